@@ -1,0 +1,40 @@
+# Front door over CMake. `make run` and `make test` install whatever Debian
+# packages are missing, build, then start the program or run every test.
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: deps configure build run test sanitize tsan fuzz bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run-app.sh $(BUILD) $(ARGS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+sanitize:
+	@$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DMOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+tsan:
+	@$(MAKE) build BUILD=build-tsan CMAKE_ARGS="-DMOX_TSAN=ON -DCMAKE_BUILD_TYPE=Debug"
+	@ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DMOX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake --build build-fuzz -j $(JOBS)
+	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+bench: build
+	@bash scripts/run-benchmarks.sh $(BUILD)
+
+clean:
+	@rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,66 @@
+# Adds every direct subfolder of DIR that holds a CMakeLists.txt, in name order.
+function(mox_add_subdirectories dir)
+  file(GLOB lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(sub ${l} DIRECTORY)
+    add_subdirectory(${dir}/${sub})
+  endforeach()
+endfunction()
+
+# mox_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [GL] [TIMEOUT s])
+#   GUI: runs with the offscreen Qt platform.
+#   GL:  runs under Xvfb with Mesa's software renderer, for a real GL context.
+# Every test gets a HOME of its own, so no test touches the user's settings.
+function(mox_add_test name)
+  cmake_parse_arguments(T "GUI;GL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(MOX_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  set(env "HOME=${home}" "MOX_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "MOX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(labels ${T_LABELS})
+  if(T_GL)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${name}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_XCB_GL_INTEGRATION=xcb_glx")
+    list(APPEND labels gl)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    if(T_GUI)
+      list(APPEND env "QT_QPA_PLATFORM=offscreen")
+      list(APPEND labels gui)
+    endif()
+  endif()
+  if(MOX_SANITIZE)
+    # Qt, fontconfig and Mesa keep process-lifetime allocations that LeakSanitizer
+    # would report; leaks are checked in the tests that run without them.
+    if(T_GUI OR T_GL)
+      list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+    list(APPEND env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# mox_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (only with MOX_FUZZ).
+function(mox_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# mox_add_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable.
+function(mox_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests, the fuzzers and the
+# benchmarks need. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git python3
+  clang libclang-rt-14-dev
+  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
+  libgl-dev libgl1-mesa-dri libglu1-mesa-dev mesa-utils
+  xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-dev glslang-tools spirv-tools
+  libtinyxml2-dev libpugixml-dev libb64-dev libstb-dev libastcenc-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
