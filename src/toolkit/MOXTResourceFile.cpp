@@ -1,0 +1,150 @@
+#include "toolkit/MOXTResourceFile.h"
+
+#include "toolkit/MOXTMemoryFileSystem.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+CMOXTResourceFile::PFNLoadFileFunc CMOXTResourceFile::s_pLoadFileFunc = &CMOXTResourceFile::LoadFileFunc;
+CMOXTResourceFile::PFNReleaseFileFunc CMOXTResourceFile::s_pReleaseFileFunc =
+    &CMOXTResourceFile::ReleaseFileFunc;
+
+namespace
+{
+
+// Built on first use, so a file opened during another unit's static initialisation still sees it.
+CMOXTString& readPath()
+{
+    static CMOXTString s_ReadPath;
+    return s_ReadPath;
+}
+
+} // namespace
+
+CMOXTResourceFile::CMOXTResourceFile(const char* name)
+    : m_bOpen(false), m_bMemoryFile(false), m_Size(0), m_pData(nullptr), m_pLoadHandle(nullptr)
+{
+    CMOXTString path(readPath());
+    path.append(name);
+
+    if (s_pLoadFileFunc)
+    {
+        char* data = nullptr;
+        m_pLoadHandle = s_pLoadFileFunc(path.c_str(), &data, m_Size);
+        m_pData = data;
+    }
+    if (m_pData && m_Size != 0)
+    {
+        m_bOpen = true;
+        return;
+    }
+
+    // An empty disk file counts as absent, so a registered file of the same name is used instead.
+    if (m_pLoadHandle && s_pReleaseFileFunc)
+    {
+        s_pReleaseFileFunc(m_pLoadHandle);
+    }
+    m_pLoadHandle = nullptr;
+    m_pData = nullptr;
+    m_Size = 0;
+
+    const void* data = nullptr;
+    size_t size = 0;
+    if (CMOXTMemoryFileSystem::GetFile(name, &data, &size))
+    {
+        m_pData = static_cast<const char*>(data);
+        m_Size = size;
+        m_bOpen = true;
+        m_bMemoryFile = true;
+    }
+}
+
+CMOXTResourceFile::CMOXTResourceFile(const char* data, size_t size)
+    : m_bOpen(true), m_bMemoryFile(true), m_Size(size), m_pData(data), m_pLoadHandle(nullptr)
+{
+}
+
+CMOXTResourceFile::~CMOXTResourceFile()
+{
+    Close();
+}
+
+void CMOXTResourceFile::Close()
+{
+    if (m_bOpen && !m_bMemoryFile && s_pReleaseFileFunc)
+    {
+        s_pReleaseFileFunc(m_pLoadHandle);
+    }
+    m_bOpen = false;
+    m_bMemoryFile = false;
+    m_Size = 0;
+    m_pData = nullptr;
+    m_pLoadHandle = nullptr;
+}
+
+void CMOXTResourceFile::SetReadPath(const char* path)
+{
+    readPath().assign(path);
+}
+
+CMOXTString CMOXTResourceFile::GetReadPath()
+{
+    return readPath();
+}
+
+void CMOXTResourceFile::SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNReleaseFileFunc release)
+{
+    if (load)
+    {
+        s_pLoadFileFunc = load;
+        s_pReleaseFileFunc = release;
+    }
+    else
+    {
+        s_pLoadFileFunc = &CMOXTResourceFile::LoadFileFunc;
+        s_pReleaseFileFunc = &CMOXTResourceFile::ReleaseFileFunc;
+    }
+}
+
+void* CMOXTResourceFile::LoadFileFunc(const char* path, char** data, size_t& size)
+{
+    size = 0;
+    if (!path || !data)
+    {
+        return nullptr;
+    }
+    FILE* file = fopen(path, "rb");
+    if (!file)
+    {
+        return nullptr;
+    }
+    // Only regular files: a directory opens on some systems but has no size to read.
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    {
+        fclose(file);
+        return nullptr;
+    }
+    const size_t expected = static_cast<size_t>(info.st_size);
+    char* block = new char[expected ? expected : 1];
+    const size_t got = expected ? fread(block, 1, expected, file) : 0;
+    fclose(file);
+    if (got != expected)
+    {
+        delete[] block;
+        return nullptr;
+    }
+    *data = block;
+    size = expected;
+    return block;
+}
+
+bool CMOXTResourceFile::ReleaseFileFunc(void* handle)
+{
+    if (!handle)
+    {
+        return false;
+    }
+    delete[] static_cast<char*>(handle);
+    return true;
+}

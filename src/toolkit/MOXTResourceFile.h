@@ -1,0 +1,62 @@
+#pragma once
+
+#include "toolkit/MOXTString.h"
+
+#include <cstddef>
+
+/**
+ * A read-only view of a whole file. Opening by name first asks the load callback for the file on
+ * disk (read path + name); an absent or empty disk file falls back to the file of that exact name
+ * registered in CMOXTMemoryFileSystem. A file found nowhere gives a closed view; no message is
+ * produced, callers report their own errors.
+ */
+class CMOXTResourceFile
+{
+public:
+    /** Loads the file at path into *data (size in size); returns a handle for the release callback, or null. */
+    typedef void* (*PFNLoadFileFunc)(const char* path, char** data, size_t& size);
+    /** Releases what a load callback returned; false for a null handle. */
+    typedef bool (*PFNReleaseFileFunc)(void* handle);
+
+    /** Opens a file by name: disk first, then the memory-file registry. */
+    explicit CMOXTResourceFile(const char* name);
+    /** Wraps a caller's block, which must outlive the view; it is never released here. */
+    CMOXTResourceFile(const char* data, size_t size);
+    virtual ~CMOXTResourceFile();
+
+    CMOXTResourceFile(const CMOXTResourceFile&) = delete;
+    CMOXTResourceFile& operator=(const CMOXTResourceFile&) = delete;
+
+    bool IsOpen() const { return m_bOpen; }
+    bool IsMemoryFile() const { return m_bMemoryFile; }
+    /** Byte count; 0 when not open. */
+    size_t Size() const { return m_Size; }
+    /** First byte (not NUL-terminated); null when not open. */
+    const char* DataPtr() const { return m_pData; }
+    /** Releases disk data through the release callback; a closed view stays closed. */
+    void Close();
+
+    /** Prefix put before every name for the disk attempt; null makes it empty. */
+    static void SetReadPath(const char* path);
+    static CMOXTString GetReadPath();
+    /**
+     * A non-null load installs both callbacks (a null release means nothing is ever released);
+     * a null load restores the defaults, whatever release is.
+     */
+    static void SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNReleaseFileFunc release);
+
+    /** Default load: reads the whole file in binary mode; null (and size 0) when it cannot. */
+    static void* LoadFileFunc(const char* path, char** data, size_t& size);
+    /** Default release: frees the block LoadFileFunc returned. */
+    static bool ReleaseFileFunc(void* handle);
+
+private:
+    bool m_bOpen;
+    bool m_bMemoryFile;
+    size_t m_Size;
+    const char* m_pData;
+    void* m_pLoadHandle;
+
+    static PFNLoadFileFunc s_pLoadFileFunc;
+    static PFNReleaseFileFunc s_pReleaseFileFunc;
+};
