@@ -1,0 +1,214 @@
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+/// Table of the GL entry points that drivers offer through ARB and EXT extensions.
+///
+/// An entry holds the GL function of its name when the current context lists the
+/// extension that provides it, and null otherwise. The table is a plain record:
+/// whoever embeds one sets `loaded` to false before the first `LoadExtensions`.
+/// The toolkit's GL users make every shader, program, uniform and attribute call
+/// through a table reached from an `SMOXTContext`.
+class CMOXTglExt
+{
+public:
+    // "GL_ARB_multitexture"
+    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB;
+    PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB;
+
+    void* reserved0;
+    void* reserved1;
+
+    // "GL_EXT_stencil_two_side"
+    PFNGLACTIVESTENCILFACEEXTPROC glActiveStencilFaceEXT;
+
+    // "GL_ARB_framebuffer_object" (core-named functions), else "GL_EXT_framebuffer_object"
+    PFNGLISRENDERBUFFEREXTPROC glIsRenderbufferEXT;
+    PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbufferEXT;
+    PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffersEXT;
+    PFNGLGENRENDERBUFFERSEXTPROC glGenRenderbuffersEXT;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorageEXT;
+    PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC glGetRenderbufferParameterivEXT;
+    PFNGLISFRAMEBUFFEREXTPROC glIsFramebufferEXT;
+    PFNGLBINDFRAMEBUFFEREXTPROC glBindFramebufferEXT;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC glDeleteFramebuffersEXT;
+    PFNGLGENFRAMEBUFFERSEXTPROC glGenFramebuffersEXT;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC glCheckFramebufferStatusEXT;
+    PFNGLFRAMEBUFFERTEXTURE1DEXTPROC glFramebufferTexture1DEXT;
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC glFramebufferTexture2DEXT;
+    PFNGLFRAMEBUFFERTEXTURE3DEXTPROC glFramebufferTexture3DEXT;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC glFramebufferRenderbufferEXT;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC glGetFramebufferAttachmentParameterivEXT;
+    PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmapEXT;
+
+    // "GL_EXT_blend_equation_separate"
+    PFNGLBLENDEQUATIONEXTPROC glBlendEquationEXT;
+    PFNGLBLENDEQUATIONSEPARATEEXTPROC glBlendEquationSeparateEXT;
+
+    // "GL_EXT_blend_func_separate"
+    PFNGLBLENDFUNCSEPARATEEXTPROC glBlendFuncSeparateEXT;
+    void* reserved2;
+
+    // "GL_ARB_texture_compression"
+    PFNGLCOMPRESSEDTEXIMAGE2DARBPROC glCompressedTexImage2DARB;
+    void* reserved3;
+
+    // "GL_ARB_vertex_program"
+    PFNGLVERTEXATTRIB1SARBPROC glVertexAttrib1sARB;
+    PFNGLVERTEXATTRIB1FARBPROC glVertexAttrib1fARB;
+    PFNGLVERTEXATTRIB1DARBPROC glVertexAttrib1dARB;
+    PFNGLVERTEXATTRIB2SARBPROC glVertexAttrib2sARB;
+    PFNGLVERTEXATTRIB2FARBPROC glVertexAttrib2fARB;
+    PFNGLVERTEXATTRIB2DARBPROC glVertexAttrib2dARB;
+    PFNGLVERTEXATTRIB3SARBPROC glVertexAttrib3sARB;
+    PFNGLVERTEXATTRIB3FARBPROC glVertexAttrib3fARB;
+    PFNGLVERTEXATTRIB3DARBPROC glVertexAttrib3dARB;
+    PFNGLVERTEXATTRIB4SARBPROC glVertexAttrib4sARB;
+    PFNGLVERTEXATTRIB4FARBPROC glVertexAttrib4fARB;
+    PFNGLVERTEXATTRIB4DARBPROC glVertexAttrib4dARB;
+    PFNGLVERTEXATTRIB4NUBARBPROC glVertexAttrib4NubARB;
+    PFNGLVERTEXATTRIB1SVARBPROC glVertexAttrib1svARB;
+    PFNGLVERTEXATTRIB1FVARBPROC glVertexAttrib1fvARB;
+    PFNGLVERTEXATTRIB1DVARBPROC glVertexAttrib1dvARB;
+    PFNGLVERTEXATTRIB2SVARBPROC glVertexAttrib2svARB;
+    PFNGLVERTEXATTRIB2FVARBPROC glVertexAttrib2fvARB;
+    PFNGLVERTEXATTRIB2DVARBPROC glVertexAttrib2dvARB;
+    PFNGLVERTEXATTRIB3SVARBPROC glVertexAttrib3svARB;
+    PFNGLVERTEXATTRIB3FVARBPROC glVertexAttrib3fvARB;
+    PFNGLVERTEXATTRIB3DVARBPROC glVertexAttrib3dvARB;
+    PFNGLVERTEXATTRIB4BVARBPROC glVertexAttrib4bvARB;
+    PFNGLVERTEXATTRIB4SVARBPROC glVertexAttrib4svARB;
+    PFNGLVERTEXATTRIB4IVARBPROC glVertexAttrib4ivARB;
+    PFNGLVERTEXATTRIB4UBVARBPROC glVertexAttrib4ubvARB;
+    PFNGLVERTEXATTRIB4USVARBPROC glVertexAttrib4usvARB;
+    PFNGLVERTEXATTRIB4UIVARBPROC glVertexAttrib4uivARB;
+    PFNGLVERTEXATTRIB4FVARBPROC glVertexAttrib4fvARB;
+    PFNGLVERTEXATTRIB4DVARBPROC glVertexAttrib4dvARB;
+    PFNGLVERTEXATTRIB4NBVARBPROC glVertexAttrib4NbvARB;
+    PFNGLVERTEXATTRIB4NSVARBPROC glVertexAttrib4NsvARB;
+    PFNGLVERTEXATTRIB4NIVARBPROC glVertexAttrib4NivARB;
+    PFNGLVERTEXATTRIB4NUBVARBPROC glVertexAttrib4NubvARB;
+    PFNGLVERTEXATTRIB4NUSVARBPROC glVertexAttrib4NusvARB;
+    PFNGLVERTEXATTRIB4NUIVARBPROC glVertexAttrib4NuivARB;
+    PFNGLVERTEXATTRIBPOINTERARBPROC glVertexAttribPointerARB;
+    PFNGLENABLEVERTEXATTRIBARRAYARBPROC glEnableVertexAttribArrayARB;
+    PFNGLDISABLEVERTEXATTRIBARRAYARBPROC glDisableVertexAttribArrayARB;
+    PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
+    PFNGLBINDPROGRAMARBPROC glBindProgramARB;
+    PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB;
+    PFNGLGENPROGRAMSARBPROC glGenProgramsARB;
+    PFNGLPROGRAMENVPARAMETER4DARBPROC glProgramEnvParameter4dARB;
+    PFNGLPROGRAMENVPARAMETER4DVARBPROC glProgramEnvParameter4dvARB;
+    PFNGLPROGRAMENVPARAMETER4FARBPROC glProgramEnvParameter4fARB;
+    PFNGLPROGRAMENVPARAMETER4FVARBPROC glProgramEnvParameter4fvARB;
+    PFNGLPROGRAMLOCALPARAMETER4DARBPROC glProgramLocalParameter4dARB;
+    PFNGLPROGRAMLOCALPARAMETER4DVARBPROC glProgramLocalParameter4dvARB;
+    PFNGLPROGRAMLOCALPARAMETER4FARBPROC glProgramLocalParameter4fARB;
+    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC glProgramLocalParameter4fvARB;
+    PFNGLGETPROGRAMENVPARAMETERDVARBPROC glGetProgramEnvParameterdvARB;
+    PFNGLGETPROGRAMENVPARAMETERFVARBPROC glGetProgramEnvParameterfvARB;
+    PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC glGetProgramLocalParameterdvARB;
+    PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC glGetProgramLocalParameterfvARB;
+    PFNGLGETPROGRAMIVARBPROC glGetProgramivARB;
+    PFNGLGETPROGRAMSTRINGARBPROC glGetProgramStringARB;
+    PFNGLGETVERTEXATTRIBDVARBPROC glGetVertexAttribdvARB;
+    PFNGLGETVERTEXATTRIBFVARBPROC glGetVertexAttribfvARB;
+    PFNGLGETVERTEXATTRIBIVARBPROC glGetVertexAttribivARB;
+    PFNGLGETVERTEXATTRIBPOINTERVARBPROC glGetVertexAttribPointervARB;
+    PFNGLISPROGRAMARBPROC glIsProgramARB;
+    // Decided by the vertex-program extension, not by "GL_ARB_vertex_shader".
+    PFNGLBINDATTRIBLOCATIONARBPROC glBindAttribLocationARB;
+
+    // "GL_ARB_vertex_buffer_object"
+    PFNGLBINDBUFFERARBPROC glBindBufferARB;
+    PFNGLDELETEBUFFERSARBPROC glDeleteBuffersARB;
+    PFNGLGENBUFFERSARBPROC glGenBuffersARB;
+    PFNGLISBUFFERARBPROC glIsBufferARB;
+    PFNGLBUFFERDATAARBPROC glBufferDataARB;
+    PFNGLBUFFERSUBDATAARBPROC glBufferSubDataARB;
+    PFNGLGETBUFFERSUBDATAARBPROC glGetBufferSubDataARB;
+    PFNGLMAPBUFFERARBPROC glMapBufferARB;
+    PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB;
+    PFNGLGETBUFFERPARAMETERIVARBPROC glGetBufferParameterivARB;
+    PFNGLGETBUFFERPOINTERVARBPROC glGetBufferPointervARB;
+
+    // "GL_ARB_shader_objects"
+    PFNGLDELETEOBJECTARBPROC glDeleteObjectARB;
+    PFNGLGETHANDLEARBPROC glGetHandleARB;
+    PFNGLDETACHOBJECTARBPROC glDetachObjectARB;
+    PFNGLCREATESHADEROBJECTARBPROC glCreateShaderObjectARB;
+    PFNGLSHADERSOURCEARBPROC glShaderSourceARB;
+    PFNGLCOMPILESHADERARBPROC glCompileShaderARB;
+    PFNGLCREATEPROGRAMOBJECTARBPROC glCreateProgramObjectARB;
+    PFNGLATTACHOBJECTARBPROC glAttachObjectARB;
+    PFNGLLINKPROGRAMARBPROC glLinkProgramARB;
+    PFNGLUSEPROGRAMOBJECTARBPROC glUseProgramObjectARB;
+    PFNGLVALIDATEPROGRAMARBPROC glValidateProgramARB;
+    PFNGLUNIFORM1FARBPROC glUniform1fARB;
+    PFNGLUNIFORM2FARBPROC glUniform2fARB;
+    PFNGLUNIFORM3FARBPROC glUniform3fARB;
+    PFNGLUNIFORM4FARBPROC glUniform4fARB;
+    PFNGLUNIFORM1IARBPROC glUniform1iARB;
+    PFNGLUNIFORM2IARBPROC glUniform2iARB;
+    PFNGLUNIFORM3IARBPROC glUniform3iARB;
+    PFNGLUNIFORM4IARBPROC glUniform4iARB;
+    PFNGLUNIFORM1FVARBPROC glUniform1fvARB;
+    PFNGLUNIFORM2FVARBPROC glUniform2fvARB;
+    PFNGLUNIFORM3FVARBPROC glUniform3fvARB;
+    PFNGLUNIFORM4FVARBPROC glUniform4fvARB;
+    PFNGLUNIFORM1IVARBPROC glUniform1ivARB;
+    PFNGLUNIFORM2IVARBPROC glUniform2ivARB;
+    PFNGLUNIFORM3IVARBPROC glUniform3ivARB;
+    PFNGLUNIFORM4IVARBPROC glUniform4ivARB;
+    PFNGLUNIFORMMATRIX2FVARBPROC glUniformMatrix2fvARB;
+    PFNGLUNIFORMMATRIX3FVARBPROC glUniformMatrix3fvARB;
+    PFNGLUNIFORMMATRIX4FVARBPROC glUniformMatrix4fvARB;
+    PFNGLGETOBJECTPARAMETERFVARBPROC glGetObjectParameterfvARB;
+    PFNGLGETOBJECTPARAMETERIVARBPROC glGetObjectParameterivARB;
+    PFNGLGETINFOLOGARBPROC glGetInfoLogARB;
+    PFNGLGETATTACHEDOBJECTSARBPROC glGetAttachedObjectsARB;
+    PFNGLGETUNIFORMLOCATIONARBPROC glGetUniformLocationARB;
+    PFNGLGETACTIVEUNIFORMARBPROC glGetActiveUniformARB;
+    PFNGLGETUNIFORMFVARBPROC glGetUniformfvARB;
+    PFNGLGETUNIFORMIVARBPROC glGetUniformivARB;
+    PFNGLGETSHADERSOURCEARBPROC glGetShaderSourceARB;
+    // Decided by the shader-object extension, not by "GL_ARB_vertex_shader".
+    PFNGLGETACTIVEATTRIBARBPROC glGetActiveAttribARB;
+
+    // "GL_ARB_vertex_shader"
+    PFNGLGETATTRIBLOCATIONARBPROC glGetAttribLocationARB;
+
+    // "GL_ARB_occlusion_query"
+    PFNGLGENQUERIESARBPROC glGenQueriesARB;
+    PFNGLDELETEQUERIESARBPROC glDeleteQueriesARB;
+    PFNGLISQUERYARBPROC glIsQueryARB;
+    PFNGLBEGINQUERYARBPROC glBeginQueryARB;
+    PFNGLENDQUERYARBPROC glEndQueryARB;
+    PFNGLGETQUERYIVARBPROC glGetQueryivARB;
+    PFNGLGETQUERYOBJECTIVARBPROC glGetQueryObjectivARB;
+    PFNGLGETQUERYOBJECTUIVARBPROC glGetQueryObjectuivARB;
+
+    void* reserved4[18];
+
+    // Always set, without consulting the extension string.
+    PFNGLSTENCILOPSEPARATEPROC glStencilOpSeparate;
+    PFNGLSTENCILFUNCSEPARATEPROC glStencilFuncSeparate;
+    PFNGLSTENCILMASKSEPARATEPROC glStencilMaskSeparate;
+    PFNGLBINDFRAGDATALOCATIONEXTPROC glBindFragDataLocationEXT;
+    PFNGLDRAWBUFFERSPROC glDrawBuffers;
+
+    // Binary shaders are not offered by desktop drivers through this table: always null.
+    PFNGLSHADERBINARYPROC glShaderBinary;
+
+    bool loaded;
+
+    /// Fills every entry from the current GL context, once: does nothing when `loaded`
+    /// is already set (clear it first to fill the table again for another context).
+    void LoadExtensions();
+
+    /// True when the current context's extension string lists `extension` as a whole
+    /// word. An empty name or one holding a space is never supported and the GL is not
+    /// asked. Ends the process with status -1 when the GL returns no extension string.
+    static bool IsGLExtensionSupported(const char* extension);
+};
