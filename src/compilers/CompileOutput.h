@@ -1,0 +1,34 @@
+#pragma once
+
+#include "compilers/CErrorWarning.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+/// The result of compiling one shader.
+///
+/// Line numbers in `lineCycles` and `markedLines` are relative to the shader;
+/// add `firstLine` to get the line of the file the request came from. A marked
+/// line is stored as line | c_errorFlag or line | c_warningFlag.
+struct CompileOutput
+{
+    static constexpr unsigned int c_errorFlag = 0x10000;
+    static constexpr unsigned int c_warningFlag = 0x20000;
+
+    qint64 id = 0;
+    bool success = false;
+    QString log;
+    QString disassembly;
+    QString disassemblyTitle;
+    qint32 exitCode = 0;
+    qint32 firstLine = 0;
+    QMap<int, int> lineCycles;
+    QSet<unsigned int> markedLines;
+    QList<CErrorWarning> errorsWarnings;
+    qint32 processResult = 0; ///< 0 normal exit, 1 failed to start, timed out or crashed
+    QList<QPair<QString, QString>> profileRows;
+    QString shaderName;
+};

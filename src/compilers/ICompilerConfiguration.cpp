@@ -1,0 +1,283 @@
+#include "compilers/ICompilerConfiguration.h"
+
+#include "compilers/CCompilerSpawner.h"
+#include "compilers/CompilerTempDirectory.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegExp>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace
+{
+
+std::atomic<qint64> s_tmpNameCounter{0};
+
+QMutex& versionLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// Version text by configuration name; shared by every compiling thread.
+QHash<QString, QString>& sk_compilerVersionStrings()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+
+QString ownExecutablePath()
+{
+    if (QCoreApplication::instance())
+    {
+        const QString path = QCoreApplication::applicationFilePath();
+        if (!path.isEmpty())
+            return path;
+    }
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!self.isEmpty())
+        return self;
+    // Nothing better known: look beside the current directory.
+    return QDir::current().absoluteFilePath(QStringLiteral("_"));
+}
+
+QString textUpToNul(const QByteArray& bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+} // namespace
+
+const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
+const char* const ICompilerConfiguration::c_msgNoPath = "No path to execute";
+
+QString getPathToExecutable(const QString& executable)
+{
+    const QString folder = QFileInfo(ownExecutablePath()).absolutePath();
+    return QLatin1Char('"') + QDir::toNativeSeparators(folder + QLatin1Char('/') + executable) +
+           QLatin1Char('"');
+}
+
+QString generateTmpName()
+{
+    const QByteArray time = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray digest = QCryptographicHash::hash(time, QCryptographicHash::Sha256);
+    const qint64 counter = s_tmpNameCounter.fetch_add(1);
+    return QStringLiteral("rovuzuv_") + QString::number(counter) +
+           QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+ICompilerConfiguration::ICompilerConfiguration(const QString& name, const QString& executable)
+    : m_name(name), m_executable(executable)
+{
+}
+
+ICompilerConfiguration::~ICompilerConfiguration() = default;
+
+QString ICompilerConfiguration::getDescriptionStr() const
+{
+    return m_description;
+}
+
+QString ICompilerConfiguration::getExecutablePath() const
+{
+    return getPathToExecutable(m_executable);
+}
+
+QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
+{
+    if (!refresh)
+    {
+        QMutexLocker locker(&versionLock());
+        const QString cached = sk_compilerVersionStrings().value(m_name);
+        if (!cached.isEmpty())
+            return cached;
+    }
+    // The lock is not held while the compiler runs: a slow compiler must not
+    // hold up the compiles of other threads.
+    CCompilerSpawner spawner;
+    int exitCode = 0;
+    QString output;
+    if (spawner.DoCompile(getPathToExecutable(m_executable), &exitCode, &output, nullptr) == 1)
+        return QStringLiteral("Unknown version");
+
+    QString architecture;
+    QString version;
+    parseCompilerInfo(output, architecture, version);
+    const QString text = architecture + QLatin1Char(' ') + version;
+    QMutexLocker locker(&versionLock());
+    sk_compilerVersionStrings().insert(m_name, text);
+    return text;
+}
+
+void ICompilerConfiguration::parseCompilerInfo(const QString& text, QString& architecture,
+                                               QString& version) const
+{
+    architecture = QStringLiteral("Unknown");
+    version = QStringLiteral("Unknown");
+    const QStringList lines = text.split(QRegExp("[\r\n]"), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return;
+    const QString& line = lines.first();
+
+    QRegExp openCl("MOX OpenCL ([0-9].[0-9]) \\(([\\w ]*)\\) compiler \\(Version: ([\\w.]+) "
+                   "([0-9.]+@[0-9.]+) \\([^)]*\\)\\)");
+    if (openCl.indexIn(line) != -1)
+    {
+        architecture = QStringLiteral("OpenCL %1 %2").arg(openCl.cap(1), openCl.cap(2));
+        version = QStringLiteral("%1@%2").arg(openCl.cap(3), openCl.cap(4));
+        return;
+    }
+    QRegExp plain(".* for (\\w+). Version (.*)@(\\d+)");
+    if (plain.indexIn(line) != -1)
+    {
+        architecture = plain.cap(1);
+        version = QStringLiteral("%1@%2").arg(plain.cap(2), plain.cap(3));
+        return;
+    }
+    QRegExp ddk(".* for (\\w+) rev (\\d+).* hulddk ([A-Za-z0-9._]+)@(\\d+)");
+    if (ddk.indexIn(line) != -1)
+    {
+        architecture = QStringLiteral("%1 rev %2").arg(ddk.cap(1), ddk.cap(2));
+        version = QStringLiteral("%1@%2").arg(ddk.cap(3), ddk.cap(4));
+        return;
+    }
+    QRegExp ddkNumbered(".* for (\\w+) rev (\\d+).* hulddk \\d+ ([A-Za-z0-9._]+)@(\\d+)");
+    if (ddkNumbered.indexIn(line) != -1)
+    {
+        architecture = QStringLiteral("%1 rev %2").arg(ddkNumbered.cap(1), ddkNumbered.cap(2));
+        version = QStringLiteral("%1@%2").arg(ddkNumbered.cap(3), ddkNumbered.cap(4));
+        return;
+    }
+    QRegExp revision(".* for (\\w+) rev (\\d+).* Version ([0-9.]*).*");
+    if (revision.indexIn(line) != -1)
+    {
+        architecture = QStringLiteral("%1 rev %2").arg(revision.cap(1), revision.cap(2));
+        version = revision.cap(3);
+    }
+}
+
+bool ICompilerConfiguration::parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output)
+{
+    const QString& text = intermediates.compilerOutput;
+    QSet<unsigned int> marked;
+    const struct
+    {
+        const char* pattern;
+        unsigned int flag;
+    } kinds[] = {{"ERROR: (\\d+):(\\d+)[^\n]*", CompileOutput::c_errorFlag},
+                 {"WARNING: (\\d+):(\\d+)[^\n]*", CompileOutput::c_warningFlag}};
+    for (const auto& kind : kinds)
+    {
+        QRegExp rx(QString::fromLatin1(kind.pattern));
+        int pos = 0;
+        while ((pos = rx.indexIn(text, pos)) != -1)
+        {
+            bool ok = false;
+            const int line = rx.cap(2).toInt(&ok);
+            marked.insert(static_cast<unsigned int>(ok ? line : 0) | kind.flag);
+            pos += qMax(1, rx.matchedLength());
+        }
+    }
+    output->log = text;
+    output->exitCode = intermediates.exitCode;
+    output->markedLines = marked;
+    output->processResult = intermediates.processResult;
+    return true;
+}
+
+bool ICompilerConfiguration::parseMoxProfile(const CompileIntermediates& intermediates, CompileOutput* output)
+{
+    const QString folder =
+        m_outputDir.isEmpty() ? intermediates.tempDirectory : m_outputDir + QLatin1Char('/');
+    const QString path = folder + intermediates.tempBaseName + QStringLiteral(".prof");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    if (m_outputDir.isEmpty())
+        m_tempFiles.append(path);
+    const QString text = textUpToNul(file.readAll());
+    file.close();
+
+    QMap<int, int> cycles;
+    static const QRegularExpression lineRx(QStringLiteral("line: (\\d+), count: (\\d+)"));
+    auto it = lineRx.globalMatch(text);
+    while (it.hasNext())
+    {
+        const QRegularExpressionMatch m = it.next();
+        cycles.insert(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    output->lineCycles = cycles;
+
+    static const QRegularExpression aluRx(QStringLiteral("ALU generated instructions = (\\d+)"));
+    static const QRegularExpression totalRx(QStringLiteral("Total consumed cycles = (\\d+)"));
+    const QRegularExpressionMatch alu = aluRx.match(text);
+    const QRegularExpressionMatch total = totalRx.match(text);
+    if (alu.hasMatch() && alu.captured(1).toInt() > 0)
+        output->profileRows.append({QStringLiteral("Global ALU Instructions: "), alu.captured(1)});
+    if (total.hasMatch())
+        output->profileRows.append({QStringLiteral("Per-line Cycle Estimate Total: "), total.captured(1)});
+    return true;
+}
+
+QString ICompilerConfiguration::outputLocation(const QString& tempFolder) const
+{
+    return m_outputDir.isEmpty() ? tempFolder : m_outputDir + QLatin1Char('/');
+}
+
+bool ICompilerConfiguration::writeSourceFile(const QString& source, QString* folder, QString* baseName,
+                                             QString* sourcePath)
+{
+    // Every compile gets a folder of its own, readable by this user alone, so
+    // no other user can plant or read the files the compiler is pointed at.
+    const QString parent = QDir::toNativeSeparators(CompilerWisdom::tempDirectory() + QLatin1Char('/'));
+    QTemporaryDir privateDir(parent + QStringLiteral("rovuzuv_XXXXXX"));
+    if (!privateDir.isValid())
+        return false;
+    privateDir.setAutoRemove(false);
+    m_tempFiles.append(privateDir.path());
+
+    *folder = QDir::toNativeSeparators(privateDir.path() + QLatin1Char('/'));
+    *baseName = generateTmpName();
+    *sourcePath = *folder + *baseName + QStringLiteral(".tmp");
+    QFile file(*sourcePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    m_tempFiles.append(*sourcePath);
+    const QByteArray bytes = source.toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+QString ICompilerConfiguration::executableFor(const CompileInputData& input) const
+{
+    const QVariant custom = input.options.value(QStringLiteral("customPath"));
+    if (custom.isValid())
+        return custom.toString();
+    return getPathToExecutable(m_executable);
+}
+
+QString ICompilerConfiguration::buildCommand(const QString& executable, const QString& sourcePath,
+                                             const QString& outputBase, const QString& stageFlag,
+                                             const QString& flags)
+{
+    return executable + QStringLiteral(" \"") + sourcePath + QStringLiteral("\" \"") + outputBase +
+           QStringLiteral("\" ") + stageFlag + flags;
+}
+
+bool ICompilerConfiguration::hasErrorLines(const QString& compilerOutput)
+{
+    static const QRegularExpression errorRx(QStringLiteral("ERROR: (\\d+):(\\d+)"));
+    return errorRx.match(compilerOutput).hasMatch();
+}

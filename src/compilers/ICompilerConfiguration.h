@@ -1,0 +1,91 @@
+#pragma once
+
+#include "compilers/CCompilerOption.h"
+#include "compilers/CompileInputData.h"
+#include "compilers/CompileIntermediates.h"
+#include "compilers/CompileOutput.h"
+#include "compilers/CompilerWisdom.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+/// Returns the full path of `executable` in the folder of the running
+/// program, enclosed in double quotes so it stays one program name when a
+/// command line is split at blanks.
+QString getPathToExecutable(const QString& executable);
+
+/// Draws a new base name for the files of one compile: "rovuzuv_", a counter
+/// unique within the process, and the URL-safe base64 SHA-256 of the current
+/// time in milliseconds. Safe to call from several threads.
+QString generateTmpName();
+
+/// An offline compiler: its name, executable, stages and options, and the
+/// state of one request in progress. The compile pipeline works on a private
+/// copy made by getInstance() for every request and deletes it afterwards.
+class ICompilerConfiguration
+{
+public:
+    /// Message of a compile that could not write its source file.
+    static const char* const c_msgTempFileFailed;
+    /// Message of a compile whose executable path is empty.
+    static const char* const c_msgNoPath;
+
+    ICompilerConfiguration(const QString& name, const QString& executable);
+    ICompilerConfiguration(const ICompilerConfiguration& other) = default;
+    ICompilerConfiguration& operator=(const ICompilerConfiguration&) = delete;
+    virtual ~ICompilerConfiguration();
+
+    /// A new copy of this configuration, of its own class, owned by the caller.
+    virtual ICompilerConfiguration* getInstance() const = 0;
+    virtual QString getDescriptionStr() const;
+    /// Version text of the compiler; `refresh` asks the compiler again instead
+    /// of answering from the process-wide cache.
+    virtual QString getVersionStr(bool refresh) const = 0;
+    /// Writes the source, runs the compiler and fills `intermediates`. True when
+    /// a compiler run was made, whatever became of it.
+    virtual bool executeCompile(const CompileInputData& input, CompileIntermediates* intermediates) = 0;
+    /// Turns what the run left behind into `output`; returns the result's success.
+    virtual bool processOutput(const CompileIntermediates& intermediates, CompileOutput* output) = 0;
+
+    QString getExecutablePath() const;
+    QString getMoxVersionStr(bool refresh) const;
+    void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
+    bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);
+    bool parseMoxProfile(const CompileIntermediates& intermediates, CompileOutput* output);
+
+    const QString& getName() const { return m_name; }
+    const QString& getExecutable() const { return m_executable; }
+    const QList<CompilerWisdom::ShaderStage>& getStages() const { return m_stages; }
+    const QList<CCompilerOption>& getOptions() const { return m_options; }
+    /// Files and folders to remove when the current request is done.
+    const QStringList& tempFiles() const { return m_tempFiles; }
+    void clearTempFiles() { m_tempFiles.clear(); }
+
+protected:
+    /// Where the compiler's output files go: m_outputDir with "/" when set,
+    /// else `tempFolder`.
+    QString outputLocation(const QString& tempFolder) const;
+    /// Creates a private folder for one compile (mode 0700, listed for
+    /// removal) and writes `source` as UTF-8 into a new file <base>.tmp in it.
+    /// On failure returns false with nothing listed but what must be removed.
+    bool writeSourceFile(const QString& source, QString* folder, QString* baseName, QString* sourcePath);
+    /// The executable to run: the one beside the program, or the request's
+    /// "customPath" text (unquoted) when the request holds a valid value.
+    QString executableFor(const CompileInputData& input) const;
+    static QString buildCommand(const QString& executable, const QString& sourcePath,
+                                const QString& outputBase, const QString& stageFlag, const QString& flags);
+    /// Whether the compiler's text output holds an error line.
+    static bool hasErrorLines(const QString& compilerOutput);
+
+    QStringList m_tempFiles;
+    QString m_outputDir;
+    QString m_name;
+    QString m_executable;
+    QList<CompilerWisdom::ShaderStage> m_stages;
+    QList<CCompilerOption> m_options;
+    QString m_description;
+    QHash<QString, QVariant> m_optionValues;
+};

@@ -1,0 +1,74 @@
+// Recording stand-in for an offline compiler, used by the command-line tests.
+// Its behaviour comes from the environment:
+//   MOX_FAKE_RECORD       file to append to: one line per argument, then "--end--"
+//   MOX_FAKE_BANNER       line printed when run without arguments
+//   MOX_FAKE_STDOUT       file whose bytes are printed on standard output
+//   MOX_FAKE_PROF         file copied to <output base>.prof
+//   MOX_FAKE_DISASM       file copied to <output base>.disasm
+//   MOX_FAKE_SOURCE_COPY  file that receives a copy of the source file
+//   MOX_FAKE_EXIT         exit code (default 0)
+//   MOX_FAKE_CRASH        when set, the program aborts after recording
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+std::string env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    std::ofstream out(to, std::ios::binary);
+    out << readAll(from);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string record = env("MOX_FAKE_RECORD");
+    if (!record.empty())
+    {
+        std::ofstream out(record, std::ios::app);
+        for (int i = 1; i < argc; ++i)
+            out << argv[i] << '\n';
+        out << "--end--\n";
+    }
+    if (argc <= 1)
+    {
+        std::printf("%s\n", env("MOX_FAKE_BANNER").c_str());
+        return 0;
+    }
+    if (!env("MOX_FAKE_CRASH").empty())
+        std::abort();
+    const std::string stdoutFile = env("MOX_FAKE_STDOUT");
+    if (!stdoutFile.empty())
+    {
+        const std::string text = readAll(stdoutFile);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    if (argc >= 3)
+    {
+        copyFile(env("MOX_FAKE_PROF"), std::string(argv[2]) + ".prof");
+        copyFile(env("MOX_FAKE_DISASM"), std::string(argv[2]) + ".disasm");
+    }
+    if (argc >= 2 && !env("MOX_FAKE_SOURCE_COPY").empty())
+        copyFile(argv[1], env("MOX_FAKE_SOURCE_COPY"));
+    return std::atoi(env("MOX_FAKE_EXIT").c_str());
+}
