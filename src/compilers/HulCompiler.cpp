@@ -1,0 +1,112 @@
+#include "compilers/HulCompiler.h"
+
+#include "compilers/CCompilerSpawner.h"
+
+#include <QRegExp>
+
+HulCompiler::HulCompiler(const QString& name, const QString& executable)
+    : ICompilerConfiguration(name, executable)
+{
+    m_stages = {CompilerWisdom::Vertex, CompilerWisdom::Fragment};
+    m_options = {
+        {CCompilerOption::Text, QStringLiteral("Compiler version string"), QStringLiteral("version"), {}},
+        {CCompilerOption::Switch, QStringLiteral("Enable profiling"), QStringLiteral("profile"), {}},
+        {CCompilerOption::Switch, QStringLiteral("Enable perf sim"), QStringLiteral("perfSim"), {}},
+        {CCompilerOption::Path,
+         QStringLiteral("Use custom compiler path at:"),
+         QStringLiteral("customPath"),
+         {}},
+    };
+}
+
+QString HulCompiler::getVersionStr(bool refresh) const
+{
+    return getMoxVersionStr(refresh);
+}
+
+bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediates* intermediates)
+{
+    QString folder;
+    QString baseName;
+    QString sourcePath;
+    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
+    {
+        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+        return false;
+    }
+    QString flag;
+    if (input.kind == CompilerWisdom::Vertex)
+        flag = QStringLiteral("-v");
+    else if (input.kind == CompilerWisdom::Fragment)
+        flag = QStringLiteral("-f");
+    else
+        return false;
+
+    const QString executable = executableFor(input);
+    if (executable.isEmpty())
+    {
+        intermediates->log = QString::fromLatin1(c_msgNoPath);
+        return false;
+    }
+    QString flags;
+    if (input.options.value(QStringLiteral("profile")).toBool())
+        flags += QStringLiteral(" -profile");
+    if (input.options.value(QStringLiteral("perfSim")).toBool())
+        flags += QStringLiteral(" -perfsim");
+
+    const QString outputFolder = outputLocation(folder);
+    const QString command = buildCommand(executable, sourcePath, outputFolder + baseName, flag, flags);
+    CCompilerSpawner spawner;
+    int exitCode = 0;
+    QString output;
+    QString log;
+    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
+
+    intermediates->log = log;
+    intermediates->exitCode = exitCode;
+    intermediates->tempBaseName = baseName;
+    intermediates->tempDirectory = outputFolder;
+    intermediates->processResult = result;
+    intermediates->compilerOutput = output;
+    return true;
+}
+
+bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output)
+{
+    const QString& text = intermediates.compilerOutput;
+    output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
+
+    // The figure lines are matched with their exact spacing: the number
+    // starts in column 29 of every one of them.
+    auto figure = [&text](const char* pattern, QString* value)
+    {
+        QRegExp rx(QString::fromLatin1(pattern));
+        if (rx.indexIn(text) == -1)
+            return false;
+        *value = rx.cap(1);
+        return true;
+    };
+    QString value;
+    if (figure("Cycle count:                (\\d+)", &value))
+    {
+        output->profileRows.append({QStringLiteral("Emulated Cycles: "), value});
+    }
+    else
+    {
+        if (figure("Average cycle count:        (\\d+)", &value))
+            output->profileRows.append({QStringLiteral("Emulated Cycles: "), value});
+        if (figure("Worst   cycle count:        (\\d+)", &value))
+            output->profileRows.append({QStringLiteral("Emulated Cycles (Worst Case):"), value});
+    }
+    if (figure("Temporary registers used:   (\\d+)", &value))
+        output->profileRows.append({QStringLiteral("Temporary Registers Used:"), value});
+    if (figure("Primary attributes used:    (\\d+)", &value))
+        output->profileRows.append({QStringLiteral("Primary Attributes Used:"), value});
+    if (figure("Non-dependent texture reads:(\\d+)", &value))
+        output->profileRows.append({QStringLiteral("Non-Dependent Texture Loads:"), value});
+
+    parseMoxOutput(intermediates, output);
+    // A missing profile file only means there are no cycle figures.
+    parseMoxProfile(intermediates, output);
+    return intermediates.exitCode == 0 && !hasErrorLines(text);
+}

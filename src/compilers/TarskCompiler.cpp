@@ -1,0 +1,160 @@
+#include "compilers/TarskCompiler.h"
+
+#include "compilers/CCompilerSpawner.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+TarskCompiler::TarskCompiler(const QString& name, const QString& executable)
+    : ICompilerConfiguration(name, executable)
+{
+    m_description = QStringLiteral("Talvora Tarsk architecture compiler. This includes:\n"
+                                   "    Talvora Mk2\n"
+                                   "    Talvora Mk2b\n"
+                                   "    Talvora Mk3a\n"
+                                   "    Talvora Mk3b\n"
+                                   "    Talvora Mk3c\n"
+                                   "    Talvora Mk4a\n"
+                                   "\n"
+                                   "Compatible with ES2, ES3, and ES3.1 shaders.\n"
+                                   "\n"
+                                   "Disassembly output option available.");
+    m_stages = {CompilerWisdom::Vertex,   CompilerWisdom::Fragment,       CompilerWisdom::Compute,
+                CompilerWisdom::Geometry, CompilerWisdom::TessEvaluation, CompilerWisdom::TessControl};
+    m_options = {
+        {CCompilerOption::Text, QStringLiteral("Compiler version string"), QStringLiteral("version"), {}},
+        {CCompilerOption::Switch, QStringLiteral("Enable profiling"), QStringLiteral("profile"), {}},
+        {CCompilerOption::Switch, QStringLiteral("Enable disassembly"), QStringLiteral("disasm"), {}},
+        {CCompilerOption::Path,
+         QStringLiteral("Use custom compiler path at:"),
+         QStringLiteral("customPath"),
+         {}},
+    };
+}
+
+QString TarskCompiler::getVersionStr(bool refresh) const
+{
+    return getMoxVersionStr(refresh);
+}
+
+QString TarskCompiler::stageFlag(int kind)
+{
+    switch (kind)
+    {
+    case CompilerWisdom::Vertex:
+        return QStringLiteral("-v");
+    case CompilerWisdom::Fragment:
+        return QStringLiteral("-f");
+    case CompilerWisdom::Compute:
+        return QStringLiteral("-c");
+    case CompilerWisdom::Geometry:
+        return QStringLiteral("-g");
+    case CompilerWisdom::TessEvaluation:
+        return QStringLiteral("-te");
+    case CompilerWisdom::TessControl:
+        return QStringLiteral("-tc");
+    case CompilerWisdom::Ray:
+        return QStringLiteral("-rs");
+    case CompilerWisdom::Frame:
+        return QStringLiteral("-fs");
+    default:
+        return QString();
+    }
+}
+
+bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermediates* intermediates)
+{
+    QString folder;
+    QString baseName;
+    QString sourcePath;
+    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
+    {
+        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+        return false;
+    }
+    const QString executable = executableFor(input);
+    if (executable.isEmpty())
+    {
+        intermediates->log = QString::fromLatin1(c_msgNoPath);
+        return false;
+    }
+    const QString flag = stageFlag(input.kind);
+    if (flag.isEmpty())
+        return false;
+
+    m_optionValues = input.options;
+    QString flags;
+    if (input.options.value(QStringLiteral("profile")).toBool())
+        flags += QStringLiteral(" -profile");
+    if (input.options.value(QStringLiteral("disasm")).toBool())
+        flags += QStringLiteral(" -disasm");
+
+    const QString command =
+        buildCommand(executable, sourcePath, outputLocation(folder) + baseName, flag, flags);
+    CCompilerSpawner spawner;
+    int exitCode = 0;
+    QString output;
+    QString log;
+    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
+
+    intermediates->log = log;
+    intermediates->exitCode = exitCode;
+    intermediates->tempBaseName = baseName;
+    intermediates->tempDirectory = folder;
+    intermediates->processResult = result;
+    intermediates->compilerOutput = output;
+    return true;
+}
+
+bool TarskCompiler::tarskProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output)
+{
+    output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
+    parseMoxOutput(intermediates, output);
+    if (m_optionValues.value(QStringLiteral("profile")).toBool())
+        parseMoxProfile(intermediates, output);
+    parseDisassembly(intermediates, output);
+    return intermediates.exitCode == 0 && !hasErrorLines(intermediates.compilerOutput);
+}
+
+bool TarskCompiler::parseDisassembly(const CompileIntermediates& intermediates, CompileOutput* output)
+{
+    const QString folder =
+        m_outputDir.isEmpty() ? intermediates.tempDirectory : m_outputDir + QLatin1Char('/');
+    const QString path = folder + intermediates.tempBaseName + QStringLiteral(".disasm");
+    if (m_outputDir.isEmpty())
+        m_tempFiles.append(path);
+    if (!m_optionValues.value(QStringLiteral("disasm")).toBool())
+        return true;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        output->disassembly = QStringLiteral("No disassembly available");
+        output->disassemblyTitle = QStringLiteral("Disassembly");
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString text = QString::fromUtf8(bytes);
+
+    static const QRegularExpression ratioRx(QStringLiteral("Ratio between cycles and instructions: (.+)f"));
+    static const QRegularExpression averageRx(QStringLiteral("Average: (([0-9.]+)f?)"));
+    static const QRegularExpression worstRx(QStringLiteral("Worst: (([0-9.]+)f?)"));
+    static const QRegularExpression endRx(QStringLiteral("(-+) Constant Calculations"));
+    const QRegularExpressionMatch ratio = ratioRx.match(text);
+    const QRegularExpressionMatch average = averageRx.match(text);
+    const QRegularExpressionMatch worst = worstRx.match(text);
+    const QRegularExpressionMatch end = endRx.match(text);
+
+    output->disassembly = end.hasMatch() ? text.left(end.capturedStart()) : text;
+    output->disassemblyTitle = QStringLiteral("Disassembly");
+    output->profileRows.append({QStringLiteral("Performance estimate (Best)"), average.captured(2)});
+    output->profileRows.append({QStringLiteral("Performance estimate (Worst)"), worst.captured(2)});
+    const QString r = ratio.captured(1);
+    if (r != QLatin1String("inf") && r != QLatin1String("-nan(ind)"))
+        output->profileRows.append({QStringLiteral("Ratio between cycles and instructions"), r});
+    return true;
+}

@@ -1,0 +1,523 @@
+// Command lines, output parsing and file handling of the three compiler
+// configurations, against the recording fake compiler.
+
+#include "compilers/AvailableCompilers.h"
+#include "compilers/CompilerTempDirectory.h"
+#include "compilers/Mk1Compiler.h"
+#include "compilers/Mk1bCompiler.h"
+#include "compilers/Mk2Compiler.h"
+
+#include "support/CompilerTestSupport.h"
+#include "support/TestConfiguration.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using moxtest::CTestHul;
+using moxtest::CTestTarsk;
+using moxtest::ScopedEnv;
+
+namespace
+{
+
+using Rows = QList<QPair<QString, QString>>;
+
+class FakeCompilerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_scratch.isValid());
+        setEnv("MOX_FAKE_RECORD", file("record").toLocal8Bit());
+        setEnv("MOX_FAKE_SOURCE_COPY", file("source-copy").toLocal8Bit());
+        setEnv("MOX_FAKE_BANNER", "Fake compiler for Fake, Version 1.0@2");
+    }
+    void TearDown() override
+    {
+        m_env.clear();
+        EXPECT_TRUE(m_scratch.leftovers().isEmpty()) << m_scratch.leftovers().join(' ').toStdString();
+    }
+
+    // One live setting per variable, so replacing one restores the original first.
+    void setEnv(const char* name, const QByteArray& value)
+    {
+        m_env.erase(name);
+        m_env[name] = std::make_unique<ScopedEnv>(name, value);
+    }
+    void unsetEnv(const char* name) { m_env.erase(name); }
+
+    QString file(const char* name) const { return m_scratch.path(QString::fromLatin1(name)); }
+    // Makes the fake print `text` on standard output.
+    void fakeStdout(const QByteArray& text)
+    {
+        moxtest::writeFile(file("stdout"), text);
+        setEnv("MOX_FAKE_STDOUT", file("stdout").toLocal8Bit());
+    }
+    // Makes the fake write `text` as <base>.prof or <base>.disasm.
+    void fakeOutputFile(const char* variable, const char* name, const QByteArray& text)
+    {
+        moxtest::writeFile(file(name), text);
+        setEnv(variable, file(name).toLocal8Bit());
+    }
+    void fakeExit(const QByteArray& code) { setEnv("MOX_FAKE_EXIT", code); }
+    QStringList lastRun() const
+    {
+        // Runs without arguments are version queries.
+        QList<QStringList> runs = moxtest::recordedRuns(file("record"));
+        while (!runs.isEmpty() && runs.last().isEmpty())
+            runs.removeLast();
+        return runs.isEmpty() ? QStringList() : runs.last();
+    }
+    static CompileInputData request(int kind, const QHash<QString, QVariant>& options = {},
+                                    const QString& source = QStringLiteral("void main() {}\n"))
+    {
+        CompileInputData input;
+        input.id = 42;
+        input.source = source;
+        input.kind = static_cast<CompilerWisdom::ShaderStage>(kind);
+        input.options = options;
+        return input;
+    }
+    // Checks the three leading arguments against the files of the compile.
+    void expectFileArguments(const QStringList& args, const CompileIntermediates& intermediates)
+    {
+        ASSERT_GE(args.size(), 3);
+        const QString base = intermediates.tempDirectory + intermediates.tempBaseName;
+        EXPECT_EQ(args[0], base + ".tmp");
+        EXPECT_EQ(args[1], base);
+        EXPECT_TRUE(intermediates.tempDirectory.startsWith(m_scratch.tempDir() + "/rovuzuv_"));
+        EXPECT_TRUE(intermediates.tempBaseName.startsWith("rovuzuv_"));
+    }
+
+    moxtest::ScratchArea m_scratch;
+    std::map<std::string, std::unique_ptr<ScopedEnv>> m_env;
+};
+
+const QByteArray c_prof = "line: 2, count: 7\nline: 3, count: 1\nALU generated instructions = 5\n"
+                          "Total consumed cycles = 8\n";
+const Rows c_profRows = {{"Global ALU Instructions: ", "5"}, {"Per-line Cycle Estimate Total: ", "8"}};
+const QByteArray c_disasm =
+    "0 mul r0, r1\n1 tex r2\nAverage: 3.50f cycles\nWorst: 6f cycles\n"
+    "Ratio between cycles and instructions: 1.75f\n----- Constant Calculations\nc0 = 1\n";
+
+} // namespace
+
+TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        QHash<QString, QVariant> options;
+        QStringList tail;
+    } cases[] = {
+        {"vertex_profile", 1, {{"profile", true}}, {"-v", "-profile"}},
+        {"fragment_plain", 2, {}, {"-f"}},
+        {"fragment_both", 2, {{"disasm", true}, {"profile", true}}, {"-f", "-profile", "-disasm"}},
+        {"profile_off", 2, {{"profile", false}, {"disasm", QStringLiteral("false")}}, {"-f"}},
+        {"compute", 3, {}, {"-c"}},
+        {"geometry", 4, {}, {"-g"}},
+        {"tess_evaluation", 5, {}, {"-te"}},
+        {"tess_control", 6, {}, {"-tc"}},
+        {"ray", 7, {}, {"-rs"}},
+        {"frame", 8, {}, {"-fs"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestTarsk config;
+        const moxtest::SCompileRun run = moxtest::compileOnce(config, request(c.kind, c.options));
+        ASSERT_TRUE(run.executed);
+        EXPECT_EQ(run.intermediates.processResult, 0);
+        EXPECT_EQ(run.intermediates.log, QStringLiteral("Process exited normally\n"));
+        const QStringList args = lastRun();
+        expectFileArguments(args, run.intermediates);
+        EXPECT_EQ(args.mid(2), c.tail);
+        EXPECT_EQ(moxtest::readFile(file("source-copy")), QByteArray("void main() {}\n"));
+        moxtest::removeListed(config);
+    }
+}
+
+TEST_F(FakeCompilerTest, TarskRejectsKindsWithoutStageFlag)
+{
+    for (int kind : {0, 9, 10, 11, 42, -1})
+    {
+        SCOPED_TRACE(kind);
+        CTestTarsk config;
+        CompileIntermediates intermediates;
+        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
+        EXPECT_TRUE(intermediates.log.isEmpty());
+        ASSERT_EQ(config.tempFiles().size(), 2); // private folder and source, both removed later
+        EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
+        moxtest::removeListed(config);
+    }
+    EXPECT_TRUE(lastRun().isEmpty());
+}
+
+TEST_F(FakeCompilerTest, TarskProfileRowsAndSuccess)
+{
+    fakeOutputFile("MOX_FAKE_PROF", "prof", c_prof);
+    fakeOutputFile("MOX_FAKE_DISASM", "disasm", c_disasm);
+    CTestTarsk config;
+    const QString version = config.getVersionStr(true);
+    EXPECT_EQ(version, QStringLiteral("Fake 1.0@2"));
+
+    const moxtest::SCompileRun run =
+        moxtest::compileOnce(config, request(2, {{"profile", true}, {"disasm", true}}));
+    EXPECT_TRUE(run.output.success);
+    Rows rows{{"Compiler version: ", version}};
+    rows += c_profRows;
+    rows += Rows{{"Performance estimate (Best)", "3.50"},
+                 {"Performance estimate (Worst)", "6"},
+                 {"Ratio between cycles and instructions", "1.75"}};
+    EXPECT_EQ(run.output.profileRows, rows);
+    EXPECT_EQ(run.output.lineCycles, (QMap<int, int>{{2, 7}, {3, 1}}));
+    EXPECT_EQ(run.output.disassembly, QString::fromLatin1(c_disasm).section("-----", 0, 0));
+    EXPECT_EQ(run.output.disassemblyTitle, QStringLiteral("Disassembly"));
+    moxtest::removeListed(config);
+}
+
+TEST_F(FakeCompilerTest, TarskWithoutOptionsReadsNoOutputFiles)
+{
+    CTestTarsk config;
+    const moxtest::SCompileRun run = moxtest::compileOnce(config, request(1));
+    EXPECT_TRUE(run.output.success);
+    ASSERT_EQ(run.output.profileRows.size(), 1);
+    EXPECT_EQ(run.output.profileRows[0].first, QStringLiteral("Compiler version: "));
+    EXPECT_TRUE(run.output.lineCycles.isEmpty());
+    EXPECT_TRUE(run.output.disassembly.isEmpty());
+    // The disassembly path is listed whether or not it was asked for.
+    EXPECT_TRUE(config.tempFiles().last().endsWith(".disasm"));
+    moxtest::removeListed(config);
+}
+
+TEST_F(FakeCompilerTest, SuccessFollowsExitCodeAndErrorLines)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray output;
+        QByteArray exitCode;
+        bool success;
+        QSet<unsigned int> marked;
+    } cases[] = {
+        {"clean", "", "0", true, {}},
+        {"warning_only", "WARNING: 0:4: unused\n", "0", true, {4 | 0x20000}},
+        {"error_exit_1", "ERROR: 0:3: 'x' : undeclared identifier\n", "1", false, {3 | 0x10000}},
+        {"error_lines_exit_0", "ERROR: 0:3: bad\n", "0", false, {3 | 0x10000}},
+        {"exit_1_no_lines", "ERROR: internal\n", "1", false, {}},
+        // The older compilers' quirk: output that opens with these words is processed as any other.
+        {"performance_estimate_first",
+         "Performance estimate follows\nWARNING: 0:2: w\n",
+         "0",
+         true,
+         {2 | 0x20000}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fakeStdout(c.output);
+        fakeExit(c.exitCode);
+        CTestTarsk tarsk;
+        CTestHul hul;
+        for (ICompilerConfiguration* config :
+             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+        {
+            SCOPED_TRACE(config->getName().toStdString());
+            const moxtest::SCompileRun run = moxtest::compileOnce(*config, request(2, {{"profile", true}}));
+            EXPECT_EQ(run.output.success, c.success);
+            EXPECT_EQ(run.output.markedLines, c.marked);
+            EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
+            EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
+            EXPECT_FALSE(run.output.profileRows.isEmpty());
+            moxtest::removeListed(*config);
+        }
+    }
+}
+
+TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
+{
+    const QString blanks = m_scratch.path(QStringLiteral("dir with blanks"));
+    QDir().mkpath(blanks);
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", blanks + "/fake"));
+    struct Case
+    {
+        const char* name;
+        QVariant customPath;
+        bool executed;
+        int processResult;
+        const char* log;
+    } cases[] = {
+        {"empty_text", QString(""), false, 0, "No path to execute"},
+        {"invalid_variant", QVariant(), true, 0, "Process exited normally\n"},
+        {"unquoted_blanks_split", blanks + "/fake", true, 1, "Process failed to execute\n"},
+        {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestTarsk tarsk;
+        CTestHul hul;
+        for (ICompilerConfiguration* config :
+             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+        {
+            SCOPED_TRACE(config->getName().toStdString());
+            CompileIntermediates intermediates;
+            EXPECT_EQ(config->executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
+                      c.executed);
+            EXPECT_EQ(intermediates.processResult, c.processResult);
+            EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+            moxtest::removeListed(*config);
+        }
+    }
+
+    // A temporary folder that cannot be written to: both generations say so.
+    CompilerWisdom::setTempDirectory(m_scratch.path(QStringLiteral("no/such/folder")));
+    CTestTarsk tarsk;
+    CTestHul hul;
+    for (ICompilerConfiguration* config :
+         {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+    {
+        CompileIntermediates intermediates;
+        EXPECT_FALSE(config->executeCompile(request(1), &intermediates));
+        EXPECT_EQ(intermediates.log, QStringLiteral("Failed to create temporary file for compile"));
+        EXPECT_TRUE(config->tempFiles().isEmpty());
+    }
+    CompilerWisdom::setTempDirectory(QString());
+}
+
+TEST_F(FakeCompilerTest, RunnerFailuresSkipProcessing)
+{
+    setEnv("MOX_FAKE_CRASH", "1");
+    CTestTarsk config;
+    const moxtest::SCompileRun run = moxtest::compileOnce(config, request(1));
+    EXPECT_TRUE(run.executed);
+    EXPECT_EQ(run.intermediates.processResult, 1);
+    EXPECT_EQ(run.intermediates.log, QStringLiteral("Compiler process crashed with unknown error\n"));
+    EXPECT_FALSE(run.output.success);
+    moxtest::removeListed(config);
+}
+
+TEST_F(FakeCompilerTest, TarskDisassemblyVariants)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QString disassembly;
+        Rows rows;
+    } cases[] = {
+        {"no_constant_section",
+         "listing\nAverage: 2f\nWorst: 3\n",
+         "listing\nAverage: 2f\nWorst: 3\n",
+         {{"Performance estimate (Best)", "2"},
+          {"Performance estimate (Worst)", "3"},
+          {"Ratio between cycles and instructions", ""}}},
+        {"ratio_inf",
+         "Ratio between cycles and instructions: inff\nAverage: 1f\nWorst: 1f\n-- Constant Calculations",
+         "Ratio between cycles and instructions: inff\nAverage: 1f\nWorst: 1f\n",
+         {{"Performance estimate (Best)", "1"}, {"Performance estimate (Worst)", "1"}}},
+        {"ratio_nan",
+         "Ratio between cycles and instructions: -nan(ind)f\n",
+         "Ratio between cycles and instructions: -nan(ind)f\n",
+         {{"Performance estimate (Best)", ""}, {"Performance estimate (Worst)", ""}}},
+        {"nul_cuts_text",
+         QByteArray("Worst: 9f\n") + QByteArray(1, '\0') + "Average: 4f\n",
+         "Worst: 9f\n",
+         {{"Performance estimate (Best)", ""},
+          {"Performance estimate (Worst)", "9"},
+          {"Ratio between cycles and instructions", ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_scratch.path(QStringLiteral("d/"));
+        QDir().mkpath(folder);
+        ASSERT_TRUE(moxtest::writeFile(folder + "b.disasm", c.text));
+        CTestTarsk config;
+        config.setOptionValues({{"disasm", true}});
+        CompileIntermediates intermediates;
+        intermediates.tempDirectory = folder;
+        intermediates.tempBaseName = QStringLiteral("b");
+        CompileOutput output;
+        EXPECT_TRUE(config.parseDisassembly(intermediates, &output));
+        EXPECT_EQ(output.disassembly, c.disassembly);
+        EXPECT_EQ(output.profileRows, c.rows);
+        EXPECT_EQ(config.tempFiles(), QStringList{folder + "b.disasm"});
+    }
+
+    CTestTarsk config;
+    config.setOptionValues({{"disasm", true}});
+    CompileIntermediates intermediates;
+    intermediates.tempDirectory = m_scratch.path(QStringLiteral("empty/"));
+    intermediates.tempBaseName = QStringLiteral("b");
+    CompileOutput output;
+    EXPECT_FALSE(config.parseDisassembly(intermediates, &output));
+    EXPECT_EQ(output.disassembly, QStringLiteral("No disassembly available"));
+    EXPECT_EQ(output.disassemblyTitle, QStringLiteral("Disassembly"));
+    EXPECT_TRUE(output.profileRows.isEmpty());
+}
+
+TEST_F(FakeCompilerTest, HulCommandLinesAndKinds)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        QHash<QString, QVariant> options;
+        QStringList tail;
+    } cases[] = {
+        {"fragment_profile", 2, {{"profile", true}}, {"-f", "-profile"}},
+        {"vertex_plain", 1, {}, {"-v"}},
+        {"both", 1, {{"perfSim", true}, {"profile", true}}, {"-v", "-profile", "-perfsim"}},
+        {"disasm_ignored", 2, {{"disasm", true}}, {"-f"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestHul config;
+        const moxtest::SCompileRun run = moxtest::compileOnce(config, request(c.kind, c.options));
+        ASSERT_TRUE(run.executed);
+        const QStringList args = lastRun();
+        expectFileArguments(args, run.intermediates);
+        EXPECT_EQ(args.mid(2), c.tail);
+        moxtest::removeListed(config);
+    }
+    for (int kind : {0, 3, 4, 10})
+    {
+        SCOPED_TRACE(kind);
+        CTestHul config;
+        CompileIntermediates intermediates;
+        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
+        EXPECT_TRUE(intermediates.log.isEmpty());
+        EXPECT_EQ(config.tempFiles().size(), 2);
+        moxtest::removeListed(config);
+    }
+}
+
+TEST_F(FakeCompilerTest, HulFiguresAndRowOrder)
+{
+    const QByteArray plain = "Cycle count:                120\n";
+    const QByteArray averageWorst = "Average cycle count:        80\nWorst   cycle count:        130\n";
+    const QByteArray others = "Temporary registers used:   4\nPrimary attributes used:    2\n"
+                              "Non-dependent texture reads:3\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray output;
+        bool withProf;
+        Rows figures;
+    } cases[] = {
+        {"plain_wins", plain + averageWorst, false, {{"Emulated Cycles: ", "120"}}},
+        {"average_and_worst",
+         averageWorst + others,
+         true,
+         {{"Emulated Cycles: ", "80"},
+          {"Emulated Cycles (Worst Case):", "130"},
+          {"Temporary Registers Used:", "4"},
+          {"Primary Attributes Used:", "2"},
+          {"Non-Dependent Texture Loads:", "3"}}},
+        {"wrong_spacing", "Cycle count: 120\nTemporary registers used: 4\n", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fakeStdout(c.output);
+        if (c.withProf)
+            fakeOutputFile("MOX_FAKE_PROF", "prof", c_prof);
+        else
+            unsetEnv("MOX_FAKE_PROF");
+        CTestHul config;
+        const moxtest::SCompileRun run = moxtest::compileOnce(config, request(2, {{"profile", c.withProf}}));
+        // A missing profile file only means there are no cycle figures per line.
+        EXPECT_TRUE(run.output.success)
+            << run.output.log.toStdString() << run.intermediates.log.toStdString();
+        Rows rows{{"Compiler version: ", config.getVersionStr(false)}};
+        rows += c.figures;
+        if (c.withProf)
+            rows += c_profRows;
+        EXPECT_EQ(run.output.profileRows, rows);
+        EXPECT_EQ(run.output.lineCycles.isEmpty(), !c.withProf);
+        EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
+        moxtest::removeListed(config);
+    }
+}
+
+TEST(ConfigurationSet, FixedEntriesAndTheirTexts)
+{
+    const auto& list = CompilerWisdom::availableCompilers();
+    ASSERT_EQ(list.size(), 3);
+    struct Case
+    {
+        const char* name;
+        const char* executable;
+        const char* description;
+        QList<CompilerWisdom::ShaderStage> stages;
+        QStringList keys;
+    } cases[] = {
+        {"Talvora Mk1",
+         "ESSLCompiler_Mk1",
+         "Talvora Mk1, HUL architecture compiler.\nCapable of compiling OpenGL ES2 shaders.",
+         {CompilerWisdom::Vertex, CompilerWisdom::Fragment},
+         {"version", "profile", "perfSim", "customPath"}},
+        {"Talvora Mk1b",
+         "ESSLCompiler_Mk1b",
+         "Talvora Mk1b, HUL architecture compiler.\nCapable of compiling OpenGL ES2 shaders.",
+         {CompilerWisdom::Vertex, CompilerWisdom::Fragment},
+         {"version", "profile", "perfSim", "customPath"}},
+        {"Talvora Tarsk",
+         "ESSLCompiler_Tarsk",
+         "Talvora Tarsk architecture compiler. This includes:\n    Talvora Mk2\n    Talvora Mk2b\n    "
+         "Talvora Mk3a\n"
+         "    Talvora Mk3b\n    Talvora Mk3c\n    Talvora Mk4a\n\nCompatible with ES2, ES3, and ES3.1 "
+         "shaders.\n\n"
+         "Disassembly output option available.",
+         {CompilerWisdom::Vertex, CompilerWisdom::Fragment, CompilerWisdom::Compute, CompilerWisdom::Geometry,
+          CompilerWisdom::TessEvaluation, CompilerWisdom::TessControl},
+         {"version", "profile", "disasm", "customPath"}},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const ICompilerConfiguration* entry = list[i];
+        EXPECT_EQ(entry->getName(), QString::fromLatin1(cases[i].name));
+        EXPECT_EQ(entry->getExecutable(), QString::fromLatin1(cases[i].executable));
+        EXPECT_EQ(entry->getDescriptionStr(), QString::fromLatin1(cases[i].description));
+        EXPECT_EQ(entry->getStages(), cases[i].stages);
+        QStringList keys;
+        QList<qint32> kinds;
+        for (const CCompilerOption& option : entry->getOptions())
+        {
+            keys.append(option.key);
+            kinds.append(option.kind);
+            EXPECT_TRUE(option.choices.isEmpty());
+        }
+        EXPECT_EQ(keys, cases[i].keys);
+        EXPECT_EQ(kinds, (QList<qint32>{2, 0, 0, 3}));
+        EXPECT_TRUE(entry->getExecutablePath().endsWith(QString::fromLatin1(cases[i].executable) + "\""));
+    }
+    EXPECT_NE(dynamic_cast<const Mk1Compiler*>(list[0]), nullptr);
+    EXPECT_NE(dynamic_cast<const Mk1bCompiler*>(list[1]), nullptr);
+    EXPECT_NE(dynamic_cast<const Mk2Compiler*>(list[2]), nullptr);
+}
+
+TEST(ConfigurationSet, CopiesAreIndependent)
+{
+    for (const ICompilerConfiguration* entry : CompilerWisdom::availableCompilers())
+    {
+        std::unique_ptr<ICompilerConfiguration> a(entry->getInstance());
+        std::unique_ptr<ICompilerConfiguration> b(entry->getInstance());
+        ASSERT_NE(a.get(), b.get());
+        EXPECT_EQ(typeid(*a), typeid(*entry));
+        EXPECT_EQ(a->getName(), entry->getName());
+        a.reset();
+        EXPECT_EQ(b->getName(), entry->getName());
+    }
+    EXPECT_EQ(CompilerWisdom::availableCompilers().size(), 3);
+}
