@@ -1,0 +1,61 @@
+#pragma once
+
+#include "texture/CMOXTextureHeader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace moxtexture
+{
+
+/// A texture in memory: its header plus one contiguous data buffer ordered by
+/// MIP level, then array member, then face, then depth slice.
+class CMOXTexture : public CMOXTextureHeader
+{
+public:
+    /// The empty texture: default header, no data.
+    CMOXTexture() = default;
+    /// Copies the header (and its metadata) and sizes the buffer to the header's
+    /// whole data size, copied from data or zero-filled when data is null.
+    /// An allocation failure propagates as std::bad_alloc.
+    CMOXTexture(const CMOXTextureHeader& header, const void* data = nullptr);
+    /// Reads a texture file, choosing the reader by the lower-cased extension.
+    /// Never throws: a file that cannot be read leaves the texture without data.
+    explicit CMOXTexture(const char* path);
+    CMOXTexture(const CMOXTexture&) = default;
+    CMOXTexture(CMOXTexture&&) noexcept = default;
+    CMOXTexture& operator=(const CMOXTexture&) = default;
+    /// Takes over the other texture's header, metadata and data; the other keeps
+    /// its header fields but is left without metadata and data.
+    CMOXTexture& operator=(CMOXTexture&& other) noexcept;
+    ~CMOXTexture() override = default;
+
+    const CMOXTextureHeader& getHeader() const { return *this; }
+
+    /// The start of one image in the buffer, or null when an index is out of
+    /// range, the buffer is empty or the image would start outside the buffer.
+    uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0, uint32_t slice = 0);
+    const uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0,
+                              uint32_t slice = 0) const;
+    /// Byte offset of an image in the buffer, without range checks.
+    uint64_t CalculateDataPtrOffset(uint32_t mipLevel, uint32_t arrayMember, uint32_t face, uint32_t slice) const;
+    /// Bytes held in the data buffer (0 for a texture without data).
+    uint64_t getDataBufferSize() const { return m_Data.size(); }
+
+    /// Stores the KVNIC parameters, then resizes the buffer to the new data size.
+    void setKVNICMetaData(LumakitKVNICMode mode, LumakitCompressorQuality quality,
+                          LumakitMemoryLayout layout) override;
+
+private:
+    void resetToEmpty();
+    void readMOX(std::FILE* file, uint64_t fileSize);
+    bool readMOXMetaData(std::FILE* file, uint64_t fileSize, uint32_t metaDataSize, uint64_t& dataOffset);
+    void readHDRData(std::FILE* file);
+    void readBasisLZData(std::FILE* file);
+    void readLegacyData(std::FILE* file);
+
+    std::vector<uint8_t> m_Data;
+};
+
+} // namespace moxtexture
