@@ -1,0 +1,60 @@
+#pragma once
+
+#include "prefs/MOXPreferences.h"
+
+#include <cstdio>
+#include <string>
+
+/**
+ * File layer of a preferences store: where the store file lives, how it is
+ * opened and replaced, and a hash of its on-disk state for noticing changes.
+ */
+class MOXPreferencesImpl
+{
+public:
+    enum EMode
+    {
+        eRead = 0,
+        eWrite = 1
+    };
+
+    /** One open store file, from openPreferenceFile() until closeFile(). */
+    struct SFile
+    {
+        FILE* file = nullptr;
+        std::string path;     // the store file itself
+        std::string tempPath; // set when writing through the temporary file
+    };
+
+    virtual ~MOXPreferencesImpl() = default;
+
+    virtual bool getConfigPath(std::string& directory, MOXPreferences::Type type) const = 0;
+
+    /**
+     * Opens the store file for reading (creating it from the template when
+     * missing) or its temporary file for writing. Never returns null; on
+     * failure the record holds no file and `message` says why.
+     */
+    virtual SFile* openPreferenceFile(const std::string& name, EMode mode, MOXPreferences::Type type,
+                                      bool useTemp, std::string& message) = 0;
+
+    /**
+     * Closes and frees the record. With `commit`, a temporary file is flushed
+     * to disk and renamed over the store file; without it a temporary file is
+     * removed. Returns false when any of that failed (the store file is then
+     * untouched).
+     */
+    virtual bool closeFile(SFile* file, bool commit) = 0;
+
+    /** Hash of the store file's modification time and identity; false when it has none. */
+    virtual bool lastModificationTimeHash(const std::string& name, MOXPreferences::Type type,
+                                          MOXHash& hash) = 0;
+
+    /**
+     * Copies the current store file to a new file beside it whose name ends
+     * in ".corrupt" (numbered when that exists). True when there was nothing
+     * to copy or the copy is safely on disk.
+     */
+    virtual bool preserveUnreadable(const std::string& name, MOXPreferences::Type type,
+                                    std::string& copyPath) = 0;
+};

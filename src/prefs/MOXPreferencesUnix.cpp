@@ -1,0 +1,320 @@
+#include "prefs/MOXPreferencesUnix.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+const char c_szTemplate[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                            "<plist version=\"1.0\">\n"
+                            "<dict>\n"
+                            "</dict>\n"
+                            "</plist>\n";
+
+namespace
+{
+const char c_configFolder[] = "/.moxconfig";
+const char c_organisationFolder[] = "/Corvanta Technologies";
+const char c_filePrefix[] = "/com.talvora.";
+const char c_fileSuffix[] = ".plist";
+const char c_tempSuffix[] = ".tmp.XXXXXX";
+const char c_corruptSuffix[] = ".corrupt";
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+bool passwordHome(std::string& out)
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return false;
+    out = found->pw_dir;
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a new empty store file. O_EXCL keeps a file that another process
+// created in the meantime; a half-written template is removed again.
+bool createFromTemplate(const std::string& path, int& error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        error = errno;
+        return errno == EEXIST;
+    }
+    bool ok = writeAll(fd, c_szTemplate, sizeof(c_szTemplate) - 1);
+    if (!ok)
+        error = errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}
+
+void syncDirectory(const std::string& filePath)
+{
+    std::string::size_type slash = filePath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : filePath.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void putLittleEndian(unsigned char* out, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+} // namespace
+
+bool GetHomeDirectory(std::string& out)
+{
+    const char* home = std::getenv("HOME");
+    if (home)
+        out = home;
+    else if (!passwordHome(out))
+        out.clear();
+    return !out.empty();
+}
+
+bool MOXPreferencesUnix::getConfigPath(std::string& directory, MOXPreferences::Type type) const
+{
+    std::string base;
+    if (type != MOXPreferences::eUser)
+        base = "/etc";
+    else if (!GetHomeDirectory(base))
+        return false;
+    directory = base + c_configFolder + c_organisationFolder;
+    return true;
+}
+
+std::string MOXPreferencesUnix::storeFilePath(const std::string& name, MOXPreferences::Type type,
+                                              bool& ok) const
+{
+    std::string directory;
+    ok = getConfigPath(directory, type);
+    return ok ? directory + c_filePrefix + name + c_fileSuffix : std::string();
+}
+
+MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::string& name, EMode mode,
+                                                                  MOXPreferences::Type type, bool useTemp,
+                                                                  std::string& message)
+{
+    SFile* record = new SFile;
+    std::string directory;
+    if (!getConfigPath(directory, type))
+    {
+        message = "Failed to retrieve $(HOME) variable.";
+        return record;
+    }
+    record->path = directory + c_filePrefix + name + c_fileSuffix;
+
+    if (mode == eWrite)
+    {
+        if (!useTemp)
+        {
+            record->file = std::fopen(record->path.c_str(), "wb");
+            if (!record->file)
+                message = "Failed to open preference file: " + systemError(errno);
+            return record;
+        }
+        // A name of its own per save: two writers never share a temporary file.
+        std::string temp = record->path + c_tempSuffix;
+        int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+        if (fd < 0)
+        {
+            message = "Failed to open preference file: " + systemError(errno);
+            return record;
+        }
+        struct stat current;
+        mode_t perms = 0644;
+        if (::stat(record->path.c_str(), &current) == 0)
+            perms = current.st_mode & 07777;
+        ::fchmod(fd, perms);
+        record->file = ::fdopen(fd, "wb");
+        if (!record->file)
+        {
+            message = "Failed to open preference file: " + systemError(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return record;
+        }
+        record->tempPath = temp;
+        return record;
+    }
+
+    struct stat st;
+    if (::stat(record->path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    {
+        for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
+             i = directory.find('/', i + 1))
+            ::mkdir(directory.substr(0, i).c_str(), 0775);
+        if (::mkdir(directory.c_str(), 0775) != 0 && errno != EEXIST)
+        {
+            message = "Failed to create preference directory structure: " + systemError(errno);
+            return record;
+        }
+        int error = 0;
+        if (!createFromTemplate(record->path, error))
+        {
+            message = "Failed to create preference file: " + systemError(error);
+            return record;
+        }
+    }
+
+    record->file = std::fopen(record->path.c_str(), "rbe");
+    if (!record->file)
+    {
+        message = "Failed to open preference file: " + systemError(errno);
+        return record;
+    }
+    int error = 0;
+    if (::fstat(fileno(record->file), &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error)
+    {
+        std::fclose(record->file);
+        record->file = nullptr;
+        message = "Failed to open preference file: " + systemError(error);
+    }
+    return record;
+}
+
+bool MOXPreferencesUnix::closeFile(SFile* record, bool commit)
+{
+    if (!record)
+        return false;
+    bool ok = true;
+    if (record->file)
+    {
+        if (record->tempPath.empty())
+        {
+            ok = std::fclose(record->file) == 0;
+        }
+        else
+        {
+            if (commit)
+            {
+                ok = std::fflush(record->file) == 0 && !std::ferror(record->file);
+                ok = ok && ::fsync(fileno(record->file)) == 0;
+            }
+            ok = std::fclose(record->file) == 0 && ok;
+            if (commit && ok)
+                ok = ::rename(record->tempPath.c_str(), record->path.c_str()) == 0;
+            if (!commit || !ok)
+                ::unlink(record->tempPath.c_str());
+            else
+                syncDirectory(record->path);
+            ok = ok && commit;
+        }
+    }
+    else
+    {
+        ok = false;
+    }
+    delete record;
+    return ok;
+}
+
+bool MOXPreferencesUnix::lastModificationTimeHash(const std::string& name, MOXPreferences::Type type,
+                                                  MOXHash& hash)
+{
+    bool ok = false;
+    std::string path = storeFilePath(name, type, ok);
+    struct stat st;
+    if (!ok || ::stat(path.c_str(), &st) != 0)
+        return false;
+    // Seconds alone miss two saves within one second; every save also renames
+    // a new file into place, so the inode and size tell saves apart as well.
+    unsigned char bytes[32];
+    putLittleEndian(bytes, static_cast<uint64_t>(st.st_mtim.tv_sec));
+    putLittleEndian(bytes + 8, static_cast<uint64_t>(st.st_mtim.tv_nsec));
+    putLittleEndian(bytes + 16, static_cast<uint64_t>(st.st_size));
+    putLittleEndian(bytes + 24, static_cast<uint64_t>(st.st_ino));
+    hash = MOXStringHash::hashOf(bytes, sizeof(bytes));
+    return true;
+}
+
+bool MOXPreferencesUnix::preserveUnreadable(const std::string& name, MOXPreferences::Type type,
+                                            std::string& copyPath)
+{
+    bool ok = false;
+    std::string path = storeFilePath(name, type, ok);
+    if (!ok)
+        return false;
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno == ENOENT;
+
+    int out = -1;
+    for (int i = 0; i < 100 && out < 0; ++i)
+    {
+        copyPath = path + c_corruptSuffix + (i ? "." + std::to_string(i) : std::string());
+        out = ::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0)
+    {
+        ::close(in);
+        return false;
+    }
+
+    char buffer[65536];
+    for (;;)
+    {
+        ssize_t n = ::read(in, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !writeAll(out, buffer, static_cast<size_t>(n))))
+        {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        ::unlink(copyPath.c_str());
+    return ok;
+}

@@ -1,0 +1,461 @@
+// Typed reads and writes of MOXPreferences.
+#include "prefs/CImmutableByteWrapper.h"
+#include "prefs/CVectorByteWrapper.h"
+#include "prefs/MOXPreferences.h"
+#include "prefs/MOXPreferencesXml.h"
+
+#include <b64/decode.h>
+#include <b64/encode.h>
+#include <cstring>
+#include <locale>
+#include <sstream>
+#include <strings.h>
+#include <tinyxml2.h>
+
+using tinyxml2::XMLElement;
+using namespace MOXPreferencesXml;
+
+namespace
+{
+// Keeps every document the store writes well inside the nesting depth that
+// the XML reader accepts when the file is loaded again.
+const size_t c_maxKeySegments = 64;
+
+const char c_ValidBase64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string textForm(const std::string& value)
+{
+    return std::string(value.c_str());
+}
+
+std::string textForm(const char* value)
+{
+    return value ? std::string(value) : std::string();
+}
+
+std::string textForm(int value)
+{
+    return std::to_string(value);
+}
+
+std::string textForm(double value)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << value;
+    return stream.str();
+}
+
+bool readText(const char* text, std::string& out)
+{
+    out = text;
+    return true;
+}
+
+template <typename Number> bool readText(const char* text, Number& out)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    Number value{};
+    stream >> value;
+    out = value;
+    return !stream.fail();
+}
+
+bool isArrayElement(const XMLElement* element)
+{
+    return element->Name() && strcasecmp(element->Name(), c_plistHashTypes[5].name.c_str()) == 0;
+}
+
+void setText(tinyxml2::XMLDocument* doc, XMLElement* element, const std::string& text, int typeIndex)
+{
+    tinyxml2::XMLText* node = doc->NewText(text.c_str());
+    // The XML reader drops text made only of white space; a CDATA section
+    // keeps such a string through a save and a load.
+    node->SetCData(typeIndex == 0 && isBlank(text));
+    element->InsertEndChild(node);
+}
+} // namespace
+
+MOXPreferences::Result MOXPreferences::lookupForRead(const std::string& key, XMLElement*& element,
+                                                     bool reload)
+{
+    if (!m_shared || !m_shared->document)
+        return eCriticalError;
+    if (reload && !reloadIfChanged())
+        return eCriticalError;
+    std::vector<std::string> segments;
+    splitKeyHierarchy(key, segments);
+    XMLElement* keyElement = nullptr;
+    return findEntry(segments, keyElement, element) ? eSuccess : eNoValue;
+}
+
+template <typename T>
+MOXPreferences::Result MOXPreferences::getGenericValue(const std::string& key, T* out, int typeIndex,
+                                                       const T& def, bool applyDefault)
+{
+    auto fallBack = [&](Result result)
+    {
+        if (applyDefault && out)
+            *out = def;
+        return result;
+    };
+    if (!m_shared || !m_shared->document)
+        return fallBack(eCriticalError);
+    if (!reloadIfChanged())
+        return eCriticalError;
+    XMLElement* element = nullptr;
+    if (lookupForRead(key, element, false) != eSuccess)
+        return fallBack(eNoValue);
+    if (!isNamed(element, typeIndex))
+        return fallBack(eIncorrectType);
+    const tinyxml2::XMLNode* first = element->FirstChild();
+    const char* text = "";
+    if (first && first->ToText())
+        text = first->Value();
+    else if (first || (typeIndex != 0 && typeIndex != 7))
+        return fallBack(eNoValue);
+    // An empty string or byte value is stored as an empty element.
+    T value{};
+    bool ok = readText(text, value);
+    if (out)
+        *out = value;
+    return ok ? eSuccess : eIncorrectType;
+}
+
+MOXPreferences::Result MOXPreferences::getBoolValue(const std::string& key, bool* out, const bool& def,
+                                                    bool applyDefault)
+{
+    auto fallBack = [&](Result result)
+    {
+        if (applyDefault && out)
+            *out = def;
+        return result;
+    };
+    if (!m_shared || !m_shared->document)
+        return fallBack(eCriticalError);
+    XMLElement* element = nullptr;
+    Result found = lookupForRead(key, element, true);
+    if (found == eCriticalError)
+        return eCriticalError;
+    if (found != eSuccess)
+        return fallBack(eNoValue);
+    if (!isNamed(element, 3) && !isNamed(element, 4))
+        return fallBack(eIncorrectType);
+    if (out)
+        *out = isNamed(element, 3);
+    return eSuccess;
+}
+
+template <typename Container>
+MOXPreferences::Result MOXPreferences::getGenericArrayValue(const std::string& key, Container* out)
+{
+    XMLElement* element = nullptr;
+    Result found = lookupForRead(key, element, true);
+    if (found != eSuccess)
+        return found;
+    if (!isArrayElement(element))
+        return eIncorrectType;
+    for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+    {
+        typename Container::value_type item{};
+        const tinyxml2::XMLNode* first = child->FirstChild();
+        bool ok = !first || !first->ToText() || readText(first->Value(), item);
+        if (out)
+            out->push_back(item);
+        if (!ok)
+            return eIncorrectType;
+    }
+    return eSuccess;
+}
+
+MOXPreferences::Result MOXPreferences::getBoolArrayValue(const std::string& key, std::vector<bool>* out)
+{
+    XMLElement* element = nullptr;
+    Result found = lookupForRead(key, element, true);
+    if (found != eSuccess)
+        return found;
+    if (!isArrayElement(element))
+        return eIncorrectType;
+    for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+    {
+        bool isTrue = isNamed(child, 3);
+        if (out)
+            out->push_back(isTrue);
+        if (!isTrue && !isNamed(child, 4))
+            return eIncorrectType;
+    }
+    return eSuccess;
+}
+
+MOXPreferences::Result MOXPreferences::findOrCreate(const std::string& key, int typeIndex,
+                                                    XMLElement*& element)
+{
+    std::vector<std::string> segments;
+    splitKeyHierarchy(key, segments);
+    if (segments.size() > c_maxKeySegments)
+        return eIncorrectType;
+    XMLElement* keyElement = nullptr;
+    if (findEntry(segments, keyElement, element))
+        return eSuccess;
+    // Entries live only in dictionaries: a path through any other value
+    // would make a file that no property-list reader accepts.
+    std::vector<std::string> prefix;
+    for (size_t i = 0; i + 1 < segments.size(); ++i)
+    {
+        prefix.push_back(segments[i]);
+        XMLElement* value = nullptr;
+        if (findEntry(prefix, keyElement, value) && !isNamed(value, 6))
+            return eIncorrectType;
+    }
+    XMLElement* top = topDictionary(m_shared->document->FirstChildElement());
+    element = top ? addElement(segments, 0, typeIndex, top->FirstChildElement(), top) : nullptr;
+    return element ? eSuccess : eCriticalError;
+}
+
+MOXPreferences::Result MOXPreferences::setGenericValue(const std::string& key, const std::string& text,
+                                                       int typeIndex)
+{
+    if (!m_shared || !m_shared->document)
+        return eCriticalError;
+    if (key.empty())
+        return eEmptyKey;
+    if (!isStorableText(key) || !isStorableText(text))
+        return eIncorrectType;
+    if (!reloadIfChanged())
+        return eCriticalError;
+    XMLElement* element = nullptr;
+    Result result = findOrCreate(key, typeIndex, element);
+    if (result != eSuccess)
+        return result;
+    // Whatever the element held before (a dictionary, an array, other text)
+    // goes, so its name and its content always agree.
+    element->SetName(c_plistHashTypes[typeIndex].name.c_str());
+    element->DeleteChildren();
+    if (typeIndex != 3 && typeIndex != 4)
+        setText(m_shared->document, element, text, typeIndex);
+    m_modified = true;
+    return eSuccess;
+}
+
+template <typename Container>
+MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& key, const Container& items,
+                                                            int itemType)
+{
+    if (!m_shared || !m_shared->document)
+        return eCriticalError;
+    if (key.empty())
+        return eEmptyKey;
+    if (!isStorableText(key))
+        return eIncorrectType;
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const auto& item : items)
+    {
+        texts.push_back(textForm(item));
+        if (!isStorableText(texts.back()))
+            return eIncorrectType;
+    }
+    if (!reloadIfChanged())
+        return eCriticalError;
+    XMLElement* element = nullptr;
+    Result result = findOrCreate(key, 5, element);
+    if (result != eSuccess)
+        return result;
+    element->SetName(c_plistHashTypes[5].name.c_str());
+    element->DeleteChildren();
+    tinyxml2::XMLDocument* doc = m_shared->document;
+    for (const std::string& text : texts)
+    {
+        XMLElement* child = doc->NewElement(c_plistHashTypes[itemType].name.c_str());
+        setText(doc, child, text, itemType);
+        element->InsertEndChild(child);
+    }
+    m_modified = true;
+    return eSuccess;
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::string* out,
+                                                const std::string& def)
+{
+    return getGenericValue<std::string>(key, out, 0, def, true);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::string* out)
+{
+    return getGenericValue<std::string>(key, out, 0, std::string(), false);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, int* out, int def)
+{
+    return getGenericValue<int>(key, out, 1, def, true);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, int* out)
+{
+    return getGenericValue<int>(key, out, 1, 0, false);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, double* out, double def)
+{
+    return getGenericValue<double>(key, out, 2, def, true);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, double* out)
+{
+    return getGenericValue<double>(key, out, 2, 0.0, false);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, bool* out, bool def)
+{
+    return getBoolValue(key, out, def, true);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, bool* out)
+{
+    return getBoolValue(key, out, false, false);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, unsigned char** out,
+                                                unsigned int& size)
+{
+    std::string text;
+    Result result = getGenericValue<std::string>(key, &text, 7, std::string(), false);
+    if (result != eSuccess)
+        return result;
+    std::string code;
+    for (char c : text)
+        if (std::strchr(c_ValidBase64Chars, c) && c != '\0')
+            code.push_back(c);
+
+    CImmutableByteWrapper input(code.data(), code.data() + code.size());
+    std::istream in(&input);
+    CVectorByteWrapper output;
+    std::ostream decoded(&output);
+    base64::decoder decoder;
+    decoder.decode(in, decoded);
+    if (!decoded)
+        return eCriticalError;
+    const std::vector<unsigned char>& bytes = output.bytes();
+    if (out)
+    {
+        *out = new unsigned char[bytes.size()];
+        if (!bytes.empty())
+            std::memcpy(*out, bytes.data(), bytes.size());
+    }
+    size = static_cast<unsigned int>(bytes.size());
+    return eSuccess;
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::vector<std::string>* out)
+{
+    return getGenericArrayValue(key, out);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::deque<std::string>* out)
+{
+    return getGenericArrayValue(key, out);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::vector<int>* out)
+{
+    return getGenericArrayValue(key, out);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::vector<double>* out)
+{
+    return getGenericArrayValue(key, out);
+}
+
+MOXPreferences::Result MOXPreferences::getValue(const std::string& key, std::vector<bool>* out)
+{
+    return getBoolArrayValue(key, out);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::string& value)
+{
+    return setGenericValue(key, textForm(value), 0);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const char* value)
+{
+    return setGenericValue(key, textForm(value), 0);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const unsigned char* bytes,
+                                                unsigned int length)
+{
+    if (!bytes && length > 0)
+        return eCriticalError;
+    const char* begin = reinterpret_cast<const char*>(bytes);
+    CImmutableByteWrapper input(begin, begin ? begin + length : begin);
+    std::istream in(&input);
+    std::ostringstream encoded;
+    base64::encoder encoder;
+    encoder.encode(in, encoded);
+    if (!encoded)
+        return eCriticalError;
+    return setGenericValue(key, encoded.str(), 7);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, int value)
+{
+    return setGenericValue(key, textForm(value), 1);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, double value)
+{
+    return setGenericValue(key, textForm(value), 2);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, bool value)
+{
+    return setGenericValue(key, std::string(), 4 - (value ? 1 : 0));
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<std::string>& value)
+{
+    return setGenericArrayValue(key, value, 0);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::deque<std::string>& value)
+{
+    return setGenericArrayValue(key, value, 0);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<const char*>& value)
+{
+    return setGenericArrayValue(key, value, 0);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<int>& value)
+{
+    return setGenericArrayValue(key, value, 1);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<double>& value)
+{
+    return setGenericArrayValue(key, value, 2);
+}
+
+MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<bool>& value)
+{
+    if (!m_shared || !m_shared->document)
+        return eCriticalError;
+    if (key.empty())
+        return eEmptyKey;
+    if (!isStorableText(key))
+        return eIncorrectType;
+    if (!reloadIfChanged())
+        return eCriticalError;
+    XMLElement* element = nullptr;
+    Result result = findOrCreate(key, 5, element);
+    if (result != eSuccess)
+        return result;
+    element->SetName(c_plistHashTypes[5].name.c_str());
+    element->DeleteChildren();
+    for (bool item : value)
+        element->InsertEndChild(m_shared->document->NewElement(c_plistHashTypes[item ? 3 : 4].name.c_str()));
+    m_modified = true;
+    return eSuccess;
+}

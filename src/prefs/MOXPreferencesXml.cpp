@@ -1,0 +1,75 @@
+#include "prefs/MOXPreferencesXml.h"
+
+#include "prefs/MOXPreferences.h"
+
+#include <cstring>
+#include <tinyxml2.h>
+
+namespace MOXPreferencesXml
+{
+const char* textOf(const tinyxml2::XMLElement* element)
+{
+    const tinyxml2::XMLNode* child = element ? element->FirstChild() : nullptr;
+    const tinyxml2::XMLText* text = child ? child->ToText() : nullptr;
+    return text && text->Value() ? text->Value() : "";
+}
+
+bool isNamed(const tinyxml2::XMLElement* element, int typeIndex)
+{
+    return element && element->Name() && c_plistHashTypes[typeIndex].name == element->Name();
+}
+
+tinyxml2::XMLElement* topDictionary(tinyxml2::XMLElement* root)
+{
+    return root ? root->FirstChildElement(c_plistHashTypes[6].name.c_str()) : nullptr;
+}
+
+bool isStorableText(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end)
+    {
+        unsigned c = *p;
+        unsigned code = 0;
+        int extra = 0;
+        if (c < 0x80)
+            code = c;
+        else if ((c & 0xE0) == 0xC0)
+            code = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            code = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            code = c & 0x07, extra = 3;
+        else
+            return false;
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        static const unsigned minimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code < 0x20 && code != '\t' && code != '\n' && code != '\r')
+            return false;
+        if (code == 0xFFFE || code == 0xFFFF)
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+bool isBlank(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+} // namespace MOXPreferencesXml

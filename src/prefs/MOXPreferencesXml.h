@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace tinyxml2
+{
+class XMLElement;
+}
+
+/** Small document helpers shared by the store's key and value operations. */
+namespace MOXPreferencesXml
+{
+/** The element's text when its first child is text, else "". */
+const char* textOf(const tinyxml2::XMLElement* element);
+
+/** Whether the element is named exactly like entry `typeIndex` of c_plistHashTypes. */
+bool isNamed(const tinyxml2::XMLElement* element, int typeIndex);
+
+/** The root's first child element named "dict", or null. */
+tinyxml2::XMLElement* topDictionary(tinyxml2::XMLElement* root);
+
+/**
+ * Whether the text can be stored and read back: valid UTF-8 made only of
+ * characters that XML 1.0 allows.
+ */
+bool isStorableText(const std::string& text);
+
+/** Whether the text is non-empty and made only of XML white space. */
+bool isBlank(const std::string& text);
+} // namespace MOXPreferencesXml
