@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t pos = flags >> 1;
     const size_t found = t.find(CMOXTString(a.c_str()), pos);
     check(found == CMOXTString::npos || found + a.size() <= t.length());
-    check(t.find(a.c_str(), pos, a.size()) == CMOXTString::npos || t.find(a.c_str(), pos, a.size()) < t.length());
+    check(t.find(a.c_str(), pos, a.size()) == CMOXTString::npos ||
+          t.find(a.c_str(), pos, a.size()) < t.length());
     check(t.find_first_ofn(a.c_str(), pos, a.size()) == CMOXTString::npos ||
           t.find_first_ofn(a.c_str(), pos, a.size()) < t.length());
     check(t.find_next_occurance_of(a.c_str(), pos) <= t.length());
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkInvariants(extension);
     checkInvariants(directory);
     checkInvariants(name);
-    check(extension.length() <= t.length() && directory.length() <= t.length() && name.length() <= t.length());
+    check(extension.length() <= t.length() && directory.length() <= t.length() &&
+          name.length() <= t.length());
     check(MOXTStringStripWhiteSpaceFromStartOf(t).length() <= t.length());
     check(MOXTStringStripWhiteSpaceFromEndOf(t).length() <= t.length());
 

@@ -9,12 +9,14 @@
 template <typename T> class CMOXTArray
 {
 public:
-    CMOXTArray() : m_ui32Size(0), m_ui32Capacity(c_ui32DefaultCapacity), m_pArray(new T[c_ui32DefaultCapacity]())
+    CMOXTArray()
+        : m_ui32Size(0), m_ui32Capacity(c_ui32DefaultCapacity), m_pArray(new T[c_ui32DefaultCapacity]())
     {
     }
 
     CMOXTArray(const CMOXTArray& other)
-        : m_ui32Size(other.m_ui32Size), m_ui32Capacity(other.m_ui32Capacity), m_pArray(new T[other.m_ui32Capacity]())
+        : m_ui32Size(other.m_ui32Size), m_ui32Capacity(other.m_ui32Capacity),
+          m_pArray(new T[other.m_ui32Capacity]())
     {
         for (unsigned int i = 0; i < m_ui32Size; ++i)
         {

@@ -20,14 +20,8 @@ uint32_t CMOXTHash::Compute(const void* data, size_t size)
     return hash;
 }
 
-CMOXTHash::CMOXTHash(const CMOXTString& text) : m_ui32Hash(Compute(text.c_str(), text.length()))
-{
-}
+CMOXTHash::CMOXTHash(const CMOXTString& text) : m_ui32Hash(Compute(text.c_str(), text.length())) {}
 
-CMOXTHash::CMOXTHash(const char* text) : m_ui32Hash(text ? Compute(text, strlen(text)) : 0)
-{
-}
+CMOXTHash::CMOXTHash(const char* text) : m_ui32Hash(text ? Compute(text, strlen(text)) : 0) {}
 
-CMOXTHash::CMOXTHash(const void* data, size_t size) : m_ui32Hash(Compute(data, size))
-{
-}
+CMOXTHash::CMOXTHash(const void* data, size_t size) : m_ui32Hash(Compute(data, size)) {}

@@ -13,7 +13,8 @@
 class CMOXTResourceFile
 {
 public:
-    /** Loads the file at path into *data (size in size); returns a handle for the release callback, or null. */
+    /** Loads the file at path into *data (size in size); returns a handle for the release callback, or null.
+     */
     typedef void* (*PFNLoadFileFunc)(const char* path, char** data, size_t& size);
     /** Releases what a load callback returned; false for a null handle. */
     typedef bool (*PFNReleaseFileFunc)(void* handle);

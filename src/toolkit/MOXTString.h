@@ -122,7 +122,8 @@ public:
     size_t find(const char* s, size_t pos, size_t n) const;
     /** First p >= pos where s occurs; an empty s is never found. */
     size_t find(const CMOXTString& s, size_t pos = 0) const;
-    /** First p >= pos where the n characters of s occur; stops at a first-character match that would pass the end. */
+    /** First p >= pos where the n characters of s occur; stops at a first-character match that would pass the
+     * end. */
     size_t find_first_ofn(const char* s, size_t pos, size_t n) const;
 
     size_t find_first_of(char c, size_t pos = 0) const;

@@ -1,8 +1,6 @@
 #include "toolkit/MOXTStringHash.h"
 
-CMOXTStringHash::CMOXTStringHash() : m_ui32Hash(0)
-{
-}
+CMOXTStringHash::CMOXTStringHash() : m_ui32Hash(0) {}
 
 CMOXTStringHash::CMOXTStringHash(const char* s, size_t n) : m_String(s, n), m_ui32Hash(0)
 {

@@ -125,11 +125,8 @@ TEST_F(ResourceFileTest, RegistryLookupIsExact)
         const char* name;
         bool found;
     } cases[] = {
-        {"Exact/Name.jex", true},
-        {"exact/name.jex", false},
-        {"Name.jex", false},
-        {"dir/Exact/Name.jex", false},
-        {"Exact/Name.je", false},
+        {"Exact/Name.jex", true},      {"exact/name.jex", false}, {"Name.jex", false},
+        {"dir/Exact/Name.jex", false}, {"Exact/Name.je", false},
     };
     for (const Case& c : cases)
     {
