@@ -1,0 +1,177 @@
+#include "toolkit/MOXTJEXKeywordHash.h"
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTJEXParserReadContext.h"
+#include "toolkit/MOXTJEXParserWords.h"
+#include "toolkit/MOXTJEXStringUtils.h"
+#include "toolkit/MOXTResourceFile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace MOXTJEXWords;
+
+namespace
+{
+
+// A malloc'ed copy of size bytes followed by a zero byte.
+char* CopyBytes(const char* data, size_t size)
+{
+    char* copy = static_cast<char*>(malloc(size + 1));
+    if (copy)
+    {
+        if (size)
+        {
+            memcpy(copy, data, size);
+        }
+        copy[size] = '\0';
+    }
+    return copy;
+}
+
+} // namespace
+
+bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, SMOXTJEXParserShader& shader,
+                                 const char* sectionName)
+{
+    shader.Clear();
+    bool haveName = false;
+    bool haveCode = false;
+    bool haveFile = false;
+    bool haveBinary = false;
+
+    for (int i = tagLine + 1; i < endLine; ++i)
+    {
+        const char* line = Line(i);
+        if (!*line)
+        {
+            continue;
+        }
+        const int number = LineNumber(i);
+        std::vector<char> words = CopyLine(line);
+        const char* keyword = NextWord(words.data(), " ");
+        const char* rest = RestAfter(line, static_cast<size_t>(keyword - words.data()), strlen(keyword));
+
+        switch (CMOXTHash(keyword).GetHash())
+        {
+        case MOXTJEXKeywordHash("NAME"):
+            if (haveName)
+            {
+                error->format("NAME redefined in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            if (!rest)
+            {
+                error->format("NAME missing value in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            shader.name = CMOXTStringHash(rest);
+            haveName = true;
+            break;
+
+        case MOXTJEXKeywordHash("[GLSL_CODE]"):
+        {
+            if (haveCode)
+            {
+                error->format("[GLSL_CODE] redefined in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            if (haveFile)
+            {
+                error->format("[GLSL_CODE] not allowed with FILE in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            CMOXTString code;
+            int end = i + 1;
+            if (!ConcatenateLinesUntil(code, end, m_pReadContext->GetLines(), NumLines(), "[/GLSL_CODE]"))
+            {
+                return false;
+            }
+            free(shader.code);
+            shader.code = CopyBytes(code.c_str(), code.length());
+            shader.firstLineNumber = static_cast<uint32_t>(number);
+            shader.lastLineNumber = static_cast<uint32_t>(LineNumber(end));
+            shader.useFileName = false;
+            haveCode = true;
+            const char* extra = NextWord(nullptr, " ");
+            if (extra)
+            {
+                error->format("Unexpected data in [%s] on line %d: '%s'\n", sectionName, number, extra);
+                return false;
+            }
+            i = end;
+            break;
+        }
+
+        case MOXTJEXKeywordHash("FILE"):
+        {
+            if (haveFile || haveBinary)
+            {
+                error->format("FILE redefined in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            if (haveCode)
+            {
+                error->format("FILE not allowed with [GLSL_CODE] in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            if (!rest)
+            {
+                error->format("FILE missing value in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            MOXTJEXCreateStringCopy(&shader.fileName, rest);
+            CMOXTResourceFile file(rest);
+            if (!file.IsOpen())
+            {
+                error->format("Error loading file '%s' in [%s] on line %d\n", rest, sectionName, number);
+                return false;
+            }
+            free(shader.code);
+            shader.code = CopyBytes(file.DataPtr(), file.Size());
+            shader.firstLineNumber = static_cast<uint32_t>(number);
+            shader.useFileName = true;
+            haveFile = true;
+            break;
+        }
+
+        case MOXTJEXKeywordHash("BINARYFILE"):
+        {
+            if (!rest)
+            {
+                error->format("BINARYFILE missing value in [%s] on line %d\n", sectionName, number);
+                return false;
+            }
+            MOXTJEXCreateStringCopy(&shader.binaryFileName, rest);
+            CMOXTResourceFile file(rest);
+            if (!file.IsOpen())
+            {
+                error->format("Error loading file '%s' in [%s] on line %d\n", rest, sectionName, number);
+                return false;
+            }
+            free(shader.binary);
+            shader.binary = CopyBytes(file.DataPtr(), file.Size());
+            shader.binarySize = static_cast<uint32_t>(file.Size());
+            shader.useFileName = true;
+            haveBinary = true;
+            break;
+        }
+
+        default:
+            error->format("Unknown keyword '%s' in [%s] on line %d\n", keyword, sectionName, number);
+            return false;
+        }
+    }
+
+    if (!haveName)
+    {
+        error->format("NAME not found in [%s] on line %d.\n", sectionName, LineNumber(tagLine));
+        return false;
+    }
+    if (!haveCode && !haveFile && !haveBinary)
+    {
+        error->format("No Shader File or Shader Code specified in [%s] on line %d\n", sectionName,
+                      LineNumber(tagLine));
+        return false;
+    }
+    return true;
+}

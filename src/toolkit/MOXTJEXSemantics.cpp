@@ -1,0 +1,114 @@
+#include "toolkit/MOXTJEXSemantics.h"
+
+#include <cstring>
+
+namespace
+{
+
+#define MOXT_SEMANTIC_ROW(name)                                                                              \
+    {                                                                                                        \
+#name, eMOXTJEXSemantic_##name                                                                       \
+    }
+
+const SMOXTJEXUniformSemantic c_psSemanticsInfo[c_uiNumBuiltInSemantics] = {
+    MOXT_SEMANTIC_ROW(POSITION),
+    MOXT_SEMANTIC_ROW(NORMAL),
+    MOXT_SEMANTIC_ROW(TANGENT),
+    MOXT_SEMANTIC_ROW(BINORMAL),
+    MOXT_SEMANTIC_ROW(UV),
+    MOXT_SEMANTIC_ROW(VERTEXCOLOR),
+    MOXT_SEMANTIC_ROW(BONEINDEX),
+    MOXT_SEMANTIC_ROW(BONEWEIGHT),
+    MOXT_SEMANTIC_ROW(WORLD),
+    MOXT_SEMANTIC_ROW(WORLDI),
+    MOXT_SEMANTIC_ROW(WORLDIT),
+    MOXT_SEMANTIC_ROW(VIEW),
+    MOXT_SEMANTIC_ROW(VIEWI),
+    MOXT_SEMANTIC_ROW(VIEWIT),
+    MOXT_SEMANTIC_ROW(PROJECTION),
+    MOXT_SEMANTIC_ROW(PROJECTIONI),
+    MOXT_SEMANTIC_ROW(PROJECTIONIT),
+    MOXT_SEMANTIC_ROW(WORLDVIEW),
+    MOXT_SEMANTIC_ROW(WORLDVIEWI),
+    MOXT_SEMANTIC_ROW(WORLDVIEWIT),
+    MOXT_SEMANTIC_ROW(WORLDVIEWPROJECTION),
+    MOXT_SEMANTIC_ROW(WORLDVIEWPROJECTIONI),
+    MOXT_SEMANTIC_ROW(WORLDVIEWPROJECTIONIT),
+    // Rows 23 to 37 are not in id order; the row order is what registries and lists rely on.
+    MOXT_SEMANTIC_ROW(UNPACKMATRIX),
+    MOXT_SEMANTIC_ROW(VIEWPROJECTION),
+    MOXT_SEMANTIC_ROW(VIEWPROJECTIONI),
+    MOXT_SEMANTIC_ROW(VIEWPROJECTIONIT),
+    MOXT_SEMANTIC_ROW(OBJECT),
+    MOXT_SEMANTIC_ROW(OBJECTI),
+    MOXT_SEMANTIC_ROW(OBJECTIT),
+    MOXT_SEMANTIC_ROW(MATERIALOPACITY),
+    MOXT_SEMANTIC_ROW(MATERIALSHININESS),
+    MOXT_SEMANTIC_ROW(MATERIALCOLORAMBIENT),
+    MOXT_SEMANTIC_ROW(MATERIALCOLORDIFFUSE),
+    MOXT_SEMANTIC_ROW(MATERIALCOLORSPECULAR),
+    MOXT_SEMANTIC_ROW(BONECOUNT),
+    MOXT_SEMANTIC_ROW(BONEMATRIXARRAY),
+    MOXT_SEMANTIC_ROW(BONEMATRIXARRAYIT),
+    MOXT_SEMANTIC_ROW(LIGHTCOLOR),
+    MOXT_SEMANTIC_ROW(LIGHTPOSMODEL),
+    MOXT_SEMANTIC_ROW(LIGHTPOSWORLD),
+    MOXT_SEMANTIC_ROW(LIGHTPOSEYE),
+    MOXT_SEMANTIC_ROW(LIGHTDIRMODEL),
+    MOXT_SEMANTIC_ROW(LIGHTDIRWORLD),
+    MOXT_SEMANTIC_ROW(LIGHTDIREYE),
+    MOXT_SEMANTIC_ROW(LIGHTATTENUATION),
+    MOXT_SEMANTIC_ROW(LIGHTFALLOFF),
+    MOXT_SEMANTIC_ROW(EYEPOSMODEL),
+    MOXT_SEMANTIC_ROW(EYEPOSWORLD),
+    MOXT_SEMANTIC_ROW(TEXTURE),
+    MOXT_SEMANTIC_ROW(ANIMATION),
+    MOXT_SEMANTIC_ROW(VIEWPORTPIXELSIZE),
+    MOXT_SEMANTIC_ROW(VIEWPORTCLIPPING),
+    MOXT_SEMANTIC_ROW(TIME),
+    MOXT_SEMANTIC_ROW(TIMECOS),
+    MOXT_SEMANTIC_ROW(TIMESIN),
+    MOXT_SEMANTIC_ROW(TIMETAN),
+    MOXT_SEMANTIC_ROW(TIME2PI),
+    MOXT_SEMANTIC_ROW(TIME2PICOS),
+    MOXT_SEMANTIC_ROW(TIME2PISIN),
+    MOXT_SEMANTIC_ROW(TIME2PITAN),
+    MOXT_SEMANTIC_ROW(RANDOM),
+};
+
+#undef MOXT_SEMANTIC_ROW
+
+} // namespace
+
+const SMOXTJEXUniformSemantic* MOXTJEXSemanticsGetSemanticList()
+{
+    return c_psSemanticsInfo;
+}
+
+const SMOXTJEXUniformSemantic* MOXTJEXSemanticsFindByName(const char* name)
+{
+    if (!name)
+    {
+        return nullptr;
+    }
+    for (const SMOXTJEXUniformSemantic& row : c_psSemanticsInfo)
+    {
+        if (strcmp(row.name, name) == 0)
+        {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const SMOXTJEXUniformSemantic* MOXTJEXSemanticsFindById(uint32_t id)
+{
+    for (const SMOXTJEXUniformSemantic& row : c_psSemanticsInfo)
+    {
+        if (row.id == id)
+        {
+            return &row;
+        }
+    }
+    return nullptr;
+}
