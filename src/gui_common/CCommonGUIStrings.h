@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <cstdint>
+
+/**
+ * User-interface texts of the shared GUI library, by id, for the current
+ * language. The tables are filled on the first lookup. GUI thread only.
+ */
+class CCommonGUIStrings
+{
+public:
+    enum ELanguages
+    {
+        eBritishEnglish = 0,
+        eNumLanguages
+    };
+
+    enum EStringVals
+    {
+        eUpdaterFatalError = 0,
+        eUpdaterFailedToStart,
+        eUpdaterNotFound,
+        eUpdaterTimedOut,
+        eUpdaterUnknownError,
+        eMajorRevisionReleased,
+        eCannotUpdate,
+        eNetworkFailureHint,
+        eDownloadFailed,
+        eCheckForUpdates,
+        eFeedback,
+        ePostFeedbackInForum,
+        eInstallerFailedToLaunch,
+        eCannotBeUpdatedThisWay,
+        eNewUpdateAvailable,
+        eNewUpdateAvailableFor,
+        eNoUpdateAvailable,
+        eOk,
+        eVisitInstallersPage,
+        eIncludeTextInFeedback,
+        eUpdateRequired,
+        eSelectAndCopyCtrl,
+        eSelectAndCopyCmd,
+        eSendFeedbackToSupport,
+        eUpdate,
+        eUpdateFailed,
+        eVisitInstallersPageLink,
+        eIsUpToDate,
+        eNumStrings
+    };
+
+    /** The text of `id`; an empty text for an id outside the table. */
+    static const QString& QtText(EStringVals id);
+    static const char* CStrText(EStringVals id);
+    static const QString& LangNameAsQtText(ELanguages lang);
+    static const char* LangNameAsCStrText(ELanguages lang);
+    static void SetLanguage(ELanguages lang);
+    /** Fills every language's tables (the argument is not used). */
+    static void Initialise(ELanguages lang);
+
+private:
+    static QString m_QtText[eNumLanguages][eNumStrings];
+    static const char* m_CStrText[eNumLanguages][eNumStrings];
+    static QString m_LangNameQtText[eNumLanguages];
+    static const char* m_LangNameCStrText[eNumLanguages];
+    static ELanguages m_eLang;
+    static bool m_bInit;
+};
+
+/** Fills one language's Qt texts and name from an offset table into a block of NUL-terminated UTF-8 texts. */
+void InitialiseType_Qt(QString* texts, QString& name, const uint32_t* offsets, const char* block,
+                       uint32_t nameOffset, const char* nameBlock);
+
+/** The same for C strings, which point into the blocks. */
+void InitialiseType_CString(const char** texts, const char*& name, const uint32_t* offsets, const char* block,
+                            uint32_t nameOffset, const char* nameBlock);

@@ -1,0 +1,95 @@
+#include "GuiFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <cstdlib>
+#include <ftw.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+class QtEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "gui_common_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+const bool c_registered = (::testing::AddGlobalTestEnvironment(new QtEnvironment), true);
+} // namespace
+
+void GuiFixture::SetUp()
+{
+    (void)c_registered;
+    const char* old = std::getenv("HOME");
+    m_oldHome = old ? old : "/tmp";
+    std::string base = (old && *old) ? old : "/tmp";
+    ::mkdir(base.c_str(), 0775);
+    std::vector<char> pattern(base.begin(), base.end());
+    const std::string suffix = "/case-XXXXXX";
+    pattern.insert(pattern.end(), suffix.begin(), suffix.end());
+    pattern.push_back('\0');
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_home = pattern.data();
+    ::setenv("HOME", m_home.c_str(), 1);
+}
+
+void GuiFixture::TearDown()
+{
+    ::setenv("HOME", m_oldHome.c_str(), 1);
+    if (!m_home.empty())
+        ::nftw(m_home.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+QString GuiFixture::makeFile(const QString& relative, const QByteArray& content)
+{
+    QString path = home() + "/" + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    return path;
+}
+
+void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, waited, action, timeoutMs]()
+                     {
+                         *waited += 10;
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal && *waited < timeoutMs)
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         delete waited;
+                         if (modal)
+                             action(modal);
+                     });
+    timer->start();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <string>
+
+// A QApplication for the whole test program (created once, before the first
+// test) and, per test, a HOME of its own under the program's HOME.
+class GuiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return QString::fromStdString(m_home); }
+    std::string homePath() const { return m_home; }
+    // Creates a file (with its folders) below the test's HOME; returns its path.
+    QString makeFile(const QString& relative, const QByteArray& content = "x");
+
+    // Runs `action` on the first modal widget that shows up (polled), e.g. to
+    // answer a dialog that the code under test runs with exec().
+    static void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+private:
+    std::string m_home;
+    std::string m_oldHome;
+};

@@ -1,0 +1,291 @@
+// The recent-file list: its stored list and bookmarks, its menu, and trimPath.
+#include "GuiFixture.h"
+
+#include "gui_common/RecentFiles.h"
+#include "gui_common/RecentFilesMenu.h"
+#include "prefs/MOXPreferences.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QHelpEvent>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
+#include <memory>
+
+namespace
+{
+using P = MOXPreferences;
+
+class RecentFilesTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        m_prefs = std::make_unique<P>("MOXKalmir", P::eUser);
+        std::string errors;
+        ASSERT_TRUE(m_prefs->load(errors, true)) << errors;
+    }
+    void TearDown() override
+    {
+        m_prefs.reset();
+        GuiFixture::TearDown();
+    }
+
+    std::deque<std::string> stored(RecentFiles& list)
+    {
+        std::deque<std::string> files;
+        list.getFiles(files);
+        return files;
+    }
+
+    // The recent-file actions of a menu, in menu order.
+    static QList<QAction*> entries(QMenu& menu)
+    {
+        QList<QAction*> out;
+        for (QAction* a : menu.actions())
+            if (a->property(g_recentFileProperty).isValid())
+                out.append(a);
+        return out;
+    }
+
+    static QStringList texts(QMenu& menu)
+    {
+        QStringList out;
+        for (QAction* a : menu.actions())
+            out << (a->isSeparator() ? QString("----") : a->text());
+        return out;
+    }
+
+    std::unique_ptr<P> m_prefs;
+};
+} // namespace
+
+TEST(TrimPath, KeepsHeadAndTailAroundTheCut)
+{
+    const QString noSlash = "C:" + QString(50, 'y');
+    struct Case
+    {
+        QString in;
+        QString out;
+    } cases[] = {
+        {"/Users/alice/Documents/Projects/Scenes/Examples/model.kiv",
+         "/.../Projects/Scenes/Examples/model.kiv"},
+        // 45 characters stay whole, 46 are shortened.
+        {"/" + QString(43, 'a') + "b", "/" + QString(43, 'a') + "b"},
+        {"/abc/" + QString(41, 'x'), "/.../" + QString(41, 'x')},
+        // No '/' in the tail: a run of characters after the first '/' gives way.
+        {"/" + QString(60, 'z'), "/..." + QString(44, 'z')},
+        {"top/" + QString(60, 'z'), "top/..." + QString(41, 'z')},
+        {noSlash, "..." + noSlash.right(45)},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trimPath(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(cases[0].in.length(), 57);
+    EXPECT_EQ(cases[1].in.length(), 45);
+    EXPECT_EQ(cases[2].in.length(), 46);
+}
+
+TEST_F(RecentFilesTest, NewestFirstWithoutDuplicatesAndAtMostTheMaximum)
+{
+    RecentFiles list(*m_prefs, 2, "Open", 10);
+    QStringList files;
+    for (int i = 0; i < 11; ++i)
+        files << makeFile(QString("scenes/file%1.kiv").arg(i));
+    for (int i = 0; i < 10; ++i)
+        list.addFile(files[i]);
+    list.addFile(files[3]);
+    std::deque<std::string> got = stored(list);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[0], files[3].toStdString());
+    EXPECT_EQ(got[1], files[9].toStdString());
+    EXPECT_EQ(got[9], files[0].toStdString());
+    list.addFile(files[10]);
+    got = stored(list);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[0], files[10].toStdString());
+    EXPECT_EQ(got[9], files[1].toStdString());
+
+    // The list lives in the store file, readable by a fresh handle.
+    P fresh("MOXKalmir", P::eUser);
+    std::string errors;
+    ASSERT_TRUE(fresh.load(errors, true));
+    std::deque<std::string> onDisk;
+    EXPECT_EQ(fresh.getValue("Open/Recent files", &onDisk), P::eSuccess);
+    EXPECT_EQ(onDisk, got);
+}
+
+TEST_F(RecentFilesTest, MissingFilesAreIgnoredOnlyWhenAsked)
+{
+    RecentFiles existing(*m_prefs, 2, "Open", 10);
+    existing.addFile(home() + "/nowhere.kiv");
+    EXPECT_TRUE(stored(existing).empty());
+    RecentFiles any(*m_prefs, 0, "Exported", 10);
+    any.addFile(home() + "/nowhere.kiv");
+    EXPECT_EQ(stored(any).size(), 1u);
+    EXPECT_EQ(any.getFlags(), 0u);
+    any.setFlags(2);
+    EXPECT_EQ(any.getFlags(), 2u);
+}
+
+TEST_F(RecentFilesTest, BackslashesAreListedAsSlashesAndTheBookmarkIsFoundAgain)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("C:\\scenes\\room.kiv", QByteArray("mark"));
+    ASSERT_EQ(stored(list), std::deque<std::string>{"C:/scenes/room.kiv"});
+    const std::string listed = "C:/scenes/room.kiv";
+    EXPECT_TRUE(
+        m_prefs->keyExists("Open/" + std::to_string(MOXStringHash::hashOf(listed.data(), listed.size()))));
+
+    QMenu menu;
+    list.addToMenu(&menu);
+    QSignalSpy spy(&list, SIGNAL(triggered(QString, QByteArray)));
+    ASSERT_EQ(entries(menu).size(), 1);
+    entries(menu)[0]->trigger();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toString(), QString("C:/scenes/room.kiv"));
+    EXPECT_EQ(spy[0][1].toByteArray(), QByteArray("mark"));
+}
+
+TEST_F(RecentFilesTest, AnEmptyBookmarkKeepsTheOlderOne)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("/data/a.kiv", QByteArray("old\0bytes", 9));
+    list.addFile("/data/b.kiv");
+    list.addFile("/data/a.kiv");
+    QMenu menu;
+    list.addToMenu(&menu);
+    QSignalSpy full(&list, SIGNAL(triggered(QString, QByteArray)));
+    QSignalSpy pathOnly(&list, SIGNAL(triggered(QString)));
+    entries(menu)[0]->trigger();
+    entries(menu)[1]->trigger();
+    ASSERT_EQ(full.count(), 2);
+    EXPECT_EQ(full[0][1].toByteArray(), QByteArray("old\0bytes", 9));
+    EXPECT_EQ(full[1][0].toString(), QString("/data/b.kiv"));
+    EXPECT_TRUE(full[1][1].toByteArray().isEmpty());
+    ASSERT_EQ(pathOnly.count(), 2);
+    EXPECT_EQ(pathOnly[0][0].toString(), QString("/data/a.kiv"));
+}
+
+TEST_F(RecentFilesTest, MenuEntriesStandBeforeTheSeparator)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("/scenes/one.kiv");
+    list.addFile("/scenes/100%1 %2.kiv");
+    QMenu menu;
+    menu.addAction("Open...");
+    list.addToMenu(&menu);
+    EXPECT_EQ(texts(menu), (QStringList{"Open...", "1 /scenes/100%1 %2.kiv", "2 /scenes/one.kiv", "----",
+                                        "Clear recent files"}));
+    QAction* first = entries(menu)[0];
+    EXPECT_EQ(first->toolTip(), QString("/scenes/100%1 %2.kiv"));
+    EXPECT_EQ(first->parent(), &list);
+    EXPECT_EQ(menu.findChild<QAction*>("TheRecentFileSeparator"), menu.actions()[3]);
+
+    // Added later: the menu catches up when it is about to show.
+    list.addFile("/scenes/three.kiv");
+    emit menu.aboutToShow();
+    EXPECT_EQ(texts(menu), (QStringList{"Open...", "1 /scenes/three.kiv", "2 /scenes/100%1 %2.kiv",
+                                        "3 /scenes/one.kiv", "----", "Clear recent files"}));
+}
+
+TEST_F(RecentFilesTest, ClearEmptiesListAndMenuButKeepsBookmarks)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("/x/a.kiv", QByteArray("bm"));
+    list.addFile("/x/b.kiv");
+    QMenu menu;
+    list.addToMenu(&menu);
+    ASSERT_EQ(entries(menu).size(), 2);
+    QAction* clearAction = menu.actions().last();
+    ASSERT_EQ(clearAction->text(), QString("Clear recent files"));
+    clearAction->trigger();
+    EXPECT_EQ(texts(menu), (QStringList{"----", "Clear recent files"}));
+    EXPECT_TRUE(stored(list).empty());
+    const std::string path = "/x/a.kiv";
+    EXPECT_TRUE(
+        m_prefs->keyExists("Open/" + std::to_string(MOXStringHash::hashOf(path.data(), path.size()))));
+    // The store was saved: a fresh handle sees the empty list.
+    P fresh("MOXKalmir", P::eUser);
+    std::string errors;
+    ASSERT_TRUE(fresh.load(errors, true));
+    std::deque<std::string> onDisk{"sentinel"};
+    EXPECT_EQ(fresh.getValue("Open/Recent files", &onDisk), P::eSuccess);
+    EXPECT_EQ(onDisk, std::deque<std::string>{"sentinel"});
+}
+
+TEST_F(RecentFilesTest, DeletedFilesLeaveListAndMenuAndTheRestIsRenumbered)
+{
+    RecentFiles list(*m_prefs, 2, "Open", 10);
+    QString a = makeFile("a.kiv"), b = makeFile("b.kiv"), c = makeFile("c.kiv");
+    list.addFile(a);
+    list.addFile(b);
+    list.addFile(c);
+    QMenu menu;
+    list.addToMenu(&menu);
+    ASSERT_EQ(entries(menu).size(), 3);
+    ASSERT_TRUE(QFile::remove(b));
+    emit menu.aboutToShow();
+    EXPECT_EQ(texts(menu),
+              (QStringList{"1 " + trimPath(c), "2 " + trimPath(a), "----", "Clear recent files"}));
+    EXPECT_EQ(stored(list), (std::deque<std::string>{c.toStdString(), a.toStdString()}));
+
+    // A file deleted before the menu first shows is not listed either.
+    ASSERT_TRUE(QFile::remove(c));
+    QMenu second;
+    list.addToMenu(&second);
+    EXPECT_EQ(texts(second), (QStringList{"1 " + trimPath(a), "----", "Clear recent files"}));
+}
+
+TEST_F(RecentFilesTest, ListShrunkElsewhereLeavesOneActionPerEntry)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    RecentFiles other(*m_prefs, 0, "Open", 10);
+    for (int i = 0; i < 5; ++i)
+        list.addFile(QString("/f/%1.kiv").arg(i));
+    QMenu menu;
+    list.addToMenu(&menu);
+    ASSERT_EQ(entries(menu).size(), 5);
+    other.setMaxFileNo(2);
+    EXPECT_EQ(stored(list).size(), 2u);
+    emit menu.aboutToShow();
+    EXPECT_EQ(texts(menu), (QStringList{"1 /f/4.kiv", "2 /f/3.kiv", "----", "Clear recent files"}));
+    other.removeFile(0);
+    other.removeFile(5);
+    other.removeFile(-1);
+    emit menu.aboutToShow();
+    EXPECT_EQ(texts(menu), (QStringList{"1 /f/3.kiv", "----", "Clear recent files"}));
+}
+
+TEST_F(RecentFilesTest, EmptyPrefixUsesTopLevelKeys)
+{
+    RecentFiles list(*m_prefs, 0, "", 3);
+    list.addFile("/p/a.kiv", QByteArray("z"));
+    EXPECT_TRUE(m_prefs->keyExists("Recent files"));
+    const std::string path = "/p/a.kiv";
+    EXPECT_TRUE(m_prefs->keyExists(std::to_string(MOXStringHash::hashOf(path.data(), path.size()))));
+}
+
+TEST_F(RecentFilesTest, MenuShowsToolTipsOfRecentFilesOnly)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("/tips/scene.kiv");
+    RecentFilesMenu menu("Recent");
+    QAction* plain = menu.addAction("Plain");
+    plain->setToolTip("not a recent file");
+    list.addToMenu(&menu);
+    menu.popup(QPoint(0, 0));
+
+    menu.setActiveAction(plain);
+    QHelpEvent plainHelp(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(&menu, &plainHelp);
+    EXPECT_TRUE(QToolTip::text().isEmpty());
+
+    menu.setActiveAction(entries(menu)[0]);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(&menu, &help);
+    EXPECT_EQ(QToolTip::text(), QString("/tips/scene.kiv"));
+    menu.hide();
+}
