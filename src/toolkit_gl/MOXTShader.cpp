@@ -117,8 +117,8 @@ unsigned MOXTShaderLoadBinaryFromMemory(const void* data, size_t size, GLenum ty
 }
 
 unsigned MOXTShaderLoadFromFile(const char* binaryFileName, const char* sourceFileName, GLenum type,
-                                GLenum format, unsigned* shader, CMOXTString* error, const SMOXTContext* context,
-                                const char* const* defines, unsigned defineCount)
+                                GLenum format, unsigned* shader, CMOXTString* error,
+                                const SMOXTContext* context, const char* const* defines, unsigned defineCount)
 {
     SetError(error, "");
     if (!HasTable(context))

@@ -30,8 +30,9 @@ unsigned MOXTShaderLoadBinaryFromMemory(const void* data, size_t size, GLenum ty
 /// when `format` is non-zero, then the source file. A failed binary attempt leaves its
 /// messages in the error text even when the source then compiles.
 unsigned MOXTShaderLoadFromFile(const char* binaryFileName, const char* sourceFileName, GLenum type,
-                                GLenum format, unsigned* shader, CMOXTString* error, const SMOXTContext* context,
-                                const char* const* defines = nullptr, unsigned defineCount = 0);
+                                GLenum format, unsigned* shader, CMOXTString* error,
+                                const SMOXTContext* context, const char* const* defines = nullptr,
+                                unsigned defineCount = 0);
 
 /// Links a program from a vertex and a fragment shader, binding attribute i to
 /// location i before the link; a linked program is made current. On a link failure

@@ -7,8 +7,7 @@
 // Entries are the addresses of the GL library's own exports: the extension test
 // alone decides whether an entry is filled, nothing is looked up by name.
 #define MOXT_GL_ENTRY(entry, on) entry = (on) ? &::entry : nullptr
-#define MOXT_GL_FBO_ENTRY(entry, core, arb, ext)                                                            \
-    entry = (arb) ? &::core : ((ext) ? &::entry : nullptr)
+#define MOXT_GL_FBO_ENTRY(entry, core, arb, ext) entry = (arb) ? &::core : ((ext) ? &::entry : nullptr)
 
 void CMOXTglExt::LoadExtensions()
 {

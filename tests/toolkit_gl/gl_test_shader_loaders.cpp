@@ -89,8 +89,8 @@ TEST_F(GLShaderLoaders, BrokenSourceReportsTheDriversLine)
 {
     unsigned fs = 0;
     CMOXTString error;
-    ASSERT_EQ(MOXTShaderLoadSourceFromMemory("void main()\n{\n  gl_FragColor = nonsense;\n}\n", c_fragment, &fs,
-                                             &error, &m_context),
+    ASSERT_EQ(MOXTShaderLoadSourceFromMemory("void main()\n{\n  gl_FragColor = nonsense;\n}\n", c_fragment,
+                                             &fs, &error, &m_context),
               1u);
     const std::string message = error.c_str();
     EXPECT_EQ(message.rfind("Failed to compile shader: 0:3(", 0), 0u) << message;
@@ -105,12 +105,13 @@ TEST_F(GLShaderLoaders, LinkFailureReportsTheDriverLog)
     CMOXTString error;
     // The fragment shader reads a varying the vertex shader never writes: fine to compile,
     // refused at link time.
-    ASSERT_EQ(MOXTShaderLoadSourceFromMemory("void main() { gl_Position = vec4(0.0); }\n", c_vertex, &vs, &error,
-                                             &m_context),
+    ASSERT_EQ(MOXTShaderLoadSourceFromMemory("void main() { gl_Position = vec4(0.0); }\n", c_vertex, &vs,
+                                             &error, &m_context),
               0u);
-    ASSERT_EQ(MOXTShaderLoadSourceFromMemory("varying vec4 missing;\nvoid main() { gl_FragColor = missing; }\n",
-                                             c_fragment, &fs, &error, &m_context),
-              0u);
+    ASSERT_EQ(
+        MOXTShaderLoadSourceFromMemory("varying vec4 missing;\nvoid main() { gl_FragColor = missing; }\n",
+                                       c_fragment, &fs, &error, &m_context),
+        0u);
     EXPECT_EQ(MOXTCreateProgram(&program, vs, fs, nullptr, 0, &error, &m_context), 1u);
     const std::string message = error.c_str();
     EXPECT_EQ(message.rfind("Failed to link: ", 0), 0u) << message;
@@ -123,8 +124,8 @@ TEST_F(GLShaderLoaders, LinkFailureReportsTheDriverLog)
 
 TEST_F(GLShaderLoaders, BinaryShadersFallBackToTheSourceFile)
 {
-    CMOXTMemoryFileSystem::RegisterMemoryFile("gl_loaders.fsh", c_fragmentSource, std::strlen(c_fragmentSource),
-                                              false);
+    CMOXTMemoryFileSystem::RegisterMemoryFile("gl_loaders.fsh", c_fragmentSource,
+                                              std::strlen(c_fragmentSource), false);
     CMOXTMemoryFileSystem::RegisterMemoryFile("gl_loaders.bin", "blob", 4, false);
     unsigned fs = 0;
     CMOXTString error;

@@ -63,11 +63,12 @@ TEST_F(ShaderLoaders, NullContextOrTableLeavesEverythingUntouched)
         EXPECT_STREQ(error.c_str(), "Error: Unable to load shader, pContext or pgleseExt is Null.\n");
         EXPECT_EQ(object, 77u);
 
-        EXPECT_EQ(MOXTShaderLoadBinaryFromMemory("x", 1, c_vertex, c_binaryFormat, &object, &error, context), 1u);
+        EXPECT_EQ(MOXTShaderLoadBinaryFromMemory("x", 1, c_vertex, c_binaryFormat, &object, &error, context),
+                  1u);
         EXPECT_STREQ(error.c_str(), "Error: Unable to load shader as pContext or pgleseExt is Null.\n");
 
-        EXPECT_EQ(MOXTShaderLoadFromFile("a.bin", "a.vsh", c_vertex, c_binaryFormat, &object, &error, context),
-                  1u);
+        EXPECT_EQ(
+            MOXTShaderLoadFromFile("a.bin", "a.vsh", c_vertex, c_binaryFormat, &object, &error, context), 1u);
         EXPECT_STREQ(error.c_str(), "Error: Unable to load shader as pContext or pgleseExt is Null.\n");
 
         EXPECT_EQ(MOXTCreateProgram(&object, 1, 2, nullptr, 0, &error, context), 1u);
@@ -127,7 +128,8 @@ TEST_F(ShaderLoaders, BinaryShadersAreUnsupportedWithoutABinaryEntry)
 {
     unsigned object = 5;
     CMOXTString error;
-    EXPECT_EQ(MOXTShaderLoadBinaryFromMemory("blob", 4, c_vertex, c_binaryFormat, &object, &error, &m_context), 1u);
+    EXPECT_EQ(
+        MOXTShaderLoadBinaryFromMemory("blob", 4, c_vertex, c_binaryFormat, &object, &error, &m_context), 1u);
     EXPECT_STREQ(error.c_str(), "Error: Unable to load binary shader as they are unsupported.\n");
     EXPECT_EQ(object, 5u);
     EXPECT_TRUE(fakegl::state().calls.empty());
@@ -138,14 +140,16 @@ TEST_F(ShaderLoaders, BinaryEntryResultFollowsTheGLError)
     fakegl::EnableShaderBinary(m_table);
     unsigned object = 0;
     CMOXTString error("untouched");
-    EXPECT_EQ(MOXTShaderLoadBinaryFromMemory("blob", 4, c_fragment, c_binaryFormat, &object, &error, &m_context),
-              0u);
+    EXPECT_EQ(
+        MOXTShaderLoadBinaryFromMemory("blob", 4, c_fragment, c_binaryFormat, &object, &error, &m_context),
+        0u);
     EXPECT_STREQ(error.c_str(), "untouched");
     EXPECT_EQ(fakegl::state().calls.back(), Call("ShaderBinary", 1, object, c_binaryFormat, 4));
 
     fakegl::state().error = GL_INVALID_ENUM;
-    EXPECT_EQ(MOXTShaderLoadBinaryFromMemory("blob", 4, c_fragment, c_binaryFormat, &object, &error, &m_context),
-              1u);
+    EXPECT_EQ(
+        MOXTShaderLoadBinaryFromMemory("blob", 4, c_fragment, c_binaryFormat, &object, &error, &m_context),
+        1u);
     EXPECT_STREQ(error.c_str(), "Failed to load binary shader\n");
 }
 
@@ -166,8 +170,8 @@ TEST_F(ShaderLoaders, FileLoadWithFormatZeroNeverOpensTheBinary)
     Register("loaders_nobinary.vsh", "void main(){}");
     unsigned object = 0;
     CMOXTString error("old text");
-    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_nobinary.bin", "loaders_nobinary.vsh", c_vertex, 0, &object, &error,
-                                     &m_context),
+    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_nobinary.bin", "loaders_nobinary.vsh", c_vertex, 0, &object,
+                                     &error, &m_context),
               0u);
     EXPECT_STREQ(error.c_str(), "");
     EXPECT_EQ(s_opened, std::vector<std::string>{"loaders_nobinary.vsh"});
@@ -189,7 +193,8 @@ TEST_F(ShaderLoaders, FileBytesCompileWithOrWithoutATerminatingNul)
     {
         unsigned object = 0;
         CMOXTString error;
-        ASSERT_EQ(MOXTShaderLoadFromFile(nullptr, c.file, c_fragment, 0, &object, &error, &m_context), 0u) << c.file;
+        ASSERT_EQ(MOXTShaderLoadFromFile(nullptr, c.file, c_fragment, 0, &object, &error, &m_context), 0u)
+            << c.file;
         EXPECT_EQ(fakegl::state().sources[object], c.compiled);
     }
 }
@@ -198,10 +203,11 @@ TEST_F(ShaderLoaders, FileLoadWithoutSourceFails)
 {
     unsigned object = 0;
     CMOXTString error;
-    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_none.bin", "loaders_none.vsh", c_vertex, c_binaryFormat, &object,
-                                     &error, &m_context),
+    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_none.bin", "loaders_none.vsh", c_vertex, c_binaryFormat,
+                                     &object, &error, &m_context),
               1u);
-    EXPECT_STREQ(error.c_str(), "Failed to open shader loaders_none.bin\nFailed to open shader loaders_none.vsh\n");
+    EXPECT_STREQ(error.c_str(),
+                 "Failed to open shader loaders_none.bin\nFailed to open shader loaders_none.vsh\n");
     EXPECT_EQ(fakegl::Find("CreateShaderObject"), -1);
 }
 
@@ -212,8 +218,8 @@ TEST_F(ShaderLoaders, FileCompileFailureReplacesTheBinaryMessage)
     fakegl::state().compileLog = "bad";
     unsigned object = 0;
     CMOXTString error;
-    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_nobin.bin", "loaders_broken.vsh", c_vertex, c_binaryFormat, &object,
-                                     &error, &m_context),
+    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_nobin.bin", "loaders_broken.vsh", c_vertex, c_binaryFormat,
+                                     &object, &error, &m_context),
               1u);
     EXPECT_STREQ(error.c_str(), "Failed to compile shader: bad\n");
 }
@@ -228,8 +234,8 @@ TEST_F(ShaderLoaders, RefusedBinaryObjectIsDeletedBeforeTheSourceFallback)
     fakegl::state().error = GL_INVALID_VALUE;
     unsigned object = 0;
     CMOXTString error;
-    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_refused.bin", "loaders_refused.vsh", c_vertex, c_binaryFormat, &object,
-                                     &error, &m_context),
+    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_refused.bin", "loaders_refused.vsh", c_vertex, c_binaryFormat,
+                                     &object, &error, &m_context),
               0u);
     EXPECT_STREQ(error.c_str(), "Failed to load binary shader\nFailed to open shader loaders_refused.bin\n");
     ASSERT_EQ(fakegl::state().deleted.size(), 1u);
@@ -244,8 +250,8 @@ TEST_F(ShaderLoaders, AcceptedBinarySkipsTheSource)
     fakegl::EnableShaderBinary(m_table);
     unsigned object = 0;
     CMOXTString error("old");
-    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_good.bin", "loaders_good.vsh", c_vertex, c_binaryFormat, &object,
-                                     &error, &m_context),
+    EXPECT_EQ(MOXTShaderLoadFromFile("loaders_good.bin", "loaders_good.vsh", c_vertex, c_binaryFormat,
+                                     &object, &error, &m_context),
               0u);
     EXPECT_STREQ(error.c_str(), "");
     EXPECT_EQ(fakegl::state().calls.back(), Call("ShaderBinary", 1, object, c_binaryFormat, 4));
@@ -259,11 +265,14 @@ TEST_F(ShaderLoaders, ProgramBindsAttributesBeforeTheLinkAndBecomesCurrent)
     CMOXTString error("untouched");
     ASSERT_EQ(MOXTCreateProgram(&program, 10, 20, attributes, 2, &error, &m_context), 0u);
     EXPECT_STREQ(error.c_str(), "untouched");
-    const std::vector<std::string> expected = {
-        Call("CreateProgramObject", program),          Call("AttachObject", program, 20),
-        Call("AttachObject", program, 10),             Call("BindAttribLocation", program, 0, "inVertex"),
-        Call("BindAttribLocation", program, 1, "inNormal"), Call("LinkProgram", program),
-        Call("GetObjectParameteriv", program, 0x8B82), Call("UseProgramObject", program)};
+    const std::vector<std::string> expected = {Call("CreateProgramObject", program),
+                                               Call("AttachObject", program, 20),
+                                               Call("AttachObject", program, 10),
+                                               Call("BindAttribLocation", program, 0, "inVertex"),
+                                               Call("BindAttribLocation", program, 1, "inNormal"),
+                                               Call("LinkProgram", program),
+                                               Call("GetObjectParameteriv", program, 0x8B82),
+                                               Call("UseProgramObject", program)};
     EXPECT_EQ(fakegl::state().calls, expected);
 }
 

@@ -295,29 +295,30 @@ void EnableShaderBinary(CMOXTglExt& t)
 } // namespace fakegl
 
 // The GL library's direct entry points, replaced in the headless test executables.
-extern "C" {
-const GLubyte* glGetString(GLenum name)
+extern "C"
 {
-    if (name != GL_EXTENSIONS)
-        return nullptr;
-    ++fakegl::state().getStringCalls;
-    return reinterpret_cast<const GLubyte*>(fakegl::state().extensions);
-}
+    const GLubyte* glGetString(GLenum name)
+    {
+        if (name != GL_EXTENSIONS)
+            return nullptr;
+        ++fakegl::state().getStringCalls;
+        return reinterpret_cast<const GLubyte*>(fakegl::state().extensions);
+    }
 
-GLenum glGetError(void)
-{
-    GLenum e = fakegl::state().error;
-    fakegl::state().error = GL_NO_ERROR;
-    return e;
-}
+    GLenum glGetError(void)
+    {
+        GLenum e = fakegl::state().error;
+        fakegl::state().error = GL_NO_ERROR;
+        return e;
+    }
 
-void glBindTexture(GLenum target, GLuint texture)
-{
-    fakegl::Record("BindTexture", target, texture);
-}
+    void glBindTexture(GLenum target, GLuint texture)
+    {
+        fakegl::Record("BindTexture", target, texture);
+    }
 
-void glTexParameteri(GLenum target, GLenum pname, GLint param)
-{
-    fakegl::Record("TexParameteri", target, pname, param);
-}
+    void glTexParameteri(GLenum target, GLenum pname, GLint param)
+    {
+        fakegl::Record("TexParameteri", target, pname, param);
+    }
 }
