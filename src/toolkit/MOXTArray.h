@@ -122,7 +122,7 @@ public:
     }
 
 protected:
-    static const unsigned int c_ui32DefaultCapacity = 16;
+    static constexpr unsigned int c_ui32DefaultCapacity = 16;
 
     unsigned int m_ui32Size;
     unsigned int m_ui32Capacity;

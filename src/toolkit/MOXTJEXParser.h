@@ -28,9 +28,9 @@ class CMOXTJEXParser
 {
 public:
     /** Width or height of a render target that follows the viewport's size. */
-    static const uint32_t VIEWPORT_SIZE = 0xAAAA;
+    static constexpr uint32_t VIEWPORT_SIZE = 0xAAAA;
     /** Most lines a text may have. */
-    static const unsigned int MAX_LINES = 5000;
+    static constexpr unsigned int MAX_LINES = 5000;
 
     CMOXTJEXParser();
     ~CMOXTJEXParser();

@@ -18,7 +18,7 @@ class CMOXTString
 {
 public:
     /** All bits set; as a count it means "up to the end" (or "up to the NUL"). */
-    static const size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
     CMOXTString();
     /** Copies n bytes of s; n = npos copies up to the NUL. A null s gives the empty string. */

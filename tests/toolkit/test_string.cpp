@@ -450,3 +450,9 @@ TEST(MOXTString, SwapExchangesBuffers)
     EXPECT_EQ(b.c_str(), bufferA);
     EXPECT_EQ(b.capacity(), 4u);
 }
+
+TEST(MOXTString, NposCanBeBoundByReference)
+{
+    const CMOXTString abc("abc");
+    EXPECT_EQ(abc.find_first_of('z'), CMOXTString::npos);
+}
