@@ -53,7 +53,8 @@ public:
     ~MOXPreferences();
 
     /**
-     * Reads the store file (creating it from the empty template when missing)
+     * Reads the store file (a missing per-user store is first created from the
+     * empty template; a missing system-wide store fails the load)
      * and checks its structure. Messages are appended to `errors`. A file that
      * is not well-formed XML fails the load; it is kept beside the store under
      * a ".corrupt" name before a later save replaces it.

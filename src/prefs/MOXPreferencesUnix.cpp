@@ -179,7 +179,10 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     }
 
     struct stat st;
-    if (::stat(record->path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    // Only per-user stores are made on first use: reading the system-wide
+    // store must never create files under /etc.
+    if (::stat(record->path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
+        type == MOXPreferences::eUser)
     {
         for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
              i = directory.find('/', i + 1))

@@ -175,10 +175,17 @@ TEST_F(StoreTest, FolderThatCannotBeCreatedIsReported)
     EXPECT_EQ(errors.rfind("ERROR: Failed to create preference directory structure: ", 0), 0u) << errors;
 }
 
-TEST_F(StoreTest, SystemStoreLivesUnderEtc)
+TEST_F(StoreTest, SystemStoreLivesUnderEtcAndIsNeverCreatedByReading)
 {
-    P p("MOXSDK", P::eSystem);
+    const std::string name = "no-such-store-" + std::to_string(::getpid());
+    P p(name, P::eSystem);
     EXPECT_EQ(p.path(), "/etc/.moxconfig/Corvanta Technologies");
+    const bool folderBefore = exists("/etc/.moxconfig");
+    std::string errors;
+    EXPECT_FALSE(p.load(errors, false));
+    EXPECT_EQ(errors, "ERROR: Failed to open preference file: No such file or directory");
+    EXPECT_EQ(exists("/etc/.moxconfig"), folderBefore);
+    EXPECT_FALSE(exists("/etc/.moxconfig/Corvanta Technologies/com.talvora." + name + ".plist"));
 }
 
 TEST_F(StoreTest, NeverLoadedHandleRefusesEverything)
