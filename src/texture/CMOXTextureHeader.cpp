@@ -99,8 +99,10 @@ uint32_t CMOXTextureHeader::getNumZSlicesUptoLevel(uint32_t level) const
 {
     const uint32_t last = std::min(level, m_sHeader.u32MIPMapCount);
     uint64_t slices = 0;
-    for (uint32_t i = 0; i < last; ++i)
+    for (uint32_t i = 0; i < last && i < 32; ++i)
         slices += levelDim(m_sHeader.u32Depth, i);
+    if (last > 32)
+        slices += last - 32; // every level from 32 on is one slice deep
     return static_cast<uint32_t>(std::min<uint64_t>(slices, 0xFFFFFFFFu));
 }
 

@@ -201,8 +201,9 @@ void CMOXTexture::readHDRData(std::FILE* file)
     CMOXTextureHeader base(*this);
     base.setPixelFormat(PixelType(uint64_t(
         getPixelType().getLowBits() == LPF_RUVEV1_HDR_6bpp ? LPF_RUVEV1_4bpp_RGB : LPF_RUVEV2_4bpp)));
+    // A base texture the header rules refuse (its depth counts, the HDR size's does not) cannot be placed.
     const uint64_t a = base.getDataSize(-1, true, true);
-    if (a > m_Data.size() || getNumMIPLevels() == 0)
+    if (a == 0 || a > m_Data.size() || getNumMIPLevels() == 0)
         return;
     std::vector<uint8_t> first(a), second(m_Data.size() - a);
     if (!readBytes(file, first.data(), first.size()) || !readBytes(file, second.data(), second.size()))
@@ -219,8 +220,10 @@ void CMOXTexture::readHDRData(std::FILE* file)
                 if (baseSize > size || fromFirst + baseSize > first.size() ||
                     fromSecond + (size - baseSize) > second.size() || to + size > m_Data.size())
                     return;
-                std::memcpy(m_Data.data() + to, first.data() + fromFirst, baseSize);
-                std::memcpy(m_Data.data() + to + baseSize, second.data() + fromSecond, size - baseSize);
+                if (baseSize)
+                    std::memcpy(m_Data.data() + to, first.data() + fromFirst, baseSize);
+                if (size > baseSize)
+                    std::memcpy(m_Data.data() + to + baseSize, second.data() + fromSecond, size - baseSize);
                 fromFirst += baseSize;
                 fromSecond += size - baseSize;
                 to += size;

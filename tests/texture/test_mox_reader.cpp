@@ -165,6 +165,23 @@ TEST(MoxReader, HdrTwoPartLayout)
     EXPECT_TRUE(holds(t, 1, 1, 0, want));
 }
 
+TEST(MoxReader, HdrWithoutAPlaceableBaseStaysZero)
+{
+    // Depth counts in the base format's size but not in the HDR size: a depth that
+    // makes the base header impossible leaves the data zero.
+    MoxFileBuilder f;
+    f.v3Header(55, 8, 1, 0x27000081, 1, 1, 1, 0).pattern(64, 1);
+    const CMOXTexture t(f.write("hdr-depth.mox").c_str());
+    ASSERT_EQ(t.getDataBufferSize(), 64u);
+    EXPECT_TRUE(holds(t, 0, 0, 0, std::vector<uint8_t>(64, 0)));
+
+    MoxFileBuilder g;
+    g.v3Header(57, 8, 8, 3, 1, 1, 1, 0).pattern(48, 1);
+    const CMOXTexture deep(g.write("hdr-depth3.mox").c_str());
+    ASSERT_EQ(deep.getDataBufferSize(), 48u);
+    EXPECT_TRUE(holds(deep, 0, 0, 0, std::vector<uint8_t>(48, 0)));
+}
+
 namespace
 {
 

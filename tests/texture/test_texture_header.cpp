@@ -47,6 +47,10 @@ TEST(TextureHeader, MipDimensions)
     EXPECT_EQ(h.getNumZSlicesUptoLevel(0), 0u);
     EXPECT_EQ(h.getNumZSlicesUptoLevel(2), 3u);
     EXPECT_EQ(h.getNumZSlicesUptoLevel(50), 6u);
+
+    // A hostile MIP count answers at once: levels from 32 on are one slice each.
+    const CMOXTextureHeader deep = header(kRGBA8.PixelTypeID, 1, 1, 4, 1000);
+    EXPECT_EQ(deep.getNumZSlicesUptoLevel(0xFFFFFFFF), 4u + 2 + 30 + 968);
 }
 
 struct SizeCase

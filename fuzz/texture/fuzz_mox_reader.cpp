@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to the MOX reader through a file, then touches the first
+// and last byte of every image the texture reports, so over-reads show up.
+
+#include "texture/CMOXTexture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const std::string& scratchPath()
+{
+    static const std::string path = "/tmp/fuzz_mox_reader-" + std::to_string(getpid()) + ".mox";
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(scratchPath().c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    const moxtexture::CMOXTexture texture(scratchPath().c_str());
+    volatile uint8_t sink = 0;
+    unsigned visited = 0;
+    const uint32_t levels = std::min(texture.getNumMIPLevels(), 40u);
+    const uint32_t members = std::min(texture.getNumArrayMembers(), 4096u);
+    const uint32_t faces = std::min(texture.getNumFaces(), 4096u);
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        const uint64_t faceSize = texture.getDataSize(static_cast<int>(level), false, false);
+        for (uint32_t member = 0; member < members && visited < 4096; ++member)
+            for (uint32_t face = 0; face < faces && visited < 4096; ++face, ++visited)
+            {
+                const uint8_t* p = texture.getDataPtr(level, member, face, 0);
+                if (p && faceSize)
+                    sink = sink + p[0] + p[faceSize - 1];
+            }
+    }
+    (void)sink;
+    return 0;
+}
