@@ -1,0 +1,257 @@
+#include "toolkit/MOXTModelKIV.h"
+
+#include "toolkit/MOXTModelKIVImpl.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// Duplicate of a block of bytes; null for a null source, no bytes or no memory.
+void* DupBytes(const void* src, size_t bytes)
+{
+    if (!src || bytes == 0)
+        return nullptr;
+    void* p = std::malloc(bytes);
+    if (p)
+        std::memcpy(p, src, bytes);
+    return p;
+}
+
+char* DupString(const char* s)
+{
+    return s ? static_cast<char*>(DupBytes(s, std::strlen(s) + 1)) : nullptr;
+}
+
+template <typename T> T* DupArray(const T* src, size_t count)
+{
+    return static_cast<T*>(DupBytes(src, count * sizeof(T)));
+}
+
+// Floats stored for one key channel, the same count the writer stores.
+size_t KeyFloatCount(const uint32_t* indices, uint32_t numFrames, bool animated, uint32_t elementSize)
+{
+    if (!animated)
+        return elementSize;
+    if (!indices)
+        return static_cast<size_t>(numFrames) * elementSize;
+    uint64_t largest = 0;
+    for (uint32_t f = 0; f < numFrames; ++f)
+        if (indices[f] > largest)
+            largest = indices[f];
+    return static_cast<size_t>(largest + elementSize);
+}
+
+void CopyChannel(const uint32_t* srcIndices, const float* srcKeys, uint32_t*& dstIndices, float*& dstKeys,
+                 uint32_t numFrames, bool animated, uint32_t elementSize)
+{
+    dstIndices = DupArray(srcIndices, numFrames);
+    dstKeys =
+        srcKeys ? DupArray(srcKeys, KeyFloatCount(srcIndices, numFrames, animated, elementSize)) : nullptr;
+}
+
+size_t IndexCount(const SKIVMesh& mesh)
+{
+    if (mesh.numStrips == 0)
+        return 3 * static_cast<size_t>(mesh.numFaces);
+    return static_cast<size_t>(mesh.numFaces) + 2 * static_cast<size_t>(mesh.numStrips);
+}
+
+} // namespace
+
+void MOXTModelKIVCopyCKIVData(const CKIVData& src, CKIVData& dst, unsigned int count, bool shareData)
+{
+    std::free(dst.data);
+    dst.data = nullptr;
+    dst.dataType = src.dataType;
+    dst.numComponents = src.numComponents;
+    dst.stride = src.stride;
+    if (shareData)
+    {
+        dst.data = src.data;
+        return;
+    }
+    if (!src.data)
+        return;
+    // A padded channel keeps its stride, so readers stepping by it stay inside the copy.
+    const size_t element = static_cast<size_t>(MOXTModelKIVDataStride(src));
+    const size_t copied = static_cast<size_t>(count) * src.stride;
+    const size_t allocated = static_cast<size_t>(count) * (element > src.stride ? element : src.stride);
+    if (allocated == 0)
+        return;
+    void* p = std::calloc(allocated, 1);
+    if (!p)
+        return;
+    std::memcpy(p, src.data, copied);
+    dst.data = p;
+}
+
+void MOXTModelKIVCopyNode(const SKIVNode& src, SKIVNode& dst, int numFrames)
+{
+    const uint32_t frames = numFrames < 0 ? 0u : static_cast<uint32_t>(numFrames);
+    dst.objectIndex = src.objectIndex;
+    dst.materialIndex = src.materialIndex;
+    dst.parentIndex = src.parentIndex;
+    dst.animationFlags = src.animationFlags;
+    dst.name = DupString(src.name);
+    const uint32_t flags = src.animationFlags;
+    CopyChannel(src.positionIndices, src.positions, dst.positionIndices, dst.positions, frames,
+                (flags & MOXTKIVAnimPosition) != 0, MOXTKIVPositionKeySize);
+    CopyChannel(src.rotationIndices, src.rotations, dst.rotationIndices, dst.rotations, frames,
+                (flags & MOXTKIVAnimRotation) != 0, MOXTKIVRotationKeySize);
+    CopyChannel(src.scaleIndices, src.scales, dst.scaleIndices, dst.scales, frames,
+                (flags & MOXTKIVAnimScale) != 0, MOXTKIVScaleKeySize);
+    CopyChannel(src.matrixIndices, src.matrices, dst.matrixIndices, dst.matrices, frames,
+                (flags & MOXTKIVAnimMatrix) != 0, MOXTKIVMatrixKeySize);
+    dst.userData = DupArray(src.userData, src.userDataSize);
+    dst.userDataSize = dst.userData ? src.userDataSize : 0;
+}
+
+void MOXTModelKIVCopyMesh(const SKIVMesh& src, SKIVMesh& dst)
+{
+    dst.numVertices = src.numVertices;
+    dst.numFaces = src.numFaces;
+    MOXTModelKIVCopyCKIVData(src.faces, dst.faces, static_cast<unsigned int>(IndexCount(src)), false);
+
+    const bool shared = src.interleaved != nullptr;
+    const unsigned int nv = src.numVertices;
+    MOXTModelKIVCopyCKIVData(src.vertex, dst.vertex, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.normals, dst.normals, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.tangents, dst.tangents, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.binormals, dst.binormals, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.vertexColours, dst.vertexColours, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.boneIndices, dst.boneIndices, nv, shared);
+    MOXTModelKIVCopyCKIVData(src.boneWeights, dst.boneWeights, nv, shared);
+
+    dst.uvws = nullptr;
+    dst.numUVWChannels = 0;
+    if (src.uvws && src.numUVWChannels)
+    {
+        dst.uvws = static_cast<CKIVData*>(std::calloc(src.numUVWChannels, sizeof(CKIVData)));
+        if (dst.uvws)
+        {
+            dst.numUVWChannels = src.numUVWChannels;
+            for (uint32_t i = 0; i < src.numUVWChannels; ++i)
+                MOXTModelKIVCopyCKIVData(src.uvws[i], dst.uvws[i], nv, shared);
+        }
+    }
+
+    dst.interleaved =
+        shared ? static_cast<uint8_t*>(DupBytes(src.interleaved, static_cast<size_t>(src.vertex.stride) * nv))
+               : nullptr;
+    dst.stripLengths = DupArray(src.stripLengths, src.numStrips);
+    dst.numStrips = src.numStrips;
+    if (src.batchCount != 0)
+    {
+        dst.batchBoneMax = src.batchBoneMax;
+        dst.batchCount = src.batchCount;
+        dst.batchBones = DupArray(src.batchBones, static_cast<size_t>(src.batchBoneMax) * src.batchCount);
+        dst.batchBoneCounts = DupArray(src.batchBoneCounts, src.batchCount);
+        dst.batchOffsets = DupArray(src.batchOffsets, src.batchCount);
+    }
+    dst.reserved = src.reserved;
+    std::memcpy(dst.unpackMatrix, src.unpackMatrix, sizeof(dst.unpackMatrix));
+}
+
+void MOXTModelKIVCopyMaterial(const SKIVMaterial& src, SKIVMaterial& dst)
+{
+    dst = src;
+    dst.name = DupString(src.name);
+    dst.effectFile = DupString(src.effectFile);
+    dst.effectName = DupString(src.effectName);
+    dst.userData = DupArray(src.userData, src.userDataSize);
+    dst.userDataSize = dst.userData ? src.userDataSize : 0;
+}
+
+void MOXTModelKIVCopyCamera(const SKIVCamera& src, SKIVCamera& dst, int numFrames)
+{
+    dst.targetNodeIndex = src.targetNodeIndex;
+    dst.fov = src.fov;
+    dst.farPlane = src.farPlane;
+    dst.nearPlane = src.nearPlane;
+    dst.fovAnimation = numFrames > 0 ? DupArray(src.fovAnimation, static_cast<size_t>(numFrames)) : nullptr;
+}
+
+void MOXTModelKIVCopyLight(const SKIVLight& src, SKIVLight& dst)
+{
+    dst = src;
+}
+
+void MOXTModelKIVCopyTexture(const SKIVTexture& src, SKIVTexture& dst)
+{
+    dst.name = DupString(src.name);
+}
+
+namespace
+{
+
+template <typename T> T* AllocRecords(uint32_t count)
+{
+    return count ? static_cast<T*>(std::calloc(count, sizeof(T))) : nullptr;
+}
+
+} // namespace
+
+int CMOXTModelKIV::CopyFromMemory(const SKIVScene& scene)
+{
+    if (&scene == static_cast<SKIVScene*>(this))
+        return 0;
+    Destroy();
+    numFrames = scene.numFrames;
+    fps = scene.fps;
+    flags = scene.flags;
+    std::memcpy(backgroundColour, scene.backgroundColour, sizeof(backgroundColour));
+    std::memcpy(ambientColour, scene.ambientColour, sizeof(ambientColour));
+    const int frames = scene.numFrames > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(scene.numFrames);
+
+    if (scene.nodes && (nodes = AllocRecords<SKIVNode>(scene.numNodes)) != nullptr)
+    {
+        numNodes = scene.numNodes;
+        numMeshNodes = scene.numMeshNodes;
+        for (uint32_t i = 0; i < numNodes; ++i)
+            MOXTModelKIVCopyNode(scene.nodes[i], nodes[i], frames);
+    }
+    if (scene.meshes && (meshes = AllocRecords<SKIVMesh>(scene.numMeshes)) != nullptr)
+    {
+        numMeshes = scene.numMeshes;
+        for (uint32_t i = 0; i < numMeshes; ++i)
+            MOXTModelKIVCopyMesh(scene.meshes[i], meshes[i]);
+    }
+    if (scene.cameras && (cameras = AllocRecords<SKIVCamera>(scene.numCameras)) != nullptr)
+    {
+        numCameras = scene.numCameras;
+        for (uint32_t i = 0; i < numCameras; ++i)
+            MOXTModelKIVCopyCamera(scene.cameras[i], cameras[i], frames);
+    }
+    if (scene.lights && (lights = AllocRecords<SKIVLight>(scene.numLights)) != nullptr)
+    {
+        numLights = scene.numLights;
+        for (uint32_t i = 0; i < numLights; ++i)
+            MOXTModelKIVCopyLight(scene.lights[i], lights[i]);
+    }
+    if (scene.textures && (textures = AllocRecords<SKIVTexture>(scene.numTextures)) != nullptr)
+    {
+        numTextures = scene.numTextures;
+        for (uint32_t i = 0; i < numTextures; ++i)
+            MOXTModelKIVCopyTexture(scene.textures[i], textures[i]);
+    }
+    if (scene.materials && (materials = AllocRecords<SKIVMaterial>(scene.numMaterials)) != nullptr)
+    {
+        numMaterials = scene.numMaterials;
+        for (uint32_t i = 0; i < numMaterials; ++i)
+            MOXTModelKIVCopyMaterial(scene.materials[i], materials[i]);
+    }
+    if (scene.userData)
+    {
+        userData = static_cast<uint8_t*>(DupBytes(scene.userData, scene.userDataSize));
+        userDataSize = userData ? scene.userDataSize : 0;
+    }
+    if (InitImpl() != 0)
+    {
+        // Without a cache record the model would own nothing: release the copy.
+        MOXTModelKIVFreeScene(*this);
+        return 1;
+    }
+    return 0;
+}
