@@ -26,18 +26,19 @@ bool getVulkanFormat(PixelType pixelFormat, LumakitVariableType channelType, Lum
 bool getDirect3DFormat(PixelType pixelFormat, LumakitVariableType channelType, LumakitColourSpace colourSpace,
                        uint32_t& d3dFormat);
 /// A DXGI format number; 0 when there is none.
-bool getDirectXGIFormat(PixelType pixelFormat, LumakitVariableType channelType, LumakitColourSpace colourSpace,
-                        uint32_t& dxgiFormat);
+bool getDirectXGIFormat(PixelType pixelFormat, LumakitVariableType channelType,
+                        LumakitColourSpace colourSpace, uint32_t& dxgiFormat);
 
 /// From an OpenGL internal format (and, for unsized ones, the type; format is not
 /// used). An unsized internal format with an unknown type sets the colour space to linear.
-bool getTalvoraFormatOGL(PixelType& pixelFormat, LumakitVariableType& channelType, LumakitColourSpace& colourSpace,
-                         uint32_t internalFormat, uint32_t format, uint32_t type);
+bool getTalvoraFormatOGL(PixelType& pixelFormat, LumakitVariableType& channelType,
+                         LumakitColourSpace& colourSpace, uint32_t internalFormat, uint32_t format,
+                         uint32_t type);
 bool getTalvoraFormatVulkan(PixelType& pixelFormat, LumakitVariableType& channelType,
                             LumakitColourSpace& colourSpace, uint32_t vkFormat);
 /// premultiplied is set for DXT2 and DXT4 and cleared otherwise, also for an unknown code.
-bool getTalvoraFormatD3D(PixelType& pixelFormat, LumakitVariableType& channelType, LumakitColourSpace& colourSpace,
-                         bool& premultiplied, uint32_t d3dFormat);
+bool getTalvoraFormatD3D(PixelType& pixelFormat, LumakitVariableType& channelType,
+                         LumakitColourSpace& colourSpace, bool& premultiplied, uint32_t d3dFormat);
 bool getTalvoraFormatDXGI(PixelType& pixelFormat, LumakitVariableType& channelType,
                           LumakitColourSpace& colourSpace, uint32_t dxgiFormat);
 

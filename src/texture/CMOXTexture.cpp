@@ -65,7 +65,8 @@ const uint8_t* CMOXTexture::getDataPtr(uint32_t mipLevel, uint32_t arrayMember, 
 
 uint8_t* CMOXTexture::getDataPtr(uint32_t mipLevel, uint32_t arrayMember, uint32_t face, uint32_t slice)
 {
-    return const_cast<uint8_t*>(static_cast<const CMOXTexture&>(*this).getDataPtr(mipLevel, arrayMember, face, slice));
+    return const_cast<uint8_t*>(
+        static_cast<const CMOXTexture&>(*this).getDataPtr(mipLevel, arrayMember, face, slice));
 }
 
 void CMOXTexture::setKVNICMetaData(LumakitKVNICMode mode, LumakitCompressorQuality quality,

@@ -35,11 +35,13 @@ public:
 
     /// The start of one image in the buffer, or null when an index is out of
     /// range, the buffer is empty or the image would start outside the buffer.
-    uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0, uint32_t slice = 0);
+    uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0,
+                        uint32_t slice = 0);
     const uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0,
                               uint32_t slice = 0) const;
     /// Byte offset of an image in the buffer, without range checks.
-    uint64_t CalculateDataPtrOffset(uint32_t mipLevel, uint32_t arrayMember, uint32_t face, uint32_t slice) const;
+    uint64_t CalculateDataPtrOffset(uint32_t mipLevel, uint32_t arrayMember, uint32_t face,
+                                    uint32_t slice) const;
     /// Bytes held in the data buffer (0 for a texture without data).
     uint64_t getDataBufferSize() const { return m_Data.size(); }
 

@@ -14,14 +14,26 @@ namespace
 
 constexpr uint32_t kMaxMIPLevels = 32;
 
-uint32_t levelDim(uint32_t dim, uint32_t level) { return level >= 32 ? 1u : std::max(1u, dim >> level); }
+uint32_t levelDim(uint32_t dim, uint32_t level)
+{
+    return level >= 32 ? 1u : std::max(1u, dim >> level);
+}
 
-uint64_t roundUp(uint64_t v, uint64_t m) { return m <= 1 ? v : (v + m - 1) / m * m; }
+uint64_t roundUp(uint64_t v, uint64_t m)
+{
+    return m <= 1 ? v : (v + m - 1) / m * m;
+}
 
 // a * b, or false when the product does not fit in 64 bits.
-bool mul(uint64_t a, uint64_t b, uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+bool mul(uint64_t a, uint64_t b, uint64_t& out)
+{
+    return !__builtin_mul_overflow(a, b, &out);
+}
 
-bool add(uint64_t a, uint64_t b, uint64_t& out) { return !__builtin_add_overflow(a, b, &out); }
+bool add(uint64_t a, uint64_t b, uint64_t& out)
+{
+    return !__builtin_add_overflow(a, b, &out);
+}
 
 unsigned int bitLength(uint32_t v)
 {
@@ -33,7 +45,10 @@ unsigned int bitLength(uint32_t v)
 
 } // namespace
 
-CMOXTextureHeader::CMOXTextureHeader() { m_sHeader.u64PixelFormat = LPF_Unset; }
+CMOXTextureHeader::CMOXTextureHeader()
+{
+    m_sHeader.u64PixelFormat = LPF_Unset;
+}
 
 CMOXTextureHeader::CMOXTextureHeader(PixelType pixelFormat, uint32_t height, uint32_t width, uint32_t depth,
                                      uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces,
@@ -111,7 +126,8 @@ bool CMOXTextureHeader::levelBits(uint32_t first, uint32_t last, uint64_t& bits)
     bits = 0;
     const PixelType pf = getPixelType();
     const uint32_t format = pf.getLowBits();
-    const unsigned int codec = pf.isCompressed() ? getCodecType(static_cast<LumakitPixelFormat>(format)) : CF_None;
+    const unsigned int codec =
+        pf.isCompressed() ? getCodecType(static_cast<LumakitPixelFormat>(format)) : CF_None;
     if (codec == CF_KVNIC)
         return true; // no KVNIC data layout is defined: such textures hold no data
     unsigned int minW, minH, minD;
@@ -322,7 +338,10 @@ MetaDataBlock& CMOXTextureHeader::ensureMetaData(uint32_t key, uint32_t size)
     return block;
 }
 
-bool CMOXTextureHeader::isBumpMap() const { return findMetaData(MOX_KEY_BUMP_MAP) != nullptr; }
+bool CMOXTextureHeader::isBumpMap() const
+{
+    return findMetaData(MOX_KEY_BUMP_MAP) != nullptr;
+}
 
 void CMOXTextureHeader::setBumpMap(float scale, const char* order)
 {
@@ -349,7 +368,8 @@ uint8_t CMOXTextureHeader::getOrientation(LumakitAxis axis) const
 
 void CMOXTextureHeader::setOrientation(uint32_t orientation)
 {
-    const uint8_t data[3] = {static_cast<uint8_t>(orientation & LO_Left), static_cast<uint8_t>(orientation & LO_Up),
+    const uint8_t data[3] = {static_cast<uint8_t>(orientation & LO_Left),
+                             static_cast<uint8_t>(orientation & LO_Up),
                              static_cast<uint8_t>(orientation & LO_Out)};
     replaceMetaData(MOX_KEY_ORIENTATION, data, 3);
 }

@@ -46,9 +46,15 @@ public:
     PixelType getPixelType() const { return PixelType(m_sHeader.u64PixelFormat); }
     /// Relabels the data; nothing is converted.
     void setPixelFormat(PixelType pixelFormat) { m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID; }
-    LumakitColourSpace getColourSpace() const { return static_cast<LumakitColourSpace>(m_sHeader.u32ColourSpace); }
+    LumakitColourSpace getColourSpace() const
+    {
+        return static_cast<LumakitColourSpace>(m_sHeader.u32ColourSpace);
+    }
     void setColourSpace(LumakitColourSpace colourSpace) { m_sHeader.u32ColourSpace = colourSpace; }
-    LumakitVariableType getChannelType() const { return static_cast<LumakitVariableType>(m_sHeader.u32ChannelType); }
+    LumakitVariableType getChannelType() const
+    {
+        return static_cast<LumakitVariableType>(m_sHeader.u32ChannelType);
+    }
     /// One type per channel of the pixel format: the per-channel-type block's
     /// entries when there is one, else the header's channel type.
     void getChannelType(LumakitVariableType* types) const;

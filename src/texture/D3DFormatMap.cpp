@@ -126,8 +126,8 @@ constexpr ReverseRow kReverseRows[] = {
 
 } // namespace
 
-bool getDirect3DFormat(PixelType pixelFormat, LumakitVariableType channelType, LumakitColourSpace /*colourSpace*/,
-                       uint32_t& d3dFormat)
+bool getDirect3DFormat(PixelType pixelFormat, LumakitVariableType channelType,
+                       LumakitColourSpace /*colourSpace*/, uint32_t& d3dFormat)
 {
     d3dFormat = 0;
     if (!pixelFormat.isCompressed())
@@ -150,8 +150,8 @@ bool getDirect3DFormat(PixelType pixelFormat, LumakitVariableType channelType, L
     return false;
 }
 
-bool getTalvoraFormatD3D(PixelType& pixelFormat, LumakitVariableType& channelType, LumakitColourSpace& colourSpace,
-                         bool& premultiplied, uint32_t d3dFormat)
+bool getTalvoraFormatD3D(PixelType& pixelFormat, LumakitVariableType& channelType,
+                         LumakitColourSpace& colourSpace, bool& premultiplied, uint32_t d3dFormat)
 {
     premultiplied = false;
     for (const ReverseRow& r : kReverseRows)

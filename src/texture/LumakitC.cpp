@@ -72,8 +72,9 @@ extern "C" moxtexture::MOXTextureHeaderV3* Lumakit_TextureCreateRaw(uint32_t wid
 }
 
 extern "C" void Lumakit_TextureLoadTiled(uint8_t* destination, uint32_t destinationWidth,
-                                         uint32_t destinationHeight, const uint8_t* source, uint32_t sourceWidth,
-                                         uint32_t sourceHeight, uint32_t elementSize, bool twiddled)
+                                         uint32_t destinationHeight, const uint8_t* source,
+                                         uint32_t sourceWidth, uint32_t sourceHeight, uint32_t elementSize,
+                                         bool twiddled)
 {
     if (!destination || !source || sourceWidth == 0 || sourceHeight == 0 || destinationWidth == 0)
         return;

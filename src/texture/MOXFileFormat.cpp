@@ -5,11 +5,14 @@ namespace moxtexture
 
 uint32_t readLE32(const uint8_t* b)
 {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-uint64_t readLE64(const uint8_t* b) { return static_cast<uint64_t>(readLE32(b)) | uint64_t(readLE32(b + 4)) << 32; }
+uint64_t readLE64(const uint8_t* b)
+{
+    return static_cast<uint64_t>(readLE32(b)) | uint64_t(readLE32(b + 4)) << 32;
+}
 
 void writeLE32(uint8_t* b, uint32_t v)
 {
@@ -95,9 +98,10 @@ MOXTextureHeaderV2 readHeaderV2(const uint8_t b[MOX_HEADER_V2_SIZE])
 
 void writeHeaderV2(const MOXTextureHeaderV2& h, uint8_t b[MOX_HEADER_V2_SIZE])
 {
-    const uint32_t fields[13] = {h.u32HeaderSize, h.u32Height,   h.u32Width,       h.u32MIPMapCount, h.u32Flags,
-                                 h.u32DataSize,   h.u32BitCount, h.u32RBitMask,    h.u32GBitMask,    h.u32BBitMask,
-                                 h.u32AlphaBitMask, h.u32MOXMagic, h.u32NumSurfaces};
+    const uint32_t fields[13] = {h.u32HeaderSize, h.u32Height,   h.u32Width,        h.u32MIPMapCount,
+                                 h.u32Flags,      h.u32DataSize, h.u32BitCount,     h.u32RBitMask,
+                                 h.u32GBitMask,   h.u32BBitMask, h.u32AlphaBitMask, h.u32MOXMagic,
+                                 h.u32NumSurfaces};
     for (int i = 0; i < 13; ++i)
         writeLE32(b + 4 * i, fields[i]);
 }

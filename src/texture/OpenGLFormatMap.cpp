@@ -51,7 +51,8 @@ struct LetterRow
 };
 
 constexpr uint64_t A8 = letters("a", 8), L8 = letters("l", 8), R8 = letters("r", 8);
-constexpr uint64_t A16 = letters("a", 16), L16 = letters("l", 16), R16 = letters("r", 16), R32 = letters("r", 32);
+constexpr uint64_t A16 = letters("a", 16), L16 = letters("l", 16), R16 = letters("r", 16),
+                   R32 = letters("r", 32);
 constexpr uint64_t LA8 = letters("la", 8, 8), LA16 = letters("la", 16, 16), LA32 = letters("la", 32, 32);
 constexpr uint64_t RG8 = letters("rg", 8, 8), RG16 = letters("rg", 16, 16), RG32 = letters("rg", 32, 32);
 constexpr uint64_t RGB8 = letters("rgb", 8, 8, 8), RGB16 = letters("rgb", 16, 16, 16);
@@ -154,16 +155,16 @@ struct EnumRow
 };
 
 constexpr EnumRow kEnumRows[] = {
-    {0, 35841, 35412, 0, RGB, 0, 0, 1},        {1, 35843, 35414, 0, RGBA, 0, 0, 1},
-    {2, 35840, 35413, 0, RGB, 0, 0, 1},        {3, 35842, 35415, 0, RGBA, 0, 0, 1},
-    {4, 37175, 37872, 0, RGBA, 0, 0, 1},       {5, 37176, 37873, 0, RGBA, 0, 0, 1},
-    {6, 36196, 0, 0, RGB, 0, 0, 1},            {7, 33776, 35916, 0, RGB, 0, 0, 1},
-    {8, 33778, 35918, 0, RGBA, 0, 0, 1},       {9, 33778, 35918, 0, RGBA, 0, 0, 1},
-    {10, 33779, 35919, 0, RGBA, 0, 0, 1},      {11, 33779, 35919, 0, RGBA, 0, 0, 1},
-    {12, 36283, 0, 36284, RED, 0, 0, 1},       {13, 36285, 0, 36286, RG, 0, 0, 1},
-    {19, 35901, 0, 0, RGB, RGB, 35902, 4},     {22, 37492, 37493, 0, RGB, 0, 0, 1},
-    {23, 37496, 37497, 0, RGBA, 0, 0, 1},      {24, 37494, 37495, 0, RGBA, 0, 0, 1},
-    {25, 37488, 0, 37489, RED, 0, 0, 1},       {26, 37490, 0, 37491, RG, 0, 0, 1},
+    {0, 35841, 35412, 0, RGB, 0, 0, 1},    {1, 35843, 35414, 0, RGBA, 0, 0, 1},
+    {2, 35840, 35413, 0, RGB, 0, 0, 1},    {3, 35842, 35415, 0, RGBA, 0, 0, 1},
+    {4, 37175, 37872, 0, RGBA, 0, 0, 1},   {5, 37176, 37873, 0, RGBA, 0, 0, 1},
+    {6, 36196, 0, 0, RGB, 0, 0, 1},        {7, 33776, 35916, 0, RGB, 0, 0, 1},
+    {8, 33778, 35918, 0, RGBA, 0, 0, 1},   {9, 33778, 35918, 0, RGBA, 0, 0, 1},
+    {10, 33779, 35919, 0, RGBA, 0, 0, 1},  {11, 33779, 35919, 0, RGBA, 0, 0, 1},
+    {12, 36283, 0, 36284, RED, 0, 0, 1},   {13, 36285, 0, 36286, RG, 0, 0, 1},
+    {19, 35901, 0, 0, RGB, RGB, 35902, 4}, {22, 37492, 37493, 0, RGB, 0, 0, 1},
+    {23, 37496, 37497, 0, RGBA, 0, 0, 1},  {24, 37494, 37495, 0, RGBA, 0, 0, 1},
+    {25, 37488, 0, 37489, RED, 0, 0, 1},   {26, 37490, 0, 37491, RG, 0, 0, 1},
 };
 
 // Compressed internal formats, read back (channel type 0 unless given).
@@ -176,13 +177,13 @@ struct CompressedRow
 };
 
 constexpr CompressedRow kCompressedRows[] = {
-    {35841, 0, 0, 0}, {35843, 1, 0, 0}, {35840, 2, 0, 0}, {35842, 3, 0, 0}, {35412, 0, 0, 1}, {35414, 1, 0, 1},
-    {35413, 2, 0, 1}, {35415, 3, 0, 1}, {37175, 4, 0, 0}, {37176, 5, 0, 0}, {37872, 4, 0, 1}, {37873, 5, 0, 1},
-    {36196, 6, 0, 0}, {33776, 7, 0, 0}, {33777, 7, 0, 0}, {35916, 7, 0, 1}, {35917, 7, 0, 1}, {33778, 9, 0, 0},
-    {35918, 9, 0, 1}, {33779, 11, 0, 0}, {35919, 11, 0, 1}, {36283, 12, 0, 0}, {36284, 12, 1, 0},
-    {36285, 13, 0, 0}, {36286, 13, 1, 0}, {37488, 25, 0, 0}, {37489, 25, 1, 0}, {37490, 26, 0, 0},
-    {37491, 26, 1, 0}, {37492, 22, 0, 0}, {37493, 22, 0, 1}, {37494, 24, 0, 0}, {37495, 24, 0, 1},
-    {37496, 23, 0, 0}, {37497, 23, 0, 1},
+    {35841, 0, 0, 0},  {35843, 1, 0, 0},  {35840, 2, 0, 0},  {35842, 3, 0, 0},  {35412, 0, 0, 1},
+    {35414, 1, 0, 1},  {35413, 2, 0, 1},  {35415, 3, 0, 1},  {37175, 4, 0, 0},  {37176, 5, 0, 0},
+    {37872, 4, 0, 1},  {37873, 5, 0, 1},  {36196, 6, 0, 0},  {33776, 7, 0, 0},  {33777, 7, 0, 0},
+    {35916, 7, 0, 1},  {35917, 7, 0, 1},  {33778, 9, 0, 0},  {35918, 9, 0, 1},  {33779, 11, 0, 0},
+    {35919, 11, 0, 1}, {36283, 12, 0, 0}, {36284, 12, 1, 0}, {36285, 13, 0, 0}, {36286, 13, 1, 0},
+    {37488, 25, 0, 0}, {37489, 25, 1, 0}, {37490, 26, 0, 0}, {37491, 26, 1, 0}, {37492, 22, 0, 0},
+    {37493, 22, 0, 1}, {37494, 24, 0, 0}, {37495, 24, 0, 1}, {37496, 23, 0, 0}, {37497, 23, 0, 1},
 };
 
 // Sized internal formats, read back whatever the type.
@@ -318,8 +319,8 @@ struct UnsizedLayout
 };
 
 constexpr UnsizedLayout kUnsizedLayouts[] = {
-    {RED, "r", 0},   {ALPHA, "a", 0}, {LUMINANCE, "l", 0},  {LUM_ALPHA, "la", 0},
-    {RG, "rg", 0},   {RGB, "rgb", 0}, {RGBA, "rgba", 0},    {SRGB_ALPHA, "rgba", 1},
+    {RED, "r", 0}, {ALPHA, "a", 0}, {LUMINANCE, "l", 0}, {LUM_ALPHA, "la", 0},
+    {RG, "rg", 0}, {RGB, "rgb", 0}, {RGBA, "rgba", 0},   {SRGB_ALPHA, "rgba", 1},
 };
 
 bool componentType(uint32_t type, uint8_t& bits, uint32_t& channelType)
@@ -415,8 +416,9 @@ bool getOpenGLFormat(PixelType pixelFormat, LumakitVariableType channelType, Lum
     return false;
 }
 
-bool getTalvoraFormatOGL(PixelType& pixelFormat, LumakitVariableType& channelType, LumakitColourSpace& colourSpace,
-                         uint32_t internalFormat, uint32_t /*format*/, uint32_t type)
+bool getTalvoraFormatOGL(PixelType& pixelFormat, LumakitVariableType& channelType,
+                         LumakitColourSpace& colourSpace, uint32_t internalFormat, uint32_t /*format*/,
+                         uint32_t type)
 {
     for (const CompressedRow& r : kCompressedRows)
         if (r.internalFormat == internalFormat)
@@ -429,9 +431,11 @@ bool getTalvoraFormatOGL(PixelType& pixelFormat, LumakitVariableType& channelTyp
     if (internalFormat >= 37840 && internalFormat <= 37853)
         return set(pixelFormat, channelType, colourSpace, LPF_ASTC_4x4 + internalFormat - 37840, 0, 1), true;
     if (internalFormat >= 37824 && internalFormat <= 37833)
-        return set(pixelFormat, channelType, colourSpace, LPF_ASTC_3x3x3 + internalFormat - 37824, 0, 0), true;
+        return set(pixelFormat, channelType, colourSpace, LPF_ASTC_3x3x3 + internalFormat - 37824, 0, 0),
+               true;
     if (internalFormat >= 37856 && internalFormat <= 37865)
-        return set(pixelFormat, channelType, colourSpace, LPF_ASTC_3x3x3 + internalFormat - 37856, 0, 1), true;
+        return set(pixelFormat, channelType, colourSpace, LPF_ASTC_3x3x3 + internalFormat - 37856, 0, 1),
+               true;
 
     for (const SizedRow& r : kSizedRows)
         if (r.internalFormat == internalFormat)

@@ -100,7 +100,10 @@ constexpr uint32_t kNumLowFormats = sizeof(kLowFormats) / sizeof(kLowFormats[0])
 static_assert(kNumLowFormats == 75, "one entry per format 0..74");
 
 // 3-channel planar YUV without alpha, by bits per pixel and chroma sub-sampling.
-constexpr FormatProps yuv(uint8_t bpp, uint8_t w, uint8_t h) { return {3, bpp, w, h, 1, false}; }
+constexpr FormatProps yuv(uint8_t bpp, uint8_t w, uint8_t h)
+{
+    return {3, bpp, w, h, 1, false};
+}
 
 FormatProps threePlaneProps(uint32_t f)
 {
@@ -139,16 +142,16 @@ struct KvnicRun
 };
 
 constexpr KvnicRun kKvnicRuns[] = {
-    {702, {1, 8, 1, 1, 1, true}},     {705, {1, 8, 1, 1, 1, false}},   {708, {1, 16, 1, 1, 1, false}},
-    {711, {1, 32, 1, 1, 1, false}},   {714, {2, 16, 1, 1, 1, false}},  {717, {2, 32, 1, 1, 1, false}},
-    {720, {2, 64, 1, 1, 1, false}},   {723, {3, 24, 1, 1, 1, false}},  {726, {3, 48, 1, 1, 1, false}},
-    {729, {3, 96, 1, 1, 1, false}},   {732, {4, 32, 1, 1, 1, true}},   {735, {4, 64, 1, 1, 1, true}},
-    {738, {4, 128, 1, 1, 1, true}},   {750, {4, 16, 1, 1, 1, true}},   {753, {3, 16, 1, 1, 1, false}},
-    {759, {4, 32, 1, 1, 1, true}},    {771, {2, 32, 1, 1, 1, false}},  {780, {3, 32, 1, 1, 1, false}},
-    {783, {4, 32, 1, 1, 1, true}},    {795, {3, 16, 2, 1, 1, false}},  {801, {3, 24, 1, 1, 1, false}},
-    {804, {3, 48, 1, 1, 1, false}},   {810, {3, 16, 2, 1, 1, false}},  {813, {3, 32, 2, 1, 1, false}},
-    {819, {3, 12, 2, 2, 1, false}},   {822, {3, 24, 2, 2, 1, false}},  {825, {3, 24, 1, 1, 1, false}},
-    {828, {3, 48, 1, 1, 1, false}},   {834, {3, 12, 2, 2, 1, false}},
+    {702, {1, 8, 1, 1, 1, true}},   {705, {1, 8, 1, 1, 1, false}},  {708, {1, 16, 1, 1, 1, false}},
+    {711, {1, 32, 1, 1, 1, false}}, {714, {2, 16, 1, 1, 1, false}}, {717, {2, 32, 1, 1, 1, false}},
+    {720, {2, 64, 1, 1, 1, false}}, {723, {3, 24, 1, 1, 1, false}}, {726, {3, 48, 1, 1, 1, false}},
+    {729, {3, 96, 1, 1, 1, false}}, {732, {4, 32, 1, 1, 1, true}},  {735, {4, 64, 1, 1, 1, true}},
+    {738, {4, 128, 1, 1, 1, true}}, {750, {4, 16, 1, 1, 1, true}},  {753, {3, 16, 1, 1, 1, false}},
+    {759, {4, 32, 1, 1, 1, true}},  {771, {2, 32, 1, 1, 1, false}}, {780, {3, 32, 1, 1, 1, false}},
+    {783, {4, 32, 1, 1, 1, true}},  {795, {3, 16, 2, 1, 1, false}}, {801, {3, 24, 1, 1, 1, false}},
+    {804, {3, 48, 1, 1, 1, false}}, {810, {3, 16, 2, 1, 1, false}}, {813, {3, 32, 2, 1, 1, false}},
+    {819, {3, 12, 2, 2, 1, false}}, {822, {3, 24, 2, 2, 1, false}}, {825, {3, 24, 1, 1, 1, false}},
+    {828, {3, 48, 1, 1, 1, false}}, {834, {3, 12, 2, 2, 1, false}},
 };
 
 FormatProps enumeratedProps(uint32_t f)
@@ -168,7 +171,10 @@ FormatProps enumeratedProps(uint32_t f)
     return kNoProps;
 }
 
-bool isChannelLetter(char c) { return charToChannelName(c) != LCN_NoChannel; }
+bool isChannelLetter(char c)
+{
+    return charToChannelName(c) != LCN_NoChannel;
+}
 
 } // namespace
 
@@ -201,8 +207,14 @@ LumakitChannelName charToChannelName(char letter)
 
 PixelType::PixelType(char c1, char c2, char c3, char c4, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
 {
-    const uint8_t bytes[8] = {static_cast<uint8_t>(c1), static_cast<uint8_t>(c2), static_cast<uint8_t>(c3),
-                              static_cast<uint8_t>(c4), b1, b2, b3, b4};
+    const uint8_t bytes[8] = {static_cast<uint8_t>(c1),
+                              static_cast<uint8_t>(c2),
+                              static_cast<uint8_t>(c3),
+                              static_cast<uint8_t>(c4),
+                              b1,
+                              b2,
+                              b3,
+                              b4};
     for (int i = 7; i >= 0; --i)
         PixelTypeID = (PixelTypeID << 8) | bytes[i];
 }
@@ -322,7 +334,10 @@ bool isSigned(LumakitVariableType type)
     }
 }
 
-bool isFloatingPoint(LumakitVariableType type) { return type == LVT_SignedFloat || type == LVT_UnsignedFloat; }
+bool isFloatingPoint(LumakitVariableType type)
+{
+    return type == LVT_SignedFloat || type == LVT_UnsignedFloat;
+}
 
 unsigned int GetTypeSize(LumakitVariableType type)
 {

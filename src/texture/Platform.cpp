@@ -10,9 +10,15 @@ std::fstream MOXfstream(const char* path, std::ios_base::openmode mode)
     return stream;
 }
 
-std::FILE* MOXfopen(const char* path, const char* mode) { return path && mode ? std::fopen(path, mode) : nullptr; }
+std::FILE* MOXfopen(const char* path, const char* mode)
+{
+    return path && mode ? std::fopen(path, mode) : nullptr;
+}
 
 namespace platform
 {
-bool ProcessDetached() { return false; }
+bool ProcessDetached()
+{
+    return false;
+}
 } // namespace platform

@@ -35,7 +35,10 @@ std::string lowerCaseExtension(const char* path)
     return ext;
 }
 
-bool readBytes(std::FILE* f, void* to, uint64_t n) { return n == 0 || std::fread(to, 1, n, f) == n; }
+bool readBytes(std::FILE* f, void* to, uint64_t n)
+{
+    return n == 0 || std::fread(to, 1, n, f) == n;
+}
 
 uint64_t tell(std::FILE* f)
 {
@@ -43,7 +46,10 @@ uint64_t tell(std::FILE* f)
     return at < 0 ? 0 : static_cast<uint64_t>(at);
 }
 
-bool seek(std::FILE* f, uint64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
+bool seek(std::FILE* f, uint64_t offset)
+{
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
 
 uint64_t fileSizeOf(std::FILE* f)
 {
@@ -135,7 +141,8 @@ void CMOXTexture::readMOX(std::FILE* file, uint64_t fileSize)
         return;
     const uint64_t bytesLeft = fileSize > dataOffset ? fileSize - dataOffset : 0;
     const uint32_t format = getPixelType().isCompressed() ? getPixelType().getLowBits() : LPF_Unset;
-    const uint64_t limit = !legacy && format == LPF_BASISU_ETC1S ? bytesLeft * kMaxBasisLZExpansion : bytesLeft;
+    const uint64_t limit =
+        !legacy && format == LPF_BASISU_ETC1S ? bytesLeft * kMaxBasisLZExpansion : bytesLeft;
     if (size > limit)
         return resetToEmpty();
     m_Data.assign(size, 0);
@@ -150,7 +157,8 @@ void CMOXTexture::readMOX(std::FILE* file, uint64_t fileSize)
         readBytes(file, m_Data.data(), m_Data.size()); // a short read leaves zeros
 }
 
-bool CMOXTexture::readMOXMetaData(std::FILE* file, uint64_t fileSize, uint32_t metaDataSize, uint64_t& dataOffset)
+bool CMOXTexture::readMOXMetaData(std::FILE* file, uint64_t fileSize, uint32_t metaDataSize,
+                                  uint64_t& dataOffset)
 {
     uint64_t position = MOX_HEADER_V3_SIZE;
     for (;;)

@@ -247,7 +247,8 @@ std::vector<PixelType> candidateFormats()
         out.emplace_back(uint64_t(f));
     // Every letter format that any reverse map produces.
     std::set<uint64_t> seen;
-    auto collect = [&](PixelType p) {
+    auto collect = [&](PixelType p)
+    {
         if (!p.isCompressed() && seen.insert(p.PixelTypeID).second)
             out.push_back(p);
     };
@@ -301,7 +302,8 @@ TEST(FormatMaps, ForwardCodesReadBack)
                 LumakitColourSpace bc;
                 bool pm;
                 auto sameFormat = [&](const char* api) {
-                    EXPECT_TRUE(back == pf || sharesCode(pf.PixelTypeID, back.PixelTypeID)) << api << " " << what;
+                    EXPECT_TRUE(back == pf || sharesCode(pf.PixelTypeID, back.PixelTypeID))
+                        << api << " " << what;
                 };
 
                 uint32_t in = 0, base = 0, fmt = 0, ty = 0, size = 0, in2 = 0;
@@ -345,7 +347,8 @@ TEST(FormatMaps, ForwardCodesReadBack)
                     }
                 }
                 uint32_t d3d = 0, d3d2 = 0;
-                if (getDirect3DFormat(pf, T(type), CS(cs), d3d) && !d3dExceptions.count({pf.PixelTypeID, d3d}))
+                if (getDirect3DFormat(pf, T(type), CS(cs), d3d) &&
+                    !d3dExceptions.count({pf.PixelTypeID, d3d}))
                 {
                     ++checked;
                     if (!getTalvoraFormatD3D(back, bt, bc, pm, d3d))

@@ -26,22 +26,26 @@ TEST(JobPool, EachThreadWaitsForItsOwnJobs)
     std::vector<std::thread> submitters;
     std::atomic<int> failures{0};
     for (int s = 0; s < kThreads; ++s)
-        submitters.emplace_back([&] {
-            for (int round = 0; round < 3; ++round)
+        submitters.emplace_back(
+            [&]
             {
-                std::atomic<int> mine{0};
-                for (int j = 0; j < kJobs; ++j)
-                    pool.QueueJob([&] {
-                        mine.fetch_add(1);
-                        total.fetch_add(1);
-                    });
-                pool.WaitForTidBlock();
-                if (mine.load() != kJobs)
-                    failures.fetch_add(1);
-                // Nothing queued since: returns at once.
-                pool.WaitForTidBlock();
-            }
-        });
+                for (int round = 0; round < 3; ++round)
+                {
+                    std::atomic<int> mine{0};
+                    for (int j = 0; j < kJobs; ++j)
+                        pool.QueueJob(
+                            [&]
+                            {
+                                mine.fetch_add(1);
+                                total.fetch_add(1);
+                            });
+                    pool.WaitForTidBlock();
+                    if (mine.load() != kJobs)
+                        failures.fetch_add(1);
+                    // Nothing queued since: returns at once.
+                    pool.WaitForTidBlock();
+                }
+            });
     for (std::thread& t : submitters)
         t.join();
     EXPECT_EQ(failures.load(), 0);
@@ -64,13 +68,17 @@ TEST(JobPool, OtherThreadsJobsAreNotWaitedFor)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> blockerDone{false};
-    std::thread other([&] {
-        pool.QueueJob([&] {
-            released.wait();
-            blockerDone = true;
+    std::thread other(
+        [&]
+        {
+            pool.QueueJob(
+                [&]
+                {
+                    released.wait();
+                    blockerDone = true;
+                });
+            pool.WaitForTidBlock();
         });
-        pool.WaitForTidBlock();
-    });
     std::atomic<bool> mineDone{false};
     pool.QueueJob([&] { mineDone = true; });
     pool.WaitForTidBlock();
@@ -96,11 +104,13 @@ TEST(JobPool, ShutdownDropsQueuedJobs)
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> ran{0};
     std::promise<void> started;
-    holder->pool.QueueJob([&] {
-        started.set_value();
-        released.wait();
-        ran.fetch_add(1);
-    });
+    holder->pool.QueueJob(
+        [&]
+        {
+            started.set_value();
+            released.wait();
+            ran.fetch_add(1);
+        });
     started.get_future().wait();
     for (int i = 0; i < 10; ++i)
         holder->pool.QueueJob([&] { ran.fetch_add(100); });

@@ -39,22 +39,14 @@ TEST(LegacyConversion, MapsLegacyPixelTypes)
         uint32_t type, cs;
         bool premultiplied;
     } cases[] = {
-        {0x00, letters("argb", 4, 4, 4, 4), 4, 0, false},
-        {0x0D, PixelType(uint64_t(3)), 0, 0, false},
-        {0x12, letters("rgba", 8, 8, 8, 8), 0, 0, false},
-        {0x1A, letters("bgra", 8, 8, 8, 8), 0, 0, false},
-        {0x21, PixelType(uint64_t(LPF_DXT2)), 0, 0, true},
-        {0x23, PixelType(uint64_t(LPF_DXT4)), 0, 0, true},
-        {44, letters("argb", 2, 10, 10, 10), 8, 0, false},
-        {52, letters("gr", 32, 32), 12, 0, false},
-        {90, letters("rgba", 16, 16, 16, 16), 7, 0, false},
-        {96, letters("bgr", 10, 11, 11), 13, 0, false},
-        {98, letters("rgba", 8, 8, 8, 8), 0, 1, false},
-        {123, letters("r", 8), 0, 0, false},
-        {125, PixelType(uint64_t(19)), 12, 0, false},
-        {146, letters("rgba", 8, 8, 8, 8), 0, 1, true},
-        {170, letters("bgrx", 4, 4, 4, 4), 4, 1, false},
-        {181, letters("abgr", 8, 8, 8, 8), 0, 0, true},
+        {0x00, letters("argb", 4, 4, 4, 4), 4, 0, false},   {0x0D, PixelType(uint64_t(3)), 0, 0, false},
+        {0x12, letters("rgba", 8, 8, 8, 8), 0, 0, false},   {0x1A, letters("bgra", 8, 8, 8, 8), 0, 0, false},
+        {0x21, PixelType(uint64_t(LPF_DXT2)), 0, 0, true},  {0x23, PixelType(uint64_t(LPF_DXT4)), 0, 0, true},
+        {44, letters("argb", 2, 10, 10, 10), 8, 0, false},  {52, letters("gr", 32, 32), 12, 0, false},
+        {90, letters("rgba", 16, 16, 16, 16), 7, 0, false}, {96, letters("bgr", 10, 11, 11), 13, 0, false},
+        {98, letters("rgba", 8, 8, 8, 8), 0, 1, false},     {123, letters("r", 8), 0, 0, false},
+        {125, PixelType(uint64_t(19)), 12, 0, false},       {146, letters("rgba", 8, 8, 8, 8), 0, 1, true},
+        {170, letters("bgrx", 4, 4, 4, 4), 4, 1, false},    {181, letters("abgr", 8, 8, 8, 8), 0, 0, true},
     };
     for (const auto& c : cases)
     {
@@ -142,9 +134,7 @@ TEST(LegacyConversion, Version2Surfaces)
     } cases[] = {
         {0x12 | 0x1000, 3, 1, 6},  // fewer surfaces than faces
         {0x12 | 0x1000, 12, 2, 6}, // two cube maps
-        {0x12 | 0x1000, 13, 2, 6},
-        {0x12, 5, 5, 1},
-        {0x12, 0, 1, 1},
+        {0x12 | 0x1000, 13, 2, 6}, {0x12, 5, 5, 1}, {0x12, 0, 1, 1},
     };
     for (const auto& c : cases)
     {

@@ -45,10 +45,8 @@ TEST(LumakitC, CreateRawCountsTheMipChain)
         uint64_t elements;
         uint32_t levels;
     } cases[] = {
-        {8, 2, 1, 1, 1, 1, 32, true, 23, 4},
-        {16, 16, 1, 8, 8, 1, 4, true, 256 + 64 * 4, 5},
-        {0, 0, 0, 8, 4, 1, 2, true, 32, 1},
-        {16, 16, 1, 8, 8, 1, 4, false, 256, 1},
+        {8, 2, 1, 1, 1, 1, 32, true, 23, 4},        {16, 16, 1, 8, 8, 1, 4, true, 256 + 64 * 4, 5},
+        {0, 0, 0, 8, 4, 1, 2, true, 32, 1},         {16, 16, 1, 8, 8, 1, 4, false, 256, 1},
         {3, 5, 2, 4, 4, 1, 8, false, 4 * 5 * 2, 1},
     };
     for (const auto& c : cases)
@@ -91,7 +89,8 @@ TEST(LumakitC, CreateRawFailures)
     EXPECT_EQ(g_calls, 1);
     // A size that cannot be represented is refused without asking for memory.
     g_calls = 0;
-    EXPECT_EQ(Lumakit_TextureCreateRaw(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1, 32, false, allocate), nullptr);
+    EXPECT_EQ(Lumakit_TextureCreateRaw(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1, 32, false, allocate),
+              nullptr);
     EXPECT_EQ(Lumakit_TextureCreateRaw(0xFFFFFFFF, 0xFFFFFFFF, 2, 1, 1, 1, 128, false, allocate), nullptr);
     EXPECT_EQ(g_calls, 0);
 }

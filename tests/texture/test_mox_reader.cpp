@@ -21,7 +21,8 @@ std::vector<uint8_t> seq(size_t n, uint8_t first)
     return v;
 }
 
-bool holds(const CMOXTexture& t, uint32_t level, uint32_t member, uint32_t face, const std::vector<uint8_t>& want)
+bool holds(const CMOXTexture& t, uint32_t level, uint32_t member, uint32_t face,
+           const std::vector<uint8_t>& want)
 {
     const uint8_t* p = t.getDataPtr(level, member, face, 0);
     return p && std::memcmp(p, want.data(), want.size()) == 0;
@@ -129,7 +130,8 @@ TEST(MoxReader, Version2TwoCubeMaps)
     f.v2Header(2, 2, 1, 0x12 | 0x1000 | 0x10000, 12);
     for (uint8_t member = 0; member < 2; ++member)
         for (uint8_t face = 0; face < 6; ++face)
-            f.pattern(16, uint8_t(member * 120 + face * 20)).pattern(4, uint8_t(member * 120 + face * 20 + 16));
+            f.pattern(16, uint8_t(member * 120 + face * 20))
+                .pattern(4, uint8_t(member * 120 + face * 20 + 16));
     const CMOXTexture t(f.write("cube2.mox").c_str());
     EXPECT_EQ(t.getNumArrayMembers(), 2u);
     EXPECT_EQ(t.getNumFaces(), 6u);
@@ -150,7 +152,7 @@ TEST(MoxReader, HdrTwoPartLayout)
     // Per surface: level 0 has a 32-byte base and a 16-byte rest, level 1 8 and 8.
     MoxFileBuilder f;
     f.v3Header(57, 8, 8, 1, 2, 1, 2, 0);
-    f.pattern(32, 0).pattern(32, 32).pattern(8, 64).pattern(8, 72);     // base parts: L0 m0, L0 m1, L1 m0, L1 m1
+    f.pattern(32, 0).pattern(32, 32).pattern(8, 64).pattern(8, 72); // base parts: L0 m0, L0 m1, L1 m0, L1 m1
     f.pattern(16, 128).pattern(16, 144).pattern(8, 160).pattern(8, 168); // rest parts, same order
     const CMOXTexture t(f.write("hdr.mox").c_str());
     ASSERT_EQ(t.getDataBufferSize(), 2u * 48 + 2 * 16);
@@ -304,7 +306,9 @@ TEST(MoxReader, PartialOutcomes)
 
     // A metadata block cut short keeps the header and the blocks before it.
     MoxFileBuilder cutBlock;
-    cutBlock.v3Header(kRGBA8, 1, 1, 1, 1, 1, 1, 15 + 20).block(kMox3, 3, {0, 2, 0}).block(kMox3, 1, seq(8, 0));
+    cutBlock.v3Header(kRGBA8, 1, 1, 1, 1, 1, 1, 15 + 20)
+        .block(kMox3, 3, {0, 2, 0})
+        .block(kMox3, 1, seq(8, 0));
     cutBlock.truncate(52 + 15 + 12 + 4);
     t = CMOXTexture(cutBlock.write("cut-block.mox").c_str());
     EXPECT_EQ(t.getWidth(0), 1u);
@@ -336,9 +340,9 @@ TEST(MoxReader, DispatchOnExtension)
     {
         const char* name;
         bool read;
-    } cases[] = {{"a.mox", true},    {"a.MoX", true},   {"a.mox.bak", false}, {"amox", false},
-                 {"a.ktx", false},   {"a.ktx2", false}, {"a.dds", false},     {"a.png", false},
-                 {"a.", false},      {"a.basis", false}};
+    } cases[] = {{"a.mox", true},  {"a.MoX", true},   {"a.mox.bak", false}, {"amox", false},
+                 {"a.ktx", false}, {"a.ktx2", false}, {"a.dds", false},     {"a.png", false},
+                 {"a.", false},    {"a.basis", false}};
     for (const auto& c : cases)
     {
         const CMOXTexture t(f.write(c.name).c_str());

@@ -120,44 +120,44 @@ TEST_P(EnumeratedFormat, Properties)
     EXPECT_EQ(moxtexture::getCodecType(static_cast<LumakitPixelFormat>(c.format)), c.codec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EnumeratedFormat,
-                         ::testing::Values(
-                             // format, channels, bpp, min w, h, d, planes, alpha, codec
-                             FormatCase{0, 3, 2, 16, 8, 1, 1, false, 1}, FormatCase{3, 4, 4, 8, 8, 1, 1, true, 1},
-                             FormatCase{4, 4, 2, 8, 4, 1, 1, true, 1}, FormatCase{5, 4, 4, 4, 4, 1, 1, true, 1},
-                             FormatCase{6, 3, 4, 4, 4, 1, 1, false, 4}, FormatCase{7, 4, 4, 4, 4, 1, 1, false, 6},
-                             FormatCase{11, 4, 8, 4, 4, 1, 1, true, 6}, FormatCase{12, 1, 4, 4, 4, 1, 1, false, 6},
-                             FormatCase{13, 2, 8, 4, 4, 1, 1, false, 6},
-                             // BC6H and BC7 are 128-bit 4x4 blocks.
-                             FormatCase{14, 4, 8, 4, 4, 1, 1, false, 6}, FormatCase{15, 4, 8, 4, 4, 1, 1, false, 6},
-                             FormatCase{16, 3, 16, 2, 1, 1, 1, false, 0}, FormatCase{18, 1, 1, 8, 1, 1, 1, false, 0},
-                             FormatCase{19, 3, 32, 1, 1, 1, 1, false, 0}, FormatCase{21, 3, 16, 2, 1, 1, 1, false, 0},
-                             FormatCase{23, 4, 8, 4, 4, 1, 1, true, 4}, FormatCase{24, 4, 4, 4, 4, 1, 1, true, 4},
-                             FormatCase{25, 1, 4, 4, 4, 1, 1, false, 5}, FormatCase{26, 2, 8, 4, 4, 1, 1, false, 5},
-                             FormatCase{27, 4, 0, 4, 4, 1, 1, true, 7}, FormatCase{34, 4, 0, 8, 8, 1, 1, true, 7},
-                             FormatCase{40, 4, 0, 12, 12, 1, 1, true, 7}, FormatCase{41, 4, 0, 3, 3, 3, 1, true, 7},
-                             FormatCase{50, 4, 0, 6, 6, 6, 1, true, 7}, FormatCase{51, 4, 4, 4, 4, 1, 1, true, 8},
-                             FormatCase{52, 4, 8, 4, 4, 1, 1, true, 8}, FormatCase{53, 3, 32, 1, 1, 1, 1, false, 0},
-                             FormatCase{55, 3, 6, 16, 8, 1, 1, false, 2}, FormatCase{58, 3, 8, 4, 4, 1, 1, false, 2},
-                             FormatCase{59, 4, 64, 1, 1, 1, 1, true, 0}, FormatCase{63, 4, 32, 1, 1, 1, 1, true, 0},
-                             FormatCase{65, 3, 32, 2, 1, 1, 1, false, 0}, FormatCase{74, 3, 32, 2, 1, 1, 1, false, 0},
-                             FormatCase{75, 0, 0, 1, 1, 1, 1, false, 0}, FormatCase{269, 0, 0, 1, 1, 1, 1, false, 0},
-                             FormatCase{270, 3, 24, 1, 1, 1, 3, false, 0}, FormatCase{275, 3, 48, 1, 1, 1, 3, false, 0},
-                             FormatCase{276, 3, 16, 2, 1, 1, 3, false, 0}, FormatCase{281, 3, 32, 2, 1, 1, 3, false, 0},
-                             FormatCase{282, 3, 12, 2, 2, 1, 3, false, 0}, FormatCase{287, 3, 24, 2, 2, 1, 3, false, 0},
-                             FormatCase{288, 3, 12, 2, 2, 1, 3, false, 0}, FormatCase{289, 0, 0, 1, 1, 1, 1, false, 0},
-                             FormatCase{480, 3, 16, 2, 1, 1, 2, false, 0}, FormatCase{485, 3, 32, 2, 1, 1, 2, false, 0},
-                             FormatCase{486, 3, 12, 2, 2, 1, 2, false, 0}, FormatCase{491, 3, 24, 2, 2, 1, 2, false, 0},
-                             FormatCase{493, 3, 24, 1, 1, 1, 2, false, 0}, FormatCase{497, 3, 48, 1, 1, 1, 2, false, 0},
-                             FormatCase{498, 3, 16, 2, 1, 1, 2, false, 0}, FormatCase{500, 3, 32, 2, 1, 1, 2, false, 0},
-                             FormatCase{501, 3, 12, 2, 2, 1, 2, false, 0}, FormatCase{503, 3, 24, 2, 2, 1, 2, false, 0},
-                             FormatCase{699, 0, 0, 1, 1, 1, 1, false, 0}, FormatCase{700, 1, 8, 1, 1, 1, 1, true, 3},
-                             FormatCase{703, 1, 8, 1, 1, 1, 1, false, 3}, FormatCase{738, 4, 128, 1, 1, 1, 1, true, 3},
-                             FormatCase{739, 4, 16, 1, 1, 1, 1, true, 3}, FormatCase{795, 3, 16, 2, 1, 1, 1, false, 3},
-                             FormatCase{796, 3, 24, 1, 1, 1, 2, false, 3}, FormatCase{822, 3, 24, 2, 2, 1, 2, false, 3},
-                             FormatCase{823, 3, 24, 1, 1, 1, 3, false, 3}, FormatCase{834, 3, 12, 2, 2, 1, 3, false, 3},
-                             FormatCase{835, 0, 0, 1, 1, 1, 1, false, 0},
-                             FormatCase{0xFFFFFFFFu, 0, 0, 1, 1, 1, 1, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnumeratedFormat,
+    ::testing::Values(
+        // format, channels, bpp, min w, h, d, planes, alpha, codec
+        FormatCase{0, 3, 2, 16, 8, 1, 1, false, 1}, FormatCase{3, 4, 4, 8, 8, 1, 1, true, 1},
+        FormatCase{4, 4, 2, 8, 4, 1, 1, true, 1}, FormatCase{5, 4, 4, 4, 4, 1, 1, true, 1},
+        FormatCase{6, 3, 4, 4, 4, 1, 1, false, 4}, FormatCase{7, 4, 4, 4, 4, 1, 1, false, 6},
+        FormatCase{11, 4, 8, 4, 4, 1, 1, true, 6}, FormatCase{12, 1, 4, 4, 4, 1, 1, false, 6},
+        FormatCase{13, 2, 8, 4, 4, 1, 1, false, 6},
+        // BC6H and BC7 are 128-bit 4x4 blocks.
+        FormatCase{14, 4, 8, 4, 4, 1, 1, false, 6}, FormatCase{15, 4, 8, 4, 4, 1, 1, false, 6},
+        FormatCase{16, 3, 16, 2, 1, 1, 1, false, 0}, FormatCase{18, 1, 1, 8, 1, 1, 1, false, 0},
+        FormatCase{19, 3, 32, 1, 1, 1, 1, false, 0}, FormatCase{21, 3, 16, 2, 1, 1, 1, false, 0},
+        FormatCase{23, 4, 8, 4, 4, 1, 1, true, 4}, FormatCase{24, 4, 4, 4, 4, 1, 1, true, 4},
+        FormatCase{25, 1, 4, 4, 4, 1, 1, false, 5}, FormatCase{26, 2, 8, 4, 4, 1, 1, false, 5},
+        FormatCase{27, 4, 0, 4, 4, 1, 1, true, 7}, FormatCase{34, 4, 0, 8, 8, 1, 1, true, 7},
+        FormatCase{40, 4, 0, 12, 12, 1, 1, true, 7}, FormatCase{41, 4, 0, 3, 3, 3, 1, true, 7},
+        FormatCase{50, 4, 0, 6, 6, 6, 1, true, 7}, FormatCase{51, 4, 4, 4, 4, 1, 1, true, 8},
+        FormatCase{52, 4, 8, 4, 4, 1, 1, true, 8}, FormatCase{53, 3, 32, 1, 1, 1, 1, false, 0},
+        FormatCase{55, 3, 6, 16, 8, 1, 1, false, 2}, FormatCase{58, 3, 8, 4, 4, 1, 1, false, 2},
+        FormatCase{59, 4, 64, 1, 1, 1, 1, true, 0}, FormatCase{63, 4, 32, 1, 1, 1, 1, true, 0},
+        FormatCase{65, 3, 32, 2, 1, 1, 1, false, 0}, FormatCase{74, 3, 32, 2, 1, 1, 1, false, 0},
+        FormatCase{75, 0, 0, 1, 1, 1, 1, false, 0}, FormatCase{269, 0, 0, 1, 1, 1, 1, false, 0},
+        FormatCase{270, 3, 24, 1, 1, 1, 3, false, 0}, FormatCase{275, 3, 48, 1, 1, 1, 3, false, 0},
+        FormatCase{276, 3, 16, 2, 1, 1, 3, false, 0}, FormatCase{281, 3, 32, 2, 1, 1, 3, false, 0},
+        FormatCase{282, 3, 12, 2, 2, 1, 3, false, 0}, FormatCase{287, 3, 24, 2, 2, 1, 3, false, 0},
+        FormatCase{288, 3, 12, 2, 2, 1, 3, false, 0}, FormatCase{289, 0, 0, 1, 1, 1, 1, false, 0},
+        FormatCase{480, 3, 16, 2, 1, 1, 2, false, 0}, FormatCase{485, 3, 32, 2, 1, 1, 2, false, 0},
+        FormatCase{486, 3, 12, 2, 2, 1, 2, false, 0}, FormatCase{491, 3, 24, 2, 2, 1, 2, false, 0},
+        FormatCase{493, 3, 24, 1, 1, 1, 2, false, 0}, FormatCase{497, 3, 48, 1, 1, 1, 2, false, 0},
+        FormatCase{498, 3, 16, 2, 1, 1, 2, false, 0}, FormatCase{500, 3, 32, 2, 1, 1, 2, false, 0},
+        FormatCase{501, 3, 12, 2, 2, 1, 2, false, 0}, FormatCase{503, 3, 24, 2, 2, 1, 2, false, 0},
+        FormatCase{699, 0, 0, 1, 1, 1, 1, false, 0}, FormatCase{700, 1, 8, 1, 1, 1, 1, true, 3},
+        FormatCase{703, 1, 8, 1, 1, 1, 1, false, 3}, FormatCase{738, 4, 128, 1, 1, 1, 1, true, 3},
+        FormatCase{739, 4, 16, 1, 1, 1, 1, true, 3}, FormatCase{795, 3, 16, 2, 1, 1, 1, false, 3},
+        FormatCase{796, 3, 24, 1, 1, 1, 2, false, 3}, FormatCase{822, 3, 24, 2, 2, 1, 2, false, 3},
+        FormatCase{823, 3, 24, 1, 1, 1, 3, false, 3}, FormatCase{834, 3, 12, 2, 2, 1, 3, false, 3},
+        FormatCase{835, 0, 0, 1, 1, 1, 1, false, 0}, FormatCase{0xFFFFFFFFu, 0, 0, 1, 1, 1, 1, false, 0}));
 
 TEST(CodecType, FamiliesAtTheRangeBorders)
 {
@@ -165,9 +165,10 @@ TEST(CodecType, FamiliesAtTheRangeBorders)
     {
         uint32_t format;
         unsigned family;
-    } cases[] = {{0, 1},  {5, 1},  {6, 4},   {7, 6},   {15, 6},  {16, 0},  {21, 0},  {22, 4},  {24, 4},
-                 {25, 5}, {26, 5}, {27, 7},  {50, 7},  {51, 8},  {52, 8},  {53, 0},  {54, 0},  {55, 2},
-                 {58, 2}, {59, 0}, {699, 0}, {700, 3}, {834, 3}, {835, 0}, {1000, 0}, {0x80000000u, 0}};
+    } cases[] = {{0, 1},   {5, 1},   {6, 4},   {7, 6},    {15, 6},         {16, 0}, {21, 0},
+                 {22, 4},  {24, 4},  {25, 5},  {26, 5},   {27, 7},         {50, 7}, {51, 8},
+                 {52, 8},  {53, 0},  {54, 0},  {55, 2},   {58, 2},         {59, 0}, {699, 0},
+                 {700, 3}, {834, 3}, {835, 0}, {1000, 0}, {0x80000000u, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(moxtexture::getCodecType(static_cast<LumakitPixelFormat>(c.format)), c.family) << c.format;
 }

@@ -16,11 +16,20 @@ MoxFileBuilder& MoxFileBuilder::u8(uint8_t v)
     return *this;
 }
 
-MoxFileBuilder& MoxFileBuilder::u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+MoxFileBuilder& MoxFileBuilder::u16(uint16_t v)
+{
+    return u8(uint8_t(v)).u8(uint8_t(v >> 8));
+}
 
-MoxFileBuilder& MoxFileBuilder::u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
+MoxFileBuilder& MoxFileBuilder::u32(uint32_t v)
+{
+    return u16(uint16_t(v)).u16(uint16_t(v >> 16));
+}
 
-MoxFileBuilder& MoxFileBuilder::u64(uint64_t v) { return u32(uint32_t(v)).u32(uint32_t(v >> 32)); }
+MoxFileBuilder& MoxFileBuilder::u64(uint64_t v)
+{
+    return u32(uint32_t(v)).u32(uint32_t(v >> 32));
+}
 
 MoxFileBuilder& MoxFileBuilder::bytes(const std::vector<uint8_t>& v)
 {
@@ -35,9 +44,10 @@ MoxFileBuilder& MoxFileBuilder::pattern(size_t n, uint8_t first)
     return *this;
 }
 
-MoxFileBuilder& MoxFileBuilder::v3Header(uint64_t pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
-                                         uint32_t surfaces, uint32_t faces, uint32_t mips, uint32_t metaDataSize,
-                                         uint32_t flags, uint32_t colourSpace, uint32_t channelType)
+MoxFileBuilder& MoxFileBuilder::v3Header(uint64_t pixelFormat, uint32_t width, uint32_t height,
+                                         uint32_t depth, uint32_t surfaces, uint32_t faces, uint32_t mips,
+                                         uint32_t metaDataSize, uint32_t flags, uint32_t colourSpace,
+                                         uint32_t channelType)
 {
     return u32(kMox3)
         .u32(flags)
@@ -53,15 +63,24 @@ MoxFileBuilder& MoxFileBuilder::v3Header(uint64_t pixelFormat, uint32_t width, u
         .u32(metaDataSize);
 }
 
-MoxFileBuilder& MoxFileBuilder::v1Header(uint32_t width, uint32_t height, uint32_t mipMapCount, uint32_t flags,
-                                         uint32_t dataSize)
+MoxFileBuilder& MoxFileBuilder::v1Header(uint32_t width, uint32_t height, uint32_t mipMapCount,
+                                         uint32_t flags, uint32_t dataSize)
 {
-    return u32(44).u32(height).u32(width).u32(mipMapCount).u32(flags).u32(dataSize).u32(32).u32(0).u32(0).u32(0).u32(
-        0);
+    return u32(44)
+        .u32(height)
+        .u32(width)
+        .u32(mipMapCount)
+        .u32(flags)
+        .u32(dataSize)
+        .u32(32)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0);
 }
 
-MoxFileBuilder& MoxFileBuilder::v2Header(uint32_t width, uint32_t height, uint32_t mipMapCount, uint32_t flags,
-                                         uint32_t surfaces)
+MoxFileBuilder& MoxFileBuilder::v2Header(uint32_t width, uint32_t height, uint32_t mipMapCount,
+                                         uint32_t flags, uint32_t surfaces)
 {
     return u32(52)
         .u32(height)
@@ -90,13 +109,16 @@ MoxFileBuilder& MoxFileBuilder::truncate(size_t n)
     return *this;
 }
 
-std::string MoxFileBuilder::write(const std::string& name) const { return writeFile(name, m_Bytes); }
+std::string MoxFileBuilder::write(const std::string& name) const
+{
+    return writeFile(name, m_Bytes);
+}
 
 std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     static std::atomic<int> counter{0};
-    const std::string dir = ::testing::TempDir() + "moxtest-" + std::to_string(getpid()) + "-" +
-                            std::to_string(counter++);
+    const std::string dir =
+        ::testing::TempDir() + "moxtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     EXPECT_EQ(0, mkdir(dir.c_str(), 0700));
     const std::string path = dir + "/" + name;
     std::ofstream out(path, std::ios::binary);
