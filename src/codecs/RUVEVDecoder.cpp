@@ -61,7 +61,8 @@ Pixel128S mul(const Pixel128S& a, int k)
 
 uint8_t blend(int a, int b, int w)
 {
-    return uint8_t((a * (8 - w) + b * w) / 8);
+    // Both terms are non-negative, so the shift is the integer division by 8.
+    return uint8_t((a * (8 - w) + b * w) >> 3);
 }
 
 // Clears what the block decoder does not reach: the columns right of the last
