@@ -93,3 +93,42 @@ void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
                      });
     timer->start();
 }
+
+void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs)
+{
+    struct State
+    {
+        std::vector<std::function<void(QWidget*)>> actions;
+        size_t next = 0;
+        QWidget* last = nullptr;
+        bool lastClosed = true;
+        int waited = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->actions = std::move(actions);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, state, timeoutMs]()
+                     {
+                         state->waited += 10;
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal != state->last || !modal)
+                             state->lastClosed = true;
+                         const bool fresh =
+                             modal && (modal != state->last || state->lastClosed) && modal->isVisible();
+                         if (fresh && state->next < state->actions.size())
+                         {
+                             state->last = modal;
+                             state->lastClosed = false;
+                             state->waited = 0;
+                             state->actions[state->next++](modal);
+                         }
+                         if (state->next >= state->actions.size() || state->waited >= timeoutMs)
+                         {
+                             timer->stop();
+                             timer->deleteLater();
+                         }
+                     });
+    timer->start();
+}

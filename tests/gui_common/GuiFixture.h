@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A QApplication for the whole test program (created once, before the first
 // test) and, per test, a HOME of its own under the program's HOME.
@@ -23,6 +24,10 @@ protected:
     // Runs `action` on the first modal widget that shows up (polled), e.g. to
     // answer a dialog that the code under test runs with exec().
     static void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+    // Runs the actions on successive modal widgets, one each; the same widget
+    // counts again once it has closed and shown anew.
+    static void whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs = 5000);
 
 private:
     std::string m_home;

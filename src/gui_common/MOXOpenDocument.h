@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <string>
+
+class MOXPreferences;
+class QWidget;
+
+/** Folder of the running application bundle (see MOXApplicationBundlePath). */
+void OpenDocsRunnablePath(QString& out);
+
+/**
+ * Opens a documentation file with the desktop's document opener. The
+ * constructor does all the work: it tries the path remembered under
+ * "OpenDocs/<key>", the bundle's resource folder and `folder`, and then asks
+ * the user to locate the file, remembering a located file that opened.
+ */
+class MOXOpenDocument
+{
+public:
+    MOXOpenDocument(QWidget* parent, MOXPreferences& prefs, const std::string& fileName,
+                    const std::string& folder, const std::string& key);
+
+    /**
+     * Starts the opener on `path` (an existing file), passing the path as one
+     * argument that no shell interprets. True when the opener was started.
+     */
+    bool openDocs(const std::string& path);
+
+    /** The first readable file in `folder` matching `nameFilter`, by name ignoring case. */
+    bool tryOpen(std::string& found, const std::string& folder, const std::string& nameFilter);
+
+private:
+    QWidget* m_parent;
+    MOXPreferences& m_prefs;
+};
