@@ -1,0 +1,106 @@
+#pragma once
+
+// Bookkeeping of one scene parse: what each array item held, which channels own
+// their data and which declared counts were seen. The scene records have no room
+// for these, but the consistency checks and the clean-up of a failed read need them.
+
+#include "toolkit/MOXTKIVSource.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kivread
+{
+
+struct SChannelInfo
+{
+    uint64_t bytes = 0; ///< bytes of owned data
+    bool owns = false;  ///< data is an owned block (read before any interleaved buffer)
+};
+
+struct SMeshInfo
+{
+    uint64_t stripCount = 0;
+    uint64_t batchBonesCount = 0;
+    uint64_t batchBoneCountsCount = 0;
+    uint64_t batchOffsetsCount = 0;
+    uint64_t interleavedBytes = 0;
+    uint32_t declaredUVWs = 0;
+    uint32_t uvwsRead = 0;
+    bool seenCount[6020 - 6000 + 1] = {};
+    SChannelInfo faces, vertex, normals, tangents, binormals, vertexColours, boneIndices, boneWeights;
+    std::vector<SChannelInfo> uvws;
+};
+
+struct SNodeInfo
+{
+    uint64_t keyFloats[4] = {}; ///< position, rotation, scale, matrix
+    uint64_t indexCount[4] = {};
+};
+
+struct SSceneInfo
+{
+    uint32_t declared[6] = {}; ///< cameras, lights, meshes, nodes, textures, materials
+    uint32_t read[6] = {};
+    bool seenCount[2009 - 2002 + 1] = {};
+    std::vector<uint64_t> fovCounts;
+    std::vector<SMeshInfo> meshes;
+    std::vector<SNodeInfo> nodes;
+};
+
+enum EKind
+{
+    KindCamera,
+    KindLight,
+    KindMesh,
+    KindNode,
+    KindTexture,
+    KindMaterial
+};
+
+// ---- Low-level reads (all bounded by the source) ---------------------------------
+
+bool ReadU32(CSource& src, uint32_t& v);
+/// Reads a fixed-size item of size bytes: shorter fails, longer is skipped past.
+bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
+bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v);
+bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count);
+/// Reads length bytes into a new block with extra zero bytes after them; never
+/// allocates much more than the source really holds.
+bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out);
+/// A NUL-terminated copy of the payload (null for length 0); replaces *field.
+bool ReadString(CSource& src, uint32_t length, char*& field);
+/// Raw bytes (null for length 0); replaces *field.
+bool ReadUserData(CSource& src, uint32_t length, uint8_t*& field, uint32_t& size);
+/// length / 4 little-endian 32-bit words (null for none); the remainder is skipped.
+bool ReadWords(CSource& src, uint32_t length, void*& field, uint64_t& count);
+
+template <typename T> bool ReadWordArray(CSource& src, uint32_t length, T*& field, uint64_t& count)
+{
+    static_assert(sizeof(T) == 4, "32-bit words only");
+    void* p = field;
+    const bool ok = ReadWords(src, length, p, count);
+    field = static_cast<T*>(p);
+    return ok;
+}
+
+// ---- Parsers -------------------------------------------------------------------
+
+bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, SChannelInfo& info);
+bool ReadCamera(SKIVCamera& camera, CSource& src, uint64_t& fovCount);
+bool ReadLight(SKIVLight& light, CSource& src);
+bool ReadTexture(SKIVTexture& texture, CSource& src);
+bool ReadMaterial(SKIVMaterial& material, CSource& src);
+bool ReadNode(SKIVNode& node, CSource& src, SNodeInfo& info);
+bool ReadMesh(SKIVMesh& mesh, CSource& src, SMeshInfo& info);
+
+/// Consistency of a whole scene, checked before the runtime sees it.
+bool ValidateScene(const SKIVScene& scene, const SSceneInfo& info);
+
+/// Frees what a partly read scene holds, including channels that own data inside a
+/// mesh that also has an interleaved buffer, and clears the record.
+void FreePartialScene(SKIVScene& scene, const SSceneInfo& info);
+
+} // namespace kivread

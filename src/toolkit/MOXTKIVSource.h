@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CMOXTResourceFile;
+
+/// The KIV reader's byte source.
+class CSource
+{
+public:
+    virtual ~CSource();
+    /// Copies n bytes and advances; false (nothing copied) when fewer remain.
+    virtual bool Read(void* buffer, uint32_t n) = 0;
+    /// Advances by n bytes; false when fewer remain.
+    virtual bool Skip(uint32_t n) = 0;
+
+    /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
+    bool ReadMarker(uint32_t& tag, uint32_t& length);
+};
+
+/// A source over a whole file opened as a CMOXTResourceFile (disk, then registered memory files).
+class CSourceStream : public CSource
+{
+public:
+    CSourceStream();
+    ~CSourceStream() override;
+    CSourceStream(const CSourceStream&) = delete;
+    CSourceStream& operator=(const CSourceStream&) = delete;
+
+    /// Opens path; false for a null path or a file that cannot be opened.
+    bool Init(const char* path);
+    /// Reads from a caller's block, which must outlive the source.
+    bool Init(const char* data, size_t size);
+
+    bool Read(void* buffer, uint32_t n) override;
+    bool Skip(uint32_t n) override;
+
+private:
+    void Release();
+
+    CMOXTResourceFile* m_pFile;
+    size_t m_Position;
+};
