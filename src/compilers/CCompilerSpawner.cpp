@@ -1,10 +1,27 @@
 #include "compilers/CCompilerSpawner.h"
 
-#include <QTextCodec>
+namespace
+{
+
+// Number of bytes at the end of `bytes` that begin a UTF-8 sequence whose
+// remaining bytes have not arrived yet.
+int incompleteTail(const QByteArray& bytes)
+{
+    const int size = bytes.size();
+    for (int back = 1; back <= 3 && back <= size; ++back)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back for the lead byte
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
 
 CCompilerSpawner::CCompilerSpawner()
-    : m_outDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder()),
-      m_errDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
 {
     connect(&m_process, &QProcess::readyReadStandardError, this,
             &CCompilerSpawner::onCompilerReadyReadStandardError);
@@ -27,9 +44,8 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
     m_output.clear();
     if (log)
         log->clear();
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    m_outDecoder.reset(utf8->makeDecoder());
-    m_errDecoder.reset(utf8->makeDecoder());
+    m_outPending.clear();
+    m_errPending.clear();
 
     const QStringList parts = QProcess::splitCommand(command);
     if (parts.isEmpty())
@@ -65,9 +81,12 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
             log->append(QStringLiteral("Compiler process crashed with unknown error\n"));
         return 1;
     }
-    // Whatever arrived between the last read signal and the exit.
+    // Whatever arrived between the last read signal and the exit, and any
+    // sequence the compiler left unfinished.
     onCompilerReadyReadStandardOutput();
     onCompilerReadyReadStandardError();
+    m_output.append(QString::fromUtf8(m_outPending));
+    m_output.append(QString::fromUtf8(m_errPending));
 
     if (output)
         *output = m_output;
@@ -80,12 +99,12 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
 
 void CCompilerSpawner::onCompilerReadyReadStandardError()
 {
-    appendChunk(m_process.readAllStandardError(), *m_errDecoder);
+    appendChunk(m_process.readAllStandardError(), m_errPending);
 }
 
 void CCompilerSpawner::onCompilerReadyReadStandardOutput()
 {
-    appendChunk(m_process.readAllStandardOutput(), *m_outDecoder);
+    appendChunk(m_process.readAllStandardOutput(), m_outPending);
 }
 
 void CCompilerSpawner::onCompilerError(QProcess::ProcessError)
@@ -93,11 +112,20 @@ void CCompilerSpawner::onCompilerError(QProcess::ProcessError)
     // The outcome is judged by DoCompile from the process state alone.
 }
 
-void CCompilerSpawner::appendChunk(const QByteArray& chunk, QTextDecoder& decoder)
+void CCompilerSpawner::appendChunk(const QByteArray& chunk, QByteArray& pending)
 {
     if (chunk.isEmpty())
         return;
     const int nul = chunk.indexOf('\0');
-    const QByteArray text = nul < 0 ? chunk : chunk.left(nul);
-    m_output.append(decoder.toUnicode(text));
+    QByteArray text = pending + (nul < 0 ? chunk : chunk.left(nul));
+    pending.clear();
+    // A chunk cut at a NUL byte ends there; otherwise keep back a sequence
+    // that continues in the next chunk.
+    if (nul < 0)
+    {
+        const int tail = incompleteTail(text);
+        pending = text.right(tail);
+        text.chop(tail);
+    }
+    m_output.append(QString::fromUtf8(text));
 }

@@ -3,9 +3,6 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QTextDecoder>
-
-#include <memory>
 
 /// Runs one external compiler command line to completion on the calling
 /// thread, with a fixed time limit, collecting standard output and standard
@@ -35,12 +32,12 @@ public slots:
     void onCompilerError(QProcess::ProcessError error);
 
 private:
-    void appendChunk(const QByteArray& chunk, QTextDecoder& decoder);
+    void appendChunk(const QByteArray& chunk, QByteArray& pending);
 
     QString m_output;
     QProcess m_process;
-    // One decoder per channel, so a UTF-8 sequence split across two reads
-    // is still decoded whole.
-    std::unique_ptr<QTextDecoder> m_outDecoder;
-    std::unique_ptr<QTextDecoder> m_errDecoder;
+    // Per channel, the start of a UTF-8 sequence that the last read cut
+    // off, decoded together with the next read.
+    QByteArray m_outPending;
+    QByteArray m_errPending;
 };

@@ -1,21 +1,24 @@
 #include "compilers/CompilerTempDirectory.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
+#include <string>
 
 namespace
 {
 
-QMutex& folderLock()
+std::mutex& folderLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
-QString& folderSetting()
+// Kept as plain bytes rather than a shared QString, so a reader on another
+// thread never shares string data with the writer.
+std::string& folderSetting()
 {
-    static QString folder;
+    static std::string folder;
     return folder;
 }
 
@@ -26,16 +29,16 @@ namespace CompilerWisdom
 
 void setTempDirectory(const QString& folder)
 {
-    QMutexLocker locker(&folderLock());
-    folderSetting() = folder;
+    std::lock_guard<std::mutex> locker(folderLock());
+    folderSetting() = folder.toStdString();
 }
 
 QString tempDirectory()
 {
     QString folder;
     {
-        QMutexLocker locker(&folderLock());
-        folder = folderSetting();
+        std::lock_guard<std::mutex> locker(folderLock());
+        folder = QString::fromStdString(folderSetting());
     }
     return folder.isEmpty() ? QDir::tempPath() : folder;
 }

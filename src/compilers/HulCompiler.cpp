@@ -2,7 +2,7 @@
 
 #include "compilers/CCompilerSpawner.h"
 
-#include <QRegExp>
+#include <QRegularExpression>
 
 HulCompiler::HulCompiler(const QString& name, const QString& executable)
     : ICompilerConfiguration(name, executable)
@@ -80,10 +80,10 @@ bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, 
     // starts in column 29 of every one of them.
     auto figure = [&text](const char* pattern, QString* value)
     {
-        QRegExp rx(QString::fromLatin1(pattern));
-        if (rx.indexIn(text) == -1)
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(pattern)).match(text);
+        if (!m.hasMatch())
             return false;
-        *value = rx.cap(1);
+        *value = m.captured(1);
         return true;
     };
     QString value;

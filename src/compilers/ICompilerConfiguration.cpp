@@ -9,29 +9,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QRegExp>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace
 {
 
 std::atomic<qint64> s_tmpNameCounter{0};
 
-QMutex& versionLock()
+std::mutex& versionLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
-// Version text by configuration name; shared by every compiling thread.
-QHash<QString, QString>& sk_compilerVersionStrings()
+// Version text by configuration name; shared by every compiling thread. Held
+// as plain bytes, so no string data is shared between threads.
+std::map<std::string, std::string>& sk_compilerVersionStrings()
 {
-    static QHash<QString, QString> cache;
+    static std::map<std::string, std::string> cache;
     return cache;
 }
 
@@ -98,10 +99,10 @@ QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
 {
     if (!refresh)
     {
-        QMutexLocker locker(&versionLock());
-        const QString cached = sk_compilerVersionStrings().value(m_name);
-        if (!cached.isEmpty())
-            return cached;
+        std::lock_guard<std::mutex> locker(versionLock());
+        const auto it = sk_compilerVersionStrings().find(m_name.toStdString());
+        if (it != sk_compilerVersionStrings().end() && !it->second.empty())
+            return QString::fromStdString(it->second);
     }
     // The lock is not held while the compiler runs: a slow compiler must not
     // hold up the compiles of other threads.
@@ -115,8 +116,8 @@ QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
     QString version;
     parseCompilerInfo(output, architecture, version);
     const QString text = architecture + QLatin1Char(' ') + version;
-    QMutexLocker locker(&versionLock());
-    sk_compilerVersionStrings().insert(m_name, text);
+    std::lock_guard<std::mutex> locker(versionLock());
+    sk_compilerVersionStrings()[m_name.toStdString()] = text.toStdString();
     return text;
 }
 
@@ -125,45 +126,53 @@ void ICompilerConfiguration::parseCompilerInfo(const QString& text, QString& arc
 {
     architecture = QStringLiteral("Unknown");
     version = QStringLiteral("Unknown");
-    const QStringList lines = text.split(QRegExp("[\r\n]"), Qt::SkipEmptyParts);
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
     if (lines.isEmpty())
         return;
-    const QString& line = lines.first();
 
-    QRegExp openCl("MOX OpenCL ([0-9].[0-9]) \\(([\\w ]*)\\) compiler \\(Version: ([\\w.]+) "
-                   "([0-9.]+@[0-9.]+) \\([^)]*\\)\\)");
-    if (openCl.indexIn(line) != -1)
+    // Banner forms in the order they are tried; the first that matches the
+    // first line decides. The texts are built from the numbered groups.
+    static const struct
     {
-        architecture = QStringLiteral("OpenCL %1 %2").arg(openCl.cap(1), openCl.cap(2));
-        version = QStringLiteral("%1@%2").arg(openCl.cap(3), openCl.cap(4));
-        return;
-    }
-    QRegExp plain(".* for (\\w+). Version (.*)@(\\d+)");
-    if (plain.indexIn(line) != -1)
+        const char* pattern;
+        const char* architecture;
+        int architectureGroups[2];
+        const char* version;
+        int versionGroups[2];
+    } forms[] = {
+        {"MOX OpenCL ([0-9].[0-9]) \\(([\\w ]*)\\) compiler \\(Version: ([\\w.]+) ([0-9.]+@[0-9.]+) "
+         "\\([^)]*\\)\\)",
+         "OpenCL %1 %2",
+         {1, 2},
+         "%1@%2",
+         {3, 4}},
+        {".* for (\\w+). Version (.*)@(\\d+)", "%1", {1, 0}, "%1@%2", {2, 3}},
+        {".* for (\\w+) rev (\\d+).* hulddk ([A-Za-z0-9._]+)@(\\d+)", "%1 rev %2", {1, 2}, "%1@%2", {3, 4}},
+        {".* for (\\w+) rev (\\d+).* hulddk \\d+ ([A-Za-z0-9._]+)@(\\d+)",
+         "%1 rev %2",
+         {1, 2},
+         "%1@%2",
+         {3, 4}},
+        {".* for (\\w+) rev (\\d+).* Version ([0-9.]*).*", "%1 rev %2", {1, 2}, "%1", {3, 0}},
+    };
+    auto fill = [](const char* form, const int groups[2], const QRegularExpressionMatch& m)
     {
-        architecture = plain.cap(1);
-        version = QStringLiteral("%1@%2").arg(plain.cap(2), plain.cap(3));
-        return;
-    }
-    QRegExp ddk(".* for (\\w+) rev (\\d+).* hulddk ([A-Za-z0-9._]+)@(\\d+)");
-    if (ddk.indexIn(line) != -1)
+        const QString text = QString::fromLatin1(form);
+        return groups[1] ? text.arg(m.captured(groups[0]), m.captured(groups[1]))
+                         : text.arg(m.captured(groups[0]));
+    };
+    for (const auto& form : forms)
     {
-        architecture = QStringLiteral("%1 rev %2").arg(ddk.cap(1), ddk.cap(2));
-        version = QStringLiteral("%1@%2").arg(ddk.cap(3), ddk.cap(4));
-        return;
-    }
-    QRegExp ddkNumbered(".* for (\\w+) rev (\\d+).* hulddk \\d+ ([A-Za-z0-9._]+)@(\\d+)");
-    if (ddkNumbered.indexIn(line) != -1)
-    {
-        architecture = QStringLiteral("%1 rev %2").arg(ddkNumbered.cap(1), ddkNumbered.cap(2));
-        version = QStringLiteral("%1@%2").arg(ddkNumbered.cap(3), ddkNumbered.cap(4));
-        return;
-    }
-    QRegExp revision(".* for (\\w+) rev (\\d+).* Version ([0-9.]*).*");
-    if (revision.indexIn(line) != -1)
-    {
-        architecture = QStringLiteral("%1 rev %2").arg(revision.cap(1), revision.cap(2));
-        version = revision.cap(3);
+        // Each call builds its own expressions: compiles run on several threads.
+        const QRegularExpression rx(QString::fromLatin1(form.pattern),
+                                    QRegularExpression::UseUnicodePropertiesOption);
+        const QRegularExpressionMatch m = rx.match(lines.first());
+        if (m.hasMatch())
+        {
+            architecture = fill(form.architecture, form.architectureGroups, m);
+            version = fill(form.version, form.versionGroups, m);
+            return;
+        }
     }
 }
 
@@ -179,14 +188,13 @@ bool ICompilerConfiguration::parseMoxOutput(const CompileIntermediates& intermed
                  {"WARNING: (\\d+):(\\d+)[^\n]*", CompileOutput::c_warningFlag}};
     for (const auto& kind : kinds)
     {
-        QRegExp rx(QString::fromLatin1(kind.pattern));
-        int pos = 0;
-        while ((pos = rx.indexIn(text, pos)) != -1)
+        const QRegularExpression rx(QString::fromLatin1(kind.pattern));
+        QRegularExpressionMatchIterator it = rx.globalMatch(text);
+        while (it.hasNext())
         {
             bool ok = false;
-            const int line = rx.cap(2).toInt(&ok);
+            const int line = it.next().captured(2).toInt(&ok);
             marked.insert(static_cast<unsigned int>(ok ? line : 0) | kind.flag);
-            pos += qMax(1, rx.matchedLength());
         }
     }
     output->log = text;
@@ -210,7 +218,7 @@ bool ICompilerConfiguration::parseMoxProfile(const CompileIntermediates& interme
     file.close();
 
     QMap<int, int> cycles;
-    static const QRegularExpression lineRx(QStringLiteral("line: (\\d+), count: (\\d+)"));
+    const QRegularExpression lineRx(QStringLiteral("line: (\\d+), count: (\\d+)"));
     auto it = lineRx.globalMatch(text);
     while (it.hasNext())
     {
@@ -219,8 +227,8 @@ bool ICompilerConfiguration::parseMoxProfile(const CompileIntermediates& interme
     }
     output->lineCycles = cycles;
 
-    static const QRegularExpression aluRx(QStringLiteral("ALU generated instructions = (\\d+)"));
-    static const QRegularExpression totalRx(QStringLiteral("Total consumed cycles = (\\d+)"));
+    const QRegularExpression aluRx(QStringLiteral("ALU generated instructions = (\\d+)"));
+    const QRegularExpression totalRx(QStringLiteral("Total consumed cycles = (\\d+)"));
     const QRegularExpressionMatch alu = aluRx.match(text);
     const QRegularExpressionMatch total = totalRx.match(text);
     if (alu.hasMatch() && alu.captured(1).toInt() > 0)
@@ -278,6 +286,6 @@ QString ICompilerConfiguration::buildCommand(const QString& executable, const QS
 
 bool ICompilerConfiguration::hasErrorLines(const QString& compilerOutput)
 {
-    static const QRegularExpression errorRx(QStringLiteral("ERROR: (\\d+):(\\d+)"));
+    const QRegularExpression errorRx(QStringLiteral("ERROR: (\\d+):(\\d+)"));
     return errorRx.match(compilerOutput).hasMatch();
 }

@@ -140,10 +140,10 @@ bool TarskCompiler::parseDisassembly(const CompileIntermediates& intermediates, 
         bytes.truncate(nul);
     const QString text = QString::fromUtf8(bytes);
 
-    static const QRegularExpression ratioRx(QStringLiteral("Ratio between cycles and instructions: (.+)f"));
-    static const QRegularExpression averageRx(QStringLiteral("Average: (([0-9.]+)f?)"));
-    static const QRegularExpression worstRx(QStringLiteral("Worst: (([0-9.]+)f?)"));
-    static const QRegularExpression endRx(QStringLiteral("(-+) Constant Calculations"));
+    const QRegularExpression ratioRx(QStringLiteral("Ratio between cycles and instructions: (.+)f"));
+    const QRegularExpression averageRx(QStringLiteral("Average: (([0-9.]+)f?)"));
+    const QRegularExpression worstRx(QStringLiteral("Worst: (([0-9.]+)f?)"));
+    const QRegularExpression endRx(QStringLiteral("(-+) Constant Calculations"));
     const QRegularExpressionMatch ratio = ratioRx.match(text);
     const QRegularExpressionMatch average = averageRx.match(text);
     const QRegularExpressionMatch worst = worstRx.match(text);

@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+/// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace moxtest
 {
