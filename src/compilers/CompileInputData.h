@@ -3,6 +3,7 @@
 #include "compilers/CompilerWisdom.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -15,3 +16,5 @@ struct CompileInputData
     QString directory;                ///< folder of the file the text came from (may be empty)
     QHash<QString, QVariant> options; ///< named option values for the configuration
 };
+
+Q_DECLARE_METATYPE(CompileInputData)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -32,3 +33,5 @@ struct CompileOutput
     QList<QPair<QString, QString>> profileRows;
     QString shaderName;
 };
+
+Q_DECLARE_METATYPE(CompileOutput)

@@ -1,0 +1,148 @@
+#include "compilers/CCompiler.h"
+
+#include "compilers/CJexFileResolver.h"
+#include "compilers/ICompilerConfiguration.h"
+
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTString.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+const char* const c_msgUnparsedEffect = "The effect text could not be parsed.\n";
+const char* const c_msgXmlEffect =
+    "Effect files in XML form cannot be compiled: no XML effect reader is available.\n";
+
+CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& record)
+{
+    CCompiler::CJexSplitData::CJexShaderInfo info;
+    info.code = record.code ? QString::fromUtf8(record.code) : QString();
+    info.firstLine = static_cast<qint32>(record.firstLineNumber);
+    info.name = QString::fromUtf8(record.name.c_str());
+    return info;
+}
+
+} // namespace
+
+CCompiler::CCompiler(QObject* parent) : QObject(parent) {}
+
+CompileOutput CCompiler::runCompile(ICompilerConfiguration* configuration, const CompileInputData& input)
+{
+    if (!configuration)
+        return CompileOutput();
+    configuration->clearTempFiles();
+    CompileInputData request = input;
+    CompileOutput result;
+
+    if (input.kind == CompilerWisdom::JexText || input.kind == CompilerWisdom::JexXml)
+    {
+        CJexSplitData split;
+        QString error;
+        if (input.kind == CompilerWisdom::JexXml)
+            emitSplitFailure(input, QString::fromLatin1(c_msgXmlEffect));
+        else if (!splitJEX2(input.source, input.directory, &split, &error))
+            emitSplitFailure(input, error.isEmpty() ? QString::fromLatin1(c_msgUnparsedEffect) : error);
+
+        request.kind = CompilerWisdom::Vertex;
+        for (const auto& shader : split.vertexShaders)
+            runCompileHelper(configuration, request, shader);
+        request.kind = CompilerWisdom::Fragment;
+        for (const auto& shader : split.fragmentShaders)
+            runCompileHelper(configuration, request, shader);
+    }
+    else
+    {
+        CJexSplitData::CJexShaderInfo whole;
+        whole.code = input.source;
+        result = runCompileHelper(configuration, request, whole);
+    }
+
+    removeListedFiles(*configuration);
+    delete configuration;
+    return result;
+}
+
+CompileOutput CCompiler::runCompileHelper(ICompilerConfiguration* configuration, CompileInputData& request,
+                                          const CJexSplitData::CJexShaderInfo& shader)
+{
+    CompileOutput output;
+    CompileIntermediates intermediates;
+    request.source = shader.code;
+    const bool executed = configuration->executeCompile(request, &intermediates);
+    if (executed && intermediates.processResult == 0)
+    {
+        output.success = configuration->processOutput(intermediates, &output);
+    }
+    else
+    {
+        // No run, or a compiler that did not start, timed out or crashed:
+        // nothing was compiled, whatever the step reported.
+        output.log = intermediates.log;
+        output.success = false;
+        output.processResult = executed ? 1 : 0;
+    }
+    output.id = request.id;
+    output.firstLine = shader.firstLine;
+    output.shaderName = shader.name;
+    emit sig_compileFinished(output);
+    return output;
+}
+
+bool CCompiler::splitJEX2(const QString& text, const QString& directory, CJexSplitData* split, QString* error)
+{
+    // Shader files are looked up in the effect's folder by rewriting their
+    // names, never by changing the current directory, which would move every
+    // other thread's relative paths as well.
+    const QByteArray bytes = CJexFileResolver::resolve(text.toUtf8(), directory);
+    CMOXTJEXParser parser;
+    CMOXTString message;
+    if (parser.ParseFromMemory(bytes.constData(), &message) != 0)
+    {
+        if (error)
+            *error = QString::fromUtf8(message.c_str() ? message.c_str() : "");
+        return false;
+    }
+    for (unsigned int i = 0; i < parser.GetNumberVertexShaders(); ++i)
+    {
+        const CJexSplitData::CJexShaderInfo info = shaderInfo(parser.GetVertexShader(i));
+        if (!info.code.isEmpty())
+            split->vertexShaders.append(info);
+    }
+    for (unsigned int i = 0; i < parser.GetNumberFragmentShaders(); ++i)
+    {
+        const CJexSplitData::CJexShaderInfo info = shaderInfo(parser.GetFragmentShader(i));
+        if (!info.code.isEmpty())
+            split->fragmentShaders.append(info);
+    }
+    return true;
+}
+
+void CCompiler::emitSplitFailure(const CompileInputData& input, const QString& message)
+{
+    CompileOutput output;
+    output.id = input.id;
+    output.success = false;
+    output.log = message;
+    emit sig_compileFinished(output);
+}
+
+void CCompiler::removeListedFiles(const ICompilerConfiguration& configuration)
+{
+    // Files first, then the private folders they lived in, with anything a
+    // compiler left there unasked (a killed compiler may leave partial output).
+    QStringList folders;
+    for (const QString& path : configuration.tempFiles())
+    {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            folders.append(path);
+        else
+            QFile::remove(path);
+    }
+    for (const QString& folder : folders)
+        QDir(folder).removeRecursively();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "compilers/CompileInputData.h"
+#include "compilers/CompileOutput.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class ICompilerConfiguration;
+
+/// Carries out compile requests: splits an effect into its shaders, compiles
+/// each through a configuration copy and emits one result per shader. Holds no
+/// state, so requests may run through one object on several threads at once.
+class CCompiler : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The shaders of one effect, in the order the split found them.
+    struct CJexSplitData
+    {
+        struct CJexShaderInfo
+        {
+            qint32 firstLine = 0; ///< added to a shader line to give the effect-file line
+            QString name;
+            QString code;
+        };
+        QList<CJexShaderInfo> vertexShaders;
+        QList<CJexShaderInfo> fragmentShaders;
+    };
+
+    explicit CCompiler(QObject* parent = nullptr);
+
+    /// Runs one request with `configuration`, which the call takes over and
+    /// deletes before it returns, together with every file it listed. Returns
+    /// the result of a single-shader request, or a default result for an
+    /// effect file (whose results arrive through sig_compileFinished only).
+    CompileOutput runCompile(ICompilerConfiguration* configuration, const CompileInputData& input);
+
+    /// Splits a text effect into its vertex and fragment shaders. FILE entries
+    /// are resolved against `directory`. Returns false when the text does not
+    /// parse, with the parser's message in `error` when given.
+    bool splitJEX2(const QString& text, const QString& directory, CJexSplitData* split,
+                   QString* error = nullptr);
+
+    /// Compiles one shader of `request`, emits its result and returns it.
+    CompileOutput runCompileHelper(ICompilerConfiguration* configuration, CompileInputData& request,
+                                   const CJexSplitData::CJexShaderInfo& shader);
+
+signals:
+    void sig_compileFinished(CompileOutput output);
+
+private:
+    /// Emits the single failed result of an effect that yields no shaders.
+    void emitSplitFailure(const CompileInputData& input, const QString& message);
+    static void removeListedFiles(const ICompilerConfiguration& configuration);
+};
