@@ -1,0 +1,351 @@
+#include "shader_editor/ShaderEditController.h"
+
+#include "compilers/CompilerTempDirectory.h"
+#include "compilers/CompilerWisdom.h"
+#include "compilers/ICompilerConfiguration.h"
+#include "prefs/MOXPreferences.h"
+#include "toolkit/MOXTArray.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaType>
+#include <QThreadPool>
+#include <QTime>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const c_allFilesFilter = "All files (*.*)";
+
+// Colours are stored as the signed value of QColor::rgb(): 0xAARRGGBB with
+// alpha 0xFF.
+const int c_defaultCursorMatchColour = static_cast<int>(0xFFC4FFFFu);
+const int c_defaultFindResultColour = static_cast<int>(0xFFFFFF80u);
+const int c_defaultWarningColour = static_cast<int>(0xFFE25A00u);
+const int c_defaultErrorColour = static_cast<int>(0xFFFF0000u);
+
+// Field bits of SetEditorSettings.
+const uint c_editorTreatTabAsSpace = 0x1;
+const uint c_editorPerformCursorMatch = 0x4;
+const uint c_editorCursorMatchColour = 0x8;
+const uint c_editorHighlightFindResults = 0x10;
+const uint c_editorFindResultColour = 0x20;
+const uint c_editorCloseTabsMiddleMouse = 0x40;
+const uint c_editorTabSize = 0x80;
+const uint c_editorShowWhitespace = 0x100;
+const uint c_editorEnableOutputWordWrap = 0x200;
+
+// Field bits of SetCompilerSettings.
+const uint c_compilerGLSLES = 0x2;
+const uint c_compilerTempDirectory = 0x8;
+const uint c_compilerWarningColour = 0x10;
+const uint c_compilerErrorColour = 0x20;
+const uint c_compilerShouldFormat = 0x40;
+const uint c_compilerSelection = 0x80;
+const uint c_compilerOutputFontSize = 0x100;
+const uint c_compilerCustomCompHistory = 0x200;
+
+int ColourToInt(const QColor& colour)
+{
+    return static_cast<int>(colour.rgb());
+}
+
+QColor IntToColour(int value)
+{
+    return QColor(static_cast<QRgb>(value));
+}
+
+// A handle on the component's per-user store, loaded with reload-on-change.
+// A failed load is not reported: every read then yields its default.
+class CStoreHandle
+{
+public:
+    CStoreHandle() : m_prefs(CShaderEditController::getAppName(), MOXPreferences::eUser)
+    {
+        std::string error;
+        m_prefs.load(error, true);
+    }
+    MOXPreferences* operator->() { return &m_prefs; }
+
+private:
+    MOXPreferences m_prefs;
+};
+} // namespace
+
+std::string CShaderEditController::m_AppName = "ShaderEditComponent";
+
+CShaderEditController* CShaderEditController::GetController()
+{
+    static CShaderEditController controller;
+    return &controller;
+}
+
+std::string& CShaderEditController::getAppName()
+{
+    return m_AppName;
+}
+
+void CShaderEditController::SetAppName(const std::string& name)
+{
+    m_AppName = name;
+}
+
+CShaderEditController::CShaderEditController() : QObject(nullptr), m_compiler(nullptr)
+{
+    qRegisterMetaType<CMOXTHash>("CMOXTHash");
+    qRegisterMetaType<CMOXTArray<int>>("CMOXTArray<int>");
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<CompileInputData>("CompileInputData");
+    qRegisterMetaType<CompileOutput>("CompileOutput");
+
+    // Results must be re-emitted on the GUI thread even if the first caller
+    // happened to be another thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+    {
+        moveToThread(app->thread());
+        m_compiler.moveToThread(app->thread());
+    }
+
+    BuildFilters();
+    connect(&m_compiler, &CCompiler::sig_compileFinished, this, &CShaderEditController::sig_compileFinished);
+    LoadDefaultValues();
+}
+
+CShaderEditController::~CShaderEditController()
+{
+    // Pooled compiles use m_compiler; let those still running finish before it
+    // goes away. Only standard primitives are used: this runs during exit, when
+    // Qt's own process-wide objects may already be gone.
+    std::unique_lock<std::mutex> lock(m_compileMutex);
+    m_compilesDone.wait(lock, [this] { return m_runningCompiles == 0; });
+}
+
+void CShaderEditController::BuildFilters()
+{
+    m_openFilter = tr("All supported formats (");
+    for (const CompilerWisdom::CKnownExtInfo& row : CompilerWisdom::sk_fileExtensionList)
+    {
+        m_typeFilters += row.description + QStringLiteral(" (");
+        for (const QString& extension : row.extensions)
+        {
+            const QString pattern = QStringLiteral("*.") + extension + QStringLiteral(" ");
+            m_typeFilters += pattern;
+            m_openFilter += pattern;
+        }
+        m_typeFilters.chop(1);
+        m_typeFilters += QStringLiteral(");;");
+    }
+    m_openFilter += QStringLiteral(");;") + m_typeFilters + QLatin1String(c_allFilesFilter);
+}
+
+void CShaderEditController::LoadDefaultValues()
+{
+    CStoreHandle store;
+    Settings::SCompiler& compiler = m_compilerSettings;
+    Settings::SEditor& editor = m_editorSettings;
+
+    store->getValue("Compiler/GLSLES", &compiler.GLSLES, std::string());
+    store->getValue("Compiler/TempDirectory", &compiler.TempDirectory,
+                    QDir::tempPath().toUtf8().toStdString());
+    store->getValue("Compiler/CompilerSelection", &compiler.CompilerSelection, 2);
+    store->getValue("Compiler/OutputFontSize", &compiler.OutputFontSize, 12);
+    compiler.CustomCompHistory.clear();
+    store->getValue("Compiler/CustomCompHistory", &compiler.CustomCompHistory);
+    store->getValue("Output/ShouldFormat", &compiler.ShouldFormat, true);
+    int warningColour = c_defaultWarningColour;
+    int errorColour = c_defaultErrorColour;
+    store->getValue("Output/Warning", &warningColour, c_defaultWarningColour);
+    store->getValue("Output/Error", &errorColour, c_defaultErrorColour);
+
+    int findResultColour = c_defaultFindResultColour;
+    int cursorMatchColour = c_defaultCursorMatchColour;
+    store->getValue("Editor/PerformCursorMatch", &editor.PerformCursorMatch, true);
+    store->getValue("Editor/HighlightFindResults", &editor.HighlightFindResults, true);
+    store->getValue("Editor/FindResultColour", &findResultColour, c_defaultFindResultColour);
+    store->getValue("Editor/CursorMatchColour", &cursorMatchColour, c_defaultCursorMatchColour);
+    store->getValue("Editor/TreatTabAsSpace", &editor.TreatTabAsSpace, false);
+    store->getValue("Editor/CloseTabsMiddleMouse", &editor.CloseTabsMiddleMouse, true);
+    store->getValue("Editor/TabSize", &editor.TabSize, 4);
+    store->getValue("Editor/ShowWhitespace", &editor.ShowWhitespace, false);
+    store->getValue("Editor/EnableOutputWordWrap", &editor.EnableOutputWordWrap, false);
+
+    compiler.WarningFormat.setForeground(QBrush(IntToColour(warningColour), Qt::SolidPattern));
+    compiler.ErrorFormat.setForeground(QBrush(IntToColour(errorColour), Qt::SolidPattern));
+    editor.FindResultColour = IntToColour(findResultColour);
+    editor.CursorMatchColour = IntToColour(cursorMatchColour);
+
+    // Compiles read the folder on their own threads, through the compile layer's guarded copy.
+    CompilerWisdom::setTempDirectory(QString::fromStdString(compiler.TempDirectory));
+}
+
+void CShaderEditController::SetEditorSettings(const Settings::SEditor& settings, uint uiSettingMask)
+{
+    CStoreHandle store;
+    Settings::SEditor& editor = m_editorSettings;
+
+    if (uiSettingMask & c_editorTreatTabAsSpace)
+    {
+        store->setValue("Editor/TreatTabAsSpace", settings.TreatTabAsSpace);
+        editor.TreatTabAsSpace = settings.TreatTabAsSpace;
+    }
+    if (uiSettingMask & c_editorPerformCursorMatch)
+    {
+        store->setValue("Editor/PerformCursorMatch", settings.PerformCursorMatch);
+        editor.PerformCursorMatch = settings.PerformCursorMatch;
+    }
+    if (uiSettingMask & c_editorHighlightFindResults)
+    {
+        store->setValue("Editor/HighlightFindResults", settings.HighlightFindResults);
+        editor.HighlightFindResults = settings.HighlightFindResults;
+    }
+    if (uiSettingMask & c_editorCursorMatchColour)
+    {
+        store->setValue("Editor/CursorMatchColour", ColourToInt(settings.CursorMatchColour));
+        editor.CursorMatchColour = settings.CursorMatchColour;
+    }
+    if (uiSettingMask & c_editorFindResultColour)
+    {
+        store->setValue("Editor/FindResultColour", ColourToInt(settings.FindResultColour));
+        editor.FindResultColour = settings.FindResultColour;
+    }
+    if (uiSettingMask & c_editorCloseTabsMiddleMouse)
+    {
+        store->setValue("Editor/CloseTabsMiddleMouse", settings.CloseTabsMiddleMouse);
+        editor.CloseTabsMiddleMouse = settings.CloseTabsMiddleMouse;
+    }
+    if (uiSettingMask & c_editorTabSize)
+    {
+        store->setValue("Editor/TabSize", settings.TabSize);
+        editor.TabSize = settings.TabSize;
+        emit TabSizeChanged(editor.TabSize);
+    }
+    if (uiSettingMask & c_editorShowWhitespace)
+    {
+        store->setValue("Editor/ShowWhitespace", settings.ShowWhitespace);
+        editor.ShowWhitespace = settings.ShowWhitespace;
+    }
+    if (uiSettingMask & c_editorEnableOutputWordWrap)
+    {
+        store->setValue("Editor/EnableOutputWordWrap", settings.EnableOutputWordWrap);
+        editor.EnableOutputWordWrap = settings.EnableOutputWordWrap;
+        emit enableOutputWordWrapStateChanged(editor.EnableOutputWordWrap);
+    }
+
+    store->save(false);
+    emit EditorSettingsChanged(m_editorSettings);
+}
+
+void CShaderEditController::SetCompilerSettings(const Settings::SCompiler& settings, uint uiSettingMask)
+{
+    CStoreHandle store;
+    Settings::SCompiler& compiler = m_compilerSettings;
+
+    if (uiSettingMask & c_compilerShouldFormat)
+    {
+        store->setValue("Output/ShouldFormat", settings.ShouldFormat);
+        compiler.ShouldFormat = settings.ShouldFormat;
+    }
+    // The two log colours are only written to the store; the formats in use
+    // keep their colours until the next start.
+    if (uiSettingMask & c_compilerErrorColour)
+        store->setValue("Output/Error", ColourToInt(settings.ErrorFormat.foreground().color()));
+    if (uiSettingMask & c_compilerWarningColour)
+        store->setValue("Output/Warning", ColourToInt(settings.WarningFormat.foreground().color()));
+    if (uiSettingMask & c_compilerGLSLES)
+    {
+        store->setValue("Compiler/GLSLES", settings.GLSLES);
+        compiler.GLSLES = settings.GLSLES;
+    }
+    if (uiSettingMask & c_compilerTempDirectory)
+    {
+        store->setValue("Compiler/TempDirectory", settings.TempDirectory);
+        compiler.TempDirectory = settings.TempDirectory;
+        CompilerWisdom::setTempDirectory(QString::fromStdString(compiler.TempDirectory));
+    }
+    if (uiSettingMask & c_compilerSelection)
+    {
+        store->setValue("Compiler/CompilerSelection", settings.CompilerSelection);
+        compiler.CompilerSelection = settings.CompilerSelection;
+    }
+    if (uiSettingMask & c_compilerOutputFontSize)
+    {
+        store->setValue("Compiler/OutputFontSize", settings.OutputFontSize);
+        compiler.OutputFontSize = settings.OutputFontSize;
+    }
+    if (uiSettingMask & c_compilerCustomCompHistory)
+    {
+        store->setValue("Compiler/CustomCompHistory", settings.CustomCompHistory);
+        compiler.CustomCompHistory = settings.CustomCompHistory;
+    }
+
+    store->save(false);
+}
+
+void CShaderEditController::OnToggledDisplayWhitespace(bool enabled)
+{
+    emit ToggleShowWhitespace(enabled);
+    Settings::SEditor settings;
+    settings.ShowWhitespace = enabled;
+    SetEditorSettings(settings, c_editorShowWhitespace);
+}
+
+CMOXTHash CShaderEditController::GenerateHashID(const QString& name)
+{
+    const QString text = name + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QByteArray bytes = text.toUtf8();
+    // The toolkit hash reads the C string, so a NUL inside the name ends the
+    // input.
+    return CMOXTHash(bytes.constData());
+}
+
+void CShaderEditController::getSaveFilterString(const QString& suffix, QString* filter,
+                                                QString* selectedFilter) const
+{
+    selectedFilter->clear();
+    *filter = m_typeFilters + QLatin1String(c_allFilesFilter);
+    if (suffix.isEmpty())
+    {
+        selectedFilter->append(QLatin1String(c_allFilesFilter));
+        return;
+    }
+    const QString lowerSuffix = suffix.toLower();
+    for (const CompilerWisdom::CKnownExtInfo& row : CompilerWisdom::sk_fileExtensionList)
+    {
+        if (row.extensions.contains(lowerSuffix, Qt::CaseSensitive))
+        {
+            selectedFilter->append(row.description);
+            return;
+        }
+    }
+}
+
+void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration,
+                                           const CompileInputData& input)
+{
+    if (!configuration)
+        return;
+    // The configuration is always ours: with nothing to compile it is freed here,
+    // otherwise the compile run deletes it when it is done.
+    if (input.source.isEmpty())
+    {
+        delete configuration;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_compileMutex);
+        ++m_runningCompiles;
+    }
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [this, configuration, input]()
+                      {
+                          m_compiler.runCompile(configuration, input);
+                          std::lock_guard<std::mutex> lock(m_compileMutex);
+                          if (--m_runningCompiles == 0)
+                              m_compilesDone.notify_all();
+                      });
+}

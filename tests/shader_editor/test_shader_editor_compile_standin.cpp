@@ -1,0 +1,135 @@
+// An editor compile request, built the way the main window builds it, run
+// through the controller with an offered configuration and the stand-in
+// compiler beside the test.
+#include "compilers/AvailableCompilers.h"
+#include "compilers/ICompilerConfiguration.h"
+#include "shader_editor/ShaderEditController.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+class CCompileEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_home->isValid());
+        qputenv("HOME", m_home->path().toLocal8Bit());
+        static int argc = 1;
+        static char name[] = "test_shader_editor_compile_standin";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        m_app.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new CCompileEnvironment);
+
+// One vertex and one fragment shader; line 18 of the file holds an undeclared name.
+const char c_effect[] = "[HEADER]\n"                             // 1
+                        "VERSION 01.00.00.00\n"                  // 2
+                        "[/HEADER]\n"                            // 3
+                        "[VERTEXSHADER]\n"                       // 4
+                        "NAME Vert\n"                            // 5
+                        "[GLSL_CODE]\n"                          // 6
+                        "attribute vec4 inVertex;\n"             // 7
+                        "void main()\n"                          // 8
+                        "{\n"                                    // 9
+                        "    gl_Position = inVertex;\n"          // 10
+                        "}\n"                                    // 11
+                        "[/GLSL_CODE]\n"                         // 12
+                        "[/VERTEXSHADER]\n"                      // 13
+                        "[FRAGMENTSHADER]\n"                     // 14
+                        "NAME Frag\n"                            // 15
+                        "[GLSL_CODE]\n"                          // 16
+                        "precision mediump float;\n"             // 17
+                        "void main() { gl_FragColor = oops; }\n" // 18
+                        "[/GLSL_CODE]\n"                         // 19
+                        "[/FRAGMENTSHADER]\n"                    // 20
+                        "[EFFECT]\n"                             // 21
+                        "NAME Main\n"                            // 22
+                        "ATTRIBUTE inVertex POSITION\n"          // 23
+                        "VERTEXSHADER Vert\n"                    // 24
+                        "FRAGMENTSHADER Frag\n"                  // 25
+                        "[/EFFECT]\n";                           // 26
+
+TEST(ShaderEditCompile, EditorRequestThroughTheControllerWithTheStandIn)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    Settings::SCompiler settings = controller->CompilerSettings();
+    settings.TempDirectory = scratch.path().toUtf8().toStdString();
+    controller->SetCompilerSettings(settings, 0x8);
+
+    std::vector<CompileOutput> results;
+    std::vector<bool> onGuiThread;
+    QObject receiver;
+    QObject::connect(controller, &CShaderEditController::sig_compileFinished, &receiver,
+                     [&](CompileOutput output)
+                     {
+                         results.push_back(output);
+                         onGuiThread.push_back(QThread::currentThread() == qApp->thread());
+                     });
+
+    const QList<const ICompilerConfiguration*>& offered = CompilerWisdom::availableCompilers();
+    ASSERT_EQ(offered.size(), 3);
+    CompileInputData input;
+    input.id = QDateTime::currentMSecsSinceEpoch();
+    input.source = QString::fromUtf8(c_effect);
+    input.kind = CompilerWisdom::JexText;
+    input.directory = scratch.path() + QLatin1Char('/');
+    input.options.insert(QStringLiteral("profile"), true);
+    controller->OnCompilePanel(offered.at(2)->getInstance(), input);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (results.size() < 2 && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].shaderName, QStringLiteral("Vert"));
+    EXPECT_EQ(results[1].shaderName, QStringLiteral("Frag"));
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].id, input.id);
+        EXPECT_TRUE(onGuiThread[i]);
+    }
+    EXPECT_TRUE(results[0].success) << results[0].log.toStdString();
+    EXPECT_FALSE(results[1].success);
+    bool errorOnLine18 = false;
+    for (unsigned int marked : results[1].markedLines)
+    {
+        if ((marked & CompileOutput::c_errorFlag) && results[1].firstLine + int(marked & 0xFFFF) == 18)
+            errorOnLine18 = true;
+    }
+    EXPECT_TRUE(errorOnLine18) << results[1].log.toStdString();
+    // Everything the compile wrote into the folder from the settings is gone again.
+    EXPECT_TRUE(
+        QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+} // namespace

@@ -1,0 +1,159 @@
+// Compiles started through the controller run on the global thread pool and
+// deliver their results on the GUI thread; fake configurations stand in for
+// the compilers, so only the controller's hand-over is exercised.
+#include "ControllerTestSupport.h"
+
+#include "shader_editor/ShaderEditController.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+class CCompileEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_home->isValid());
+        qputenv("HOME", m_home->path().toLocal8Bit());
+        static int argc = 1;
+        static char name[] = "test_shader_editor_controller_compile";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    // The application object goes before static destruction, as in the program's own main().
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        m_app.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new CCompileEnvironment);
+
+// Records every result the controller re-emits and the thread it arrived on.
+class ControllerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_controller = CShaderEditController::GetController();
+        m_receiver = std::make_unique<QObject>();
+        QObject::connect(m_controller, &CShaderEditController::sig_compileFinished, m_receiver.get(),
+                         [this](CompileOutput output)
+                         {
+                             m_results.push_back(output);
+                             m_resultsOnGuiThread.push_back(QThread::currentThread() == qApp->thread());
+                         });
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        m_receiver.reset();
+    }
+
+    CShaderEditController* m_controller = nullptr;
+    std::unique_ptr<QObject> m_receiver;
+    std::vector<CompileOutput> m_results;
+    std::vector<bool> m_resultsOnGuiThread;
+};
+
+CompileInputData Request(qint64 id, const QString& source, CompilerWisdom::ShaderStage kind)
+{
+    CompileInputData input;
+    input.id = id;
+    input.source = source;
+    input.kind = kind;
+    input.options.insert(QStringLiteral("profile"), true);
+    return input;
+}
+
+TEST_F(ControllerTest, CompileWithoutConfigurationDoesNothing)
+{
+    m_controller->OnCompilePanel(nullptr,
+                                 Request(5, QStringLiteral("void main() {}"), CompilerWisdom::Fragment));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_results.empty());
+}
+
+TEST_F(ControllerTest, CompileWithEmptySourceFreesTheConfigurationAndEmitsNothing)
+{
+    SConfigProbe probe;
+    m_controller->OnCompilePanel(new CFakeConfiguration(&probe),
+                                 Request(6, QString(), CompilerWisdom::JexText));
+    EXPECT_EQ(probe.deleted, 1);
+    EXPECT_EQ(probe.alive, 0);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(probe.compiles, 0);
+    EXPECT_TRUE(m_results.empty());
+}
+
+TEST_F(ControllerTest, CompileResultArrivesOnTheGuiThread)
+{
+    SConfigProbe probe;
+    {
+        // The request is gone before the task runs: the task holds its own copy.
+        CompileInputData input = Request(42, QStringLiteral("void main() { gl_FragColor = vec4(1.0); }"),
+                                         CompilerWisdom::Fragment);
+        m_controller->OnCompilePanel(new CFakeConfiguration(&probe), input);
+        input.source = QStringLiteral("changed afterwards");
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_results.size() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(m_results.size(), 1u);
+    const CompileOutput& result = m_results[0];
+    EXPECT_EQ(result.id, 42);
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.log, QStringLiteral("kind 2: void main() { gl_FragColor = vec4(1.0); }"));
+    EXPECT_EQ(result.firstLine, 0);
+    EXPECT_TRUE(result.shaderName.isEmpty());
+    EXPECT_TRUE(m_resultsOnGuiThread[0]);
+    EXPECT_EQ(probe.compiles, 1);
+    EXPECT_EQ(probe.compilesOnGuiThread, 0) << "the compile itself runs on a pool thread";
+    EXPECT_EQ(probe.alive, 0) << "the configuration copy is deleted after the compile";
+}
+
+TEST_F(ControllerTest, OverlappingCompilesAllDeliverOnTheGuiThread)
+{
+    SConfigProbe probe;
+    const int requests = 12;
+    for (int i = 1; i <= requests; ++i)
+        m_controller->OnCompilePanel(
+            new CFakeConfiguration(&probe),
+            Request(1000 + i, QStringLiteral("shader %1").arg(i), CompilerWisdom::Vertex));
+    ASSERT_TRUE(WaitFor([&] { return m_results.size() == size_t(requests); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(m_results.size(), size_t(requests));
+    std::set<qint64> ids;
+    for (size_t i = 0; i < m_results.size(); ++i)
+    {
+        ids.insert(m_results[i].id);
+        EXPECT_TRUE(m_resultsOnGuiThread[i]);
+        EXPECT_EQ(m_results[i].log, QStringLiteral("kind 1: shader %1").arg(m_results[i].id - 1000));
+    }
+    EXPECT_EQ(ids.size(), size_t(requests));
+    EXPECT_EQ(probe.alive, 0);
+    EXPECT_EQ(probe.deleted, requests);
+}
+} // namespace
