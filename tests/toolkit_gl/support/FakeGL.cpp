@@ -35,11 +35,18 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix)
     return out;
 }
 
+void Append(const char* name, const std::string& line)
+{
+    state().calls.push_back(line);
+    if (state().failingCall == name)
+        state().error = GL_INVALID_OPERATION;
+}
+
 namespace
 {
 template <typename... Args> void Record(const char* name, Args... args)
 {
-    state().calls.push_back(Call(name, args...));
+    Append(name, Call(name, args...));
 }
 
 std::string Floats(const GLfloat* v, int n)

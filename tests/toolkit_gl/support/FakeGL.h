@@ -29,6 +29,7 @@ struct State
     std::map<std::string, GLint> uniformLocations; // absent names give -1
     std::map<std::string, GLint> attribLocations;
     std::vector<unsigned> deleted;
+    std::string failingCall; // the recorded call of this name sets `error`
 };
 
 State& state();
@@ -39,6 +40,10 @@ void FillTable(CMOXTglExt& table);
 
 /// Also sets a recording shader-binary entry.
 void EnableShaderBinary(CMOXTglExt& table);
+
+/// Appends one recorded line for the call `name` (stand-ins defined in other files
+/// record through this, so `failingCall` applies to them too).
+void Append(const char* name, const std::string& line);
 
 /// The line the fake records for a call, e.g. Call("BindTexture", 0x0DE1, 5).
 template <typename... Args> std::string Call(const char* name, Args... args)
