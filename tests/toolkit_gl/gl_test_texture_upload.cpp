@@ -328,7 +328,7 @@ const uint8_t c_bigEndianTexture[] = {
     0x03, 0x58, 0x4F, 0x4D, 0,    0,    0,    3,    0, 0, 0, 2, 'h', 'i', // one block: key 3, two bytes
     0xF8, 0x00, 0x07, 0xE0,                                               // red, green
 };
-const char c_memoryName[] = "h9-big-endian.mox";
+const char c_memoryName[] = "upload-test-big-endian.mox";
 CMOXTMemoryFileSystem s_register(c_memoryName, c_bigEndianTexture, sizeof c_bigEndianTexture, false);
 } // namespace
 
