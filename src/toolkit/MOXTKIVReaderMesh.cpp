@@ -71,10 +71,14 @@ bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, S
         case MOXTKIVTag::Data:
             if (ownsData)
             {
-                // The unit size decides how the payload is stored, so the type must come first.
+                // The unit size decides how the payload is stored: without a known type
+                // first, the payload cannot be read and is stepped over.
                 const uint32_t size = typeSeen ? MOXTModelKIVDataTypeSize(channel.dataType) : 0;
                 if (size == 0)
-                    return false;
+                {
+                    ok = src.Skip(length);
+                    break;
+                }
                 const uint32_t units = length / size;
                 uint8_t* p = nullptr;
                 if (units && !ReadBlock(src, units * size, 0, p))

@@ -114,14 +114,16 @@ bool ValidOwnChannel(const CKIVData& c, const SChannelInfo& info, uint32_t numVe
 {
     if (c.data && !info.owns)
         return false; // an offset without a buffer to point into
+    // Copies and the writer take stride x count bytes of any block there is, even
+    // one of a channel marked absent.
+    if (c.data && info.bytes < static_cast<uint64_t>(c.stride) * numVertices)
+        return false;
     if (c.numComponents == 0)
         return true;
     const uint64_t element = static_cast<uint64_t>(MOXTModelKIVDataTypeSize(c.dataType)) * c.numComponents;
     if (element == 0 || c.stride < element)
         return false;
-    if (numVertices == 0)
-        return true;
-    return c.data && info.bytes >= static_cast<uint64_t>(c.stride) * numVertices;
+    return numVertices == 0 || c.data;
 }
 
 // Vertex channel of an interleaved mesh: an offset whose elements fit inside each vertex.
@@ -133,7 +135,8 @@ bool ValidInterleavedChannel(const CKIVData& c, const SChannelInfo& info, uint32
         return true;
     const uint64_t element = static_cast<uint64_t>(MOXTModelKIVDataTypeSize(c.dataType)) * c.numComponents;
     const uint64_t offset = reinterpret_cast<uintptr_t>(c.data);
-    return element != 0 && offset + element <= vertexStride && c.stride <= vertexStride;
+    return element != 0 && offset + element <= vertexStride && element <= c.stride &&
+           c.stride <= vertexStride;
 }
 
 bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
@@ -142,7 +145,10 @@ bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
         m.numStrips == 0 ? 3ull * m.numFaces : static_cast<uint64_t>(m.numFaces) + 2ull * m.numStrips;
     const CKIVData& f = m.faces;
     if (!f.data)
-        return f.numComponents == 0 || count == 0;
+    {
+        // Without indices the triangles are drawn straight from the vertices.
+        return (f.numComponents == 0 || count == 0) && count <= m.numVertices;
+    }
     const uint32_t size = MOXTModelKIVDataTypeSize(f.dataType);
     if ((f.dataType != EMOXTDataTypeUnsignedShort && f.dataType != EMOXTDataTypeUnsignedInt) ||
         f.numComponents != 1 || f.stride != size)
@@ -224,8 +230,10 @@ bool ValidMesh(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
                                    &info.vertexColours, &info.boneIndices, &info.boneWeights};
     if (m.interleaved)
     {
+        // The buffer holds vertex-stride bytes per vertex; with no stride it holds nothing.
         const uint32_t stride = m.vertex.stride;
-        if (info.interleavedBytes < static_cast<uint64_t>(stride) * m.numVertices)
+        if (info.interleavedBytes < static_cast<uint64_t>(stride) * m.numVertices ||
+            (m.numVertices && !stride))
             return false;
         for (int k = 0; k < 7; ++k)
             if (!ValidInterleavedChannel(*channels[k], *infos[k], stride))

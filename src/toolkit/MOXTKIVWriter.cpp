@@ -220,8 +220,9 @@ bool WriteInterleaved(CItemWriter& w, const SKIVMesh& m)
     const uint32_t stride = m.vertex.stride;
     if (!w.Head(MOXTKIVTag::Interleaved, static_cast<uint64_t>(stride) * m.numVertices))
         return false;
-    std::vector<uint8_t> vertex(stride);
-    std::vector<uint8_t> units;
+    // One vertex at a time; the buffer holds stride bytes per vertex, so with vertices
+    // present the stride is bounded by what was allocated for it.
+    std::vector<uint8_t> vertex(m.numVertices ? stride : 0);
     for (uint32_t v = 0; v < m.numVertices; ++v)
     {
         const uint8_t* base = m.interleaved + static_cast<size_t>(v) * stride;
@@ -308,7 +309,11 @@ bool WriteMesh(CItemWriter& w, const SKIVMesh& m)
         return false;
 
     const uint64_t indices = m.numStrips == 0 ? 3ull * m.numFaces : uint64_t(m.numFaces) + 2ull * m.numStrips;
-    if (indices > 0xFFFFFFFFu || !WriteChannel(w, Faces, m.faces, static_cast<uint32_t>(indices), true))
+    // The count only matters when there is index data to write.
+    if (indices > 0xFFFFFFFFu && m.faces.data)
+        return false;
+    const uint32_t indexCount = indices > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(indices);
+    if (!WriteChannel(w, Faces, m.faces, indexCount, true))
         return false;
 
     const bool owns = m.interleaved == nullptr;

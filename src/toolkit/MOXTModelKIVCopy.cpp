@@ -116,13 +116,29 @@ void MOXTModelKIVCopyMesh(const SKIVMesh& src, SKIVMesh& dst)
 
     const bool shared = src.interleaved != nullptr;
     const unsigned int nv = src.numVertices;
-    MOXTModelKIVCopyCKIVData(src.vertex, dst.vertex, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.normals, dst.normals, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.tangents, dst.tangents, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.binormals, dst.binormals, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.vertexColours, dst.vertexColours, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.boneIndices, dst.boneIndices, nv, shared);
-    MOXTModelKIVCopyCKIVData(src.boneWeights, dst.boneWeights, nv, shared);
+    dst.interleaved = nullptr;
+    if (shared)
+    {
+        // An interleaved copy stays interleaved even with no vertices: its channels
+        // hold offsets, which must never be taken for blocks of their own.
+        const size_t bytes = static_cast<size_t>(src.vertex.stride) * nv;
+        dst.interleaved = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+        if (dst.interleaved && bytes)
+            std::memcpy(dst.interleaved, src.interleaved, bytes);
+    }
+    auto copyVertexChannel = [&](const CKIVData& from, CKIVData& to)
+    {
+        MOXTModelKIVCopyCKIVData(from, to, nv, shared);
+        if (shared && !dst.interleaved)
+            to.data = nullptr; // the buffer the offset points into could not be copied
+    };
+    copyVertexChannel(src.vertex, dst.vertex);
+    copyVertexChannel(src.normals, dst.normals);
+    copyVertexChannel(src.tangents, dst.tangents);
+    copyVertexChannel(src.binormals, dst.binormals);
+    copyVertexChannel(src.vertexColours, dst.vertexColours);
+    copyVertexChannel(src.boneIndices, dst.boneIndices);
+    copyVertexChannel(src.boneWeights, dst.boneWeights);
 
     dst.uvws = nullptr;
     dst.numUVWChannels = 0;
@@ -133,13 +149,10 @@ void MOXTModelKIVCopyMesh(const SKIVMesh& src, SKIVMesh& dst)
         {
             dst.numUVWChannels = src.numUVWChannels;
             for (uint32_t i = 0; i < src.numUVWChannels; ++i)
-                MOXTModelKIVCopyCKIVData(src.uvws[i], dst.uvws[i], nv, shared);
+                copyVertexChannel(src.uvws[i], dst.uvws[i]);
         }
     }
 
-    dst.interleaved =
-        shared ? static_cast<uint8_t*>(DupBytes(src.interleaved, static_cast<size_t>(src.vertex.stride) * nv))
-               : nullptr;
     dst.stripLengths = DupArray(src.stripLengths, src.numStrips);
     dst.numStrips = src.numStrips;
     if (src.batchCount != 0)

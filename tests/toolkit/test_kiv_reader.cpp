@@ -458,12 +458,32 @@ TEST(KIVReader, InconsistentScenesFail)
              })},
         {"stride smaller than the element",
          MeshScene([&](Builder& m) { m.ItemU32(6000, 3).Channel(6006, 1, 3, 8, threeVerts); })},
+        {"absent channel whose block is shorter than stride x count",
+         MeshScene([&](Builder& m) { m.ItemU32(6000, 3).Channel(6007, 1, 0, 64, threeVerts); })},
         {"present channel without data",
          MeshScene([&](Builder& m) { m.ItemU32(6000, 3).Channel(6007, 1, 3, 12, {}); })},
-        {"data before the type",
+        {"data before the type (stepped over, leaving the channel without data)",
+         MeshScene(
+             [&](Builder& m)
+             {
+                 m.ItemU32(6000, 1)
+                     .Begin(6006)
+                     .Item(9003, Floats({1, 2, 3}))
+                     .ItemU32(9000, 1)
+                     .ItemU32(9001, 3)
+                     .End(6006);
+             })},
+        {"interleaved buffer without a vertex stride",
          MeshScene(
              [&](Builder& m) {
-                 m.ItemU32(6000, 1).Begin(6006).Item(9003, Floats({1, 2, 3})).ItemU32(9000, 1).End(6006);
+                 m.ItemU32(6000, 1).Item(6014, Floats({1, 2, 3, 4})).OffsetChannel(6006, 1, 0, 0, 0);
+             })},
+        {"interleaved channel stride below its element",
+         MeshScene(
+             [&](Builder& m)
+             {
+                 m.ItemU32(6000, 1).Item(6014, Floats({1, 2, 3, 4})).OffsetChannel(6006, 1, 3, 16, 0);
+                 m.OffsetChannel(6007, 1, 2, 4, 8);
              })},
         {"unknown data type", MeshScene(
                                   [&](Builder& m) {
@@ -495,6 +515,8 @@ TEST(KIVReader, InconsistentScenesFail)
              })},
         {"fewer indices than faces",
          MeshScene([&](Builder& m) { m.ItemU32(6000, 3).ItemU32(6001, 2).Channel(6003, 3, 1, 2, tri); })},
+        {"unindexed triangles beyond the vertices",
+         MeshScene([&](Builder& m) { m.ItemU32(6000, 3).ItemU32(6001, 0xFFFFFFFDu); })},
         {"faces of a byte type",
          MeshScene(
              [&](Builder& m) {
@@ -646,6 +668,7 @@ TEST(KIVReader, ConsistentNeighboursOfThoseCasesRead)
                 m.ItemU32(6000, 1).Item(6014, Floats({1, 2, 3, 4})).OffsetChannel(6006, 1, 3, 16, 0);
                 m.OffsetChannel(6007, 1, 1, 16, 12);
             }),
+        MeshScene([&](Builder& m) { m.ItemU32(6000, 6).ItemU32(6001, 2); }),
         MeshScene(
             [&](Builder& m)
             {
@@ -655,7 +678,8 @@ TEST(KIVReader, ConsistentNeighboursOfThoseCasesRead)
         MeshScene(
             [&](Builder& m)
             {
-                m.ItemU32(6001, 2).ItemU32(6018, 2).ItemU32(6019, 2).ItemU32s(6015, {0, 1, 1, 0});
+                m.ItemU32(6000, 6).ItemU32(6001, 2).ItemU32(6018, 2).ItemU32(6019, 2).ItemU32s(6015,
+                                                                                               {0, 1, 1, 0});
                 m.ItemU32s(6016, {2, 1}).ItemU32s(6017, {0, 2});
             },
             2),

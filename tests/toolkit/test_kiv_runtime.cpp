@@ -571,6 +571,27 @@ TEST(KIVCopy, ChannelCopyAllocatesStrideTimesCount)
     std::free(src.data);
 }
 
+// A mesh without vertices still has its (empty) interleaved buffer; the copy must
+// stay interleaved, or its offsets would later be freed as blocks.
+TEST(KIVCopy, InterleavedMeshWithoutVerticesStaysInterleaved)
+{
+    SKIVScene src;
+    std::memset(&src, 0, sizeof(src));
+    src.numMeshes = 1;
+    src.meshes = Records<SKIVMesh>(1);
+    src.meshes[0] = Mesh();
+    src.meshes[0].interleaved = Bytes({0, 0, 0, 0});
+    src.meshes[0].vertex = {EMOXTDataTypeFloat, 3, 12, nullptr};
+    src.meshes[0].normals = {EMOXTDataTypeFloat, 0, 12, reinterpret_cast<void*>(uintptr_t{0xFFFFFFFCu})};
+    {
+        CMOXTModelKIV model;
+        ASSERT_EQ(model.CopyFromMemory(src), 0);
+        EXPECT_NE(model.meshes[0].interleaved, nullptr);
+        EXPECT_EQ(model.meshes[0].normals.data, src.meshes[0].normals.data);
+    } // Destroy frees the buffer only
+    MOXTModelKIVFreeScene(src);
+}
+
 TEST(KIVAdopt, AdoptedSceneIsNotFreed)
 {
     SKIVScene src;

@@ -287,19 +287,16 @@ TEST(KIVWriter, ItemOrder)
     s.userData = Bytes({1});
     s.userDataSize = 1;
 
-    const std::vector<uint32_t> expected = {1000,       1002, 1003,       1001,       2000, 2001,
-                                            2002,       2003, 2004,       2005,       2006, 2007,
-                                            2008,       2009, 2017,       2016,       2018, 2011,
-                                            7000,       7001, 7002,       0x800007DB, // directional light
-                                            2015,       3026, 3000,       3001,       3009, 3010,
-                                            3011,       3012, 3013,       3014,       3015, 3016,
-                                            3017,       3002, 3003,       3004,       3005, 3006,
-                                            3018,       3019, 3020,       3021,       3022, 3023,
-                                            3024,       3025, 0x800007DF, // material
-                                            2013,       5000, 5002,       5003,       5012, 5007,
-                                            0x800007DD,                   // node
-                                            2014,       4000, 0x800007DE, // texture
-                                            0x800003E9};
+    const std::vector<uint32_t> expected = {
+        1000,       1002, 1003,       1001, 2000, 2001, 2002, 2003, 2004, 2005,       2006, 2007,
+        2008,       2009, 2017,       2016, 2018, 2011, 7000, 7001, 7002, 0x800007DB, // directional light
+        2015,       3026, 3000,       3001, 3009, 3010, 3011, 3012, 3013, 3014,       3015, 3016,
+        3017,       3002, 3003,       3004, 3005, 3006, 3018, 3019, 3020, 3021,       3022, 3023,
+        3024,       3025, 0x800007DF, // material
+        2013,       5000, 5002,       5003, 5012, 5007,
+        0x800007DD,                   // node
+        2014,       4000, 0x800007DE, // texture
+        0x800003E9};
     EXPECT_EQ(Tags(Write(s, "opts", "hist")), expected);
     MOXTModelKIVFreeScene(s);
 }
@@ -477,6 +474,24 @@ TEST(KIVWriter, InterleavedPaddingIsZeroAndExactlyOneStridePerVertex)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(model.meshes[0].normals.data), c.offsets[1]) << c.name;
         MOXTModelKIVFreeScene(s);
     }
+}
+
+// A mesh without vertices writes an empty buffer, whatever stride it claims.
+TEST(KIVWriter, InterleavedMeshWithoutVertices)
+{
+    SKIVScene s = Empty();
+    s.numMeshes = 1;
+    s.meshes = Records<SKIVMesh>(1);
+    s.meshes[0] = Mesh();
+    s.meshes[0].interleaved = Bytes({0});
+    s.meshes[0].vertex = {EMOXTDataTypeFloat, 3, 0x7FFFFFF0u, nullptr};
+    const std::vector<uint8_t> bytes = Write(s);
+    const std::vector<kivbuild::Item> items = kivbuild::Walk(bytes);
+    const auto it =
+        std::find_if(items.begin(), items.end(), [](const kivbuild::Item& i) { return i.tag == 6014; });
+    ASSERT_NE(it, items.end());
+    EXPECT_EQ(it->length, 0u);
+    MOXTModelKIVFreeScene(s);
 }
 
 TEST(KIVWriter, RoundTripKeepsEverythingStored)
