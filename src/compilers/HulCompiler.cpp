@@ -1,7 +1,5 @@
 #include "compilers/HulCompiler.h"
 
-#include "compilers/CCompilerSpawner.h"
-
 #include <QRegularExpression>
 
 HulCompiler::HulCompiler(const QString& name, const QString& executable)
@@ -56,18 +54,7 @@ bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediat
 
     const QString outputFolder = outputLocation(folder);
     const QString command = buildCommand(executable, sourcePath, outputFolder + baseName, flag, flags);
-    CCompilerSpawner spawner;
-    int exitCode = 0;
-    QString output;
-    QString log;
-    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
-
-    intermediates->log = log;
-    intermediates->exitCode = exitCode;
-    intermediates->tempBaseName = baseName;
-    intermediates->tempDirectory = outputFolder;
-    intermediates->processResult = result;
-    intermediates->compilerOutput = output;
+    runCommand(command, baseName, outputFolder, intermediates);
     return true;
 }
 

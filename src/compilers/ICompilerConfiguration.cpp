@@ -284,6 +284,23 @@ QString ICompilerConfiguration::buildCommand(const QString& executable, const QS
            QStringLiteral("\" ") + stageFlag + flags;
 }
 
+void ICompilerConfiguration::runCommand(const QString& command, const QString& baseName,
+                                        const QString& tempDirectory, CompileIntermediates* intermediates)
+{
+    CCompilerSpawner spawner;
+    int exitCode = 0;
+    QString output;
+    QString log;
+    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
+
+    intermediates->log = log;
+    intermediates->exitCode = exitCode;
+    intermediates->tempBaseName = baseName;
+    intermediates->tempDirectory = tempDirectory;
+    intermediates->processResult = result;
+    intermediates->compilerOutput = output;
+}
+
 bool ICompilerConfiguration::hasErrorLines(const QString& compilerOutput)
 {
     const QRegularExpression errorRx(QStringLiteral("ERROR: (\\d+):(\\d+)"));

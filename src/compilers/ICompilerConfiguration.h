@@ -77,6 +77,11 @@ protected:
     QString executableFor(const CompileInputData& input) const;
     static QString buildCommand(const QString& executable, const QString& sourcePath,
                                 const QString& outputBase, const QString& stageFlag, const QString& flags);
+    /// Runs `command` and records the run in `intermediates`: its log, exit
+    /// code, process result and text output, and the base name and folder of
+    /// the files it leaves behind.
+    static void runCommand(const QString& command, const QString& baseName, const QString& tempDirectory,
+                           CompileIntermediates* intermediates);
     /// Whether the compiler's text output holds an error line.
     static bool hasErrorLines(const QString& compilerOutput);
 

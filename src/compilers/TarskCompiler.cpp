@@ -1,7 +1,5 @@
 #include "compilers/TarskCompiler.h"
 
-#include "compilers/CCompilerSpawner.h"
-
 #include <QFile>
 #include <QRegularExpression>
 
@@ -91,18 +89,7 @@ bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermedi
 
     const QString command =
         buildCommand(executable, sourcePath, outputLocation(folder) + baseName, flag, flags);
-    CCompilerSpawner spawner;
-    int exitCode = 0;
-    QString output;
-    QString log;
-    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
-
-    intermediates->log = log;
-    intermediates->exitCode = exitCode;
-    intermediates->tempBaseName = baseName;
-    intermediates->tempDirectory = folder;
-    intermediates->processResult = result;
-    intermediates->compilerOutput = output;
+    runCommand(command, baseName, folder, intermediates);
     return true;
 }
 

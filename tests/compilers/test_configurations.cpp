@@ -106,17 +106,21 @@ const QByteArray c_disasm =
     "0 mul r0, r1\n1 tex r2\nAverage: 3.50f cycles\nWorst: 6f cycles\n"
     "Ratio between cycles and instructions: 1.75f\n----- Constant Calculations\nc0 = 1\n";
 
+// A request's stage and options and the arguments they should put after the
+// source and output paths.
+struct CommandCase
+{
+    const char* name;
+    int kind;
+    QHash<QString, QVariant> options;
+    QStringList tail;
+};
+
 } // namespace
 
 TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
 {
-    struct Case
-    {
-        const char* name;
-        int kind;
-        QHash<QString, QVariant> options;
-        QStringList tail;
-    } cases[] = {
+    const CommandCase cases[] = {
         {"vertex_profile", 1, {{"profile", true}}, {"-v", "-profile"}},
         {"fragment_plain", 2, {}, {"-f"}},
         {"fragment_both", 2, {{"disasm", true}, {"profile", true}}, {"-f", "-profile", "-disasm"}},
@@ -128,7 +132,7 @@ TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
         {"ray", 7, {}, {"-rs"}},
         {"frame", 8, {}, {"-fs"}},
     };
-    for (const Case& c : cases)
+    for (const CommandCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CTestTarsk config;
@@ -366,19 +370,13 @@ TEST_F(FakeCompilerTest, TarskDisassemblyVariants)
 
 TEST_F(FakeCompilerTest, HulCommandLinesAndKinds)
 {
-    struct Case
-    {
-        const char* name;
-        int kind;
-        QHash<QString, QVariant> options;
-        QStringList tail;
-    } cases[] = {
+    const CommandCase cases[] = {
         {"fragment_profile", 2, {{"profile", true}}, {"-f", "-profile"}},
         {"vertex_plain", 1, {}, {"-v"}},
         {"both", 1, {{"perfSim", true}, {"profile", true}}, {"-v", "-profile", "-perfsim"}},
         {"disasm_ignored", 2, {{"disasm", true}}, {"-f"}},
     };
-    for (const Case& c : cases)
+    for (const CommandCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CTestHul config;
