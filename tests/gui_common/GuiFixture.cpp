@@ -6,19 +6,10 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
-#include <ftw.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-
 class QtEnvironment : public ::testing::Environment
 {
 public:
@@ -43,24 +34,13 @@ const bool c_registered = (::testing::AddGlobalTestEnvironment(new QtEnvironment
 void GuiFixture::SetUp()
 {
     (void)c_registered;
-    const char* old = std::getenv("HOME");
-    m_oldHome = old ? old : "/tmp";
-    std::string base = (old && *old) ? old : "/tmp";
-    ::mkdir(base.c_str(), 0775);
-    std::vector<char> pattern(base.begin(), base.end());
-    const std::string suffix = "/case-XXXXXX";
-    pattern.insert(pattern.end(), suffix.begin(), suffix.end());
-    pattern.push_back('\0');
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_home = pattern.data();
-    ::setenv("HOME", m_home.c_str(), 1);
+    m_home = std::make_unique<TestHome>();
+    ASSERT_TRUE(m_home->isValid());
 }
 
 void GuiFixture::TearDown()
 {
-    ::setenv("HOME", m_oldHome.c_str(), 1);
-    if (!m_home.empty())
-        ::nftw(m_home.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    m_home.reset();
 }
 
 QString GuiFixture::makeFile(const QString& relative, const QByteArray& content)

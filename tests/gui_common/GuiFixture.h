@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TestHome.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    QString home() const { return QString::fromStdString(m_home); }
-    std::string homePath() const { return m_home; }
+    QString home() const { return QString::fromStdString(homePath()); }
+    std::string homePath() const { return m_home ? m_home->path() : std::string(); }
     // Creates a file (with its folders) below the test's HOME; returns its path.
     QString makeFile(const QString& relative, const QByteArray& content = "x");
 
@@ -30,6 +33,5 @@ protected:
     static void whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs = 5000);
 
 private:
-    std::string m_home;
-    std::string m_oldHome;
+    std::unique_ptr<TestHome> m_home;
 };

@@ -3,49 +3,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-
-namespace
-{
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-} // namespace
 
 void PrefsFixture::SetUp()
 {
-    const char* old = std::getenv("HOME");
-    m_hadHome = old != nullptr;
-    m_oldHome = old ? old : "";
-    std::string base = (old && *old) ? old : "/tmp";
-    ::mkdir(base.c_str(), 0775);
-    std::vector<char> pattern(base.begin(), base.end());
-    const std::string suffix = "/case-XXXXXX";
-    pattern.insert(pattern.end(), suffix.begin(), suffix.end());
-    pattern.push_back('\0');
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_home = pattern.data();
-    ::setenv("HOME", m_home.c_str(), 1);
+    m_home = std::make_unique<TestHome>();
+    ASSERT_TRUE(m_home->isValid());
 }
 
 void PrefsFixture::TearDown()
 {
-    if (m_hadHome)
-        ::setenv("HOME", m_oldHome.c_str(), 1);
-    else
-        ::unsetenv("HOME");
-    if (!m_home.empty())
-        ::nftw(m_home.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    m_home.reset();
 }
 
 std::string PrefsFixture::configDir() const
 {
-    return m_home + "/.moxconfig/Corvanta Technologies";
+    return home() + "/.moxconfig/Corvanta Technologies";
 }
 
 std::string PrefsFixture::storeFile(const std::string& name) const

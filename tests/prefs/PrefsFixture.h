@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TestHome.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 // Gives every test a HOME of its own under the test's HOME (or /tmp), so
@@ -12,7 +15,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string home() const { return m_home; }
+    std::string home() const { return m_home ? m_home->path() : std::string(); }
     std::string configDir() const;
     std::string storeFile(const std::string& name) const;
 
@@ -26,7 +29,5 @@ protected:
     static bool havePython();
 
 private:
-    std::string m_home;
-    std::string m_oldHome;
-    bool m_hadHome = false;
+    std::unique_ptr<TestHome> m_home;
 };

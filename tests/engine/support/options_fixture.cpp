@@ -1,10 +1,5 @@
 #include "support/options_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
-#include <vector>
-
 namespace optionsfixture
 {
 
@@ -107,36 +102,6 @@ std::string DefaultText()
     for (int i = 1; i < 8; ++i)
         t += VectorLines(("psVcOptUVW[" + std::to_string(i) + "]").c_str(), 0, 1, 1179779);
     return t;
-}
-
-namespace
-{
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return std::remove(path);
-}
-} // namespace
-
-TempHome::TempHome()
-{
-    const char* old = std::getenv("HOME");
-    m_hadHome = old != nullptr;
-    m_oldHome = old ? old : "";
-    char pattern[] = "/tmp/mox-engine-XXXXXX";
-    if (mkdtemp(pattern))
-        m_path = pattern;
-    EXPECT_FALSE(m_path.empty());
-    setenv("HOME", m_path.c_str(), 1);
-}
-
-TempHome::~TempHome()
-{
-    if (m_hadHome)
-        setenv("HOME", m_oldHome.c_str(), 1);
-    else
-        unsetenv("HOME");
-    if (!m_path.empty())
-        nftw(m_path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace optionsfixture

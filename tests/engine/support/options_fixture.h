@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestHome.h"
 #include "engine/COptionsData.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,12 @@ std::string VectorLines(const char* prefix, int bExport, int eType, unsigned nEn
 /// The whole text of a default set, written out by hand from the option tables.
 std::string DefaultText();
 
-/// A folder of its own under /tmp, removed with everything in it at destruction;
-/// HOME points at it meanwhile, so preference stores land there.
-class TempHome
+/// HOME pointed at a folder of its own for the object's lifetime, so
+/// preference stores land there; a folder that cannot be made fails the test.
+class TempHome : public TestHome
 {
 public:
-    TempHome();
-    ~TempHome();
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-    std::string m_oldHome;
-    bool m_hadHome;
+    TempHome() { EXPECT_TRUE(isValid()); }
 };
 
 } // namespace optionsfixture
