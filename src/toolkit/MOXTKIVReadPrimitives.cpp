@@ -28,16 +28,14 @@ void SwapWords(uint8_t* p, uint64_t count)
 
 bool MOXTIsLittleEndian()
 {
-    static bool s_Computed = false;
-    static bool s_Little = true;
-    if (!s_Computed)
+    // Worked out once; the initialisation of a function-local static is thread-safe.
+    static const bool s_Little = []
     {
         const uint16_t probe = 1;
         uint8_t first;
         std::memcpy(&first, &probe, 1);
-        s_Little = first == 1;
-        s_Computed = true;
-    }
+        return first == 1;
+    }();
     return s_Little;
 }
 
