@@ -1,6 +1,7 @@
 // An editor compile request, built the way the main window builds it, run
 // through the controller with an offered configuration and the stand-in
 // compiler beside the test.
+#include "AppEnvironment.h"
 #include "compilers/AvailableCompilers.h"
 #include "compilers/ICompilerConfiguration.h"
 #include "shader_editor/ShaderEditController.h"
@@ -15,36 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace
 {
-class CCompileEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "test_shader_editor_compile_standin";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        m_app.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new CCompileEnvironment);
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CAppEnvironment("test_shader_editor_compile_standin"));
 
 // One vertex and one fragment shader; line 18 of the file holds an undeclared name.
 const char c_effect[] = "[HEADER]\n"                             // 1

@@ -1,12 +1,11 @@
+#include "AppEnvironment.h"
 #include "ControllerTestSupport.h"
 
 #include "compilers/CompilerTempDirectory.h"
 #include "shader_editor/ShaderEditController.h"
 #include "toolkit/MOXTHash.h"
 
-#include <QGuiApplication>
 #include <QMetaType>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTime>
 
@@ -20,28 +19,17 @@ namespace
 {
 // A fresh HOME for this run, the application object, and the settings as the
 // controller read them from the empty store.
-class CControllerEnvironment : public testing::Environment
+class CControllerEnvironment : public CAppEnvironment
 {
 public:
-    void SetUp() override
+    CControllerEnvironment() : CAppEnvironment("test_shader_editor_controller") {}
+
+    void Ready(const QString&) override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "test_shader_editor_controller";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
         CShaderEditController* controller = CShaderEditController::GetController();
         s_initialEditor = controller->EditorSettings();
         s_initialCompiler = controller->CompilerSettings();
         s_initialTempDirectory = CompilerWisdom::tempDirectory();
-    }
-    // The application object goes before static destruction, as in the program's own main().
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        m_app.reset();
     }
 
     static QString Home() { return QString::fromLocal8Bit(qgetenv("HOME")); }
@@ -49,10 +37,6 @@ public:
     static Settings::SEditor s_initialEditor;
     static Settings::SCompiler s_initialCompiler;
     static QString s_initialTempDirectory;
-
-private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QGuiApplication> m_app;
 };
 
 Settings::SEditor CControllerEnvironment::s_initialEditor;

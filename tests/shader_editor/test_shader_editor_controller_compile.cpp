@@ -1,12 +1,12 @@
 // Compiles started through the controller run on the global thread pool and
 // deliver their results on the GUI thread; fake configurations stand in for
 // the compilers, so only the controller's hand-over is exercised.
+#include "AppEnvironment.h"
 #include "ControllerTestSupport.h"
 
 #include "shader_editor/ShaderEditController.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 
@@ -18,32 +18,8 @@
 
 namespace
 {
-class CCompileEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "test_shader_editor_controller_compile";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    // The application object goes before static destruction, as in the program's own main().
-    void TearDown() override
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        m_app.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new CCompileEnvironment);
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CAppEnvironment("test_shader_editor_controller_compile"));
 
 // Records every result the controller re-emits and the thread it arrived on.
 class ControllerTest : public testing::Test

@@ -1,6 +1,7 @@
 // The controller reads the store once, when it is created; these tests prepare
 // the store before that first request. Built twice: with values of every kind
 // in the store, and with a store file that is not a property list at all.
+#include "AppEnvironment.h"
 #include "ControllerTestSupport.h"
 
 #include "compilers/CompilerTempDirectory.h"
@@ -8,12 +9,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace
 {
@@ -68,26 +65,11 @@ void PrepareStore(const QString&)
 }
 #endif
 
-class CStoreEnvironment : public testing::Environment
+class CStoreEnvironment : public CAppEnvironment
 {
 public:
-    void SetUp() override
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "test_shader_editor_controller_store";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-        PrepareStore(m_home->path());
-    }
-    // The application object goes before static destruction, as in the program's own main().
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QGuiApplication> m_app;
+    CStoreEnvironment() : CAppEnvironment("test_shader_editor_controller_store") {}
+    void Ready(const QString& home) override { PrepareStore(home); }
 };
 
 testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new CStoreEnvironment);
