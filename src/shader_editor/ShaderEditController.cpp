@@ -72,6 +72,17 @@ public:
     }
     MOXPreferences* operator->() { return &m_prefs; }
 
+    // Writes a setting the mask selects and takes it into the settings in
+    // use; false when the mask leaves it out.
+    template <typename T> bool take(uint mask, uint bit, const char* key, const T& value, T* inUse)
+    {
+        if (!(mask & bit))
+            return false;
+        m_prefs.setValue(key, value);
+        *inUse = value;
+        return true;
+    }
+
 private:
     MOXPreferences m_prefs;
 };
@@ -187,54 +198,33 @@ void CShaderEditController::SetEditorSettings(const Settings::SEditor& settings,
 {
     CStoreHandle store;
     Settings::SEditor& editor = m_editorSettings;
+    const uint mask = uiSettingMask;
 
-    if (uiSettingMask & c_editorTreatTabAsSpace)
-    {
-        store->setValue("Editor/TreatTabAsSpace", settings.TreatTabAsSpace);
-        editor.TreatTabAsSpace = settings.TreatTabAsSpace;
-    }
-    if (uiSettingMask & c_editorPerformCursorMatch)
-    {
-        store->setValue("Editor/PerformCursorMatch", settings.PerformCursorMatch);
-        editor.PerformCursorMatch = settings.PerformCursorMatch;
-    }
-    if (uiSettingMask & c_editorHighlightFindResults)
-    {
-        store->setValue("Editor/HighlightFindResults", settings.HighlightFindResults);
-        editor.HighlightFindResults = settings.HighlightFindResults;
-    }
-    if (uiSettingMask & c_editorCursorMatchColour)
+    store.take(mask, c_editorTreatTabAsSpace, "Editor/TreatTabAsSpace", settings.TreatTabAsSpace,
+               &editor.TreatTabAsSpace);
+    store.take(mask, c_editorPerformCursorMatch, "Editor/PerformCursorMatch", settings.PerformCursorMatch,
+               &editor.PerformCursorMatch);
+    store.take(mask, c_editorHighlightFindResults, "Editor/HighlightFindResults",
+               settings.HighlightFindResults, &editor.HighlightFindResults);
+    if (mask & c_editorCursorMatchColour)
     {
         store->setValue("Editor/CursorMatchColour", ColourToInt(settings.CursorMatchColour));
         editor.CursorMatchColour = settings.CursorMatchColour;
     }
-    if (uiSettingMask & c_editorFindResultColour)
+    if (mask & c_editorFindResultColour)
     {
         store->setValue("Editor/FindResultColour", ColourToInt(settings.FindResultColour));
         editor.FindResultColour = settings.FindResultColour;
     }
-    if (uiSettingMask & c_editorCloseTabsMiddleMouse)
-    {
-        store->setValue("Editor/CloseTabsMiddleMouse", settings.CloseTabsMiddleMouse);
-        editor.CloseTabsMiddleMouse = settings.CloseTabsMiddleMouse;
-    }
-    if (uiSettingMask & c_editorTabSize)
-    {
-        store->setValue("Editor/TabSize", settings.TabSize);
-        editor.TabSize = settings.TabSize;
+    store.take(mask, c_editorCloseTabsMiddleMouse, "Editor/CloseTabsMiddleMouse",
+               settings.CloseTabsMiddleMouse, &editor.CloseTabsMiddleMouse);
+    if (store.take(mask, c_editorTabSize, "Editor/TabSize", settings.TabSize, &editor.TabSize))
         emit TabSizeChanged(editor.TabSize);
-    }
-    if (uiSettingMask & c_editorShowWhitespace)
-    {
-        store->setValue("Editor/ShowWhitespace", settings.ShowWhitespace);
-        editor.ShowWhitespace = settings.ShowWhitespace;
-    }
-    if (uiSettingMask & c_editorEnableOutputWordWrap)
-    {
-        store->setValue("Editor/EnableOutputWordWrap", settings.EnableOutputWordWrap);
-        editor.EnableOutputWordWrap = settings.EnableOutputWordWrap;
+    store.take(mask, c_editorShowWhitespace, "Editor/ShowWhitespace", settings.ShowWhitespace,
+               &editor.ShowWhitespace);
+    if (store.take(mask, c_editorEnableOutputWordWrap, "Editor/EnableOutputWordWrap",
+                   settings.EnableOutputWordWrap, &editor.EnableOutputWordWrap))
         emit enableOutputWordWrapStateChanged(editor.EnableOutputWordWrap);
-    }
 
     store->save(false);
     emit EditorSettingsChanged(m_editorSettings);
@@ -244,44 +234,26 @@ void CShaderEditController::SetCompilerSettings(const Settings::SCompiler& setti
 {
     CStoreHandle store;
     Settings::SCompiler& compiler = m_compilerSettings;
+    const uint mask = uiSettingMask;
 
-    if (uiSettingMask & c_compilerShouldFormat)
-    {
-        store->setValue("Output/ShouldFormat", settings.ShouldFormat);
-        compiler.ShouldFormat = settings.ShouldFormat;
-    }
+    store.take(mask, c_compilerShouldFormat, "Output/ShouldFormat", settings.ShouldFormat,
+               &compiler.ShouldFormat);
     // The two log colours are only written to the store; the formats in use
     // keep their colours until the next start.
-    if (uiSettingMask & c_compilerErrorColour)
+    if (mask & c_compilerErrorColour)
         store->setValue("Output/Error", ColourToInt(settings.ErrorFormat.foreground().color()));
-    if (uiSettingMask & c_compilerWarningColour)
+    if (mask & c_compilerWarningColour)
         store->setValue("Output/Warning", ColourToInt(settings.WarningFormat.foreground().color()));
-    if (uiSettingMask & c_compilerGLSLES)
-    {
-        store->setValue("Compiler/GLSLES", settings.GLSLES);
-        compiler.GLSLES = settings.GLSLES;
-    }
-    if (uiSettingMask & c_compilerTempDirectory)
-    {
-        store->setValue("Compiler/TempDirectory", settings.TempDirectory);
-        compiler.TempDirectory = settings.TempDirectory;
+    store.take(mask, c_compilerGLSLES, "Compiler/GLSLES", settings.GLSLES, &compiler.GLSLES);
+    if (store.take(mask, c_compilerTempDirectory, "Compiler/TempDirectory", settings.TempDirectory,
+                   &compiler.TempDirectory))
         CompilerWisdom::setTempDirectory(QString::fromStdString(compiler.TempDirectory));
-    }
-    if (uiSettingMask & c_compilerSelection)
-    {
-        store->setValue("Compiler/CompilerSelection", settings.CompilerSelection);
-        compiler.CompilerSelection = settings.CompilerSelection;
-    }
-    if (uiSettingMask & c_compilerOutputFontSize)
-    {
-        store->setValue("Compiler/OutputFontSize", settings.OutputFontSize);
-        compiler.OutputFontSize = settings.OutputFontSize;
-    }
-    if (uiSettingMask & c_compilerCustomCompHistory)
-    {
-        store->setValue("Compiler/CustomCompHistory", settings.CustomCompHistory);
-        compiler.CustomCompHistory = settings.CustomCompHistory;
-    }
+    store.take(mask, c_compilerSelection, "Compiler/CompilerSelection", settings.CompilerSelection,
+               &compiler.CompilerSelection);
+    store.take(mask, c_compilerOutputFontSize, "Compiler/OutputFontSize", settings.OutputFontSize,
+               &compiler.OutputFontSize);
+    store.take(mask, c_compilerCustomCompHistory, "Compiler/CustomCompHistory", settings.CustomCompHistory,
+               &compiler.CustomCompHistory);
 
     store->save(false);
 }
