@@ -27,6 +27,14 @@ std::string PrefsFixture::storeFile(const std::string& name) const
     return configDir() + "/com.talvora." + name + ".plist";
 }
 
+MOXPreferences PrefsFixture::loaded(const std::string& name)
+{
+    MOXPreferences p(name, MOXPreferences::eUser);
+    std::string errors;
+    EXPECT_TRUE(p.load(errors, true)) << errors;
+    return p;
+}
+
 std::string PrefsFixture::readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -47,20 +55,20 @@ bool PrefsFixture::exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool PrefsFixture::havePython()
+namespace
 {
-    return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
-std::string PrefsFixture::plistAsJson(const std::string& path)
+// Runs `command` through the shell and returns what it printed, without
+// trailing line feeds.
+std::string commandOutput(const std::string& command)
 {
-    if (!havePython())
-        return std::string();
-    std::string quoted = "'";
-    for (char c : path)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    std::string command = std::string("python3 '") + MOX_PLIST_TO_JSON + "' " + quoted;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return "popen failed";
@@ -73,4 +81,28 @@ std::string PrefsFixture::plistAsJson(const std::string& path)
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;
+}
+
+// The interpreter's own path, asked once ("" without python3 or plistlib): a
+// launcher in front of it, such as a version manager's shim, can take longer
+// to start than the store round trip a test checks.
+const std::string& python()
+{
+    static const std::string path =
+        commandOutput("python3 -c 'import plistlib, sys; print(sys.executable)' 2>/dev/null");
+    return path;
+}
+} // namespace
+
+bool PrefsFixture::havePython()
+{
+    return !python().empty();
+}
+
+std::string PrefsFixture::plistAsJson(const std::string& path)
+{
+    if (!havePython())
+        return std::string();
+    return commandOutput(shellQuoted(python()) + " " + shellQuoted(MOX_PLIST_TO_JSON) + " " +
+                         shellQuoted(path));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestHome.h"
+#include "prefs/MOXPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@ protected:
     std::string home() const { return m_home ? m_home->path() : std::string(); }
     std::string configDir() const;
     std::string storeFile(const std::string& name) const;
+
+    // A loaded per-user store named `name`.
+    static MOXPreferences loaded(const std::string& name);
 
     static std::string readFile(const std::string& path);
     static void writeFile(const std::string& path, const std::string& content);

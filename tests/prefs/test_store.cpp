@@ -46,15 +46,6 @@ ino_t inodeOf(const std::string& path)
 
 class StoreTest : public PrefsFixture
 {
-protected:
-    // A loaded per-user store named `name`.
-    static P loaded(const std::string& name)
-    {
-        P p(name, P::eUser);
-        std::string errors;
-        EXPECT_TRUE(p.load(errors, true)) << errors;
-        return p;
-    }
 };
 } // namespace
 

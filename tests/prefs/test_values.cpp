@@ -13,14 +13,6 @@ using P = MOXPreferences;
 class ValuesTest : public PrefsFixture
 {
 protected:
-    static P loaded(const std::string& name)
-    {
-        P p(name, P::eUser);
-        std::string errors;
-        EXPECT_TRUE(p.load(errors, true)) << errors;
-        return p;
-    }
-
     // A store whose file holds exactly `dictBody` inside the top dictionary.
     P withFile(const std::string& name, const std::string& dictBody)
     {
