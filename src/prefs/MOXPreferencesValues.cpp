@@ -11,6 +11,7 @@
 #include <sstream>
 #include <strings.h>
 #include <tinyxml2.h>
+#include <utility>
 
 using tinyxml2::XMLElement;
 using namespace MOXPreferencesXml;
@@ -44,6 +45,18 @@ std::string textForm(double value)
     stream.imbue(std::locale::classic());
     stream << value;
     return stream.str();
+}
+
+// The element type and the text an array item is written as: its own text
+// under the array's item type, or for a switch an empty <true/> or <false/>.
+template <typename T> std::pair<int, std::string> itemForm(const T& item, int itemType)
+{
+    return {itemType, textForm(item)};
+}
+
+std::pair<int, std::string> itemForm(bool item, int)
+{
+    return {item ? 3 : 4, std::string()};
 }
 
 bool readText(const char* text, std::string& out)
@@ -248,12 +261,12 @@ MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& k
         return eEmptyKey;
     if (!isStorableText(key))
         return eIncorrectType;
-    std::vector<std::string> texts;
-    texts.reserve(items.size());
+    std::vector<std::pair<int, std::string>> forms;
+    forms.reserve(items.size());
     for (const auto& item : items)
     {
-        texts.push_back(textForm(item));
-        if (!isStorableText(texts.back()))
+        forms.push_back(itemForm(item, itemType));
+        if (!isStorableText(forms.back().second))
             return eIncorrectType;
     }
     if (!reloadIfChanged())
@@ -265,10 +278,11 @@ MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& k
     element->SetName(c_plistHashTypes[5].name.c_str());
     element->DeleteChildren();
     tinyxml2::XMLDocument* doc = m_shared->document;
-    for (const std::string& text : texts)
+    for (const auto& form : forms)
     {
-        XMLElement* child = doc->NewElement(c_plistHashTypes[itemType].name.c_str());
-        setText(doc, child, text, itemType);
+        XMLElement* child = doc->NewElement(c_plistHashTypes[form.first].name.c_str());
+        if (form.first != 3 && form.first != 4)
+            setText(doc, child, form.second, form.first);
         element->InsertEndChild(child);
     }
     m_modified = true;
@@ -440,22 +454,6 @@ MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const st
 
 MOXPreferences::Result MOXPreferences::setValue(const std::string& key, const std::vector<bool>& value)
 {
-    if (!m_shared || !m_shared->document)
-        return eCriticalError;
-    if (key.empty())
-        return eEmptyKey;
-    if (!isStorableText(key))
-        return eIncorrectType;
-    if (!reloadIfChanged())
-        return eCriticalError;
-    XMLElement* element = nullptr;
-    Result result = findOrCreate(key, 5, element);
-    if (result != eSuccess)
-        return result;
-    element->SetName(c_plistHashTypes[5].name.c_str());
-    element->DeleteChildren();
-    for (bool item : value)
-        element->InsertEndChild(m_shared->document->NewElement(c_plistHashTypes[item ? 3 : 4].name.c_str()));
-    m_modified = true;
-    return eSuccess;
+    // Each switch names its own element; the item type is not used.
+    return setGenericArrayValue(key, value, 3);
 }
