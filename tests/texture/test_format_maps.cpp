@@ -1,5 +1,7 @@
 #include "texture/APIFormatMaps.h"
 
+#include "support/LetterFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,18 +10,10 @@
 #include <vector>
 
 using namespace moxtexture;
+using moxtest::letters;
 
 namespace
 {
-
-PixelType letters(const char* l, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0)
-{
-    const uint8_t bits[4] = {b0, b1, b2, b3};
-    uint64_t v = 0;
-    for (int i = 0; i < 4 && l[i]; ++i)
-        v |= uint64_t(uint8_t(l[i])) << (8 * i) | uint64_t(bits[i]) << (32 + 8 * i);
-    return PixelType(v);
-}
 
 constexpr uint32_t fourcc(const char* c)
 {

@@ -1,22 +1,16 @@
 #include "texture/LegacyHeaderConversion.h"
 
+#include "support/LetterFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace moxtexture;
+using moxtest::letters;
 
 namespace
 {
-
-PixelType letters(const char* l, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0)
-{
-    const uint8_t bits[4] = {b0, b1, b2, b3};
-    uint64_t v = 0;
-    for (int i = 0; i < 4 && l[i]; ++i)
-        v |= uint64_t(uint8_t(l[i])) << (8 * i) | uint64_t(bits[i]) << (32 + 8 * i);
-    return PixelType(v);
-}
 
 MOXTextureHeaderV1 v1(uint32_t flags, uint32_t mips = 0, uint32_t w = 16, uint32_t h = 8)
 {
