@@ -56,6 +56,19 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Moves the ASCII letters from `first` to `first` + 25 by `shift`, up to `n`
+// bytes or the first NUL.
+void shiftLetters(char* s, size_t n, char first, int shift)
+{
+    for (size_t i = 0; i < n && s[i] != '\0'; ++i)
+    {
+        if (s[i] >= first && s[i] <= first + 25)
+        {
+            s[i] = static_cast<char>(s[i] + shift);
+        }
+    }
+}
+
 // Formats twice: once to learn the size, once into a block of exactly that size.
 CMOXTString formatArgs(const char* fmt, va_list args)
 {
@@ -867,25 +880,13 @@ CMOXTString& CMOXTString::substitute(const char* a, const char* b, bool all)
 
 CMOXTString& CMOXTString::toLower()
 {
-    for (size_t i = 0; i < m_Size && m_pString[i] != '\0'; ++i)
-    {
-        if (m_pString[i] >= 'A' && m_pString[i] <= 'Z')
-        {
-            m_pString[i] = static_cast<char>(m_pString[i] - 'A' + 'a');
-        }
-    }
+    shiftLetters(m_pString, m_Size, 'A', 'a' - 'A');
     return *this;
 }
 
 CMOXTString& CMOXTString::toUpper()
 {
-    for (size_t i = 0; i < m_Size && m_pString[i] != '\0'; ++i)
-    {
-        if (m_pString[i] >= 'a' && m_pString[i] <= 'z')
-        {
-            m_pString[i] = static_cast<char>(m_pString[i] - 'a' + 'A');
-        }
-    }
+    shiftLetters(m_pString, m_Size, 'a', 'A' - 'a');
     return *this;
 }
 
@@ -934,23 +935,27 @@ CMOXTString MOXTStringGetFileExtension(const CMOXTString& path)
     return dot == CMOXTString::npos ? CMOXTString() : path.substr(dot);
 }
 
+namespace
+{
+
+// The last '/' of a path; only a path without one is searched for '\\'.
+size_t lastSeparator(const CMOXTString& path)
+{
+    const size_t separator = path.find_last_of('/', 0);
+    return separator != CMOXTString::npos ? separator : path.find_last_of('\\', 0);
+}
+
+} // namespace
+
 CMOXTString MOXTStringGetContainingDirectoryPath(const CMOXTString& path)
 {
-    size_t separator = path.find_last_of('/', 0);
-    if (separator == CMOXTString::npos)
-    {
-        separator = path.find_last_of('\\', 0);
-    }
+    const size_t separator = lastSeparator(path);
     return separator == CMOXTString::npos ? CMOXTString() : path.substr(0, separator);
 }
 
 CMOXTString MOXTStringGetFileName(const CMOXTString& path)
 {
-    size_t separator = path.find_last_of('/', 0);
-    if (separator == CMOXTString::npos)
-    {
-        separator = path.find_last_of('\\', 0);
-    }
+    const size_t separator = lastSeparator(path);
     return separator == CMOXTString::npos ? CMOXTString(path) : path.substr(separator + 1);
 }
 

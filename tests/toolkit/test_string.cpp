@@ -15,6 +15,13 @@ std::string bytes(const CMOXTString& s)
     return std::string(s.c_str(), s.length());
 }
 
+// One call's result beside what it should be, named for the failure message.
+template <typename T> struct Outcome
+{
+    T got, expected;
+    const char* what;
+};
+
 } // namespace
 
 TEST(MOXTString, ConstructionCapacitiesAreExact)
@@ -194,11 +201,7 @@ TEST(MOXTString, PositionalCompareForms)
 {
     const CMOXTString abc("abc");
     const CMOXTString abcdef("abcdef");
-    struct Case
-    {
-        int got, expected;
-        const char* what;
-    } cases[] = {
+    const Outcome<int> cases[] = {
         {abc.compare(0, 3, abcdef), 0, "other cut to n"},
         {abc.compare(0, 2, abcdef), 0, "both cut to 2"},
         {abc.compare(1, 2, abcdef), 1, "'bc' vs 'ab'"},
@@ -209,7 +212,7 @@ TEST(MOXTString, PositionalCompareForms)
         {abc.compare(0, 3, "abcd", 3), 0, "n2 cuts the C string"},
         {abc.compare(3, 3, ""), 0, "empty against empty"},
     };
-    for (const Case& c : cases)
+    for (const Outcome<int>& c : cases)
     {
         EXPECT_EQ(c.got, c.expected) << c.what;
     }
@@ -220,11 +223,7 @@ TEST(MOXTString, SearchFamilyTable)
     const CMOXTString abc("abc");
     const CMOXTString path("a/b\\c");
     const CMOXTString abcab("abcab");
-    struct Case
-    {
-        size_t got, expected;
-        const char* what;
-    } cases[] = {
+    const Outcome<size_t> cases[] = {
         {abc.find(CMOXTString(), 0), npos, "empty CMOXTString never found"},
         {abc.find(CMOXTString("bc"), 0), 1, "find string"},
         {abc.find(CMOXTString("bc"), 2), npos, "find string past start"},
@@ -266,7 +265,7 @@ TEST(MOXTString, SearchFamilyTable)
         {abc.find_next_occurance_of("c", 7), 3, "next: start out of range"},
         {abc.find_next_occurance_of(CMOXTString("cd"), 0), 3, "next: would pass the end"},
     };
-    for (const Case& c : cases)
+    for (const Outcome<size_t>& c : cases)
     {
         EXPECT_EQ(c.got, c.expected) << c.what;
     }
@@ -276,11 +275,7 @@ TEST(MOXTString, PreviousOccurrenceNeverExaminesPositionZero)
 {
     const CMOXTString abc("abc");
     const CMOXTString abab("abab");
-    struct Case
-    {
-        int got, expected;
-        const char* what;
-    } cases[] = {
+    const Outcome<int> cases[] = {
         {abc.find_previous_occurance_of('a', 2), -1, "position 0 skipped"},
         {abc.find_previous_occurance_of('b', 2), 1, "found walking down"},
         {abc.find_previous_occurance_of('c', 10), 2, "positions past the end skipped"},
@@ -292,7 +287,7 @@ TEST(MOXTString, PreviousOccurrenceNeverExaminesPositionZero)
         {abab.find_previous_occurance_of("bx", 3, 1), 3, "n bytes"},
         {abab.find_previous_occurance_of(CMOXTString("ba"), 3), 1, "CMOXTString form"},
     };
-    for (const Case& c : cases)
+    for (const Outcome<int>& c : cases)
     {
         EXPECT_EQ(c.got, c.expected) << c.what;
     }
