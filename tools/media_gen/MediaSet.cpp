@@ -130,7 +130,7 @@ std::vector<SMediaFile> BuildMediaSet(const std::string& effectsFolder)
         quad.textures = {"__defaulttexture.mox"};
         quad.fpsItem = true;
         quad.history =
-            "Exported by: Kalmir Exporter 2.9\r\nModified by: MOXKalmir 2.9 | OpenGLES2 | OSX | media\r\n";
+            "Exported by: Kalmir Exporter 2.9\nModified by: MOXKalmir 2.9 | OpenGLES2 | OSX | media\n";
         files.push_back(Scene(quad));
     }
 
