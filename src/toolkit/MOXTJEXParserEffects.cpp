@@ -234,34 +234,25 @@ bool CMOXTJEXParser::ParseEffect(SMOXTJEXParserEffect& effect, int tagLine, int 
         }
 
         case MOXTJEXKeywordHash("VERTEXSHADER"):
-            if (haveVertexShader)
-            {
-                error->format("VERTEXSHADER redefined in [EFFECT] on line %d: \n", number);
-                return false;
-            }
-            if (!rest)
-            {
-                error->format("VERTEXSHADER missing value in [EFFECT] on line %d\n", number);
-                return false;
-            }
-            effect.vertexShaderName = CMOXTStringHash(rest);
-            haveVertexShader = true;
-            break;
-
         case MOXTJEXKeywordHash("FRAGMENTSHADER"):
-            if (haveFragmentShader)
+        {
+            const bool vertex = CMOXTHash(keyword).GetHash() == MOXTJEXKeywordHash("VERTEXSHADER");
+            const char* const kind = vertex ? "VERTEXSHADER" : "FRAGMENTSHADER";
+            bool& have = vertex ? haveVertexShader : haveFragmentShader;
+            if (have)
             {
-                error->format("FRAGMENTSHADER redefined in [EFFECT] on line %d: \n", number);
+                error->format("%s redefined in [EFFECT] on line %d: \n", kind, number);
                 return false;
             }
             if (!rest)
             {
-                error->format("FRAGMENTSHADER missing value in [EFFECT] on line %d\n", number);
+                error->format("%s missing value in [EFFECT] on line %d\n", kind, number);
                 return false;
             }
-            effect.fragmentShaderName = CMOXTStringHash(rest);
-            haveFragmentShader = true;
+            (vertex ? effect.vertexShaderName : effect.fragmentShaderName) = CMOXTStringHash(rest);
+            have = true;
             break;
+        }
 
         case MOXTJEXKeywordHash("TEXTURE"):
         {
@@ -280,20 +271,17 @@ bool CMOXTJEXParser::ParseEffect(SMOXTJEXParserEffect& effect, int tagLine, int 
         }
 
         case MOXTJEXKeywordHash("UNIFORM"):
-            effect.uniforms.AddLast(SMOXTJEXParserSemantic());
-            if (!ParseSemantic(effect.uniforms[effect.uniforms.GetSize() - 1], i, error))
-            {
-                return false;
-            }
-            break;
-
         case MOXTJEXKeywordHash("ATTRIBUTE"):
-            effect.attributes.AddLast(SMOXTJEXParserSemantic());
-            if (!ParseSemantic(effect.attributes[effect.attributes.GetSize() - 1], i, error))
+        {
+            const bool uniform = CMOXTHash(keyword).GetHash() == MOXTJEXKeywordHash("UNIFORM");
+            auto& semantics = uniform ? effect.uniforms : effect.attributes;
+            semantics.AddLast(SMOXTJEXParserSemantic());
+            if (!ParseSemantic(semantics[semantics.GetSize() - 1], i, error))
             {
                 return false;
             }
             break;
+        }
 
         case MOXTJEXKeywordHash("TARGET"):
         {

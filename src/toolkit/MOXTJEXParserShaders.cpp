@@ -38,6 +38,25 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
     bool haveCode = false;
     bool haveFile = false;
     bool haveBinary = false;
+    // Keeps the file's name and a copy of its whole contents in the given fields.
+    auto loadFile =
+        [&](const char* path, int number, char** nameField, char** dataField, size_t* size = nullptr)
+    {
+        MOXTJEXCreateStringCopy(nameField, path);
+        CMOXTResourceFile file(path);
+        if (!file.IsOpen())
+        {
+            error->format("Error loading file '%s' in [%s] on line %d\n", path, sectionName, number);
+            return false;
+        }
+        free(*dataField);
+        *dataField = CopyBytes(file.DataPtr(), file.Size());
+        if (size)
+        {
+            *size = file.Size();
+        }
+        return true;
+    };
 
     for (int i = tagLine + 1; i < endLine; ++i)
     {
@@ -119,15 +138,10 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
                 error->format("FILE missing value in [%s] on line %d\n", sectionName, number);
                 return false;
             }
-            MOXTJEXCreateStringCopy(&shader.fileName, rest);
-            CMOXTResourceFile file(rest);
-            if (!file.IsOpen())
+            if (!loadFile(rest, number, &shader.fileName, &shader.code))
             {
-                error->format("Error loading file '%s' in [%s] on line %d\n", rest, sectionName, number);
                 return false;
             }
-            free(shader.code);
-            shader.code = CopyBytes(file.DataPtr(), file.Size());
             shader.firstLineNumber = static_cast<uint32_t>(number);
             shader.useFileName = true;
             haveFile = true;
@@ -141,16 +155,12 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
                 error->format("BINARYFILE missing value in [%s] on line %d\n", sectionName, number);
                 return false;
             }
-            MOXTJEXCreateStringCopy(&shader.binaryFileName, rest);
-            CMOXTResourceFile file(rest);
-            if (!file.IsOpen())
+            size_t size = 0;
+            if (!loadFile(rest, number, &shader.binaryFileName, &shader.binary, &size))
             {
-                error->format("Error loading file '%s' in [%s] on line %d\n", rest, sectionName, number);
                 return false;
             }
-            free(shader.binary);
-            shader.binary = CopyBytes(file.DataPtr(), file.Size());
-            shader.binarySize = static_cast<uint32_t>(file.Size());
+            shader.binarySize = static_cast<uint32_t>(size);
             shader.useFileName = true;
             haveBinary = true;
             break;
