@@ -1,3 +1,4 @@
+#include "test_jex_support.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXStringUtils.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using namespace jextest;
 
 namespace
 {
@@ -25,25 +28,6 @@ const std::string c_shaders = "[VERTEXSHADER]\n"
                               "[/FRAGMENTSHADER]\n";
 const std::string c_effect = "[EFFECT]\nNAME e\nVERTEXSHADER vs\nFRAGMENTSHADER fs\n[/EFFECT]\n";
 
-struct SResult
-{
-    uint32_t code;
-    std::string error;
-};
-
-SResult Parse(CMOXTJEXParser& parser, const std::string& text)
-{
-    CMOXTString error;
-    const uint32_t code = parser.ParseFromMemory(text.c_str(), &error);
-    return {code, error.c_str()};
-}
-
-SResult Parse(const std::string& text)
-{
-    CMOXTJEXParser parser;
-    return Parse(parser, text);
-}
-
 std::string Repeat(const std::string& line, int count)
 {
     std::string out;
@@ -58,12 +42,7 @@ std::string Repeat(const std::string& line, int count)
 
 TEST(JEXParser, DispatchAndFinalCheckMessages)
 {
-    struct Case
-    {
-        const char* what;
-        std::string text;
-        std::string error;
-    } cases[] = {
+    const SErrorCase cases[] = {
         {"empty text", "", "No [EFFECT] found. JEX file must have at least one defined.\n"},
         {"only blank lines", "\n\n  \t\n", "No [EFFECT] found. JEX file must have at least one defined.\n"},
         {"stray word first", "hello world", "'hello world' unexpected on line 1\n"},
@@ -101,12 +80,7 @@ TEST(JEXParser, DispatchAndFinalCheckMessages)
              c_shaders,
          "Error: TEXTURE 'base' is not defined in [TEXTURES].\n"},
     };
-    for (const Case& c : cases)
-    {
-        const SResult result = Parse(c.text);
-        EXPECT_EQ(result.code, 1u) << c.what;
-        EXPECT_EQ(result.error, c.error) << c.what;
-    }
+    ExpectErrors(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST(JEXParser, MinimalTextParses)

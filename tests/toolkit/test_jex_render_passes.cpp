@@ -1,3 +1,4 @@
+#include "test_jex_support.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTSkipGraphRoot.h"
 
@@ -10,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace jextest;
 
 namespace
 {
@@ -43,19 +46,6 @@ std::string Effect(const std::string& name, const std::string& target,
         text += "UNIFORM s" + std::to_string(i) + " TEXTURE" + std::to_string(i) + "\n";
     }
     return text + "[/EFFECT]\n";
-}
-
-struct SResult
-{
-    uint32_t code;
-    std::string error;
-};
-
-SResult Parse(CMOXTJEXParser& parser, const std::string& text)
-{
-    CMOXTString error;
-    const uint32_t code = parser.ParseFromMemory(text.c_str(), &error);
-    return {code, error.c_str()};
 }
 
 // The texture names of the passes retrieved for an effect, joined by spaces; "<false>" when refused.

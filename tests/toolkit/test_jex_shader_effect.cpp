@@ -1,3 +1,4 @@
+#include "test_jex_support.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
@@ -6,6 +7,8 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+
+using namespace jextest;
 
 namespace
 {
@@ -27,37 +30,6 @@ std::string EffectWith(const std::string& body)
 {
     return "[EFFECT]\nNAME e\nVERTEXSHADER vs\nFRAGMENTSHADER fs\n" + body + "[/EFFECT]\n" + c_vertexShader +
            c_fragmentShader;
-}
-
-struct SResult
-{
-    uint32_t code;
-    std::string error;
-};
-
-SResult Parse(CMOXTJEXParser& parser, const std::string& text)
-{
-    CMOXTString error;
-    const uint32_t code = parser.ParseFromMemory(text.c_str(), &error);
-    return {code, error.c_str()};
-}
-
-struct SErrorCase
-{
-    const char* what;
-    std::string text;
-    std::string error;
-};
-
-void ExpectErrors(const SErrorCase* cases, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        CMOXTJEXParser parser;
-        const SResult result = Parse(parser, cases[i].text);
-        EXPECT_EQ(result.code, 1u) << cases[i].what;
-        EXPECT_EQ(result.error, cases[i].error) << cases[i].what;
-    }
 }
 
 const char c_shaderFileText[] = "attribute vec4 pos;\n  // kept as written\nvoid main() {}";

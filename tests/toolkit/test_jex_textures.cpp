@@ -1,8 +1,11 @@
+#include "test_jex_support.h"
 #include "toolkit/MOXTJEXParser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace jextest;
 
 namespace
 {
@@ -15,19 +18,6 @@ const std::string c_rest = "[VERTEXSHADER]\nNAME vs\n[GLSL_CODE]\n[/GLSL_CODE]\n
 std::string Section(const std::string& tag, const std::string& body)
 {
     return "[" + tag + "]\n" + body + "[/" + tag + "]\n" + c_rest;
-}
-
-struct SResult
-{
-    uint32_t code;
-    std::string error;
-};
-
-SResult Parse(CMOXTJEXParser& parser, const std::string& text)
-{
-    CMOXTString error;
-    const uint32_t code = parser.ParseFromMemory(text.c_str(), &error);
-    return {code, error.c_str()};
 }
 
 struct STextureExpectation
