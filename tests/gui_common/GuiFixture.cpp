@@ -29,17 +29,24 @@ private:
 };
 
 const bool c_registered = (::testing::AddGlobalTestEnvironment(new QtEnvironment), true);
+
+// Parent of the current test's polling timers: a timer still waiting when its
+// test ends must not fire into the next test, whose actions' captures are gone.
+QObject* g_timers = nullptr;
 } // namespace
 
 void GuiFixture::SetUp()
 {
     (void)c_registered;
+    g_timers = new QObject;
     m_home = std::make_unique<TestHome>();
     ASSERT_TRUE(m_home->isValid());
 }
 
 void GuiFixture::TearDown()
 {
+    delete g_timers;
+    g_timers = nullptr;
     m_home.reset();
 }
 
@@ -55,8 +62,8 @@ QString GuiFixture::makeFile(const QString& relative, const QByteArray& content)
 
 void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
+    auto* timer = new QTimer(g_timers);
+    auto waited = std::make_shared<int>(0);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout,
                      [timer, waited, action, timeoutMs]()
@@ -67,7 +74,6 @@ void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
                              return;
                          timer->stop();
                          timer->deleteLater();
-                         delete waited;
                          if (modal)
                              action(modal);
                      });
@@ -86,7 +92,7 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
     };
     auto state = std::make_shared<State>();
     state->actions = std::move(actions);
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(g_timers);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout,
                      [timer, state, timeoutMs]()
