@@ -20,6 +20,10 @@
 
 namespace
 {
+
+// Generous: the waits end as soon as the condition holds, and a loaded CI
+// machine running sanitizer builds can take seconds to start a script.
+constexpr int kWaitMs = 30000;
 using P = MOXPreferences;
 
 // What a modal window showed before the test closed it.
@@ -76,7 +80,7 @@ protected:
 
     // Records the next modal window and closes it: message boxes with Ok, the
     // result dialog with its Ok button after setting its check box to `keepChecking`.
-    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false, int timeoutMs = 5000)
+    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false, int timeoutMs = kWaitMs)
     {
         whenModal(
             [&shown, keepChecking, escape](QWidget* w)
@@ -121,7 +125,7 @@ TEST_F(UpdaterTest, UpdateAvailableShowsTheDialogEvenInASilentCheck)
     Shown shown;
     recordNext(shown);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, kWaitMs));
     EXPECT_EQ(shown.title, QString("New Update Available"));
     ASSERT_GE(shown.labels.size(), 2);
     EXPECT_EQ(shown.labels[0], QString("A new update is available for MOXKalmir."));
@@ -139,14 +143,14 @@ TEST_F(UpdaterTest, UpToDateIsReportedOnlyWhenAsked)
     Shown silent;
     recordNext(silent, true, false, 1000);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
     QTest::qWait(1100);
     EXPECT_FALSE(silent.seen);
 
     Shown forced;
     recordNext(forced);
     updater.onForceCheckForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return forced.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forced.seen; }, kWaitMs));
     EXPECT_EQ(forced.title, QString("No Update Available"));
     EXPECT_TRUE(forced.labels.contains("MOXKalmir is up to date.")) << forced.labels.join("|").toStdString();
     EXPECT_EQ(done.count(), 1);
@@ -158,12 +162,12 @@ TEST_F(UpdaterTest, OtherExitCodesAreAFailedCheck)
     AutoUpdater updater("MOXKalmir", {AutoUpdater::eMOXKalmir}, m_prefs.get(), nullptr);
     QSignalSpy done(&updater, &AutoUpdater::done);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
 
     Shown shown;
     recordNext(shown);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, kWaitMs));
     EXPECT_EQ(shown.title, QString("Update Failed"));
     EXPECT_EQ(shown.text, QString("The AutoUpdater encountered a fatal error."));
     EXPECT_EQ(shown.informative,
@@ -199,7 +203,7 @@ TEST_F(UpdaterTest, DefaultToolLivesInTheBundle)
     AutoUpdater updater("MOXKalmir", {AutoUpdater::eMOXKalmir}, m_prefs.get(), nullptr);
     QSignalSpy done(&updater, &AutoUpdater::done);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
     EXPECT_EQ(toolLog().size(), 4);
 }
 
@@ -217,7 +221,7 @@ TEST_F(UpdaterTest, SilentCheckCanBeTurnedOff)
     Shown forced;
     recordNext(forced);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return forced.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forced.seen; }, kWaitMs));
     EXPECT_EQ(forced.title, QString("No Update Available"));
 }
 
@@ -229,7 +233,7 @@ TEST_F(UpdaterTest, SecondCheckWhileRunningDoesNothing)
     updater.checkForUpdates(false);
     updater.checkForUpdates(false);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
     QTest::qWait(200);
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(toolLog().size(), 4);
@@ -244,12 +248,12 @@ TEST_F(UpdaterTest, ToolThatCannotStartIsReportedBySignals)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), QString("Failed to start the AutoUpdater executable."));
     // The check is over: a new one runs again.
     updater.checkForUpdates(false);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kWaitMs));
     EXPECT_EQ(errors.count(), 2);
 }
 
@@ -261,14 +265,14 @@ TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() >= 2; }, kWaitMs));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), QString("The AutoUpdater encountered a fatal error."));
 
     Shown shown;
     recordNext(shown);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, kWaitMs));
     EXPECT_EQ(shown.title, QString("Update Failed"));
     EXPECT_EQ(errors.count(), 2);
 }
@@ -280,14 +284,14 @@ TEST_F(UpdaterTest, OkStoresTheCheckBoxAndEscapeStoresNothing)
     Shown escaped;
     recordNext(escaped, false, true);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return escaped.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escaped.seen; }, kWaitMs));
     QTest::qWait(50);
     EXPECT_FALSE(m_prefs->keyExists("Updater/CheckForUpdates"));
 
     Shown cleared;
     recordNext(cleared, false);
     updater.checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.seen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.seen; }, kWaitMs));
     QTest::qWait(50);
     P fresh("MOXKalmir", P::eUser);
     std::string errors;
