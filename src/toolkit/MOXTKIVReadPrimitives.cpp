@@ -67,6 +67,14 @@ bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v)
     return src.Skip(length - 4);
 }
 
+bool ReadCountOnce(CSource& src, uint32_t length, bool& seen, uint32_t& count)
+{
+    if (seen)
+        return false;
+    seen = true;
+    return ReadFixedU32(src, length, count);
+}
+
 bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count)
 {
     if (length < 4 * count)

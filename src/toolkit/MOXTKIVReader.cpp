@@ -13,26 +13,6 @@ namespace
 
 using namespace kivread;
 
-// Makes room for sub-block `index` of a kind. Arrays grow with the blocks actually
-// present, never beyond the declared count, so the memory a file can claim is
-// bounded by its size; the record count stays the number of records allocated
-// until the block ends.
-template <typename T> bool GrowFor(T*& array, uint32_t& allocated, uint32_t index, uint32_t declared)
-{
-    if (index < allocated)
-        return true;
-    uint32_t grown = allocated ? allocated * 2 : 4;
-    if (grown > declared || grown < allocated)
-        grown = declared;
-    T* p = static_cast<T*>(std::realloc(array, static_cast<size_t>(grown) * sizeof(T)));
-    if (!p)
-        return false;
-    std::memset(static_cast<void*>(p + allocated), 0, static_cast<size_t>(grown - allocated) * sizeof(T));
-    array = p;
-    allocated = grown;
-    return true;
-}
-
 bool ReadSubBlock(SKIVScene& scene, CSource& src, SSceneInfo& info, EKind kind)
 {
     const uint32_t index = info.read[kind];
@@ -74,99 +54,42 @@ bool ReadSubBlock(SKIVScene& scene, CSource& src, SSceneInfo& info, EKind kind)
 
 bool ReadSceneItems(SKIVScene& scene, CSource& src, SSceneInfo& info)
 {
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        if (tag == (MOXTKIVTag::Scene | MOXTKIVTag::EndBit))
-        {
-            for (int k = 0; k < 6; ++k)
-                if (info.read[k] != info.declared[k])
-                    return false;
-            return true;
-        }
-        bool ok = true;
         if (tag >= MOXTKIVTag::NumCameras && tag <= MOXTKIVTag::NumFrames)
         {
-            bool& seen = info.seenCount[tag - MOXTKIVTag::NumCameras];
-            if (seen)
-                return false;
-            seen = true;
-            uint32_t value;
-            if (!ReadFixedU32(src, length, value))
-                return false;
-            switch (tag)
-            {
-            case MOXTKIVTag::NumCameras:
-                info.declared[KindCamera] = value;
-                break;
-            case MOXTKIVTag::NumLights:
-                info.declared[KindLight] = value;
-                break;
-            case MOXTKIVTag::NumMeshes:
-                info.declared[KindMesh] = value;
-                break;
-            case MOXTKIVTag::NumNodes:
-                info.declared[KindNode] = value;
-                break;
-            case MOXTKIVTag::NumMeshNodes:
-                scene.numMeshNodes = value;
-                break;
-            case MOXTKIVTag::NumTextures:
-                info.declared[KindTexture] = value;
-                break;
-            case MOXTKIVTag::NumMaterials:
-                info.declared[KindMaterial] = value;
-                break;
-            case MOXTKIVTag::NumFrames:
-                scene.numFrames = value;
-                break;
-            }
-            continue;
+            uint32_t* const counts[] = {&info.declared[KindCamera],   &info.declared[KindLight],
+                                        &info.declared[KindMesh],     &info.declared[KindNode],
+                                        &scene.numMeshNodes,          &info.declared[KindTexture],
+                                        &info.declared[KindMaterial], &scene.numFrames};
+            const uint32_t k = tag - MOXTKIVTag::NumCameras;
+            return ReadCountOnce(src, length, info.seenCount[k], *counts[k]);
         }
+        if (tag >= MOXTKIVTag::Camera && tag <= MOXTKIVTag::Material)
+            return ReadSubBlock(scene, src, info, static_cast<EKind>(tag - MOXTKIVTag::Camera));
         switch (tag)
         {
         case MOXTKIVTag::BackgroundColour:
-            ok = ReadFixedFloats(src, length, scene.backgroundColour, 3);
-            break;
+            return ReadFixedFloats(src, length, scene.backgroundColour, 3);
         case MOXTKIVTag::AmbientColour:
-            ok = ReadFixedFloats(src, length, scene.ambientColour, 3);
-            break;
-        case MOXTKIVTag::Camera:
-            ok = ReadSubBlock(scene, src, info, KindCamera);
-            break;
-        case MOXTKIVTag::Light:
-            ok = ReadSubBlock(scene, src, info, KindLight);
-            break;
-        case MOXTKIVTag::Mesh:
-            ok = ReadSubBlock(scene, src, info, KindMesh);
-            break;
-        case MOXTKIVTag::Node:
-            ok = ReadSubBlock(scene, src, info, KindNode);
-            break;
-        case MOXTKIVTag::Texture:
-            ok = ReadSubBlock(scene, src, info, KindTexture);
-            break;
-        case MOXTKIVTag::Material:
-            ok = ReadSubBlock(scene, src, info, KindMaterial);
-            break;
+            return ReadFixedFloats(src, length, scene.ambientColour, 3);
         case MOXTKIVTag::Flags:
-            ok = ReadFixedU32(src, length, scene.flags);
-            break;
+            return ReadFixedU32(src, length, scene.flags);
         case MOXTKIVTag::FPS:
-            ok = ReadFixedU32(src, length, scene.fps);
-            break;
+            return ReadFixedU32(src, length, scene.fps);
         case MOXTKIVTag::SceneUserData:
-            ok = ReadUserData(src, length, scene.userData, scene.userDataSize);
-            break;
+            return ReadUserData(src, length, scene.userData, scene.userDataSize);
         default:
-            ok = src.Skip(length);
-            break;
+            return src.Skip(length);
         }
-        if (!ok)
+    };
+    const bool complete = ReadItems(src, MOXTKIVTag::Scene | MOXTKIVTag::EndBit, item);
+    if (!complete)
+        return false;
+    for (int k = 0; k < 6; ++k)
+        if (info.read[k] != info.declared[k])
             return false;
-    }
+    return true;
 }
 
 void FixInterleavedByteOrder(SKIVScene& scene)

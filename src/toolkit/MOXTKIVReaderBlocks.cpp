@@ -29,102 +29,65 @@ bool ReadF32(CSource& src, uint32_t length, float& v)
 bool ReadCamera(SKIVCamera& camera, CSource& src, uint64_t& fovCount)
 {
     camera.fovAnimation = nullptr;
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        bool ok = true;
         switch (tag)
         {
-        case MOXTKIVTag::Camera | MOXTKIVTag::EndBit:
-            return true;
         case MOXTKIVTag::CameraTarget:
-            ok = ReadI32(src, length, camera.targetNodeIndex);
-            break;
+            return ReadI32(src, length, camera.targetNodeIndex);
         case MOXTKIVTag::Fov:
-            ok = ReadF32(src, length, camera.fov);
-            break;
+            return ReadF32(src, length, camera.fov);
         case MOXTKIVTag::FarPlane:
-            ok = ReadF32(src, length, camera.farPlane);
-            break;
+            return ReadF32(src, length, camera.farPlane);
         case MOXTKIVTag::NearPlane:
-            ok = ReadF32(src, length, camera.nearPlane);
-            break;
+            return ReadF32(src, length, camera.nearPlane);
         case MOXTKIVTag::FovAnimation:
-            ok = ReadWordArray(src, length, camera.fovAnimation, fovCount);
-            break;
+            return ReadWordArray(src, length, camera.fovAnimation, fovCount);
         default:
-            ok = src.Skip(length);
-            break;
+            return src.Skip(length);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    return ReadItems(src, MOXTKIVTag::Camera | MOXTKIVTag::EndBit, item);
 }
 
 bool ReadLight(SKIVLight& light, CSource& src)
 {
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        bool ok = true;
         switch (tag)
         {
-        case MOXTKIVTag::Light | MOXTKIVTag::EndBit:
-            return true;
         case MOXTKIVTag::LightTarget:
-            ok = ReadI32(src, length, light.targetNodeIndex);
-            break;
+            return ReadI32(src, length, light.targetNodeIndex);
         case MOXTKIVTag::LightColour:
-            ok = ReadFixedFloats(src, length, light.colour, 3);
-            break;
+            return ReadFixedFloats(src, length, light.colour, 3);
         case MOXTKIVTag::LightType:
-            ok = ReadFixedU32(src, length, light.lightType);
-            break;
+            return ReadFixedU32(src, length, light.lightType);
         case MOXTKIVTag::ConstantAttenuation:
-            ok = ReadF32(src, length, light.constantAttenuation);
-            break;
+            return ReadF32(src, length, light.constantAttenuation);
         case MOXTKIVTag::LinearAttenuation:
-            ok = ReadF32(src, length, light.linearAttenuation);
-            break;
+            return ReadF32(src, length, light.linearAttenuation);
         case MOXTKIVTag::QuadraticAttenuation:
-            ok = ReadF32(src, length, light.quadraticAttenuation);
-            break;
+            return ReadF32(src, length, light.quadraticAttenuation);
         case MOXTKIVTag::FalloffAngle:
-            ok = ReadF32(src, length, light.falloffAngle);
-            break;
+            return ReadF32(src, length, light.falloffAngle);
         case MOXTKIVTag::FalloffExponent:
-            ok = ReadF32(src, length, light.falloffExponent);
-            break;
+            return ReadF32(src, length, light.falloffExponent);
         default:
-            ok = src.Skip(length);
-            break;
+            return src.Skip(length);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    return ReadItems(src, MOXTKIVTag::Light | MOXTKIVTag::EndBit, item);
 }
 
 bool ReadTexture(SKIVTexture& texture, CSource& src)
 {
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        bool ok = true;
-        if (tag == (MOXTKIVTag::Texture | MOXTKIVTag::EndBit))
-            return true;
         if (tag == MOXTKIVTag::TextureName)
-            ok = ReadString(src, length, texture.name);
-        else
-            ok = src.Skip(length);
-        if (!ok)
-            return false;
-    }
+            return ReadString(src, length, texture.name);
+        return src.Skip(length);
+    };
+    return ReadItems(src, MOXTKIVTag::Texture | MOXTKIVTag::EndBit, item);
 }
 
 bool ReadMaterial(SKIVMaterial& m, CSource& src)
@@ -145,78 +108,60 @@ bool ReadMaterial(SKIVMaterial& m, CSource& src)
     std::memset(m.blendFactor, 0, sizeof(m.blendFactor));
     m.flags = 0;
 
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        bool ok = true;
-        if (tag == (MOXTKIVTag::Material | MOXTKIVTag::EndBit))
-            return true;
         if (tag >= MOXTKIVTag::AmbientTexture && tag <= MOXTKIVTag::RefractionTexture)
-            ok = ReadI32(src, length, *textures[tag - MOXTKIVTag::AmbientTexture]);
-        else if (tag >= MOXTKIVTag::BlendSrcRGB && tag <= MOXTKIVTag::BlendOpAlpha)
-            ok = ReadFixedU32(src, length, *blend[tag - MOXTKIVTag::BlendSrcRGB]);
-        else
+            return ReadI32(src, length, *textures[tag - MOXTKIVTag::AmbientTexture]);
+        if (tag >= MOXTKIVTag::BlendSrcRGB && tag <= MOXTKIVTag::BlendOpAlpha)
+            return ReadFixedU32(src, length, *blend[tag - MOXTKIVTag::BlendSrcRGB]);
+        switch (tag)
         {
-            switch (tag)
-            {
-            case MOXTKIVTag::MaterialName:
-                ok = ReadString(src, length, m.name);
-                break;
-            case MOXTKIVTag::DiffuseTexture:
-                ok = ReadI32(src, length, m.diffuseTexture);
-                break;
-            case MOXTKIVTag::Opacity:
-                ok = ReadF32(src, length, m.opacity);
-                break;
-            case MOXTKIVTag::Ambient:
-                ok = ReadFixedFloats(src, length, m.ambient, 3);
-                break;
-            case MOXTKIVTag::Diffuse:
-                ok = ReadFixedFloats(src, length, m.diffuse, 3);
-                break;
-            case MOXTKIVTag::Specular:
-                ok = ReadFixedFloats(src, length, m.specular, 3);
-                break;
-            case MOXTKIVTag::Shininess:
-                ok = ReadF32(src, length, m.shininess);
-                break;
-            case MOXTKIVTag::EffectFile:
-                ok = ReadString(src, length, m.effectFile);
-                break;
-            case MOXTKIVTag::EffectName:
-                ok = ReadString(src, length, m.effectName);
-                break;
-            case MOXTKIVTag::BlendColour:
-                ok = ReadFixedFloats(src, length, m.blendColour, 4);
-                break;
-            case MOXTKIVTag::BlendFactor:
-                ok = ReadFixedFloats(src, length, m.blendFactor, 4);
-                break;
-            case MOXTKIVTag::MaterialFlags:
-                ok = ReadFixedU32(src, length, m.flags);
-                break;
-            case MOXTKIVTag::MaterialUserData:
-                ok = ReadUserData(src, length, m.userData, m.userDataSize);
-                break;
-            default:
-                ok = src.Skip(length);
-                break;
-            }
+        case MOXTKIVTag::MaterialName:
+            return ReadString(src, length, m.name);
+        case MOXTKIVTag::DiffuseTexture:
+            return ReadI32(src, length, m.diffuseTexture);
+        case MOXTKIVTag::Opacity:
+            return ReadF32(src, length, m.opacity);
+        case MOXTKIVTag::Ambient:
+            return ReadFixedFloats(src, length, m.ambient, 3);
+        case MOXTKIVTag::Diffuse:
+            return ReadFixedFloats(src, length, m.diffuse, 3);
+        case MOXTKIVTag::Specular:
+            return ReadFixedFloats(src, length, m.specular, 3);
+        case MOXTKIVTag::Shininess:
+            return ReadF32(src, length, m.shininess);
+        case MOXTKIVTag::EffectFile:
+            return ReadString(src, length, m.effectFile);
+        case MOXTKIVTag::EffectName:
+            return ReadString(src, length, m.effectName);
+        case MOXTKIVTag::BlendColour:
+            return ReadFixedFloats(src, length, m.blendColour, 4);
+        case MOXTKIVTag::BlendFactor:
+            return ReadFixedFloats(src, length, m.blendFactor, 4);
+        case MOXTKIVTag::MaterialFlags:
+            return ReadFixedU32(src, length, m.flags);
+        case MOXTKIVTag::MaterialUserData:
+            return ReadUserData(src, length, m.userData, m.userDataSize);
+        default:
+            return src.Skip(length);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    return ReadItems(src, MOXTKIVTag::Material | MOXTKIVTag::EndBit, item);
 }
 
 namespace
 {
 
-// Gives a channel that had no key array of its own a one-key array holding the
-// static value of the older tags.
-bool StaticKey(float*& keys, uint64_t& count, const float* value, uint32_t n, uint32_t size)
+// Older files give a channel a static value; it becomes a one-key array holding
+// that value, while a channel with keys of its own is marked animated instead.
+bool StaticKeyOrAnimated(float*& keys, uint64_t& count, uint32_t& animationFlags, uint32_t animatedFlag,
+                         const float* value, uint32_t n, uint32_t size)
 {
+    if (keys)
+    {
+        animationFlags |= animatedFlag;
+        return true;
+    }
     float* p = static_cast<float*>(std::calloc(size, sizeof(float)));
     if (!p)
         return false;
@@ -237,94 +182,61 @@ bool ReadNode(SKIVNode& node, CSource& src, SNodeInfo& info)
     float scale[3] = {1, 1, 1};
     bool olderTags = false;
 
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        bool ok = true;
         switch (tag)
         {
-        case MOXTKIVTag::Node | MOXTKIVTag::EndBit:
-            if (olderTags)
-            {
-                // Older files give static values; a channel with keys of its own is
-                // marked animated instead.
-                if (node.positions)
-                    node.animationFlags |= MOXTKIVAnimPosition;
-                else if (!StaticKey(node.positions, info.keyFloats[0], position, 3, MOXTKIVPositionKeySize))
-                    return false;
-                if (node.rotations)
-                    node.animationFlags |= MOXTKIVAnimRotation;
-                else if (!StaticKey(node.rotations, info.keyFloats[1], rotation, 4, MOXTKIVRotationKeySize))
-                    return false;
-                if (node.scales)
-                    node.animationFlags |= MOXTKIVAnimScale;
-                else if (!StaticKey(node.scales, info.keyFloats[2], scale, 3, MOXTKIVScaleKeySize))
-                    return false;
-            }
-            return true;
         case MOXTKIVTag::ObjectIndex:
-            ok = ReadI32(src, length, node.objectIndex);
-            break;
+            return ReadI32(src, length, node.objectIndex);
         case MOXTKIVTag::NodeName:
-            ok = ReadString(src, length, node.name);
-            break;
+            return ReadString(src, length, node.name);
         case MOXTKIVTag::MaterialIndex:
-            ok = ReadI32(src, length, node.materialIndex);
-            break;
+            return ReadI32(src, length, node.materialIndex);
         case MOXTKIVTag::ParentIndex:
-            ok = ReadI32(src, length, node.parentIndex);
-            break;
+            return ReadI32(src, length, node.parentIndex);
         case MOXTKIVTag::StaticPosition:
-            ok = ReadFixedFloats(src, length, position, 3);
             olderTags = true;
-            break;
+            return ReadFixedFloats(src, length, position, 3);
         case MOXTKIVTag::StaticRotation:
-            ok = ReadFixedFloats(src, length, rotation, 4);
             olderTags = true;
-            break;
+            return ReadFixedFloats(src, length, rotation, 4);
         case MOXTKIVTag::StaticScale:
-            ok = ReadFixedFloats(src, length, scale, 3);
             olderTags = true;
-            break;
+            return ReadFixedFloats(src, length, scale, 3);
         case MOXTKIVTag::Positions:
-            ok = ReadWordArray(src, length, node.positions, info.keyFloats[0]);
-            break;
+            return ReadWordArray(src, length, node.positions, info.keyFloats[0]);
         case MOXTKIVTag::Rotations:
-            ok = ReadWordArray(src, length, node.rotations, info.keyFloats[1]);
-            break;
+            return ReadWordArray(src, length, node.rotations, info.keyFloats[1]);
         case MOXTKIVTag::Scales:
-            ok = ReadWordArray(src, length, node.scales, info.keyFloats[2]);
-            break;
+            return ReadWordArray(src, length, node.scales, info.keyFloats[2]);
         case MOXTKIVTag::Matrices:
-            ok = ReadWordArray(src, length, node.matrices, info.keyFloats[3]);
-            break;
+            return ReadWordArray(src, length, node.matrices, info.keyFloats[3]);
         case MOXTKIVTag::AnimationFlags:
-            ok = ReadFixedU32(src, length, node.animationFlags);
-            break;
+            return ReadFixedU32(src, length, node.animationFlags);
         case MOXTKIVTag::PositionIndices:
-            ok = ReadWordArray(src, length, node.positionIndices, info.indexCount[0]);
-            break;
+            return ReadWordArray(src, length, node.positionIndices, info.indexCount[0]);
         case MOXTKIVTag::RotationIndices:
-            ok = ReadWordArray(src, length, node.rotationIndices, info.indexCount[1]);
-            break;
+            return ReadWordArray(src, length, node.rotationIndices, info.indexCount[1]);
         case MOXTKIVTag::ScaleIndices:
-            ok = ReadWordArray(src, length, node.scaleIndices, info.indexCount[2]);
-            break;
+            return ReadWordArray(src, length, node.scaleIndices, info.indexCount[2]);
         case MOXTKIVTag::MatrixIndices:
-            ok = ReadWordArray(src, length, node.matrixIndices, info.indexCount[3]);
-            break;
+            return ReadWordArray(src, length, node.matrixIndices, info.indexCount[3]);
         case MOXTKIVTag::NodeUserData:
-            ok = ReadUserData(src, length, node.userData, node.userDataSize);
-            break;
+            return ReadUserData(src, length, node.userData, node.userDataSize);
         default: // 5010 and unknown tags
-            ok = src.Skip(length);
-            break;
+            return src.Skip(length);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    const bool complete = ReadItems(src, MOXTKIVTag::Node | MOXTKIVTag::EndBit, item);
+    if (!complete || !olderTags)
+        return complete;
+    uint32_t& flags = node.animationFlags;
+    return StaticKeyOrAnimated(node.positions, info.keyFloats[0], flags, MOXTKIVAnimPosition, position, 3,
+                               MOXTKIVPositionKeySize) &&
+           StaticKeyOrAnimated(node.rotations, info.keyFloats[1], flags, MOXTKIVAnimRotation, rotation, 4,
+                               MOXTKIVRotationKeySize) &&
+           StaticKeyOrAnimated(node.scales, info.keyFloats[2], flags, MOXTKIVAnimScale, scale, 3,
+                               MOXTKIVScaleKeySize);
 }
 
 } // namespace kivread

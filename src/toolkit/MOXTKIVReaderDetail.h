@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kivread
@@ -50,6 +52,17 @@ struct SSceneInfo
     std::vector<SNodeInfo> nodes;
 };
 
+/// One of the seven single vertex channels of a mesh (all but the faces and the UVW
+/// array): its block tag, where it goes and where its bookkeeping goes.
+struct SVertexChannel
+{
+    uint32_t tag;
+    CKIVData SKIVMesh::*data;
+    SChannelInfo SMeshInfo::*info;
+};
+extern const SVertexChannel c_VertexChannels[7];
+
+/// The sub-block kinds, in the order of their tags 2010 .. 2015.
 enum EKind
 {
     KindCamera,
@@ -77,6 +90,10 @@ bool ReadUserData(CSource& src, uint32_t length, uint8_t*& field, uint32_t& size
 /// length / 4 little-endian 32-bit words (null for none); the remainder is skipped.
 bool ReadWords(CSource& src, uint32_t length, void*& field, uint64_t& count);
 
+/// A count item, which may appear once per block: a second one would leave arrays
+/// sized by the first count.
+bool ReadCountOnce(CSource& src, uint32_t length, bool& seen, uint32_t& count);
+
 template <typename T> bool ReadWordArray(CSource& src, uint32_t length, T*& field, uint64_t& count)
 {
     static_assert(sizeof(T) == 4, "32-bit words only");
@@ -84,6 +101,42 @@ template <typename T> bool ReadWordArray(CSource& src, uint32_t length, T*& fiel
     const bool ok = ReadWords(src, length, p, count);
     field = static_cast<T*>(p);
     return ok;
+}
+
+/// Reads the items of a block up to its end marker `end`. item(tag, length) reads or
+/// skips the payload of each other item and returns false on an error, which ends
+/// the block; a block without its end marker fails too.
+template <typename F> bool ReadItems(CSource& src, uint32_t end, F&& item)
+{
+    for (;;)
+    {
+        uint32_t tag, length;
+        if (!src.ReadMarker(tag, length))
+            return false;
+        if (tag == end)
+            return true;
+        if (!item(tag, length))
+            return false;
+    }
+}
+
+/// Makes room for item `index` of an array. Arrays grow with the items actually
+/// present, never beyond the declared count, so the memory a file can claim is
+/// bounded by its size; `allocated` stays the number of records allocated.
+template <typename T> bool GrowFor(T*& array, uint32_t& allocated, uint32_t index, uint32_t declared)
+{
+    if (index < allocated)
+        return true;
+    uint32_t grown = allocated ? allocated * 2 : 4;
+    if (grown > declared || grown < allocated)
+        grown = declared;
+    T* p = static_cast<T*>(std::realloc(array, static_cast<size_t>(grown) * sizeof(T)));
+    if (!p)
+        return false;
+    std::memset(static_cast<void*>(p + allocated), 0, static_cast<size_t>(grown - allocated) * sizeof(T));
+    array = p;
+    allocated = grown;
+    return true;
 }
 
 // ---- Parsers -------------------------------------------------------------------

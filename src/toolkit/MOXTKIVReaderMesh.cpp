@@ -22,17 +22,92 @@ void SwapUnits(uint8_t* p, uint64_t count, uint32_t size)
         }
 }
 
-// Count items may appear once per block: a second one would leave arrays sized by
-// the first count.
-bool CountOnce(bool& seen)
+// Where a count item of a mesh block goes; null for every other item.
+uint32_t* MeshCount(SKIVMesh& mesh, SMeshInfo& info, uint32_t tag)
 {
-    if (seen)
+    switch (tag)
+    {
+    case MOXTKIVTag::NumVertices:
+        return &mesh.numVertices;
+    case MOXTKIVTag::NumFaces:
+        return &mesh.numFaces;
+    case MOXTKIVTag::NumUVWChannels:
+        return &info.declaredUVWs;
+    case MOXTKIVTag::NumStrips:
+        return &mesh.numStrips;
+    case MOXTKIVTag::BatchBoneMax:
+        return &mesh.batchBoneMax;
+    case MOXTKIVTag::BatchCount:
+        return &mesh.batchCount;
+    default:
+        return nullptr;
+    }
+}
+
+// The payload of a channel that owns its data: whole units of the data type, in
+// the byte order of this machine.
+bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, SChannelInfo& info)
+{
+    // The unit size decides how the payload is stored: without a known type first,
+    // the payload cannot be read and is stepped over.
+    const uint32_t size = typeSeen ? MOXTModelKIVDataTypeSize(channel.dataType) : 0;
+    if (size == 0)
+        return src.Skip(length);
+    const uint32_t units = length / size;
+    uint8_t* p = nullptr;
+    if (units && !ReadBlock(src, units * size, 0, p))
         return false;
-    seen = true;
+    if (p && size > 1 && !MOXTIsLittleEndian())
+        SwapUnits(p, units, size);
+    if (!src.Skip(length - units * size))
+    {
+        std::free(p);
+        return false;
+    }
+    if (units || size != 1)
+    {
+        std::free(channel.data);
+        channel.data = p;
+        info.bytes = static_cast<uint64_t>(units) * size;
+    }
+    return true;
+}
+
+// The channel array grows with the channels actually present, up to the declared
+// count, so a count the file cannot back costs nothing.
+bool ReadUVW(SKIVMesh& mesh, CSource& src, SMeshInfo& info, bool owns)
+{
+    if (info.uvwsRead >= info.declaredUVWs)
+        return false;
+    if (!GrowFor(mesh.uvws, mesh.numUVWChannels, info.uvwsRead, info.declaredUVWs))
+        return false;
+    info.uvws.resize(mesh.numUVWChannels);
+    const uint32_t k = info.uvwsRead++;
+    return ReadChannel(mesh.uvws[k], src, MOXTKIVTag::UVW, owns, info.uvws[k]);
+}
+
+bool ReadInterleaved(SKIVMesh& mesh, CSource& src, uint32_t length, SMeshInfo& info)
+{
+    uint8_t* p = nullptr;
+    if (length && !ReadBlock(src, length, 0, p))
+        return false;
+    std::free(mesh.interleaved);
+    mesh.interleaved = p;
+    info.interleavedBytes = length;
     return true;
 }
 
 } // namespace
+
+const SVertexChannel c_VertexChannels[7] = {
+    {MOXTKIVTag::Vertex, &SKIVMesh::vertex, &SMeshInfo::vertex},
+    {MOXTKIVTag::Normals, &SKIVMesh::normals, &SMeshInfo::normals},
+    {MOXTKIVTag::Tangents, &SKIVMesh::tangents, &SMeshInfo::tangents},
+    {MOXTKIVTag::Binormals, &SKIVMesh::binormals, &SMeshInfo::binormals},
+    {MOXTKIVTag::VertexColours, &SKIVMesh::vertexColours, &SMeshInfo::vertexColours},
+    {MOXTKIVTag::BoneIndices, &SKIVMesh::boneIndices, &SMeshInfo::boneIndices},
+    {MOXTKIVTag::BoneWeights, &SKIVMesh::boneWeights, &SMeshInfo::boneWeights},
+};
 
 bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, SChannelInfo& info)
 {
@@ -44,73 +119,36 @@ bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, S
     info.owns = ownsData;
 
     bool typeSeen = false;
-    for (;;)
+    auto item = [&](uint32_t itemTag, uint32_t length)
     {
-        uint32_t itemTag, length;
-        if (!src.ReadMarker(itemTag, length))
-            return false;
-        if (itemTag == (tag | MOXTKIVTag::EndBit))
-            return true;
-        bool ok = true;
         switch (itemTag)
         {
         case MOXTKIVTag::DataType:
         {
-            uint32_t type;
-            ok = ReadFixedU32(src, length, type);
+            uint32_t type = 0;
+            const bool ok = ReadFixedU32(src, length, type);
             channel.dataType = static_cast<EMOXTDataType>(type);
             typeSeen = true;
-            break;
+            return ok;
         }
         case MOXTKIVTag::NumComponents:
-            ok = ReadFixedU32(src, length, channel.numComponents);
-            break;
+            return ReadFixedU32(src, length, channel.numComponents);
         case MOXTKIVTag::Stride:
-            ok = ReadFixedU32(src, length, channel.stride);
-            break;
+            return ReadFixedU32(src, length, channel.stride);
         case MOXTKIVTag::Data:
+        {
             if (ownsData)
-            {
-                // The unit size decides how the payload is stored: without a known type
-                // first, the payload cannot be read and is stepped over.
-                const uint32_t size = typeSeen ? MOXTModelKIVDataTypeSize(channel.dataType) : 0;
-                if (size == 0)
-                {
-                    ok = src.Skip(length);
-                    break;
-                }
-                const uint32_t units = length / size;
-                uint8_t* p = nullptr;
-                if (units && !ReadBlock(src, units * size, 0, p))
-                    return false;
-                if (p && size > 1 && !MOXTIsLittleEndian())
-                    SwapUnits(p, units, size);
-                if (!src.Skip(length - units * size))
-                {
-                    std::free(p);
-                    return false;
-                }
-                if (units || size != 1)
-                {
-                    std::free(channel.data);
-                    channel.data = p;
-                    info.bytes = static_cast<uint64_t>(units) * size;
-                }
-            }
-            else
-            {
-                uint32_t offset;
-                ok = ReadFixedU32(src, length, offset);
-                channel.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));
-            }
-            break;
-        default:
-            ok = src.Skip(length);
-            break;
+                return ReadOwnedData(channel, src, length, typeSeen, info);
+            uint32_t offset = 0;
+            const bool ok = ReadFixedU32(src, length, offset);
+            channel.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));
+            return ok;
         }
-        if (!ok)
-            return false;
-    }
+        default:
+            return src.Skip(length);
+        }
+    };
+    return ReadItems(src, tag | MOXTKIVTag::EndBit, item);
 }
 
 bool ReadMesh(SKIVMesh& mesh, CSource& src, SMeshInfo& info)
@@ -118,117 +156,40 @@ bool ReadMesh(SKIVMesh& mesh, CSource& src, SMeshInfo& info)
     for (int i = 0; i < 16; ++i)
         mesh.unpackMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 
-    for (;;)
+    auto item = [&](uint32_t tag, uint32_t length)
     {
-        uint32_t tag, length;
-        if (!src.ReadMarker(tag, length))
-            return false;
-        if (tag == (MOXTKIVTag::Mesh | MOXTKIVTag::EndBit))
-            return info.uvwsRead == info.declaredUVWs;
+        if (uint32_t* count = MeshCount(mesh, info, tag))
+            return ReadCountOnce(src, length, info.seenCount[tag - MOXTKIVTag::NumVertices], *count);
 
         // Vertex channels met after the interleaved buffer hold offsets into it.
         const bool owns = mesh.interleaved == nullptr;
-        bool ok = true;
+        for (const SVertexChannel& c : c_VertexChannels)
+            if (tag == c.tag)
+                return ReadChannel(mesh.*c.data, src, tag, owns, info.*c.info);
         switch (tag)
         {
-        case MOXTKIVTag::NumVertices:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, mesh.numVertices);
-            break;
-        case MOXTKIVTag::NumFaces:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, mesh.numFaces);
-            break;
-        case MOXTKIVTag::NumUVWChannels:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, info.declaredUVWs);
-            break;
-        case MOXTKIVTag::NumStrips:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, mesh.numStrips);
-            break;
-        case MOXTKIVTag::BatchBoneMax:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, mesh.batchBoneMax);
-            break;
-        case MOXTKIVTag::BatchCount:
-            ok = CountOnce(info.seenCount[tag - 6000]) && ReadFixedU32(src, length, mesh.batchCount);
-            break;
         case MOXTKIVTag::Faces:
-            ok = ReadChannel(mesh.faces, src, tag, true, info.faces);
-            break;
+            return ReadChannel(mesh.faces, src, tag, true, info.faces);
         case MOXTKIVTag::StripLengths:
-            ok = ReadWordArray(src, length, mesh.stripLengths, info.stripCount);
-            break;
-        case MOXTKIVTag::Vertex:
-            ok = ReadChannel(mesh.vertex, src, tag, owns, info.vertex);
-            break;
-        case MOXTKIVTag::Normals:
-            ok = ReadChannel(mesh.normals, src, tag, owns, info.normals);
-            break;
-        case MOXTKIVTag::Tangents:
-            ok = ReadChannel(mesh.tangents, src, tag, owns, info.tangents);
-            break;
-        case MOXTKIVTag::Binormals:
-            ok = ReadChannel(mesh.binormals, src, tag, owns, info.binormals);
-            break;
+            return ReadWordArray(src, length, mesh.stripLengths, info.stripCount);
         case MOXTKIVTag::UVW:
-        {
-            if (info.uvwsRead >= info.declaredUVWs)
-                return false;
-            // The channel array grows with the channels actually present, up to the
-            // declared count, so a count the file cannot back costs nothing.
-            if (info.uvwsRead == mesh.numUVWChannels)
-            {
-                uint32_t grown = mesh.numUVWChannels ? mesh.numUVWChannels * 2 : 4;
-                if (grown > info.declaredUVWs || grown < mesh.numUVWChannels)
-                    grown = info.declaredUVWs;
-                CKIVData* p = static_cast<CKIVData*>(std::realloc(mesh.uvws, grown * sizeof(CKIVData)));
-                if (!p)
-                    return false;
-                std::memset(static_cast<void*>(p + mesh.numUVWChannels), 0,
-                            (grown - mesh.numUVWChannels) * sizeof(CKIVData));
-                mesh.uvws = p;
-                mesh.numUVWChannels = grown;
-                info.uvws.resize(grown);
-            }
-            const uint32_t k = info.uvwsRead++;
-            ok = ReadChannel(mesh.uvws[k], src, tag, owns, info.uvws[k]);
-            break;
-        }
-        case MOXTKIVTag::VertexColours:
-            ok = ReadChannel(mesh.vertexColours, src, tag, owns, info.vertexColours);
-            break;
-        case MOXTKIVTag::BoneIndices:
-            ok = ReadChannel(mesh.boneIndices, src, tag, owns, info.boneIndices);
-            break;
-        case MOXTKIVTag::BoneWeights:
-            ok = ReadChannel(mesh.boneWeights, src, tag, owns, info.boneWeights);
-            break;
+            return ReadUVW(mesh, src, info, owns);
         case MOXTKIVTag::Interleaved:
-        {
-            uint8_t* p = nullptr;
-            if (length && !ReadBlock(src, length, 0, p))
-                return false;
-            std::free(mesh.interleaved);
-            mesh.interleaved = p;
-            info.interleavedBytes = length;
-            break;
-        }
+            return ReadInterleaved(mesh, src, length, info);
         case MOXTKIVTag::BatchBones:
-            ok = ReadWordArray(src, length, mesh.batchBones, info.batchBonesCount);
-            break;
+            return ReadWordArray(src, length, mesh.batchBones, info.batchBonesCount);
         case MOXTKIVTag::BatchBoneCounts:
-            ok = ReadWordArray(src, length, mesh.batchBoneCounts, info.batchBoneCountsCount);
-            break;
+            return ReadWordArray(src, length, mesh.batchBoneCounts, info.batchBoneCountsCount);
         case MOXTKIVTag::BatchOffsets:
-            ok = ReadWordArray(src, length, mesh.batchOffsets, info.batchOffsetsCount);
-            break;
+            return ReadWordArray(src, length, mesh.batchOffsets, info.batchOffsetsCount);
         case MOXTKIVTag::UnpackMatrix:
-            ok = ReadFixedFloats(src, length, mesh.unpackMatrix, 16);
-            break;
+            return ReadFixedFloats(src, length, mesh.unpackMatrix, 16);
         default:
-            ok = src.Skip(length);
-            break;
+            return src.Skip(length);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    const bool complete = ReadItems(src, MOXTKIVTag::Mesh | MOXTKIVTag::EndBit, item);
+    return complete && info.uvwsRead == info.declaredUVWs;
 }
 
 } // namespace kivread

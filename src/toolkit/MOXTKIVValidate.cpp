@@ -217,6 +217,18 @@ bool ValidStripsAndBatches(const SKIVMesh& m, const SMeshInfo& info, uint32_t nu
     return true;
 }
 
+// Whether valid(channel, bookkeeping) holds for every vertex channel, UVWs included.
+template <typename F> bool EveryVertexChannel(const SKIVMesh& m, const SMeshInfo& info, F valid)
+{
+    for (const SVertexChannel& c : c_VertexChannels)
+        if (!valid(m.*c.data, info.*c.info))
+            return false;
+    for (uint32_t k = 0; k < m.numUVWChannels; ++k)
+        if (!valid(m.uvws[k], info.uvws[k]))
+            return false;
+    return true;
+}
+
 bool ValidMesh(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
 {
     if (m.numUVWChannels != info.declaredUVWs || info.uvwsRead != info.declaredUVWs)
@@ -224,10 +236,6 @@ bool ValidMesh(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
     if (!ValidFaces(m, info.faces) || !ValidStripsAndBatches(m, info, numNodes))
         return false;
 
-    const CKIVData* channels[] = {&m.vertex,        &m.normals,     &m.tangents,   &m.binormals,
-                                  &m.vertexColours, &m.boneIndices, &m.boneWeights};
-    const SChannelInfo* infos[] = {&info.vertex,        &info.normals,     &info.tangents,   &info.binormals,
-                                   &info.vertexColours, &info.boneIndices, &info.boneWeights};
     if (m.interleaved)
     {
         // The buffer holds vertex-stride bytes per vertex; with no stride it holds nothing.
@@ -235,23 +243,13 @@ bool ValidMesh(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
         if (info.interleavedBytes < static_cast<uint64_t>(stride) * m.numVertices ||
             (m.numVertices && !stride))
             return false;
-        for (int k = 0; k < 7; ++k)
-            if (!ValidInterleavedChannel(*channels[k], *infos[k], stride))
-                return false;
-        for (uint32_t k = 0; k < m.numUVWChannels; ++k)
-            if (!ValidInterleavedChannel(m.uvws[k], info.uvws[k], stride))
-                return false;
+        return EveryVertexChannel(m, info,
+                                  [stride](const CKIVData& c, const SChannelInfo& ci)
+                                  { return ValidInterleavedChannel(c, ci, stride); });
     }
-    else
-    {
-        for (int k = 0; k < 7; ++k)
-            if (!ValidOwnChannel(*channels[k], *infos[k], m.numVertices))
-                return false;
-        for (uint32_t k = 0; k < m.numUVWChannels; ++k)
-            if (!ValidOwnChannel(m.uvws[k], info.uvws[k], m.numVertices))
-                return false;
-    }
-    return true;
+    return EveryVertexChannel(m, info,
+                              [&m](const CKIVData& c, const SChannelInfo& ci)
+                              { return ValidOwnChannel(c, ci, m.numVertices); });
 }
 
 } // namespace
@@ -301,15 +299,11 @@ void FreePartialScene(SKIVScene& scene, const SSceneInfo& info)
     {
         SKIVMesh& m = scene.meshes[i];
         const SMeshInfo& mi = info.meshes[i];
-        CKIVData* channels[] = {&m.vertex,        &m.normals,     &m.tangents,   &m.binormals,
-                                &m.vertexColours, &m.boneIndices, &m.boneWeights};
-        const SChannelInfo* infos[] = {&mi.vertex,        &mi.normals,     &mi.tangents,   &mi.binormals,
-                                       &mi.vertexColours, &mi.boneIndices, &mi.boneWeights};
-        for (int k = 0; k < 7; ++k)
+        for (const SVertexChannel& c : c_VertexChannels)
         {
-            if (infos[k]->owns)
-                std::free(channels[k]->data);
-            channels[k]->data = nullptr;
+            if ((mi.*c.info).owns)
+                std::free((m.*c.data).data);
+            (m.*c.data).data = nullptr;
         }
         for (uint32_t k = 0; k < m.numUVWChannels && m.uvws; ++k)
         {
