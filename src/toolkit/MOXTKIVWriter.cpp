@@ -94,20 +94,6 @@ private:
     FILE* m_File;
 };
 
-// Floats stored for one key channel.
-uint64_t KeyFloats(const uint32_t* indices, uint32_t numFrames, bool animated, uint32_t elementSize)
-{
-    if (!animated)
-        return elementSize;
-    if (!indices)
-        return static_cast<uint64_t>(numFrames) * elementSize;
-    uint64_t largest = 0;
-    for (uint32_t f = 0; f < numFrames; ++f)
-        if (indices[f] > largest)
-            largest = indices[f];
-    return largest + elementSize;
-}
-
 bool WriteCamera(CItemWriter& w, const SKIVCamera& c, uint32_t numFrames)
 {
     using namespace MOXTKIVTag;
@@ -185,7 +171,8 @@ bool WriteNode(CItemWriter& w, const SKIVNode& n, uint32_t numFrames)
         if (c.indices && !w.ItemWords(c.indexTag, c.indices, numFrames))
             return false;
         if (c.keys && !w.ItemFloats(c.keyTag, c.keys,
-                                    KeyFloats(c.indices, numFrames, (n.animationFlags & c.bit) != 0, c.size)))
+                                    MOXTModelKIVKeyFloatCount(c.indices, numFrames,
+                                                              (n.animationFlags & c.bit) != 0, c.size)))
             return false;
     }
     return (!n.userData || w.ItemBytes(NodeUserData, n.userData, n.userDataSize)) && w.End(Node);

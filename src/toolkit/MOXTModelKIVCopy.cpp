@@ -29,26 +29,13 @@ template <typename T> T* DupArray(const T* src, size_t count)
     return static_cast<T*>(DupBytes(src, count * sizeof(T)));
 }
 
-// Floats stored for one key channel, the same count the writer stores.
-size_t KeyFloatCount(const uint32_t* indices, uint32_t numFrames, bool animated, uint32_t elementSize)
-{
-    if (!animated)
-        return elementSize;
-    if (!indices)
-        return static_cast<size_t>(numFrames) * elementSize;
-    uint64_t largest = 0;
-    for (uint32_t f = 0; f < numFrames; ++f)
-        if (indices[f] > largest)
-            largest = indices[f];
-    return static_cast<size_t>(largest + elementSize);
-}
-
 void CopyChannel(const uint32_t* srcIndices, const float* srcKeys, uint32_t*& dstIndices, float*& dstKeys,
                  uint32_t numFrames, bool animated, uint32_t elementSize)
 {
     dstIndices = DupArray(srcIndices, numFrames);
-    dstKeys =
-        srcKeys ? DupArray(srcKeys, KeyFloatCount(srcIndices, numFrames, animated, elementSize)) : nullptr;
+    dstKeys = srcKeys
+                  ? DupArray(srcKeys, MOXTModelKIVKeyFloatCount(srcIndices, numFrames, animated, elementSize))
+                  : nullptr;
 }
 
 size_t IndexCount(const SKIVMesh& mesh)
@@ -199,9 +186,20 @@ void MOXTModelKIVCopyTexture(const SKIVTexture& src, SKIVTexture& dst)
 namespace
 {
 
-template <typename T> T* AllocRecords(uint32_t count)
+// Copies count records into a new array of their own, leaving dst and dstCount as
+// they are when there is nothing to copy or no memory for it.
+template <typename T, typename Copy>
+void CopyRecords(const T* src, uint32_t count, T*& dst, uint32_t& dstCount, Copy copy)
 {
-    return count ? static_cast<T*>(std::calloc(count, sizeof(T))) : nullptr;
+    if (!src || count == 0)
+        return;
+    T* p = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (!p)
+        return;
+    dst = p;
+    dstCount = count;
+    for (uint32_t i = 0; i < count; ++i)
+        copy(src[i], p[i]);
 }
 
 } // namespace
@@ -218,43 +216,17 @@ int CMOXTModelKIV::CopyFromMemory(const SKIVScene& scene)
     std::memcpy(ambientColour, scene.ambientColour, sizeof(ambientColour));
     const int frames = scene.numFrames > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(scene.numFrames);
 
-    if (scene.nodes && (nodes = AllocRecords<SKIVNode>(scene.numNodes)) != nullptr)
-    {
-        numNodes = scene.numNodes;
+    CopyRecords(scene.nodes, scene.numNodes, nodes, numNodes,
+                [frames](const SKIVNode& from, SKIVNode& to) { MOXTModelKIVCopyNode(from, to, frames); });
+    if (nodes)
         numMeshNodes = scene.numMeshNodes;
-        for (uint32_t i = 0; i < numNodes; ++i)
-            MOXTModelKIVCopyNode(scene.nodes[i], nodes[i], frames);
-    }
-    if (scene.meshes && (meshes = AllocRecords<SKIVMesh>(scene.numMeshes)) != nullptr)
-    {
-        numMeshes = scene.numMeshes;
-        for (uint32_t i = 0; i < numMeshes; ++i)
-            MOXTModelKIVCopyMesh(scene.meshes[i], meshes[i]);
-    }
-    if (scene.cameras && (cameras = AllocRecords<SKIVCamera>(scene.numCameras)) != nullptr)
-    {
-        numCameras = scene.numCameras;
-        for (uint32_t i = 0; i < numCameras; ++i)
-            MOXTModelKIVCopyCamera(scene.cameras[i], cameras[i], frames);
-    }
-    if (scene.lights && (lights = AllocRecords<SKIVLight>(scene.numLights)) != nullptr)
-    {
-        numLights = scene.numLights;
-        for (uint32_t i = 0; i < numLights; ++i)
-            MOXTModelKIVCopyLight(scene.lights[i], lights[i]);
-    }
-    if (scene.textures && (textures = AllocRecords<SKIVTexture>(scene.numTextures)) != nullptr)
-    {
-        numTextures = scene.numTextures;
-        for (uint32_t i = 0; i < numTextures; ++i)
-            MOXTModelKIVCopyTexture(scene.textures[i], textures[i]);
-    }
-    if (scene.materials && (materials = AllocRecords<SKIVMaterial>(scene.numMaterials)) != nullptr)
-    {
-        numMaterials = scene.numMaterials;
-        for (uint32_t i = 0; i < numMaterials; ++i)
-            MOXTModelKIVCopyMaterial(scene.materials[i], materials[i]);
-    }
+    CopyRecords(scene.meshes, scene.numMeshes, meshes, numMeshes, MOXTModelKIVCopyMesh);
+    CopyRecords(scene.cameras, scene.numCameras, cameras, numCameras,
+                [frames](const SKIVCamera& from, SKIVCamera& to)
+                { MOXTModelKIVCopyCamera(from, to, frames); });
+    CopyRecords(scene.lights, scene.numLights, lights, numLights, MOXTModelKIVCopyLight);
+    CopyRecords(scene.textures, scene.numTextures, textures, numTextures, MOXTModelKIVCopyTexture);
+    CopyRecords(scene.materials, scene.numMaterials, materials, numMaterials, MOXTModelKIVCopyMaterial);
     if (scene.userData)
     {
         userData = static_cast<uint8_t*>(DupBytes(scene.userData, scene.userDataSize));

@@ -29,6 +29,20 @@ uint32_t MOXTModelKIVGetAnimArraySize(const uint32_t* indices, uint32_t numFrame
     return largest + elementSize;
 }
 
+uint64_t MOXTModelKIVKeyFloatCount(const uint32_t* indices, uint32_t numFrames, bool animated,
+                                   uint32_t elementSize)
+{
+    if (!animated)
+        return elementSize;
+    if (!indices)
+        return static_cast<uint64_t>(numFrames) * elementSize;
+    uint64_t largest = 0;
+    for (uint32_t f = 0; f < numFrames; ++f)
+        if (indices[f] > largest)
+            largest = indices[f];
+    return largest + elementSize;
+}
+
 namespace
 {
 

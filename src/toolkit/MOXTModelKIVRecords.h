@@ -187,3 +187,9 @@ uint32_t MOXTModelKIVDataStride(const CKIVData& channel);
 /// with one, the largest of its first numFrames entries plus the element size (the
 /// element size alone for 0 frames).
 uint32_t MOXTModelKIVGetAnimArraySize(const uint32_t* indices, uint32_t numFrames, uint32_t elementSize);
+
+/// Floats stored for one key channel when a scene is written or copied: the element
+/// size for a channel that is not animated, otherwise the animated array size
+/// worked out in 64 bits.
+uint64_t MOXTModelKIVKeyFloatCount(const uint32_t* indices, uint32_t numFrames, bool animated,
+                                   uint32_t elementSize);
