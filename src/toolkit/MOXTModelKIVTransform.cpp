@@ -37,6 +37,16 @@ SKeyPair KeyPair(const SMOXTModelKIVImpl* impl, uint32_t numFrames, bool animate
     return {elementSize * static_cast<uint32_t>(i), elementSize * static_cast<uint32_t>(j), blend};
 }
 
+// A 3-float key (position or scale) blended between the two keys of the pair.
+MOXTVECTOR3f BlendVec3Keys(const float* keys, const SKeyPair& k)
+{
+    const MOXTVECTOR3f a = {keys[k.a], keys[k.a + 1], keys[k.a + 2]};
+    const MOXTVECTOR3f b = {keys[k.b], keys[k.b + 1], keys[k.b + 2]};
+    MOXTVECTOR3f out;
+    MOXTMatrixVec3LerpF(out, a, b, k.blend);
+    return out;
+}
+
 } // namespace
 
 int CMOXTModelKIV::NodeIndex(const SKIVNode& node) const
@@ -53,17 +63,13 @@ void CMOXTModelKIV::GetTranslation(MOXTVECTOR3f& out, const SKIVNode& node)
 {
     if (!node.positions)
         return;
-    const bool animated = (node.animationFlags & MOXTKIVAnimPosition) != 0;
-    const SKeyPair k = KeyPair(m_pImpl, numFrames, animated, node.positionIndices, MOXTKIVPositionKeySize);
     const float* p = node.positions;
-    if (!animated)
+    if (!(node.animationFlags & MOXTKIVAnimPosition))
     {
         out = {p[0], p[1], p[2]};
         return;
     }
-    const MOXTVECTOR3f a = {p[k.a], p[k.a + 1], p[k.a + 2]};
-    const MOXTVECTOR3f b = {p[k.b], p[k.b + 1], p[k.b + 2]};
-    MOXTMatrixVec3LerpF(out, a, b, k.blend);
+    out = BlendVec3Keys(p, KeyPair(m_pImpl, numFrames, true, node.positionIndices, MOXTKIVPositionKeySize));
 }
 
 MOXTVec3 CMOXTModelKIV::GetTranslation(const SKIVNode& node)
@@ -134,12 +140,7 @@ void CMOXTModelKIV::GetScalingMatrix(MOXTMATRIXf& out, const SKIVNode& node)
     const float* s = node.scales;
     MOXTVECTOR3f v = {s[0], s[1], s[2]};
     if (animated)
-    {
-        const SKeyPair k = KeyPair(m_pImpl, numFrames, true, node.scaleIndices, MOXTKIVScaleKeySize);
-        const MOXTVECTOR3f a = {s[k.a], s[k.a + 1], s[k.a + 2]};
-        const MOXTVECTOR3f b = {s[k.b], s[k.b + 1], s[k.b + 2]};
-        MOXTMatrixVec3LerpF(v, a, b, k.blend);
-    }
+        v = BlendVec3Keys(s, KeyPair(m_pImpl, numFrames, true, node.scaleIndices, MOXTKIVScaleKeySize));
     MOXTMatrixScalingF(out, v.x, v.y, v.z);
 }
 
