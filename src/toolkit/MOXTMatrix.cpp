@@ -1,5 +1,7 @@
 #include "toolkit/MOXTMatrix.h"
 
+#include "toolkit/MOXTMatrixAffine.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -91,10 +93,8 @@ void MOXTMatrixMultiplyF(MOXTMATRIXf& out, const MOXTMATRIXf& a, const MOXTMATRI
 void MOXTMatrixInverseF(MOXTMATRIXf& out, const MOXTMATRIXf& in)
 {
     const float* f = in.f;
-    const float terms[6] = {
-        f[0] * f[5] * f[10],   f[4] * f[9] * f[2],     f[8] * f[1] * f[6],
-        -(f[2] * f[5] * f[8]), -(f[10] * f[4] * f[1]), -(f[0] * f[9] * f[6]),
-    };
+    float terms[6];
+    MOXTAffineDeterminantTerms(f, terms);
     double pos = 0.0, neg = 0.0;
     for (float t : terms)
     {
@@ -111,22 +111,7 @@ void MOXTMatrixInverseF(MOXTMATRIXf& out, const MOXTMATRIXf& in)
     const float k = static_cast<float>(1.0 / det);
 
     MOXTMATRIXf r;
-    r.f[0] = (f[5] * f[10] - f[9] * f[6]) * k;
-    r.f[1] = -(f[10] * f[1] - f[9] * f[2]) * k;
-    r.f[2] = (f[1] * f[6] - f[5] * f[2]) * k;
-    r.f[3] = 0.0f;
-    r.f[4] = -(f[10] * f[4] - f[8] * f[6]) * k;
-    r.f[5] = (f[0] * f[10] - f[2] * f[8]) * k;
-    r.f[6] = -(f[0] * f[6] - f[4] * f[2]) * k;
-    r.f[7] = 0.0f;
-    r.f[8] = (f[4] * f[9] - f[5] * f[8]) * k;
-    r.f[9] = -(f[0] * f[9] - f[8] * f[1]) * k;
-    r.f[10] = (f[0] * f[5] - f[4] * f[1]) * k;
-    r.f[11] = 0.0f;
-    r.f[12] = -(f[12] * r.f[0] + f[13] * r.f[4] + f[14] * r.f[8]);
-    r.f[13] = -(f[12] * r.f[1] + f[13] * r.f[5] + f[14] * r.f[9]);
-    r.f[14] = -(f[12] * r.f[2] + f[13] * r.f[6] + f[14] * r.f[10]);
-    r.f[15] = 1.0f;
+    MOXTAffineInverse(f, k, r.f);
     out = r;
 }
 

@@ -1,8 +1,9 @@
 #include "toolkit/MOXTVector.h"
 
+#include "toolkit/MOXTMatrixAffine.h"
+
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 MOXTMat3::MOXTMat3() : f{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
 
@@ -61,14 +62,10 @@ MOXTMat4 MOXTMat4::operator*(const MOXTMat4& r) const
 
 MOXTMat4 MOXTMat4::inverse() const
 {
-    const float t1 = f[0] * f[5] * f[10];
-    const float t2 = f[4] * f[9] * f[2];
-    const float t3 = f[8] * f[1] * f[6];
-    const float t4 = -(f[2] * f[5] * f[8]);
-    const float t5 = -(f[10] * f[4] * f[1]);
-    const float t6 = -(f[0] * f[9] * f[6]);
+    float terms[6];
+    MOXTAffineDeterminantTerms(f, terms);
     float pos = 0.0f, neg = 0.0f;
-    for (float t : {t1, t2, t3, t4, t5, t6})
+    for (float t : terms)
     {
         if (t >= 0.0f)
             pos += t;
@@ -83,44 +80,14 @@ MOXTMat4 MOXTMat4::inverse() const
     const float k = 1.0f / det;
 
     MOXTMat4 r;
-    r.f[0] = (f[5] * f[10] - f[9] * f[6]) * k;
-    r.f[1] = -(f[10] * f[1] - f[9] * f[2]) * k;
-    r.f[2] = (f[1] * f[6] - f[5] * f[2]) * k;
-    r.f[3] = 0.0f;
-    r.f[4] = -(f[10] * f[4] - f[8] * f[6]) * k;
-    r.f[5] = (f[0] * f[10] - f[2] * f[8]) * k;
-    r.f[6] = -(f[0] * f[6] - f[4] * f[2]) * k;
-    r.f[7] = 0.0f;
-    r.f[8] = (f[4] * f[9] - f[5] * f[8]) * k;
-    r.f[9] = -(f[0] * f[9] - f[8] * f[1]) * k;
-    r.f[10] = (f[0] * f[5] - f[4] * f[1]) * k;
-    r.f[11] = 0.0f;
-    r.f[12] = -(f[12] * r.f[0] + f[13] * r.f[4] + f[14] * r.f[8]);
-    r.f[13] = -(f[12] * r.f[1] + f[13] * r.f[5] + f[14] * r.f[9]);
-    r.f[14] = -(f[12] * r.f[2] + f[13] * r.f[6] + f[14] * r.f[10]);
-    r.f[15] = 1.0f;
+    MOXTAffineInverse(f, k, r.f);
     return r;
 }
 
 MOXTMat4 MOXTMat4::inverseEx() const
 {
     MOXTMat4 r;
-    for (int c = 0; c < 4; ++c)
-    {
-        float data[4][5];
-        float* rows[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            data[i][0] = (i == c) ? 1.0f : 0.0f;
-            for (int k = 0; k < 4; ++k)
-                data[i][k + 1] = f[4 * i + k];
-            rows[i] = data[i];
-        }
-        float x[4];
-        MOXTLinearEqSolve(x, rows, 4);
-        for (int k = 0; k < 4; ++k)
-            r.f[4 * k + c] = x[k];
-    }
+    MOXTMatrixInverseExF(r, *this);
     return r;
 }
 
