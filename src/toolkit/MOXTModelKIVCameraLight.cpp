@@ -25,73 +25,77 @@ float CameraFov(const SKIVCamera& camera, const SMOXTModelKIVImpl* impl, uint32_
     return f[i] + (f[j] - f[i]) * blend;
 }
 
+// The world matrix of node k; false when the scene has no node k.
+bool NodeWorldMatrix(CMOXTModelKIV& model, uint64_t k, MOXTMATRIXf& m)
+{
+    if (!model.nodes || k >= model.numNodes)
+        return false;
+    model.GetWorldMatrix(m, model.nodes[k]);
+    return true;
+}
+
+// The camera record a camera node refers to; null when it refers to none.
+const SKIVCamera* NodeCamera(const SKIVScene& scene, const SKIVNode& node)
+{
+    if (!scene.cameras || node.objectIndex < 0 || static_cast<uint32_t>(node.objectIndex) >= scene.numCameras)
+        return nullptr;
+    return &scene.cameras[node.objectIndex];
+}
+
 } // namespace
 
 float CMOXTModelKIV::GetCamera(MOXTVECTOR3f& position, MOXTVECTOR3f& target, MOXTVECTOR3f& up, uint32_t n)
 {
     const uint64_t k = static_cast<uint64_t>(numMeshNodes) + numLights + n;
-    if (!nodes || k >= numNodes)
-        return 0.0f;
-    const SKIVNode& node = nodes[k];
     MOXTMATRIXf m;
-    GetWorldMatrix(m, node);
+    if (!NodeWorldMatrix(*this, k, m))
+        return 0.0f;
     position = {m.f[12], m.f[13], m.f[14]};
     target = {position.x - m.f[4], position.y - m.f[5], position.z - m.f[6]};
     up = {-m.f[8], -m.f[9], -m.f[10]};
-    if (!cameras || node.objectIndex < 0 || static_cast<uint32_t>(node.objectIndex) >= numCameras)
-        return 0.0f;
-    return CameraFov(cameras[node.objectIndex], m_pImpl, numFrames);
+    const SKIVCamera* camera = NodeCamera(*this, nodes[k]);
+    return camera ? CameraFov(*camera, m_pImpl, numFrames) : 0.0f;
 }
 
 float CMOXTModelKIV::GetCameraPos(MOXTVECTOR3f& position, MOXTVECTOR3f& target, uint32_t n)
 {
     const uint64_t k = static_cast<uint64_t>(numMeshNodes) + numLights + n;
-    if (!nodes || k >= numNodes)
-        return 0.0f;
-    const SKIVNode& node = nodes[k];
     MOXTMATRIXf m;
-    GetWorldMatrix(m, node);
-    position = {m.f[12], m.f[13], m.f[14]};
-    if (!cameras || node.objectIndex < 0 || static_cast<uint32_t>(node.objectIndex) >= numCameras)
+    if (!NodeWorldMatrix(*this, k, m))
         return 0.0f;
-    const SKIVCamera& camera = cameras[node.objectIndex];
-    if (camera.targetNodeIndex >= 0 && static_cast<uint32_t>(camera.targetNodeIndex) < numNodes)
-    {
-        MOXTMATRIXf t;
-        GetWorldMatrix(t, nodes[camera.targetNodeIndex]);
+    position = {m.f[12], m.f[13], m.f[14]};
+    const SKIVCamera* camera = NodeCamera(*this, nodes[k]);
+    if (!camera)
+        return 0.0f;
+    MOXTMATRIXf t;
+    if (camera->targetNodeIndex >= 0 &&
+        NodeWorldMatrix(*this, static_cast<uint32_t>(camera->targetNodeIndex), t))
         target = {t.f[12], t.f[13], t.f[14]};
-    }
-    return CameraFov(camera, m_pImpl, numFrames);
+    return CameraFov(*camera, m_pImpl, numFrames);
 }
 
 void CMOXTModelKIV::GetLight(MOXTVECTOR3f& position, MOXTVECTOR3f& direction, uint32_t n)
 {
-    const uint64_t k = static_cast<uint64_t>(numMeshNodes) + n;
-    if (!nodes || k >= numNodes)
-        return;
     MOXTMATRIXf m;
-    GetWorldMatrix(m, nodes[k]);
+    if (!NodeWorldMatrix(*this, static_cast<uint64_t>(numMeshNodes) + n, m))
+        return;
     position = {m.f[12], m.f[13], m.f[14]};
     direction = {-m.f[4], -m.f[5], -m.f[6]};
 }
 
 MOXTVec4 CMOXTModelKIV::GetLightPosition(uint32_t n)
 {
-    const uint64_t k = static_cast<uint64_t>(numMeshNodes) + n;
-    if (!nodes || k >= numNodes)
-        return MOXTVec4(0.0f, 0.0f, 0.0f, 1.0f);
     MOXTMATRIXf m;
-    GetWorldMatrix(m, nodes[k]);
+    if (!NodeWorldMatrix(*this, static_cast<uint64_t>(numMeshNodes) + n, m))
+        return MOXTVec4(0.0f, 0.0f, 0.0f, 1.0f);
     return MOXTVec4(m.f[12], m.f[13], m.f[14], 1.0f);
 }
 
 MOXTVec4 CMOXTModelKIV::GetLightDirection(uint32_t n)
 {
-    const uint64_t k = static_cast<uint64_t>(numMeshNodes) + n;
-    if (!nodes || k >= numNodes)
-        return MOXTVec4(0.0f, 0.0f, 0.0f, 0.0f);
     MOXTMATRIXf m;
-    GetWorldMatrix(m, nodes[k]);
+    if (!NodeWorldMatrix(*this, static_cast<uint64_t>(numMeshNodes) + n, m))
+        return MOXTVec4(0.0f, 0.0f, 0.0f, 0.0f);
     return MOXTVec4(-m.f[4], -m.f[5], -m.f[6], 0.0f);
 }
 
