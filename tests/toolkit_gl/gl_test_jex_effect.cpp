@@ -1,5 +1,5 @@
 // A JEX effect parsed from text, compiled, linked and drawn on Mesa's software renderer.
-#include "support/TestGLContext.h"
+#include "support/GLToolkitFixture.h"
 
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTString.h"
@@ -53,21 +53,8 @@ const char c_effectText[] = "[TEXTURE]\n"
                             "ATTRIBUTE inPos POSITION\n"
                             "[/EFFECT]\n";
 
-class GLJEXEffect : public testing::Test
+class GLJEXEffect : public CGLToolkitTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_gl.Failure(), "");
-        std::memset(static_cast<void*>(&m_table), 0, sizeof m_table);
-        m_table.loaded = false;
-        m_table.LoadExtensions();
-        m_context.pglesExt = &m_table;
-    }
-
-    CTestGLContext m_gl;
-    CMOXTglExt m_table;
-    SMOXTContext m_context;
 };
 } // namespace
 

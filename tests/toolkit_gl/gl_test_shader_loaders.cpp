@@ -1,4 +1,4 @@
-#include "support/TestGLContext.h"
+#include "support/GLToolkitFixture.h"
 
 #include "toolkit/MOXTMemoryFileSystem.h"
 #include "toolkit/MOXTString.h"
@@ -23,21 +23,8 @@ const char c_vertexSource[] = "attribute vec4 inPos;\n"
 const char c_fragmentSource[] = "varying vec4 colour;\n"
                                 "void main() { gl_FragColor = colour; }\n";
 
-class GLShaderLoaders : public testing::Test
+class GLShaderLoaders : public CGLToolkitTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_gl.Failure(), "");
-        std::memset(static_cast<void*>(&m_table), 0, sizeof m_table);
-        m_table.loaded = false;
-        m_table.LoadExtensions();
-        m_context.pglesExt = &m_table;
-    }
-
-    CTestGLContext m_gl;
-    CMOXTglExt m_table;
-    SMOXTContext m_context;
 };
 } // namespace
 
