@@ -14,6 +14,8 @@
 namespace
 {
 
+using kivfixture::SMeshHolder;
+
 // A channel whose block holds exactly count x stride bytes, filled through the vertex writer.
 CKIVData Channel(EMOXTDataType type, uint32_t components, const std::vector<MOXTVECTOR4f>& values,
                  uint32_t stride = 0)
@@ -51,20 +53,6 @@ void ExpectVector(const MOXTVECTOR4f& v, const MOXTVECTOR4f& want, float tol = 1
     EXPECT_NEAR(v.z, want.z, tol);
     EXPECT_NEAR(v.w, want.w, tol);
 }
-
-// A scene record owning one mesh, released with the scene.
-struct SMeshHolder
-{
-    SKIVScene scene;
-    SKIVMesh& mesh;
-    SMeshHolder() : scene(), mesh(*kivfixture::Records<SKIVMesh>(1))
-    {
-        scene.meshes = &mesh;
-        scene.numMeshes = 1;
-        mesh = kivfixture::Mesh();
-    }
-    ~SMeshHolder() { MOXTModelKIVFreeScene(scene); }
-};
 
 // ---- Converting a channel ---------------------------------------------------------
 

@@ -15,19 +15,7 @@
 namespace
 {
 
-// A scene record owning one mesh, released with the scene.
-struct SMeshHolder
-{
-    SKIVScene scene;
-    SKIVMesh& mesh;
-    SMeshHolder() : scene(), mesh(*kivfixture::Records<SKIVMesh>(1))
-    {
-        scene.meshes = &mesh;
-        scene.numMeshes = 1;
-        mesh = kivfixture::Mesh();
-    }
-    ~SMeshHolder() { MOXTModelKIVFreeScene(scene); }
-};
+using kivfixture::SMeshHolder;
 
 // An owning channel of `count` elements whose bytes are b0, b0 + 1, ...; exact-size block.
 CKIVData Channel(EMOXTDataType type, uint32_t components, uint32_t count, uint8_t b0, uint32_t stride = 0)

@@ -21,20 +21,9 @@
 namespace
 {
 
-using Bytes = std::vector<uint8_t>;
+using kivfixture::SMeshHolder;
 
-struct SMeshHolder
-{
-    SKIVScene scene;
-    SKIVMesh& mesh;
-    SMeshHolder() : scene(), mesh(*kivfixture::Records<SKIVMesh>(1))
-    {
-        scene.meshes = &mesh;
-        scene.numMeshes = 1;
-        mesh = kivfixture::Mesh();
-    }
-    ~SMeshHolder() { MOXTModelKIVFreeScene(scene); }
-};
+using Bytes = std::vector<uint8_t>;
 
 std::vector<const CKIVData*> Channels(const SKIVMesh& m)
 {

@@ -1,5 +1,7 @@
 #include "support/kiv_fixture.h"
 
+#include "toolkit/MOXTModelKIV.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -109,6 +111,18 @@ SKIVMaterial Material()
     m.blendSrcRGB = m.blendSrcAlpha = 1;
     m.blendOpRGB = m.blendOpAlpha = 0x8006;
     return m;
+}
+
+SMeshHolder::SMeshHolder() : scene(), mesh(*Records<SKIVMesh>(1))
+{
+    scene.meshes = &mesh;
+    scene.numMeshes = 1;
+    mesh = Mesh();
+}
+
+SMeshHolder::~SMeshHolder()
+{
+    MOXTModelKIVFreeScene(scene);
 }
 
 } // namespace kivfixture

@@ -31,4 +31,15 @@ SKIVMesh Mesh();
 /// A material with the reader's defaults (texture indices -1, blend ONE/ZERO/ADD).
 SKIVMaterial Material();
 
+/// A scene record owning one mesh (from Mesh()), released with the scene.
+struct SMeshHolder
+{
+    SKIVScene scene;
+    SKIVMesh& mesh;
+    SMeshHolder();
+    ~SMeshHolder();
+    SMeshHolder(const SMeshHolder&) = delete;
+    SMeshHolder& operator=(const SMeshHolder&) = delete;
+};
+
 } // namespace kivfixture
