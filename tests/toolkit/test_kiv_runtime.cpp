@@ -1,4 +1,5 @@
 #include "support/kiv_fixture.h"
+#include "support/maths_expect.h"
 #include "toolkit/MOXTGeometry.h"
 #include "toolkit/MOXTModelKIV.h"
 
@@ -13,6 +14,8 @@ using namespace kivfixture;
 
 namespace
 {
+
+using mathstest::ExpectNear;
 
 const float c_Pi = 3.14159265358979f;
 
@@ -50,12 +53,6 @@ MOXTQUATERNIONf AxisAngle(MOXTVECTOR3f axis, float angle)
     MOXTQUATERNIONf q;
     MOXTMatrixQuaternionRotationAxisF(q, axis, angle);
     return q;
-}
-
-void ExpectNear(const MOXTMATRIXf& a, const MOXTMATRIXf& b, float tol = 1e-5f)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(a.f[i], b.f[i], tol) << "element " << i;
 }
 
 MOXTVECTOR3f Apply(const MOXTMATRIXf& m, MOXTVECTOR3f p)
@@ -467,10 +464,7 @@ void BuildScene(SKIVScene& s)
     m = Mesh();
     m.numVertices = 3;
     m.numFaces = 1;
-    m.faces = {EMOXTDataTypeUnsignedShort, 1, 2, nullptr};
-    uint16_t* idx = static_cast<uint16_t*>(std::malloc(6));
-    idx[0] = 0, idx[1] = 1, idx[2] = 2;
-    m.faces.data = idx;
+    m.faces = {EMOXTDataTypeUnsignedShort, 1, 2, Shorts({0, 1, 2})};
     m.vertex = {EMOXTDataTypeFloat, 3, 16, Floats({0, 0, 0, -1, 1, 0, 0, -1, 0, 1, 0, -1})};
     m.numUVWChannels = 1;
     m.uvws = Records<CKIVData>(1);

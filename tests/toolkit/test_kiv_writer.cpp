@@ -110,10 +110,7 @@ void FullScene(SKIVScene& s)
     strip.vertex = {EMOXTDataTypeFloat, 3, 12, Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0})};
     strip.boneIndices = {EMOXTDataTypeUnsignedByte, 4, 4,
                          Bytes({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0})};
-    uint16_t* shorts = static_cast<uint16_t*>(std::malloc(4 * 2 * sizeof(uint16_t)));
-    for (int i = 0; i < 8; ++i)
-        shorts[i] = static_cast<uint16_t>(1000 * i);
-    strip.boneWeights = {EMOXTDataTypeShortNorm, 2, 4, shorts};
+    strip.boneWeights = {EMOXTDataTypeShortNorm, 2, 4, Shorts({0, 1000, 2000, 3000, 4000, 5000, 6000, 7000})};
     strip.numUVWChannels = 2;
     strip.uvws = Records<CKIVData>(2);
     strip.uvws[0] = {EMOXTDataTypeFloat, 2, 8, Floats({0, 0, 1, 0, 0, 1, 1, 1})};
@@ -128,10 +125,7 @@ void FullScene(SKIVScene& s)
     inter = Mesh();
     inter.numVertices = 3;
     inter.numFaces = 1;
-    inter.faces = {EMOXTDataTypeUnsignedShort, 1, 2, nullptr};
-    uint16_t* idx = static_cast<uint16_t*>(std::malloc(6));
-    idx[0] = 2, idx[1] = 1, idx[2] = 0;
-    inter.faces.data = idx;
+    inter.faces = {EMOXTDataTypeUnsignedShort, 1, 2, Shorts({2, 1, 0})};
     // position 0 (3 floats), normal 12 (3 floats), uv 24 (2 floats), colour 32 (4 bytes); stride 36
     std::vector<uint8_t> buffer(3 * 36, 0);
     for (int v = 0; v < 3; ++v)
@@ -312,10 +306,7 @@ TEST(KIVWriter, MeshItemOrderAndStripIndexCount)
     m.numFaces = 2;
     m.numStrips = 1;
     m.stripLengths = UInts({2});
-    m.faces = {EMOXTDataTypeUnsignedShort, 1, 2, nullptr};
-    uint16_t* idx = static_cast<uint16_t*>(std::malloc(8));
-    idx[0] = 0, idx[1] = 1, idx[2] = 2, idx[3] = 3;
-    m.faces.data = idx;
+    m.faces = {EMOXTDataTypeUnsignedShort, 1, 2, Shorts({0, 1, 2, 3})};
     m.numUVWChannels = 1;
     m.uvws = Records<CKIVData>(1);
     m.batchCount = 1;

@@ -2,6 +2,8 @@
 #include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTVector.h"
 
+#include "support/maths_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,8 @@
 
 namespace
 {
+
+using mathstest::ExpectNear;
 
 const float c_Pi = 3.14159265358979f;
 
@@ -45,12 +49,6 @@ MOXTMATRIXf Affine()
     MOXTMatrixMultiplyF(tmp, s, r);
     MOXTMatrixMultiplyF(out, tmp, t);
     return out;
-}
-
-void ExpectNear(const MOXTMATRIXf& a, const MOXTMATRIXf& b, float tol = 1e-5f)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(a.f[i], b.f[i], tol) << "element " << i;
 }
 
 void ExpectIdentity(const MOXTMATRIXf& m, float tol = 1e-5f)

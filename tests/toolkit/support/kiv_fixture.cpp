@@ -32,6 +32,11 @@ uint32_t* UInts(std::initializer_list<uint32_t> values)
     return Array(values);
 }
 
+uint16_t* Shorts(std::initializer_list<uint16_t> values)
+{
+    return Array(values);
+}
+
 int32_t* Ints(std::initializer_list<int32_t> values)
 {
     return Array(values);

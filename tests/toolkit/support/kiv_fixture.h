@@ -13,6 +13,7 @@ namespace kivfixture
 
 float* Floats(std::initializer_list<float> values);
 uint32_t* UInts(std::initializer_list<uint32_t> values);
+uint16_t* Shorts(std::initializer_list<uint16_t> values);
 int32_t* Ints(std::initializer_list<int32_t> values);
 char* String(const char* s);
 uint8_t* Bytes(std::initializer_list<uint8_t> values);
