@@ -237,6 +237,17 @@ std::vector<SKIVNode> Bones()
     return {meshNode, moving, still};
 }
 
+// Loads the mesh with Bones() over two frames, in one batch skinned by both bones.
+void LoadSkinnedByBothBones(CMOXTModelKIV& in, SKIVMesh mesh)
+{
+    mesh.batchCount = 1;
+    mesh.batchBoneMax = 2;
+    mesh.batchBones = Ints({1, 2});
+    mesh.batchBoneCounts = Ints({2});
+    mesh.batchOffsets = UInts({0});
+    Load(in, Bones(), 1, {mesh}, 2);
+}
+
 struct SSkinCase
 {
     const char* name;
@@ -272,12 +283,7 @@ TEST(FlattenSkinned, BonesDeformTheVertices)
             Channel(EMOXTDataTypeFloat, 3, {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}});
         mesh.boneIndices = k.indices;
         mesh.boneWeights = k.weights;
-        mesh.batchCount = 1;
-        mesh.batchBoneMax = 2;
-        mesh.batchBones = Ints({1, 2});
-        mesh.batchBoneCounts = Ints({2});
-        mesh.batchOffsets = UInts({0});
-        Load(in, Bones(), 1, {mesh}, 2);
+        LoadSkinnedByBothBones(in, mesh);
         in.SetFrame(1.0f);
         ASSERT_EQ(MOXTModelKIVFlattenToWorldSpace(in, out), 0u);
         const SKIVMesh& m = out.meshes[0];
@@ -346,12 +352,7 @@ void SkinnedModel(CMOXTModelKIV& in)
     SKIVMesh mesh = Triangle({{0, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}});
     mesh.boneIndices = Channel(EMOXTDataTypeFloat, 1, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}});
     mesh.boneWeights = Channel(EMOXTDataTypeFloat, 1, {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});
-    mesh.batchCount = 1;
-    mesh.batchBoneMax = 2;
-    mesh.batchBones = Ints({1, 2});
-    mesh.batchBoneCounts = Ints({2});
-    mesh.batchOffsets = UInts({0});
-    Load(in, Bones(), 1, {mesh}, 2);
+    LoadSkinnedByBothBones(in, mesh);
 }
 
 TEST(Flatten, InconsistentModelsAreRefusedWithAnEmptyOutput)
