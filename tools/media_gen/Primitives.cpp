@@ -30,6 +30,16 @@ SGenVec3 Around(double radius, double angle, double y)
     return {radius * std::cos(angle), y, -radius * std::sin(angle)};
 }
 
+// A flat disc at height y facing along n: a centre vertex and a ring of segments around it.
+void AddDisc(SGenMesh& mesh, double radius, double y, int segments, const SGenVec3& n)
+{
+    const uint32_t centre = mesh.AddVertex({0, y, 0}, n);
+    for (int s = 0; s < segments; ++s)
+        mesh.AddVertex(Around(radius, 2 * c_pi * s / segments, y), n);
+    for (int s = 0; s < segments; ++s)
+        AddFacing(mesh, centre, centre + 1 + s, centre + 1 + (s + 1) % segments);
+}
+
 } // namespace
 
 SGenMesh MakeBox(const std::string& name, const SGenVec3& min, const SGenVec3& max, bool withUV)
@@ -117,14 +127,7 @@ SGenMesh MakeCylinder(const std::string& name, double radius, double y0, double 
         }
     }
     for (double y : {y0, y1})
-    {
-        const SGenVec3 n{0, y == std::fmax(y0, y1) ? 1.0 : -1.0, 0};
-        const uint32_t centre = mesh.AddVertex({0, y, 0}, n);
-        for (int s = 0; s < segments; ++s)
-            mesh.AddVertex(Around(radius, 2 * c_pi * s / segments, y), n);
-        for (int s = 0; s < segments; ++s)
-            AddFacing(mesh, centre, centre + 1 + s, centre + 1 + (s + 1) % segments);
-    }
+        AddDisc(mesh, radius, y, segments, {0, y == std::fmax(y0, y1) ? 1.0 : -1.0, 0});
     return mesh;
 }
 
@@ -164,12 +167,7 @@ SGenMesh MakeCone(const std::string& name, double radius, double yBase, double y
                           rings + (b + 1) * segments + s1, rings + b * segments + s1);
         }
     }
-    const SGenVec3 n{0, height > 0 ? -1.0 : 1.0, 0};
-    const uint32_t centre = mesh.AddVertex({0, yBase, 0}, n);
-    for (int s = 0; s < segments; ++s)
-        mesh.AddVertex(Around(radius, 2 * c_pi * s / segments, yBase), n);
-    for (int s = 0; s < segments; ++s)
-        AddFacing(mesh, centre, centre + 1 + s, centre + 1 + (s + 1) % segments);
+    AddDisc(mesh, radius, yBase, segments, {0, height > 0 ? -1.0 : 1.0, 0});
     return mesh;
 }
 
