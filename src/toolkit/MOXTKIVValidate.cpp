@@ -1,4 +1,5 @@
 #include "toolkit/MOXTKIVReaderDetail.h"
+#include "toolkit/MOXTMeshDataCheck.h"
 #include "toolkit/MOXTModelKIV.h"
 
 #include <cstdlib>
@@ -141,8 +142,7 @@ bool ValidInterleavedChannel(const CKIVData& c, const SChannelInfo& info, uint32
 
 bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
 {
-    const uint64_t count =
-        m.numStrips == 0 ? 3ull * m.numFaces : static_cast<uint64_t>(m.numFaces) + 2ull * m.numStrips;
+    const uint64_t count = moxtmesh::IndexCount(m);
     const CKIVData& f = m.faces;
     if (!f.data)
     {
@@ -174,47 +174,20 @@ bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
 
 bool ValidStripsAndBatches(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
 {
+    // The arrays hold what the counts promise before any of them is read.
+    const uint64_t slots = static_cast<uint64_t>(m.batchBoneMax) * m.batchCount;
     if (m.stripLengths && info.stripCount < m.numStrips)
         return false;
-    if (m.numStrips)
-    {
-        if (!m.stripLengths)
-            return false;
-        uint64_t sum = 0;
-        for (uint32_t i = 0; i < m.numStrips; ++i)
-            sum += m.stripLengths[i];
-        if (sum != m.numFaces)
-            return false;
-    }
-
-    const uint64_t slots = static_cast<uint64_t>(m.batchBoneMax) * m.batchCount;
     if (m.batchBones && info.batchBonesCount < slots)
         return false;
     if (m.batchBoneCounts && info.batchBoneCountsCount < m.batchCount)
         return false;
     if (m.batchOffsets && info.batchOffsetsCount < m.batchCount)
         return false;
-    if (m.batchCount == 0)
-        return true;
-    if ((slots && !m.batchBones) || !m.batchBoneCounts || !m.batchOffsets)
+    // A file gives bones for every slot, even for batches that use none.
+    if (slots && !m.batchBones)
         return false;
-    uint32_t previous = 0;
-    for (uint32_t b = 0; b < m.batchCount; ++b)
-    {
-        const int32_t used = m.batchBoneCounts[b];
-        if (used < 0 || static_cast<uint32_t>(used) > m.batchBoneMax)
-            return false;
-        for (int32_t j = 0; j < used; ++j)
-        {
-            const int32_t bone = m.batchBones[static_cast<uint64_t>(b) * m.batchBoneMax + j];
-            if (bone < 0 || static_cast<uint32_t>(bone) >= numNodes)
-                return false;
-        }
-        if (m.batchOffsets[b] < previous || m.batchOffsets[b] > m.numFaces)
-            return false;
-        previous = m.batchOffsets[b];
-    }
-    return true;
+    return moxtmesh::StripsConsistent(m) && moxtmesh::BatchesConsistent(m, numNodes);
 }
 
 // Whether valid(channel, bookkeeping) holds for every vertex channel, UVWs included.

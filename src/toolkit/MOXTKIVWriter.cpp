@@ -1,6 +1,7 @@
 #include "toolkit/MOXTKIVWriter.h"
 
 #include "toolkit/MOXTKIVTags.h"
+#include "toolkit/MOXTMeshDataCheck.h"
 
 #include <cstring>
 #include <vector>
@@ -295,7 +296,7 @@ bool WriteMesh(CItemWriter& w, const SKIVMesh& m)
     if (!w.ItemFloats(UnpackMatrix, m.unpackMatrix, 16))
         return false;
 
-    const uint64_t indices = m.numStrips == 0 ? 3ull * m.numFaces : uint64_t(m.numFaces) + 2ull * m.numStrips;
+    const uint64_t indices = moxtmesh::IndexCount(m);
     // The count only matters when there is index data to write.
     if (indices > 0xFFFFFFFFu && m.faces.data)
         return false;

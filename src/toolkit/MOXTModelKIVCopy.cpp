@@ -1,5 +1,6 @@
 #include "toolkit/MOXTModelKIV.h"
 
+#include "toolkit/MOXTMeshDataCheck.h"
 #include "toolkit/MOXTModelKIVImpl.h"
 
 #include <cstdlib>
@@ -36,13 +37,6 @@ void CopyChannel(const uint32_t* srcIndices, const float* srcKeys, uint32_t*& ds
     dstKeys = srcKeys
                   ? DupArray(srcKeys, MOXTModelKIVKeyFloatCount(srcIndices, numFrames, animated, elementSize))
                   : nullptr;
-}
-
-size_t IndexCount(const SKIVMesh& mesh)
-{
-    if (mesh.numStrips == 0)
-        return 3 * static_cast<size_t>(mesh.numFaces);
-    return static_cast<size_t>(mesh.numFaces) + 2 * static_cast<size_t>(mesh.numStrips);
 }
 
 } // namespace
@@ -99,7 +93,8 @@ void MOXTModelKIVCopyMesh(const SKIVMesh& src, SKIVMesh& dst)
 {
     dst.numVertices = src.numVertices;
     dst.numFaces = src.numFaces;
-    MOXTModelKIVCopyCKIVData(src.faces, dst.faces, static_cast<unsigned int>(IndexCount(src)), false);
+    MOXTModelKIVCopyCKIVData(src.faces, dst.faces, static_cast<unsigned int>(moxtmesh::IndexCount(src)),
+                             false);
 
     const bool shared = src.interleaved != nullptr;
     const unsigned int nv = src.numVertices;

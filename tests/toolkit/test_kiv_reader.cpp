@@ -555,6 +555,9 @@ TEST(KIVReader, InconsistentScenesFail)
                                                     .ItemU32s(6016, {1, 1})
                                                     .ItemU32s(6017, {0, 0});
                                             })},
+        {"bone batch slots without the bones",
+         MeshScene([&](Builder& m)
+                   { m.ItemU32(6018, 1).ItemU32(6019, 1).ItemU32s(6016, {0}).ItemU32s(6017, {0}); })},
         {"bone batch offset beyond the faces",
          MeshScene(
              [&](Builder& m) {
