@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
@@ -86,8 +87,8 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
     {
         std::vector<std::function<void(QWidget*)>> actions;
         size_t next = 0;
-        QWidget* last = nullptr;
-        bool lastClosed = true;
+        // Guarded, so a new dialog built where a destroyed one stood still counts as new.
+        QPointer<QWidget> last;
         int waited = 0;
     };
     auto state = std::make_shared<State>();
@@ -99,14 +100,13 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
                      {
                          state->waited += 10;
                          QWidget* modal = QApplication::activeModalWidget();
-                         if (modal != state->last || !modal)
-                             state->lastClosed = true;
-                         const bool fresh =
-                             modal && (modal != state->last || state->lastClosed) && modal->isVisible();
+                         const bool lastGone = !state->last || !state->last->isVisible() || modal != state->last;
+                         if (lastGone)
+                             state->last = nullptr;
+                         const bool fresh = modal && lastGone && modal->isVisible();
                          if (fresh && state->next < state->actions.size())
                          {
                              state->last = modal;
-                             state->lastClosed = false;
                              state->waited = 0;
                              state->actions[state->next++](modal);
                          }
