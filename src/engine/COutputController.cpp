@@ -1,0 +1,7 @@
+#include "engine/COutputController.h"
+
+COutputController* COutputControllerNull::Instance()
+{
+    static COutputControllerNull instance;
+    return &instance;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "toolkit/MOXTString.h"
+
+/** Kind of a task-list row; the task list gives each kind its icon and prefix. */
+struct TaskListType
+{
+    enum EType : int
+    {
+        eError = 0,
+        eWarning = 1,
+        eMaterial = 2,
+        eInformation = 3,
+    };
+};
+
+/**
+ * The one narrow channel through which the engine, the scene model, the effect loaders and
+ * the dialogs report to the user without knowing the GUI: short status texts and task-list
+ * rows. The shell owns the working implementation; objects built without a channel use
+ * COutputControllerNull. Every call happens on the GUI thread and none fails.
+ */
+class COutputController
+{
+public:
+    virtual ~COutputController() = default;
+
+    /** Splits a GLSL compiler or effect-parser log into task-list rows. */
+    virtual void TaskListAddItemParseJEXString(CMOXTString text, CMOXTString file) = 0;
+    /** Splits an HLSL-style log into task-list rows. */
+    virtual void TaskListAddItemParseMSFXString(CMOXTString text, CMOXTString file) = 0;
+    virtual void TaskListClearAllItems() = 0;
+    /** Shows text in the status bar for 1000 ms; an empty text clears it at once. */
+    virtual void StatusSet(CMOXTString text) = 0;
+    /** "Loading Effects ... " */
+    virtual void StatusLoadingEffects() = 0;
+    /** "Loading Effects ... " followed by path made absolute against the current directory. */
+    virtual void StatusLoadingEffectsFile(CMOXTString path) = 0;
+    /** "Ready." */
+    virtual void StatusReady() = 0;
+    virtual void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) = 0;
+    /** One row with file and line (line -1: none). */
+    virtual void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,
+                                 TaskListType::EType type) = 0;
+};
+
+/** The process-wide channel that discards everything. */
+class COutputControllerNull final : public COutputController
+{
+public:
+    static COutputController* Instance();
+
+    void TaskListAddItemParseJEXString(CMOXTString, CMOXTString) override {}
+    void TaskListAddItemParseMSFXString(CMOXTString, CMOXTString) override {}
+    void TaskListClearAllItems() override {}
+    void StatusSet(CMOXTString) override {}
+    void StatusLoadingEffects() override {}
+    void StatusLoadingEffectsFile(CMOXTString) override {}
+    void StatusReady() override {}
+    void TaskListAddItem(const CMOXTString&, TaskListType::EType) override {}
+    void TaskListAddItem(const CMOXTString&, const CMOXTString&, int, TaskListType::EType) override {}
+};

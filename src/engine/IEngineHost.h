@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/EAPIType.h"
+#include "engine/ERenderMode.h"
+#include "toolkit/MOXTVector.h"
+
+#include <memory>
+#include <string>
+
+class COutputController;
+
+/**
+ * What the engine reads of the application's settings and view state. The shell's settings
+ * object implements it; the engine never includes a shell header. Grows as engine code needs
+ * more of the settings.
+ */
+class IEngineSettings
+{
+public:
+    virtual ~IEngineSettings() = default;
+
+    virtual EAPIType GetAPIType() const = 0;
+    /** "Modified by: <app> <version> | <API name> | OSX | <build>": the same text for the run. */
+    virtual std::string GetAppModifiedString() const = 0;
+    /** Name of the open built-in scene; empty when a file is open. */
+    virtual std::string GetBuiltInFilename() const = 0;
+    virtual MOXTVec3 GetDefaultLightDir() const = 0;
+    virtual MOXTVec4 GetDefaultLightPos() const = 0;
+    /** Folder of the open KIV file, or the current directory for a built-in scene. */
+    virtual std::string GetKivDirectory() const = 0;
+    virtual ERenderMode GetRenderingMode() const = 0;
+    /** Whether the built-in effects are lit. */
+    virtual bool GetDefaultLighting() const = 0;
+    virtual void SetKivFilename(const std::string& path, const std::string& builtInName) = 0;
+};
+
+/**
+ * The engine's way up to the application: the output channel, the settings and the update
+ * handler. The shell registers its controller once at start-up; until then (and in tests)
+ * a host that reports nothing, has no settings and ignores updates answers.
+ */
+class IEngineHost
+{
+public:
+    virtual ~IEngineHost() = default;
+
+    /** Never null. */
+    virtual COutputController* GetOutputController() = 0;
+    /** May be null when no settings object exists (tests, tools). */
+    virtual std::shared_ptr<IEngineSettings> GetEngineSettings() = 0;
+    /** Refreshes the views after a scene change (0 materials, 2 camera, 3 light, 7 effect
+     *  assignment, 8 view only). */
+    virtual void HandleUpdate(unsigned code) = 0;
+
+    /** The registered host, or the null host. */
+    static IEngineHost& Get();
+    /** Registers host (null restores the null host). Not owned. Call on the GUI thread. */
+    static void Set(IEngineHost* host);
+};
