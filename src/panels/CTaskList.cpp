@@ -1,0 +1,208 @@
+#include "panels/CTaskList.h"
+
+#include "panels/TaskListParse.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+enum EColumn
+{
+    eColIcon = 0,
+    eColDescription = 1,
+    eColFile = 2,
+    eColLine = 3,
+    eColCount = 4,
+};
+
+const char* IconFor(TaskListType::EType kind)
+{
+    switch (kind)
+    {
+    case TaskListType::eError: return ":/MOXKalmir/Icons/Error_16.png";
+    case TaskListType::eWarning: return ":/MOXKalmir/Icons/Warning_16.png";
+    case TaskListType::eMaterial: return ":/MOXKalmir/Icons/Material_16.png";
+    case TaskListType::eInformation: return ":/MOXKalmir/Icons/Info_16.png";
+    }
+    return nullptr;
+}
+
+QString PrefixFor(TaskListType::EType kind)
+{
+    switch (kind)
+    {
+    case TaskListType::eError: return QStringLiteral("Error: ");
+    case TaskListType::eWarning: return QStringLiteral("Warning: ");
+    default: return QString();
+    }
+}
+
+QTableWidgetItem* NewCell(const QString& text = QString(), int type = QTableWidgetItem::Type)
+{
+    auto* cell = new QTableWidgetItem(text, type);
+    cell->setFlags(Qt::ItemIsEnabled);
+    return cell;
+}
+} // namespace
+
+CTaskList::CTaskList(QWidget* parent) : QWidget(parent)
+{
+    CreateUI();
+    ConnectUI();
+}
+
+void CTaskList::CreateUI()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableWidget(0, eColCount, this);
+    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Description"),
+                                        QStringLiteral("File"), QStringLiteral("Line")});
+    m_table->verticalHeader()->hide();
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(eColIcon, QHeaderView::Fixed);
+    header->setSectionResizeMode(eColDescription, QHeaderView::Interactive);
+    header->setSectionResizeMode(eColFile, QHeaderView::Interactive);
+    header->setSectionResizeMode(eColLine, QHeaderView::Fixed);
+    m_table->setColumnWidth(eColIcon, 25);
+    m_table->setColumnWidth(eColFile, 150);
+    m_table->setColumnWidth(eColLine, 50);
+    layout->addWidget(m_table);
+    DoResize(width());
+}
+
+void CTaskList::ConnectUI()
+{
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &CTaskList::OnSectionResized, Qt::UniqueConnection);
+}
+
+void CTaskList::AddItem(TaskListItem item)
+{
+    item.filePath = QDir::toNativeSeparators(item.filePath);
+    m_items.append(item);
+
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+
+    QTableWidgetItem* icon = NewCell(QString(), item.kind);
+    if (const char* path = IconFor(item.kind))
+        icon->setIcon(QIcon(QString::fromLatin1(path)));
+    m_table->setItem(row, eColIcon, icon);
+    m_table->setItem(row, eColDescription, NewCell(PrefixFor(item.kind) + item.description));
+    m_table->setItem(row, eColFile, NewCell(item.filePath));
+    QTableWidgetItem* line =
+        NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
+    line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_table->setItem(row, eColLine, line);
+    m_table->setRowHeight(row, m_table->horizontalHeader()->height());
+    UpdateFileNames();
+}
+
+void CTaskList::AddItem(const QString& text, TaskListType::EType kind)
+{
+    AddItem(text, QString(), -1, kind);
+}
+
+void CTaskList::AddItem(const QString& text, const QString& file, int line, TaskListType::EType kind)
+{
+    TaskListItem item;
+    item.sourceText = text;
+    item.description = text;
+    item.filePath = file;
+    item.lineNumber = line;
+    item.kind = kind;
+    AddItem(item);
+}
+
+void CTaskList::AddItemParseJEXString(const QString& log, const QString& file)
+{
+    for (const TaskListItem& item : TaskListParse::ParseJEXLog(log, file))
+        AddItem(item);
+}
+
+void CTaskList::AddItemParseMSFXString(const QString& log, const QString& file)
+{
+    for (const TaskListItem& item : TaskListParse::ParseMSFXLog(log, file))
+        AddItem(item);
+}
+
+void CTaskList::ClearAllItems()
+{
+    m_table->clearContents();
+    while (m_table->rowCount() > 0)
+        m_table->removeRow(0);
+    m_items.clear();
+}
+
+void CTaskList::UpdateFileNames()
+{
+    const int w = m_table->columnWidth(eColFile);
+    // A new cell has the application's default font; measure with that.
+    const QFontMetrics metrics(QTableWidgetItem().font());
+    for (int i = 0; i < m_items.size(); ++i)
+    {
+        const QString& full = m_items[i].filePath;
+        if (full.isEmpty())
+            continue;
+        QString text = full;
+        if (w > 50)
+        {
+            while (metrics.horizontalAdvance(text) + 20 > w)
+            {
+                const QString shorter = ReduceLength(text);
+                // The shortest form comes back unchanged: stop there.
+                if (shorter.size() >= text.size())
+                    break;
+                text = shorter;
+            }
+        }
+        if (QTableWidgetItem* cell = m_table->item(i, eColFile))
+            cell->setText(text);
+    }
+}
+
+int CTaskList::WidgetExtraSize() const
+{
+    return m_table->verticalScrollBar()->sizeHint().width() + 2;
+}
+
+void CTaskList::DoResize(int width)
+{
+    m_table->setColumnWidth(eColDescription, width - m_table->columnWidth(eColIcon) -
+                                                 m_table->columnWidth(eColFile) -
+                                                 m_table->columnWidth(eColLine) - WidgetExtraSize());
+}
+
+void CTaskList::resizeEvent(QResizeEvent* event)
+{
+    DoResize(event->size().width());
+    event->ignore();
+}
+
+void CTaskList::OnSectionResized(int iIndex, int /*iOld*/, int iNew)
+{
+    const int tableWidth = m_table->width();
+    if (iIndex == eColDescription)
+    {
+        m_table->setColumnWidth(eColFile, tableWidth - m_table->columnWidth(eColIcon) - iNew -
+                                              m_table->columnWidth(eColLine) - WidgetExtraSize());
+    }
+    else if (iIndex == eColFile)
+    {
+        UpdateFileNames();
+        m_table->setColumnWidth(eColLine, tableWidth - m_table->columnWidth(eColIcon) - iNew -
+                                              m_table->columnWidth(eColDescription) -
+                                              WidgetExtraSize());
+    }
+}

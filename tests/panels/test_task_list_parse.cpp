@@ -1,0 +1,135 @@
+// Splitting compiler and effect-parser logs into task-list rows, and path shortening.
+#include "panels/TaskListParse.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace
+{
+struct SJexCase
+{
+    const char* line;
+    int lineNumber;
+    TaskListType::EType kind;
+    const char* description;
+};
+
+std::ostream& operator<<(std::ostream& os, const SJexCase& c) { return os << c.line; }
+
+class JexLine : public ::testing::TestWithParam<SJexCase>
+{
+};
+
+TEST_P(JexLine, GivesKindLineAndDescription)
+{
+    const SJexCase& c = GetParam();
+    const QVector<TaskListItem> rows = TaskListParse::ParseJEXLog(QString::fromUtf8(c.line), "a.jex");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].lineNumber, c.lineNumber);
+    EXPECT_EQ(rows[0].kind, c.kind);
+    EXPECT_EQ(rows[0].description.toStdString(), c.description);
+    EXPECT_EQ(rows[0].sourceText.toStdString(), QString::fromUtf8(c.line).trimmed().toStdString());
+    EXPECT_EQ(rows[0].filePath, QStringLiteral("a.jex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JexLine,
+    ::testing::Values(
+        SJexCase{"ERROR: 0:12: 'x' : undeclared identifier", 12, TaskListType::eError,
+                 "0:12: 'x' : undeclared identifier"},
+        SJexCase{"WARNING: 0:7: unused variable", 7, TaskListType::eWarning, "0:7: unused variable"},
+        SJexCase{"ERROR: 0:0: no line", -1, TaskListType::eError, "0:0: no line"},
+        SJexCase{"something at line 23 went wrong", 23, TaskListType::eError,
+                 "something at line 23 went wrong"},
+        SJexCase{"(14) : error missing semicolon", 14, TaskListType::eError, "missing semicolon"},
+        SJexCase{"(14) : warning unused", 14, TaskListType::eWarning, "unused"},
+        SJexCase{"(0) : error zero", -1, TaskListType::eError, "zero"},
+        SJexCase{"(abc) : no digits", -1, TaskListType::eError, "(abc) : no digits"},
+        SJexCase{"(3): no blank before colon", 3, TaskListType::eError, "(3): no blank before colon"},
+        SJexCase{"error bad thing", -1, TaskListType::eError, "bad thing"},
+        SJexCase{"warning odd thing", -1, TaskListType::eWarning, "odd thing"},
+        SJexCase{"plain text", -1, TaskListType::eError, "plain text"},
+        SJexCase{"ERROR: 0:99999999999999999999: overflowing number", -1, TaskListType::eError,
+                 "0:99999999999999999999: overflowing number"},
+        SJexCase{"ERROR: [EFFECT] on line 5: bad", 5, TaskListType::eError, "[EFFECT] on line 5: bad"}));
+
+TEST(JexLog, DropsBlankAndBannerLinesAndTreatsCrlfAsLf)
+{
+    const QString lf = "\n\nERROR: 0:3: a\n   \nVertex Shader compile error in file x\nWARNING: 0:4: b\n"
+                       "Compile failed.\n\n";
+    QString crlf = lf;
+    crlf.replace("\n", "\r\n");
+    for (const QString& log : {lf, crlf})
+    {
+        const QVector<TaskListItem> rows = TaskListParse::ParseJEXLog(log, "f");
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].lineNumber, 3);
+        EXPECT_EQ(rows[0].description, QStringLiteral("0:3: a"));
+        EXPECT_EQ(rows[1].lineNumber, 4);
+        EXPECT_EQ(rows[1].kind, TaskListType::eWarning);
+    }
+}
+
+TEST(MsfxLog, KeepsBlankLinesAsEmptyErrorRows)
+{
+    const QVector<TaskListItem> rows = TaskListParse::ParseMSFXLog("a\n  \nb", "f.fx");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[1].description.isEmpty());
+    EXPECT_EQ(rows[1].kind, TaskListType::eError);
+}
+
+struct SMsfxCase
+{
+    const char* line;
+    int lineNumber;
+    TaskListType::EType kind;
+    const char* description;
+};
+
+TEST(MsfxLog, Lines)
+{
+    const SMsfxCase cases[] = {
+        {"shader.fx(12): error X3000: syntax", 12, TaskListType::eError, "X3000: syntax"},
+        {"shader.fx(7): warning X1: odd", 7, TaskListType::eError, "warning X1: odd"},
+        {"shader.fx(x) error here", -1, TaskListType::eError, "here"},
+        {"shader.fx: plain", -1, TaskListType::eError, ": plain"},
+        {"other.fx warning thing", -1, TaskListType::eWarning, " warning thing"},
+        {"other.fx error thing", -1, TaskListType::eError, "fx error thing"},
+        {"unrelated", -1, TaskListType::eError, "unrelated"},
+    };
+    for (const SMsfxCase& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const QVector<TaskListItem> rows = TaskListParse::ParseMSFXLog(c.line, "shader.fx");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].lineNumber, c.lineNumber);
+        EXPECT_EQ(rows[0].kind, c.kind);
+        EXPECT_EQ(rows[0].description.toStdString(), c.description);
+    }
+}
+
+TEST(ReduceLength, StepsDownToTheShortestFormAndStops)
+{
+    const char* const steps[] = {"/aa/bb/c/d/f.x", "/.../c/d/f.x", "/.../d/f.x", "/.../f.x", ".../f.x",
+                                 "...x"};
+    QString path = steps[0];
+    for (size_t i = 1; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        path = ReduceLength(path);
+        EXPECT_EQ(path.toStdString(), steps[i]);
+    }
+    EXPECT_EQ(ReduceLength("...x"), QStringLiteral("...x"));
+}
+
+TEST(ReduceLength, ManyDotsAndNoSuffix)
+{
+    EXPECT_EQ(ReduceLength("/aa/bb/c/d/name.tar.gz"), QStringLiteral("/.../c/d/name.gz"));
+    EXPECT_EQ(ReduceLength("/aa/bb/c/d/name"), QStringLiteral("/.../c/d/name."));
+    // Replacing two one-letter levels by "..." shortens nothing: the next form is taken.
+    EXPECT_EQ(ReduceLength("/a/b/c/d/f.x"), QStringLiteral(".../f.x"));
+    // A bare name without separators cannot shrink below its shortest form.
+    const QString bare = ReduceLength("abc");
+    EXPECT_LE(bare.size(), 3);
+}
+} // namespace
