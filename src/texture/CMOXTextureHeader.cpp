@@ -35,14 +35,6 @@ bool add(uint64_t a, uint64_t b, uint64_t& out)
     return !__builtin_add_overflow(a, b, &out);
 }
 
-unsigned int bitLength(uint32_t v)
-{
-    unsigned int n = 0;
-    for (; v; v >>= 1)
-        ++n;
-    return n;
-}
-
 } // namespace
 
 CMOXTextureHeader::CMOXTextureHeader()
@@ -188,8 +180,8 @@ bool CMOXTextureHeader::levelBits(uint32_t first, uint32_t last, uint64_t& bits)
 bool CMOXTextureHeader::isSizeValid() const
 {
     const uint32_t mips = m_sHeader.u32MIPMapCount;
-    const uint32_t largest = std::max({m_sHeader.u32Width, m_sHeader.u32Height, m_sHeader.u32Depth, 1u});
-    if (mips > kMaxMIPLevels || mips > bitLength(largest))
+    // Levels past the 1 x 1 one are redundant but stay 1 x 1: files with them exist and read.
+    if (mips > kMaxMIPLevels)
         return false;
     uint64_t bits = 0, bytes = 0;
     if (!levelBits(0, mips, bits))

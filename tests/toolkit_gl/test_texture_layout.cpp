@@ -245,7 +245,7 @@ TEST(TextureLayout, HeadersDescribingNoTextureAreRefused)
         {"zero width", 0, 4, 1, 1, 1, 1},          {"zero height", 4, 0, 1, 1, 1, 1},
         {"zero depth", 4, 4, 0, 1, 1, 1},          {"zero surfaces", 4, 4, 1, 0, 1, 1},
         {"zero faces", 4, 4, 1, 1, 0, 1},          {"zero MIP levels", 4, 4, 1, 1, 1, 0},
-        {"too many MIP levels", 4, 4, 1, 1, 1, 4}, {"size beyond 32 bits", 65536, 65536, 1, 1, 1, 1},
+        {"too many MIP levels", 4, 4, 1, 1, 1, 33}, {"size beyond 32 bits", 65536, 65536, 1, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
