@@ -85,13 +85,7 @@ bool CMOXTexture::setLayout(PixelType pixelFormat, uint32_t width, uint32_t heig
                             uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces)
 {
     const MOXTextureHeaderV3 before = m_sHeader;
-    m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID;
-    m_sHeader.u32Width = width;
-    m_sHeader.u32Height = height;
-    m_sHeader.u32Depth = depth;
-    m_sHeader.u32MIPMapCount = numMipMaps;
-    m_sHeader.u32NumSurfaces = numArrayMembers;
-    m_sHeader.u32NumFaces = numFaces;
+    setLayoutFields(pixelFormat, width, height, depth, numMipMaps, numArrayMembers, numFaces);
     if (m_Data.empty())
         return true;
     const uint64_t size = getDataSize(-1, true, true);

@@ -48,15 +48,21 @@ CMOXTextureHeader::CMOXTextureHeader(PixelType pixelFormat, uint32_t height, uin
                                      bool preMultiplied)
 {
     m_sHeader.u32Flags = preMultiplied ? MOX_FLAG_PREMULTIPLIED : 0;
-    m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID;
     m_sHeader.u32ColourSpace = colourSpace;
     m_sHeader.u32ChannelType = channelType;
-    m_sHeader.u32Height = height;
+    setLayoutFields(pixelFormat, width, height, depth, numMipMaps, numArrayMembers, numFaces);
+}
+
+void CMOXTextureHeader::setLayoutFields(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
+                                        uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces)
+{
+    m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID;
     m_sHeader.u32Width = width;
+    m_sHeader.u32Height = height;
     m_sHeader.u32Depth = depth;
+    m_sHeader.u32MIPMapCount = numMipMaps;
     m_sHeader.u32NumSurfaces = numArrayMembers;
     m_sHeader.u32NumFaces = numFaces;
-    m_sHeader.u32MIPMapCount = numMipMaps;
 }
 
 CMOXTextureHeader::CMOXTextureHeader(const MOXTextureHeaderV3& header, uint32_t numMetaData,

@@ -125,6 +125,10 @@ public:
     bool setDXGIFormat(uint32_t dxgiFormat);
 
 protected:
+    /// Sets the fields that decide the data layout, nothing else.
+    void setLayoutFields(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth, uint32_t numMipMaps,
+                         uint32_t numArrayMembers, uint32_t numFaces);
+
     /// Stores size bytes under the library FOURCC and key, replacing any block there.
     void replaceMetaData(uint32_t key, const void* data, uint32_t size);
     /// The block under the library FOURCC and key, or null.
