@@ -86,7 +86,7 @@ int Create(const std::string& prefix, int targetMode, std::string& path)
             return -1;
         }
         // The umask may have taken bits the target has: the target's mode is given exactly.
-        if ((targetMode >= 0 && fchmod(fd, createMode) != 0) || flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (targetMode >= 0 && fchmod(fd, createMode) != 0)
         {
             const int error = errno;
             close(fd);
@@ -94,6 +94,8 @@ int Create(const std::string& prefix, int targetMode, std::string& path)
             errno = error;
             return -1;
         }
+        // A folder without locks (some network file systems) still has the pid in the name.
+        flock(fd, LOCK_EX | LOCK_NB);
         return fd;
     }
     errno = EEXIST;
