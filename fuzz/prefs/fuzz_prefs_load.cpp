@@ -2,6 +2,8 @@
 // saves, and checks that whatever the store saved after a good load loads again.
 #include "prefs/MOXPreferences.h"
 
+#include "../support/FuzzScratch.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,15 +53,13 @@ void collectKeys(tinyxml2::XMLElement* first, const std::string& prefix, std::ve
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/fuzz_prefs_load-XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    ::setenv("HOME", pattern, 1);
+    const std::string home = fuzzsupport::CFuzzScratch::path();
+    ::setenv("HOME", home.c_str(), 1);
     MOXPreferences creator("fuzz", MOXPreferences::eUser);
     std::string errors;
     if (!creator.load(errors, true))
         std::abort();
-    g_dir = std::string(pattern) + "/.moxconfig/Corvanta Technologies";
+    g_dir = home + "/.moxconfig/Corvanta Technologies";
     g_file = g_dir + "/com.talvora.fuzz.plist";
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "texture/CMOXTexture.h"
 
+#include "../support/FuzzScratch.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +16,7 @@ namespace
 
 const std::string& scratchPath()
 {
-    static const std::string path = "/tmp/fuzz_mox_reader-" + std::to_string(getpid()) + ".mox";
+    static const std::string path = fuzzsupport::CFuzzScratch::path() + "/input.mox";
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/COptionsData.h"
 
+#include "toolkit/MOXTCLocale.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -23,7 +25,7 @@ int32_t AsInt(const std::string& text)
 
 float AsFloat(const std::string& text)
 {
-    double v = std::strtod(text.c_str(), nullptr);
+    double v = MOXTStrtodC(text.c_str(), nullptr);
     if (v > FLT_MAX)
         return HUGE_VALF;
     if (v < -FLT_MAX)

@@ -1,5 +1,7 @@
 #include "engine/KalmirUtils.h"
 
+#include "toolkit/MOXTCLocale.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -71,21 +73,21 @@ int64_t GetFileTimestamp(const CMOXTString& path)
 bool ValidFloatPositive(const CMOXTString& text)
 {
     char* end = nullptr;
-    float value = std::strtof(text.c_str(), &end);
+    float value = MOXTStrtofC(text.c_str(), &end);
     return Whole(text, end) && value >= 0.0f;
 }
 
 bool ValidFloatZeroToOne(const CMOXTString& text)
 {
     char* end = nullptr;
-    float value = std::strtof(text.c_str(), &end);
+    float value = MOXTStrtofC(text.c_str(), &end);
     return Whole(text, end) && value >= 0.0f && value <= 1.0f;
 }
 
 bool ValidFloat(const CMOXTString& text)
 {
     char* end = nullptr;
-    std::strtod(text.c_str(), &end);
+    MOXTStrtodC(text.c_str(), &end);
     return Whole(text, end);
 }
 
@@ -110,11 +112,13 @@ bool ValidBool(const CMOXTString& text)
 
 CMOXTString AsString(const MOXTVec3& v)
 {
+    const CMOXTCLocaleScope cLocale;
     return MOXTStringFromFormattedStr("(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
 }
 
 CMOXTString AsString(const MOXTVec4& v)
 {
+    const CMOXTCLocaleScope cLocale;
     return MOXTStringFromFormattedStr("(%.2f, %.2f, %.2f, %.2f)", v.x, v.y, v.z, v.w);
 }
 

@@ -1,5 +1,7 @@
 #include "prefs/MOXPreferencesUnix.h"
 
+#include "toolkit/MOXTSaveTemp.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,7 @@ const char c_configFolder[] = "/.moxconfig";
 const char c_organisationFolder[] = "/Corvanta Technologies";
 const char c_filePrefix[] = "/com.talvora.";
 const char c_fileSuffix[] = ".plist";
-const char c_tempSuffix[] = ".tmp.XXXXXX";
+const char c_tempSuffix[] = ".tmp.";
 const char c_corruptSuffix[] = ".corrupt";
 
 std::string systemError(int error)
@@ -153,19 +155,19 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
                 message = "Failed to open preference file: " + systemError(errno);
             return record;
         }
-        // A name of its own per save: two writers never share a temporary file.
-        std::string temp = record->path + c_tempSuffix;
-        int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+        // A name of its own per save: two writers never share a temporary file. What
+        // killed saves left is removed first.
+        MOXTSaveTemp::RemoveStale(record->path + c_tempSuffix);
+        struct stat current;
+        const int targetMode =
+            ::stat(record->path.c_str(), &current) == 0 ? static_cast<int>(current.st_mode & 07777) : -1;
+        std::string temp;
+        int fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
         if (fd < 0)
         {
             message = "Failed to open preference file: " + systemError(errno);
             return record;
         }
-        struct stat current;
-        mode_t perms = 0644;
-        if (::stat(record->path.c_str(), &current) == 0)
-            perms = current.st_mode & 07777;
-        ::fchmod(fd, perms);
         record->file = ::fdopen(fd, "wb");
         if (!record->file)
         {
@@ -178,6 +180,7 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
         return record;
     }
 
+    MOXTSaveTemp::RemoveStale(record->path + c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.

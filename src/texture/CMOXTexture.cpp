@@ -59,8 +59,13 @@ const uint8_t* CMOXTexture::getDataPtr(uint32_t mipLevel, uint32_t arrayMember, 
     if (m_Data.empty() || mipLevel >= getNumMIPLevels() || arrayMember >= getNumArrayMembers() ||
         face >= getNumFaces() || slice >= getDepth(mipLevel))
         return nullptr;
+    // A caller may write the whole face from any of its slices: all of it must be in the buffer.
+    const uint64_t faceStart = CalculateDataPtrOffset(mipLevel, arrayMember, face, 0);
+    const uint64_t faceSize = getDataSize(static_cast<int>(mipLevel), false, false);
     const uint64_t offset = CalculateDataPtrOffset(mipLevel, arrayMember, face, slice);
-    return offset < m_Data.size() ? m_Data.data() + offset : nullptr;
+    if (faceSize == 0 || faceStart > m_Data.size() || faceSize > m_Data.size() - faceStart || offset >= m_Data.size())
+        return nullptr;
+    return m_Data.data() + offset;
 }
 
 uint8_t* CMOXTexture::getDataPtr(uint32_t mipLevel, uint32_t arrayMember, uint32_t face, uint32_t slice)
@@ -74,6 +79,73 @@ void CMOXTexture::setKVNICMetaData(LumakitKVNICMode mode, LumakitCompressorQuali
 {
     CMOXTextureHeader::setKVNICMetaData(mode, quality, layout);
     m_Data.resize(getDataSize(-1, true, true), 0);
+}
+
+bool CMOXTexture::setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
+                            uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces)
+{
+    const MOXTextureHeaderV3 before = m_sHeader;
+    setLayoutFields(pixelFormat, width, height, depth, numMipMaps, numArrayMembers, numFaces);
+    if (m_Data.empty())
+        return true;
+    const uint64_t size = getDataSize(-1, true, true);
+    if (size == 0)
+    {
+        m_sHeader = before;
+        return false;
+    }
+    try
+    {
+        m_Data.resize(size, 0);
+    }
+    catch (...)
+    {
+        m_sHeader = before;
+        throw;
+    }
+    return true;
+}
+
+void CMOXTexture::setPixelFormat(PixelType pixelFormat)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(pixelFormat, h.u32Width, h.u32Height, h.u32Depth, h.u32MIPMapCount, h.u32NumSurfaces, h.u32NumFaces);
+}
+
+void CMOXTexture::setNumArrayMembers(uint32_t n)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), h.u32Width, h.u32Height, h.u32Depth, h.u32MIPMapCount, n, h.u32NumFaces);
+}
+
+void CMOXTexture::setNumMIPLevels(uint32_t n)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), h.u32Width, h.u32Height, h.u32Depth, n, h.u32NumSurfaces, h.u32NumFaces);
+}
+
+void CMOXTexture::setNumFaces(uint32_t n)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), h.u32Width, h.u32Height, h.u32Depth, h.u32MIPMapCount, h.u32NumSurfaces, n);
+}
+
+void CMOXTexture::setWidth(uint32_t w)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), w, h.u32Height, h.u32Depth, h.u32MIPMapCount, h.u32NumSurfaces, h.u32NumFaces);
+}
+
+void CMOXTexture::setHeight(uint32_t height)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), h.u32Width, height, h.u32Depth, h.u32MIPMapCount, h.u32NumSurfaces, h.u32NumFaces);
+}
+
+void CMOXTexture::setDepth(uint32_t d)
+{
+    const MOXTextureHeaderV3& h = m_sHeader;
+    setLayout(getPixelType(), h.u32Width, h.u32Height, d, h.u32MIPMapCount, h.u32NumSurfaces, h.u32NumFaces);
 }
 
 } // namespace moxtexture

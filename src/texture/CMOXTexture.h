@@ -34,7 +34,8 @@ public:
     const CMOXTextureHeader& getHeader() const { return *this; }
 
     /// The start of one image in the buffer, or null when an index is out of
-    /// range, the buffer is empty or the image would start outside the buffer.
+    /// range, the buffer is empty or the image (its face at that level, every
+    /// slice of it) does not lie wholly inside the buffer.
     uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0,
                         uint32_t slice = 0);
     const uint8_t* getDataPtr(uint32_t mipLevel = 0, uint32_t arrayMember = 0, uint32_t face = 0,
@@ -48,6 +49,22 @@ public:
     /// Stores the KVNIC parameters, then resizes the buffer to the new data size.
     void setKVNICMetaData(LumakitKVNICMode mode, LumakitCompressorQuality quality,
                           LumakitMemoryLayout layout) override;
+
+    /// Changes the data layout in one step. A texture with data gets a buffer of the new whole
+    /// data size (the bytes it had are kept from the start, new ones are zero); a layout without
+    /// a valid data size is refused for such a texture: false, nothing changed. A texture
+    /// without data only takes the new header fields.
+    bool setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth, uint32_t numMipMaps,
+                   uint32_t numArrayMembers, uint32_t numFaces);
+
+    /// The header's layout setters, each through setLayout() (a refused change is ignored).
+    void setPixelFormat(PixelType pixelFormat) override;
+    void setNumArrayMembers(uint32_t n) override;
+    void setNumMIPLevels(uint32_t n) override;
+    void setNumFaces(uint32_t n) override;
+    void setWidth(uint32_t w) override;
+    void setHeight(uint32_t h) override;
+    void setDepth(uint32_t d) override;
 
 private:
     void resetToEmpty();

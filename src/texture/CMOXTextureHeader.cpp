@@ -35,14 +35,6 @@ bool add(uint64_t a, uint64_t b, uint64_t& out)
     return !__builtin_add_overflow(a, b, &out);
 }
 
-unsigned int bitLength(uint32_t v)
-{
-    unsigned int n = 0;
-    for (; v; v >>= 1)
-        ++n;
-    return n;
-}
-
 } // namespace
 
 CMOXTextureHeader::CMOXTextureHeader()
@@ -56,15 +48,21 @@ CMOXTextureHeader::CMOXTextureHeader(PixelType pixelFormat, uint32_t height, uin
                                      bool preMultiplied)
 {
     m_sHeader.u32Flags = preMultiplied ? MOX_FLAG_PREMULTIPLIED : 0;
-    m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID;
     m_sHeader.u32ColourSpace = colourSpace;
     m_sHeader.u32ChannelType = channelType;
-    m_sHeader.u32Height = height;
+    setLayoutFields(pixelFormat, width, height, depth, numMipMaps, numArrayMembers, numFaces);
+}
+
+void CMOXTextureHeader::setLayoutFields(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
+                                        uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces)
+{
+    m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID;
     m_sHeader.u32Width = width;
+    m_sHeader.u32Height = height;
     m_sHeader.u32Depth = depth;
+    m_sHeader.u32MIPMapCount = numMipMaps;
     m_sHeader.u32NumSurfaces = numArrayMembers;
     m_sHeader.u32NumFaces = numFaces;
-    m_sHeader.u32MIPMapCount = numMipMaps;
 }
 
 CMOXTextureHeader::CMOXTextureHeader(const MOXTextureHeaderV3& header, uint32_t numMetaData,
@@ -188,8 +186,8 @@ bool CMOXTextureHeader::levelBits(uint32_t first, uint32_t last, uint64_t& bits)
 bool CMOXTextureHeader::isSizeValid() const
 {
     const uint32_t mips = m_sHeader.u32MIPMapCount;
-    const uint32_t largest = std::max({m_sHeader.u32Width, m_sHeader.u32Height, m_sHeader.u32Depth, 1u});
-    if (mips > kMaxMIPLevels || mips > bitLength(largest))
+    // Levels past the 1 x 1 one are redundant but stay 1 x 1: files with them exist and read.
+    if (mips > kMaxMIPLevels)
         return false;
     uint64_t bits = 0, bytes = 0;
     if (!levelBits(0, mips, bits))

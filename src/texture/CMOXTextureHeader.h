@@ -44,8 +44,9 @@ public:
     const MOXTextureHeaderV3& getFileHeader() const { return m_sHeader; }
 
     PixelType getPixelType() const { return PixelType(m_sHeader.u64PixelFormat); }
-    /// Relabels the data; nothing is converted.
-    void setPixelFormat(PixelType pixelFormat) { m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID; }
+    /// Relabels the data; nothing is converted. This and the other layout setters (array members,
+    /// MIP levels, faces, width, height, depth) resize the data of a texture that holds some.
+    virtual void setPixelFormat(PixelType pixelFormat) { m_sHeader.u64PixelFormat = pixelFormat.PixelTypeID; }
     LumakitColourSpace getColourSpace() const
     {
         return static_cast<LumakitColourSpace>(m_sHeader.u32ColourSpace);
@@ -65,14 +66,14 @@ public:
     void setChannelType(const LumakitVariableType types[4]);
 
     uint32_t getNumArrayMembers() const { return m_sHeader.u32NumSurfaces; }
-    void setNumArrayMembers(uint32_t n) { m_sHeader.u32NumSurfaces = n; }
+    virtual void setNumArrayMembers(uint32_t n) { m_sHeader.u32NumSurfaces = n; }
     uint32_t getNumMIPLevels() const { return m_sHeader.u32MIPMapCount; }
-    void setNumMIPLevels(uint32_t n) { m_sHeader.u32MIPMapCount = n; }
+    virtual void setNumMIPLevels(uint32_t n) { m_sHeader.u32MIPMapCount = n; }
     uint32_t getNumFaces() const { return m_sHeader.u32NumFaces; }
-    void setNumFaces(uint32_t n) { m_sHeader.u32NumFaces = n; }
-    void setWidth(uint32_t w) { m_sHeader.u32Width = w; }
-    void setHeight(uint32_t h) { m_sHeader.u32Height = h; }
-    void setDepth(uint32_t d) { m_sHeader.u32Depth = d; }
+    virtual void setNumFaces(uint32_t n) { m_sHeader.u32NumFaces = n; }
+    virtual void setWidth(uint32_t w) { m_sHeader.u32Width = w; }
+    virtual void setHeight(uint32_t h) { m_sHeader.u32Height = h; }
+    virtual void setDepth(uint32_t d) { m_sHeader.u32Depth = d; }
     uint32_t getMetaDataSize() const { return m_sHeader.u32MetaDataSize; }
     bool isPreMultiplied() const { return (m_sHeader.u32Flags & MOX_FLAG_PREMULTIPLIED) != 0; }
     void setIsPreMultiplied(bool preMultiplied);
@@ -124,6 +125,10 @@ public:
     bool setDXGIFormat(uint32_t dxgiFormat);
 
 protected:
+    /// Sets the fields that decide the data layout, nothing else.
+    void setLayoutFields(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth, uint32_t numMipMaps,
+                         uint32_t numArrayMembers, uint32_t numFaces);
+
     /// Stores size bytes under the library FOURCC and key, replacing any block there.
     void replaceMetaData(uint32_t key, const void* data, uint32_t size);
     /// The block under the library FOURCC and key, or null.

@@ -79,7 +79,7 @@ public:
     }
 
     /** Size 0; the storage and the elements in it stay until overwritten. */
-    void Clear() { m_ui32Size = 0; }
+    virtual void Clear() { m_ui32Size = 0; }
 
     /** No range test. */
     T& operator[](unsigned int i) { return m_pArray[i]; }
@@ -131,7 +131,8 @@ protected:
 
 /**
  * Array of owned pointers: the objects behind the first size pointers belong to the array, and
- * removing an element deletes its object. Not copyable, since two arrays cannot own one object.
+ * removing or clearing an element deletes its object. Not copyable (Copy() included), since two
+ * arrays cannot own one object.
  */
 template <typename T> class CMOXTArrayManagedPointers : public CMOXTArray<T*>
 {
@@ -139,6 +140,18 @@ public:
     CMOXTArrayManagedPointers() = default;
     CMOXTArrayManagedPointers(const CMOXTArrayManagedPointers&) = delete;
     CMOXTArrayManagedPointers& operator=(const CMOXTArrayManagedPointers&) = delete;
+    void Copy(const CMOXTArray<T*>&) = delete;
+
+    /** Deletes every owned object; size 0. */
+    void Clear() override
+    {
+        for (unsigned int i = 0; i < this->m_ui32Size; ++i)
+        {
+            delete this->m_pArray[i];
+            this->m_pArray[i] = nullptr;
+        }
+        this->m_ui32Size = 0;
+    }
 
     ~CMOXTArrayManagedPointers() override
     {

@@ -1,3 +1,4 @@
+#include "toolkit/MOXTCLocale.h"
 #include "toolkit/MOXTJEXKeywordHash.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXParserReadContext.h"
@@ -5,10 +6,8 @@
 #include "toolkit/MOXTJEXStringUtils.h"
 
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 using namespace MOXTJEXWords;
 
@@ -35,18 +34,11 @@ CMOXTString WordUntil(const char* p, const char* stops)
     return CMOXTString(p, strcspn(p, stops));
 }
 
-// Default values are written with a '.' decimal point whatever locale the application runs in.
-locale_t CLocale()
-{
-    static const locale_t s_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_locale;
-}
-
 bool ReadFloat(const char*& p, float& out)
 {
+    // Default values are written with a '.' decimal point whatever locale the application runs in.
     char* end = nullptr;
-    const locale_t locale = CLocale();
-    const double value = locale ? strtod_l(p, &end, locale) : strtod(p, &end);
+    const double value = MOXTStrtodC(p, &end);
     if (end == p)
     {
         return false;

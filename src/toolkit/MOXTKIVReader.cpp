@@ -3,6 +3,7 @@
 #include "toolkit/MOXTErrorOutputDebug.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTKIVTags.h"
+#include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIVImpl.h"
 
 #include <cstdlib>
@@ -239,6 +240,7 @@ int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t opti
     CSourceStream source;
     if (!source.Init(path))
         return 1;
+    RemoveStaleKIVSaveFiles(path);
     return ReadFromSourceStream(this, source, optionsText, optionsTextLength, historyText, historyTextLength);
 }
 

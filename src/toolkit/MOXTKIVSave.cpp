@@ -1,5 +1,6 @@
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,13 +39,6 @@ int SaveInPlace(const char* path, const char* optionsText, const char* historyTe
     return (std::fclose(f) == 0 && ok) ? 0 : 1;
 }
 
-mode_t NewFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 void SyncFolder(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -55,7 +49,40 @@ void SyncFolder(const std::string& folder)
     }
 }
 
+// The file a save of path replaces (a symbolic link's destination), its folder and the start of
+// its temporary files' names, "<folder>/.<name>."; false for a target that is no regular file.
+bool SaveTarget(const char* path, std::string& target, std::string& folder, std::string& tempPrefix,
+                struct stat& st, bool& exists)
+{
+    target = path;
+    exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return false;
+    if (exists)
+    {
+        if (char* real = realpath(path, nullptr))
+        {
+            target = real;
+            std::free(real);
+        }
+    }
+    const size_t slash = target.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    tempPrefix = (slash == 0 ? std::string() : folder) + "/." + base + ".";
+    return true;
+}
+
 } // namespace
+
+void RemoveStaleKIVSaveFiles(const char* path)
+{
+    std::string target, folder, tempPrefix;
+    struct stat st;
+    bool exists = false;
+    if (path && *path && SaveTarget(path, target, folder, tempPrefix, st, exists) && exists)
+        MOXTSaveTemp::RemoveStale(tempPrefix);
+}
 
 int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText)
 {
@@ -63,40 +90,27 @@ int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char
         return 1;
 
     // Replace the file a symbolic link points at, not the link.
-    std::string target = path;
-    mode_t mode = NewFileMode();
+    std::string target, folder, tempPrefix;
     struct stat st;
-    if (stat(path, &st) == 0)
-    {
-        if (!S_ISREG(st.st_mode))
-            return SaveInPlace(path, optionsText, historyText, *this);
-        mode = st.st_mode & 07777;
-        if (char* real = realpath(path, nullptr))
-        {
-            target = real;
-            std::free(real);
-        }
-    }
+    bool exists = false;
+    if (!SaveTarget(path, target, folder, tempPrefix, st, exists))
+        return SaveInPlace(path, optionsText, historyText, *this);
 
     // The new file is written beside the target and renamed over it only once it is
     // complete and on disk, so a failed save leaves the existing file as it was.
-    const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
+    MOXTSaveTemp::RemoveStale(tempPrefix);
+    std::string temp;
+    const int fd = MOXTSaveTemp::Create(tempPrefix, exists ? static_cast<int>(st.st_mode & 07777) : -1, temp);
     if (fd < 0)
         return 1;
-    bool ok = fchmod(fd, mode) == 0;
-    FILE* f = ok ? fdopen(fd, "wb+") : nullptr;
+    FILE* f = fdopen(fd, "wb+");
     if (!f)
     {
         close(fd);
         unlink(temp.c_str());
         return 1;
     }
-    ok = WriteAndSync(f, optionsText, historyText, *this, true);
+    bool ok = WriteAndSync(f, optionsText, historyText, *this, true);
     ok = (std::fclose(f) == 0) && ok;
     if (ok)
         ok = std::rename(temp.c_str(), target.c_str()) == 0;

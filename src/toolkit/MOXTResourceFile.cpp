@@ -3,6 +3,7 @@
 #include "toolkit/MOXTMemoryFileSystem.h"
 
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 
 CMOXTResourceFile::PFNLoadFileFunc CMOXTResourceFile::s_pLoadFileFunc = &CMOXTResourceFile::LoadFileFunc;
@@ -19,18 +20,34 @@ CMOXTString& readPath()
     return s_ReadPath;
 }
 
+// Guards the read path and the two callbacks, which compile threads read while the GUI may set them.
+std::mutex& settingsMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+
 } // namespace
 
 CMOXTResourceFile::CMOXTResourceFile(const char* name)
-    : m_bOpen(false), m_bMemoryFile(false), m_Size(0), m_pData(nullptr), m_pLoadHandle(nullptr)
+    : m_bOpen(false), m_bMemoryFile(false), m_Size(0), m_pData(nullptr), m_pLoadHandle(nullptr),
+      m_pfnRelease(nullptr)
 {
-    CMOXTString path(readPath());
+    CMOXTString path;
+    PFNLoadFileFunc load = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(settingsMutex());
+        if (!name || name[0] != '/')
+            path = readPath();
+        load = s_pLoadFileFunc;
+        m_pfnRelease = s_pReleaseFileFunc;
+    }
     path.append(name);
 
-    if (s_pLoadFileFunc)
+    if (load)
     {
         char* data = nullptr;
-        m_pLoadHandle = s_pLoadFileFunc(path.c_str(), &data, m_Size);
+        m_pLoadHandle = load(path.c_str(), &data, m_Size);
         m_pData = data;
     }
     if (m_pData && m_Size != 0)
@@ -40,9 +57,9 @@ CMOXTResourceFile::CMOXTResourceFile(const char* name)
     }
 
     // An empty disk file counts as absent, so a registered file of the same name is used instead.
-    if (m_pLoadHandle && s_pReleaseFileFunc)
+    if (m_pLoadHandle && m_pfnRelease)
     {
-        s_pReleaseFileFunc(m_pLoadHandle);
+        m_pfnRelease(m_pLoadHandle);
     }
     m_pLoadHandle = nullptr;
     m_pData = nullptr;
@@ -60,7 +77,7 @@ CMOXTResourceFile::CMOXTResourceFile(const char* name)
 }
 
 CMOXTResourceFile::CMOXTResourceFile(const char* data, size_t size)
-    : m_bOpen(true), m_bMemoryFile(true), m_Size(size), m_pData(data), m_pLoadHandle(nullptr)
+    : m_bOpen(true), m_bMemoryFile(true), m_Size(size), m_pData(data), m_pLoadHandle(nullptr), m_pfnRelease(nullptr)
 {
 }
 
@@ -71,9 +88,9 @@ CMOXTResourceFile::~CMOXTResourceFile()
 
 void CMOXTResourceFile::Close()
 {
-    if (m_bOpen && !m_bMemoryFile && s_pReleaseFileFunc)
+    if (m_bOpen && !m_bMemoryFile && m_pfnRelease)
     {
-        s_pReleaseFileFunc(m_pLoadHandle);
+        m_pfnRelease(m_pLoadHandle);
     }
     m_bOpen = false;
     m_bMemoryFile = false;
@@ -84,16 +101,19 @@ void CMOXTResourceFile::Close()
 
 void CMOXTResourceFile::SetReadPath(const char* path)
 {
+    const std::lock_guard<std::mutex> lock(settingsMutex());
     readPath().assign(path);
 }
 
 CMOXTString CMOXTResourceFile::GetReadPath()
 {
+    const std::lock_guard<std::mutex> lock(settingsMutex());
     return readPath();
 }
 
 void CMOXTResourceFile::SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNReleaseFileFunc release)
 {
+    const std::lock_guard<std::mutex> lock(settingsMutex());
     if (load)
     {
         s_pLoadFileFunc = load;

@@ -6,9 +6,11 @@
 
 /**
  * A read-only view of a whole file. Opening by name first asks the load callback for the file on
- * disk (read path + name); an absent or empty disk file falls back to the file of that exact name
+ * disk (read path + name; an absolute name is used as it stands); an absent or empty disk file falls back to the file of that exact name
  * registered in CMOXTMemoryFileSystem. A file found nowhere gives a closed view; no message is
- * produced, callers report their own errors.
+ * produced, callers report their own errors. The read path and the callbacks may be changed while
+ * other threads open files: each opening uses one consistent set, and a view is released through
+ * the release callback it was loaded with.
  */
 class CMOXTResourceFile
 {
@@ -37,7 +39,7 @@ public:
     /** Releases disk data through the release callback; a closed view stays closed. */
     void Close();
 
-    /** Prefix put before every name for the disk attempt; null makes it empty. */
+    /** Prefix put before every relative name for the disk attempt; null makes it empty. */
     static void SetReadPath(const char* path);
     static CMOXTString GetReadPath();
     /**
@@ -57,6 +59,7 @@ private:
     size_t m_Size;
     const char* m_pData;
     void* m_pLoadHandle;
+    PFNReleaseFileFunc m_pfnRelease;
 
     static PFNLoadFileFunc s_pLoadFileFunc;
     static PFNReleaseFileFunc s_pReleaseFileFunc;

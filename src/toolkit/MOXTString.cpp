@@ -3,9 +3,22 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace
 {
+
+// The buffer size for a text of a + b characters. A size that cannot be counted (npos, or a sum
+// that wraps) would otherwise allocate a small block and then write far past it.
+size_t bufferSize(size_t a, size_t b = 0)
+{
+    size_t total = 0;
+    if (__builtin_add_overflow(a, b, &total) || total == CMOXTString::npos)
+    {
+        throw std::length_error("CMOXTString: length too large");
+    }
+    return total + 1;
+}
 
 size_t safeLength(const char* s)
 {
@@ -108,8 +121,8 @@ CMOXTString::CMOXTString(const char* s, size_t n) : m_pString(nullptr), m_Size(0
     {
         n = strlen(s);
     }
-    m_pString = new char[n + 1];
-    m_Capacity = n + 1;
+    m_Capacity = bufferSize(n);
+    m_pString = new char[m_Capacity];
     if (n)
     {
         memcpy(m_pString, s, n);
@@ -136,8 +149,9 @@ CMOXTString::CMOXTString(const CMOXTString& s, size_t pos, size_t n)
     m_Size = n;
 }
 
-CMOXTString::CMOXTString(size_t n, char c) : m_pString(new char[n + 1]), m_Size(n), m_Capacity(n + 1)
+CMOXTString::CMOXTString(size_t n, char c) : m_pString(nullptr), m_Size(n), m_Capacity(bufferSize(n))
 {
+    m_pString = new char[m_Capacity];
     memset(m_pString, c, n);
     m_pString[n] = '\0';
 }
@@ -155,15 +169,16 @@ CMOXTString::~CMOXTString()
 
 void CMOXTString::growExact(size_t n)
 {
-    if (n + 1 <= m_Capacity)
+    const size_t needed = bufferSize(n);
+    if (needed <= m_Capacity)
     {
         return;
     }
-    char* grown = new char[n + 1];
+    char* grown = new char[needed];
     memcpy(grown, m_pString, m_Size + 1);
     delete[] m_pString;
     m_pString = grown;
-    m_Capacity = n + 1;
+    m_Capacity = needed;
 }
 
 CMOXTString& CMOXTString::assignBytes(const char* s, size_t n)
@@ -178,11 +193,12 @@ CMOXTString& CMOXTString::assignBytes(const char* s, size_t n)
     else
     {
         // The source may live in the old buffer: copy before releasing it.
-        char* fresh = new char[n + 1];
+        const size_t capacity = bufferSize(n);
+        char* fresh = new char[capacity];
         memcpy(fresh, s, n);
         delete[] m_pString;
         m_pString = fresh;
-        m_Capacity = n + 1;
+        m_Capacity = capacity;
     }
     m_pString[n] = '\0';
     m_Size = n;
@@ -195,16 +211,17 @@ CMOXTString& CMOXTString::appendBytes(const char* s, size_t n)
     {
         return *this;
     }
-    const size_t total = m_Size + n;
-    if (total + 1 > m_Capacity)
+    const size_t needed = bufferSize(m_Size, n);
+    const size_t total = needed - 1;
+    if (needed > m_Capacity)
     {
         // Appending a part of this string to itself stays safe: the old block is released last.
-        char* grown = new char[total + 1];
+        char* grown = new char[needed];
         memcpy(grown, m_pString, m_Size);
         memcpy(grown + m_Size, s, n);
         delete[] m_pString;
         m_pString = grown;
-        m_Capacity = total + 1;
+        m_Capacity = needed;
     }
     else
     {
@@ -247,9 +264,10 @@ CMOXTString& CMOXTString::assign(size_t n, char c)
 {
     if (n >= m_Capacity)
     {
+        const size_t capacity = bufferSize(n);
         delete[] m_pString;
-        m_pString = new char[n + 1];
-        m_Capacity = n + 1;
+        m_pString = new char[capacity];
+        m_Capacity = capacity;
     }
     memset(m_pString, c, n);
     m_pString[n] = '\0';
@@ -302,7 +320,7 @@ CMOXTString& CMOXTString::append(size_t n, char c)
     {
         return *this;
     }
-    growExact(m_Size + n);
+    growExact(bufferSize(m_Size, n) - 1);
     memset(m_pString + m_Size, c, n);
     m_Size += n;
     m_pString[m_Size] = '\0';
@@ -357,11 +375,12 @@ void CMOXTString::reserve(size_t n)
     {
         return;
     }
-    char* fresh = new char[n + 1];
+    const size_t capacity = bufferSize(n);
+    char* fresh = new char[capacity];
     memcpy(fresh, m_pString, m_Size + 1);
     delete[] m_pString;
     m_pString = fresh;
-    m_Capacity = n + 1;
+    m_Capacity = capacity;
 }
 
 void CMOXTString::resize(size_t n, char c)
@@ -380,6 +399,11 @@ void CMOXTString::resize(size_t n, char c)
 
 CMOXTString& CMOXTString::erase(size_t pos, size_t n)
 {
+    if (pos == npos)
+    {
+        // What a failed search returns: there is nothing to erase.
+        return *this;
+    }
     if (n != npos && pos < m_Size && n < m_Size - pos)
     {
         // Moves the tail down, its NUL included.

@@ -12,7 +12,8 @@
  * The toolkit's byte string: a heap buffer that always ends in a NUL byte, its length and its
  * capacity (the buffer size in bytes, NUL included). Growth is exact: a string that must grow
  * gets a buffer of exactly the new length + 1, so callers building long texts should reserve().
- * Characters are plain bytes; no encoding is interpreted.
+ * Characters are plain bytes; no encoding is interpreted. A length that cannot be held (npos, or a
+ * sum past the largest size_t) throws std::length_error instead of growing.
  */
 class CMOXTString
 {
@@ -83,6 +84,7 @@ public:
     /**
      * Removes n characters at pos when pos + n lies inside the text; otherwise acts as
      * resize(pos): the text is cut at pos, or padded with NUL bytes up to length pos.
+     * pos = npos (a failed search) leaves the text unchanged.
      */
     CMOXTString& erase(size_t pos = 0, size_t n = npos);
 

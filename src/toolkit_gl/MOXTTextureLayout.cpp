@@ -171,6 +171,29 @@ void SwapUnits(uint8_t* p, uint64_t bytes, unsigned unit)
         std::reverse(p + i, p + i + unit);
 }
 
+// The numbers inside this library's own metadata blocks; letters and bytes stay as they are,
+// and blocks of other owners or keys are opaque.
+void SwapMetaDataPayload(uint32_t fourcc, uint32_t key, uint8_t* data, uint32_t size)
+{
+    if (fourcc != moxtexture::MOX_METADATA_FOURCC)
+        return;
+    uint32_t numbers = 0;
+    switch (key)
+    {
+    case moxtexture::MOX_KEY_BUMP_MAP: // the scale; the order letters follow
+    case moxtexture::MOX_KEY_MAX_RANGE:
+        numbers = 4;
+        break;
+    case moxtexture::MOX_KEY_BORDER:
+    case moxtexture::MOX_KEY_KVNIC_PARAMETERS:
+        numbers = 12;
+        break;
+    default:
+        return;
+    }
+    SwapUnits(data, std::min(numbers, size), 4);
+}
+
 unsigned SwapUnitOfType(uint32_t channelType)
 {
     if (channelType >= LVT_UnsignedIntegerNorm && channelType <= LVT_SignedFloat)
@@ -398,6 +421,7 @@ int MOXTTextureReverseByteOrder(std::vector<uint8_t>& bytes, const char** error)
         const uint32_t dataSize = Word(block + 8);
         if (dataSize > metaSize - offset - moxtexture::MOX_METADATA_BLOCK_HEAD)
             break;
+        SwapMetaDataPayload(Word(block), Word(block + 4), block + moxtexture::MOX_METADATA_BLOCK_HEAD, dataSize);
         offset += moxtexture::MOX_METADATA_BLOCK_HEAD + dataSize;
     }
 

@@ -114,7 +114,10 @@ TEST(KalmirUtils, TimeAndFileTimestamp)
     EXPECT_GT(before, int64_t(1600000000) * 1000);
     EXPECT_LE(before, GetTimeNow());
 
-    char path[] = "/tmp/mox-stamp-XXXXXX";
+    // Under the test's own HOME, so nothing is left elsewhere should a check stop the test.
+    const char* home = std::getenv("HOME");
+    std::string pattern = std::string(home && *home ? home : ".") + "/mox-stamp-XXXXXX";
+    char* path = &pattern[0];
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);

@@ -3,6 +3,7 @@
 
 #include "prefs/MOXPreferences.h"
 #include "prefs/MOXPreferencesUnix.h"
+#include "support/writer_process.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -477,6 +478,51 @@ TEST_F(StoreTest, SaveThatCannotOpenTheTemporaryFileLeavesTheOldFile)
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(storeFile("NoFiles")), before);
     EXPECT_EQ(directoryEntries(configDir()), std::vector<std::string>{"com.talvora.NoFiles.plist"});
+}
+
+TEST_F(StoreTest, NextSaveOrLoadRemovesWhatKilledSavesLeft)
+{
+    using moxtest::CWriterProcess;
+    P p = loaded("Killed");
+    ASSERT_EQ(p.setValue("k", 1), P::eSuccess);
+    ASSERT_TRUE(p.save(false));
+    const std::string prefix = storeFile("Killed") + ".tmp.";
+    {
+        CWriterProcess killed(prefix, CWriterProcess::eKilled);
+        CWriterProcess live(prefix, CWriterProcess::eKeepsWriting);
+        CWriterProcess otherStore(storeFile("Other") + ".tmp.", CWriterProcess::eKilled);
+        ASSERT_FALSE(killed.path().empty());
+        ASSERT_FALSE(live.path().empty());
+        ASSERT_FALSE(otherStore.path().empty());
+        writeFile(storeFile("Killed") + ".corrupt", "kept");
+        ASSERT_EQ(directoryEntries(configDir()).size(), 5u);
+
+        ASSERT_EQ(p.setValue("k", 2), P::eSuccess);
+        ASSERT_TRUE(p.save(false));
+        EXPECT_FALSE(exists(killed.path()));
+        EXPECT_TRUE(exists(live.path())); // a writer still at work keeps its file
+        EXPECT_TRUE(exists(otherStore.path()));
+        EXPECT_TRUE(exists(storeFile("Killed") + ".corrupt"));
+
+        live.stop();
+        P again = loaded("Killed");
+        EXPECT_FALSE(exists(live.path()));
+        EXPECT_TRUE(exists(otherStore.path()));
+    }
+}
+
+TEST_F(StoreTest, SavedStoreKeepsItsModeWhateverTheUmask)
+{
+    P p = loaded("Modes");
+    ::chmod(storeFile("Modes").c_str(), 0666);
+    const mode_t old = ::umask(077);
+    ASSERT_EQ(p.setValue("k", 1), P::eSuccess);
+    const bool saved = p.save(false);
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st;
+    ASSERT_EQ(::stat(storeFile("Modes").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 TEST_F(StoreTest, UnparsableFileFailsTheLoadAndIsKeptBeforeSaving)

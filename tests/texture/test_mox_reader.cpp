@@ -243,6 +243,29 @@ TEST(MoxReader, BasisLZFailuresLeaveZeros)
     }
 }
 
+TEST(MoxReader, LevelsPastOneByOneAreReadAsOneByOne)
+{
+    // 4 x 4 RGBA8 with 6 levels: 64, 16, 4, then three redundant 1 x 1 levels of 4 bytes.
+    MoxFileBuilder v3;
+    v3.v3Header(kRGBA8, 4, 4, 1, 1, 1, 6, 0).pattern(96, 1);
+    const CMOXTexture t(v3.write("redundant.mox").c_str());
+    ASSERT_EQ(t.getNumMIPLevels(), 6u);
+    ASSERT_EQ(t.getDataBufferSize(), 96u);
+    EXPECT_EQ(t.getWidth(5), 1u);
+    EXPECT_EQ(t.getHeight(5), 1u);
+    EXPECT_EQ(t.getDataSize(5), 4u);
+    EXPECT_TRUE(holds(t, 2, 0, 0, seq(4, 81)));
+    EXPECT_TRUE(holds(t, 5, 0, 0, seq(4, 93)));
+
+    // A legacy 2 x 2 file with five extra levels: 16 bytes, then five of 4.
+    MoxFileBuilder legacy;
+    legacy.v1Header(2, 2, 5, 0x12).pattern(36, 1);
+    const CMOXTexture old(legacy.write("redundant-legacy.mox").c_str());
+    ASSERT_EQ(old.getNumMIPLevels(), 6u);
+    EXPECT_EQ(old.getDataBufferSize(), 36u);
+    EXPECT_TRUE(holds(old, 5, 0, 0, seq(4, 33)));
+}
+
 TEST(MoxReader, BrokenFilesGiveTheEmptyTexture)
 {
     MoxFileBuilder good;
@@ -259,7 +282,7 @@ TEST(MoxReader, BrokenFilesGiveTheEmptyTexture)
     MoxFileBuilder mips40;
     mips40.v3Header(kRGBA8, 0x80000000, 1, 1, 1, 1, 40, 0).pattern(16, 1);
     MoxFileBuilder tooManyLegacyLevels;
-    tooManyLegacyLevels.v1Header(2, 2, 5, 0x12).pattern(64, 0);
+    tooManyLegacyLevels.v1Header(2, 2, 32, 0x12).pattern(256, 0); // 33 levels
     MoxFileBuilder surfacesWrap;
     surfacesWrap.v3Header(kRGBA8, 4, 4, 1, 0x40000000, 6, 1, 0).pattern(64, 0);
     MoxFileBuilder cutInData = good;
@@ -279,7 +302,7 @@ TEST(MoxReader, BrokenFilesGiveTheEmptyTexture)
         {"short legacy header", shortLegacy.data()},
         {"huge dimensions", huge.data()},
         {"MIP count 40", mips40.data()},
-        {"legacy MIP chain longer than the dimensions allow", tooManyLegacyLevels.data()},
+        {"legacy MIP chain of more than 32 levels", tooManyLegacyLevels.data()},
         {"surface count that wraps the data size", surfacesWrap.data()},
         {"cut inside the image data", cutInData.data()},
         {"legacy file cut inside the image data", cutLegacyData.data()},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <numeric>
 
 using namespace moxtexture;
@@ -40,16 +42,66 @@ TEST(Texture, DataPointerRanges)
     EXPECT_EQ(t.getDataPtr(0, 0, 0, 2), nullptr);
     EXPECT_EQ(t.getDataPtr(1, 0, 0, 1), nullptr); // level 1 has one slice
 
-    // A header relabelled after the buffer was sized cannot point past the buffer.
+    // Relabelling a texture with data resizes its buffer with it.
     t.setNumArrayMembers(50);
-    EXPECT_EQ(t.getDataPtr(0, 49, 0, 0), nullptr);
+    EXPECT_EQ(t.getDataBufferSize(), (128u + 16) * 50);
+    EXPECT_NE(t.getDataPtr(0, 49, 0, 0), nullptr);
     t.setPixelFormat(PixelType(0x2020202061626772ull));
-    EXPECT_EQ(t.getDataPtr(1, 1, 0, 0), nullptr);
+    EXPECT_EQ(t.getDataBufferSize(), (128u + 16) * 50 * 4);
+    EXPECT_NE(t.getDataPtr(1, 49, 0, 0), nullptr);
 
     const CMOXTexture none(CMOXTextureHeader(kRGBA8, 4, 4, 1, 0));
     EXPECT_EQ(none.getDataBufferSize(), 0u);
     EXPECT_EQ(none.getDataPtr(0), nullptr);
     EXPECT_EQ(CMOXTexture().getDataPtr(0), nullptr);
+}
+
+TEST(Texture, ImagesMustLieWhollyInTheBuffer)
+{
+    // A header reached through its base class can still be relabelled without the buffer.
+    CMOXTexture t(CMOXTextureHeader(kRGBA8, 4, 4, 1, 2));
+    ASSERT_EQ(t.getDataBufferSize(), 80u);
+    CMOXTextureHeader& header = t;
+    header.setWidth(8); // resized through the texture: 8 x 4 and 4 x 2
+    EXPECT_EQ(t.getDataBufferSize(), 160u);
+    uint8_t* level1 = t.getDataPtr(1);
+    ASSERT_NE(level1, nullptr);
+    std::fill(level1, level1 + t.getDataSize(1), 0xAB); // whole image inside the buffer
+    EXPECT_EQ(t.getDataPtr(0)[127], 0);
+    EXPECT_EQ(t.getDataPtr(0)[128], 0xAB);
+
+    // Each layout setter resizes; a layout with no data size is refused and changes nothing.
+    struct Case
+    {
+        const char* what;
+        std::function<void(CMOXTexture&)> change;
+        uint64_t size;
+    } cases[] = {
+        {"MIP levels", [](CMOXTexture& x) { x.setNumMIPLevels(3); }, 84},
+        {"faces", [](CMOXTexture& x) { x.setNumFaces(6); }, 480},
+        {"height", [](CMOXTexture& x) { x.setHeight(2); }, 40},
+        {"depth", [](CMOXTexture& x) { x.setDepth(2); }, 144},
+        {"no levels", [](CMOXTexture& x) { x.setNumMIPLevels(0); }, 80},
+        {"no faces", [](CMOXTexture& x) { x.setNumFaces(0); }, 80},
+        {"beyond 32 bits", [](CMOXTexture& x) { x.setWidth(0x40000000); }, 80},
+    };
+    for (const Case& c : cases)
+    {
+        CMOXTexture x(CMOXTextureHeader(kRGBA8, 4, 4, 1, 2));
+        c.change(x);
+        EXPECT_EQ(x.getDataBufferSize(), c.size) << c.what;
+        EXPECT_EQ(x.getDataSize(-1, true, true), c.size) << c.what;
+    }
+    CMOXTexture x(CMOXTextureHeader(kRGBA8, 4, 4, 1, 2));
+    EXPECT_FALSE(x.setLayout(kRGBA8, 4, 4, 1, 40, 1, 1));
+    EXPECT_EQ(x.getNumMIPLevels(), 2u);
+    EXPECT_TRUE(x.setLayout(kRGBA8, 2, 2, 1, 1, 3, 1));
+    EXPECT_EQ(x.getDataBufferSize(), 48u);
+
+    // Without data only the header changes.
+    CMOXTexture empty;
+    empty.setWidth(16);
+    EXPECT_EQ(empty.getDataBufferSize(), 0u);
 }
 
 TEST(Texture, ConstructionCopiesOrZeroes)

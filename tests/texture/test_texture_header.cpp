@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"one level, one face", 0x0808080861626772ull, 4, 4, 1, 3, 2, 6, 1, false, false, 16},
         SizeCase{"one level, all faces", 0x0808080861626772ull, 4, 4, 1, 3, 2, 6, 1, false, true, 96},
         SizeCase{"level past the last", 0x0808080861626772ull, 4, 4, 1, 3, 1, 1, 5, true, true, 0},
-        SizeCase{"RUVEV 2bpp MIP levels stay at 16x8", 0, 16, 16, 1, 5, 1, 1, 4, true, true, 32}));
+        SizeCase{"RUVEV 2bpp MIP levels stay at 16x8", 0, 16, 16, 1, 5, 1, 1, 4, true, true, 32},
+        SizeCase{"levels past 1x1 stay 1x1", 0x0808080861626772ull, 16, 16, 1, 7, 1, 1, 6, true, true, 4},
+        SizeCase{"whole chain with two levels past 1x1", 0x0808080861626772ull, 16, 16, 1, 7, 1, 1, -1, true,
+                 true, 1372}));
 
 TEST(TextureHeader, RefusesOutOfRangeHeaders)
 {
@@ -105,7 +108,7 @@ TEST(TextureHeader, RefusesOutOfRangeHeaders)
         uint32_t w, h, d, mips, members, faces;
     } cases[] = {
         {"MIP count 40", 1u << 31, 1, 1, 40, 1, 1},
-        {"MIP count above log2 of the largest dimension + 1", 16, 16, 1, 6, 1, 1},
+        {"MIP count 33 on a small image", 16, 16, 1, 33, 1, 1},
         {"data size past 4 GiB", 65536, 65536, 1, 1, 1, 1},
         {"members times faces wrap in 32 bits", 4, 4, 1, 1, 0x40000000, 6},
         {"dimensions whose product overflows 64 bits", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1},

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 TEST(MOXTArray, CapacityGrowth)
@@ -105,6 +106,14 @@ struct STracked
     int* m_counter;
 };
 
+template <typename A, typename = void> struct HasCopy : std::false_type
+{
+};
+template <typename A>
+struct HasCopy<A, std::void_t<decltype(std::declval<A&>().Copy(std::declval<const A&>()))>> : std::true_type
+{
+};
+
 } // namespace
 
 TEST(MOXTArray, RemoveOfTheLastElementDispatchesToRemoveLast)
@@ -182,6 +191,26 @@ TEST(MOXTArrayManagedPointers, DeletesWhatItRemovesAndOwns)
         EXPECT_EQ(a.Remove(2), 0u); // the last: through RemoveLast
         EXPECT_EQ(deleted, 2);
         EXPECT_EQ(a.GetSize(), 2u);
+    }
+    EXPECT_EQ(deleted, 4);
+}
+
+TEST(MOXTArrayManagedPointers, ClearDeletesAndCopyIsNotOffered)
+{
+    static_assert(HasCopy<CMOXTArray<int*>>::value, "the plain array copies");
+    static_assert(!HasCopy<CMOXTArrayManagedPointers<STracked>>::value, "two arrays cannot own one object");
+    int deleted = 0;
+    {
+        CMOXTArrayManagedPointers<STracked> a;
+        for (int i = 0; i < 3; ++i)
+        {
+            a.AddLast(new STracked(&deleted));
+        }
+        CMOXTArray<STracked*>& plain = a;
+        plain.Clear(); // through the base as well
+        EXPECT_EQ(deleted, 3);
+        EXPECT_EQ(a.GetSize(), 0u);
+        a.AddLast(new STracked(&deleted));
     }
     EXPECT_EQ(deleted, 4);
 }

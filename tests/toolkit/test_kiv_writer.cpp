@@ -1,21 +1,25 @@
 #include "support/kiv_builder.h"
 #include "support/kiv_fixture.h"
+#include "support/writer_process.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -683,6 +687,79 @@ TEST(KIVSave, FailedWriteKeepsTheOriginal)
     EXPECT_EQ(model.SaveKIV(nullptr, nullptr, nullptr), 1);
 
     unlink(path.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(KIVSave, NextSaveOrLoadRemovesWhatKilledSavesLeft)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/scene.kiv";
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()), 0);
+    ASSERT_EQ(model.SaveKIV(path.c_str(), "o", "h"), 0);
+
+    using moxtest::CWriterProcess;
+    {
+        CWriterProcess killed(folder + "/.scene.kiv.", CWriterProcess::eKilled);
+        CWriterProcess live(folder + "/.scene.kiv.", CWriterProcess::eKeepsWriting);
+        CWriterProcess otherScene(folder + "/.other.kiv.", CWriterProcess::eKilled);
+        ASSERT_FALSE(killed.path().empty());
+        ASSERT_FALSE(live.path().empty());
+        ASSERT_EQ(FolderEntries(folder).size(), 4u);
+        ASSERT_EQ(model.SaveKIV(path.c_str(), "o", "h"), 0);
+        EXPECT_EQ(access(killed.path().c_str(), F_OK), -1);
+        EXPECT_EQ(access(live.path().c_str(), F_OK), 0); // a writer still at work keeps its file
+        EXPECT_EQ(access(otherScene.path().c_str(), F_OK), 0); // another target's is not ours
+        unlink(otherScene.path().c_str());
+
+        live.stop();
+        CMOXTModelKIV loaded;
+        ASSERT_EQ(loaded.ReadFromFile(path.c_str()), 0);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"scene.kiv"});
+    }
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(KIVSave, SaveLeavesTheUmaskAloneForOtherThreads)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()), 0);
+    const mode_t old = umask(022);
+
+    // A save must never change the process umask, even for a moment: a file created meanwhile
+    // by another thread would get the wrong mode.
+    std::atomic<bool> saving{true};
+    std::atomic<int> wrongModes{0};
+    std::thread creator([&] {
+        for (int i = 0; saving; ++i)
+        {
+            const std::string other = folder + "/other" + std::to_string(i % 8);
+            const int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            struct stat st;
+            if (fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644)
+                ++wrongModes;
+            if (fd >= 0)
+                close(fd);
+            unlink(other.c_str());
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string path = folder + "/new" + std::to_string(i) + ".kiv";
+        ASSERT_EQ(model.SaveKIV(path.c_str(), nullptr, nullptr), 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        unlink(path.c_str());
+    }
+    saving = false;
+    creator.join();
+    umask(old);
+    EXPECT_EQ(wrongModes, 0);
     rmdir(folder.c_str());
 }
 

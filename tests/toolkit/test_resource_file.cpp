@@ -245,3 +245,28 @@ TEST(MemoryFileSystem, CapacityGrowsTenEntriesAtATime)
         EXPECT_EQ(CMOXTMemoryFileSystem::GetCapacity(), (count + 9) / 10 * 10) << count;
     }
 }
+
+TEST_F(ResourceFileTest, AbsoluteNamesAreNotPutUnderTheReadPath)
+{
+    WriteFile("absolute.txt", "absolute bytes");
+    CMOXTResourceFile::SetLoadReleaseFunctions(&RecordingLoad, &CountingRelease);
+    const std::string absolute = m_dir + "/absolute.txt";
+    CMOXTResourceFile file(absolute.c_str());
+    EXPECT_EQ(g_lastPath, absolute);
+    EXPECT_EQ(Content(file), "absolute bytes");
+    CMOXTResourceFile relative("absolute.txt");
+    EXPECT_EQ(g_lastPath, absolute); // the read path ends in '/'
+    EXPECT_EQ(Content(relative), "absolute bytes");
+}
+
+TEST_F(ResourceFileTest, AViewIsReleasedThroughTheCallbackItWasLoadedWith)
+{
+    WriteFile("kept.txt", "kept");
+    g_releaseCalls = 0;
+    CMOXTResourceFile::SetLoadReleaseFunctions(&RecordingLoad, &CountingRelease);
+    CMOXTResourceFile file("kept.txt");
+    ASSERT_TRUE(file.IsOpen());
+    CMOXTResourceFile::SetLoadReleaseFunctions(nullptr, nullptr);
+    file.Close();
+    EXPECT_EQ(g_releaseCalls, 1);
+}

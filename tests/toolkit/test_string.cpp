@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -159,6 +160,28 @@ TEST(MOXTString, ClearResizeReserveErase)
     EXPECT_EQ(pad.length(), 8u);
     EXPECT_EQ(bytes(pad), std::string("abc\0\0\0\0\0", 8));
     EXPECT_EQ(pad.c_str()[8], '\0');
+}
+
+TEST(MOXTString, FailedSearchErasesNothing)
+{
+    CMOXTString s("no comment here");
+    s.erase(s.find('#'));
+    EXPECT_EQ(bytes(s), "no comment here");
+    CMOXTString cut("value # note");
+    cut.erase(cut.find('#'));
+    EXPECT_EQ(bytes(cut), "value ");
+}
+
+TEST(MOXTString, SizesThatCannotBeHeldAreRefused)
+{
+    CMOXTString s("abc");
+    EXPECT_THROW(s.resize(npos), std::length_error);
+    EXPECT_THROW(s.reserve(npos), std::length_error);
+    EXPECT_THROW(s.assign(npos, 'x'), std::length_error);
+    EXPECT_THROW(s.append(npos - 1, 'x'), std::length_error);
+    EXPECT_THROW(CMOXTString(npos, 'x'), std::length_error);
+    EXPECT_EQ(bytes(s), "abc"); // a refused grow keeps the text
+    EXPECT_EQ(s.capacity(), 4u);
 }
 
 TEST(MOXTString, Substrings)

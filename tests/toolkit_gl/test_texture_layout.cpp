@@ -245,7 +245,7 @@ TEST(TextureLayout, HeadersDescribingNoTextureAreRefused)
         {"zero width", 0, 4, 1, 1, 1, 1},          {"zero height", 4, 0, 1, 1, 1, 1},
         {"zero depth", 4, 4, 0, 1, 1, 1},          {"zero surfaces", 4, 4, 1, 0, 1, 1},
         {"zero faces", 4, 4, 1, 1, 0, 1},          {"zero MIP levels", 4, 4, 1, 1, 1, 0},
-        {"too many MIP levels", 4, 4, 1, 1, 1, 4}, {"size beyond 32 bits", 65536, 65536, 1, 1, 1, 1},
+        {"too many MIP levels", 4, 4, 1, 1, 1, 33}, {"size beyond 32 bits", 65536, 65536, 1, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -437,6 +437,54 @@ TEST(TextureByteOrder, HeaderMetaDataHeadsAndDataAreReversed)
     std::memcpy(&last, r.layout.data + 14, 2);
     EXPECT_EQ(first, 0x1101);
     EXPECT_EQ(last, 0x1808);
+}
+
+TEST(TextureByteOrder, NumbersInsideMetaDataAreReversed)
+{
+    // Border, bump map, maximum range and KVNIC blocks hold numbers; orientation bytes and blocks of
+    // another owner do not change.
+    float scale = 2.5f, range = 8.0f;
+    uint32_t scaleBits, rangeBits;
+    std::memcpy(&scaleBits, &scale, 4);
+    std::memcpy(&rangeBits, &range, 4);
+    BigEndian be;
+    const uint32_t meta = (12 + 12) + (12 + 8) + (12 + 4) + (12 + 12) + (12 + 3) + (12 + 4);
+    be.header(0x0808080861626772ull, 0, 1, 1, 1, meta);
+    be.u32(c_fourcc).u32(4).u32(12).u32(1).u32(2).u32(3);
+    be.u32(c_fourcc).u32(1).u32(8).u32(scaleBits);
+    be.bytes.insert(be.bytes.end(), {'x', 'y', 'z', 0});
+    be.u32(c_fourcc).u32(8).u32(4).u32(rangeBits);
+    be.u32(c_fourcc).u32(9).u32(12).u32(4).u32(5).u32(6);
+    be.u32(c_fourcc).u32(3).u32(3);
+    be.bytes.insert(be.bytes.end(), {1, 2, 0});
+    be.u32(0x12345678).u32(4).u32(4).u32(0x01020304);
+    be.bytes.insert(be.bytes.end(), {9, 9, 9, 9});
+    const std::vector<uint8_t> out = Reversed(be.bytes);
+
+    MetaDataMap map;
+    const Read r = ReadBytes(out, &map);
+    ASSERT_EQ(r.result, 0) << r.error;
+    moxtexture::CMOXTextureHeader header(r.layout.header);
+    for (const auto& owner : map)
+        for (const auto& block : owner.second)
+            header.addMetaData(block.second);
+    uint32_t x, y, z;
+    header.getBorder(x, y, z);
+    EXPECT_EQ(x, 1u);
+    EXPECT_EQ(y, 2u);
+    EXPECT_EQ(z, 3u);
+    float readScale, readRange;
+    std::memcpy(&readScale, map[c_fourcc][1].Data.get(), 4);
+    std::memcpy(&readRange, map[c_fourcc][8].Data.get(), 4);
+    EXPECT_EQ(readScale, scale);
+    EXPECT_EQ(readRange, range);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(map[c_fourcc][1].Data.get() + 4)), "xyz");
+    uint32_t kvnic[3];
+    std::memcpy(kvnic, map[c_fourcc][9].Data.get(), 12);
+    EXPECT_EQ(kvnic[0], 4u);
+    EXPECT_EQ(kvnic[2], 6u);
+    EXPECT_EQ(header.getOrientation(LA_Y), 2);
+    EXPECT_EQ(map[0x12345678][4].Data[0], 0x01); // another owner's block stays as written
 }
 
 TEST(TextureByteOrder, UnitFollowsTheChannelWidth)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,11 +116,42 @@ std::string MoxFileBuilder::write(const std::string& name) const
     return writeFile(name, m_Bytes);
 }
 
+namespace
+{
+
+// One folder for the files of this test program, under its HOME (or the temporary folder),
+// removed with everything in it when the program ends.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        const char* home = std::getenv("HOME");
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) + "/moxtestXXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_Path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    const std::string& path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+} // namespace
+
 std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
+    static const ScratchFolder scratch;
     static std::atomic<int> counter{0};
-    const std::string dir =
-        ::testing::TempDir() + "moxtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    EXPECT_FALSE(scratch.path().empty());
+    const std::string dir = scratch.path() + "/" + std::to_string(counter++);
     EXPECT_EQ(0, mkdir(dir.c_str(), 0700));
     const std::string path = dir + "/" + name;
     std::ofstream out(path, std::ios::binary);

@@ -1,0 +1,135 @@
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char c_letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const size_t c_suffixLength = 6;
+
+void SplitPrefix(const std::string& prefix, std::string& folder, std::string& namePrefix)
+{
+    const size_t slash = prefix.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
+    namePrefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+}
+
+// Six characters that differ from call to call and from process to process.
+std::string Suffix()
+{
+    static std::atomic<unsigned long long> s_counter{0};
+    unsigned long long v = static_cast<unsigned long long>(
+                               std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                           (static_cast<unsigned long long>(getpid()) << 32) ^
+                           (++s_counter * 0x9E3779B97F4A7C15ull);
+    std::string out;
+    for (size_t i = 0; i < c_suffixLength; ++i)
+    {
+        out += c_letters[v % (sizeof(c_letters) - 1)];
+        v = v / (sizeof(c_letters) - 1) ^ (v << 29);
+    }
+    return out;
+}
+
+// The writer's pid when name is `<namePrefix><pid>.<six letters or digits>`, else 0.
+pid_t WriterOf(const char* name, const std::string& namePrefix)
+{
+    const std::string s = name;
+    if (s.compare(0, namePrefix.size(), namePrefix) != 0)
+        return 0;
+    size_t i = namePrefix.size();
+    unsigned long long pid = 0;
+    const size_t digits = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && i - digits < 10; ++i)
+        pid = pid * 10 + static_cast<unsigned>(s[i] - '0');
+    if (i == digits || i >= s.size() || s[i] != '.' || s.size() - i - 1 != c_suffixLength)
+        return 0;
+    for (++i; i < s.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i])))
+            return 0;
+    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+}
+
+bool Running(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+namespace MOXTSaveTemp
+{
+
+int Create(const std::string& prefix, int targetMode, std::string& path)
+{
+    const std::string stem = prefix + std::to_string(getpid()) + ".";
+    const mode_t createMode = targetMode >= 0 ? static_cast<mode_t>(targetMode) & 07777 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        path = stem + Suffix();
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // The umask may have taken bits the target has: the target's mode is given exactly.
+        if (targetMode >= 0 && fchmod(fd, createMode) != 0)
+        {
+            const int error = errno;
+            close(fd);
+            unlink(path.c_str());
+            errno = error;
+            return -1;
+        }
+        // A folder without locks (some network file systems) still has the pid in the name.
+        flock(fd, LOCK_EX | LOCK_NB);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+unsigned RemoveStale(const std::string& prefix)
+{
+    std::string folder, namePrefix;
+    SplitPrefix(prefix, folder, namePrefix);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const pid_t self = getpid();
+    unsigned removed = 0;
+    while (const dirent* entry = readdir(dir))
+    {
+        const pid_t writer = WriterOf(entry->d_name, namePrefix);
+        // Another thread of this process may be writing its own temporary file.
+        if (writer == 0 || writer == self || Running(writer))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // A writer that shares no process table with us (another container) still holds the lock.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            unlink(path.c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
+}
+
+} // namespace MOXTSaveTemp

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+/**
+ * Temporary files for saves that write a new file beside their target and rename it over the
+ * target. A temporary file is named `<prefix><pid>.<six characters>`, carrying the writer's
+ * process id, and its writer holds an exclusive lock on it while it is open, so a later save or
+ * load can tell the leftovers of a killed writer from a file still being written.
+ */
+namespace MOXTSaveTemp
+{
+
+/**
+ * Creates a new temporary file named after prefix (a path, the folder included) and this process,
+ * open for writing and locked. With a target mode (the mode bits of the existing target) the file
+ * gets exactly that mode; without one (targetMode < 0) it is made with 0666 and the kernel applies
+ * the process umask, as for any new file. Returns the descriptor and sets path, or returns -1 with
+ * errno set.
+ */
+int Create(const std::string& prefix, int targetMode, std::string& path);
+
+/**
+ * Removes the temporary files `<prefix><pid>.<six characters>` whose writer has ended: the process
+ * no longer runs and nobody holds the file's lock. Files of this process, of running processes
+ * and every other name are left alone. Returns the number removed.
+ */
+unsigned RemoveStale(const std::string& prefix);
+
+} // namespace MOXTSaveTemp
