@@ -143,8 +143,10 @@ void BlankCommentsImpl(char* text, bool blankDelimiters)
         if (p[0] == '/' && p[1] == '/')
         {
             p += 2;
-            while (*p && *p != '\n')
-                *p++ = ' ';
+            char* eol = std::strchr(p, '\n');
+            char* end = eol ? eol : p + std::strlen(p);
+            Blank(p, end);
+            p = end;
         }
         else if (p[0] == '/' && p[1] == '*')
         {

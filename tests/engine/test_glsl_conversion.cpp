@@ -54,6 +54,7 @@ TEST(GLSLModifiers, TableOfCases)
          "float f(float a,mediump float x);"},
         {"qualifier in a line comment goes with the comment text", "// highp here\nx",
          "//           \nx"},
+        {"carriage returns in a line comment stay", "// a\rb\r\nx", "//  \r \r\nx"},
         {"block comment keeps its delimiters", "a /* mediump\n b */ c", "a /*        \n   */ c"},
         {"unclosed block comment is blanked to the end", "a /* lowp", "a /*     "},
         {"lone slash and star stay", "a = b / c * d;", "a = b / c * d;"},
