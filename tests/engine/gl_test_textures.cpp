@@ -3,6 +3,9 @@
 
 #include "support/MoxFileBuilder.h"
 #include "engine/COGLTexture.h"
+#include "engine/CRenderPass.h"
+#include "toolkit/MOXTJEXParserTexture.h"
+#include "toolkit/MOXTJEXRenderPass.h"
 #include "engine/CTextureManager.h"
 
 #include <QColor>
@@ -380,4 +383,32 @@ TEST_F(GLTextures, EmptyReleasesEverything)
     manager.Empty();
     EXPECT_TRUE(manager.GetTextures().empty());
     EXPECT_EQ(LiveTextureObjects(), before);
+}
+
+TEST_F(GLTextures, RenderPassFetchesItsTargetWithTheMagnificationFilterFirst)
+{
+    SMOXTJEXParserTexture record;
+    record.renderToTexture = true;
+    record.minFilter = 0;
+    record.magFilter = 1;
+    record.mipFilter = 3;
+    record.width = 32;
+    record.height = 16;
+    record.surfaceFlags = 0x40000012;
+    SMOXTJEXRenderPass jex;
+    jex.texture = &record;
+    jex.textureName = "Glow";
+
+    CTextureManager manager(&m_context, &m_output);
+    CRenderPass pass(&jex);
+    pass.LoadTexture("Glow", manager);
+    ASSERT_NE(pass.m_targetTexture, nullptr);
+    EXPECT_EQ(pass.m_targetTexture, manager.FindTexture("Glow", 1, 0, 3, 32, 16, 0x40000012));
+    EXPECT_TRUE(pass.m_targetTexture->IsRenderTexture());
+    EXPECT_FALSE(pass.m_targetTexture->UsingViewportSize());
+
+    CRenderPass scene(nullptr);
+    scene.LoadTexture("Glow", manager);
+    EXPECT_EQ(scene.m_targetTexture, nullptr);
+    EXPECT_EQ(manager.GetTextures().size(), 1u);
 }
