@@ -43,6 +43,11 @@ void ChannelHelper::GetChannelFromInput(TranscoderChannelName name, VariableType
     value = m_pDescription->HasChannel(name) ? TakeChannel(name) : Substitute(name);
 }
 
+VariableType ChannelHelper::AbsentChannel(TranscoderChannelName name)
+{
+    return VariableType::Unsigned(name == TCN_Alpha ? 255 : 0, 8);
+}
+
 VariableType ChannelHelper::Substitute(TranscoderChannelName name)
 {
     const SPerTextureData& d = *m_pDescription;

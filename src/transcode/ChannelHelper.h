@@ -58,6 +58,11 @@ protected:
     float MaximumRange() const;
     /// The reader's red, green and blue as clamped unit values in this writer's colour space.
     void ReadColour(ChannelHelper* input, float rgb[3]) const;
+    /// The answer of a packed-format reader for a channel its format does not
+    /// hold: alpha is opaque, anything else 0.
+    static VariableType AbsentChannel(TranscoderChannelName name);
+    /// Stores {value, unsigned, bits} into channel name when the format has it.
+    void StoreUnsigned(TranscoderChannelName name, uint32_t value, uint8_t bits) const;
 
     const SPerTextureData* m_pDescription;
     uint8_t* m_pCurrentPixel;

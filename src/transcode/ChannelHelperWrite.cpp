@@ -14,31 +14,20 @@ namespace moxtexture
 
 void ChannelHelper::WriteChannel(const SPerChannelData& channel, const VariableType& value) const
 {
-    switch (channel.variableType)
-    {
-    case LVT_UnsignedByteNorm:
-    case LVT_UnsignedByte:
-    case LVT_UnsignedShortNorm:
-    case LVT_UnsignedShort:
-    case LVT_UnsignedIntegerNorm:
-    case LVT_UnsignedInteger:
-        SetChannelUInt(channel, value);
-        break;
-    case LVT_SignedByteNorm:
-    case LVT_SignedByte:
-    case LVT_SignedShortNorm:
-    case LVT_SignedShort:
-    case LVT_SignedIntegerNorm:
-    case LVT_SignedInteger:
-        WriteSigned(channel, value);
-        break;
-    case LVT_SignedFloat:
-    case LVT_UnsignedFloat:
+    if (channel.variableType > LVT_UnsignedFloat)
+        return;
+    if (channel_type::isFloatingPoint(channel.variableType))
         WriteFloat(channel, value);
-        break;
-    default:
-        break;
-    }
+    else if (channel_type::isSigned(channel.variableType))
+        WriteSigned(channel, value);
+    else
+        SetChannelUInt(channel, value);
+}
+
+void ChannelHelper::StoreUnsigned(TranscoderChannelName name, uint32_t value, uint8_t bits) const
+{
+    if (const SPerChannelData* channel = m_pDescription->GetChannel(name))
+        SetChannelUInt(*channel, VariableType::Unsigned(value, bits));
 }
 
 bool ChannelHelper::WriteElement(const SPerChannelData& channel, uint32_t element) const

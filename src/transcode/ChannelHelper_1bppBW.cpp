@@ -40,8 +40,7 @@ void ChannelHelper_1bppBW::SetOutputChannels(ChannelHelper* input, unsigned long
                 sum += v.toUint(8);
             }
             // Mid grey (three channels of 127.5) is the threshold.
-            if (const SPerChannelData* bit = m_pDescription->GetChannel(bitName(i)))
-                SetChannelUInt(*bit, VariableType::Unsigned(sum > 382 ? 1 : 0, 1));
+            StoreUnsigned(bitName(i), sum > 382 ? 1 : 0, 1);
             input->NextPixel();
             NextPixel();
         }

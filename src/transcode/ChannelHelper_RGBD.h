@@ -1,31 +1,23 @@
 #pragma once
 
-#include "transcode/ChannelHelper.h"
+#include "transcode/ChannelHelper_ScaledRGB.h"
 
 namespace moxtexture
 {
 
 /// RGBD: bytes red, green, blue and a divisor D; the colour is
-/// 8-bit colour / 255 x (maximum range / 255) / (D / 255).
-class ChannelHelper_RGBD : public ChannelHelper
+/// 8-bit colour / 255 x (maximum range / 255) / (D / 255). A divisor of 0 gives
+/// an infinite factor.
+class ChannelHelper_RGBD : public ChannelHelper_ScaledRGB
 {
 public:
-    ChannelHelper_RGBD(const SPerTextureData* description, uint8_t* pixels);
     using ChannelHelper::SetOutputChannels;
+    using ChannelHelper_ScaledRGB::ChannelHelper_ScaledRGB;
 
-    void GetChannelFromInput(TranscoderChannelName name, VariableType& value) override;
     void SetOutputChannels(ChannelHelper* input, unsigned long count) override;
-    void NextPixel() override;
 
-private:
-    /// The current pixel's factor, taken when first needed (never past the run);
-    /// a divisor of 0 gives infinity.
-    float Multiplier();
-
-    float m_fMaximumRange;
-    float m_fRangeStep;
-    float m_fMultiplier = 0.0f;
-    bool m_bMultiplierValid = false;
+protected:
+    float ComputeMultiplier(float extra) const override;
 };
 
 } // namespace moxtexture

@@ -31,11 +31,8 @@ void ChannelHelper_RGBG::GetChannelFromInput(TranscoderChannelName name, Variabl
     case TCN_Green:
         value = TakeChannel(m_uPairIndex == 0 ? TCN_Green : TCN_SecondGreen);
         break;
-    case TCN_Alpha:
-        value = VariableType::Unsigned(255, 8);
-        break;
     default:
-        value = VariableType::Unsigned(0, 8);
+        value = AbsentChannel(name);
         break;
     }
 }

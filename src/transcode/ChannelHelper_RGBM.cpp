@@ -8,50 +8,14 @@
 namespace moxtexture
 {
 
-ChannelHelper_RGBM::ChannelHelper_RGBM(const SPerTextureData* description, uint8_t* pixels)
-    : ChannelHelper(description, pixels), m_fMaximumRange(MaximumRange())
+float ChannelHelper_RGBM::ComputeMultiplier(float extra) const
 {
-}
-
-float ChannelHelper_RGBM::Multiplier()
-{
-    if (!m_bMultiplierValid)
-    {
-        m_fMultiplier =
-            m_fMaximumRange * m_pDescription->GetChannelValue(TCN_Extra, m_pCurrentPixel).clampedUnitValue();
-        m_bMultiplierValid = true;
-    }
-    return m_fMultiplier;
-}
-
-void ChannelHelper_RGBM::NextPixel()
-{
-    ChannelHelper::NextPixel();
-    m_bMultiplierValid = false;
-}
-
-void ChannelHelper_RGBM::GetChannelFromInput(TranscoderChannelName name, VariableType& value)
-{
-    switch (name)
-    {
-    case TCN_Red:
-    case TCN_Green:
-    case TCN_Blue:
-        value = VariableType::Float(TakeChannel(name).clampedUnitValue() * Multiplier());
-        break;
-    case TCN_Alpha:
-        value = VariableType::Unsigned(255, 8);
-        break;
-    default:
-        value = VariableType::Unsigned(0, 8);
-        break;
-    }
+    return m_fMaximumRange * extra;
 }
 
 void ChannelHelper_RGBM::SetOutputChannels(ChannelHelper* input, unsigned long count)
 {
     SetColourSpaceTransform(input);
-    const TranscoderChannelName names[4] = {TCN_Red, TCN_Green, TCN_Blue, TCN_Extra};
     for (unsigned long i = 0; i < count; ++i)
     {
         float rgb[3];
@@ -64,9 +28,7 @@ void ChannelHelper_RGBM::SetOutputChannels(ChannelHelper* input, unsigned long c
                                    saturateToUint(rgb[1] / multiplier * 255.0f, 255),
                                    saturateToUint(rgb[2] / multiplier * 255.0f, 255),
                                    saturateToUint(multiplier * 255.0f, 255)};
-        for (int c = 0; c < 4; ++c)
-            if (const SPerChannelData* rec = m_pDescription->GetChannel(names[c]))
-                SetChannelUInt(*rec, VariableType::Unsigned(bytes[c], 8));
+        StoreBytes(bytes);
         input->NextPixel();
         NextPixel();
     }

@@ -53,11 +53,8 @@ void ChannelHelper_SharedExponentR9G9B9E5::GetChannelFromInput(TranscoderChannel
         value = VariableType::Float(mantissa * Scale().unitValue());
         break;
     }
-    case TCN_Alpha:
-        value = VariableType::Unsigned(255, 8);
-        break;
     default:
-        value = VariableType::Unsigned(0, 8);
+        value = AbsentChannel(name);
         break;
     }
 }
@@ -65,10 +62,7 @@ void ChannelHelper_SharedExponentR9G9B9E5::GetChannelFromInput(TranscoderChannel
 void ChannelHelper_SharedExponentR9G9B9E5::SetOutputChannels(ChannelHelper* input, unsigned long count)
 {
     SetColourSpaceTransform(input);
-    const SPerChannelData* records[3] = {m_pDescription->GetChannel(TCN_Red),
-                                         m_pDescription->GetChannel(TCN_Green),
-                                         m_pDescription->GetChannel(TCN_Blue)};
-    const SPerChannelData* exponentRecord = m_pDescription->GetChannel(TCN_Extra);
+    const TranscoderChannelName names[3] = {TCN_Red, TCN_Green, TCN_Blue};
     for (unsigned long i = 0; i < count; ++i)
     {
         float rgb[3];
@@ -92,11 +86,8 @@ void ChannelHelper_SharedExponentR9G9B9E5::SetOutputChannels(ChannelHelper* inpu
             scale *= 2.0;
         }
         for (int c = 0; c < 3; ++c)
-            if (records[c])
-                SetChannelUInt(*records[c], VariableType::Unsigned(
-                                                saturateToUint(std::floor(rgb[c] / scale + 0.5), 511), 9));
-        if (exponentRecord)
-            SetChannelUInt(*exponentRecord, VariableType::Unsigned(static_cast<uint32_t>(exponent), 5));
+            StoreUnsigned(names[c], saturateToUint(std::floor(rgb[c] / scale + 0.5), 511), 9);
+        StoreUnsigned(TCN_Extra, static_cast<uint32_t>(exponent), 5);
         input->NextPixel();
         NextPixel();
     }
