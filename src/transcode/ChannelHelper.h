@@ -1,0 +1,87 @@
+#pragma once
+
+#include "transcode/ColourSpace.h"
+#include "transcode/PerTextureData.h"
+#include "transcode/VariableType.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace moxtexture
+{
+
+/// Walks the pixels of one run of texture data in one pixel format.
+///
+/// As a reader it hands out the value of a named channel of the current pixel,
+/// with a substitute when the format lacks the channel; as a writer it pulls
+/// every channel it needs from a reader, converts type, width and colour space,
+/// and stores the result into its own pixels. A writer never moves either side
+/// past the count of pixels it is given. The object does not own the pixels or
+/// the description; it belongs to one run on one thread.
+class ChannelHelper
+{
+public:
+    ChannelHelper(const SPerTextureData* description, uint8_t* pixels);
+    virtual ~ChannelHelper() = default;
+    ChannelHelper(const ChannelHelper&) = delete;
+    ChannelHelper& operator=(const ChannelHelper&) = delete;
+
+    /// Reader side: the value of channel name of the current pixel.
+    virtual void GetChannelFromInput(TranscoderChannelName name, VariableType& value);
+    /// Writer side: converts one surface of width x height x depth pixels from input.
+    virtual void SetOutputChannels(ChannelHelper* input, unsigned int width, unsigned int height,
+                                   unsigned int depth);
+    /// Writer side: converts a run of count pixels from input.
+    virtual void SetOutputChannels(ChannelHelper* input, unsigned long count);
+    /// Moves on to the next pixel.
+    virtual void NextPixel();
+    /// Tells a planar object the size of its surface; nothing for packed formats.
+    virtual void SetCbCrPlaneDataOffsets(unsigned int width, unsigned int height);
+    /// The sample word of the plane of channel name for the current pixel.
+    virtual uint8_t* GetPixelData(TranscoderChannelName name) const;
+
+    /// Stores value into channel of the current pixel as an unsigned integer of the channel's width.
+    void SetChannelUInt(const SPerChannelData& channel, const VariableType& value) const;
+    /// Chooses the colour-space conversion from source's colour space to this object's.
+    void SetColourSpaceTransform(const ChannelHelper* source);
+
+    const SPerTextureData* GetDescription() const { return m_pDescription; }
+    ColourSpaceFromTo GetConversionCode() const { return m_uConversion; }
+
+protected:
+    /// Stores value into channel of the current pixel by the channel's data type.
+    void WriteChannel(const SPerChannelData& channel, const VariableType& value) const;
+    /// The value of a channel this object's format has, marked as used.
+    VariableType TakeChannel(TranscoderChannelName name);
+    bool IsUsed(TranscoderChannelName name) const { return (m_uUsedChannels >> name) & 1u; }
+    /// The maximum range stored with the texture (RGBM, RGBD); 1 when there is none.
+    float MaximumRange() const;
+    /// The reader's red, green and blue as clamped unit values in this writer's colour space.
+    void ReadColour(ChannelHelper* input, float rgb[3]) const;
+    /// The answer of a packed-format reader for a channel its format does not
+    /// hold: alpha is opaque, anything else 0.
+    static VariableType AbsentChannel(TranscoderChannelName name);
+    /// Stores {value, unsigned, bits} into channel name when the format has it.
+    void StoreUnsigned(TranscoderChannelName name, uint32_t value, uint8_t bits) const;
+
+    const SPerTextureData* m_pDescription;
+    uint8_t* m_pCurrentPixel;
+    uint32_t m_uBytesPerPixel;
+    ColourSpaceFromTo m_uConversion = 0;
+    uint32_t m_uUsedChannels = 0;
+
+private:
+    void WriteSigned(const SPerChannelData& channel, const VariableType& value) const;
+    void WriteFloat(const SPerChannelData& channel, const VariableType& value) const;
+    /// Replaces the bits of a masked channel in its sample word.
+    void WriteMasked(const SPerChannelData& channel, uint64_t bits) const;
+    /// Stores an aligned channel's element; false when it lies outside the sample word.
+    bool WriteElement(const SPerChannelData& channel, uint32_t element) const;
+    VariableType Substitute(TranscoderChannelName name);
+};
+
+/// A new object of the class that suits description's pixel format, positioned
+/// on pixels. Null for the YUV formats, whose objects this library does not have.
+std::unique_ptr<ChannelHelper> CreateChannelHelper(const SPerTextureData* description, uint8_t* pixels);
+
+} // namespace moxtexture

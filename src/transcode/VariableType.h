@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+namespace moxtexture
+{
+
+/// The transcoder's own channel numbering (not the LumakitChannelName codes).
+enum TranscoderChannelName : uint32_t
+{
+    TCN_None = 0,
+    TCN_Red = 1,
+    TCN_Green = 2,
+    /// The green of the second pixel of an RGBG or GRGB pair.
+    TCN_SecondGreen = 3,
+    TCN_Blue = 4,
+    TCN_Alpha = 5,
+    TCN_Luminance = 6,
+    TCN_Intensity = 7,
+    TCN_Depth = 8,
+    TCN_Stencil = 9,
+    /// Bits without a value (letter "x").
+    TCN_Unspecified = 10,
+    /// Shared exponent, RGBM multiplier or RGBD divisor.
+    TCN_Extra = 11,
+    TCN_Y = 12,
+    /// Luma of the second pixel of a 4:2:2 pair.
+    TCN_SecondY = 13,
+    TCN_U = 14,
+    TCN_V = 15,
+    /// Name TCN_Bit0 + b is bit b of a byte of the 1 bpp black and white format.
+    TCN_Bit0 = 16,
+    TCN_NumNames = 24,
+};
+
+/// Kind of a VariableType value.
+enum VariableKind : uint8_t
+{
+    VK_None = 0,
+    VK_Unsigned = 1,
+    VK_Signed = 2,
+    VK_Float = 3,
+};
+
+/// One channel value on its way from a reader to a writer.
+///
+/// bits is the significance of an integer: for an unsigned value the width w of
+/// the field it came from (largest value 2^w - 1); for a signed value the width
+/// less one (largest value 2^bits - 1). For a float it is a width tag only.
+struct VariableType
+{
+    uint32_t value = 0;
+    uint8_t kind = VK_None;
+    uint8_t bits = 0;
+
+    static VariableType None() { return {}; }
+    static VariableType Unsigned(uint32_t v, uint8_t bits) { return {v, VK_Unsigned, bits}; }
+    static VariableType Signed(int32_t v, uint8_t bits);
+    static VariableType Float(float f, uint8_t tag = 32);
+
+    /// The bits of value read as a float32 (meaningful for VK_Float).
+    float asFloat() const;
+    /// value read as a signed 32-bit number.
+    int32_t asSigned() const { return static_cast<int32_t>(value); }
+
+    /// The value as an unsigned integer of the given width, rescaled from its own
+    /// width; floats are clamped to 0..1 first, negative integers give 0, NaN gives 0.
+    /// Widths above 32 saturate at 2^32 - 1.
+    uint32_t toUint(unsigned int width) const;
+    /// The value as a float of nominal range 0..1 (-1..1 when signed), unclamped.
+    float unitValue() const;
+    /// As unitValue, with negative values giving 0.
+    float clampedUnitValue() const;
+};
+
+/// 2^bits - 1 as a double, never below 1 so that it can always divide.
+double fieldMaximum(unsigned int bits);
+
+} // namespace moxtexture
