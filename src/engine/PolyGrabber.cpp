@@ -1,10 +1,25 @@
 #include "engine/PolyGrabber.h"
 
 #include "engine/CScene.h"
+#include "toolkit/MOXTGeometry.h"
 #include "toolkit/MOXTMeshDataCheck.h"
 #include "toolkit/MOXTVertexData.h"
 
 #include <cstring>
+
+namespace
+{
+
+// The corner's x, y, z as a point (w 1) through m, in the row-vector convention.
+void TransformPoint(MOXTVec4& corner, const MOXTMATRIXf& m)
+{
+    const MOXTVECTOR4f in = {corner.x, corner.y, corner.z, 1.0f};
+    MOXTVECTOR4f out;
+    MOXTTransform(&out, &in, &m);
+    corner = MOXTVec4(out.x, out.y, out.z, 1.0f);
+}
+
+} // namespace
 
 PolyGrabber::PolyGrabber(CScene* scene, int object)
     : m_pScene(scene), m_nObject(object), m_Mesh(), m_bHasMesh(false), m_pVertices(nullptr), m_nStripBase(0),
@@ -136,8 +151,7 @@ bool PolyGrabber::NextPoly(MOXTVec4 corners[3])
     {
         for (int c = 0; c < 3; ++c)
         {
-            corners[c] = corners[c] * MOXTMat4(unpack);
-            corners[c].w = 1.0f;
+            TransformPoint(corners[c], unpack);
         }
         return true;
     }
@@ -168,8 +182,7 @@ bool PolyGrabber::NextPoly(MOXTVec4 corners[3])
         }
         MOXTMatrixMultiplyF(m, m, m_InverseWorld);
         MOXTMatrixMultiplyF(m, m, unpack);
-        corners[c] = corners[c] * MOXTMat4(m);
-        corners[c].w = 1.0f;
+        TransformPoint(corners[c], m);
     }
     return true;
 }
