@@ -258,6 +258,8 @@ public:
     // ---- Client data (not saved, not marked modified) --------------------------------
 
     void SetClientData(unsigned material, unsigned index, const SGenericUniform& value);
+    /** The same; a null value stores nothing. */
+    void SetClientData(unsigned material, unsigned index, const SGenericUniform* value);
     void DeleteClientData(unsigned material, unsigned index);
     const SGenericUniform* GetClientData(unsigned material, unsigned index) const;
     const std::map<unsigned, SGenericUniform>& GetClientDataMap() const;

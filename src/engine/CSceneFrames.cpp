@@ -117,6 +117,12 @@ void CScene::SetClientData(unsigned material, unsigned index, const SGenericUnif
     clientData[ClientKey(material, index)] = value;
 }
 
+void CScene::SetClientData(unsigned material, unsigned index, const SGenericUniform* value)
+{
+    if (value)
+        SetClientData(material, index, *value);
+}
+
 void CScene::DeleteClientData(unsigned material, unsigned index)
 {
     clientData.erase(ClientKey(material, index));

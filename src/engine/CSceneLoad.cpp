@@ -86,6 +86,9 @@ void CScene::LoadKiv(const std::string& path)
     if (ValidateKIV(*kivModel))
         modified = true;
     objectExts.assign(kivModel->numMeshNodes, SObjectExt{});
+    // Empty material records until Load resolves them, so no material operation meets a
+    // missing record.
+    materialExts.assign(kivModel->numMaterials, SMaterialExt{});
     InitMeshes();
     if (coordSystem == 1)
     {

@@ -308,6 +308,8 @@ TEST(SceneValues, ClientDataIsKeptPerMaterialAndUniform)
     u.values[0].f = 2.5f;
     s.scene->SetClientData(2, 5, u);
     EXPECT_FLOAT_EQ(s.scene->GetClientData(2, 5)->values[0].f, 2.5f);
+    s.scene->SetClientData(2, 5, static_cast<const SGenericUniform*>(nullptr));
+    EXPECT_FLOAT_EQ(s.scene->GetClientData(2, 5)->values[0].f, 2.5f);
     s.scene->DeleteClientData(2, 5);
     s.scene->DeleteClientData(2, 5);
     EXPECT_TRUE(s.scene->GetClientDataMap().empty());

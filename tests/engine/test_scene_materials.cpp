@@ -324,3 +324,19 @@ TEST(SceneMaterials, SetObjectMaterialByNameChangesTheFirstMatchOnly)
     m.scene->SetObjectMaterial(std::string("Nobody"), 1);
     EXPECT_TRUE(m.host.updates.empty());
 }
+
+TEST(SceneMaterials, MaterialRecordsExistBeforeLoad)
+{
+    FakeHost host;
+    TempDir dir;
+    SceneRecord record(1, 2, 1, 0, 0);
+    record.scene.materials[1].diffuseTexture = 0;
+    ASSERT_TRUE(record.Write(dir.File("unloaded.kiv")));
+    host.settings->kivDirectory = dir.Path();
+    CScene scene(dir.File("unloaded.kiv"));
+    EXPECT_EQ(scene.GetMaterialTextureFileName(1), "");
+    EXPECT_EQ(scene.GetMaterialEffectFileName(1), "");
+    EXPECT_EQ(scene.GetMaterialBlendMode(1), eBlendModeDisabled);
+    scene.Load();
+    EXPECT_EQ(scene.GetMaterialTextureFileName(1), "tex0.png");
+}
