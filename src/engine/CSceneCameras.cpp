@@ -21,6 +21,12 @@ char* CopyName(const char* text)
     return copy;
 }
 
+void Rename(SKIVNode& node, const std::string& name)
+{
+    std::free(node.name);
+    node.name = CopyName(name.c_str());
+}
+
 std::string NameOf(const SKIVNode& node)
 {
     return node.name ? std::string(node.name) : std::string();
@@ -104,9 +110,7 @@ std::string CScene::GetCameraName(int c) const
 
 void CScene::SetCameraName(int c, std::string name)
 {
-    SKIVNode& node = CameraNode(c);
-    std::free(node.name);
-    node.name = CopyName(name.c_str());
+    Rename(CameraNode(c), name);
     Changed(2);
 }
 
@@ -252,9 +256,7 @@ std::string CScene::GetLightName(int l) const
 
 void CScene::SetLightName(int l, std::string name)
 {
-    SKIVNode& node = LightNode(l);
-    std::free(node.name);
-    node.name = CopyName(name.c_str());
+    Rename(LightNode(l), name);
     Changed(3);
 }
 

@@ -77,6 +77,15 @@ bool UnitByte(const uint8_t* p, EMOXTDataType type, bool scaleFloat, uint8_t& ou
     return true;
 }
 
+// Element index of a typed array as a byte; 0 for a type without a rule.
+uint8_t ElementByte(const uint8_t* array, unsigned index, EMOXTDataType type, bool scaleFloat)
+{
+    uint8_t out = 0;
+    if (array)
+        UnitByte(array + static_cast<size_t>(index) * MOXTModelKIVDataTypeSize(type), type, scaleFloat, out);
+    return out;
+}
+
 // Packed 32-bit colour words re-ordered into the default layout's byte order (a, r, g, b).
 bool PackedColour(const uint8_t* p, EMOXTDataType type, uint8_t out[4])
 {
@@ -144,13 +153,30 @@ void SetChannel(CKIVData& c, EMOXTDataType type, uint32_t components, uint32_t o
     c.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));
 }
 
+// Whether the mesh stores any per-vertex data. Only stored data vouches for the vertex
+// count: a mesh without any may claim any number of vertices.
+bool HasVertexData(const SKIVMesh& mesh)
+{
+    if (mesh.interleaved)
+        return true;
+    for (CKIVData SKIVMesh::*c : c_plainChannels)
+        if ((mesh.*c).numComponents && (mesh.*c).data)
+            return true;
+    for (uint32_t k = 0; mesh.uvws && k < mesh.numUVWChannels; ++k)
+        if (mesh.uvws[k].numComponents && mesh.uvws[k].data)
+            return true;
+    return false;
+}
+
 void PrepareDefaultLayout(const SKIVMesh& mesh, SKIVMesh& copy)
 {
     copy = mesh;
-    const size_t bytes = static_cast<size_t>(mesh.numVertices) * c_defaultVertexSize;
+    // Nothing to lay out: the copy has no vertices and so nothing to draw.
+    const bool empty = !HasVertexData(mesh);
+    const size_t bytes = empty ? 0 : static_cast<size_t>(mesh.numVertices) * c_defaultVertexSize;
     uint8_t* vertices = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
     CKIVData* uvw = static_cast<CKIVData*>(std::calloc(1, sizeof(CKIVData)));
-    const uint32_t count = (vertices && uvw) ? mesh.numVertices : 0;
+    const uint32_t count = (vertices && uvw && !empty) ? mesh.numVertices : 0;
     const uint8_t* base = mesh.interleaved;
     for (uint32_t v = 0; v < count; ++v)
     {
@@ -173,13 +199,17 @@ void PrepareDefaultLayout(const SKIVMesh& mesh, SKIVMesh& copy)
         ConvertDataToFloat(w, 4, &mesh.boneWeights, base, v);
         std::memcpy(out + 40, w, 16);
     }
-    if (!vertices || !uvw)
+    if (!vertices || !uvw || empty)
     {
-        // Out of memory: a mesh without vertices draws nothing rather than reading freed data.
-        std::free(vertices);
-        std::free(uvw);
-        vertices = nullptr;
-        uvw = nullptr;
+        // Out of memory or no data: a mesh without vertices draws nothing rather than
+        // reading past its buffer.
+        if (!vertices || !uvw)
+        {
+            std::free(vertices);
+            std::free(uvw);
+            vertices = nullptr;
+            uvw = nullptr;
+        }
         copy.numVertices = 0;
         copy.numFaces = 0;
         copy.numStrips = 0;
@@ -298,20 +328,12 @@ float AsFloat(const uint8_t* array, unsigned index, EMOXTDataType type)
 
 int8_t AsByte(const uint8_t* array, unsigned index, EMOXTDataType type)
 {
-    uint8_t out = 0;
-    const uint32_t unit = MOXTModelKIVDataTypeSize(type);
-    if (array)
-        UnitByte(array + static_cast<size_t>(index) * unit, type, false, out);
-    return static_cast<int8_t>(out);
+    return static_cast<int8_t>(ElementByte(array, index, type, false));
 }
 
 uint8_t AsUnsignedByte(const uint8_t* array, unsigned index, EMOXTDataType type)
 {
-    uint8_t out = 0;
-    const uint32_t unit = MOXTModelKIVDataTypeSize(type);
-    if (array)
-        UnitByte(array + static_cast<size_t>(index) * unit, type, true, out);
-    return out;
+    return ElementByte(array, index, type, true);
 }
 
 void PrepareMeshes(const SKIVScene& scene, std::vector<SMeshExt>& out)

@@ -32,15 +32,7 @@ std::vector<std::string> BuiltInScenes()
 
 std::string LoadError(const std::string& path)
 {
-    try
-    {
-        CScene scene(path);
-    }
-    catch (const std::runtime_error& e)
-    {
-        return e.what();
-    }
-    return "<loaded>";
+    return ErrorOf([&path] { CScene scene(path); });
 }
 
 } // namespace
@@ -102,7 +94,7 @@ TEST(SceneLoad, RefusedFilesEndInTheReadError)
         EXPECT_EQ(LoadError(dir.File(c.name)), "Scene: 170: Reading the file failed.");
     }
     EXPECT_EQ(LoadError(dir.File("missing.kiv")), "Scene: 170: Reading the file failed.");
-    EXPECT_EQ(LoadError(good), "<loaded>");
+    EXPECT_EQ(LoadError(good), "");
 }
 
 TEST(SceneLoad, ValidationRefusesMissingArraysInOrder)

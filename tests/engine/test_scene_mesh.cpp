@@ -91,6 +91,28 @@ void Indices(SKIVMesh& m, std::initializer_list<uint16_t> indices)
     m.faces = CKIVData{EMOXTDataTypeUnsignedShort, 1, 2, Shorts(indices)};
 }
 
+void NoIndices(SKIVMesh& m)
+{
+    std::free(m.faces.data);
+    m.faces = CKIVData{EMOXTDataTypeUnsignedShort, 0, 0, nullptr};
+}
+
+// Strips of the given lengths over vertices 0 .. count - 1, indexed when indices are given.
+void Strips(SKIVMesh& m, uint32_t count, std::initializer_list<uint16_t> indices,
+            std::initializer_list<uint32_t> lengths)
+{
+    Positions(m, count);
+    if (indices.size())
+        Indices(m, indices);
+    else
+        NoIndices(m);
+    m.numFaces = 0;
+    for (uint32_t l : lengths)
+        m.numFaces += l;
+    m.numStrips = static_cast<uint32_t>(lengths.size());
+    m.stripLengths = UInts(lengths);
+}
+
 std::vector<int> CornerIndices(const std::vector<std::array<float, 3>>& corners)
 {
     std::vector<int> out;
@@ -222,6 +244,18 @@ TEST(SceneMesh, DefaultLayoutFillsEveryVertex)
     }
 }
 
+TEST(SceneMesh, VertexCountWithoutDataGivesAnEmptyLayout)
+{
+    SMeshHolder holder;
+    holder.mesh.numVertices = 200000000; // nothing stored vouches for it
+    holder.mesh.numFaces = 1;
+    std::vector<SMeshExt> ext;
+    PrepareMeshes(holder.scene, ext);
+    EXPECT_EQ(ext[0].defaultLayoutMesh.numVertices, 0u);
+    EXPECT_EQ(ext[0].defaultLayoutMesh.numFaces, 0u);
+    DestroyPreparedMeshes(holder.scene, ext);
+}
+
 TEST(SceneMesh, ChannelConversions)
 {
     struct Case
@@ -292,54 +326,13 @@ TEST(SceneMesh, WalkerReturnsListAndStripTriangles)
         {"indexed list of 2", [](SKIVMesh& m) { Positions(m, 4); Indices(m, {0, 1, 2, 2, 1, 3}); m.numFaces = 2; },
          {0, 1, 2, 2, 1, 3}},
         {"plain list of 2",
-         [](SKIVMesh& m)
-         {
-             Positions(m, 6);
-             std::free(m.faces.data);
-             m.faces = CKIVData{EMOXTDataTypeUnsignedShort, 0, 0, nullptr};
-             m.numFaces = 2;
-         },
+         [](SKIVMesh& m) { Positions(m, 6); NoIndices(m); m.numFaces = 2; },
          {0, 1, 2, 3, 4, 5}},
-        {"strip of 3",
-         [](SKIVMesh& m)
-         {
-             Positions(m, 5);
-             Indices(m, {0, 1, 2, 3, 4});
-             m.numFaces = 3;
-             m.numStrips = 1;
-             m.stripLengths = UInts({3});
-         },
-         {0, 1, 2, 2, 1, 3, 2, 3, 4}},
-        {"strips of 1 and 2",
-         [](SKIVMesh& m)
-         {
-             Positions(m, 7);
-             Indices(m, {0, 1, 2, 3, 4, 5, 6});
-             m.numFaces = 3;
-             m.numStrips = 2;
-             m.stripLengths = UInts({1, 2});
-         },
+        {"strip of 3", [](SKIVMesh& m) { Strips(m, 5, {0, 1, 2, 3, 4}, {3}); }, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
+        {"strips of 1 and 2", [](SKIVMesh& m) { Strips(m, 7, {0, 1, 2, 3, 4, 5, 6}, {1, 2}); },
          {0, 1, 2, 3, 4, 5, 5, 4, 6}},
-        {"plain strips of 1 and 2",
-         [](SKIVMesh& m)
-         {
-             Positions(m, 7);
-             std::free(m.faces.data);
-             m.faces = CKIVData{EMOXTDataTypeUnsignedShort, 0, 0, nullptr};
-             m.numFaces = 3;
-             m.numStrips = 2;
-             m.stripLengths = UInts({1, 2});
-         },
-         {0, 1, 2, 3, 4, 5, 5, 4, 6}},
-        {"empty strip between",
-         [](SKIVMesh& m)
-         {
-             Positions(m, 7);
-             Indices(m, {0, 1, 2, 6, 6, 3, 4, 5});
-             m.numFaces = 2;
-             m.numStrips = 3;
-             m.stripLengths = UInts({1, 0, 1});
-         },
+        {"plain strips of 1 and 2", [](SKIVMesh& m) { Strips(m, 7, {}, {1, 2}); }, {0, 1, 2, 3, 4, 5, 5, 4, 6}},
+        {"empty strip between", [](SKIVMesh& m) { Strips(m, 7, {0, 1, 2, 6, 6, 3, 4, 5}, {1, 0, 1}); },
          {0, 1, 2, 3, 4, 5}},
         {"no faces", [](SKIVMesh& m) { Positions(m, 3); std::free(m.faces.data); m.faces = CKIVData{}; m.numFaces = 0; }, {}},
     };

@@ -44,15 +44,7 @@ std::string SceneBytesOf(const std::string& path)
 
 std::string SaveError(CScene& scene, const std::string& path)
 {
-    try
-    {
-        scene.SaveKiv(path);
-    }
-    catch (const std::runtime_error& e)
-    {
-        return e.what();
-    }
-    return "<saved>";
+    return ErrorOf([&] { scene.SaveKiv(path); });
 }
 
 } // namespace
@@ -233,7 +225,7 @@ TEST(SceneSave, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left
 
     // Nothing was lost: a later save succeeds.
-    EXPECT_EQ(SaveError(scene, path), "<saved>");
+    EXPECT_EQ(SaveError(scene, path), "");
     EXPECT_FALSE(scene.GetModified());
     EXPECT_EQ(CScene(path).NumberOfMaterials(), 101);
 }

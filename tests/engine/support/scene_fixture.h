@@ -4,6 +4,7 @@
 #include "engine/IEngineHost.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -91,6 +92,9 @@ public:
 private:
     std::string m_Path;
 };
+
+/// The message of the std::runtime_error that action throws; empty when it throws none.
+std::string ErrorOf(const std::function<void()>& action);
 
 /// Byte contents of a file ("" when it cannot be read).
 std::string ReadBytes(const std::string& path);
