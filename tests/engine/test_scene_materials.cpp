@@ -194,7 +194,9 @@ TEST(SceneMaterials, EffectFileAssignmentStoresTheNameOnly)
 TEST(SceneMaterials, BuiltInSceneMovesTheCurrentFolderToTheEffect)
 {
     MaterialScene m;
-    const std::string before = get_current_dir_name();
+    char* was = get_current_dir_name();
+    const std::string before = was;
+    free(was);
     m.host.settings->builtIn = "__teapot.kiv";
     m.scene->SetMaterialToUseEffectFile(0, m.dir.File("glow.jex"), "Glow");
     char* now = get_current_dir_name();
