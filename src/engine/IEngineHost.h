@@ -2,6 +2,7 @@
 
 #include "engine/EAPIType.h"
 #include "engine/ERenderMode.h"
+#include "engine/SCamera.h"
 #include "toolkit/MOXTVector.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     /** Whether the built-in effects are lit. */
     virtual bool GetDefaultLighting() const = 0;
     virtual void SetKivFilename(const std::string& path, const std::string& builtInName) = 0;
+    /** The main scene view's current camera (a new camera is made from it). */
+    virtual SCamera GetCurrentCamera() const = 0;
 };
 
 /**

@@ -1,0 +1,356 @@
+#include "engine/CScene.h"
+
+#include "engine/KalmirUtils.h"
+#include "engine/SceneSettings.h"
+#include "toolkit/MOXTModelKIV.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+char* CopyName(const char* text)
+{
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+void Rename(SKIVNode& node, const std::string& name)
+{
+    std::free(node.name);
+    node.name = CopyName(name.c_str());
+}
+
+std::string NameOf(const SKIVNode& node)
+{
+    return node.name ? std::string(node.name) : std::string();
+}
+
+// The node's first position key, or else the translation of its first matrix key.
+void SetNodePosition(SKIVNode& node, float x, float y, float z)
+{
+    float* p = node.positions ? node.positions : (node.matrices ? node.matrices + 12 : nullptr);
+    if (!p)
+        return;
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+}
+
+float* OneKey(std::initializer_list<float> values)
+{
+    float* key = static_cast<float*>(std::malloc(values.size() * sizeof(float)));
+    if (key)
+        std::copy(values.begin(), values.end(), key);
+    return key;
+}
+
+MOXTVec3 Normalised(const MOXTVec3& v)
+{
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return len > 0.0f ? MOXTVec3(v.x / len, v.y / len, v.z / len) : v;
+}
+
+} // namespace
+
+SKIVNode& CScene::LightNode(unsigned light) const
+{
+    return kivModel->nodes[kivModel->numMeshNodes + light];
+}
+
+SKIVNode& CScene::CameraNode(unsigned camera) const
+{
+    return kivModel->nodes[kivModel->numMeshNodes + kivModel->numLights + camera];
+}
+
+// ---- Cameras -------------------------------------------------------------------------------
+
+int CScene::NumberOfCameras() const
+{
+    return static_cast<int>(kivModel->numCameras);
+}
+
+SCamera CScene::GetCamera(int c) const
+{
+    SCamera camera;
+    camera.fov = kivModel->GetCamera(camera.position, camera.target, camera.up, static_cast<uint32_t>(c));
+    camera.effectiveFov = camera.fov;
+    camera.number = c;
+    if (coordSystem == 1)
+        camera.up = MOXTVec3(-camera.up.x, -camera.up.y, -camera.up.z);
+    const SKIVCamera& kiv = kivModel->cameras[c];
+    camera.nearPlane = kiv.nearPlane;
+    camera.farPlane = kiv.farPlane;
+    camera.fovAnimated = kiv.fovAnimation != nullptr;
+    camera.positionAnimated = (CameraNode(c).animationFlags & (MOXTKIVAnimPosition | MOXTKIVAnimMatrix)) != 0;
+    return camera;
+}
+
+void CScene::SetCamera(int c, SCamera values)
+{
+    SKIVCamera& kiv = kivModel->cameras[c];
+    kiv.fov = values.fov;
+    kiv.nearPlane = values.nearPlane;
+    kiv.farPlane = values.farPlane;
+    SetNodePosition(CameraNode(c), values.position.x, values.position.y, values.position.z);
+    NodesChanged();
+    Changed(2);
+}
+
+std::string CScene::GetCameraName(int c) const
+{
+    return NameOf(CameraNode(c));
+}
+
+void CScene::SetCameraName(int c, std::string name)
+{
+    Rename(CameraNode(c), name);
+    Changed(2);
+}
+
+MOXTMat4 CScene::GetCameraWorldMatrix(int c) const
+{
+    return kivModel->GetWorldMatrix(CameraNode(c));
+}
+
+void CScene::SaveCurrentViewAsNewCamera()
+{
+    SKIVScene& s = *kivModel;
+    const uint32_t place = s.numMeshNodes + s.numLights + s.numCameras;
+    SKIVNode* nodes = static_cast<SKIVNode*>(std::calloc(s.numNodes + 2, sizeof(SKIVNode)));
+    SKIVCamera* cameras = static_cast<SKIVCamera*>(std::calloc(s.numCameras + 1, sizeof(SKIVCamera)));
+    if (!nodes || !cameras)
+    {
+        std::free(nodes);
+        std::free(cameras);
+        return;
+    }
+    // The camera node goes at place, its target at the end; the helper nodes between move
+    // up one, and every reference to them follows.
+    auto moved = [place](int32_t index) { return index >= static_cast<int32_t>(place) ? index + 1 : index; };
+    if (s.nodes)
+    {
+        std::memcpy(nodes, s.nodes, place * sizeof(SKIVNode));
+        std::memcpy(nodes + place + 1, s.nodes + place, (s.numNodes - place) * sizeof(SKIVNode));
+    }
+    for (uint32_t n = 0; n < s.numNodes + 2; ++n)
+        nodes[n].parentIndex = moved(nodes[n].parentIndex);
+    for (uint32_t k = 0; k < s.numCameras; ++k)
+        s.cameras[k].targetNodeIndex = moved(s.cameras[k].targetNodeIndex);
+    for (uint32_t k = 0; k < s.numLights; ++k)
+        s.lights[k].targetNodeIndex = moved(s.lights[k].targetNodeIndex);
+    for (uint32_t m = 0; m < s.numMeshes; ++m)
+    {
+        SKIVMesh& mesh = s.meshes[m];
+        for (uint64_t b = 0; mesh.batchBones && b < static_cast<uint64_t>(mesh.batchBoneMax) * mesh.batchCount; ++b)
+            mesh.batchBones[b] = moved(mesh.batchBones[b]);
+    }
+    if (s.cameras)
+        std::memcpy(cameras, s.cameras, s.numCameras * sizeof(SKIVCamera));
+
+    const uint32_t targetIndex = s.numNodes + 1;
+    const SCamera view = scenesettings::CurrentCamera();
+    SKIVCamera& camera = cameras[s.numCameras];
+    camera.fov = view.fov;
+    camera.nearPlane = view.nearPlane;
+    camera.farPlane = view.farPlane;
+    camera.fovAnimation = nullptr;
+    camera.targetNodeIndex = static_cast<int32_t>(targetIndex);
+
+    SKIVNode& cameraNode = nodes[place];
+    cameraNode.name = CopyName("NewCamera");
+    cameraNode.objectIndex = static_cast<int32_t>(s.numCameras);
+    cameraNode.materialIndex = -1;
+    cameraNode.parentIndex = -1;
+    cameraNode.positions = OneKey({3.4f, 302.0f, 508.0f});
+    cameraNode.rotations = OneKey({-0.7f, 0.001f, -0.001f, 0.7f});
+    cameraNode.scales = OneKey({1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+
+    SKIVNode& target = nodes[targetIndex];
+    target.name = CopyName("NewCameraTarget");
+    target.objectIndex = -1;
+    target.materialIndex = -1;
+    target.parentIndex = -1;
+    target.positions = OneKey({3.5f, 302.0f, 450.0f});
+    target.rotations = OneKey({0.0f, 0.0f, 0.0f, 1.0f});
+    target.scales = OneKey({1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+
+    std::free(s.nodes);
+    std::free(s.cameras);
+    s.nodes = nodes;
+    s.cameras = cameras;
+    s.numNodes += 2;
+    s.numCameras += 1;
+    // The animation caches are sized by the node count.
+    DestroyAndInitCache();
+    Changed(8);
+}
+
+// ---- Lights --------------------------------------------------------------------------------
+
+int CScene::NumberOfLights() const
+{
+    return static_cast<int>(kivModel->numLights);
+}
+
+SLight CScene::GetLight(int l) const
+{
+    SLight light;
+    const SKIVLight& kiv = kivModel->lights[l];
+    std::memcpy(light.colour, kiv.colour, sizeof(light.colour));
+    light.type = static_cast<int>(kiv.lightType);
+    if (kiv.lightType == EKIVLightTypePoint || kiv.lightType == EKIVLightTypeSpot)
+    {
+        const MOXTVec4 p = kivModel->GetLightPosition(static_cast<uint32_t>(l));
+        light.position[0] = p.x;
+        light.position[1] = p.y;
+        light.position[2] = p.z;
+        light.position[3] = p.w;
+    }
+    if (kiv.lightType == EKIVLightTypeDirectional || kiv.lightType == EKIVLightTypeSpot)
+    {
+        const MOXTVec4 d = kivModel->GetLightDirection(static_cast<uint32_t>(l));
+        light.direction[0] = d.x;
+        light.direction[1] = d.y;
+        light.direction[2] = d.z;
+        light.direction[3] = d.w;
+    }
+    light.animated = LightNode(l).animationFlags != 0;
+    light.constantAttenuation = kiv.constantAttenuation;
+    light.linearAttenuation = kiv.linearAttenuation;
+    light.quadraticAttenuation = kiv.quadraticAttenuation;
+    light.falloffAngle = kiv.falloffAngle;
+    light.falloffExponent = kiv.falloffExponent;
+    return light;
+}
+
+void CScene::SetLight(int l, SLight values)
+{
+    SKIVLight& kiv = kivModel->lights[l];
+    std::memcpy(kiv.colour, values.colour, sizeof(kiv.colour));
+    Changed(3);
+    kiv.constantAttenuation = values.constantAttenuation;
+    kiv.linearAttenuation = values.linearAttenuation;
+    kiv.quadraticAttenuation = values.quadraticAttenuation;
+    kiv.falloffAngle = values.falloffAngle;
+    kiv.falloffExponent = values.falloffExponent;
+    kiv.lightType = static_cast<uint32_t>(values.type);
+    const unsigned index = static_cast<unsigned>(l);
+    if (values.type == EKIVLightTypeDirectional || values.type == EKIVLightTypeSpot)
+        SetLightDirection(index, values.direction[0], values.direction[1], values.direction[2]);
+    if (values.type == EKIVLightTypePoint || values.type == EKIVLightTypeSpot)
+        SetLightPosition(index, values.position[0], values.position[1], values.position[2]);
+    Changed(3);
+}
+
+std::string CScene::GetLightName(int l) const
+{
+    return NameOf(LightNode(l));
+}
+
+void CScene::SetLightName(int l, std::string name)
+{
+    Rename(LightNode(l), name);
+    Changed(3);
+}
+
+MOXTVec3 CScene::GetLightColour(int l) const
+{
+    const float* c = kivModel->lights[l].colour;
+    return MOXTVec3(c[0], c[1], c[2]);
+}
+
+void CScene::SetLightColour(int l, MOXTVec3 colour)
+{
+    float* c = kivModel->lights[l].colour;
+    c[0] = colour.x;
+    c[1] = colour.y;
+    c[2] = colour.z;
+    Changed(3);
+}
+
+void CScene::SetLightDirection(unsigned l, float x, float y, float z)
+{
+    kivModel->lights[l].targetNodeIndex = -1;
+    if (KalmirUtils::NearlyZero(x) && KalmirUtils::NearlyZero(y) && KalmirUtils::NearlyZero(z))
+        x = y = z = 1.0f;
+    SKIVNode& node = LightNode(l);
+    if (node.rotations)
+    {
+        const float len = std::sqrt(x * x + y * y + z * z);
+        const float s = std::max(0.00001f, std::sqrt((y / len + 1.0f) * 0.5f));
+        float* q = node.rotations;
+        q[0] = s;
+        q[1] = -(x / len) / (2.0f * s);
+        q[2] = 0.0f;
+        q[3] = (z / len) / (2.0f * s);
+    }
+    NodesChanged();
+    Changed(3);
+}
+
+void CScene::SetLightPosition(unsigned l, float x, float y, float z)
+{
+    kivModel->lights[l].targetNodeIndex = -1;
+    SetNodePosition(LightNode(l), x, y, z);
+    NodesChanged();
+    Changed(3);
+}
+
+MOXTVec3 CScene::GetLightDirection(int l, int object) const
+{
+    if (l < 0 || l >= NumberOfLights())
+        return scenesettings::DefaultLightDir();
+    const uint32_t type = kivModel->lights[l].lightType;
+    if (type == EKIVLightTypeDirectional || type == EKIVLightTypeSpot)
+        return MOXTVec3(kivModel->GetLightDirection(static_cast<uint32_t>(l)));
+    if (type == EKIVLightTypePoint && object >= 0 && object < NumberOfObjects())
+    {
+        const MOXTVec4 from = kivModel->GetLightPosition(static_cast<uint32_t>(l));
+        const MOXTVec3 to = GetObjectCentre(object);
+        return Normalised(MOXTVec3(to.x - from.x, to.y - from.y, to.z - from.z));
+    }
+    return scenesettings::DefaultLightDir();
+}
+
+MOXTVec4 CScene::GetLightPosition(int l, int object) const
+{
+    if (l < 0 || l >= NumberOfLights() || object < 0 || object >= NumberOfObjects())
+        return scenesettings::DefaultLightPos();
+    if (kivModel->lights[l].lightType != EKIVLightTypeDirectional)
+        return kivModel->GetLightPosition(static_cast<uint32_t>(l));
+    const MOXTVec3 centre = GetObjectCentre(object);
+    const MOXTVec4 d = kivModel->GetLightDirection(static_cast<uint32_t>(l));
+    const float reach = 4.0f * objectExts[object].worldRadius;
+    return MOXTVec4(centre.x - reach * d.x, centre.y - reach * d.y, centre.z - reach * d.z, 1.0f);
+}
+
+MOXTMat4 CScene::GetLightWorldMatrix(int l) const
+{
+    return kivModel->GetWorldMatrix(LightNode(l));
+}
+
+MOXTMat4 CScene::GetLightWorldRotationMatrix(int l) const
+{
+    MOXTMat4 m = GetLightWorldMatrix(l);
+    for (int column = 0; column < 3; ++column)
+    {
+        float* a = &m.f[column];
+        const float len = std::sqrt(a[0] * a[0] + a[4] * a[4] + a[8] * a[8]);
+        if (len > 0.0f)
+        {
+            a[0] /= len;
+            a[4] /= len;
+            a[8] /= len;
+        }
+    }
+    m.f[3] = m.f[7] = m.f[11] = m.f[12] = m.f[13] = m.f[14] = 0.0f;
+    m.f[15] = 1.0f;
+    return m;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/COutputController.h"
+#include "engine/IEngineHost.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Scene-model test helpers: a host that records what the scene reports, settings with
+// the application's defaults, a temporary folder, and small KIV scenes written to it.
+namespace scenefixture
+{
+
+/// Settings whose values tests set directly.
+class FakeSettings : public IEngineSettings
+{
+public:
+    EAPIType api = OGLES2;
+    std::string modifiedLine = "Modified by: MOXKalmir 2.9 | OpenGLES2 | OSX | test";
+    std::string builtIn;
+    std::string kivDirectory;
+    SCamera currentCamera;
+    std::string savedPath = "<none>";
+    std::string savedBuiltIn = "<none>";
+
+    EAPIType GetAPIType() const override { return api; }
+    std::string GetAppModifiedString() const override { return modifiedLine; }
+    std::string GetBuiltInFilename() const override { return builtIn; }
+    MOXTVec3 GetDefaultLightDir() const override { return MOXTVec3(-0.5773502588f, -0.5773502588f, -0.5773502588f); }
+    MOXTVec4 GetDefaultLightPos() const override { return MOXTVec4(1000, 1000, 1000, 1); }
+    std::string GetKivDirectory() const override { return kivDirectory; }
+    ERenderMode GetRenderingMode() const override { return eRenderEffects; }
+    bool GetDefaultLighting() const override { return true; }
+    void SetKivFilename(const std::string& path, const std::string& builtInName) override
+    {
+        savedPath = path;
+        savedBuiltIn = builtInName;
+    }
+    SCamera GetCurrentCamera() const override { return currentCamera; }
+};
+
+/// An output channel that keeps the task-list rows it is given.
+class RecordingOutput : public COutputController
+{
+public:
+    std::vector<std::pair<std::string, int>> rows;
+
+    void TaskListAddItemParseJEXString(CMOXTString, CMOXTString) override {}
+    void TaskListAddItemParseMSFXString(CMOXTString, CMOXTString) override {}
+    void TaskListClearAllItems() override { rows.clear(); }
+    void StatusSet(CMOXTString) override {}
+    void StatusLoadingEffects() override {}
+    void StatusLoadingEffectsFile(CMOXTString) override {}
+    void StatusReady() override {}
+    void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override;
+    void TaskListAddItem(const CMOXTString& text, const CMOXTString&, int, TaskListType::EType type) override
+    {
+        TaskListAddItem(text, type);
+    }
+};
+
+/// Registered as the engine host for its lifetime; records update codes and task-list rows.
+class FakeHost : public IEngineHost
+{
+public:
+    /// withSettings false: the host has no settings object, as in tools.
+    explicit FakeHost(bool withSettings = true);
+    ~FakeHost() override;
+
+    COutputController* GetOutputController() override { return &output; }
+    std::shared_ptr<IEngineSettings> GetEngineSettings() override { return settings; }
+    void HandleUpdate(unsigned code) override { updates.push_back(code); }
+
+    std::shared_ptr<FakeSettings> settings;
+    RecordingOutput output;
+    std::vector<unsigned> updates;
+};
+
+/// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_Path; }
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+/// The message of the std::runtime_error that action throws; empty when it throws none.
+std::string ErrorOf(const std::function<void()>& action);
+
+/// Byte contents of a file ("" when it cannot be read).
+std::string ReadBytes(const std::string& path);
+
+/**
+ * A scene record owning its arrays. Mesh node i shows mesh i % meshes, a triangle list of
+ * one triangle (positions (0,0,0), (1,0,0), (0,1,0) scaled by i + 1); lights and cameras
+ * follow with a node each (static position and rotation keys).
+ */
+struct SceneRecord
+{
+    SKIVScene scene;
+    SceneRecord(uint32_t meshNodes, uint32_t materials, uint32_t textures, uint32_t lights, uint32_t cameras);
+    ~SceneRecord();
+    SceneRecord(const SceneRecord&) = delete;
+    SceneRecord& operator=(const SceneRecord&) = delete;
+    /// Writes the scene to path with the texts; false when it cannot.
+    bool Write(const std::string& path, const char* options = "cS=2\n", const char* history = "exported") const;
+};
+
+} // namespace scenefixture

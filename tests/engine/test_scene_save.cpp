@@ -1,0 +1,231 @@
+// Saving: edits survive a save and reload, the history line, built-in scenes written back
+// unchanged, and failed saves that leave the old file and the modified flag.
+#include "engine/CScene.h"
+#include "support/scene_fixture.h"
+#include "toolkit/MOXTKIVWriter.h"
+#include "toolkit/MOXTModelKIV.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace scenefixture;
+
+namespace
+{
+
+// The scene part of a file, written with fixed texts, so two models compare byte for byte.
+std::string SceneBytes(const SKIVScene& scene)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(WriteKIV(f, "o", "h", scene));
+    std::fclose(f);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+std::string SceneBytesOf(const std::string& path)
+{
+    CMOXTModelKIV model;
+    EXPECT_EQ(model.ReadFromFile(path.c_str()), 0) << path;
+    return SceneBytes(model);
+}
+
+std::string SaveError(CScene& scene, const std::string& path)
+{
+    return ErrorOf([&] { scene.SaveKiv(path); });
+}
+
+} // namespace
+
+TEST(SceneSave, BuiltInScenesWriteBackEqual)
+{
+    FakeHost host;
+    TempDir dir;
+    for (const char* name : {"__teapot.kiv", "__sphere.kiv", "__camera.kiv", "__light_direction.kiv", "__quad.kiv"})
+    {
+        SCOPED_TRACE(name);
+        CScene scene(name);
+        scene.Load();
+        const std::string path = dir.File("copy.kiv");
+        scene.SaveKiv(path);
+        EXPECT_FALSE(scene.GetModified());
+        EXPECT_EQ(SceneBytesOf(path), SceneBytesOf(name));
+        EXPECT_EQ(host.settings->savedPath, path);
+        EXPECT_EQ(host.settings->savedBuiltIn, "");
+        EXPECT_EQ(scene.GetKIVFilePath(), name); // the path it was loaded from
+        CScene again(path);
+        EXPECT_EQ(again.GetCoordSystem(), scene.GetCoordSystem());
+    }
+}
+
+TEST(SceneSave, CoordinateSystemOneWritesRotationsAsRead)
+{
+    FakeHost host;
+    TempDir dir;
+    SceneRecord record(1, 1, 0, 1, 1);
+    record.scene.nodes[1].rotations[0] = 0.6f;
+    record.scene.nodes[1].rotations[3] = 0.8f;
+    ASSERT_TRUE(record.Write(dir.File("cs1.kiv"), "cS=1\n"));
+    CScene scene(dir.File("cs1.kiv"));
+    const SLight before = scene.GetLight(0);
+    scene.SaveKiv(dir.File("cs1-saved.kiv"));
+    EXPECT_EQ(SceneBytesOf(dir.File("cs1-saved.kiv")), SceneBytesOf(dir.File("cs1.kiv")));
+    const SLight after = scene.GetLight(0); // the scene in memory is as before the save
+    EXPECT_FLOAT_EQ(after.direction[0], before.direction[0]);
+    EXPECT_FLOAT_EQ(after.direction[1], before.direction[1]);
+    EXPECT_FLOAT_EQ(after.direction[2], before.direction[2]);
+}
+
+TEST(SceneSave, EditsSurviveSaveAndReload)
+{
+    FakeHost host;
+    TempDir dir;
+    host.settings->kivDirectory = dir.Path();
+    SceneRecord record(2, 2, 1, 1, 1);
+    ASSERT_TRUE(record.Write(dir.File("edit.kiv")));
+    {
+        CScene scene(dir.File("edit.kiv"));
+        scene.Load();
+        scene.SetMaterialBlendMode(0, eBlendModeAdditive);
+        scene.SetMaterialName(1, "Second");
+        scene.SetMaterialDiffuse(1, MOXTVec3(0.1f, 0.2f, 0.3f));
+        scene.SetMaterialBumpTexIndex(1, 0);
+        scene.SetMaterialToUseEffectFile(1, "glow.jex", "Glow");
+        scene.SetObjectMaterial(1, 1);
+        scene.SetBackgroundColour(MOXTVec3(0.25f, 0.5f, 0.75f));
+        SCamera camera = scene.GetCamera(0);
+        camera.fov = 1.1f;
+        camera.position = MOXTVec3(1, 2, 3);
+        scene.SetCamera(0, camera);
+        scene.SetLightColour(0, MOXTVec3(0.5f, 0.25f, 1.0f));
+        scene.SetLightPosition(0, 7, 8, 9);
+        scene.SetLightName(0, "Key");
+        scene.SetClientData(0, 3, SGenericUniform{});
+        EXPECT_TRUE(scene.GetModified());
+        scene.SaveKiv(dir.File("edit.kiv"));
+        EXPECT_FALSE(scene.GetModified());
+    }
+    CScene scene(dir.File("edit.kiv"));
+    scene.Load();
+    EXPECT_FALSE(scene.GetModified());
+    // Blend mode 2 comes back as custom with the additive functions.
+    EXPECT_EQ(scene.GetMaterialBlendMode(0), eBlendModeCustom);
+    EXPECT_EQ(scene.GetMaterialBlendSourceRGB(0), EKIVBlendFuncOne);
+    EXPECT_EQ(scene.GetMaterialBlendSourceAlpha(0), EKIVBlendFuncOne);
+    EXPECT_EQ(scene.GetMaterialBlendDestRGB(0), EKIVBlendFuncOne);
+    EXPECT_EQ(scene.GetMaterialBlendDestAlpha(0), EKIVBlendFuncZero);
+    EXPECT_EQ(scene.GetMaterialName(1), "Second");
+    EXPECT_FLOAT_EQ(scene.GetMaterialDiffuse(1).z, 0.3f);
+    EXPECT_EQ(scene.GetMaterial(1)->bumpTexture, 0);
+    EXPECT_EQ(scene.GetMaterialEffectFileName(1), dir.File("glow.jex"));
+    EXPECT_EQ(scene.GetMaterialEffectName(1), "Glow");
+    EXPECT_EQ(scene.GetObjectMaterial(1), 1);
+    EXPECT_FLOAT_EQ(scene.GetBackgroundColour().y, 0.5f);
+    const SCamera camera = scene.GetCamera(0);
+    EXPECT_FLOAT_EQ(camera.fov, 1.1f);
+    EXPECT_FLOAT_EQ(camera.position.z, 3.0f);
+    EXPECT_FLOAT_EQ(scene.GetLightColour(0).y, 0.25f);
+    EXPECT_FLOAT_EQ(scene.GetLight(0).position[1], 8.0f);
+    EXPECT_EQ(scene.GetLightName(0), "Key");
+    EXPECT_EQ(scene.GetClientData(0, 3), nullptr); // client data is not written
+}
+
+TEST(SceneSave, HistoryGainsTheModificationLineOnce)
+{
+    FakeHost host;
+    TempDir dir;
+    SceneRecord record(1, 0, 0, 0, 0);
+    const std::string line = host.settings->modifiedLine;
+    struct Case
+    {
+        std::string history;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"exported", "exported\n" + line},
+        {"exported\n" + line + "\nlater", "exported\n" + line + "\nlater"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(record.Write(dir.File("h.kiv"), "cS=2\n", c.history.c_str()));
+        CScene scene(dir.File("h.kiv"));
+        scene.SaveKiv(dir.File("h.kiv"));
+        scene.SaveKiv(dir.File("h.kiv"));
+        EXPECT_EQ(scene.GetKivExporterHistory(), c.saved);
+        EXPECT_EQ(CScene(dir.File("h.kiv")).GetKivExporterHistory(), c.saved);
+    }
+    FakeHost noSettings(false);
+    ASSERT_TRUE(record.Write(dir.File("h.kiv"), "cS=2\n", "plain"));
+    CScene scene(dir.File("h.kiv"));
+    scene.SaveKiv(dir.File("h.kiv"));
+    EXPECT_EQ(scene.GetKivExporterHistory(), "plain");
+}
+
+TEST(SceneSave, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
+{
+    FakeHost host;
+    TempDir dir;
+    SceneRecord record(1, 1, 0, 0, 0);
+    const std::string path = dir.File("keep.kiv");
+    ASSERT_TRUE(record.Write(path));
+    const std::string old = ReadBytes(path);
+    ASSERT_FALSE(old.empty());
+
+    CScene scene(path);
+    // Enough new material data that the new file is much larger than the old one.
+    for (int i = 0; i < 100; ++i)
+        scene.AddMaterial(std::string(200, 'm').c_str());
+    ASSERT_TRUE(scene.GetModified());
+    const char* const message = "Cannot save file. The file may be write-protected.\n";
+
+    // A file-size limit: the write stops with EFBIG instead of the signal.
+    {
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = old.size() + 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const std::string error = SaveError(scene, path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(error, message);
+        EXPECT_TRUE(scene.GetModified());
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(host.settings->savedPath, "<none>");
+    }
+
+    // A folder that cannot be written (root writes anyway, so that case is skipped there),
+    // and a folder that is really a file.
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    const bool writable = access(dir.Path().c_str(), W_OK) == 0;
+    if (!writable)
+    {
+        EXPECT_EQ(SaveError(scene, path), message);
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_TRUE(scene.GetModified());
+    }
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    EXPECT_EQ(SaveError(scene, path + "/inside.kiv"), message);
+    EXPECT_EQ(SaveError(scene, ""), message);
+    EXPECT_TRUE(scene.GetModified());
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left
+
+    // Nothing was lost: a later save succeeds.
+    EXPECT_EQ(SaveError(scene, path), "");
+    EXPECT_FALSE(scene.GetModified());
+    EXPECT_EQ(CScene(path).NumberOfMaterials(), 101);
+}
