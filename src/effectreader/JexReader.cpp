@@ -70,6 +70,11 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         readBuffer(effect, buffer);
     for (const pugi::xml_node shader : root.children("shader"))
         readShader(effect, shader, provider);
+    for (const pugi::xml_node pipeline : root.children("pipeline"))
+        readPipeline(effect, pipeline);
+    bool defaultDepthTextureAdded = false;
+    for (pugi::xml_node element : root.children("effect"))
+        readEffect(effect, element, defaultDepthTextureAdded);
 }
 
 effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)

@@ -156,6 +156,11 @@ struct TextureRef
     StringHash variableName;
 };
 
+/// A pipeline's use of a declared texture with its sampler. The address
+/// modes come from "wrap_s", "wrap_t" and "wrap_r" (into wrapS, wrapT and
+/// wrapR), then "wrap_u" and "wrap_x" into wrapR, "wrap_v" and "wrap_y" into
+/// wrapS, "wrap_w" and "wrap_z" into wrapT, read in the order u, v, w, x, y, z
+/// so that a later name of a slot overrides an earlier one.
 struct TextureReference : TextureRef
 {
     /// Bits 0-1 minification, bits 2-3 magnification, bit 4 linear mipmaps.

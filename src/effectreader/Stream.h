@@ -13,7 +13,7 @@ namespace mox
 class Stream
 {
 public:
-    enum SeekOrigin
+    enum SeekOrigin : int
     {
         FromStart = 0,
         FromCurrent = 1,
