@@ -16,6 +16,27 @@ BufferStream::BufferStream(const std::string& name, const void* block, size_t si
 
 BufferStream::~BufferStream() = default;
 
+size_t BufferStream::copyElements(size_t size, size_t count, const unsigned char*& from, unsigned char*& to) const
+{
+    // Elements that run into the end copy what remains and do not count.
+    size_t whole = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t remaining = blockSize - position;
+        if (remaining == 0 && size != 0)
+            break;
+        const size_t step = std::min(remaining, size);
+        std::memcpy(to, from, step);
+        position += step;
+        from += step;
+        to += step;
+        if (remaining >= size)
+            ++whole;
+    }
+    cursor = blockStart + position;
+    return whole;
+}
+
 void BufferStream::_seek(long offset, SeekOrigin origin) const
 {
     if (!cursor || !blockStart)
@@ -55,19 +76,7 @@ void BufferStream::_read(size_t size, size_t count, void* data, size_t& dataRead
     if (!data || !cursor)
         throw InvalidOperationError("Attempted to read a null BufferStream");
     unsigned char* destination = static_cast<unsigned char*>(data);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const size_t remaining = blockSize - position;
-        if (remaining == 0 && size != 0)
-            break; // nothing more can be copied or counted
-        const size_t step = std::min(remaining, size);
-        std::memcpy(destination, cursor, step);
-        position += step;
-        cursor += step;
-        destination += step;
-        if (remaining >= size)
-            ++dataRead;
-    }
+    dataRead += copyElements(size, count, cursor, destination);
     if (dataRead == count || position == blockSize)
         return;
     throw FileIOError("[BufferStream::read]: Unknown error while reading BufferStream.");
@@ -81,20 +90,7 @@ void BufferStream::_write(size_t size, size_t count, const void* data, size_t& d
     // The block is the caller's; it is only written when the caller hands a
     // block it may write and calls this directly (nothing public writes).
     unsigned char* target = const_cast<unsigned char*>(cursor);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const size_t remaining = blockSize - position;
-        if (remaining == 0 && size != 0)
-            break;
-        const size_t step = std::min(remaining, size);
-        std::memcpy(target, source, step);
-        position += step;
-        target += step;
-        source += step;
-        if (remaining >= size)
-            ++dataWritten;
-    }
-    cursor = target;
+    dataWritten += copyElements(size, count, source, target);
     if (dataWritten != count)
         throw FileIOError("[BufferStream::write]: Unknown error trying to write stream");
 }

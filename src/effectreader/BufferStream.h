@@ -26,6 +26,10 @@ public:
     size_t _getSize() const override;
 
 private:
+    // Moves up to `count` elements of `size` bytes between the block at the
+    // cursor and `to` or `from`, advancing both; returns the whole elements.
+    size_t copyElements(size_t size, size_t count, const unsigned char*& from, unsigned char*& to) const;
+
     const unsigned char* blockStart;
     mutable const unsigned char* cursor;
     size_t blockSize;

@@ -37,6 +37,24 @@ size_t countChildren(const pugi::xml_node& element, const char* name)
     return count;
 }
 
+// One record per child named `childName`, or, without such children, one
+// record read from the parent element itself.
+template <typename Record>
+void readLevel(std::vector<Record>& records, pugi::xml_node& element, const char* childName,
+               void (*fill)(Record&, pugi::xml_node&))
+{
+    const size_t count = countChildren(element, childName);
+    records.resize(count == 0 ? 1 : count);
+    if (count == 0)
+    {
+        fill(records.front(), element);
+        return;
+    }
+    size_t i = 0;
+    for (pugi::xml_node child : element.children(childName))
+        fill(records[i++], child);
+}
+
 effect::TextureDefinition defaultDepthTexture()
 {
     effect::TextureDefinition texture;
@@ -93,16 +111,7 @@ void addPass(effect::Effect& effect, pugi::xml_node& element, bool& defaultDepth
             defaultDepthTextureAdded = true;
         }
     }
-    const size_t count = countChildren(element, "subpass");
-    pass.subpasses.resize(count == 0 ? 1 : count);
-    if (count == 0)
-    {
-        addSubpass(pass.subpasses.front(), element);
-        return;
-    }
-    size_t i = 0;
-    for (pugi::xml_node subpass : element.children("subpass"))
-        addSubpass(pass.subpasses[i++], subpass);
+    readLevel(pass.subpasses, element, "subpass", addSubpass);
 }
 
 void addSubpass(effect::Subpass& subpass, pugi::xml_node& element)
@@ -116,16 +125,7 @@ void addSubpass(effect::Subpass& subpass, pugi::xml_node& element)
         subpass.inputs[i] = StringHash(element.attribute(inputs[i]).value());
     subpass.usesDepthStencil = element.attribute("usesDepthStencil").as_bool(true);
 
-    const size_t count = countChildren(element, "subpassgroup");
-    subpass.groups.resize(count == 0 ? 1 : count);
-    if (count == 0)
-    {
-        addSubpassGroup(subpass.groups.front(), element);
-        return;
-    }
-    size_t i = 0;
-    for (pugi::xml_node group : element.children("subpassgroup"))
-        addSubpassGroup(subpass.groups[i++], group);
+    readLevel(subpass.groups, element, "subpassgroup", addSubpassGroup);
 }
 
 void addSubpassGroup(effect::SubpassGroup& group, pugi::xml_node& element)

@@ -104,9 +104,10 @@ BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
     const std::string value = attribute.value();
     if (value.empty())
         return BlendOp::Add;
-    for (const Keyword<BlendOp>& keyword : c_blendOps)
-        if (strings::toLower(value) == keyword.text)
-            return keyword.value;
+    const BlendOp unknown = BlendOp(~0u);
+    const BlendOp op = lookupKeyword(c_blendOps, strings::toLower(value), unknown);
+    if (op != unknown)
+        return op;
     Log(Error, "JEXParser: Type '%s' for BlendOp as not recognized. using the default %s", value.c_str(), "add");
     return BlendOp::Add;
 }

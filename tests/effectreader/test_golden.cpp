@@ -4,6 +4,7 @@
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 #include "support/EffectDump.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 namespace
 {
 
+const bool g_log = (LogCapture::install(), true);
 const std::string c_data = MOX_EFFECTREADER_DATA;
 
 std::vector<std::string> inputs()

@@ -1,25 +1,22 @@
 #pragma once
 
+#include "TestHome.h"
+
 #include <string>
 
-/// A fresh folder under HOME (under /tmp without one), removed with all it
-/// holds when the object goes.
+/// A fresh folder, made HOME while it lives and removed with all it holds
+/// when the object goes (see TestHome), with helpers for its files.
 class TempFolder
 {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_home.path(); }
     /// The path of `name` inside the folder.
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    std::string file(const std::string& name) const { return path() + "/" + name; }
     /// Writes `bytes` to `name` inside the folder and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const;
 
 private:
-    std::string m_path;
+    TestHome m_home;
 };
 
 /// Reads a whole file; empty when it cannot be read.
