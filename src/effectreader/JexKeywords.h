@@ -1,0 +1,53 @@
+#pragma once
+
+#include "effectreader/EffectTypes.h"
+
+#include <pugixml.hpp>
+#include <string>
+
+namespace mox
+{
+namespace jex
+{
+
+/// One keyword of a lookup table.
+template <typename T>
+struct Keyword
+{
+    const char* text;
+    T value;
+};
+
+/// Finds `text` among the `count` keywords (whole text, exact case); gives
+/// `fallback` when none is equal.
+template <typename T, size_t N>
+T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallback)
+{
+    for (const Keyword<T>& keyword : table)
+        if (text == keyword.text)
+            return keyword.value;
+    return fallback;
+}
+
+/// Scope keyword of a buffer or uniform; Effect when the attribute is absent,
+/// and Effect with an Error message when its value is no keyword.
+ScopeKind scopeFromString(const pugi::xml_attribute& attribute);
+
+/// Data-type name in any case; None with a Warning when unknown.
+GpuDatatypes dataTypeFromString(const std::string& name);
+
+/// Filter keyword in any case; Nearest when absent or unknown.
+Filter filterFromAttribute(const pugi::xml_attribute& attribute);
+
+/// "clamp" or "repeat" in any case; `defaultMode` when absent or unknown.
+SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode);
+
+/// Texture format name in any case; 8-bit RGBA when absent, the same with a
+/// Warning when unknown.
+TextureFormat getFormat(const pugi::xml_attribute& attribute);
+
+/// Shader type keyword in lower case; Unspecified when unknown.
+ShaderType shaderTypeFromString(const std::string& lowered);
+
+} // namespace jex
+} // namespace mox

@@ -1,0 +1,88 @@
+#include "effectreader/JexReader.h"
+
+#include "effectreader/JexReaderSteps.h"
+#include "effectreader/MoxError.h"
+
+#include <cstring>
+#include <vector>
+
+namespace mox
+{
+namespace jex
+{
+
+void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
+{
+    pugi::xml_node current = node.first_child();
+    while (current)
+    {
+        if (const pugi::xml_attribute version = current.attribute("apiVersion"))
+            versions.insert(StringHash(version.value()));
+        if (current.first_child())
+        {
+            current = current.first_child();
+            continue;
+        }
+        while (current && current != node && !current.next_sibling())
+            current = current.parent();
+        if (!current || current == node)
+            break;
+        current = current.next_sibling();
+    }
+}
+
+std::string elementText(const pugi::xml_node& element)
+{
+    std::string text;
+    for (const pugi::xml_node child : element.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+    return text;
+}
+
+void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
+{
+    // Parsed in place: the buffer must outlive the document.
+    std::vector<char> buffer = stream.readToEnd<char>();
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed || document.empty())
+        throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - not valid XML");
+    const pugi::xml_node root = document.first_child();
+    if (!root || std::strcmp(root.name(), "jex") != 0)
+        throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found");
+
+    for (const pugi::xml_attribute attribute : root.attributes())
+        effect.rootAttributes[StringHash(attribute.name())] = attribute.value();
+
+    std::set<StringHash> versions{StringHash()};
+    findVersions(versions, root);
+    for (const StringHash& version : versions)
+    {
+        effect.shadersByVersion[version];
+        effect.pipelinesByVersion[version];
+    }
+
+    for (const pugi::xml_node texture : root.children("texture"))
+        readTexture(effect, texture);
+    for (const pugi::xml_node buffer : root.children("buffer"))
+        readBuffer(effect, buffer);
+    for (const pugi::xml_node shader : root.children("shader"))
+        readShader(effect, shader, provider);
+    for (const pugi::xml_node pipeline : root.children("pipeline"))
+        readPipeline(effect, pipeline);
+    bool defaultDepthTextureAdded = false;
+    for (pugi::xml_node element : root.children("effect"))
+        readEffect(effect, element, defaultDepthTextureAdded);
+}
+
+effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)
+{
+    effect::Effect effect;
+    readJEX(stream, provider, effect);
+    return effect;
+}
+
+} // namespace jex
+} // namespace mox

@@ -1,0 +1,284 @@
+// Pipeline elements of an XML effect: one definition per API version.
+#include "effectreader/JexKeywords.h"
+#include "effectreader/JexReaderSteps.h"
+#include "effectreader/Logger.h"
+#include "effectreader/PipelineKeywords.h"
+#include "effectreader/Strings.h"
+
+#include <cstring>
+
+namespace mox
+{
+namespace jex
+{
+namespace
+{
+
+using effect::PipelineDefinition;
+
+// An 8-bit index; -1 (all ones) stands for a value not given.
+uint8_t index8(const pugi::xml_node& element, const char* name, int defaultValue)
+{
+    return static_cast<uint8_t>(element.attribute(name).as_int(defaultValue));
+}
+
+StringHash hashed(const pugi::xml_node& element, const char* name)
+{
+    return StringHash(element.attribute(name).value());
+}
+
+void overrideStencil(const pugi::xml_node& element, const char* face, effect::StencilState& state)
+{
+    const std::string suffix = face;
+    state.opDepthFail = stencilOpFromAttribute(element.attribute(("stencilOpDepthFail" + suffix).c_str()), state.opDepthFail);
+    state.opDepthPass = stencilOpFromAttribute(element.attribute(("stencilOpDepthPass" + suffix).c_str()), state.opDepthPass);
+    state.opStencilFail =
+        stencilOpFromAttribute(element.attribute(("stencilOpStencilFail" + suffix).c_str()), state.opStencilFail);
+    state.compareMask = element.attribute(("stencilCompareMask" + suffix).c_str()).as_uint(state.compareMask);
+    state.writeMask = element.attribute(("stencilWriteMask" + suffix).c_str()).as_uint(state.writeMask);
+    state.reference = element.attribute(("stencilReference" + suffix).c_str()).as_uint(state.reference);
+}
+
+} // namespace
+
+void addElementsToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitionsByVersion,
+                            pugi::xml_node& element, PipelineAdder adder)
+{
+    if (const pugi::xml_attribute version = element.attribute("apiVersion"))
+    {
+        const StringHash key(version.value());
+        PipelineDefinition& definition = definitionsByVersion[key];
+        adder(effect, key, definition, element);
+        return;
+    }
+    for (auto& entry : definitionsByVersion)
+        adder(effect, entry.first, entry.second, element);
+}
+
+void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+{
+    effect::AttributeSemantic attribute;
+    attribute.semantic = hashed(element, "semantic");
+    attribute.variableName = hashed(element, "variable");
+    attribute.dataType = dataTypeFromString(element.attribute("dataType").value());
+    attribute.location = index8(element, "location", 0);
+    attribute.vboBinding = index8(element, "vboBinding", 0);
+    definition.attributes.push_back(std::move(attribute));
+}
+
+void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+{
+    effect::UniformSemantic uniform;
+    uniform.set = index8(element, "set", 0);
+    uniform.binding = index8(element, "binding", 0);
+    uniform.semantic = hashed(element, "semantic");
+    uniform.variableName = hashed(element, "variable");
+    uniform.dataType = dataTypeFromString(element.attribute("dataType").value());
+    uniform.arrayElements = element.attribute("arrayElements").as_uint(0);
+    if (uniform.arrayElements == 0)
+        uniform.arrayElements = 1;
+    uniform.scope = scopeFromString(element.attribute("scope"));
+    definition.uniforms.push_back(std::move(uniform));
+}
+
+void addPipelineShader(effect::Effect& effect, const StringHash& version, PipelineDefinition& definition,
+                       pugi::xml_node& element)
+{
+    const StringHash name = hashed(element, "name");
+    auto& shaders = effect.shadersByVersion[version];
+    const auto found = shaders.find(name);
+    if (found != shaders.end())
+    {
+        definition.shaders.push_back(&found->second);
+        return;
+    }
+    if (version.empty())
+        Log(Warning, "JEXParser: Could not find shader with name [%s] referenced in pipeline [%s] for api unspecified.",
+            name.c_str(), definition.name.c_str());
+    else
+        Log(Warning, "JEXParser: Could not find shader with name [%s] referenced in pipeline [%s] for api [%s]",
+            name.c_str(), definition.name.c_str(), version.c_str());
+}
+
+void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+                       pugi::xml_node& element)
+{
+    const StringHash name = hashed(element, "name");
+    const auto found = effect.buffers.find(name);
+    if (found == effect.buffers.end())
+    {
+        Log(Error, "JEXParser: Could not find buffer definition [%s] referenced in pipeline [%s]", name.c_str(),
+            definition.name.c_str());
+        return;
+    }
+    effect::BufferRef buffer;
+    buffer.binding = index8(element, "binding", 0);
+    buffer.set = index8(element, "set", 0);
+    buffer.semantic = hashed(element, "semantic");
+    buffer.type = bufferBindingTypeFromString(element.attribute("type").value());
+    buffer.bufferName = name;
+
+    using effect::BufferBindingType;
+    const bool uniform = buffer.type == BufferBindingType::Uniform || buffer.type == BufferBindingType::UniformDynamic;
+    found->second.bindingUses |= uniform ? 0x10u : 0x20u;
+    found->second.isDynamic =
+        buffer.type == BufferBindingType::UniformDynamic || buffer.type == BufferBindingType::StorageDynamic;
+    definition.buffers.push_back(std::move(buffer));
+}
+
+void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+                        pugi::xml_node& element)
+{
+    const StringHash name = hashed(element, "name");
+    if (effect.textures.find(name) == effect.textures.end())
+        return;
+    effect::TextureReference texture;
+    texture.textureName = name;
+    texture.binding = index8(element, "binding", 0);
+    texture.set = index8(element, "set", -1);
+    texture.semantic = hashed(element, "semantic");
+    texture.variableName = hashed(element, "variable");
+
+    const unsigned minification = unsigned(filterFromAttribute(element.attribute("minification")));
+    const unsigned magnification = unsigned(filterFromAttribute(element.attribute("magnification")));
+    const pugi::xml_attribute mipmap = element.attribute("mipmap");
+    const bool linearMipmaps = mipmap && strings::toLower(mipmap.value()) == "linear";
+    texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
+
+    // r, s, t first; then u, x override r, v, y override s and w, z override t.
+    const SamplerAddressMode clamp = SamplerAddressMode::Clamp;
+    texture.wrapS = wrapFromAttribute(element.attribute("wrap_s"), clamp);
+    texture.wrapT = wrapFromAttribute(element.attribute("wrap_t"), clamp);
+    texture.wrapR = wrapFromAttribute(element.attribute("wrap_r"), clamp);
+    texture.wrapR = wrapFromAttribute(element.attribute("wrap_u"), texture.wrapR);
+    texture.wrapS = wrapFromAttribute(element.attribute("wrap_v"), texture.wrapS);
+    texture.wrapT = wrapFromAttribute(element.attribute("wrap_w"), texture.wrapT);
+    texture.wrapR = wrapFromAttribute(element.attribute("wrap_x"), texture.wrapR);
+    texture.wrapS = wrapFromAttribute(element.attribute("wrap_y"), texture.wrapS);
+    texture.wrapT = wrapFromAttribute(element.attribute("wrap_z"), texture.wrapT);
+    definition.textures.push_back(std::move(texture));
+}
+
+void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+                                pugi::xml_node& element)
+{
+    effect::InputAttachmentRef attachment;
+    attachment.set = index8(element, "set", -1);
+    attachment.binding = index8(element, "binding", 0);
+    attachment.targetIndex = index8(element, "targetIndex", -1);
+    definition.inputAttachments.push_back(attachment);
+}
+
+void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+{
+    effect::BlendState& blending = definition.blending;
+    blending.enabled = element.attribute("enabled").as_bool(false);
+    blending.srcColorFactor = blendFactorFromString(element.attribute("srcColorFactor").value(), BlendFactor::One);
+    blending.srcAlphaFactor = blendFactorFromString(element.attribute("srcAlphaFactor").value(), BlendFactor::One);
+    blending.dstColorFactor = blendFactorFromString(element.attribute("dstColorFactor").value(), BlendFactor::Zero);
+    blending.dstAlphaFactor = blendFactorFromString(element.attribute("dstAlphaFactor").value(), BlendFactor::Zero);
+    blending.colorBlendOp = blendOpFromString(element.attribute("colorBlendOp"));
+    blending.alphaBlendOp = blendOpFromString(element.attribute("alphaBlendOp"));
+
+    const std::string mask = strings::toLower(element.attribute("writeMask").value());
+    if (mask.empty())
+        blending.writeMask = 15;
+    else if (mask == "none")
+        blending.writeMask = 0;
+    else
+    {
+        const auto has = [&mask](char c) { return mask.find(c) != std::string::npos; };
+        blending.writeMask = (has('r') ? 1u : 0u) | (has('g') ? 2u : 0u) | (has('b') ? 4u : 0u) | (has('a') ? 8u : 0u);
+    }
+}
+
+void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+                             pugi::xml_node& element)
+{
+    definition.depthFunc = comparisonModeFromString(element.attribute("depthFunc").value(), CompareOp::Less);
+    definition.depthTest = element.attribute("depthTest").as_bool(false);
+    definition.depthWrite = element.attribute("depthWrite").as_bool(true);
+    definition.stencilTest = element.attribute("stencilTest").as_bool(true);
+
+    effect::StencilState common;
+    common.opDepthFail = stencilOpFromAttribute(element.attribute("stencilOpDepthFail"), effect::StencilOp::Keep);
+    common.opDepthPass = stencilOpFromAttribute(element.attribute("stencilOpDepthPass"), effect::StencilOp::Keep);
+    common.opStencilFail = stencilOpFromAttribute(element.attribute("stencilOpStencilFail"), effect::StencilOp::Keep);
+    common.compareMask = element.attribute("stencilCompareMask").as_uint(0xFF);
+    common.writeMask = element.attribute("stencilWriteMask").as_uint(0xFF);
+    common.reference = element.attribute("stencilReference").as_uint(0);
+    // There is no per-face comparison: both faces keep this one.
+    common.compareOp = comparisonModeFromString(element.attribute("stencilFunc").value(), CompareOp::Always);
+    definition.stencilFront = common;
+    definition.stencilBack = common;
+    overrideStencil(element, "Front", definition.stencilFront);
+    overrideStencil(element, "Back", definition.stencilBack);
+}
+
+void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+                              pugi::xml_node& element)
+{
+    definition.faceCulling = faceCullingFromString(element.attribute("faceCulling").value());
+    definition.frontFaceWinding = faceWindingFromString(element.attribute("frontFaceWinding").as_string("ccw"));
+}
+
+void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+                                   pugi::xml_node& element)
+{
+    effect::PipelineVertexBinding binding;
+    binding.index = element.attribute("index").as_uint(0);
+    binding.stepRate = stepRateFromString(element.attribute("stepRate").value());
+    definition.vertexBinding.push_back(binding);
+}
+
+void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
+{
+    StringHash name;
+    for (const pugi::xml_attribute attribute : element.attributes())
+        if (std::strcmp(attribute.name(), "name") == 0)
+            name = StringHash(attribute.value());
+
+    std::map<StringHash, PipelineDefinition> definitions;
+    auto addVersion = [&definitions, &name](const StringHash& version) {
+        definitions[version].name = name;
+    };
+    addVersion(StringHash());
+    for (const pugi::xml_node child : element.children())
+        if (const pugi::xml_attribute version = child.attribute("apiVersion"))
+            addVersion(StringHash(version.value()));
+    for (const StringHash& version : effect.getVersions())
+        addVersion(version);
+
+    struct Group
+    {
+        const char* name;
+        PipelineAdder adder;
+    };
+    static const Group groups[] = {
+        {"attribute", addPipelineAttribute},
+        {"uniform", addPipelineUniform},
+        {"shader", addPipelineShader},
+        {"buffer", addPipelineBuffer},
+        {"texture", addPipelineTexture},
+        {"inputattachment", addPipelineInputAttachment},
+        {"blending", addPipelineBlending},
+        {"depthstencil", addPipelineDepthStencil},
+        {"rasterization", addPipelineRasterization},
+        {"vbobinding", addPipelineVertexInputBinding},
+    };
+    for (const Group& group : groups)
+        for (pugi::xml_node child : element.children(group.name))
+            addElementsToPipelines(effect, definitions, child, group.adder);
+    // Cull mode and winding may stand on the pipeline element itself.
+    if (!element.child("rasterization"))
+    {
+        pugi::xml_node self = element;
+        addElementsToPipelines(effect, definitions, self, addPipelineRasterization);
+    }
+
+    for (auto& entry : definitions)
+        effect.pipelinesByVersion[entry.first][entry.second.name] = entry.second;
+}
+
+} // namespace jex
+} // namespace mox

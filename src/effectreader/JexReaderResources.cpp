@@ -1,0 +1,169 @@
+// Texture, buffer and shader elements of an XML effect.
+#include "effectreader/FileStream.h"
+#include "effectreader/JexKeywords.h"
+#include "effectreader/JexReaderSteps.h"
+#include "effectreader/Logger.h"
+#include "effectreader/MoxError.h"
+#include "effectreader/Strings.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <utility>
+
+namespace mox
+{
+namespace jex
+{
+namespace
+{
+
+bool named(const pugi::xml_node& node, const char* name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The version an element is limited to; the empty version when it has none.
+StringHash versionOf(const pugi::xml_node& node)
+{
+    const pugi::xml_attribute version = node.attribute("apiVersion");
+    return version ? StringHash(version.value()) : StringHash();
+}
+
+// A FIFO or device named by a document would block the read or never end, so
+// only regular files are opened from disk.
+std::unique_ptr<Stream> openShaderFile(const std::string& path, const IAssetProvider* provider)
+{
+    if (provider)
+        return provider->openAsset(path, true);
+    struct stat info;
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return nullptr;
+    return std::make_unique<FileStream>(path, "r", true);
+}
+
+void appendFile(std::string& source, const std::string& path, const IAssetProvider* provider)
+{
+    const std::unique_ptr<Stream> stream = openShaderFile(path, provider);
+    if (!stream || !stream->isReadable())
+        throw FileIOError(path, "JexParser: - File not found");
+    const size_t size = stream->_getSize();
+    if (size == 0)
+        return;
+    const size_t start = source.size();
+    source.resize(start + size);
+    size_t dataRead = 0;
+    stream->read(1, size, &source[start], dataRead);
+}
+
+} // namespace
+
+void readTexture(effect::Effect& effect, const pugi::xml_node& element)
+{
+    effect::TextureDefinition texture;
+    if (const pugi::xml_attribute name = element.attribute("name"))
+        texture.name = StringHash(name.value());
+    if (const pugi::xml_attribute path = element.attribute("path"))
+        texture.path = StringHash(path.value());
+    if (const pugi::xml_attribute height = element.attribute("height"))
+        texture.height = height.as_int();
+    if (const pugi::xml_attribute width = element.attribute("width"))
+        texture.width = width.as_int();
+    texture.format = getFormat(element.attribute("format"));
+    const StringHash key = texture.name;
+    effect.textures[key] = std::move(texture);
+}
+
+void readBuffer(effect::Effect& effect, const pugi::xml_node& element)
+{
+    effect::BufferDefinition buffer;
+    if (const pugi::xml_attribute name = element.attribute("name"))
+        buffer.name = StringHash(name.value());
+    buffer.scope = scopeFromString(element.attribute("scope"));
+    buffer.multibuffering = element.attribute("multibuffering").as_bool(false);
+    for (const pugi::xml_node child : element.children())
+    {
+        effect::BufferDefinition::Entry entry;
+        if (const pugi::xml_attribute count = child.attribute("arrayElements"))
+            entry.arrayElements = count.as_int();
+        entry.semantic = StringHash(child.attribute("semantic").value());
+        entry.dataType = dataTypeFromString(child.attribute("dataType").value());
+        buffer.entries.push_back(std::move(entry));
+    }
+    const StringHash key = buffer.name;
+    effect.buffers[key] = std::move(buffer);
+}
+
+void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAssetProvider* provider)
+{
+    StringHash name;
+    ShaderType type = ShaderType::Unspecified;
+    for (const pugi::xml_attribute attribute : element.attributes())
+    {
+        if (std::strcmp(attribute.name(), "name") == 0)
+            name = StringHash(attribute.value());
+        else if (std::strcmp(attribute.name(), "type") == 0)
+            type = shaderTypeFromString(strings::toLower(attribute.value()));
+    }
+    if (type == ShaderType::Unspecified)
+    {
+        Log(Error, "JEXReader: Shader with name [%s] was defined without the [type] attribute, or value was unrecognised.",
+            name.c_str());
+        return;
+    }
+    if (name.empty())
+    {
+        Log(Error, "JEXReader: <shader> element did not have a [name] attribute, and will be skipped as it will not "
+                   "be possible to be referenced by other elements.");
+        return;
+    }
+
+    std::map<StringHash, std::pair<ShaderType, std::string>> pieces;
+    for (const pugi::xml_node child : element.children())
+        pieces.emplace(versionOf(child), std::make_pair(ShaderType::Unspecified, std::string()));
+
+    const StringHash unversioned;
+    for (const pugi::xml_node child : element.children())
+    {
+        const bool isCode = named(child, "code");
+        if (!isCode && !named(child, "file"))
+        {
+            Log(Warning, "JexParser: Found node that was neither <code> nor <file> while parsing a <shader>. Skipping.");
+            continue;
+        }
+        const StringHash version = versionOf(child);
+        auto& entry = pieces[version];
+        entry.first = type;
+        std::string& source = entry.second;
+        const size_t start = source.size();
+        if (isCode)
+            source += elementText(child);
+        else if (const pugi::xml_attribute path = child.attribute("path"))
+            appendFile(source, path.value(), provider);
+        else
+        {
+            Log(Warning, "JexParser: Found <file> element in <shader>, but no 'path' attribute. Skipping. Syntax "
+                         "should be <file path=\"pathname...\".");
+            continue;
+        }
+        if (version != unversioned)
+            continue;
+        // Unversioned code belongs to every version the shader names.
+        const std::string added = source.substr(start);
+        for (auto& other : pieces)
+            if (other.first != unversioned)
+                other.second.second += added;
+    }
+
+    for (auto& entry : pieces)
+    {
+        effect::Shader& shader = effect.shadersByVersion[entry.first][name];
+        shader.name = name;
+        shader.source = std::move(entry.second.second);
+        shader.type = entry.second.first;
+    }
+}
+
+} // namespace jex
+} // namespace mox

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mox
+{
+
+/// A text with its 32-bit FNV-1 hash, computed when the text is set. Ordered
+/// by hash first, then by the bytes of the text, so maps keyed by it iterate
+/// in hash order.
+struct StringHash
+{
+    std::string text;
+    size_t hash;
+
+    /// The empty text, hash 2166136261.
+    StringHash();
+    StringHash(const std::string& s);
+    StringHash(const char* s);
+
+    /// FNV-1 (multiply, then exclusive-or per byte) over `size` bytes.
+    static uint32_t fnv1(const char* data, size_t size);
+
+    const char* c_str() const { return text.c_str(); }
+    bool empty() const { return text.empty(); }
+};
+
+bool operator<(const StringHash& a, const StringHash& b);
+bool operator==(const StringHash& a, const StringHash& b);
+bool operator!=(const StringHash& a, const StringHash& b);
+
+} // namespace mox

@@ -1,0 +1,183 @@
+// The document level of the XML effect reader: root checks, root attributes,
+// API versions in hash order, hostile documents.
+#include "effectreader/BufferStream.h"
+#include "effectreader/JexReader.h"
+#include "effectreader/MoxError.h"
+#include "support/LogCapture.h"
+#include "support/ReadText.h"
+
+#include <gtest/gtest.h>
+
+using namespace mox;
+
+namespace
+{
+
+const bool g_log = (LogCapture::install(), true);
+
+const char c_notXml[] = "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML";
+const char c_noRoot[] =
+    "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found";
+
+std::vector<std::string> texts(const std::vector<StringHash>& names)
+{
+    std::vector<std::string> out;
+    for (const StringHash& name : names)
+        out.push_back(name.text);
+    return out;
+}
+
+template <typename Map>
+std::vector<std::string> keys(const Map& map)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : map)
+        out.push_back(entry.first.text);
+    return out;
+}
+
+TEST(StringHash, Fnv1AndOrder)
+{
+    EXPECT_EQ(2166136261u, StringHash().hash);
+    EXPECT_EQ(2166136261u, StringHash("").hash);
+    // FNV-1 (multiply first), not FNV-1a.
+    EXPECT_EQ(0x050c5d7eu, StringHash("a").hash);
+    EXPECT_EQ(0x31f0b262u, StringHash("foobar").hash);
+    EXPECT_EQ(std::string("a\0b", 3), StringHash(std::string("a\0b", 3)).text);
+    EXPECT_TRUE(StringHash("es3") < StringHash("es2"));
+    EXPECT_TRUE(StringHash("es2") < StringHash(""));
+    StringHash sameHashLonger("ab");
+    sameHashLonger.hash = StringHash("a").hash;
+    EXPECT_TRUE(StringHash("a") < sameHashLonger);
+    EXPECT_FALSE(sameHashLonger < StringHash("a"));
+    EXPECT_FALSE(StringHash("a") == sameHashLonger);
+}
+
+TEST(ReadJex, RootChecks)
+{
+    struct Case
+    {
+        const char* document;
+        const char* error; // null: reads
+    };
+    const Case cases[] = {
+        {"", c_notXml},
+        {"   ", c_notXml},
+        {"<jex>", c_notXml},
+        {"<jex></effect>", c_notXml},
+        {"<!-- only a comment -->", c_notXml},
+        {"<JEX/>", c_noRoot},
+        {"<effect/>", c_noRoot},
+        {"<jexx/>", c_noRoot},
+        {"<jex/>", nullptr},
+        {"<?xml version=\"1.0\"?>\n<!-- before -->\n<jex/>", nullptr},
+        {"\xEF\xBB\xBF<jex/>", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.document);
+        if (!c.error)
+        {
+            EXPECT_NO_THROW(readText(c.document));
+            continue;
+        }
+        try
+        {
+            readText(c.document);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const InvalidDataError& e)
+        {
+            EXPECT_STREQ(c.error, e.what());
+        }
+    }
+}
+
+TEST(ReadJex, EmptyRootHasOnlyTheEmptyVersion)
+{
+    const effect::Effect effect = readText("<jex apiVersion=\"es3\" author=\"me\" author=\"you\"/>");
+    EXPECT_EQ(std::vector<std::string>{""}, keys(effect.shadersByVersion));
+    EXPECT_EQ(std::vector<std::string>{""}, keys(effect.pipelinesByVersion));
+    EXPECT_TRUE(effect.shadersByVersion.begin()->second.empty());
+    EXPECT_EQ(std::vector<std::string>{""}, texts(effect.getVersions()));
+    EXPECT_TRUE(effect.textures.empty());
+    EXPECT_TRUE(effect.buffers.empty());
+    EXPECT_TRUE(effect.passes.empty());
+    EXPECT_EQ(2166136261u, effect.name.hash);
+    ASSERT_EQ(2u, effect.rootAttributes.size());
+    EXPECT_EQ("es3", effect.rootAttributes.at("apiVersion"));
+    EXPECT_EQ("you", effect.rootAttributes.at("author"));
+}
+
+TEST(ReadJex, VersionsFromAnyDepthInHashOrder)
+{
+    const effect::Effect effect = readText(R"(<jex>
+        <ignored><deeper><deepest apiVersion="es2"/></deeper></ignored>
+        <texture name="t" apiVersion="es3"/>
+        <other apiVersion=""/>
+    </jex>)");
+    EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), keys(effect.shadersByVersion));
+    EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), keys(effect.pipelinesByVersion));
+    EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), texts(effect.getVersions()));
+}
+
+TEST(ReadJex, ReadingIntoAFilledEffectAddsAndKeepsTheVersionCache)
+{
+    effect::Effect effect;
+    const std::string first = "<jex><texture name=\"a\" apiVersion=\"es2\"/></jex>";
+    const std::string second = "<jex><texture name=\"b\" apiVersion=\"es3\"/></jex>";
+    jex::readJEX(BufferStream("1", first.data(), first.size()), nullptr, effect);
+    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions()));
+    jex::readJEX(BufferStream("2", second.data(), second.size()), nullptr, effect);
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), keys(effect.textures)) << "hash order";
+    EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), keys(effect.shadersByVersion));
+    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions())) << "the cache is never refreshed";
+
+    // A failing read leaves what came before.
+    const std::string broken = "<jex><shader name=\"s\" type=\"vertex\"><file path=\"\"/></shader>";
+    EXPECT_THROW(jex::readJEX(BufferStream("3", broken.data(), broken.size()), nullptr, effect), InvalidDataError);
+    EXPECT_EQ(2u, effect.textures.size());
+}
+
+TEST(ReadJex, HostileDocumentsActNoEntityAndKeepNoDoctype)
+{
+    LogCapture::clear();
+    const effect::Effect bomb = readText(R"(<?xml version="1.0"?>
+<!DOCTYPE jex [
+  <!ENTITY lol "lol">
+  <!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">
+  <!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">
+  <!ENTITY xxe SYSTEM "file:///etc/passwd">
+]>
+<jex><shader name="s" type="vertex"><code>&lol3;|&xxe;|&lt;&#65;&#x42;</code></shader></jex>)");
+    EXPECT_EQ("&lol3;|&xxe;|<AB", bomb.shadersByVersion.at("").at("s").source);
+}
+
+TEST(ReadJex, DeepNestingCostsNoStack)
+{
+    const int depth = 100000;
+    std::string text = "<jex>";
+    for (int i = 0; i < depth; ++i)
+        text += "<n>";
+    text += "<leaf apiVersion=\"deep\"/>";
+    for (int i = 0; i < depth; ++i)
+        text += "</n>";
+    text += "</jex>";
+    const effect::Effect effect = readText(text);
+    EXPECT_EQ((std::vector<std::string>{"deep", ""}), keys(effect.shadersByVersion));
+}
+
+TEST(ReadJex, Utf16WithByteOrderMark)
+{
+    const std::string ascii = "<jex><texture name=\"wide\" width=\"7\"/></jex>";
+    std::string wide = "\xFF\xFE";
+    for (char c : ascii)
+    {
+        wide += c;
+        wide += '\0';
+    }
+    const effect::Effect effect = readText(wide);
+    EXPECT_EQ(7, effect.textures.at("wide").width);
+}
+
+} // namespace
