@@ -80,7 +80,7 @@ protected:
 
     // Records the next modal window and closes it: message boxes with Ok, the
     // result dialog with its Ok button after setting its check box to `keepChecking`.
-    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false, int timeoutMs = kWaitMs)
+    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false)
     {
         whenModal(
             [&shown, keepChecking, escape](QWidget* w)
@@ -110,7 +110,7 @@ protected:
                 ASSERT_NE(buttons, nullptr);
                 buttons->button(QDialogButtonBox::Ok)->click();
             },
-            timeoutMs);
+            kWaitMs);
     }
 
     std::unique_ptr<P> m_prefs;
@@ -141,10 +141,12 @@ TEST_F(UpdaterTest, UpToDateIsReportedOnlyWhenAsked)
     AutoUpdater updater("MOXKalmir", {AutoUpdater::eMOXKalmir}, m_prefs.get(), nullptr);
     QSignalSpy done(&updater, &AutoUpdater::done);
     Shown silent;
-    recordNext(silent, true, false, 1000);
+    recordNext(silent);
     updater.checkForUpdates(false);
     ASSERT_TRUE(done.wait(kWaitMs));
-    QTest::qWait(1100);
+    QTest::qWait(300);
+    // The forced check's dialog must reach its own watcher, not this one.
+    stopModalWatchers();
     EXPECT_FALSE(silent.seen);
 
     Shown forced;
@@ -182,9 +184,10 @@ TEST_F(UpdaterTest, MissingToolIsNamedOnlyInAForcedCheck)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     Shown silent;
-    recordNext(silent, true, false, 200);
+    recordNext(silent);
     updater.checkForUpdates(false);
     QTest::qWait(300);
+    stopModalWatchers();
     EXPECT_FALSE(silent.seen);
 
     Shown forced;
