@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -258,6 +259,10 @@ TEST_F(UpdaterTest, ToolThatCannotStartIsReportedBySignals)
     updater.checkForUpdates(false);
     ASSERT_TRUE(done.wait(kWaitMs));
     EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(done.count(), 2);
+    // A process that never started is not kept either.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(updater.findChildren<QProcess*>().isEmpty());
 }
 
 TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
@@ -268,9 +273,13 @@ TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() >= 2; }, kWaitMs));
+    ASSERT_TRUE(done.wait(kWaitMs));
+    // A crash is announced twice by the process layer; the check ends once.
+    QTest::qWait(200);
+    EXPECT_EQ(done.count(), 1);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), QString("The AutoUpdater encountered a fatal error."));
+    EXPECT_TRUE(updater.findChildren<QProcess*>().isEmpty());
 
     Shown shown;
     recordNext(shown);
@@ -278,6 +287,9 @@ TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, kWaitMs));
     EXPECT_EQ(shown.title, QString("Update Failed"));
     EXPECT_EQ(errors.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, kWaitMs));
+    QTest::qWait(200);
+    EXPECT_EQ(done.count(), 2);
 }
 
 TEST_F(UpdaterTest, OkStoresTheCheckBoxAndEscapeStoresNothing)
