@@ -11,7 +11,10 @@
 #include "support/TestConfiguration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -150,13 +153,26 @@ TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
 
 TEST_F(FakeCompilerTest, TarskRejectsKindsWithoutStageFlag)
 {
-    for (int kind : {0, 9, 10, 11, 42, -1})
+    const struct
     {
+        int kind;
+        const char* log;
+    } cases[] = {
+        {0, "This compiler cannot compile plain text shaders.\n"},
+        {9, "This compiler cannot compile OpenCL kernel shaders.\n"},
+        {10, "This compiler cannot compile kind 10 shaders.\n"},
+        {11, "This compiler cannot compile kind 11 shaders.\n"},
+        {42, "This compiler cannot compile kind 42 shaders.\n"},
+        {-1, "This compiler cannot compile kind -1 shaders.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const int kind = c.kind;
         SCOPED_TRACE(kind);
         CTestTarsk config;
         CompileIntermediates intermediates;
         EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_TRUE(intermediates.log.isEmpty());
+        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
         ASSERT_EQ(config.tempFiles().size(), 2); // private folder and source, both removed later
         EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
         moxtest::removeListed(config);
@@ -387,13 +403,25 @@ TEST_F(FakeCompilerTest, HulCommandLinesAndKinds)
         EXPECT_EQ(args.mid(2), c.tail);
         moxtest::removeListed(config);
     }
-    for (int kind : {0, 3, 4, 10})
+    // Kinds the older compilers cannot take end with a message, never an empty log.
+    const struct
     {
+        int kind;
+        const char* log;
+    } refused[] = {
+        {0, "This compiler cannot compile plain text shaders.\n"},
+        {3, "This compiler cannot compile compute shaders.\n"},
+        {4, "This compiler cannot compile geometry shaders.\n"},
+        {10, "This compiler cannot compile kind 10 shaders.\n"},
+    };
+    for (const auto& c : refused)
+    {
+        const int kind = c.kind;
         SCOPED_TRACE(kind);
         CTestHul config;
         CompileIntermediates intermediates;
         EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_TRUE(intermediates.log.isEmpty());
+        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
         EXPECT_EQ(config.tempFiles().size(), 2);
         moxtest::removeListed(config);
     }
@@ -518,4 +546,63 @@ TEST(ConfigurationSet, CopiesAreIndependent)
         EXPECT_EQ(b->getName(), entry->getName());
     }
     EXPECT_EQ(CompilerWisdom::availableCompilers().size(), 3);
+}
+
+TEST_F(FakeCompilerTest, CompilesWhateverTheTemporaryAndProgramFoldersHold)
+{
+    // A double quote, a line feed and blanks: texts a command line would split.
+    const QString odd = QStringLiteral("we \"ird\"\nfolder");
+    auto compileWithBoth = [this]()
+    {
+        CTestTarsk tarsk;
+        CTestHul hul;
+        for (ICompilerConfiguration* config :
+             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+        {
+            SCOPED_TRACE(config->getName().toStdString());
+            const moxtest::SCompileRun run = moxtest::compileOnce(*config, request(2, {{"profile", true}}));
+            EXPECT_TRUE(run.executed);
+            EXPECT_EQ(run.intermediates.processResult, 0);
+            EXPECT_EQ(run.intermediates.log, QStringLiteral("Process exited normally\n"));
+            const QStringList args = lastRun();
+            ASSERT_GE(args.size(), 2);
+            EXPECT_EQ(args[0], run.intermediates.tempDirectory + run.intermediates.tempBaseName + ".tmp");
+            EXPECT_EQ(args.mid(2), (QStringList{"-f", "-profile"}));
+            EXPECT_EQ(moxtest::readFile(file("source-copy")), QByteArray("void main() {}\n"));
+            EXPECT_EQ(run.output.profileRows.value(0).second, QStringLiteral("Fake 1.0@2"));
+            moxtest::removeListed(*config);
+        }
+    };
+    if (qEnvironmentVariableIsSet("MOX_TEST_PROGRAM_COPY"))
+    {
+        // The copy of this program started below, beside its own fake compiler.
+        compileWithBoth();
+        return;
+    }
+
+    const QString temp = m_scratch.path(odd + "/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    CompilerWisdom::setTempDirectory(temp);
+    compileWithBoth();
+    CompilerWisdom::setTempDirectory(QString());
+    EXPECT_TRUE(QDir(temp).isEmpty());
+
+    // The program's folder: this test once more, in a copy of the program.
+    const QString bin = m_scratch.path(odd + "/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), bin + "/copy"));
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", bin + "/mox_fake_compiler"));
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MOX_TEST_PROGRAM_COPY"), QStringLiteral("1"));
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(bin + "/copy",
+               {QStringLiteral("--gtest_filter=FakeCompilerTest.CompilesWhateverTheTemporaryAndProgramFoldersHold")});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    const QString report = QString::fromUtf8(copy.readAll());
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains("[  PASSED  ] 1 test")) << report.toStdString();
+    QDir(m_scratch.path(odd)).removeRecursively();
 }
