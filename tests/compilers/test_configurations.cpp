@@ -98,6 +98,24 @@ protected:
         EXPECT_TRUE(intermediates.tempBaseName.startsWith("rovuzuv_"));
     }
 
+    // A kind the configuration cannot compile: no run, a message naming it, and
+    // the private folder and source listed for removal.
+    struct KindCase
+    {
+        int kind;
+        const char* log;
+    };
+    void expectRefusedKind(ICompilerConfiguration& config, const KindCase& c)
+    {
+        SCOPED_TRACE(c.kind);
+        CompileIntermediates intermediates;
+        EXPECT_FALSE(config.executeCompile(request(c.kind), &intermediates));
+        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+        ASSERT_EQ(config.tempFiles().size(), 2);
+        EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
+        moxtest::removeListed(config);
+    }
+
     moxtest::ScratchArea m_scratch;
     std::map<std::string, std::unique_ptr<ScopedEnv>> m_env;
 };
@@ -153,11 +171,7 @@ TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
 
 TEST_F(FakeCompilerTest, TarskRejectsKindsWithoutStageFlag)
 {
-    const struct
-    {
-        int kind;
-        const char* log;
-    } cases[] = {
+    const KindCase cases[] = {
         {0, "This compiler cannot compile plain text shaders.\n"},
         {9, "This compiler cannot compile OpenCL kernel shaders.\n"},
         {10, "This compiler cannot compile kind 10 shaders.\n"},
@@ -165,17 +179,10 @@ TEST_F(FakeCompilerTest, TarskRejectsKindsWithoutStageFlag)
         {42, "This compiler cannot compile kind 42 shaders.\n"},
         {-1, "This compiler cannot compile kind -1 shaders.\n"},
     };
-    for (const auto& c : cases)
+    for (const KindCase& c : cases)
     {
-        const int kind = c.kind;
-        SCOPED_TRACE(kind);
         CTestTarsk config;
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
-        ASSERT_EQ(config.tempFiles().size(), 2); // private folder and source, both removed later
-        EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
-        moxtest::removeListed(config);
+        expectRefusedKind(config, c);
     }
     EXPECT_TRUE(lastRun().isEmpty());
 }
@@ -404,26 +411,16 @@ TEST_F(FakeCompilerTest, HulCommandLinesAndKinds)
         moxtest::removeListed(config);
     }
     // Kinds the older compilers cannot take end with a message, never an empty log.
-    const struct
-    {
-        int kind;
-        const char* log;
-    } refused[] = {
+    const KindCase refused[] = {
         {0, "This compiler cannot compile plain text shaders.\n"},
         {3, "This compiler cannot compile compute shaders.\n"},
         {4, "This compiler cannot compile geometry shaders.\n"},
         {10, "This compiler cannot compile kind 10 shaders.\n"},
     };
-    for (const auto& c : refused)
+    for (const KindCase& c : refused)
     {
-        const int kind = c.kind;
-        SCOPED_TRACE(kind);
         CTestHul config;
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
-        EXPECT_EQ(config.tempFiles().size(), 2);
-        moxtest::removeListed(config);
+        expectRefusedKind(config, c);
     }
 }
 

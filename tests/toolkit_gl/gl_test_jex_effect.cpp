@@ -55,6 +55,14 @@ const char c_effectText[] = "[TEXTURE]\n"
 
 class GLJEXEffect : public CGLToolkitTest
 {
+protected:
+    // Loads the "main" effect of the parsed text into `effect`.
+    static void LoadMain(CMOXTJEXParser& parser, CMOXTJEXEffect& effect)
+    {
+        CMOXTString error;
+        unsigned unknown = 0;
+        ASSERT_EQ(effect.Load(parser, "main", "effect.jex", nullptr, unknown, &error), 0u) << error.c_str();
+    }
 };
 } // namespace
 
@@ -157,16 +165,14 @@ TEST_F(GLJEXEffect, LoadsBindsAndDraws)
 TEST_F(GLJEXEffect, DefaultValuesGoToTheEffectsProgramWhateverIsInUse)
 {
     CMOXTJEXParser parser;
-    CMOXTString error;
-    ASSERT_EQ(parser.ParseFromMemory(c_effectText, &error), 0u) << error.c_str();
+    ASSERT_EQ(parser.ParseFromMemory(c_effectText, nullptr), 0u);
     CMOXTJEXEffect effect(m_context);
-    unsigned unknown = 0;
-    ASSERT_EQ(effect.Load(parser, "main", "effect.jex", nullptr, unknown, &error), 0u) << error.c_str();
+    LoadMain(parser, effect);
     const unsigned program = effect.GetProgramHandle();
 
     // Another program in use: the one of a second effect.
     CMOXTJEXEffect other(m_context);
-    ASSERT_EQ(other.Load(parser, "main", "effect.jex", nullptr, unknown, &error), 0u) << error.c_str();
+    LoadMain(parser, other);
     ASSERT_NE(other.GetProgramHandle(), program);
     for (const unsigned inUse : {0u, other.GetProgramHandle()})
     {
