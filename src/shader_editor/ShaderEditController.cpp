@@ -327,6 +327,12 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
                                       controller->m_compilesDone.notify_all();
                               }
                           } done{this};
+                          // The lock the request was counted under: it orders what the
+                          // caller did to the request before it, also for checkers
+                          // that cannot see the pool's own locking.
+                          {
+                              std::lock_guard<std::mutex> lock(m_compileMutex);
+                          }
                           m_compiler.runCompile(configuration, input);
                       });
 }
