@@ -33,5 +33,6 @@ public:
     /// `text` is the effect's bytes; `directory` its folder (may be empty, in
     /// which case the text is returned unchanged). Without a `handle`, entries
     /// whose path a line cannot carry stay as written.
-    static QByteArray resolve(const QByteArray& text, const QString& directory, FolderHandle* handle = nullptr);
+    static QByteArray resolve(const QByteArray& text, const QString& directory,
+                              FolderHandle* handle = nullptr);
 };

@@ -315,11 +315,9 @@ void ICompilerConfiguration::runCommand(const QStringList& command, const QStrin
 
 QString ICompilerConfiguration::unsupportedKindMessage(int kind)
 {
-    static const char* const names[] = {"plain text",   "vertex",
-                                        "fragment",     "compute",
-                                        "geometry",     "tessellation evaluation",
-                                        "tessellation control", "ray",
-                                        "frame",        "OpenCL kernel"};
+    static const char* const names[] = {
+        "plain text",           "vertex", "fragment", "compute",      "geometry", "tessellation evaluation",
+        "tessellation control", "ray",    "frame",    "OpenCL kernel"};
     const bool known = kind >= 0 && kind < static_cast<int>(sizeof(names) / sizeof(names[0]));
     return QStringLiteral("This compiler cannot compile %1 shaders.\n")
         .arg(known ? QString::fromLatin1(names[kind]) : QStringLiteral("kind %1").arg(kind));

@@ -85,7 +85,8 @@ protected:
     /// `program` (as executableFor gives it) followed by the source path, the
     /// output base, the stage flag and `flags`, each one argument.
     static QStringList buildCommand(const QStringList& program, const QString& sourcePath,
-                                    const QString& outputBase, const QString& stageFlag, const QStringList& flags);
+                                    const QString& outputBase, const QString& stageFlag,
+                                    const QStringList& flags);
     /// Runs `command` (program, then its arguments) and records the run in
     /// `intermediates`: its log, exit code, process result and text output, and
     /// the base name and folder of the files it leaves behind.

@@ -3,10 +3,10 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
-#include <functional>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
+#include <functional>
 #include <string>
 
 class MOXPreferences;

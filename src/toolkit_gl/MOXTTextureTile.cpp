@@ -119,9 +119,9 @@ void MOXTTextureTile(MOXTextureHeaderV3** out, const MOXTextureHeaderV3* in, siz
         const uint64_t toBytes = uint64_t(toX) * toY * blockBytes;
         const uint64_t levelSize = input.getDataSize(int(l), false, false);
         // Morton numbers name blocks inside the grid only for power-of-two counts.
-        const bool orderable = !twiddled || (moxtexture::ruvevIsPowerOfTwo(toX) && moxtexture::ruvevIsPowerOfTwo(toY) &&
-                                             moxtexture::ruvevIsPowerOfTwo(fromX) &&
-                                             moxtexture::ruvevIsPowerOfTwo(fromY));
+        const bool orderable =
+            !twiddled || (moxtexture::ruvevIsPowerOfTwo(toX) && moxtexture::ruvevIsPowerOfTwo(toY) &&
+                          moxtexture::ruvevIsPowerOfTwo(fromX) && moxtexture::ruvevIsPowerOfTwo(fromY));
         if (!orderable || written + toBytes > capacity || uint64_t(fromX) * fromY * blockBytes > levelSize)
         {
             delete[] base;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +97,19 @@ protected:
         EXPECT_EQ(args[1], base);
         EXPECT_TRUE(intermediates.tempDirectory.startsWith(m_scratch.tempDir() + "/rovuzuv_"));
         EXPECT_TRUE(intermediates.tempBaseName.startsWith("rovuzuv_"));
+    }
+
+    // Runs `check` on a fresh configuration of each generation, newer first.
+    static void forBothGenerations(const std::function<void(ICompilerConfiguration&)>& check)
+    {
+        CTestTarsk tarsk;
+        CTestHul hul;
+        for (ICompilerConfiguration* config :
+             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+        {
+            SCOPED_TRACE(config->getName().toStdString());
+            check(*config);
+        }
     }
 
     // A kind the configuration cannot compile: no run, a message naming it, and
@@ -251,20 +265,18 @@ TEST_F(FakeCompilerTest, SuccessFollowsExitCodeAndErrorLines)
         SCOPED_TRACE(c.name);
         fakeStdout(c.output);
         fakeExit(c.exitCode);
-        CTestTarsk tarsk;
-        CTestHul hul;
-        for (ICompilerConfiguration* config :
-             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-        {
-            SCOPED_TRACE(config->getName().toStdString());
-            const moxtest::SCompileRun run = moxtest::compileOnce(*config, request(2, {{"profile", true}}));
-            EXPECT_EQ(run.output.success, c.success);
-            EXPECT_EQ(run.output.markedLines, c.marked);
-            EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
-            EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
-            EXPECT_FALSE(run.output.profileRows.isEmpty());
-            moxtest::removeListed(*config);
-        }
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                const moxtest::SCompileRun run =
+                    moxtest::compileOnce(config, request(2, {{"profile", true}}));
+                EXPECT_EQ(run.output.success, c.success);
+                EXPECT_EQ(run.output.markedLines, c.marked);
+                EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
+                EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
+                EXPECT_FALSE(run.output.profileRows.isEmpty());
+                moxtest::removeListed(config);
+            });
     }
 }
 
@@ -289,33 +301,28 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CTestTarsk tarsk;
-        CTestHul hul;
-        for (ICompilerConfiguration* config :
-             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-        {
-            SCOPED_TRACE(config->getName().toStdString());
-            CompileIntermediates intermediates;
-            EXPECT_EQ(config->executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
-                      c.executed);
-            EXPECT_EQ(intermediates.processResult, c.processResult);
-            EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
-            moxtest::removeListed(*config);
-        }
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                CompileIntermediates intermediates;
+                EXPECT_EQ(config.executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
+                          c.executed);
+                EXPECT_EQ(intermediates.processResult, c.processResult);
+                EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+                moxtest::removeListed(config);
+            });
     }
 
     // A temporary folder that cannot be written to: both generations say so.
     CompilerWisdom::setTempDirectory(m_scratch.path(QStringLiteral("no/such/folder")));
-    CTestTarsk tarsk;
-    CTestHul hul;
-    for (ICompilerConfiguration* config :
-         {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-    {
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config->executeCompile(request(1), &intermediates));
-        EXPECT_EQ(intermediates.log, QStringLiteral("Failed to create temporary file for compile"));
-        EXPECT_TRUE(config->tempFiles().isEmpty());
-    }
+    forBothGenerations(
+        [&](ICompilerConfiguration& config)
+        {
+            CompileIntermediates intermediates;
+            EXPECT_FALSE(config.executeCompile(request(1), &intermediates));
+            EXPECT_EQ(intermediates.log, QStringLiteral("Failed to create temporary file for compile"));
+            EXPECT_TRUE(config.tempFiles().isEmpty());
+        });
     CompilerWisdom::setTempDirectory(QString());
 }
 
@@ -551,24 +558,22 @@ TEST_F(FakeCompilerTest, CompilesWhateverTheTemporaryAndProgramFoldersHold)
     const QString odd = QStringLiteral("we \"ird\"\nfolder");
     auto compileWithBoth = [this]()
     {
-        CTestTarsk tarsk;
-        CTestHul hul;
-        for (ICompilerConfiguration* config :
-             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-        {
-            SCOPED_TRACE(config->getName().toStdString());
-            const moxtest::SCompileRun run = moxtest::compileOnce(*config, request(2, {{"profile", true}}));
-            EXPECT_TRUE(run.executed);
-            EXPECT_EQ(run.intermediates.processResult, 0);
-            EXPECT_EQ(run.intermediates.log, QStringLiteral("Process exited normally\n"));
-            const QStringList args = lastRun();
-            ASSERT_GE(args.size(), 2);
-            EXPECT_EQ(args[0], run.intermediates.tempDirectory + run.intermediates.tempBaseName + ".tmp");
-            EXPECT_EQ(args.mid(2), (QStringList{"-f", "-profile"}));
-            EXPECT_EQ(moxtest::readFile(file("source-copy")), QByteArray("void main() {}\n"));
-            EXPECT_EQ(run.output.profileRows.value(0).second, QStringLiteral("Fake 1.0@2"));
-            moxtest::removeListed(*config);
-        }
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                const moxtest::SCompileRun run =
+                    moxtest::compileOnce(config, request(2, {{"profile", true}}));
+                EXPECT_TRUE(run.executed);
+                EXPECT_EQ(run.intermediates.processResult, 0);
+                EXPECT_EQ(run.intermediates.log, QStringLiteral("Process exited normally\n"));
+                const QStringList args = lastRun();
+                ASSERT_GE(args.size(), 2);
+                EXPECT_EQ(args[0], run.intermediates.tempDirectory + run.intermediates.tempBaseName + ".tmp");
+                EXPECT_EQ(args.mid(2), (QStringList{"-f", "-profile"}));
+                EXPECT_EQ(moxtest::readFile(file("source-copy")), QByteArray("void main() {}\n"));
+                EXPECT_EQ(run.output.profileRows.value(0).second, QStringLiteral("Fake 1.0@2"));
+                moxtest::removeListed(config);
+            });
     };
     if (qEnvironmentVariableIsSet("MOX_TEST_PROGRAM_COPY"))
     {
@@ -595,7 +600,8 @@ TEST_F(FakeCompilerTest, CompilesWhateverTheTemporaryAndProgramFoldersHold)
     copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::MergedChannels);
     copy.start(bin + "/copy",
-               {QStringLiteral("--gtest_filter=FakeCompilerTest.CompilesWhateverTheTemporaryAndProgramFoldersHold")});
+               {QStringLiteral(
+                   "--gtest_filter=FakeCompilerTest.CompilesWhateverTheTemporaryAndProgramFoldersHold")});
     ASSERT_TRUE(copy.waitForFinished(120000));
     const QString report = QString::fromUtf8(copy.readAll());
     EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);

@@ -291,13 +291,15 @@ TEST_F(PipelineTest, FileEntriesFoundWhateverTheEffectFolderHolds)
     // A line feed would cut a rewritten FILE line in two; runs of blanks and
     // "//" would be read back differently; a deep folder makes the line long.
     const QString deep = QString(QStringLiteral("d")).repeated(200) + "/" +
-                         QString(QStringLiteral("e")).repeated(200) + "/" + QString(QStringLiteral("f")).repeated(200);
+                         QString(QStringLiteral("e")).repeated(200) + "/" +
+                         QString(QStringLiteral("f")).repeated(200);
     for (const QString& name : {QStringLiteral("ef\nfect"), QStringLiteral("two  blanks"), deep})
     {
         SCOPED_TRACE(name.toStdString());
         const QString effectFolder = m_scratch.path(name);
         ASSERT_TRUE(QDir().mkpath(effectFolder + "/sub"));
-        ASSERT_TRUE(moxtest::writeFile(effectFolder + "/sub/shader.vsh", "void main() { gl_Position = vec4(1.0); }\n"));
+        ASSERT_TRUE(moxtest::writeFile(effectFolder + "/sub/shader.vsh",
+                                       "void main() { gl_Position = vec4(1.0); }\n"));
         QStringList lines = moxtest::effectLines();
         for (int i = 29; i >= 21; --i)
             lines.removeAt(i);

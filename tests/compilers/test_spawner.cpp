@@ -131,9 +131,9 @@ TEST_F(SpawnerTest, HangingCompilerIsKilledAfterTenSeconds)
     const QString pidFile = m_scratch.path(QStringLiteral("pid"));
     const QString childFile = m_scratch.path(QStringLiteral("child"));
     // The compiler starts a helper of its own before it hangs.
-    const QString hang = script(QStringLiteral("hang.sh"), "sleep 60 &\necho $! > '" + childFile.toUtf8() +
-                                                               "'\necho $$ > '" + pidFile.toUtf8() +
-                                                               "'\necho started\nexec sleep 60\n");
+    const QString hang =
+        script(QStringLiteral("hang.sh"), "sleep 60 &\necho $! > '" + childFile.toUtf8() + "'\necho $$ > '" +
+                                              pidFile.toUtf8() + "'\necho started\nexec sleep 60\n");
     CCompilerSpawner spawner;
     int exitCode = 77;
     QString output = QStringLiteral("untouched");
@@ -175,7 +175,8 @@ TEST_F(SpawnerTest, ProgramAndArgumentsAreHandedOverAsTheyAre)
 {
     // Folder and argument texts that a command line would split or unquote.
     const QString folder = QStringLiteral("odd \"folder\"\nwith a line feed");
-    const QString path = script(folder + QStringLiteral("/my \"compiler\""), "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    const QString path = script(folder + QStringLiteral("/my \"compiler\""),
+                                "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
     CCompilerSpawner spawner;
     int exitCode = 77;
     QString output;

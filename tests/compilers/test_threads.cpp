@@ -84,7 +84,8 @@ TEST(Threads, ProgramFolderAskedFromManyThreadsAtOnce)
     std::vector<QString> paths(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&paths, t] { paths[t] = executableFilePath(QStringLiteral("ESSLCompiler_Mk1")); });
+        workers.emplace_back([&paths, t]
+                             { paths[t] = executableFilePath(QStringLiteral("ESSLCompiler_Mk1")); });
     for (auto& w : workers)
         w.join();
     for (const QString& path : paths)

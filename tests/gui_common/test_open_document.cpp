@@ -227,10 +227,7 @@ TEST_F(OpenDocumentTest, FileThatDoesNotOpenAsksAgainAsOpenFailed)
     QString secondTitle;
     whenModals({
         [&](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); },
-        [&](QWidget* w)
-        {
-            chooseFile(qobject_cast<QFileDialog*>(w), located);
-        },
+        [&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), located); },
         [&](QWidget* w)
         {
             secondTitle = w->windowTitle();

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
-#include <set>
 #include <vector>
 
 namespace

@@ -193,7 +193,8 @@ TEST_F(GLJEXEffect, DefaultValuesGoToTheEffectsProgramWhateverIsInUse)
         // The other program's own tint is left as it was (zero).
         GLfloat untouched[4] = {9, 9, 9, 9};
         m_table.glGetUniformfvARB(other.GetProgramHandle(),
-                                  m_table.glGetUniformLocationARB(other.GetProgramHandle(), "tint"), untouched);
+                                  m_table.glGetUniformLocationARB(other.GetProgramHandle(), "tint"),
+                                  untouched);
         EXPECT_EQ(untouched[1], 0.0f);
     }
     m_table.glUseProgramObjectARB(0);

@@ -649,8 +649,9 @@ TEST_F(JEXEffect, DefaultValuesUseTheTypedEntryPoints)
     fakegl::state().calls.clear();
     value.type = 12;
     effect.SetDefaultUniformValue("myWVP", &value);
-    EXPECT_EQ(fakegl::state().calls,
-              (std::vector<std::string>{Call("GetUniformLocation", program, "myWVP", 3), Call("Uniform1f", 3, 1)}));
+    EXPECT_EQ(
+        fakegl::state().calls,
+        (std::vector<std::string>{Call("GetUniformLocation", program, "myWVP", 3), Call("Uniform1f", 3, 1)}));
     fakegl::state().currentProgram = 0;
 }
 

@@ -1,5 +1,5 @@
-#include "support/MoxFileBuilder.h"
 #include "codecs/RUVEVBlockOrder.h"
+#include "support/MoxFileBuilder.h"
 #include "toolkit_gl/MOXTTexture.h"
 
 #include <gtest/gtest.h>
@@ -113,8 +113,10 @@ TEST(TextureTile, RuvevBlocksOfANonSquareGridKeepTheDecodersOrder)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " +
                      std::to_string(c.format));
         const uint32_t fromX = c.width / c.blockWidth, fromY = c.height / 4;
-        std::vector<uint8_t> bytes =
-            MoxFileBuilder().v3Header(c.format, c.width, c.height, 1, 1, 1, 1, 0).pattern(fromX * fromY * 8, 0).data();
+        std::vector<uint8_t> bytes = MoxFileBuilder()
+                                         .v3Header(c.format, c.width, c.height, 1, 1, 1, 1, 0)
+                                         .pattern(fromX * fromY * 8, 0)
+                                         .data();
         for (uint32_t i = 0; i < fromX * fromY; ++i)
             std::memset(bytes.data() + 52 + i * 8, int(i), 8);
         Tiled out;
