@@ -35,6 +35,19 @@ function(mox_add_test name)
       list(APPEND labels gui)
     endif()
   endif()
+  if(T_GL OR T_GUI)
+    # Nothing of the caller's desktop reaches a window test: no platform theme
+    # (native dialogs, its settings), no style or scaling, and no user or system
+    # data folders, whose MIME types and icon themes change with what is installed.
+    set(xdg ${home}/xdg)
+    list(APPEND env "QT_QPA_PLATFORMTHEME=generic" "QT_STYLE_OVERRIDE=" "QT_SCALE_FACTOR=1"
+         "QT_AUTO_SCREEN_SCALE_FACTOR=0" "QT_SCREEN_SCALE_FACTORS=" "XDG_CURRENT_DESKTOP=" "DESKTOP_SESSION="
+         "XDG_CONFIG_HOME=${xdg}/config" "XDG_DATA_HOME=${xdg}/data" "XDG_CACHE_HOME=${xdg}/cache"
+         "XDG_DATA_DIRS=${xdg}/system-data" "XDG_CONFIG_DIRS=${xdg}/system-config"
+         "XDG_RUNTIME_DIR=${xdg}/runtime")
+    file(MAKE_DIRECTORY ${xdg}/runtime)
+    file(CHMOD ${xdg}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  endif()
   if(MOX_SANITIZE)
     # Qt, fontconfig and Mesa keep process-lifetime allocations that LeakSanitizer
     # would report; leaks are checked in the tests that run without them.
@@ -42,6 +55,9 @@ function(mox_add_test name)
       list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
     endif()
     list(APPEND env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  if(MOX_TSAN)
+    list(APPEND env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan-qt.supp:halt_on_error=1:second_deadlock_stack=1")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

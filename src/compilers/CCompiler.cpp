@@ -28,7 +28,12 @@ CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& 
 
 } // namespace
 
-CCompiler::CCompiler(QObject* parent) : QObject(parent) {}
+CCompiler::CCompiler(QObject* parent) : QObject(parent)
+{
+    // The program's folder is looked up here, on the thread that builds the
+    // pipeline, before any compile thread asks for it.
+    executableFilePath(QString());
+}
 
 CompileOutput CCompiler::runCompile(ICompilerConfiguration* configuration, const CompileInputData& input)
 {
@@ -97,7 +102,8 @@ bool CCompiler::splitJEX2(const QString& text, const QString& directory, CJexSpl
     // Shader files are looked up in the effect's folder by rewriting their
     // names, never by changing the current directory, which would move every
     // other thread's relative paths as well.
-    const QByteArray bytes = CJexFileResolver::resolve(text.toUtf8(), directory);
+    CJexFileResolver::FolderHandle folder;
+    const QByteArray bytes = CJexFileResolver::resolve(text.toUtf8(), directory, &folder);
     CMOXTJEXParser parser;
     CMOXTString message;
     if (parser.ParseFromMemory(bytes.constData(), &message) != 0)

@@ -1,5 +1,9 @@
 #include "compilers/CCompilerSpawner.h"
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -34,12 +38,41 @@ CCompilerSpawner::~CCompilerSpawner()
 {
     if (m_process.state() != QProcess::NotRunning)
     {
-        m_process.kill();
+        killProcessGroup();
         m_process.waitForFinished(-1);
     }
 }
 
+void CCompilerSpawner::GroupLeaderProcess::setupChildProcess()
+{
+    // Runs in the child between fork and exec.
+    ::setpgid(0, 0);
+}
+
+void CCompilerSpawner::killProcessGroup()
+{
+    const qint64 pid = m_process.processId();
+    // The group bears the compiler's own id; its members may outlive the
+    // compiler, so they are signalled before the compiler is reaped.
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    m_process.kill();
+}
+
 int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* output, QString* log)
+{
+    const QStringList parts = QProcess::splitCommand(command);
+    if (parts.isEmpty())
+    {
+        if (log)
+            *log = QStringLiteral("Process failed to execute\n");
+        return 1;
+    }
+    return DoCompile(parts.first(), parts.mid(1), exitCode, output, log);
+}
+
+int CCompilerSpawner::DoCompile(const QString& program, const QStringList& arguments, int* exitCode,
+                                QString* output, QString* log)
 {
     m_output.clear();
     if (log)
@@ -47,14 +80,13 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
     m_outPending.clear();
     m_errPending.clear();
 
-    const QStringList parts = QProcess::splitCommand(command);
-    if (parts.isEmpty())
+    if (program.isEmpty())
     {
         if (log)
             log->append(QStringLiteral("Process failed to execute\n"));
         return 1;
     }
-    m_process.start(parts.first(), parts.mid(1), QIODevice::ReadWrite);
+    m_process.start(program, arguments, QIODevice::ReadWrite);
     if (!m_process.waitForStarted(-1))
     {
         if (log)
@@ -70,7 +102,7 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
     {
         if (log)
             log->append(QStringLiteral("Process timed out\n"));
-        m_process.kill();
+        killProcessGroup();
         m_process.waitForFinished(-1);
         m_process.close();
         return 1;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 /// Runs one external compiler command line to completion on the calling
 /// thread, with a fixed time limit, collecting standard output and standard
@@ -18,12 +19,16 @@ public:
     CCompilerSpawner();
     ~CCompilerSpawner() override;
 
-    /// Runs `command` (program and arguments in one string; double quotes group
-    /// a part that holds blanks). Returns 0 when the process ran to a normal
-    /// exit, whatever its exit code, and 1 when it failed to start, did not end
-    /// within the time limit or crashed. `exitCode` and `output` are written only
-    /// after a normal exit; `log` receives one line naming the outcome. Any of
-    /// the three may be null.
+    /// Runs `program` with `arguments`, each handed to the process as it is.
+    /// Returns 0 when the process ran to a normal exit, whatever its exit code,
+    /// and 1 when it failed to start, did not end within the time limit or
+    /// crashed. A compiler that times out is killed with every process it
+    /// started. `exitCode` and `output` are written only after a normal exit;
+    /// `log` receives one line naming the outcome. Any of the three may be null.
+    int DoCompile(const QString& program, const QStringList& arguments, int* exitCode, QString* output,
+                  QString* log);
+    /// The same for a command line typed as one string: blanks separate the
+    /// program and its arguments, double quotes group a part that holds blanks.
     int DoCompile(const QString& command, int* exitCode, QString* output, QString* log);
 
 public slots:
@@ -32,10 +37,19 @@ public slots:
     void onCompilerError(QProcess::ProcessError error);
 
 private:
+    // The compiler leads a process group of its own, so that it can be ended
+    // together with whatever it started.
+    class GroupLeaderProcess : public QProcess
+    {
+    protected:
+        void setupChildProcess() override;
+    };
+
     void appendChunk(const QByteArray& chunk, QByteArray& pending);
+    void killProcessGroup();
 
     QString m_output;
-    QProcess m_process;
+    GroupLeaderProcess m_process;
     // Per channel, the start of a UTF-8 sequence that the last read cut
     // off, decoded together with the next read.
     QByteArray m_outPending;

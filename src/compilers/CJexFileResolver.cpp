@@ -1,27 +1,36 @@
 #include "compilers/CJexFileResolver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 
 // The line as the effect parser sees it: carriage returns at both ends
-// dropped, cut to its length limit and at "//", tabs as blanks, runs of
-// blanks collapsed, trimmed.
+// dropped, cut at "//", tabs as blanks, runs of blanks collapsed, trimmed.
 QByteArray reducedLine(QByteArray line)
 {
     while (line.startsWith('\r'))
         line.remove(0, 1);
     while (line.endsWith('\r'))
         line.chop(1);
-    line.truncate(CJexFileResolver::c_maxLineLength);
     const int comment = line.indexOf("//");
     if (comment >= 0)
         line.truncate(comment);
     line.replace('\t', ' ');
     return line.simplified();
+}
+
+// Whether the parser reads `path` back unchanged from the end of a line.
+bool lineCarries(const QByteArray& path)
+{
+    return !path.contains("  ") && !path.contains('\t') && !path.contains("//") && !path.contains('\r') &&
+           !path.contains('\n') && !path.endsWith(' ');
 }
 
 bool isShaderSection(const QByteArray& tag)
@@ -31,7 +40,24 @@ bool isShaderSection(const QByteArray& tag)
 
 } // namespace
 
-QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& directory)
+CJexFileResolver::FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray CJexFileResolver::FolderHandle::open(const QString& directory)
+{
+    if (m_fd < 0)
+        m_fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return QByteArray();
+    // The kernel follows this link to the folder itself, whatever its name.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return QFileInfo(QString::fromLatin1(path)).isDir() ? path : QByteArray();
+}
+
+QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& directory, FolderHandle* handle)
 {
     if (directory.isEmpty())
         return text;
@@ -41,6 +67,7 @@ QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& dire
     QByteArray endTag;     // end tag of the section being read, empty outside sections
     bool inShader = false; // inside a vertex or fragment shader section
     bool inCode = false;   // inside its code block
+    QByteArray openFolder; // the folder reached through `handle`, once needed
     for (QByteArray& line : lines)
     {
         const QByteArray reduced = reducedLine(line);
@@ -76,17 +103,23 @@ QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& dire
         const QByteArray keyword = reduced.left(space);
         if (space < 0 || (keyword != "FILE" && keyword != "BINARYFILE"))
             continue;
-        const QString name = QString::fromUtf8(reduced.mid(space + 1));
+        const QByteArray nameBytes = reduced.mid(space + 1);
+        const QString name = QString::fromUtf8(nameBytes);
         if (!QDir::isRelativePath(name) || !QFileInfo(folder, name).isFile())
             continue;
-        const QByteArray path = QDir::cleanPath(folder.absoluteFilePath(name)).toUtf8();
-        const QByteArray rewritten = keyword + ' ' + path;
-        // The parser would see a path with blank runs, tabs or "//" differently,
-        // and cuts long lines; such entries stay as written.
-        if (rewritten.size() > c_maxLineLength || path.contains("  ") || path.contains('\t') ||
-            path.contains("//") || path.contains('\r'))
-            continue;
-        line = rewritten;
+        QByteArray path = QDir::cleanPath(folder.absoluteFilePath(name)).toUtf8();
+        // The parser would see a path with a line feed, blank runs, tabs or "//"
+        // differently: such a folder is reached through the open handle, and
+        // without one the entry stays as written.
+        if (!lineCarries(path))
+        {
+            if (handle && openFolder.isEmpty())
+                openFolder = handle->open(directory);
+            if (openFolder.isEmpty())
+                continue;
+            path = openFolder + '/' + nameBytes;
+        }
+        line = keyword + ' ' + path;
     }
     return lines.join('\n');
 }

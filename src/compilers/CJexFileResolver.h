@@ -11,10 +11,28 @@
 class CJexFileResolver
 {
 public:
-    /// `text` is the effect's bytes; `directory` its folder (may be empty, in
-    /// which case the text is returned unchanged).
-    static QByteArray resolve(const QByteArray& text, const QString& directory);
+    /// Keeps an effect's folder open while the resolved text is parsed. Names
+    /// in a folder whose path a line of the effect cannot carry (a line feed,
+    /// runs of blanks, "//") are written through the open folder instead.
+    class FolderHandle
+    {
+    public:
+        FolderHandle() = default;
+        ~FolderHandle();
+        FolderHandle(const FolderHandle&) = delete;
+        FolderHandle& operator=(const FolderHandle&) = delete;
 
-    /// Longest line the effect parser keeps; a rewritten line must fit.
-    static constexpr int c_maxLineLength = 511;
+        /// A path that reaches `directory` while the handle lives; empty when
+        /// the folder cannot be opened that way.
+        QByteArray open(const QString& directory);
+
+    private:
+        int m_fd = -1;
+    };
+
+    /// `text` is the effect's bytes; `directory` its folder (may be empty, in
+    /// which case the text is returned unchanged). Without a `handle`, entries
+    /// whose path a line cannot carry stay as written.
+    static QByteArray resolve(const QByteArray& text, const QString& directory,
+                              FolderHandle* handle = nullptr);
 };

@@ -38,22 +38,25 @@ bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediat
     else if (input.kind == CompilerWisdom::Fragment)
         flag = QStringLiteral("-f");
     else
+    {
+        intermediates->log = unsupportedKindMessage(input.kind);
         return false;
+    }
 
-    const QString executable = executableFor(input);
+    const QStringList executable = executableFor(input);
     if (executable.isEmpty())
     {
         intermediates->log = QString::fromLatin1(c_msgNoPath);
         return false;
     }
-    QString flags;
+    QStringList flags;
     if (input.options.value(QStringLiteral("profile")).toBool())
-        flags += QStringLiteral(" -profile");
+        flags << QStringLiteral("-profile");
     if (input.options.value(QStringLiteral("perfSim")).toBool())
-        flags += QStringLiteral(" -perfsim");
+        flags << QStringLiteral("-perfsim");
 
     const QString outputFolder = outputLocation(folder);
-    const QString command = buildCommand(executable, sourcePath, outputFolder + baseName, flag, flags);
+    const QStringList command = buildCommand(executable, sourcePath, outputFolder + baseName, flag, flags);
     runCommand(command, baseName, outputFolder, intermediates);
     return true;
 }

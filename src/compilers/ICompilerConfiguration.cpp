@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -38,17 +39,26 @@ std::map<std::string, std::string>& sk_compilerVersionStrings()
 
 QString ownExecutablePath()
 {
+    // The kernel's answer first: it needs none of Qt's process-wide caches,
+    // which are filled lazily and unguarded.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!self.isEmpty())
+        return self;
     if (QCoreApplication::instance())
     {
         const QString path = QCoreApplication::applicationFilePath();
         if (!path.isEmpty())
             return path;
     }
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    if (!self.isEmpty())
-        return self;
     // Nothing better known: look beside the current directory.
     return QDir::current().absoluteFilePath(QStringLiteral("_"));
+}
+
+// The program's folder, looked up once; compile threads only read the copy.
+const QString& ownExecutableFolder()
+{
+    static const QString folder = QFileInfo(ownExecutablePath()).absolutePath();
+    return folder;
 }
 
 QString textUpToNul(const QByteArray& bytes)
@@ -62,11 +72,14 @@ QString textUpToNul(const QByteArray& bytes)
 const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
 const char* const ICompilerConfiguration::c_msgNoPath = "No path to execute";
 
+QString executableFilePath(const QString& executable)
+{
+    return QDir::toNativeSeparators(ownExecutableFolder() + QLatin1Char('/') + executable);
+}
+
 QString getPathToExecutable(const QString& executable)
 {
-    const QString folder = QFileInfo(ownExecutablePath()).absolutePath();
-    return QLatin1Char('"') + QDir::toNativeSeparators(folder + QLatin1Char('/') + executable) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + executableFilePath(executable) + QLatin1Char('"');
 }
 
 QString generateTmpName()
@@ -109,7 +122,7 @@ QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
     CCompilerSpawner spawner;
     int exitCode = 0;
     QString output;
-    if (spawner.DoCompile(getPathToExecutable(m_executable), &exitCode, &output, nullptr) == 1)
+    if (spawner.DoCompile(executableFilePath(m_executable), QStringList(), &exitCode, &output, nullptr) == 1)
         return QStringLiteral("Unknown version");
 
     QString architecture;
@@ -268,30 +281,29 @@ bool ICompilerConfiguration::writeSourceFile(const QString& source, QString* fol
     return written && file.error() == QFileDevice::NoError;
 }
 
-QString ICompilerConfiguration::executableFor(const CompileInputData& input) const
+QStringList ICompilerConfiguration::executableFor(const CompileInputData& input) const
 {
     const QVariant custom = input.options.value(QStringLiteral("customPath"));
     if (custom.isValid())
-        return custom.toString();
-    return getPathToExecutable(m_executable);
+        return QProcess::splitCommand(custom.toString());
+    return {executableFilePath(m_executable)};
 }
 
-QString ICompilerConfiguration::buildCommand(const QString& executable, const QString& sourcePath,
-                                             const QString& outputBase, const QString& stageFlag,
-                                             const QString& flags)
+QStringList ICompilerConfiguration::buildCommand(const QStringList& program, const QString& sourcePath,
+                                                 const QString& outputBase, const QString& stageFlag,
+                                                 const QStringList& flags)
 {
-    return executable + QStringLiteral(" \"") + sourcePath + QStringLiteral("\" \"") + outputBase +
-           QStringLiteral("\" ") + stageFlag + flags;
+    return program + QStringList{sourcePath, outputBase, stageFlag} + flags;
 }
 
-void ICompilerConfiguration::runCommand(const QString& command, const QString& baseName,
+void ICompilerConfiguration::runCommand(const QStringList& command, const QString& baseName,
                                         const QString& tempDirectory, CompileIntermediates* intermediates)
 {
     CCompilerSpawner spawner;
     int exitCode = 0;
     QString output;
     QString log;
-    const int result = spawner.DoCompile(command, &exitCode, &output, &log);
+    const int result = spawner.DoCompile(command.value(0), command.mid(1), &exitCode, &output, &log);
 
     intermediates->log = log;
     intermediates->exitCode = exitCode;
@@ -299,6 +311,16 @@ void ICompilerConfiguration::runCommand(const QString& command, const QString& b
     intermediates->tempDirectory = tempDirectory;
     intermediates->processResult = result;
     intermediates->compilerOutput = output;
+}
+
+QString ICompilerConfiguration::unsupportedKindMessage(int kind)
+{
+    static const char* const names[] = {
+        "plain text",           "vertex", "fragment", "compute",      "geometry", "tessellation evaluation",
+        "tessellation control", "ray",    "frame",    "OpenCL kernel"};
+    const bool known = kind >= 0 && kind < static_cast<int>(sizeof(names) / sizeof(names[0]));
+    return QStringLiteral("This compiler cannot compile %1 shaders.\n")
+        .arg(known ? QString::fromLatin1(names[kind]) : QStringLiteral("kind %1").arg(kind));
 }
 
 bool ICompilerConfiguration::hasErrorLines(const QString& compilerOutput)

@@ -14,8 +14,12 @@
 
 /// Returns the full path of `executable` in the folder of the running
 /// program, enclosed in double quotes so it stays one program name when a
-/// command line is split at blanks.
+/// command line is split at blanks. For showing; runs use executableFilePath.
 QString getPathToExecutable(const QString& executable);
+
+/// The full path of `executable` in the folder of the running program, as it
+/// is. The folder is looked up once per process.
+QString executableFilePath(const QString& executable);
 
 /// Draws a new base name for the files of one compile: "rovuzuv_", a counter
 /// unique within the process, and the URL-safe base64 SHA-256 of the current
@@ -72,16 +76,24 @@ protected:
     /// removal) and writes `source` as UTF-8 into a new file <base>.tmp in it.
     /// On failure returns false with nothing listed but what must be removed.
     bool writeSourceFile(const QString& source, QString* folder, QString* baseName, QString* sourcePath);
-    /// The executable to run: the one beside the program, or the request's
-    /// "customPath" text (unquoted) when the request holds a valid value.
-    QString executableFor(const CompileInputData& input) const;
-    static QString buildCommand(const QString& executable, const QString& sourcePath,
-                                const QString& outputBase, const QString& stageFlag, const QString& flags);
-    /// Runs `command` and records the run in `intermediates`: its log, exit
-    /// code, process result and text output, and the base name and folder of
-    /// the files it leaves behind.
-    static void runCommand(const QString& command, const QString& baseName, const QString& tempDirectory,
+    /// The program to run and any arguments that come before the compile's
+    /// own: the executable beside the program, or the request's "customPath"
+    /// text when the request holds a valid value, read as a typed command
+    /// (double quotes group a path that holds blanks). Empty when there is
+    /// nothing to run.
+    QStringList executableFor(const CompileInputData& input) const;
+    /// `program` (as executableFor gives it) followed by the source path, the
+    /// output base, the stage flag and `flags`, each one argument.
+    static QStringList buildCommand(const QStringList& program, const QString& sourcePath,
+                                    const QString& outputBase, const QString& stageFlag,
+                                    const QStringList& flags);
+    /// Runs `command` (program, then its arguments) and records the run in
+    /// `intermediates`: its log, exit code, process result and text output, and
+    /// the base name and folder of the files it leaves behind.
+    static void runCommand(const QStringList& command, const QString& baseName, const QString& tempDirectory,
                            CompileIntermediates* intermediates);
+    /// Message of a compile of a shader kind the compiler cannot handle.
+    static QString unsupportedKindMessage(int kind);
     /// Whether the compiler's text output holds an error line.
     static bool hasErrorLines(const QString& compilerOutput);
 

@@ -70,7 +70,7 @@ bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermedi
         intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
         return false;
     }
-    const QString executable = executableFor(input);
+    const QStringList executable = executableFor(input);
     if (executable.isEmpty())
     {
         intermediates->log = QString::fromLatin1(c_msgNoPath);
@@ -78,16 +78,19 @@ bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermedi
     }
     const QString flag = stageFlag(input.kind);
     if (flag.isEmpty())
+    {
+        intermediates->log = unsupportedKindMessage(input.kind);
         return false;
+    }
 
     m_optionValues = input.options;
-    QString flags;
+    QStringList flags;
     if (input.options.value(QStringLiteral("profile")).toBool())
-        flags += QStringLiteral(" -profile");
+        flags << QStringLiteral("-profile");
     if (input.options.value(QStringLiteral("disasm")).toBool())
-        flags += QStringLiteral(" -disasm");
+        flags << QStringLiteral("-disasm");
 
-    const QString command =
+    const QStringList command =
         buildCommand(executable, sourcePath, outputLocation(folder) + baseName, flag, flags);
     runCommand(command, baseName, folder, intermediates);
     return true;

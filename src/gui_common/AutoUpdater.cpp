@@ -138,15 +138,37 @@ void AutoUpdater::checkForUpdates(bool force)
         return;
     }
 
-    const QStringList args{"--mode", "unattended", "--settings_file", getINIPath()};
-    QProcess* process = new QProcess(this);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &AutoUpdater::onChecked);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, this, &AutoUpdater::onCheckError);
     m_running = true;
-    process->start(tool, args, QIODevice::ReadWrite);
+    startProcess(new QProcess(this), {"--mode", "unattended", "--settings_file", getINIPath()},
+                 [this](int exitCode, QProcess::ExitStatus status) { onChecked(exitCode, status); });
+}
+
+void AutoUpdater::startProcess(QProcess* process, const QStringList& args,
+                               std::function<void(int, QProcess::ExitStatus)> ended)
+{
+    // A crash is also announced as a process error, and is followed by the
+    // finished signal: only finished, and a failed start (which has no
+    // finished), end the run, so a run ends exactly once.
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [process, ended](int exitCode, QProcess::ExitStatus status)
+            {
+                process->deleteLater();
+                ended(exitCode, status);
+            });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process](QProcess::ProcessError error)
+            {
+                if (error == QProcess::FailedToStart)
+                {
+                    process->deleteLater();
+                    onCheckError(error);
+                }
+                else if (error != QProcess::Crashed)
+                {
+                    emit errorOccured(errorText(error));
+                }
+            });
+    process->start(getUpdaterPath(), args, QIODevice::ReadWrite);
 }
 
 void AutoUpdater::onChecked(int exitCode, QProcess::ExitStatus status)
@@ -155,7 +177,14 @@ void AutoUpdater::onChecked(int exitCode, QProcess::ExitStatus status)
     // A crashed tool has no exit code of its own: whatever number the process
     // layer reports is not an answer, so it counts as a failed check.
     if (status == QProcess::CrashExit)
-        exitCode = -1;
+    {
+        emit errorOccured(errorText(QProcess::Crashed));
+        if (m_forced)
+            showMessage(true, S::QtText(S::eUpdateFailed), S::QtText(S::eUpdaterFatalError),
+                        S::QtText(S::eNetworkFailureHint));
+        emit done();
+        return;
+    }
     if (exitCode == 0 || (exitCode == 1 && m_forced))
     {
         makeDialog(exitCode == 0);
@@ -170,28 +199,28 @@ void AutoUpdater::onChecked(int exitCode, QProcess::ExitStatus status)
     emit done();
 }
 
-void AutoUpdater::onCheckError(QProcess::ProcessError error)
+QString AutoUpdater::errorText(QProcess::ProcessError error)
 {
-    m_running = false;
-    QString text;
     switch (error)
     {
     case QProcess::FailedToStart:
-        text = S::QtText(S::eUpdaterFailedToStart);
-        break;
+        return S::QtText(S::eUpdaterFailedToStart);
     case QProcess::Crashed:
-        text = S::QtText(S::eUpdaterFatalError);
-        break;
+        return S::QtText(S::eUpdaterFatalError);
     case QProcess::Timedout:
-        text = S::QtText(S::eUpdaterTimedOut);
-        break;
+        return S::QtText(S::eUpdaterTimedOut);
     case QProcess::ReadError:
     case QProcess::WriteError:
     case QProcess::UnknownError:
-        text = S::QtText(S::eUpdaterUnknownError);
         break;
     }
-    emit errorOccured(text);
+    return S::QtText(S::eUpdaterUnknownError);
+}
+
+void AutoUpdater::onCheckError(QProcess::ProcessError error)
+{
+    m_running = false;
+    emit errorOccured(errorText(error));
     emit done();
 }
 
@@ -287,16 +316,16 @@ void AutoUpdater::onClickedUpdate()
     saveState();
     if (m_dialog)
         m_dialog->accept();
-    QProcess* process = new QProcess(this);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int exitCode, QProcess::ExitStatus) { onDownloaded(exitCode); });
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, this, &AutoUpdater::onCheckError);
-    process->start(getUpdaterPath(),
-                   {"--mode", "unattended", "--settings_file", getINIPath(), "--unattendedmodebehavior",
-                    "download", "--unattendedmodeui", "minimalWithDialogs"},
-                   QIODevice::ReadWrite);
+    startProcess(new QProcess(this),
+                 {"--mode", "unattended", "--settings_file", getINIPath(), "--unattendedmodebehavior",
+                  "download", "--unattendedmodeui", "minimalWithDialogs"},
+                 [this](int exitCode, QProcess::ExitStatus status)
+                 {
+                     if (status == QProcess::CrashExit)
+                         onCheckError(QProcess::Crashed);
+                     else
+                         onDownloaded(exitCode);
+                 });
 }
 
 void AutoUpdater::onDownloaded(int exitCode)

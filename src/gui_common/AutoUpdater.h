@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
+#include <functional>
 #include <string>
 
 class MOXPreferences;
@@ -77,6 +78,12 @@ private:
     void makeDialog(bool updateAvailable);
     void saveState();
     void showMessage(bool critical, const QString& title, const QString& text, const QString& informative);
+    // Starts `process` with `ended` as the one handler of its end, whichever
+    // way it ends (exit, crash, or no start at all); the process object is
+    // deleted after it.
+    void startProcess(QProcess* process, const QStringList& args,
+                      std::function<void(int exitCode, QProcess::ExitStatus status)> ended);
+    static QString errorText(QProcess::ProcessError error);
 
     MOXPreferences* m_prefs;
     QString m_appName;

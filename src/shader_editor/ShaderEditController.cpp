@@ -315,9 +315,24 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
     QtConcurrent::run(QThreadPool::globalInstance(),
                       [this, configuration, input]()
                       {
+                          // Counted down however the compile ends: the pool swallows
+                          // an exception, and the destructor waits for the count.
+                          struct SDoneGuard
+                          {
+                              CShaderEditController* controller;
+                              ~SDoneGuard()
+                              {
+                                  std::lock_guard<std::mutex> lock(controller->m_compileMutex);
+                                  if (--controller->m_runningCompiles == 0)
+                                      controller->m_compilesDone.notify_all();
+                              }
+                          } done{this};
+                          // The lock the request was counted under: it orders what the
+                          // caller did to the request before it, also for checkers
+                          // that cannot see the pool's own locking.
+                          {
+                              std::lock_guard<std::mutex> lock(m_compileMutex);
+                          }
                           m_compiler.runCompile(configuration, input);
-                          std::lock_guard<std::mutex> lock(m_compileMutex);
-                          if (--m_runningCompiles == 0)
-                              m_compilesDone.notify_all();
                       });
 }

@@ -83,7 +83,8 @@ public:
     /// Removes a registered (non-built-in) semantic and resolves a loaded effect's lines again.
     unsigned RemoveUniformSemantic(unsigned id, CMOXTString* error);
 
-    /// Sets a uniform of the program from a typed default value.
+    /// Sets a uniform of the program from a typed default value; the effect need not be
+    /// active (the program in use is the same afterwards).
     void SetDefaultUniformValue(const char* variableName, const SMOXTSemanticDefaultData* value);
 
     const CMOXTArray<SMOXTJEXUniform>& GetUniformArray() const { return m_Uniforms; }

@@ -181,12 +181,10 @@ unsigned CMOXTJEXEffect::Activate(int replacedHandle, unsigned replacement)
     return 0;
 }
 
-void CMOXTJEXEffect::SetDefaultUniformValue(const char* variableName, const SMOXTSemanticDefaultData* value)
+namespace
 {
-    const CMOXTglExt* gl = Table();
-    if (gl == nullptr || value == nullptr || variableName == nullptr)
-        return;
-    const GLint location = gl->glGetUniformLocationARB(m_uiProgram, variableName);
+void WriteUniform(const CMOXTglExt* gl, GLint location, const SMOXTSemanticDefaultData* value)
+{
     const GLfloat* f = value->floatData;
     const GLint* i = value->intData;
     const bool* b = value->boolData;
@@ -242,4 +240,21 @@ void CMOXTJEXEffect::SetDefaultUniformValue(const char* variableName, const SMOX
     default:
         break;
     }
+}
+} // namespace
+
+void CMOXTJEXEffect::SetDefaultUniformValue(const char* variableName, const SMOXTSemanticDefaultData* value)
+{
+    const CMOXTglExt* gl = Table();
+    if (gl == nullptr || value == nullptr || variableName == nullptr)
+        return;
+    // Uniform writes go to the program in use: this effect's program is put in
+    // use for the write, and whatever was in use before is put back.
+    const GLhandleARB previous = gl->glGetHandleARB ? gl->glGetHandleARB(GL_PROGRAM_OBJECT_ARB) : 0;
+    const bool rebind = previous != m_uiProgram;
+    if (rebind)
+        gl->glUseProgramObjectARB(m_uiProgram);
+    WriteUniform(gl, gl->glGetUniformLocationARB(m_uiProgram, variableName), value);
+    if (rebind)
+        gl->glUseProgramObjectARB(previous);
 }

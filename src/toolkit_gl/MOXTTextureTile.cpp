@@ -1,5 +1,6 @@
 #include "toolkit_gl/MOXTTexture.h"
 
+#include "codecs/RUVEVBlockOrder.h"
 #include "texture/LumakitC.h"
 #include "texture/PixelType.h"
 
@@ -22,6 +23,19 @@ void* AllocateBytes(uint64_t bytes)
 uint32_t Blocks(uint32_t dim, uint32_t level, uint32_t block)
 {
     return std::max(1u, (level >= 32 ? 0u : dim >> level) / block);
+}
+
+// Repeats a level of first-generation RUVEV blocks, whose order is the
+// decoder's: Morton numbers over a grid that need not be square.
+void TileMortonBlocks(uint8_t* destination, uint32_t toX, uint32_t toY, const uint8_t* source, uint32_t fromX,
+                      uint32_t fromY, uint32_t blockBytes)
+{
+    for (uint32_t y = 0; y < toY; ++y)
+        for (uint32_t x = 0; x < toX; ++x)
+            std::memcpy(destination + uint64_t(moxtexture::ruvevMortonIndex(x, y, toX, toY)) * blockBytes,
+                        source + uint64_t(moxtexture::ruvevMortonIndex(x % fromX, y % fromY, fromX, fromY)) *
+                                     blockBytes,
+                        blockBytes);
 }
 
 // Bytes Lumakit_TextureCreateRaw leaves for the data of a full chain of a
@@ -104,13 +118,20 @@ void MOXTTextureTile(MOXTextureHeaderV3** out, const MOXTextureHeaderV3* in, siz
         const uint32_t fromX = Blocks(h.u32Width, l, blockWidth), fromY = Blocks(h.u32Height, l, blockHeight);
         const uint64_t toBytes = uint64_t(toX) * toY * blockBytes;
         const uint64_t levelSize = input.getDataSize(int(l), false, false);
-        if (written + toBytes > capacity || uint64_t(fromX) * fromY * blockBytes > levelSize)
+        // Morton numbers name blocks inside the grid only for power-of-two counts.
+        const bool orderable =
+            !twiddled || (moxtexture::ruvevIsPowerOfTwo(toX) && moxtexture::ruvevIsPowerOfTwo(toY) &&
+                          moxtexture::ruvevIsPowerOfTwo(fromX) && moxtexture::ruvevIsPowerOfTwo(fromY));
+        if (!orderable || written + toBytes > capacity || uint64_t(fromX) * fromY * blockBytes > levelSize)
         {
             delete[] base;
             return;
         }
-        Lumakit_TextureLoadTiled(destination + written, toX, toY, source + read, fromX, fromY, blockBytes,
-                                 twiddled);
+        if (twiddled)
+            TileMortonBlocks(destination + written, toX, toY, source + read, fromX, fromY, blockBytes);
+        else
+            Lumakit_TextureLoadTiled(destination + written, toX, toY, source + read, fromX, fromY, blockBytes,
+                                     false);
         written += toBytes;
         read += levelSize;
     }

@@ -205,6 +205,8 @@ int MOXTTextureLoadFromPointer(const void* texture, size_t textureSize, uint32_t
     const bool oneLevel = h.u32MIPMapCount - firstLevel == 1;
     glTexParameteri(upload.target, GL_TEXTURE_MIN_FILTER, oneLevel ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(upload.target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // A chain that stops before 1 x 1 is complete only up to its last level.
+    glTexParameteri(upload.target, GL_TEXTURE_MAX_LEVEL, GLint(h.u32MIPMapCount - firstLevel - 1));
     const GLint wrap = IsPowerOfTwo(h.u32Width) && IsPowerOfTwo(h.u32Height) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(upload.target, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(upload.target, GL_TEXTURE_WRAP_T, wrap);

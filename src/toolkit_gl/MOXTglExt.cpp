@@ -1,7 +1,6 @@
 #include "toolkit_gl/MOXTglExt.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 // Entries are the addresses of the GL library's own exports: the extension test
@@ -13,6 +12,8 @@ void CMOXTglExt::LoadExtensions()
 {
     if (loaded)
         return;
+    if (glGetString(GL_EXTENSIONS) == nullptr)
+        std::fputs("glGetString(GL_EXTENSIONS) returned NULL pointer: no extension is used.\n", stderr);
 
     const bool multitexture = IsGLExtensionSupported("GL_ARB_multitexture");
     MOXT_GL_ENTRY(glActiveTextureARB, multitexture);
@@ -200,12 +201,11 @@ bool CMOXTglExt::IsGLExtensionSupported(const char* extension)
     if (extension == nullptr || *extension == '\0' || std::strchr(extension, ' ') != nullptr)
         return false;
 
+    // No current context, or a core profile: nothing is listed, so nothing is
+    // supported; LoadExtensions says why.
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (extensions == nullptr)
-    {
-        std::fputs("glGetString(GL_EXTENSIONS) returned NULL pointer.\n", stderr);
-        std::exit(-1);
-    }
+        return false;
 
     const size_t length = std::strlen(extension);
     const char* start = extensions;

@@ -209,6 +209,7 @@ public:
 
     /// True when the current context's extension string lists `extension` as a whole
     /// word. An empty name or one holding a space is never supported and the GL is not
-    /// asked. Ends the process with status -1 when the GL returns no extension string.
+    /// asked. False when the GL returns no extension string (no current context, or
+    /// a core profile).
     static bool IsGLExtensionSupported(const char* extension);
 };

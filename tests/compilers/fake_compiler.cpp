@@ -1,6 +1,7 @@
 // Recording stand-in for an offline compiler, used by the command-line tests.
 // Its behaviour comes from the environment:
-//   MOX_FAKE_RECORD       file to append to: one line per argument, then "--end--"
+//   MOX_FAKE_RECORD       file to append to: each argument, then "--end--", each ending in a NUL
+//                         byte (an argument may hold a line feed)
 //   MOX_FAKE_BANNER       line printed when run without arguments
 //   MOX_FAKE_STDOUT       file whose bytes are printed on standard output
 //   MOX_FAKE_PROF         file copied to <output base>.prof
@@ -47,8 +48,8 @@ int main(int argc, char** argv)
     {
         std::ofstream out(record, std::ios::app);
         for (int i = 1; i < argc; ++i)
-            out << argv[i] << '\n';
-        out << "--end--\n";
+            out << argv[i] << '\0';
+        out << "--end--" << '\0';
     }
     if (argc <= 1)
     {

@@ -11,10 +11,14 @@
 #include "support/TestConfiguration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +99,37 @@ protected:
         EXPECT_TRUE(intermediates.tempBaseName.startsWith("rovuzuv_"));
     }
 
+    // Runs `check` on a fresh configuration of each generation, newer first.
+    static void forBothGenerations(const std::function<void(ICompilerConfiguration&)>& check)
+    {
+        CTestTarsk tarsk;
+        CTestHul hul;
+        for (ICompilerConfiguration* config :
+             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
+        {
+            SCOPED_TRACE(config->getName().toStdString());
+            check(*config);
+        }
+    }
+
+    // A kind the configuration cannot compile: no run, a message naming it, and
+    // the private folder and source listed for removal.
+    struct KindCase
+    {
+        int kind;
+        const char* log;
+    };
+    void expectRefusedKind(ICompilerConfiguration& config, const KindCase& c)
+    {
+        SCOPED_TRACE(c.kind);
+        CompileIntermediates intermediates;
+        EXPECT_FALSE(config.executeCompile(request(c.kind), &intermediates));
+        EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+        ASSERT_EQ(config.tempFiles().size(), 2);
+        EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
+        moxtest::removeListed(config);
+    }
+
     moxtest::ScratchArea m_scratch;
     std::map<std::string, std::unique_ptr<ScopedEnv>> m_env;
 };
@@ -150,16 +185,18 @@ TEST_F(FakeCompilerTest, TarskCommandLinesPerStageAndOption)
 
 TEST_F(FakeCompilerTest, TarskRejectsKindsWithoutStageFlag)
 {
-    for (int kind : {0, 9, 10, 11, 42, -1})
+    const KindCase cases[] = {
+        {0, "This compiler cannot compile plain text shaders.\n"},
+        {9, "This compiler cannot compile OpenCL kernel shaders.\n"},
+        {10, "This compiler cannot compile kind 10 shaders.\n"},
+        {11, "This compiler cannot compile kind 11 shaders.\n"},
+        {42, "This compiler cannot compile kind 42 shaders.\n"},
+        {-1, "This compiler cannot compile kind -1 shaders.\n"},
+    };
+    for (const KindCase& c : cases)
     {
-        SCOPED_TRACE(kind);
         CTestTarsk config;
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_TRUE(intermediates.log.isEmpty());
-        ASSERT_EQ(config.tempFiles().size(), 2); // private folder and source, both removed later
-        EXPECT_TRUE(config.tempFiles()[1].endsWith(".tmp"));
-        moxtest::removeListed(config);
+        expectRefusedKind(config, c);
     }
     EXPECT_TRUE(lastRun().isEmpty());
 }
@@ -228,20 +265,18 @@ TEST_F(FakeCompilerTest, SuccessFollowsExitCodeAndErrorLines)
         SCOPED_TRACE(c.name);
         fakeStdout(c.output);
         fakeExit(c.exitCode);
-        CTestTarsk tarsk;
-        CTestHul hul;
-        for (ICompilerConfiguration* config :
-             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-        {
-            SCOPED_TRACE(config->getName().toStdString());
-            const moxtest::SCompileRun run = moxtest::compileOnce(*config, request(2, {{"profile", true}}));
-            EXPECT_EQ(run.output.success, c.success);
-            EXPECT_EQ(run.output.markedLines, c.marked);
-            EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
-            EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
-            EXPECT_FALSE(run.output.profileRows.isEmpty());
-            moxtest::removeListed(*config);
-        }
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                const moxtest::SCompileRun run =
+                    moxtest::compileOnce(config, request(2, {{"profile", true}}));
+                EXPECT_EQ(run.output.success, c.success);
+                EXPECT_EQ(run.output.markedLines, c.marked);
+                EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
+                EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
+                EXPECT_FALSE(run.output.profileRows.isEmpty());
+                moxtest::removeListed(config);
+            });
     }
 }
 
@@ -266,33 +301,28 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CTestTarsk tarsk;
-        CTestHul hul;
-        for (ICompilerConfiguration* config :
-             {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-        {
-            SCOPED_TRACE(config->getName().toStdString());
-            CompileIntermediates intermediates;
-            EXPECT_EQ(config->executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
-                      c.executed);
-            EXPECT_EQ(intermediates.processResult, c.processResult);
-            EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
-            moxtest::removeListed(*config);
-        }
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                CompileIntermediates intermediates;
+                EXPECT_EQ(config.executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
+                          c.executed);
+                EXPECT_EQ(intermediates.processResult, c.processResult);
+                EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+                moxtest::removeListed(config);
+            });
     }
 
     // A temporary folder that cannot be written to: both generations say so.
     CompilerWisdom::setTempDirectory(m_scratch.path(QStringLiteral("no/such/folder")));
-    CTestTarsk tarsk;
-    CTestHul hul;
-    for (ICompilerConfiguration* config :
-         {static_cast<ICompilerConfiguration*>(&tarsk), static_cast<ICompilerConfiguration*>(&hul)})
-    {
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config->executeCompile(request(1), &intermediates));
-        EXPECT_EQ(intermediates.log, QStringLiteral("Failed to create temporary file for compile"));
-        EXPECT_TRUE(config->tempFiles().isEmpty());
-    }
+    forBothGenerations(
+        [&](ICompilerConfiguration& config)
+        {
+            CompileIntermediates intermediates;
+            EXPECT_FALSE(config.executeCompile(request(1), &intermediates));
+            EXPECT_EQ(intermediates.log, QStringLiteral("Failed to create temporary file for compile"));
+            EXPECT_TRUE(config.tempFiles().isEmpty());
+        });
     CompilerWisdom::setTempDirectory(QString());
 }
 
@@ -387,15 +417,17 @@ TEST_F(FakeCompilerTest, HulCommandLinesAndKinds)
         EXPECT_EQ(args.mid(2), c.tail);
         moxtest::removeListed(config);
     }
-    for (int kind : {0, 3, 4, 10})
+    // Kinds the older compilers cannot take end with a message, never an empty log.
+    const KindCase refused[] = {
+        {0, "This compiler cannot compile plain text shaders.\n"},
+        {3, "This compiler cannot compile compute shaders.\n"},
+        {4, "This compiler cannot compile geometry shaders.\n"},
+        {10, "This compiler cannot compile kind 10 shaders.\n"},
+    };
+    for (const KindCase& c : refused)
     {
-        SCOPED_TRACE(kind);
         CTestHul config;
-        CompileIntermediates intermediates;
-        EXPECT_FALSE(config.executeCompile(request(kind), &intermediates));
-        EXPECT_TRUE(intermediates.log.isEmpty());
-        EXPECT_EQ(config.tempFiles().size(), 2);
-        moxtest::removeListed(config);
+        expectRefusedKind(config, c);
     }
 }
 
@@ -518,4 +550,62 @@ TEST(ConfigurationSet, CopiesAreIndependent)
         EXPECT_EQ(b->getName(), entry->getName());
     }
     EXPECT_EQ(CompilerWisdom::availableCompilers().size(), 3);
+}
+
+TEST_F(FakeCompilerTest, CompilesWhateverTheTemporaryAndProgramFoldersHold)
+{
+    // A double quote, a line feed and blanks: texts a command line would split.
+    const QString odd = QStringLiteral("we \"ird\"\nfolder");
+    auto compileWithBoth = [this]()
+    {
+        forBothGenerations(
+            [&](ICompilerConfiguration& config)
+            {
+                const moxtest::SCompileRun run =
+                    moxtest::compileOnce(config, request(2, {{"profile", true}}));
+                EXPECT_TRUE(run.executed);
+                EXPECT_EQ(run.intermediates.processResult, 0);
+                EXPECT_EQ(run.intermediates.log, QStringLiteral("Process exited normally\n"));
+                const QStringList args = lastRun();
+                ASSERT_GE(args.size(), 2);
+                EXPECT_EQ(args[0], run.intermediates.tempDirectory + run.intermediates.tempBaseName + ".tmp");
+                EXPECT_EQ(args.mid(2), (QStringList{"-f", "-profile"}));
+                EXPECT_EQ(moxtest::readFile(file("source-copy")), QByteArray("void main() {}\n"));
+                EXPECT_EQ(run.output.profileRows.value(0).second, QStringLiteral("Fake 1.0@2"));
+                moxtest::removeListed(config);
+            });
+    };
+    if (qEnvironmentVariableIsSet("MOX_TEST_PROGRAM_COPY"))
+    {
+        // The copy of this program started below, beside its own fake compiler.
+        compileWithBoth();
+        return;
+    }
+
+    const QString temp = m_scratch.path(odd + "/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    CompilerWisdom::setTempDirectory(temp);
+    compileWithBoth();
+    CompilerWisdom::setTempDirectory(QString());
+    EXPECT_TRUE(QDir(temp).isEmpty());
+
+    // The program's folder: this test once more, in a copy of the program.
+    const QString bin = m_scratch.path(odd + "/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), bin + "/copy"));
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", bin + "/mox_fake_compiler"));
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MOX_TEST_PROGRAM_COPY"), QStringLiteral("1"));
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(bin + "/copy",
+               {QStringLiteral(
+                   "--gtest_filter=FakeCompilerTest.CompilesWhateverTheTemporaryAndProgramFoldersHold")});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    const QString report = QString::fromUtf8(copy.readAll());
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains("[  PASSED  ] 1 test")) << report.toStdString();
+    QDir(m_scratch.path(odd)).removeRecursively();
 }

@@ -286,6 +286,36 @@ TEST_F(PipelineTest, FileEntriesResolvedAgainstTheEffectFolder)
         << m_results[0].log.toStdString();
 }
 
+TEST_F(PipelineTest, FileEntriesFoundWhateverTheEffectFolderHolds)
+{
+    // A line feed would cut a rewritten FILE line in two; runs of blanks and
+    // "//" would be read back differently; a deep folder makes the line long.
+    const QString deep = QString(QStringLiteral("d")).repeated(200) + "/" +
+                         QString(QStringLiteral("e")).repeated(200) + "/" +
+                         QString(QStringLiteral("f")).repeated(200);
+    for (const QString& name : {QStringLiteral("ef\nfect"), QStringLiteral("two  blanks"), deep})
+    {
+        SCOPED_TRACE(name.toStdString());
+        const QString effectFolder = m_scratch.path(name);
+        ASSERT_TRUE(QDir().mkpath(effectFolder + "/sub"));
+        ASSERT_TRUE(moxtest::writeFile(effectFolder + "/sub/shader.vsh",
+                                       "void main() { gl_Position = vec4(1.0); }\n"));
+        QStringList lines = moxtest::effectLines();
+        for (int i = 29; i >= 21; --i)
+            lines.removeAt(i);
+        lines.insert(21, QStringLiteral("FILE sub/shader.vsh"));
+
+        m_results.clear();
+        m_shared.sources.clear();
+        run(request(10, moxtest::effectText(lines), effectFolder + "/"));
+        ASSERT_EQ(m_results.size(), 3) << m_results.value(0).log.toStdString();
+        EXPECT_EQ(m_results[1].shaderName, QStringLiteral("VertB"));
+        EXPECT_EQ(m_results[1].firstLine, 22);
+        ASSERT_GE(m_shared.sources.size(), 2);
+        EXPECT_EQ(m_shared.sources[1], QStringLiteral("void main() { gl_Position = vec4(1.0); }\n"));
+    }
+}
+
 TEST(JexFileResolver, RewritesOnlyShaderFileEntries)
 {
     moxtest::ScratchArea scratch;
@@ -324,4 +354,24 @@ TEST(JexFileResolver, RewritesOnlyShaderFileEntries)
         EXPECT_EQ(resolved.count('\n'), c.text.count('\n'));
         EXPECT_EQ(CJexFileResolver::resolve(c.text, QString()), c.text);
     }
+}
+
+TEST(JexFileResolver, FolderALineCannotCarryIsReachedThroughTheHandle)
+{
+    moxtest::ScratchArea scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.path(QStringLiteral("f\nx"));
+    QDir().mkpath(folder);
+    moxtest::writeFile(folder + "/a.vsh", "shader");
+    const QByteArray text = "[VERTEXSHADER]\nNAME v\nFILE a.vsh\n[/VERTEXSHADER]\n";
+
+    // Without a handle the entry stays whole, as written.
+    EXPECT_EQ(CJexFileResolver::resolve(text, folder), text);
+
+    CJexFileResolver::FolderHandle handle;
+    const QByteArray resolved = CJexFileResolver::resolve(text, folder, &handle);
+    ASSERT_EQ(resolved.count('\n'), text.count('\n'));
+    const QList<QByteArray> lines = resolved.split('\n');
+    ASSERT_TRUE(lines[2].startsWith("FILE /")) << resolved.constData();
+    EXPECT_EQ(moxtest::readFile(QString::fromUtf8(lines[2].mid(5))), QByteArray("shader"));
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,11 @@ TEST_F(SpawnerTest, NullOutParametersReportThroughResult)
 TEST_F(SpawnerTest, HangingCompilerIsKilledAfterTenSeconds)
 {
     const QString pidFile = m_scratch.path(QStringLiteral("pid"));
-    const QString hang = script(QStringLiteral("hang.sh"),
-                                "echo $$ > '" + pidFile.toUtf8() + "'\necho started\nexec sleep 60\n");
+    const QString childFile = m_scratch.path(QStringLiteral("child"));
+    // The compiler starts a helper of its own before it hangs.
+    const QString hang =
+        script(QStringLiteral("hang.sh"), "sleep 60 &\necho $! > '" + childFile.toUtf8() + "'\necho $$ > '" +
+                                              pidFile.toUtf8() + "'\necho started\nexec sleep 60\n");
     CCompilerSpawner spawner;
     int exitCode = 77;
     QString output = QStringLiteral("untouched");
@@ -149,4 +153,41 @@ TEST_F(SpawnerTest, HangingCompilerIsKilledAfterTenSeconds)
     ASSERT_TRUE(ok);
     EXPECT_EQ(::kill(pid, 0), -1) << "the compiler process is still alive";
     EXPECT_EQ(errno, ESRCH);
+
+    // Nothing the compiler started is left running (once killed, the helper is
+    // at most a zombie waiting for whoever adopted it).
+    const pid_t child = static_cast<pid_t>(moxtest::readFile(childFile).trimmed().toLong(&ok));
+    ASSERT_TRUE(ok);
+    QElapsedTimer gone;
+    gone.start();
+    auto running = [child]()
+    {
+        const QByteArray stat = moxtest::readFile(QStringLiteral("/proc/%1/stat").arg(child));
+        const int close = stat.lastIndexOf(')');
+        return close >= 0 && stat.size() > close + 2 && stat[close + 2] != 'Z';
+    };
+    while (running() && gone.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_FALSE(running()) << "the compiler's helper " << child << " is still running";
+}
+
+TEST_F(SpawnerTest, ProgramAndArgumentsAreHandedOverAsTheyAre)
+{
+    // Folder and argument texts that a command line would split or unquote.
+    const QString folder = QStringLiteral("odd \"folder\"\nwith a line feed");
+    const QString path = script(folder + QStringLiteral("/my \"compiler\""),
+                                "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    CCompilerSpawner spawner;
+    int exitCode = 77;
+    QString output;
+    QString log;
+    const QStringList arguments{QStringLiteral("a \"quoted\" one"), QStringLiteral("line\nfeed"), QString(),
+                                QStringLiteral("\"\"\"")};
+    EXPECT_EQ(spawner.DoCompile(path, arguments, &exitCode, &output, &log), 0);
+    EXPECT_EQ(log, QStringLiteral("Process exited normally\n"));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(output, QStringLiteral("[a \"quoted\" one][line\nfeed][][\"\"\"]"));
+
+    EXPECT_EQ(spawner.DoCompile(QString(), {}, &exitCode, &output, &log), 1);
+    EXPECT_EQ(log, QStringLiteral("Process failed to execute\n"));
 }

@@ -76,3 +76,18 @@ TEST(Threads, VersionCacheAndFolderSetting)
     for (const QString& v : versions)
         EXPECT_EQ(v, QStringLiteral("Tarsk 4.2@1"));
 }
+
+TEST(Threads, ProgramFolderAskedFromManyThreadsAtOnce)
+{
+    // Looked up once per process, however many compile threads ask first.
+    constexpr int threads = 8;
+    std::vector<QString> paths(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&paths, t]
+                             { paths[t] = executableFilePath(QStringLiteral("ESSLCompiler_Mk1")); });
+    for (auto& w : workers)
+        w.join();
+    for (const QString& path : paths)
+        EXPECT_EQ(path, moxtest::binDir() + QStringLiteral("/ESSLCompiler_Mk1"));
+}

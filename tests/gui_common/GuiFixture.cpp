@@ -1,11 +1,13 @@
 #include "GuiFixture.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <cstdlib>
 #include <memory>
 
@@ -18,6 +20,10 @@ public:
     {
         if (!std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Whatever desktop the caller runs, dialogs are Qt's own widgets, so the
+        // tests can answer them and a platform theme cannot change their outcome.
+        ::setenv("QT_QPA_PLATFORMTHEME", "generic", 1);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         static int argc = 1;
         static char name[] = "gui_common_test";
         static char* argv[] = {name, nullptr};
@@ -63,15 +69,17 @@ QString GuiFixture::makeFile(const QString& relative, const QByteArray& content)
 
 void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
+    // The time-out is wall time: a loaded machine delivers fewer ticks than the
+    // interval promises, and a watcher that outlives its test's wait would take
+    // a dialog meant for the next watcher.
     auto* timer = new QTimer(g_timers);
-    auto waited = std::make_shared<int>(0);
+    const QDeadlineTimer deadline(timeoutMs);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout,
-                     [timer, waited, action, timeoutMs]()
+                     [timer, deadline, action]()
                      {
-                         *waited += 10;
                          QWidget* modal = QApplication::activeModalWidget();
-                         if (!modal && *waited < timeoutMs)
+                         if (!modal && !deadline.hasExpired())
                              return;
                          timer->stop();
                          timer->deleteLater();
@@ -89,16 +97,16 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
         size_t next = 0;
         // Guarded, so a new dialog built where a destroyed one stood still counts as new.
         QPointer<QWidget> last;
-        int waited = 0;
+        QDeadlineTimer deadline;
     };
     auto state = std::make_shared<State>();
     state->actions = std::move(actions);
+    state->deadline.setRemainingTime(timeoutMs);
     auto* timer = new QTimer(g_timers);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout,
                      [timer, state, timeoutMs]()
                      {
-                         state->waited += 10;
                          QWidget* modal = QApplication::activeModalWidget();
                          const bool lastGone = !state->last || !state->last->isVisible() || modal != state->last;
                          if (lastGone)
@@ -107,14 +115,40 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
                          if (fresh && state->next < state->actions.size())
                          {
                              state->last = modal;
-                             state->waited = 0;
+                             state->deadline.setRemainingTime(timeoutMs);
                              state->actions[state->next++](modal);
                          }
-                         if (state->next >= state->actions.size() || state->waited >= timeoutMs)
+                         if (state->next >= state->actions.size() || state->deadline.hasExpired())
                          {
                              timer->stop();
                              timer->deleteLater();
                          }
                      });
     timer->start();
+}
+
+void GuiFixture::stopModalWatchers()
+{
+    if (!g_timers)
+        return;
+    for (QTimer* timer : g_timers->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        delete timer;
+}
+
+void GuiFixture::chooseFile(QFileDialog* dialog, const QString& path)
+{
+    ASSERT_NE(dialog, nullptr);
+    // selectFile leaves the name field alone while it has the focus, which it
+    // gets once the window is activated: whether that happened before this call
+    // is up to the platform and the machine's speed.
+    if (QWidget* focus = dialog->focusWidget())
+        focus->clearFocus();
+    dialog->selectFile(path);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{path});
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible())
+    {
+        ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+        dialog->reject();
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -31,6 +32,14 @@ protected:
     // Runs the actions on successive modal widgets, one each; the same widget
     // counts again once it has closed and shown anew.
     static void whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs = 5000);
+
+    // Chooses `path` in a file dialog and accepts it; a dialog that does not
+    // take it is rejected, so the test fails instead of hanging.
+    static void chooseFile(QFileDialog* dialog, const QString& path);
+
+    // Ends every watcher still waiting, so a dialog shown next is left to the
+    // watchers set up after this call.
+    static void stopModalWatchers();
 
 private:
     std::unique_ptr<TestHome> m_home;

@@ -204,8 +204,7 @@ TEST_F(OpenDocumentTest, UserLocatesTheFileWhichIsRemembered)
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QString("Open Source File"));
-            dialog->selectFile(located);
-            QMetaObject::invokeMethod(dialog, "accept");
+            chooseFile(dialog, located);
         },
     });
     MOXOpenDocument(nullptr, *m_prefs, "Manual.html", (homePath() + "/manual"), "UserManual");
@@ -228,13 +227,7 @@ TEST_F(OpenDocumentTest, FileThatDoesNotOpenAsksAgainAsOpenFailed)
     QString secondTitle;
     whenModals({
         [&](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); },
-        [&](QWidget* w)
-        {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(located);
-            QMetaObject::invokeMethod(dialog, "accept");
-        },
+        [&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), located); },
         [&](QWidget* w)
         {
             secondTitle = w->windowTitle();

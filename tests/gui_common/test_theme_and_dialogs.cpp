@@ -119,8 +119,7 @@ TEST_F(ThemeTest, NativeFunctionsUseTheToolkitDialogs)
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QString("Open Scene"));
-            dialog->selectFile(a);
-            QMetaObject::invokeMethod(dialog, "accept");
+            chooseFile(dialog, a);
         });
     QString selected;
     const QStringList chosen = native.openFileDialog(nullptr, "Open Scene", home() + "/files",

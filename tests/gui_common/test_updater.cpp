@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -80,7 +81,7 @@ protected:
 
     // Records the next modal window and closes it: message boxes with Ok, the
     // result dialog with its Ok button after setting its check box to `keepChecking`.
-    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false, int timeoutMs = kWaitMs)
+    static void recordNext(Shown& shown, bool keepChecking = true, bool escape = false)
     {
         whenModal(
             [&shown, keepChecking, escape](QWidget* w)
@@ -110,7 +111,7 @@ protected:
                 ASSERT_NE(buttons, nullptr);
                 buttons->button(QDialogButtonBox::Ok)->click();
             },
-            timeoutMs);
+            kWaitMs);
     }
 
     std::unique_ptr<P> m_prefs;
@@ -141,10 +142,12 @@ TEST_F(UpdaterTest, UpToDateIsReportedOnlyWhenAsked)
     AutoUpdater updater("MOXKalmir", {AutoUpdater::eMOXKalmir}, m_prefs.get(), nullptr);
     QSignalSpy done(&updater, &AutoUpdater::done);
     Shown silent;
-    recordNext(silent, true, false, 1000);
+    recordNext(silent);
     updater.checkForUpdates(false);
     ASSERT_TRUE(done.wait(kWaitMs));
-    QTest::qWait(1100);
+    QTest::qWait(300);
+    // The forced check's dialog must reach its own watcher, not this one.
+    stopModalWatchers();
     EXPECT_FALSE(silent.seen);
 
     Shown forced;
@@ -182,9 +185,10 @@ TEST_F(UpdaterTest, MissingToolIsNamedOnlyInAForcedCheck)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     Shown silent;
-    recordNext(silent, true, false, 200);
+    recordNext(silent);
     updater.checkForUpdates(false);
     QTest::qWait(300);
+    stopModalWatchers();
     EXPECT_FALSE(silent.seen);
 
     Shown forced;
@@ -255,6 +259,10 @@ TEST_F(UpdaterTest, ToolThatCannotStartIsReportedBySignals)
     updater.checkForUpdates(false);
     ASSERT_TRUE(done.wait(kWaitMs));
     EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(done.count(), 2);
+    // A process that never started is not kept either.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(updater.findChildren<QProcess*>().isEmpty());
 }
 
 TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
@@ -265,9 +273,13 @@ TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
     QSignalSpy done(&updater, &AutoUpdater::done);
     QSignalSpy errors(&updater, &AutoUpdater::errorOccured);
     updater.checkForUpdates(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() >= 2; }, kWaitMs));
+    ASSERT_TRUE(done.wait(kWaitMs));
+    // A crash is announced twice by the process layer; the check ends once.
+    QTest::qWait(200);
+    EXPECT_EQ(done.count(), 1);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toString(), QString("The AutoUpdater encountered a fatal error."));
+    EXPECT_TRUE(updater.findChildren<QProcess*>().isEmpty());
 
     Shown shown;
     recordNext(shown);
@@ -275,6 +287,9 @@ TEST_F(UpdaterTest, CrashedToolIsAFailureNeverAnAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.seen; }, kWaitMs));
     EXPECT_EQ(shown.title, QString("Update Failed"));
     EXPECT_EQ(errors.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, kWaitMs));
+    QTest::qWait(200);
+    EXPECT_EQ(done.count(), 2);
 }
 
 TEST_F(UpdaterTest, OkStoresTheCheckBoxAndEscapeStoresNothing)

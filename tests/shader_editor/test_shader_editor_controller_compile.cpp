@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -131,5 +133,37 @@ TEST_F(ControllerTest, OverlappingCompilesAllDeliverOnTheGuiThread)
     EXPECT_EQ(ids.size(), size_t(requests));
     EXPECT_EQ(probe.alive, 0);
     EXPECT_EQ(probe.deleted, requests);
+}
+
+// A configuration whose compile step throws.
+class CThrowingConfiguration : public CFakeConfiguration
+{
+public:
+    using CFakeConfiguration::CFakeConfiguration;
+    ICompilerConfiguration* getInstance() const override { return new CThrowingConfiguration(*this); }
+    bool executeCompile(const CompileInputData&, CompileIntermediates*) override
+    {
+        throw std::runtime_error("compile step failed");
+    }
+};
+
+TEST(ControllerDeathTest, ACompileThatThrowsDoesNotHoldUpTheEnd)
+{
+    // A fresh copy of this program, so the pool's threads exist in the child.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            // Ending the process destroys the controller, which waits for the
+            // compiles it counts; a count left up would wait forever.
+            ::alarm(30);
+            static SConfigProbe probe;
+            CShaderEditController::GetController()->OnCompilePanel(
+                new CThrowingConfiguration(&probe),
+                Request(7, QStringLiteral("void main() {}"), CompilerWisdom::Fragment));
+            // The program's own end: the application goes first, then statics.
+            g_environment->TearDown();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 } // namespace

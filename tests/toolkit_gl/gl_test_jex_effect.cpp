@@ -55,6 +55,14 @@ const char c_effectText[] = "[TEXTURE]\n"
 
 class GLJEXEffect : public CGLToolkitTest
 {
+protected:
+    // Loads the "main" effect of the parsed text into `effect`.
+    static void LoadMain(CMOXTJEXParser& parser, CMOXTJEXEffect& effect)
+    {
+        CMOXTString error;
+        unsigned unknown = 0;
+        ASSERT_EQ(effect.Load(parser, "main", "effect.jex", nullptr, unknown, &error), 0u) << error.c_str();
+    }
 };
 } // namespace
 
@@ -151,6 +159,44 @@ TEST_F(GLJEXEffect, LoadsBindsAndDraws)
     m_table.glDeleteFramebuffersEXT(1, &fbo);
     glDeleteTextures(1, &target);
     glDeleteTextures(1, &texture);
+    m_table.glUseProgramObjectARB(0);
+}
+
+TEST_F(GLJEXEffect, DefaultValuesGoToTheEffectsProgramWhateverIsInUse)
+{
+    CMOXTJEXParser parser;
+    ASSERT_EQ(parser.ParseFromMemory(c_effectText, nullptr), 0u);
+    CMOXTJEXEffect effect(m_context);
+    LoadMain(parser, effect);
+    const unsigned program = effect.GetProgramHandle();
+
+    // Another program in use: the one of a second effect.
+    CMOXTJEXEffect other(m_context);
+    LoadMain(parser, other);
+    ASSERT_NE(other.GetProgramHandle(), program);
+    for (const unsigned inUse : {0u, other.GetProgramHandle()})
+    {
+        SCOPED_TRACE(inUse);
+        m_table.glUseProgramObjectARB(inUse);
+        const auto& lines = parser.GetEffect(effect.GetEffectIndex()).uniforms;
+        for (unsigned i = 0; i < lines.GetSize(); ++i)
+            effect.SetDefaultUniformValue(lines[i].variableName, &lines[i].defaultValue);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(m_table.glGetHandleARB(GL_PROGRAM_OBJECT_ARB), inUse);
+
+        GLfloat tint[4] = {};
+        m_table.glGetUniformfvARB(program, m_table.glGetUniformLocationARB(program, "tint"), tint);
+        EXPECT_EQ(tint[0], 1.0f);
+        EXPECT_EQ(tint[1], 0.5f);
+        EXPECT_EQ(tint[2], 1.0f);
+        EXPECT_EQ(tint[3], 1.0f);
+        // The other program's own tint is left as it was (zero).
+        GLfloat untouched[4] = {9, 9, 9, 9};
+        m_table.glGetUniformfvARB(other.GetProgramHandle(),
+                                  m_table.glGetUniformLocationARB(other.GetProgramHandle(), "tint"),
+                                  untouched);
+        EXPECT_EQ(untouched[1], 0.0f);
+    }
     m_table.glUseProgramObjectARB(0);
 }
 

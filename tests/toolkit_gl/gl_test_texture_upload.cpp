@@ -114,6 +114,62 @@ TEST_F(GLTextureUpload, TwoDimensionalLevelsReadBackWithFiltersAndWrap)
     EXPECT_EQ(Parameter(GL_TEXTURE_2D, name, GL_TEXTURE_WRAP_T), GL_REPEAT);
 }
 
+TEST_F(GLTextureUpload, PartialMipChainSamplesItsFirstLevel)
+{
+    // 16 x 16 with 2 of its 5 levels, each of one colour.
+    const uint8_t first[4] = {200, 40, 10, 255}, second[4] = {10, 200, 40, 255};
+    Bytes level0, level1;
+    for (int i = 0; i < 16 * 16; ++i)
+        level0.insert(level0.end(), first, first + 4);
+    for (int i = 0; i < 8 * 8; ++i)
+        level1.insert(level1.end(), second, second + 4);
+    MoxFileBuilder b;
+    b.v3Header(kRGBA8, 16, 16, 1, 1, 1, 2, 0).bytes(level0).bytes(level1);
+    GLuint name = 0;
+    ASSERT_EQ(Upload(b.data(), name), 0) << m_messages;
+    EXPECT_EQ(Parameter(GL_TEXTURE_2D, name, GL_TEXTURE_MAX_LEVEL), 1);
+
+    // Drawn 1:1 into a 16 x 16 target, the quad samples level 0; an incomplete
+    // texture would sample as no texture at all.
+    GLuint framebuffer = 0, colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, 16, 16);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    uint8_t texel[4] = {};
+    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDisable(GL_TEXTURE_2D);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    EXPECT_EQ(Bytes(texel, texel + 4), Bytes(first, first + 4));
+}
+
 TEST_F(GLTextureUpload, WrapFollowsPowerOfTwoSides)
 {
     struct Case

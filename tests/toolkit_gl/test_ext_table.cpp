@@ -125,12 +125,18 @@ TEST(ExtensionSupported, ReadsTheStringOnEveryCall)
     EXPECT_EQ(fakegl::state().getStringCalls, 2);
 }
 
-TEST(ExtensionSupportedDeathTest, NoExtensionStringEndsTheProcess)
+TEST(ExtensionSupported, NoExtensionStringSupportsNothingAndLoadingSaysSo)
 {
     fakegl::reset();
     fakegl::state().extensions = nullptr;
-    EXPECT_EXIT(CMOXTglExt::IsGLExtensionSupported("GL_A"), testing::ExitedWithCode(255),
-                "glGetString\\(GL_EXTENSIONS\\) returned NULL pointer\\.");
+    EXPECT_FALSE(CMOXTglExt::IsGLExtensionSupported("GL_A"));
+
+    testing::internal::CaptureStderr();
+    CMOXTglExt t = LoadWith(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glGetString(GL_EXTENSIONS) returned NULL pointer: no extension is used.\n");
+    EXPECT_TRUE(t.loaded);
+    EXPECT_EQ(CountSet(t), c_alwaysSet);
 }
 
 TEST(LoadExtensions, EmptyStringSetsOnlyTheUnconditionalGroup)

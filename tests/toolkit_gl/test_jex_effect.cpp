@@ -638,8 +638,21 @@ TEST_F(JEXEffect, DefaultValuesUseTheTypedEntryPoints)
         std::vector<std::string> expected = {Call("GetUniformLocation", program, "myWVP", 3)};
         if (!c.call.empty())
             expected.push_back(c.call);
+        // The effect's own program takes the write, then the one in use comes back.
+        expected.insert(expected.begin(), Call("UseProgramObject", program));
+        expected.push_back(Call("UseProgramObject", 0));
         EXPECT_EQ(fakegl::state().calls, expected) << c.type;
     }
+
+    // With the effect's program already in use, nothing is switched.
+    fakegl::state().currentProgram = program;
+    fakegl::state().calls.clear();
+    value.type = 12;
+    effect.SetDefaultUniformValue("myWVP", &value);
+    EXPECT_EQ(
+        fakegl::state().calls,
+        (std::vector<std::string>{Call("GetUniformLocation", program, "myWVP", 3), Call("Uniform1f", 3, 1)}));
+    fakegl::state().currentProgram = 0;
 }
 
 namespace

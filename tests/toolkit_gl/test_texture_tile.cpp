@@ -1,9 +1,11 @@
+#include "codecs/RUVEVBlockOrder.h"
 #include "support/MoxFileBuilder.h"
 #include "toolkit_gl/MOXTTexture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using moxtest::kRGBA8;
@@ -91,6 +93,47 @@ TEST(TextureTile, RuvevBlocksAreRepeatedWhole)
     EXPECT_EQ(out.Header().u32Width, 16u);
     for (int unit = 0; unit < 4; ++unit)
         EXPECT_EQ(std::memcmp(out.Data() + unit * 32, b.data().data() + 52, 32), 0) << unit;
+}
+
+TEST(TextureTile, RuvevBlocksOfANonSquareGridKeepTheDecodersOrder)
+{
+    // Each block's eight bytes hold its own number in the source's block order.
+    const struct
+    {
+        uint64_t format;
+        uint32_t width, height, blockWidth;
+    } cases[] = {
+        {2, 16, 8, 4}, // 4 bpp: 4 x 2 blocks
+        {3, 32, 8, 4}, // 4 bpp: 8 x 2 blocks
+        {0, 32, 8, 8}, // 2 bpp: 4 x 2 blocks of 8 x 4 pixels
+        {2, 8, 16, 4}, // 4 bpp: 2 x 4 blocks
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " +
+                     std::to_string(c.format));
+        const uint32_t fromX = c.width / c.blockWidth, fromY = c.height / 4;
+        std::vector<uint8_t> bytes = MoxFileBuilder()
+                                         .v3Header(c.format, c.width, c.height, 1, 1, 1, 1, 0)
+                                         .pattern(fromX * fromY * 8, 0)
+                                         .data();
+        for (uint32_t i = 0; i < fromX * fromY; ++i)
+            std::memset(bytes.data() + 52 + i * 8, int(i), 8);
+        Tiled out;
+        Tile(out, bytes, 2);
+        ASSERT_NE(out.texture, nullptr);
+        const uint32_t size = 2 * c.width;
+        ASSERT_EQ(out.Header().u32Width, size);
+        const uint32_t toX = size / c.blockWidth, toY = size / 4;
+        for (uint32_t y = 0; y < toY; ++y)
+            for (uint32_t x = 0; x < toX; ++x)
+            {
+                const uint8_t* block = out.Data() + moxtexture::ruvevMortonIndex(x, y, toX, toY) * 8;
+                const uint32_t expected = moxtexture::ruvevMortonIndex(x % fromX, y % fromY, fromX, fromY);
+                for (int k = 0; k < 8; ++k)
+                    ASSERT_EQ(block[k], expected) << x << "," << y;
+            }
+    }
 }
 
 TEST(TextureTile, RefusedInputsGiveNoTexture)

@@ -68,6 +68,7 @@ TEST_F(TextureUploadCalls, PlainTwoDimensionalSequence)
         Call("TexImage2D", 0x0DE1, 0, 0x8058, 4, 4, 0, 0x1908, 0x1401, "10"),
         Call("TexParameteri", 0x0DE1, 0x2801, 0x2601),
         Call("TexParameteri", 0x0DE1, 0x2800, 0x2601),
+        Call("TexParameteri", 0x0DE1, 0x813D, 0),
         Call("TexParameteri", 0x0DE1, 0x2802, 0x2901),
         Call("TexParameteri", 0x0DE1, 0x2803, 0x2901),
     };
@@ -88,6 +89,8 @@ TEST_F(TextureUploadCalls, FirstLevelSkipsTheDataOfTheLevelsBeforeIt)
     EXPECT_EQ(CallsStartingWith("TexImage"), expected);
     // Two levels reach the GL: a mipmapped minification filter.
     EXPECT_GE(fakegl::Find(Call("TexParameteri", 0x0DE1, 0x2801, 0x2701)), 0);
+    // The last level the GL received is the last it may sample.
+    EXPECT_GE(fakegl::Find(Call("TexParameteri", 0x0DE1, 0x813D, 1)), 0);
 
     fakegl::reset();
     EXPECT_EQ(Upload(b.data(), true, 2).result, 0);

@@ -82,7 +82,7 @@ QList<QStringList> recordedRuns(const QString& recordFile)
 {
     QList<QStringList> runs;
     QStringList current;
-    const QList<QByteArray> lines = readFile(recordFile).split('\n');
+    const QList<QByteArray> lines = readFile(recordFile).split('\0');
     for (const QByteArray& line : lines)
     {
         if (line == "--end--")

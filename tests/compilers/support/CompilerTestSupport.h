@@ -61,7 +61,8 @@ private:
     std::unique_ptr<ScopedEnv> m_tmpdir;
 };
 
-/// The command lines the recording fake compiler saw, one argument list per run.
+/// The command lines the recording fake compiler saw, one argument list per run
+/// (empty arguments left out).
 QList<QStringList> recordedRuns(const QString& recordFile);
 
 } // namespace moxtest

@@ -131,6 +131,12 @@ void LinkProgram(GLhandleARB program)
 void UseProgramObject(GLhandleARB program)
 {
     Record("UseProgramObject", program);
+    state().currentProgram = program;
+}
+
+GLhandleARB GetHandle(GLenum pname)
+{
+    return pname == GL_PROGRAM_OBJECT_ARB ? state().currentProgram : 0;
 }
 
 void DeleteObject(GLhandleARB obj)
@@ -271,6 +277,7 @@ void FillTable(CMOXTglExt& t)
     t.glBindAttribLocationARB = BindAttribLocation;
     t.glLinkProgramARB = LinkProgram;
     t.glUseProgramObjectARB = UseProgramObject;
+    t.glGetHandleARB = GetHandle;
     t.glDeleteObjectARB = DeleteObject;
     t.glGetObjectParameterivARB = GetObjectParameteriv;
     t.glGetInfoLogARB = GetInfoLog;

@@ -21,6 +21,7 @@ struct State
     GLenum error = GL_NO_ERROR;
 
     unsigned nextHandle = 1;
+    GLhandleARB currentProgram = 0;          // what UseProgramObject last put in use
     std::map<unsigned, std::string> sources; // shader object -> text handed to the compiler
     std::vector<GLenum> failingShaderTypes;  // shader types whose compile fails
     std::string compileLog;
