@@ -177,20 +177,18 @@ void CKalmirData::WriteSettings()
 void CKalmirData::GetMainWindowState(unsigned char*& state, unsigned& stateLength, unsigned char*& geometry,
                                      unsigned& geometryLength)
 {
-    unsigned char* bytes = nullptr;
-    unsigned int length = 0;
-    if (m_mainStore->getValue(c_generalState, &bytes, length) == MOXPreferences::eSuccess)
+    // An absent key leaves the caller's pointer and length as they were.
+    auto read = [this](const char* key, unsigned char*& out, unsigned& outLength)
     {
-        state = bytes;
-        stateLength = length;
-    }
-    bytes = nullptr;
-    length = 0;
-    if (m_mainStore->getValue(c_generalGeometry, &bytes, length) == MOXPreferences::eSuccess)
-    {
-        geometry = bytes;
-        geometryLength = length;
-    }
+        unsigned char* bytes = nullptr;
+        unsigned int length = 0;
+        if (m_mainStore->getValue(key, &bytes, length) != MOXPreferences::eSuccess)
+            return;
+        out = bytes;
+        outLength = length;
+    };
+    read(c_generalState, state, stateLength);
+    read(c_generalGeometry, geometry, geometryLength);
 }
 
 void CKalmirData::SetMainWindowState(const unsigned char* state, unsigned stateLength,

@@ -189,6 +189,11 @@ private:
     void ReadSettings();
     void WriteSettings();
     void Update(unsigned code);
+    template <typename T> void SetAndUpdate(T& field, T value, unsigned code)
+    {
+        field = value;
+        Update(code);
+    }
 
     QString m_compilerPath;
     int m_compilerIndex = 2;

@@ -73,14 +73,12 @@ void CKalmirData::SetViewportSize(int width, int height)
 
 void CKalmirData::SetSelectedNode(int node)
 {
-    m_selectedNode = node;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_selectedNode, node, c_updateRedraw);
 }
 
 void CKalmirData::SetRenderingMode(ERenderMode mode)
 {
-    m_renderingMode = mode;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_renderingMode, mode, c_updateRedraw);
 }
 
 void CKalmirData::SetPlay(bool play)
@@ -113,54 +111,46 @@ CScene* CKalmirData::GetScene() const
 
 void CKalmirData::SetDepthTest(bool on)
 {
-    m_depthTest = on;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_depthTest, on, c_updateRedraw);
 }
 
 void CKalmirData::SetCullFront(bool on)
 {
     if (on)
         m_cullBack = false;
-    m_cullFront = on;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_cullFront, on, c_updateRedraw);
 }
 
 void CKalmirData::SetCullBack(bool on)
 {
     if (on)
         m_cullFront = false;
-    m_cullBack = on;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_cullBack, on, c_updateRedraw);
 }
 
 void CKalmirData::SetAntialiasing(bool on)
 {
-    m_antialiasing = on;
-    Update(c_updateRenderer);
+    SetAndUpdate(m_antialiasing, on, c_updateRenderer);
 }
 
 void CKalmirData::SetDefaultLighting(bool on)
 {
-    m_defaultLighting = on;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_defaultLighting, on, c_updateRedraw);
 }
 
 void CKalmirData::SetDrawLightsAndCameras(bool on)
 {
-    m_drawLightsAndCameras = on;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_drawLightsAndCameras, on, c_updateRedraw);
 }
 
 void CKalmirData::SetGridColourA(uint32_t argb)
 {
-    m_gridColourA = argb;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_gridColourA, argb, c_updateRedraw);
 }
 
 void CKalmirData::SetGridColourB(uint32_t argb)
 {
-    m_gridColourB = argb;
-    Update(c_updateRedraw);
+    SetAndUpdate(m_gridColourB, argb, c_updateRedraw);
 }
 
 MOXTVec3 CKalmirData::GetDefaultLightDir() const

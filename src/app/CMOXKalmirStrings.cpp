@@ -1,7 +1,6 @@
 #include "app/CMOXKalmirStrings.h"
 
-#include <array>
-#include <cstdint>
+#include "gui_common/TextTable.h"
 
 namespace
 {
@@ -76,98 +75,48 @@ constexpr char c_englishBlock[] =
     "Do you want to save your changes?";
 
 constexpr char c_languageNames[] = "English";
-constexpr uint32_t c_languageNameOffsets[CMOXKalmirStrings::eNumLanguages] = {0};
 
-constexpr size_t CountTexts(const char* block, size_t size)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < size; ++i)
-        n += block[i] == '\0';
-    return n;
-}
-
-static_assert(CountTexts(c_englishBlock, sizeof(c_englishBlock)) == CMOXKalmirStrings::eNumStrings,
+static_assert(TextTable::CountTexts(c_englishBlock, sizeof(c_englishBlock)) == CMOXKalmirStrings::eNumStrings,
               "one text per id");
 
-using OffsetTable = std::array<uint32_t, CMOXKalmirStrings::eNumStrings>;
+constexpr auto c_englishOffsets =
+    TextTable::OffsetsOf<CMOXKalmirStrings::eNumStrings>(c_englishBlock, sizeof(c_englishBlock));
 
-constexpr OffsetTable OffsetsOf(const char* block, size_t size)
+using Table = TTextTable<CMOXKalmirStrings::eNumLanguages, CMOXKalmirStrings::eNumStrings>;
+
+Table& Texts()
 {
-    OffsetTable offsets{};
-    size_t k = 0;
-    for (size_t i = 0; i + 1 < size && k + 1 < offsets.size(); ++i)
-        if (block[i] == '\0')
-            offsets[++k] = static_cast<uint32_t>(i + 1);
-    return offsets;
-}
-
-constexpr OffsetTable c_englishOffsets = OffsetsOf(c_englishBlock, sizeof(c_englishBlock));
-
-const QString c_emptyQt;
-
-void InitialiseType_Qt(QString* texts, const uint32_t* offsets, const char* block, QString& name,
-                       const uint32_t* nameOffsets, const char* nameBlock)
-{
-    for (int i = 0; i < CMOXKalmirStrings::eNumStrings; ++i)
-        texts[i] = QString::fromUtf8(block + offsets[i]);
-    name = QString::fromUtf8(nameBlock + nameOffsets[0]);
-}
-
-void InitialiseType_CString(const char** texts, const uint32_t* offsets, const char* block, const char*& name,
-                            const uint32_t* nameOffsets, const char* nameBlock)
-{
-    for (int i = 0; i < CMOXKalmirStrings::eNumStrings; ++i)
-        texts[i] = block + offsets[i];
-    name = nameBlock + nameOffsets[0];
+    static Table table(Table::Languages{{{c_englishBlock, c_englishOffsets.data(), c_languageNames}}});
+    return table;
 }
 } // namespace
 
-QString CMOXKalmirStrings::m_QtText[eNumLanguages][eNumStrings];
-const char* CMOXKalmirStrings::m_CStrText[eNumLanguages][eNumStrings] = {};
-QString CMOXKalmirStrings::m_LangNameQtText[eNumLanguages];
-const char* CMOXKalmirStrings::m_LangNameCStrText[eNumLanguages] = {};
-CMOXKalmirStrings::ELanguages CMOXKalmirStrings::m_eLang = CMOXKalmirStrings::eEnglish;
-bool CMOXKalmirStrings::m_bInit = false;
-
 void CMOXKalmirStrings::Initialise(ELanguages)
 {
-    InitialiseType_Qt(m_QtText[eEnglish], c_englishOffsets.data(), c_englishBlock, m_LangNameQtText[eEnglish],
-                      c_languageNameOffsets, c_languageNames);
-    InitialiseType_CString(m_CStrText[eEnglish], c_englishOffsets.data(), c_englishBlock,
-                           m_LangNameCStrText[eEnglish], c_languageNameOffsets, c_languageNames);
-    m_bInit = true;
+    Texts().Initialise();
 }
 
 void CMOXKalmirStrings::SetLanguage(ELanguages lang)
 {
-    if (lang >= 0 && lang < eNumLanguages)
-        m_eLang = lang;
+    Texts().SetLanguage(lang);
 }
 
 const QString& CMOXKalmirStrings::QtText(EStringVals id)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return id >= 0 && id < eNumStrings ? m_QtText[m_eLang][id] : c_emptyQt;
+    return Texts().QtText(id);
 }
 
 const char* CMOXKalmirStrings::CStrText(EStringVals id)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return id >= 0 && id < eNumStrings ? m_CStrText[m_eLang][id] : "";
+    return Texts().CStrText(id);
 }
 
 const QString& CMOXKalmirStrings::LangNameAsQtText(ELanguages lang)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return lang >= 0 && lang < eNumLanguages ? m_LangNameQtText[lang] : c_emptyQt;
+    return Texts().LangNameAsQtText(lang);
 }
 
 const char* CMOXKalmirStrings::LangNameAsCStrText(ELanguages lang)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return lang >= 0 && lang < eNumLanguages ? m_LangNameCStrText[lang] : "";
+    return Texts().LangNameAsCStrText(lang);
 }

@@ -95,12 +95,4 @@ public:
     static void SetLanguage(ELanguages lang);
     /** Fills the tables of every language (the argument is not used). */
     static void Initialise(ELanguages lang);
-
-private:
-    static QString m_QtText[eNumLanguages][eNumStrings];
-    static const char* m_CStrText[eNumLanguages][eNumStrings];
-    static QString m_LangNameQtText[eNumLanguages];
-    static const char* m_LangNameCStrText[eNumLanguages];
-    static ELanguages m_eLang;
-    static bool m_bInit;
 };

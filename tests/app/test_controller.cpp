@@ -1,9 +1,9 @@
 // The controller built directly (not as the singleton), one per test in a HOME
-// of its own: what it owns and registers, the update codes the settings'
+// of its own (GuiFixture): what it owns and registers, the update codes the settings'
 // setters send, the status text and the output channel.
 
 #include "AppTestSupport.h"
-#include "TestHome.h"
+#include "GuiFixture.h"
 
 #include "app/COutputControllerImpl.h"
 #include "app/ITaskList.h"
@@ -13,13 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QThread>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -27,24 +25,6 @@
 
 namespace
 {
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_test_controller";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const bool c_registered = (::testing::AddGlobalTestEnvironment(new QtEnvironment), true);
-
 // Records the updates instead of dispatching them.
 class CRecordingController : public KalmirController
 {
@@ -77,29 +57,20 @@ public:
     QStringList calls;
 };
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-class ControllerTest : public ::testing::Test
+class ControllerTest : public GuiFixture
 {
 protected:
     void SetUp() override
     {
-        (void)c_registered;
-        ASSERT_TRUE(m_home.isValid());
+        GuiFixture::SetUp();
         m_controller = std::make_unique<CRecordingController>();
     }
+    void TearDown() override
+    {
+        m_controller.reset();
+        GuiFixture::TearDown();
+    }
 
-    TestHome m_home;
     std::unique_ptr<CRecordingController> m_controller;
 };
 
@@ -258,7 +229,7 @@ TEST_F(ControllerTest, OutputChannelTextsReachTheStatusBar)
     // A shown text goes away by itself once its time is up.
     out.StatusSet("gone soon");
     EXPECT_EQ(bar.currentMessage(), "gone soon");
-    EXPECT_TRUE(WaitFor([&] { return bar.currentMessage().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.currentMessage().isEmpty(); }, 10000));
 
     changed.clear();
     out.StatusSet("stays until cleared");
@@ -305,7 +276,7 @@ TEST_F(ControllerTest, TaskListCallsReachTheRegisteredListAndAreDroppedWithoutOn
 
 TEST_F(ControllerTest, RecentListsLiveInTheirStoresAndListOnlyExistingFiles)
 {
-    const QString existing = QString::fromStdString(m_home.path()) + "/teapot.kiv";
+    const QString existing = home() + "/teapot.kiv";
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -334,7 +305,7 @@ TEST_F(ControllerTest, RecentListsKeepAtMostTenFiles)
     std::vector<QString> names;
     for (int i = 0; i < 12; ++i)
     {
-        names.push_back(QString::fromStdString(m_home.path()) + QStringLiteral("/s%1.kiv").arg(i));
+        names.push_back(home() + QStringLiteral("/s%1.kiv").arg(i));
         QFile file(names.back());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
