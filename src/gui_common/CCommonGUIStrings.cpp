@@ -1,8 +1,7 @@
 #include "gui_common/CCommonGUIStrings.h"
 
 #include "gui_common/CommonGUILinks.h"
-
-#include <array>
+#include "gui_common/TextTable.h"
 
 namespace
 {
@@ -42,95 +41,47 @@ constexpr char c_englishBlock[] =
 
 const char c_languageNames[] = "British English";
 
-constexpr size_t countTexts(const char* block, size_t size)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < size; ++i)
-        n += block[i] == '\0';
-    return n;
-}
-
-static_assert(countTexts(c_englishBlock, sizeof(c_englishBlock)) == CCommonGUIStrings::eNumStrings,
+static_assert(TextTable::CountTexts(c_englishBlock, sizeof(c_englishBlock)) == CCommonGUIStrings::eNumStrings,
               "one text per id");
 
-constexpr std::array<uint32_t, CCommonGUIStrings::eNumStrings> offsetsOf(const char* block, size_t size)
+constexpr auto c_englishOffsets =
+    TextTable::OffsetsOf<CCommonGUIStrings::eNumStrings>(c_englishBlock, sizeof(c_englishBlock));
+
+using Table = TTextTable<CCommonGUIStrings::eNumLanguages, CCommonGUIStrings::eNumStrings>;
+
+Table& Texts()
 {
-    std::array<uint32_t, CCommonGUIStrings::eNumStrings> offsets{};
-    size_t k = 0;
-    for (size_t i = 0; i + 1 < size && k + 1 < offsets.size(); ++i)
-        if (block[i] == '\0')
-            offsets[++k] = static_cast<uint32_t>(i + 1);
-    return offsets;
+    static Table table(Table::Languages{{{c_englishBlock, c_englishOffsets.data(), c_languageNames}}});
+    return table;
 }
-
-constexpr std::array<uint32_t, CCommonGUIStrings::eNumStrings> c_englishOffsets =
-    offsetsOf(c_englishBlock, sizeof(c_englishBlock));
-
-const QString c_emptyQt;
 } // namespace
-
-QString CCommonGUIStrings::m_QtText[eNumLanguages][eNumStrings];
-const char* CCommonGUIStrings::m_CStrText[eNumLanguages][eNumStrings] = {};
-QString CCommonGUIStrings::m_LangNameQtText[eNumLanguages];
-const char* CCommonGUIStrings::m_LangNameCStrText[eNumLanguages] = {};
-CCommonGUIStrings::ELanguages CCommonGUIStrings::m_eLang = CCommonGUIStrings::eBritishEnglish;
-bool CCommonGUIStrings::m_bInit = false;
-
-void InitialiseType_Qt(QString* texts, QString& name, const uint32_t* offsets, const char* block,
-                       uint32_t nameOffset, const char* nameBlock)
-{
-    for (int i = 0; i < CCommonGUIStrings::eNumStrings; ++i)
-        texts[i] = QString::fromUtf8(block + offsets[i]);
-    name = QString::fromUtf8(nameBlock + nameOffset);
-}
-
-void InitialiseType_CString(const char** texts, const char*& name, const uint32_t* offsets, const char* block,
-                            uint32_t nameOffset, const char* nameBlock)
-{
-    for (int i = 0; i < CCommonGUIStrings::eNumStrings; ++i)
-        texts[i] = block + offsets[i];
-    name = nameBlock + nameOffset;
-}
 
 void CCommonGUIStrings::Initialise(ELanguages)
 {
-    InitialiseType_Qt(m_QtText[eBritishEnglish], m_LangNameQtText[eBritishEnglish], c_englishOffsets.data(),
-                      c_englishBlock, 0, c_languageNames);
-    InitialiseType_CString(m_CStrText[eBritishEnglish], m_LangNameCStrText[eBritishEnglish],
-                           c_englishOffsets.data(), c_englishBlock, 0, c_languageNames);
-    m_bInit = true;
+    Texts().Initialise();
 }
 
 void CCommonGUIStrings::SetLanguage(ELanguages lang)
 {
-    if (lang >= 0 && lang < eNumLanguages)
-        m_eLang = lang;
+    Texts().SetLanguage(lang);
 }
 
 const QString& CCommonGUIStrings::QtText(EStringVals id)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return id >= 0 && id < eNumStrings ? m_QtText[m_eLang][id] : c_emptyQt;
+    return Texts().QtText(id);
 }
 
 const char* CCommonGUIStrings::CStrText(EStringVals id)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return id >= 0 && id < eNumStrings ? m_CStrText[m_eLang][id] : "";
+    return Texts().CStrText(id);
 }
 
 const QString& CCommonGUIStrings::LangNameAsQtText(ELanguages lang)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return lang >= 0 && lang < eNumLanguages ? m_LangNameQtText[lang] : c_emptyQt;
+    return Texts().LangNameAsQtText(lang);
 }
 
 const char* CCommonGUIStrings::LangNameAsCStrText(ELanguages lang)
 {
-    if (!m_bInit)
-        Initialise(m_eLang);
-    return lang >= 0 && lang < eNumLanguages ? m_LangNameCStrText[lang] : "";
+    return Texts().LangNameAsCStrText(lang);
 }

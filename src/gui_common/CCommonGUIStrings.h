@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <cstdint>
 
 /**
  * User-interface texts of the shared GUI library, by id, for the current
@@ -57,20 +56,4 @@ public:
     static void SetLanguage(ELanguages lang);
     /** Fills every language's tables (the argument is not used). */
     static void Initialise(ELanguages lang);
-
-private:
-    static QString m_QtText[eNumLanguages][eNumStrings];
-    static const char* m_CStrText[eNumLanguages][eNumStrings];
-    static QString m_LangNameQtText[eNumLanguages];
-    static const char* m_LangNameCStrText[eNumLanguages];
-    static ELanguages m_eLang;
-    static bool m_bInit;
 };
-
-/** Fills one language's Qt texts and name from an offset table into a block of NUL-terminated UTF-8 texts. */
-void InitialiseType_Qt(QString* texts, QString& name, const uint32_t* offsets, const char* block,
-                       uint32_t nameOffset, const char* nameBlock);
-
-/** The same for C strings, which point into the blocks. */
-void InitialiseType_CString(const char** texts, const char*& name, const uint32_t* offsets, const char* block,
-                            uint32_t nameOffset, const char* nameBlock);

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "app/FindReplaceSettings.h"
+#include "app/KalmirViewModes.h"
+#include "engine/IEngineHost.h"
+#include "toolkit/MOXTVector.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CScene;
+class ICompilerConfiguration;
+class KalmirController;
+class MOXPreferences;
+
+/**
+ * The application's settings and view state; one exists, created by the
+ * controller and shared by shared ownership.
+ *
+ * Persistent settings are read from the per-user store "MOXKalmir" when the
+ * object is built (every key falls back to its default when it is absent or of
+ * another type) and the Rendering and Window groups are written back when it
+ * is destroyed. The find-and-replace group and the main-window layout are
+ * written the moment they change. Everything else is view state held in
+ * memory. Setters that change what the view shows end with the controller's
+ * update 8 (redraw) or, for antialiasing, update 5 (renderer rebuild). GUI
+ * thread only.
+ */
+class CKalmirData final : public IEngineSettings
+{
+public:
+    /** Opens both stores and reads every setting. controller is not owned; it may be
+     *  null, and then no update is sent. */
+    explicit CKalmirData(KalmirController* controller);
+    /** Writes the Rendering and Window groups back and closes both stores. */
+    ~CKalmirData() override;
+    CKalmirData(const CKalmirData&) = delete;
+    CKalmirData& operator=(const CKalmirData&) = delete;
+
+    /** The main store "MOXKalmir". */
+    MOXPreferences* GetRegistry() const { return m_mainStore.get(); }
+    /** The store of recently exported files "KIVFiles". */
+    MOXPreferences* GetRecentlyExportedRegistry() const { return m_exportedStore.get(); }
+
+    // Scene file names and folders (UTF-8).
+    void SetKivFilename(const std::string& path, const std::string& builtInName) override;
+    /** The KIV file name, or empty while a built-in scene is shown. */
+    std::string GetKivFilename() const;
+    std::string GetBuiltInFilename() const override { return m_builtInName; }
+    bool BuiltInScene() const { return !m_builtInName.empty(); }
+    /** Folder of the KIV file, or the current directory while a built-in scene is shown. */
+    std::string GetKivDirectory() const override;
+    /** Folder of the KIV file whatever is shown; empty when there is no file name. */
+    std::string GetOpenDirectory() const;
+    std::string GetStartupDirectory() const { return m_startupDirectory; }
+    std::string GetEffectFileExt() const { return "jex"; }
+
+    // View state.
+    void SetViewportSize(int width, int height);
+    int GetViewportWidth() const { return m_viewportWidth; }
+    int GetViewportHeight() const { return m_viewportHeight; }
+    void SetSelectedNode(int node);
+    int GetSelectedNode() const { return m_selectedNode; }
+    void SetRenderingMode(ERenderMode mode);
+    ERenderMode GetRenderingMode() const override { return m_renderingMode; }
+    void SetMouseMoveMode(EMouseMoveMode mode) { m_mouseMoveMode = mode; }
+    EMouseMoveMode GetMouseMoveMode() const { return m_mouseMoveMode; }
+    /** Stores the flag, then starts or stops playback. */
+    void SetPlay(bool play);
+    void TogglePlayPause();
+    bool GetPlay() const { return m_play; }
+    /** The open scene, or null. */
+    CScene* GetScene() const;
+    uint64_t GetStartTime() const { return m_startTime; }
+    void SetStartTime(uint64_t milliseconds) { m_startTime = milliseconds; }
+    void SetViewMode(EViewMode mode) { m_viewMode = mode; }
+    EViewMode GetViewMode() const { return m_viewMode; }
+
+    // Rendering and navigation settings.
+    void SetDepthTest(bool on);
+    bool GetDepthTest() const { return m_depthTest; }
+    /** Turning front culling on turns back culling off. */
+    void SetCullFront(bool on);
+    bool GetCullFront() const { return m_cullFront; }
+    /** Turning back culling on turns front culling off. */
+    void SetCullBack(bool on);
+    bool GetCullBack() const { return m_cullBack; }
+    void SetAntialiasing(bool on);
+    bool GetAntialiasing() const { return m_antialiasing; }
+    void SetDefaultLighting(bool on);
+    bool GetDefaultLighting() const override { return m_defaultLighting; }
+    void SetDrawLightsAndCameras(bool on);
+    bool GetDrawLightsAndCameras() const { return m_drawLightsAndCameras; }
+    /** 0xAARRGGBB. */
+    void SetGridColourA(uint32_t argb);
+    uint32_t GetGridColourA() const { return m_gridColourA; }
+    void SetGridColourB(uint32_t argb);
+    uint32_t GetGridColourB() const { return m_gridColourB; }
+    void SetShowGrid(bool on) { m_showGrid = on; }
+    bool ShowGrid() const { return m_showGrid; }
+    void SetShowAxisHelper(bool on) { m_showAxisHelper = on; }
+    bool ShowAxisHelper() const { return m_showAxisHelper; }
+    void SetAnimationInterval(unsigned interval) { m_animationInterval = interval; }
+    unsigned GetAnimationInterval() const { return m_animationInterval; }
+    void OverideKivFPS(bool on) { m_overrideKivFps = on; }
+    bool OverideKivFPS() const { return m_overrideKivFps; }
+    void SetRotateAroundSelected(bool on) { m_rotateAroundSelected = on; }
+    bool GetRotateAroundSelected() const { return m_rotateAroundSelected; }
+    void SetInvertMouse(bool on) { m_invertMouse = on; }
+    bool GetInvertMouse() const { return m_invertMouse; }
+    void SetMouseSensitivity(double factor) { m_mouseSensitivity = factor; }
+    double GetMouseSensitivity() const { return m_mouseSensitivity; }
+    void SetPathTexToolGUI(const std::string& path) { m_texToolPath = path; }
+    std::string GetPathTexToolGUI() const { return m_texToolPath; }
+    void SetPathCollada2KIV(const std::string& path) { m_exporterPath = path; }
+    std::string GetPathCollada2KIV() const { return m_exporterPath; }
+    void SetDefaultAmbient(const MOXTVec3& colour) { m_defaultAmbient = colour; }
+    const MOXTVec3& GetDefaultAmbient() const { return m_defaultAmbient; }
+    void SetDefaultDiffuse(const MOXTVec3& colour) { m_defaultDiffuse = colour; }
+    const MOXTVec3& GetDefaultDiffuse() const { return m_defaultDiffuse; }
+    void SetDefaultSpecular(const MOXTVec3& colour) { m_defaultSpecular = colour; }
+    const MOXTVec3& GetDefaultSpecular() const { return m_defaultSpecular; }
+    void SetDefaultShininess(float shininess) { m_defaultShininess = shininess; }
+    float GetDefaultShininess() const { return static_cast<float>(m_defaultShininess); }
+    MOXTVec3 GetDefaultLightDir() const override;
+    MOXTVec4 GetDefaultLightPos() const override;
+
+    // Compiler choice.
+    /** The stored compiler index as read (3 names the custom compiler). */
+    int GetSelectedCompilerIndex() const { return m_compilerIndex; }
+    /** The position in a list of count configurations to compile with: the stored index
+     *  when it lies inside the list, otherwise position 2 (the last one of a shorter
+     *  list); -1 for an empty list. */
+    int SelectedCompilerPosition(int count) const;
+    /** The available configuration at SelectedCompilerPosition, or null when none is
+     *  offered. Callers compile with a copy (getInstance()). */
+    const ICompilerConfiguration* SelectedCompiler() const;
+    const QString& GetCompilerPath() const { return m_compilerPath; }
+
+    // API selection.
+    /** Takes the name; the six known names (case-sensitive) set the type, any other
+     *  name becomes "OGLES2" and leaves the type alone. */
+    void SetApiName(const std::string& name);
+    /** Stores the type; a type outside 0..5 is kept but named "OGLES2". */
+    void SetAPIType(EAPIType type);
+    std::string GetApiName() const { return m_apiName; }
+    EAPIType GetAPIType() const override { return m_apiType; }
+
+    // Window state.
+    int MainWindowState() const { return m_windowMode; }
+    void SetMainWindowState(int mode) { m_windowMode = mode; }
+    const MOXTVec4& FloatingSceneGeometry() const { return m_floatingScene; }
+    void SetFloatingSceneGeometry(const MOXTVec4& geometry) { m_floatingScene = geometry; }
+    const MOXTVec4& FloatingEditorGeometry() const { return m_floatingEditor; }
+    void SetFloatingEditorGeometry(const MOXTVec4& geometry) { m_floatingEditor = geometry; }
+    /**
+     * Reads the saved toolbar and dock state and the window geometry. For a key
+     * that is present the caller receives a new[]-allocated copy (to delete[]) and
+     * its length; for an absent one the pointer and length stay as they were.
+     */
+    void GetMainWindowState(unsigned char*& state, unsigned& stateLength, unsigned char*& geometry,
+                            unsigned& geometryLength);
+    /** Stores both byte blocks and saves the main store at once. */
+    void SetMainWindowState(const unsigned char* state, unsigned stateLength, const unsigned char* geometry,
+                            unsigned geometryLength);
+    const Settings::SFindReplace& FindReplaceSettings() const { return m_findReplace; }
+    /** Reloads the main store, writes and copies the fields whose mask bit is set
+     *  (Settings::EFindReplaceField) and saves the store. */
+    void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
+
+    // Texts.
+    /** "Modified by: MOXKalmir | <API label> | OSX | <build>", added to a saved KIV file's history. */
+    std::string GetAppModifiedString() const override;
+    /** "<file name> - MOXKalmir<API suffix>", without the file part while none or a built-in
+     *  scene is open. */
+    QString GetAppTitle() const;
+
+    /** A stored colour 0x00RRGGBB as components 0..1; the top byte is ignored. */
+    static MOXTVec3 ColourFromStored(int stored);
+    /** Components truncated to bytes (c × 255, masked) packed as 0x00RRGGBB. */
+    static int ColourToStored(const MOXTVec3& colour);
+    /** Name of an API type, "OGLES2" outside 0..5. */
+    static const char* ApiNameOf(EAPIType type);
+
+private:
+    void ReadSettings();
+    void WriteSettings();
+    void Update(unsigned code);
+    template <typename T> void SetAndUpdate(T& field, T value, unsigned code)
+    {
+        field = value;
+        Update(code);
+    }
+
+    QString m_compilerPath;
+    int m_compilerIndex = 2;
+    KalmirController* m_controller;
+    std::string m_appName = "MOXKalmir";
+    std::unique_ptr<MOXPreferences> m_mainStore;
+    std::unique_ptr<MOXPreferences> m_exportedStore;
+    uint64_t m_startTime = 0;
+    std::string m_kivFilename;
+    std::string m_startupDirectory;
+    ERenderMode m_renderingMode = eRenderEffects;
+    int m_selectedNode = -1;
+    bool m_play = false;
+    std::string m_builtInName;
+    EMouseMoveMode m_mouseMoveMode = eMouseSelect;
+    EAPIType m_apiType = OGLES2;
+    std::string m_apiName;
+    EViewMode m_viewMode = eViewDefault;
+    int m_viewportWidth = 0;
+    int m_viewportHeight = 0;
+    bool m_depthTest = true;
+    bool m_cullFront = false;
+    bool m_cullBack = true;
+    bool m_antialiasing = true;
+    bool m_defaultLighting = true;
+    bool m_showGrid = true;
+    bool m_showAxisHelper = true;
+    uint32_t m_gridColourA = 0xFFFFFFFFu;
+    uint32_t m_gridColourB = 0xFFFFFFFFu;
+    unsigned m_animationInterval = 0;
+    bool m_overrideKivFps = false;
+    bool m_rotateAroundSelected = true;
+    bool m_invertMouse = false;
+    double m_mouseSensitivity = 1.0;
+    std::string m_texToolPath;
+    std::string m_exporterPath;
+    bool m_drawLightsAndCameras = true;
+    MOXTVec3 m_defaultAmbient;
+    MOXTVec3 m_defaultDiffuse;
+    MOXTVec3 m_defaultSpecular;
+    double m_defaultShininess = 0.0;
+    Settings::SFindReplace m_findReplace;
+    int m_windowMode = 3;
+    MOXTVec4 m_floatingScene;
+    MOXTVec4 m_floatingEditor;
+};

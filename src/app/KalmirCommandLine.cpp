@@ -1,0 +1,26 @@
+#include "app/KalmirCommandLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+SKalmirCommandLine ParseKalmirCommandLine(const QStringList& arguments)
+{
+    static const QString c_screenshotOption = QStringLiteral("--screenshot=");
+    SKalmirCommandLine result;
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(c_screenshotOption, Qt::CaseSensitive))
+        {
+            result.screenshotFileName = argument.mid(c_screenshotOption.size());
+            result.screenshot = true;
+            continue;
+        }
+        if (!QFile::exists(argument))
+            continue;
+        const QString suffix = QFileInfo(argument).suffix().toLower();
+        if (suffix == QLatin1String("kiv") || suffix == QLatin1String("dae"))
+            result.startupFile = argument;
+    }
+    return result;
+}

@@ -1,0 +1,93 @@
+#include "app/KalmirController.h"
+
+#include "app/CKalmirData.h"
+#include "app/COutputControllerImpl.h"
+#include "app/KalmirCommandLine.h"
+#include "gui_common/RecentFiles.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+// Both recent-file lists list only files that still exist.
+constexpr unsigned c_recentFlags = RecentFiles::eExistingFilesOnly;
+constexpr unsigned c_recentMaximum = 10;
+} // namespace
+
+KalmirController* KalmirController::GetController()
+{
+    static KalmirController controller;
+    return &controller;
+}
+
+KalmirController::KalmirController() : QObject(nullptr)
+{
+    // Everything built here is handed this controller directly: reaching the singleton
+    // from inside its own construction would deadlock.
+    m_data = std::make_shared<CKalmirData>(this);
+    m_pRecentFiles = new RecentFiles(*m_data->GetRegistry(), c_recentFlags, "Open", c_recentMaximum);
+    m_pRecentlyExportedFiles =
+        new RecentFiles(*m_data->GetRecentlyExportedRegistry(), c_recentFlags, "Exported", c_recentMaximum);
+    m_output = std::make_unique<COutputControllerImpl>(this);
+
+    QString startupFile;
+    ParseCommandLineArgs(startupFile);
+    m_data->SetKivFilename(startupFile.toStdString(), std::string());
+
+    IEngineHost::Set(this);
+}
+
+KalmirController::~KalmirController()
+{
+    if (&IEngineHost::Get() == this)
+        IEngineHost::Set(nullptr);
+    delete m_pRecentFiles;
+    m_pRecentFiles = nullptr;
+    delete m_pRecentlyExportedFiles;
+    m_pRecentlyExportedFiles = nullptr;
+    m_output.reset();
+    DeleteScene();
+    // The viewer dialogs belong to the open scene and went with it.
+    m_textureViewers.clear();
+    // Normally the last owner: the settings are written back here.
+    m_data.reset();
+    m_screenshotFileName.clear();
+}
+
+void KalmirController::ParseCommandLineArgs(QString& startupFile)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2)
+        return;
+    const SKalmirCommandLine line = ParseKalmirCommandLine(arguments);
+    if (line.screenshot)
+    {
+        m_bScreenshot = true;
+        m_screenshotFileName = line.screenshotFileName;
+    }
+    if (!line.startupFile.isEmpty())
+        startupFile = line.startupFile;
+}
+
+MOXPreferences* KalmirController::GetRegistry() const
+{
+    return m_data->GetRegistry();
+}
+
+std::shared_ptr<IEngineSettings> KalmirController::GetEngineSettings()
+{
+    return m_data;
+}
+
+QString KalmirController::GetStartupDirectory() const
+{
+    return QString::fromStdString(m_data->GetStartupDirectory());
+}
+
+void KalmirController::SetStatus(const QString& text)
+{
+    if (text.isEmpty())
+        emit StatusCleared();
+    else
+        emit StatusChanged(text, 1000);
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "engine/IEngineHost.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CContainerTreePanel;
+class CKalmirData;
+class COutputController;
+class CScene;
+class CScenePanel;
+class CSceneTreePanel;
+class CShaderEditor;
+class ITaskList;
+class MOXPreferences;
+class QAction;
+class QMainWindow;
+class QTimer;
+class RecentFiles;
+class TextureViewerDialog;
+
+/**
+ * The application's controller: a process-wide singleton built on first use
+ * and destroyed at process exit. It owns the settings object (shared), the
+ * open scene, the two recent-file lists ("Open" on the main store, "Exported"
+ * on the store of recently exported files), the output channel and the
+ * animation timer, and holds non-owning pointers to the main window, the
+ * shader editor, the task list and the two explorer trees, which the main
+ * window registers while it builds itself. It is the engine's host
+ * (IEngineHost) from construction to destruction. GUI thread only.
+ */
+class KalmirController : public QObject, public IEngineHost
+{
+    Q_OBJECT
+
+public:
+    /** The singleton; the first call builds it. */
+    static KalmirController* GetController();
+
+    ~KalmirController() override;
+    KalmirController(const KalmirController&) = delete;
+    KalmirController& operator=(const KalmirController&) = delete;
+
+    /** The settings object's main preferences store. */
+    MOXPreferences* GetRegistry() const;
+    /** A new shared reference to the settings object. */
+    std::shared_ptr<CKalmirData> GetKalmirData() const { return m_data; }
+    COutputController* GetOutputController() override { return m_output.get(); }
+    std::shared_ptr<IEngineSettings> GetEngineSettings() override;
+    /** The open scene, or null. */
+    CScene* GetScene() const { return m_pScene; }
+    /** The scene view, or null while no scene is open. */
+    CScenePanel* GetMainScenePanel() const { return m_pScenePanel; }
+    void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
+    CShaderEditor* GetShaderEditor() const { return m_pShaderEditor; }
+    void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
+    /** The task list, or null while none is registered. */
+    ITaskList* GetTaskList() const { return m_pTaskList; }
+    void SetTaskList(ITaskList* list) { m_pTaskList = list; }
+    CContainerTreePanel* GetContainerTreePanel() const { return m_pContainerTreePanel; }
+    void SetContainerTreePanel(CContainerTreePanel* panel) { m_pContainerTreePanel = panel; }
+    CSceneTreePanel* GetSceneTreePanel() const { return m_pSceneTreePanel; }
+    void SetSceneTreePanel(CSceneTreePanel* panel) { m_pSceneTreePanel = panel; }
+    QMainWindow* GetMainWindow() const { return m_pMainWindow; }
+    void SetMainWindow(QMainWindow* window) { m_pMainWindow = window; }
+    /** The "Open" list. */
+    RecentFiles* GetRecentFiles() const { return m_pRecentFiles; }
+    /** The "Exported" list. */
+    RecentFiles* GetRecentlyExportedFiles() const { return m_pRecentlyExportedFiles; }
+    /** The settings object's start-up directory. */
+    QString GetStartupDirectory() const;
+    /** Whether "--screenshot=" was given: message boxes of opening and closing stay silent. */
+    bool GetScreenshot() const { return m_bScreenshot; }
+    /** The file name given with "--screenshot=" (possibly empty). */
+    const QString& GetScreenshotFileName() const { return m_screenshotFileName; }
+
+    /** A non-empty text shows in the status bar for 1000 ms; an empty one clears it. */
+    void SetStatus(const QString& text);
+
+    /** Refreshes the trees, the texture viewers and the view after a change, by code. */
+    void HandleUpdate(unsigned code) override;
+    /** Starts playback. */
+    void Play();
+    /** Stops playback. */
+    void Pause();
+
+signals:
+    void StatusChanged(QString text, int milliseconds);
+    void StatusCleared();
+    void KIVFileOpened(QString path);
+    void ShaderFileOpened(QString path);
+    void SceneCreated();
+    void SceneDestroyed();
+    void SceneHasModifications(bool modified);
+    void SceneHasEffects(bool hasEffects);
+    void CursorChangedToSelect();
+    void CurrentFrameChanged(int frame);
+    void HasSelection(bool selected);
+    void ShowEditor();
+    void ScenePanelCreated(CScenePanel* panel);
+    void ScenePanelDeleted();
+    void SceneMaterialsModified();
+    void OpenFileNameChanged();
+
+public slots:
+    // Scene files.
+    void OnOpenFile();
+    void OnOpenFile(QString File);
+    void OnSaveKIV();
+    void OnSaveKIVAs();
+    void OnCloseKIV();
+    void OnReloadKIV();
+    // Hiding.
+    void onHideAll();
+    void onUnhideAll();
+    // Animation.
+    void OnSceneFrameChanged(int iFrame);
+    void OnChangeAnimationOptions(int iOption);
+    void OnCameraSelectionChanged(int iCamIdx);
+    // Mouse modes, render modes and view options.
+    void OnSetMouseMode_Select();
+    void OnSetMouseMode_Pan();
+    void OnSetMouseMode_Rotate();
+    void OnSetMouseMode_Zoom();
+    void OnRender_Effects();
+    void OnRender_NoEffects();
+    void OnRender_Wireframe();
+    void OnRender_WireframeNoEffects();
+    void OnRender_DepthComplexity();
+    void OnCull_Front();
+    void OnCull_Back();
+    void OnCull_Disable();
+    void OnAntialias(bool bEnable);
+    void OnDepthTest(bool bEnable);
+    void OnShowGrid(bool bEnable);
+    void OnShowAxisHelper(bool bEnable);
+    void OnDefaultLighting(bool bEnable);
+    void OnApplyShaders();
+    void OnChangeBackgroundColour();
+    // Dialogs.
+    void OnDeleteMaterial();
+    void OnOpenCurrentViewDialog();
+    void OnOpenSemanticInfoDialog();
+
+private slots:
+    void OnScenePanelInitialized();
+    void OnCheckScene();
+    void OnSelectPostProcess(QAction* action);
+    void OnObjectChangeActiveEffect(QAction* action);
+    void OnObjectChangeMaterial(QAction* action);
+    void OnTogglePlayPause();
+    void OnAnimationTimeout();
+    void OnOpenTextureViewer();
+    void OnOpenLumaforge();
+    void OnTextureViewerClosed();
+    void OnAddUserSemantic();
+    void OnOpenObjectDataViewer();
+
+protected:
+    /** Builds the settings object, both recent-file lists and the output channel, reads the
+     *  command line and registers as the engine's host. Only the singleton and tests build one. */
+    KalmirController();
+
+private:
+    /** Reads the process's arguments; startupFile receives the start-up file, if any. */
+    void ParseCommandLineArgs(QString& startupFile);
+    /** Deletes the open scene, if any. */
+    void DeleteScene();
+
+    QMainWindow* m_pMainWindow = nullptr;
+    CScene* m_pScene = nullptr;
+    CShaderEditor* m_pShaderEditor = nullptr;
+    ITaskList* m_pTaskList = nullptr;
+    CContainerTreePanel* m_pContainerTreePanel = nullptr;
+    CSceneTreePanel* m_pSceneTreePanel = nullptr;
+    CScenePanel* m_pScenePanel = nullptr;
+    QString m_screenshotFileName;
+    bool m_bScreenshot = false;
+    RecentFiles* m_pRecentFiles = nullptr;
+    RecentFiles* m_pRecentlyExportedFiles = nullptr;
+    QTimer* m_pAnimationTimer = nullptr;
+    int32_t m_animationMode = 0;
+    int32_t m_pingPongDirection = 0;
+    int64_t m_lastAnimationTick = 0;
+    std::unique_ptr<COutputController> m_output;
+    std::shared_ptr<CKalmirData> m_data;
+    std::map<QString, TextureViewerDialog*> m_textureViewers;
+};
