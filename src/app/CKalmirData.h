@@ -53,6 +53,8 @@ public:
     bool BuiltInScene() const { return !m_builtInName.empty(); }
     /** Folder of the KIV file, or the current directory while a built-in scene is shown. */
     std::string GetKivDirectory() const override;
+    /** The main scene view's camera; a default camera while no view exists. */
+    SCamera GetCurrentCamera() const override { return SCamera(); }
     /** Folder of the KIV file whatever is shown; empty when there is no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }

@@ -1,6 +1,6 @@
 #include "app/COutputControllerImpl.h"
 
-#include "app/ITaskList.h"
+#include "panels/ITaskList.h"
 #include "app/KalmirController.h"
 
 #include <QDir>

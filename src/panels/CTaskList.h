@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/ITaskList.h"
 #include "panels/TaskListItem.h"
 
 #include <QVector>
@@ -13,7 +14,7 @@ class QResizeEvent;
  * icon, the description, the file (shortened to fit its column) and the line. Rows only grow
  * at the end until ClearAllItems().
  */
-class CTaskList : public QWidget
+class CTaskList : public QWidget, public ITaskList
 {
     Q_OBJECT
 
@@ -24,13 +25,13 @@ public:
     void ConnectUI();
 
     void AddItem(TaskListItem item);
-    void AddItem(const QString& text, TaskListType::EType kind);
-    void AddItem(const QString& text, const QString& file, int line, TaskListType::EType kind);
+    void AddItem(const QString& text, TaskListType::EType kind) override;
+    void AddItem(const QString& text, const QString& file, int line, TaskListType::EType kind) override;
     /** One row per line of a GLSL compiler or JEX effect-parser log. */
-    void AddItemParseJEXString(const QString& log, const QString& file);
+    void AddItemParseJEXString(const QString& log, const QString& file) override;
     /** One row per line of an HLSL-style log. */
-    void AddItemParseMSFXString(const QString& log, const QString& file);
-    void ClearAllItems();
+    void AddItemParseMSFXString(const QString& log, const QString& file) override;
+    void ClearAllItems() override;
     /** Re-shortens every row's file cell to the file column's width. */
     void UpdateFileNames();
     /** Width of the vertical scroll bar plus 2. */

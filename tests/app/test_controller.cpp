@@ -6,7 +6,7 @@
 #include "GuiFixture.h"
 
 #include "app/COutputControllerImpl.h"
-#include "app/ITaskList.h"
+#include "panels/ITaskList.h"
 #include "app/KalmirController.h"
 #include "gui_common/RecentFiles.h"
 #include "prefs/MOXPreferences.h"

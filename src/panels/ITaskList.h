@@ -8,7 +8,7 @@
  * What the controller and the output channel ask of the task list: rows of
  * errors, warnings, material and information messages, and compiler or
  * effect-parser logs split into rows. The main window registers the one task
- * list with KalmirController::SetTaskList while it builds its docks.
+ * list with the controller while it builds its docks; a test can register a fake.
  */
 class ITaskList
 {
