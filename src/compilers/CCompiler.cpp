@@ -1,7 +1,11 @@
 #include "compilers/CCompiler.h"
 
 #include "compilers/CJexFileResolver.h"
+#include "compilers/CJexXmlAssetProvider.h"
 #include "compilers/ICompilerConfiguration.h"
+
+#include "effectreader/BufferStream.h"
+#include "effectreader/JexReader.h"
 
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTString.h"
@@ -10,12 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+
 namespace
 {
 
 const char* const c_msgUnparsedEffect = "The effect text could not be parsed.\n";
-const char* const c_msgXmlEffect =
-    "Effect files in XML form cannot be compiled: no XML effect reader is available.\n";
 
 CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& record)
 {
@@ -47,9 +51,10 @@ CompileOutput CCompiler::runCompile(ICompilerConfiguration* configuration, const
     {
         CJexSplitData split;
         QString error;
-        if (input.kind == CompilerWisdom::JexXml)
-            emitSplitFailure(input, QString::fromLatin1(c_msgXmlEffect));
-        else if (!splitJEX2(input.source, input.directory, &split, &error))
+        const bool splitDone = input.kind == CompilerWisdom::JexXml
+                                   ? splitJEX3(input.source, input.directory, &split, &error)
+                                   : splitJEX2(input.source, input.directory, &split, &error);
+        if (!splitDone)
             emitSplitFailure(input, error.isEmpty() ? QString::fromLatin1(c_msgUnparsedEffect) : error);
 
         request.kind = CompilerWisdom::Vertex;
@@ -123,6 +128,42 @@ bool CCompiler::splitJEX2(const QString& text, const QString& directory, CJexSpl
         const CJexSplitData::CJexShaderInfo info = shaderInfo(parser.GetFragmentShader(i));
         if (!info.code.isEmpty())
             split->fragmentShaders.append(info);
+    }
+    return true;
+}
+
+bool CCompiler::splitJEX3(const QString& text, const QString& directory, CJexSplitData* split, QString* error)
+{
+    // Files are resolved against the effect's folder by the provider, never by
+    // changing the current directory, which would move every other thread's
+    // relative paths as well.
+    const CJexXmlAssetProvider provider(directory);
+    const QByteArray bytes = text.toUtf8();
+    const mox::BufferStream stream(std::string(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    mox::effect::Effect effect;
+    try
+    {
+        effect = mox::jex::readJEX(stream, &provider);
+    }
+    catch (const std::exception& e)
+    {
+        if (error)
+            *error = QString::fromUtf8(e.what()) + QLatin1Char('\n');
+        return false;
+    }
+    for (const auto& version : effect.shadersByVersion)
+    {
+        for (const auto& entry : version.second)
+        {
+            const mox::effect::Shader& shader = entry.second;
+            CJexSplitData::CJexShaderInfo info;
+            info.name = QString::fromStdString(shader.name.text);
+            info.code = QString::fromStdString(shader.source);
+            if (shader.type == mox::ShaderType::Vertex)
+                split->vertexShaders.append(info);
+            else if (shader.type == mox::ShaderType::Fragment)
+                split->fragmentShaders.append(info);
+        }
     }
     return true;
 }

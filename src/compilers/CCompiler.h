@@ -44,6 +44,15 @@ public:
     bool splitJEX2(const QString& text, const QString& directory, CJexSplitData* split,
                    QString* error = nullptr);
 
+    /// Splits an XML effect into the vertex and fragment shaders of every API
+    /// version it holds, versions and shaders in the reader's map order; a
+    /// shader stored under several versions is listed once per version. Files
+    /// that "file" elements name are looked up in `directory`. Returns false
+    /// when the reader refuses the document, with its message in `error` when
+    /// given.
+    bool splitJEX3(const QString& text, const QString& directory, CJexSplitData* split,
+                   QString* error = nullptr);
+
     /// Compiles one shader of `request`, emits its result and returns it.
     CompileOutput runCompileHelper(ICompilerConfiguration* configuration, CompileInputData& request,
                                    const CJexSplitData::CJexShaderInfo& shader);

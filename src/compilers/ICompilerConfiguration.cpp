@@ -71,6 +71,8 @@ QString textUpToNul(const QByteArray& bytes)
 
 const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
 const char* const ICompilerConfiguration::c_msgNoPath = "No path to execute";
+const char* const ICompilerConfiguration::c_msgCheckTempPath =
+    "\nPlease check the temporary file path in preferences";
 
 QString executableFilePath(const QString& executable)
 {
@@ -257,7 +259,7 @@ QString ICompilerConfiguration::outputLocation(const QString& tempFolder) const
 }
 
 bool ICompilerConfiguration::writeSourceFile(const QString& source, QString* folder, QString* baseName,
-                                             QString* sourcePath)
+                                             QString* sourcePath, const QString& extension)
 {
     // Every compile gets a folder of its own, readable by this user alone, so
     // no other user can plant or read the files the compiler is pointed at.
@@ -270,7 +272,7 @@ bool ICompilerConfiguration::writeSourceFile(const QString& source, QString* fol
 
     *folder = QDir::toNativeSeparators(privateDir.path() + QLatin1Char('/'));
     *baseName = generateTmpName();
-    *sourcePath = *folder + *baseName + QStringLiteral(".tmp");
+    *sourcePath = *folder + *baseName + extension;
     QFile file(*sourcePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;

@@ -36,6 +36,8 @@ public:
     static const char* const c_msgTempFileFailed;
     /// Message of a compile whose executable path is empty.
     static const char* const c_msgNoPath;
+    /// Addition to c_msgTempFileFailed that points at the setting to check.
+    static const char* const c_msgCheckTempPath;
 
     ICompilerConfiguration(const QString& name, const QString& executable);
     ICompilerConfiguration(const ICompilerConfiguration& other) = default;
@@ -59,6 +61,11 @@ public:
     void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
     bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);
     bool parseMoxProfile(const CompileIntermediates& intermediates, CompileOutput* output);
+    /// Compile step shared by the reference validators: writes the source as
+    /// <base>. (a name ending in a full stop), keeps the request's options for
+    /// the processing step and runs the validator beside the program with the
+    /// stage named by word. False when no run was made.
+    bool khronosReferenceExecuteCompile(const CompileInputData& input, CompileIntermediates* intermediates);
 
     const QString& getName() const { return m_name; }
     const QString& getExecutable() const { return m_executable; }
@@ -73,9 +80,11 @@ protected:
     /// else `tempFolder`.
     QString outputLocation(const QString& tempFolder) const;
     /// Creates a private folder for one compile (mode 0700, listed for
-    /// removal) and writes `source` as UTF-8 into a new file <base>.tmp in it.
-    /// On failure returns false with nothing listed but what must be removed.
-    bool writeSourceFile(const QString& source, QString* folder, QString* baseName, QString* sourcePath);
+    /// removal) and writes `source` as UTF-8 into a new file <base><extension>
+    /// in it. On failure returns false with nothing listed but what must be
+    /// removed.
+    bool writeSourceFile(const QString& source, QString* folder, QString* baseName, QString* sourcePath,
+                         const QString& extension = QStringLiteral(".tmp"));
     /// The program to run and any arguments that come before the compile's
     /// own: the executable beside the program, or the request's "customPath"
     /// text when the request holds a valid value, read as a typed command

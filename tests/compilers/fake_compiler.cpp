@@ -7,6 +7,11 @@
 //   MOX_FAKE_PROF         file copied to <output base>.prof
 //   MOX_FAKE_DISASM       file copied to <output base>.disasm
 //   MOX_FAKE_SOURCE_COPY  file that receives a copy of the source file
+//   MOX_FAKE_SOURCE_LAST  when set, the source is the last argument and the output files are
+//                         written beside it (<source>.prof, <source>.disasm) when -profile or
+//                         -disasm asks for them, as the OpenCL compiler does; otherwise the
+//                         source is the first argument and the output base the second
+// An argument "-o" makes the fake write a small module file at the path that follows it.
 //   MOX_FAKE_EXIT         exit code (default 0)
 //   MOX_FAKE_CRASH        when set, the program aborts after recording
 
@@ -64,12 +69,31 @@ int main(int argc, char** argv)
         const std::string text = readAll(stdoutFile);
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
-    if (argc >= 3)
+    const bool sourceLast = !env("MOX_FAKE_SOURCE_LAST").empty();
+    const std::string source = sourceLast ? argv[argc - 1] : argv[1];
+    auto asked = [argc, argv](const char* flag)
+    {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == flag)
+                return true;
+        return false;
+    };
+    if (sourceLast)
+    {
+        if (asked("-profile"))
+            copyFile(env("MOX_FAKE_PROF"), source + ".prof");
+        if (asked("-disasm"))
+            copyFile(env("MOX_FAKE_DISASM"), source + ".disasm");
+    }
+    else if (argc >= 3)
     {
         copyFile(env("MOX_FAKE_PROF"), std::string(argv[2]) + ".prof");
         copyFile(env("MOX_FAKE_DISASM"), std::string(argv[2]) + ".disasm");
     }
-    if (argc >= 2 && !env("MOX_FAKE_SOURCE_COPY").empty())
-        copyFile(argv[1], env("MOX_FAKE_SOURCE_COPY"));
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "-o")
+            std::ofstream(argv[i + 1], std::ios::binary) << "module";
+    if (!env("MOX_FAKE_SOURCE_COPY").empty())
+        copyFile(source, env("MOX_FAKE_SOURCE_COPY"));
     return std::atoi(env("MOX_FAKE_EXIT").c_str());
 }

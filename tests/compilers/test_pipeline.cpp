@@ -219,13 +219,73 @@ TEST_F(PipelineTest, UnparsableEffectGivesOneFailedResult)
     EXPECT_TRUE(m_shared.kinds.isEmpty());
 }
 
-TEST_F(PipelineTest, XmlEffectGivesOneFailedResult)
+// Versions "", es2 and es3 (es3 sorts first by hash): the vertex shader with an
+// es3 piece is listed once per version it has code for, every vertex shader
+// before the first fragment shader.
+const char* const c_xmlEffect = R"(<jex>
+  <shader name="Frag" type="fragment"><code>frag text</code></shader>
+  <shader name="Vert" type="vertex"><code>shared;</code><code apiVersion="es3">es3 only;</code></shader>
+  <shader name="Geom" type="geometry"><code>geometry</code></shader>
+  <shader name="Empty" type="vertex"><code apiVersion="es2"/></shader>
+  <texture name="t" apiVersion="es2"/>
+</jex>)";
+
+TEST_F(PipelineTest, XmlEffectCompilesEveryVersionVerticesFirst)
 {
-    run(request(11, QStringLiteral("<jex></jex>")));
-    ASSERT_EQ(m_results.size(), 1);
-    EXPECT_FALSE(m_results[0].success);
-    EXPECT_FALSE(m_results[0].log.isEmpty());
+    const CompileInputData input = request(11, QString::fromLatin1(c_xmlEffect));
+    const CompileOutput returned = run(input);
+
+    EXPECT_EQ(returned.id, 0);
+    const QStringList names = {"Vert", "Empty", "Vert", "Frag"};
+    ASSERT_EQ(m_results.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_results[i].shaderName, names[i]);
+        EXPECT_EQ(m_results[i].firstLine, 0);
+        EXPECT_EQ(m_results[i].id, 1234567);
+    }
+    EXPECT_EQ(m_shared.kinds, (QList<int>{1, 1, 1, 2}));
+    // An empty shader is compiled all the same.
+    EXPECT_EQ(m_shared.sources, (QStringList{"shared;es3 only;", "", "shared;", "frag text"}));
+    EXPECT_EQ(input.kind, CompilerWisdom::JexXml);
+}
+
+TEST_F(PipelineTest, RefusedXmlEffectGivesOneFailedResult)
+{
+    const struct
+    {
+        const char* text;
+        const char* log;
+    } cases[] = {
+        {"not xml at all",
+         "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML\n"},
+        {"", nullptr},
+        {"<effect/>",
+         "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root <jex> element "
+         "not found\n"},
+        {R"(<jex><shader name="v" type="vertex"><file path="absent.vsh"/></shader></jex>)", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        m_results.clear();
+        run(request(11, QString::fromUtf8(c.text), m_scratch.path() + "/"));
+        ASSERT_EQ(m_results.size(), 1);
+        EXPECT_EQ(m_results[0].id, 1234567);
+        EXPECT_FALSE(m_results[0].success);
+        if (c.log)
+            EXPECT_EQ(m_results[0].log, QString::fromLatin1(c.log));
+        else
+            EXPECT_FALSE(m_results[0].log.isEmpty());
+    }
+    EXPECT_TRUE(m_results[0].log.contains(m_scratch.path("absent.vsh"))) << m_results[0].log.toStdString();
     EXPECT_TRUE(m_shared.kinds.isEmpty());
+
+    // A well-formed effect without shaders is no failure: nothing to compile.
+    m_results.clear();
+    run(request(11, QStringLiteral("<jex></jex>")));
+    EXPECT_TRUE(m_results.isEmpty());
 }
 
 TEST_F(PipelineTest, ShadersWithoutCodeAreSkipped)
