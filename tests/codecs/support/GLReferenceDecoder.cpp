@@ -13,19 +13,21 @@
 namespace codectest
 {
 
+// Entry points of GL 1.x have no pointer types in glext.h; their declarations
+// give them (decltype does not reference the symbols).
 struct GLReferenceDecoder::Functions
 {
-    PFNGLGETERRORPROC getError;
-    PFNGLGETSTRINGPROC getString;
+    decltype(&glGetError) getError;
+    decltype(&glGetString) getString;
     PFNGLGETSTRINGIPROC getStringi;
-    PFNGLGETINTEGERVPROC getIntegerv;
-    PFNGLGENTEXTURESPROC genTextures;
-    PFNGLDELETETEXTURESPROC deleteTextures;
-    PFNGLBINDTEXTUREPROC bindTexture;
-    PFNGLTEXPARAMETERIPROC texParameteri;
-    PFNGLPIXELSTOREIPROC pixelStorei;
+    decltype(&glGetIntegerv) getIntegerv;
+    decltype(&glGenTextures) genTextures;
+    decltype(&glDeleteTextures) deleteTextures;
+    decltype(&glBindTexture) bindTexture;
+    decltype(&glTexParameteri) texParameteri;
+    decltype(&glPixelStorei) pixelStorei;
     PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D;
-    PFNGLGETTEXIMAGEPROC getTexImage;
+    decltype(&glGetTexImage) getTexImage;
 };
 
 namespace
@@ -39,10 +41,13 @@ template <typename T> bool load(T& f, const char* name)
 
 } // namespace
 
-GLReferenceDecoder::GLReferenceDecoder()
+GLReferenceDecoder::GLReferenceDecoder(Driver driver)
 {
-    // Mesa's software rasteriser, whatever hardware the machine has.
+    // Mesa's software rasterisers, whatever hardware the machine has.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("GALLIUM_DRIVER", driver == Driver::Softpipe ? "softpipe" : "llvmpipe", 1);
+    const EGLint major = driver == Driver::Softpipe ? 3 : 4;
+    const EGLint minor = driver == Driver::Softpipe ? 3 : 5;
 
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (clientExtensions == nullptr ||
@@ -76,16 +81,17 @@ GLReferenceDecoder::GLReferenceDecoder()
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0)
         config = nullptr; // EGL_KHR_no_config_context: surfaceless contexts need none.
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        4,
+                                        major,
                                         EGL_CONTEXT_MINOR_VERSION,
-                                        5,
+                                        minor,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT)
     {
-        fail("no GL 4.5 core context on the surfaceless display");
+        fail("no GL " + std::to_string(major) + "." + std::to_string(minor) +
+             " core context on the surfaceless display");
         return;
     }
     m_context = context;

@@ -8,13 +8,23 @@
 namespace codectest
 {
 
-/// Decodes compressed blocks with Mesa's software GL: a GL 4.5 core context on
-/// EGL's surfaceless platform (no window system), glCompressedTexImage2D, then
-/// glGetTexImage. One object holds one context, current on the thread that made it.
+/// Decodes compressed blocks with Mesa's software GL: a core context on EGL's
+/// surfaceless platform (no window system), glCompressedTexImage2D, then
+/// glGetTexImage. One object holds one context, current on the thread that made
+/// it; the driver is chosen through GALLIUM_DRIVER, for the whole process.
 class GLReferenceDecoder
 {
 public:
-    GLReferenceDecoder();
+    enum class Driver
+    {
+        /// llvmpipe, GL 4.5 core. Its texture sampler reads back some formats
+        /// with approximate arithmetic (RGTC and S3TC alpha off by up to 2).
+        LLVMpipe,
+        /// softpipe, GL 3.3 core: texels come from Mesa's exact format decoders.
+        Softpipe,
+    };
+
+    explicit GLReferenceDecoder(Driver driver = Driver::LLVMpipe);
     ~GLReferenceDecoder();
     GLReferenceDecoder(const GLReferenceDecoder&) = delete;
     GLReferenceDecoder& operator=(const GLReferenceDecoder&) = delete;
