@@ -139,6 +139,8 @@ bool COGLShaderEffect::LoadEffectFromFilename(CJEXEffect* record, CMOXTString fi
         return false;
     }
 
+    if (!m_pContext)
+        return false;
     record->effect = new CMOXTJEXEffect(*m_pContext);
     const SUniformSemantic* own = nullptr;
     const unsigned ownCount = GetKalmirSemantics(&own);
@@ -295,6 +297,8 @@ bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJE
     if (api == OGLES2 || api == OGLES3)
         StripGLSLES2Modifiers(*parser);
     if (api == OGLES3 && !ReplaceGLES3Version(*parser))
+        return false;
+    if (!m_pContext)
         return false;
     *effect = new CMOXTJEXEffect(*m_pContext);
     unsigned unknown = 0;

@@ -594,3 +594,21 @@ TEST_F(GLShaderEffect, BuiltInTextGetsItsFlagsByNameAndBonePalettesPerBatch)
     EXPECT_EQ(current, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(GLShaderEffect, GLES3EffectDrawsAfterItsVersionIsRewritten)
+{
+    m_host.settings->api = OGLES3;
+    m_scene->SetMaterialDiffuse(0, MOXTVec3(0.0f, 1.0f, 0.0f));
+    std::string text = ColourEffect();
+    const auto replace = [&text](const std::string& from, const std::string& to)
+    { text.replace(text.find(from), from.size(), to); };
+    replace("\t\tattribute highp vec3 inVertex;\n", "\t\t#version 300 es\n\t\tin highp vec3 inVertex;\n");
+    replace("\t\tprecision mediump float;\n",
+            "\t\t#version 300 es\n\t\tprecision mediump float;\n\t\tout vec4 colour;\n");
+    replace("gl_FragColor = vec4(Diffuse, 1.0);", "colour = vec4(Diffuse, 1.0);");
+    const std::string file = m_dir.File("es3.jex");
+    WriteFile(file, text);
+    auto effect = Effect(file);
+    ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
+    EXPECT_EQ(Centre(Render(*effect, eRenderEffects)), (CPixel{0, 255, 0, 255}));
+}
