@@ -98,11 +98,14 @@ bool COGLShaderEffect::LoadTextures()
             continue;
         }
         const SMOXTJEXParserTexture& texture = parser.GetTexture(static_cast<unsigned>(index));
-        const bool viewportSized =
+        const bool viewportMarked =
             texture.width == CMOXTJEXParser::VIEWPORT_SIZE || texture.height == CMOXTJEXParser::VIEWPORT_SIZE;
+        // Only a render target follows the viewport: a file texture (which the parser also
+        // gives the marker) resized with the view would lose its image.
+        const bool viewportSized = viewportMarked && texture.renderToTexture;
         uint32_t width = texture.width;
         uint32_t height = texture.height;
-        if (viewportSized)
+        if (viewportMarked)
         {
             width = m_pData ? static_cast<uint32_t>(m_pData->GetViewportWidth()) : 0;
             height = m_pData ? static_cast<uint32_t>(m_pData->GetViewportHeight()) : 0;

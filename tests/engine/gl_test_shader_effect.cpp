@@ -14,6 +14,8 @@
 #include "toolkit/MOXTTangentSpace.h"
 #include "toolkit/MOXTVertexData.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -611,4 +613,49 @@ TEST_F(GLShaderEffect, GLES3EffectDrawsAfterItsVersionIsRewritten)
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
     EXPECT_EQ(Centre(Render(*effect, eRenderEffects)), (CPixel{0, 255, 0, 255}));
+}
+
+TEST_F(GLShaderEffect, TexturesLoadThroughTheManager)
+{
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(m_dir.File("wood.png"))));
+    const std::string samplers =
+        "\tTEXTURE 0 wood\n\tTEXTURE 1 Shot\n\tUNIFORM Wood TEXTURE0\n\tUNIFORM Shot TEXTURE1\n";
+    std::string text = ColourEffect(samplers);
+    text.replace(text.find("[TEXTURES]\n[/TEXTURES]\n"), 22,
+                 "[TEXTURES]\n\tFILE wood wood.png LINEAR-LINEAR-LINEAR\n[/TEXTURES]\n"
+                 "[TARGET]\n\tNAME Shot\n[/TARGET]\n");
+    const std::string file = m_dir.File("textured.jex");
+    WriteFile(file, text);
+    m_host.settings->viewportWidth = 320;
+    m_host.settings->viewportHeight = 200;
+    auto effect = Effect(file);
+    ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
+
+    const CTexture* wood = m_textures->Find(m_dir.File("wood.png").c_str());
+    ASSERT_NE(wood, nullptr);
+    EXPECT_FALSE(wood->UsingViewportSize()); // a file texture never follows the view
+    EXPECT_EQ(wood->GetWidth(), 4u);
+    const CTexture* target = m_textures->Find(m_dir.File("Shot").c_str());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->UsingViewportSize());
+    EXPECT_EQ(target->GetWidth(), 320u);
+    EXPECT_EQ(target->GetHeight(), 200u);
+    bool mipWarning = false;
+    for (const auto& item : m_output.items)
+        mipWarning =
+            mipWarning || (item.type == TaskListType::eWarning &&
+                           item.text == "Mipmapping is enabled for texture \"" + m_dir.File("wood.png") +
+                                            "\" but texture contains no mip levels!");
+    EXPECT_TRUE(mipWarning) << Describe(Rows());
+
+    // A texture file that cannot be read is reported with the loader's text and fails the load.
+    std::string missing = text;
+    missing.replace(missing.find("wood.png"), 8, "gone.png");
+    WriteFile(file, missing);
+    m_output.items.clear();
+    auto broken = Effect(file);
+    EXPECT_THROW(broken->Load(), std::runtime_error);
+    EXPECT_FALSE(ErrorRows().empty());
 }
