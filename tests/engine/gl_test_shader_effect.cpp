@@ -7,6 +7,7 @@
 #include "engine/CRenderPass.h"
 #include "engine/CTextureManager.h"
 #include "engine/SMatrixData.h"
+#include "engine/SceneMisc.h"
 #include "panels/TaskListParse.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
@@ -658,4 +659,50 @@ TEST_F(GLShaderEffect, TexturesLoadThroughTheManager)
     auto broken = Effect(file);
     EXPECT_THROW(broken->Load(), std::runtime_error);
     EXPECT_FALSE(ErrorRows().empty());
+}
+
+TEST_F(GLShaderEffect, PostProcessPassFeedsTheBuiltInQuad)
+{
+    const std::string text =
+        "[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n[TEXTURES]\n[/TEXTURES]\n"
+        "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\t\tattribute highp vec3 inVertex;\n"
+        "\t\tattribute mediump vec2 inTexCoord;\n\t\tvarying mediump vec2 TexCoord;\n"
+        "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); TexCoord = inTexCoord; }\n"
+        "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
+        "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+        "\t\tvarying mediump vec2 TexCoord;\n\t\tvoid main() { gl_FragColor = vec4(TexCoord, 0.0, 1.0); }\n"
+        "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+        "[EFFECT]\n\tNAME Quad\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV3\n"
+        "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+    const std::string file = m_dir.File("quad.jex");
+    WriteFile(file, text);
+    auto effect = Effect(file);
+    // The object's own mesh has no data at all: everything drawn must come from the quad.
+    SKIVMesh empty;
+    std::memset(&empty, 0, sizeof empty);
+    effect->mesh = &empty;
+    ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
+
+    const SMeshExt* quad = GetMiscKIVMesh(eKivMiscPostProcessQuad, 0);
+    ASSERT_NE(quad, nullptr);
+    CRenderPass pass;
+    pass.m_type = 2;
+    SMatrixData data;
+    data.objectIndex = 7;
+    m_renderer->InitRender(c_size, c_size, m_framebuffer);
+    m_renderer->Clear(0.0f, 0.0f, 1.0f);
+    effect->InitNode(&data, eRenderEffects, pass, 0);
+    m_renderer->SetVertexBufferForMesh(quad->preparedMesh, false);
+    m_renderer->DrawIndexedTriangleLists(quad->preparedMesh.numFaces * 3, 0,
+                                         quad->preparedMesh.faces.dataType);
+    effect->Disable();
+    std::vector<uint8_t> pixels(c_size * c_size * 4);
+    ASSERT_TRUE(m_renderer->GetScreenshotData(pixels.data(), c_size, c_size));
+    for (const auto& xy : {std::make_pair(8, 24), std::make_pair(24, 8), std::make_pair(16, 16)})
+    {
+        const CPixel p = At(pixels, xy.first, xy.second);
+        EXPECT_NEAR(p[0], (xy.first + 0.5) / c_size * 255, 3) << xy.first << "," << xy.second;
+        EXPECT_NEAR(p[1], (xy.second + 0.5) / c_size * 255, 3) << xy.first << "," << xy.second;
+        EXPECT_EQ(p[2], 0);
+    }
 }
