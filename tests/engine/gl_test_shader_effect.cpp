@@ -163,11 +163,15 @@ protected:
     }
 
     // One frame of the object through the effect in the mode; the pixels, bottom row first.
-    std::vector<uint8_t> Render(CTestShaderEffect& effect, ERenderMode mode, float red = 0.0f)
+    std::vector<uint8_t> Render(CTestShaderEffect& effect, ERenderMode mode, float red = 0.0f,
+                                bool depthTest = true)
     {
         m_renderer->InitRender(c_size, c_size, m_framebuffer);
         m_renderer->Clear(red, 0.0f, 0.0f);
-        m_renderer->EnableDepthTest();
+        if (depthTest)
+            m_renderer->EnableDepthTest();
+        else
+            m_renderer->DisableDepthTest();
         SMatrixData data;
         data.world = m_scene->GetObjectWorldMatrix(0);
         for (float& f : data.projection.f)
@@ -705,4 +709,34 @@ TEST_F(GLShaderEffect, PostProcessPassFeedsTheBuiltInQuad)
         EXPECT_NEAR(p[1], (xy.second + 0.5) / c_size * 255, 3) << xy.first << "," << xy.second;
         EXPECT_EQ(p[2], 0);
     }
+}
+
+TEST_F(GLShaderEffect, BlendingMaterialBlendsWithItsOwnFactors)
+{
+    const std::string file = m_dir.File("colour.jex");
+    WriteFile(file, ColourEffect());
+    auto effect = Effect(file);
+    ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
+
+    // Without the depth test the centre sees the sphere's front and back, so every blend
+    // applies twice. Additive: one, one.
+    m_scene->SetMaterialBlendMode(0, eBlendModeAdditive);
+    m_scene->SetMaterialDiffuse(0, MOXTVec3(0.0f, 0.25f, 0.0f));
+    ASSERT_TRUE(effect->HasAlpha());
+    const CPixel added = Centre(Render(*effect, eRenderEffects, 0.5f, false));
+    EXPECT_NEAR(added[0], 128, 1);
+    EXPECT_NEAR(added[1], 128, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND)); // Disable ends blending
+
+    // Modulate: destination colour, zero.
+    m_scene->SetMaterialBlendMode(0, eBlendModeModulate);
+    m_scene->SetMaterialDiffuse(0, MOXTVec3(0.5f, 1.0f, 1.0f));
+    const CPixel modulated = Centre(Render(*effect, eRenderEffects, 0.5f, false));
+    EXPECT_NEAR(modulated[0], 32, 1);
+    EXPECT_EQ(modulated[1], 0);
+
+    // The no-effects mode draws the effect's own form without blending.
+    const CPixel plain = Centre(Render(*effect, eRenderNoEffects, 0.5f, false));
+    EXPECT_NEAR(plain[0], 128, 1);
+    EXPECT_EQ(plain[1], 255);
 }
