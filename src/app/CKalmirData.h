@@ -62,8 +62,8 @@ public:
 
     // View state.
     void SetViewportSize(int width, int height);
-    int GetViewportWidth() const { return m_viewportWidth; }
-    int GetViewportHeight() const { return m_viewportHeight; }
+    int GetViewportWidth() const override { return m_viewportWidth; }
+    int GetViewportHeight() const override { return m_viewportHeight; }
     void SetSelectedNode(int node);
     int GetSelectedNode() const { return m_selectedNode; }
     void SetRenderingMode(ERenderMode mode);
@@ -120,19 +120,19 @@ public:
     void SetPathCollada2KIV(const std::string& path) { m_exporterPath = path; }
     std::string GetPathCollada2KIV() const { return m_exporterPath; }
     void SetDefaultAmbient(const MOXTVec3& colour) { m_defaultAmbient = colour; }
-    const MOXTVec3& GetDefaultAmbient() const { return m_defaultAmbient; }
+    MOXTVec3 GetDefaultAmbient() const override { return m_defaultAmbient; }
     void SetDefaultDiffuse(const MOXTVec3& colour) { m_defaultDiffuse = colour; }
-    const MOXTVec3& GetDefaultDiffuse() const { return m_defaultDiffuse; }
+    MOXTVec3 GetDefaultDiffuse() const override { return m_defaultDiffuse; }
     void SetDefaultSpecular(const MOXTVec3& colour) { m_defaultSpecular = colour; }
-    const MOXTVec3& GetDefaultSpecular() const { return m_defaultSpecular; }
+    MOXTVec3 GetDefaultSpecular() const override { return m_defaultSpecular; }
     void SetDefaultShininess(float shininess) { m_defaultShininess = shininess; }
-    float GetDefaultShininess() const { return static_cast<float>(m_defaultShininess); }
+    float GetDefaultShininess() const override { return static_cast<float>(m_defaultShininess); }
     MOXTVec3 GetDefaultLightDir() const override;
     MOXTVec4 GetDefaultLightPos() const override;
 
     // Compiler choice.
     /** The stored compiler index as read (3 names the custom compiler). */
-    int GetSelectedCompilerIndex() const { return m_compilerIndex; }
+    int GetSelectedCompilerIndex() const override { return m_compilerIndex; }
     /** The position in a list of count configurations to compile with: the stored index
      *  when it lies inside the list, otherwise position 2 (the last one of a shorter
      *  list); -1 for an empty list. */

@@ -35,6 +35,16 @@ public:
     virtual void SetKivFilename(const std::string& path, const std::string& builtInName) = 0;
     /** The main scene view's current camera (a new camera is made from it). */
     virtual SCamera GetCurrentCamera() const = 0;
+    /** Size of the main scene view in pixels; viewport-sized targets follow it. */
+    virtual int GetViewportWidth() const = 0;
+    virtual int GetViewportHeight() const = 0;
+    /** Material values shown where an effect has no material of the scene. */
+    virtual MOXTVec3 GetDefaultAmbient() const = 0;
+    virtual MOXTVec3 GetDefaultDiffuse() const = 0;
+    virtual MOXTVec3 GetDefaultSpecular() const = 0;
+    virtual float GetDefaultShininess() const = 0;
+    /** The chosen compiler's index as stored; it may lie outside the compiler list. */
+    virtual int GetSelectedCompilerIndex() const = 0;
 };
 
 /**

@@ -30,7 +30,10 @@ public:
     EAPIType GetAPIType() const override { return api; }
     std::string GetAppModifiedString() const override { return modifiedLine; }
     std::string GetBuiltInFilename() const override { return builtIn; }
-    MOXTVec3 GetDefaultLightDir() const override { return MOXTVec3(-0.5773502588f, -0.5773502588f, -0.5773502588f); }
+    MOXTVec3 GetDefaultLightDir() const override
+    {
+        return MOXTVec3(-0.5773502588f, -0.5773502588f, -0.5773502588f);
+    }
     MOXTVec4 GetDefaultLightPos() const override { return MOXTVec4(1000, 1000, 1000, 1); }
     std::string GetKivDirectory() const override { return kivDirectory; }
     ERenderMode GetRenderingMode() const override { return eRenderEffects; }
@@ -41,6 +44,21 @@ public:
         savedBuiltIn = builtInName;
     }
     SCamera GetCurrentCamera() const override { return currentCamera; }
+    int GetViewportWidth() const override { return viewportWidth; }
+    int GetViewportHeight() const override { return viewportHeight; }
+    MOXTVec3 GetDefaultAmbient() const override { return defaultAmbient; }
+    MOXTVec3 GetDefaultDiffuse() const override { return defaultDiffuse; }
+    MOXTVec3 GetDefaultSpecular() const override { return defaultSpecular; }
+    float GetDefaultShininess() const override { return defaultShininess; }
+    int GetSelectedCompilerIndex() const override { return compilerIndex; }
+
+    int viewportWidth = 640;
+    int viewportHeight = 480;
+    MOXTVec3 defaultAmbient = MOXTVec3(0.1f, 0.1f, 0.1f);
+    MOXTVec3 defaultDiffuse = MOXTVec3(0.8f, 0.8f, 0.8f);
+    MOXTVec3 defaultSpecular = MOXTVec3(1.0f, 1.0f, 1.0f);
+    float defaultShininess = 16.0f;
+    int compilerIndex = 2;
 };
 
 /// An output channel that keeps the task-list rows it is given.
@@ -112,7 +130,8 @@ struct SceneRecord
     SceneRecord(const SceneRecord&) = delete;
     SceneRecord& operator=(const SceneRecord&) = delete;
     /// Writes the scene to path with the texts; false when it cannot.
-    bool Write(const std::string& path, const char* options = "cS=2\n", const char* history = "exported") const;
+    bool Write(const std::string& path, const char* options = "cS=2\n",
+               const char* history = "exported") const;
 };
 
 } // namespace scenefixture

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/ERenderMode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class C3DCapabilities;
+class CMOXTString;
+class COutputController;
+class CRenderPass;
+class CScene;
+class CShaderOutput;
+class CTextureManager;
+class IEngineSettings;
+struct SKIVMesh;
+struct SMatrixData;
+struct SMOXTContext;
+
+/**
+ * The effect a material is drawn with. The render loop drives one object as: InitNode once;
+ * then InitPass and, per bone batch, InitBoneBatch followed by the draw, again while
+ * HasMorePasses answers true after a pass; finally Disable. Effects whose HasAlpha is true are
+ * drawn after the opaque ones. The GUI thread only, with the GL context current.
+ */
+class CEffect
+{
+public:
+    /** Nothing is owned but the two shared references; textures and passes may be null, and a
+     *  null output reports nothing. */
+    CEffect(const CScene* scene, SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
+            std::shared_ptr<IEngineSettings> data, CTextureManager* textureManager,
+            std::vector<CRenderPass>* renderPasses, COutputController* output, CShaderOutput* shaderOutput);
+    virtual ~CEffect();
+
+    CEffect(const CEffect&) = delete;
+    CEffect& operator=(const CEffect&) = delete;
+
+    /** Loads or reloads the effect for its material; throws std::runtime_error on failure. */
+    virtual bool Load() = 0;
+    /** Prepares drawing one object: matrices, render mode, pass and the substitute texture. */
+    virtual void InitNode(SMatrixData* data, ERenderMode mode, const CRenderPass& pass,
+                          unsigned substitute) = 0;
+    virtual void InitBoneBatch(SMatrixData* data, unsigned batch) = 0;
+    virtual void InitPass(SMatrixData* data) = 0;
+    virtual bool HasMorePasses() = 0;
+    virtual void Disable() = 0;
+    /** The material blends: its objects are drawn after the opaque ones. */
+    virtual bool HasAlpha() = 0;
+    /** This effect is still the right kind for its material. */
+    virtual bool CorrectType() = 0;
+    /** Meshes are drawn in the default vertex layout rather than the effect file's. */
+    virtual bool RequiesDefaultVertexLayout() = 0;
+    /** The material index; -1 for none. */
+    virtual int GetMaterialNumber() const = 0;
+    virtual void SetMaterialNumber(unsigned material) = 0;
+    /** The material's effect source changed. */
+    virtual bool HasChanged() = 0;
+    /** The effect's name inside its JEX file; null here. */
+    virtual const CMOXTString* GetEffectName() const;
+    /** Object i's prepared mesh in the layout the effect draws. */
+    virtual const SKIVMesh* GetMesh(unsigned object) const = 0;
+    /** Reports the passed (true) or failed (false) row of this effect. */
+    virtual void OutputMessage(bool passed) = 0;
+    /** A file the effect was loaded from changed since. */
+    virtual bool TimeStampOld() = 0;
+    /** The JEX text the effect is built from. */
+    virtual std::string GetEffectFileContents() = 0;
+
+protected:
+    const CScene* m_pScene;
+    SMOXTContext* m_pContext;
+    std::shared_ptr<C3DCapabilities> m_pCapabilities;
+    std::shared_ptr<IEngineSettings> m_pData;
+    CTextureManager* m_pTextureManager;
+    COutputController* m_pOutputController;
+    CShaderOutput* m_pShaderOutput;
+    ERenderMode m_eRenderMode;
+    std::vector<CRenderPass>* m_pRenderPasses;
+    /** Set only by the effect that draws a render pass of a JEX file. */
+    bool m_bPassEffect;
+};

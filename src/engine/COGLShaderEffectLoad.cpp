@@ -1,0 +1,307 @@
+#include "engine/COGLShaderEffect.h"
+
+#include "compilers/AvailableCompilers.h"
+#include "compilers/CCompiler.h"
+#include "compilers/ICompilerConfiguration.h"
+#include "engine/C3DCapabilities.h"
+#include "engine/CKalmirText.h"
+#include "engine/COutputController.h"
+#include "engine/CScene.h"
+#include "engine/GLSLES2GLSL.h"
+#include "engine/IEngineHost.h"
+#include "engine/ProgramSemantics.h"
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit_gl/MOXTContext.h"
+#include "toolkit_gl/MOXTJEXEffect.h"
+
+#include <QDateTime>
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+std::string Str(const CMOXTString& s)
+{
+    return s.c_str() ? std::string(s.c_str(), s.length()) : std::string();
+}
+
+CMOXTString Text(const std::string& s)
+{
+    return CMOXTString(s.c_str(), s.size());
+}
+
+std::string LowerSuffix(const std::string& file)
+{
+    const size_t dot = file.rfind('.');
+    std::string suffix = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    for (char& c : suffix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix;
+}
+
+// A malloc'ed replacement for a shader's code text, as the parser's records own theirs.
+void ReplaceCode(SMOXTJEXParserShader& shader, char* code)
+{
+    std::free(shader.code);
+    shader.code = code;
+}
+
+} // namespace
+
+bool COGLShaderEffect::LoadEffectFromFilename(CMOXTString file, CMOXTString effect)
+{
+    if (m_Effect.IsLoaded())
+        return true;
+    if (LowerSuffix(Str(file)) != "jex")
+        m_pOutputController->TaskListAddItem(
+            "File extension is not jex. Only Talvora Effect Files can be used for OpenGL and OpenGL ES2.",
+            file, 0, TaskListType::eWarning);
+    if (!LoadEffectFromFilename(&m_Effect, file, effect))
+        return false;
+    const int required = UniformComponentsRequired();
+    if (required > m_pCapabilities->MaxVertexUniformComponents())
+    {
+        m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eTooManyUniforms),
+                                             TaskListType::eError);
+        return false;
+    }
+    return true;
+}
+
+bool COGLShaderEffect::LoadEffectFromFilename(CJEXEffect* record, CMOXTString file, CMOXTString effect)
+{
+    delete record->effect;
+    record->effect = nullptr;
+    delete record->parser;
+    record->parser = new CMOXTJEXParser();
+    CMOXTJEXParser& parser = *record->parser;
+    CMOXTString error;
+    if (parser.ParseFromFile(file.c_str() ? file.c_str() : "", &error) != 0)
+    {
+        m_pOutputController->TaskListAddItemParseJEXString(error, file);
+        return false;
+    }
+    if (effect.empty() && parser.GetNumberEffects() > 0)
+        effect = parser.GetEffect(0).name.String();
+
+    const SMOXTJEXParserEffect* chosen = nullptr;
+    for (unsigned i = 0; i < parser.GetNumberEffects() && !chosen; ++i)
+        if (parser.GetEffect(i).name.String() == effect)
+            chosen = &parser.GetEffect(i);
+    if (!chosen)
+    {
+        m_pOutputController->TaskListAddItem(
+            Text("Effect '" + Str(effect) + "' not found in JEX file '" + Str(file) + "'."), file, -1,
+            TaskListType::eError);
+        return false;
+    }
+
+    const EAPIType api = m_pData ? m_pData->GetAPIType() : OGLES2;
+    if (api == OGLES2 && !ValidShaders(file))
+        return false;
+    if (api == OGLES2 || api == OGLES3)
+        StripGLSLES2Modifiers(&parser);
+    if (api == OGLES3 && !ReplaceGLES3Version(&parser))
+    {
+        m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eUnknownGLSLESVersion),
+                                             TaskListType::eError);
+        return false;
+    }
+
+    bool texturesValid = true;
+    for (unsigned i = 0; i < chosen->textures.GetSize(); ++i)
+        if (parser.FindTextureByName(chosen->textures[i].name) < 0)
+            texturesValid = false;
+
+    for (unsigned i = 0; i < parser.GetNumberRenderPasses(); ++i)
+    {
+        const SMOXTJEXRenderPass& pass = parser.GetRenderPass(i);
+        if (pass.renderPassType != eMOXTJEXRenderPass_Camera || pass.cameraName.empty())
+            continue;
+        bool found = false;
+        for (int c = 0; c < m_pScene->NumberOfCameras() && !found; ++c)
+            found = m_pScene->GetCameraName(c) == Str(pass.cameraName);
+        if (!found)
+        {
+            m_pOutputController->TaskListAddItem(
+                Text("Camera '" + Str(pass.cameraName) + "' not found in KIV file."), file, -1,
+                TaskListType::eError);
+            return false;
+        }
+    }
+    if (!texturesValid)
+    {
+        m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eInvalidTextures),
+                                             TaskListType::eError);
+        return false;
+    }
+
+    if (!m_pContext)
+        return false;
+    record->effect = new CMOXTJEXEffect(*m_pContext);
+    const SUniformSemantic* own = nullptr;
+    const unsigned ownCount = GetKalmirSemantics(&own);
+    std::vector<SMOXTJEXUniformSemantic> rows(own, own + ownCount);
+    if (record->effect->RegisterUniformSemantic(rows.data(), ownCount, &error) != 0)
+    {
+        m_pOutputController->TaskListAddItemParseJEXString(error, file);
+        return false;
+    }
+    unsigned unknown = 0;
+    if (record->effect->Load(parser, effect.c_str(), file.c_str(), nullptr, unknown, &error) != 0)
+    {
+        m_pOutputController->TaskListAddItemParseJEXString(error, file);
+        return false;
+    }
+    if (unknown != 0)
+        m_pOutputController->TaskListAddItemParseJEXString(error, file);
+    return true;
+}
+
+bool COGLShaderEffect::ValidShaders(CMOXTString file)
+{
+    std::list<SMOXTJEXParserShader*> vertex;
+    std::list<SMOXTJEXParserShader*> fragment;
+    if (!m_Effect.parser)
+        return true;
+    CMOXTJEXParser& parser = *m_Effect.parser;
+    for (unsigned i = 0; i < parser.GetNumberVertexShaders(); ++i)
+        vertex.push_back(&parser.GetVertexShader(i));
+    for (unsigned i = 0; i < parser.GetNumberFragmentShaders(); ++i)
+        fragment.push_back(&parser.GetFragmentShader(i));
+    const bool vertexValid = ValidateShaders(vertex, true, file);
+    const bool fragmentValid = ValidateShaders(fragment, false, file);
+    return vertexValid && fragmentValid;
+}
+
+bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& shaders, bool vertex,
+                                       CMOXTString file)
+{
+    bool valid = true;
+    for (const SMOXTJEXParserShader* shader : shaders)
+    {
+        const bool fromFile = shader->useFileName && shader->fileName && shader->fileName[0];
+        const CMOXTString reportFile = fromFile ? CMOXTString(shader->fileName) : file;
+        if (!shader->code)
+        {
+            m_pOutputController->TaskListAddItem(Text(std::string(vertex ? "Vertex" : "Fragment") +
+                                                      " shader '" + Str(shader->name.String()) + "' empty."),
+                                                 reportFile, -1, TaskListType::eError);
+            continue;
+        }
+        // Leading line feeds put an inline shader's lines at their effect-file line numbers.
+        std::string source = fromFile ? std::string() : std::string(shader->firstLineNumber, '\n');
+        source += shader->code;
+
+        // A stored index outside the list (an old or edited preference) must not pick an
+        // entry that does not exist; it takes the same fallback as the editor's compiles.
+        const auto& compilers = CompilerWisdom::availableCompilers();
+        const int position =
+            ValidationCompilerPosition(m_pData ? m_pData->GetSelectedCompilerIndex() : 2, compilers.size());
+        if (position < 0)
+            return valid;
+
+        CompileInputData request;
+        request.id = QDateTime::currentMSecsSinceEpoch();
+        request.source = QString::fromUtf8(source.c_str());
+        request.kind = vertex ? CompilerWisdom::Vertex : CompilerWisdom::Fragment;
+        CCompiler compiler;
+        const CompileOutput output = compiler.runCompile(compilers.at(position)->getInstance(), request);
+        if (output.processResult == 0 && output.exitCode != 0)
+        {
+            m_pOutputController->TaskListAddItemParseJEXString(CMOXTString(output.log.toUtf8().constData()),
+                                                               reportFile);
+            valid = false;
+        }
+    }
+    return valid;
+}
+
+bool COGLShaderEffect::StripGLSLES2Modifiers(CMOXTJEXParser* parser)
+{
+    for (unsigned i = 0; i < parser->GetNumberVertexShaders(); ++i)
+        if (parser->GetVertexShader(i).code)
+            ReplaceCode(parser->GetVertexShader(i),
+                        RemoveOGLESModifiersForOGL(parser->GetVertexShader(i).code));
+    for (unsigned i = 0; i < parser->GetNumberFragmentShaders(); ++i)
+        if (parser->GetFragmentShader(i).code)
+            ReplaceCode(parser->GetFragmentShader(i),
+                        RemoveOGLESModifiersForOGL(parser->GetFragmentShader(i).code));
+    return true;
+}
+
+bool COGLShaderEffect::ReplaceGLES3Version(CMOXTJEXParser* parser)
+{
+    const auto convert = [](SMOXTJEXParserShader& shader)
+    {
+        if (!shader.code)
+            return true;
+        char* converted = ConvertOGLESVersionForOGL(shader.code);
+        if (!converted)
+            return false;
+        ReplaceCode(shader, converted);
+        return true;
+    };
+    for (unsigned i = 0; i < parser->GetNumberVertexShaders(); ++i)
+        if (!convert(parser->GetVertexShader(i)))
+            return false;
+    for (unsigned i = 0; i < parser->GetNumberFragmentShaders(); ++i)
+        if (!convert(parser->GetFragmentShader(i)))
+            return false;
+    return true;
+}
+
+bool COGLShaderEffect::LoadEffect()
+{
+    if (m_Effect.IsLoaded())
+        return true;
+    return LoadAndInitJEXFromMemory(GetEffectFileContents(), &m_Effect.parser, &m_Effect.effect);
+}
+
+bool COGLShaderEffect::LoadEffectWhite()
+{
+    if (m_EffectWhite.IsLoaded())
+        return true;
+    return LoadAndInitJEXFromMemory(GetWhiteEffectFromMemory(GetEffectFileContents()), &m_EffectWhite.parser,
+                                    &m_EffectWhite.effect);
+}
+
+bool COGLShaderEffect::LoadEffectDepthComplexity()
+{
+    if (m_EffectDepthComplexity.IsLoaded())
+        return true;
+    return LoadAndInitJEXFromMemory(GetDepthComplexityEffectFromMemory(GetEffectFileContents()),
+                                    &m_EffectDepthComplexity.parser, &m_EffectDepthComplexity.effect);
+}
+
+bool COGLShaderEffect::LoadEffect(CJEXEffect* record, const std::string& text)
+{
+    return LoadAndInitJEXFromMemory(text, &record->parser, &record->effect);
+}
+
+bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJEXParser** parser,
+                                                CMOXTJEXEffect** effect)
+{
+    // The old binding refers to the old parse.
+    delete *effect;
+    *effect = nullptr;
+    delete *parser;
+    *parser = new CMOXTJEXParser();
+    CMOXTString error;
+    if ((*parser)->ParseFromMemory(text.c_str(), &error) != 0 || (*parser)->GetNumberEffects() == 0)
+        return false;
+    const EAPIType api = m_pData ? m_pData->GetAPIType() : OGLES2;
+    if (api == OGLES2 || api == OGLES3)
+        StripGLSLES2Modifiers(*parser);
+    if (api == OGLES3 && !ReplaceGLES3Version(*parser))
+        return false;
+    if (!m_pContext)
+        return false;
+    *effect = new CMOXTJEXEffect(*m_pContext);
+    unsigned unknown = 0;
+    const CMOXTString name = (*parser)->GetEffect(0).name.String();
+    return (*effect)->Load(**parser, name.c_str(), "", nullptr, unknown, &error) == 0;
+}
