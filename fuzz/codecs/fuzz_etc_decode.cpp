@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     const size_t blockBytes = (format == LPF_ETC2_RGBA || format == LPF_EAC_RG11) ? 16 : 8;
     std::vector<uint8_t> source(size_t((width + 3) / 4) * ((height + 3) / 4) * blockBytes);
-    std::memcpy(source.data(), bytes, size < source.size() ? size : source.size());
+    const size_t copied = size < source.size() ? size : source.size();
+    if (copied != 0)
+        std::memcpy(source.data(), bytes, copied);
     std::vector<uint8_t> out(answer);
     if (answer == 0)
         return 0;
