@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-tools
   libtinyxml2-dev libpugixml-dev libb64-dev libstb-dev libastcenc-dev
+  libegl-dev libsquish-dev
   locales
 )
 
