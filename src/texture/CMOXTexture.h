@@ -55,8 +55,8 @@ public:
     /// data size (the bytes it had are kept from the start, new ones are zero); a layout without
     /// a valid data size is refused for such a texture: false, nothing changed. A texture
     /// without data only takes the new header fields.
-    bool setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth, uint32_t numMipMaps,
-                   uint32_t numArrayMembers, uint32_t numFaces);
+    bool setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
+                   uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces);
 
     /// The header's layout setters, each through setLayout() (a refused change is ignored).
     void setPixelFormat(PixelType pixelFormat) override;

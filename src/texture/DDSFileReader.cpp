@@ -103,7 +103,8 @@ uint32_t classicD3DFormat(const uint8_t* pf)
         for (const ClassicRow& row : kClassicRows)
             if (row.kind == kind && row.bits == bits &&
                 (row.alpha == AlphaFlag::Any || (row.alpha == AlphaFlag::Set) == alpha) &&
-                maskMatches(row.r, r) && maskMatches(row.g, g) && maskMatches(row.b, b) && maskMatches(row.a, a))
+                maskMatches(row.r, r) && maskMatches(row.g, g) && maskMatches(row.b, b) &&
+                maskMatches(row.a, a))
                 return row.d3dFormat;
         return 0;
     }

@@ -4,7 +4,7 @@
 #include "texture/CMOXTexture.h"
 #include "texture/FileInput.h"
 #include "texture/FormatCode.h"
-#include "texture/RadianceCheck.h"
+#include "texture/ImageStructureCheck.h"
 
 #include <stb_image.h>
 
@@ -57,6 +57,11 @@ bool isUncompressedPSD(const std::vector<uint8_t>& f)
     return at + 2 <= f.size() && f[at] == 0 && f[at + 1] == 0;
 }
 
+bool isPNM(const std::vector<uint8_t>& f)
+{
+    return f.size() >= 2 && f[0] == 'P' && (f[1] == '5' || f[1] == '6');
+}
+
 uint64_t letterFormat(int channels, uint8_t bits)
 {
     using formatcode::letters;
@@ -86,23 +91,30 @@ void CMOXTexture::readImage(std::FILE* file)
     const int length = static_cast<int>(fileSize);
 
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        width > kMaxImageDimension || height > kMaxImageDimension || channels < 1 || channels > 4)
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) || width <= 0 ||
+        height <= 0 || width > kMaxImageDimension || height > kMaxImageDimension || channels < 1 ||
+        channels > 4)
         return;
     const bool hdr = stbi_is_hdr_from_memory(bytes.data(), length) != 0;
-    const bool wide =
-        !hdr && (isPNG(bytes) || isUncompressedPSD(bytes)) && stbi_is_16_bit_from_memory(bytes.data(), length);
+    const bool wide = !hdr && (isPNG(bytes) || isUncompressedPSD(bytes)) &&
+                      stbi_is_16_bit_from_memory(bytes.data(), length);
+    // 16-bit PNM samples come back as stored, most significant byte first; they
+    // are read at 8 bits by keeping that byte.
+    const bool pnm16 = !hdr && !wide && isPNM(bytes) && stbi_is_16_bit_from_memory(bytes.data(), length);
     const uint64_t channelBytes = hdr ? 4 : wide ? 2 : 1;
-    const uint64_t decodedBound = uint64_t(width) * uint64_t(height) * 4 * channelBytes;
+    const uint64_t decodedBound =
+        uint64_t(width) * uint64_t(height) * uint64_t(channels) * (pnm16 ? 2 : channelBytes);
     if (decodedBound > kMaxDecodedPerFileByte * fileSize)
         return;
     if (hdr && !isRadianceDataComplete(bytes.data(), bytes.size()))
+        return;
+    if (isPNG(bytes) && !arePNGChunksComplete(bytes.data(), bytes.size()))
         return;
 
     std::unique_ptr<void, StbFree> pixels;
     if (hdr)
         pixels.reset(stbi_loadf_from_memory(bytes.data(), length, &width, &height, &channels, 0));
-    else if (wide)
+    else if (wide || pnm16)
         pixels.reset(stbi_load_16_from_memory(bytes.data(), length, &width, &height, &channels, 0));
     else
         pixels.reset(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 0));
@@ -134,7 +146,14 @@ void CMOXTexture::readImage(std::FILE* file)
     if (size == 0 || size != uint64_t(width) * uint64_t(height) * uint64_t(channels) * channelBytes)
         return;
     m_Data.assign(size, 0);
-    std::memcpy(m_Data.data(), pixels.get(), size);
+    if (pnm16)
+    {
+        const uint8_t* samples = static_cast<const uint8_t*>(pixels.get());
+        for (uint64_t i = 0; i < size; ++i)
+            m_Data[i] = samples[2 * i];
+    }
+    else
+        std::memcpy(m_Data.data(), pixels.get(), size);
 }
 
 } // namespace moxtexture

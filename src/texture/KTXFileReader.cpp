@@ -20,8 +20,10 @@ namespace moxtexture
 namespace
 {
 
-constexpr uint8_t kKTX1Identifier[12] = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint8_t kKTX2Identifier[12] = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x32, 0x30, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kKTX1Identifier[12] = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31,
+                                         0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kKTX2Identifier[12] = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x32,
+                                         0x30, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint32_t kKTX1HeaderSize = 64;
 constexpr uint32_t kKTX2HeaderSize = 80;
 constexpr uint32_t kKTXEndianness = 0x04030201;
@@ -50,8 +52,8 @@ void skip(std::istream& in, uint64_t n, uint64_t fileSize)
 // Scaled formats and the packed A8B8G8R8 formats, which have no pixel format here.
 bool isExcludedVkFormat(uint32_t vkFormat)
 {
-    static const uint32_t kExcluded[] = {11, 12, 18, 19, 25, 26, 32, 33, 39, 40, 46, 47, 51, 52, 53,
-                                         54, 55, 56, 57, 60, 61, 66, 67, 72, 73, 79, 80, 86, 87, 93, 94};
+    static const uint32_t kExcluded[] = {11, 12, 18, 19, 25, 26, 32, 33, 39, 40, 46, 47, 51, 52, 53, 54,
+                                         55, 56, 57, 60, 61, 66, 67, 72, 73, 79, 80, 86, 87, 93, 94};
     if (vkFormat >= 1000156001u && vkFormat <= 1000156033u) // multi-planar YCbCr
         return true;
     return std::find(std::begin(kExcluded), std::end(kExcluded), vkFormat) != std::end(kExcluded);
@@ -91,7 +93,8 @@ void CMOXTexture::readKTX1(std::istream& in, uint64_t fileSize)
     uint8_t h[kKTX1HeaderSize];
     if (!fileinput::read(in, h, sizeof h) || readLE32(h + 12) != kKTXEndianness)
         return;
-    const uint32_t glType = readLE32(h + 16), glFormat = readLE32(h + 24), glInternalFormat = readLE32(h + 28);
+    const uint32_t glType = readLE32(h + 16), glFormat = readLE32(h + 24),
+                   glInternalFormat = readLE32(h + 28);
     const uint32_t arrayElements = readLE32(h + 48);
     const uint32_t keyValueBytes = readLE32(h + 60);
     m_sHeader.u32Width = readLE32(h + 36);
@@ -136,7 +139,10 @@ void CMOXTexture::readKTX2(std::istream& in, uint64_t fileSize)
         return;
     if (width == 0 || (height == 0 && depth != 0) || dfdLength == 0)
         return;
-    if (int64_t(kvdOffset) - int64_t(dfdOffset) != int64_t(dfdLength))
+    // The descriptor ends where the key/value data begin; a file without key/value
+    // data gives their offset as 0, as the format asks.
+    const bool noKeyValues = kvdLength == 0 && kvdOffset == 0;
+    if (!noKeyValues && int64_t(kvdOffset) - int64_t(dfdOffset) != int64_t(dfdLength))
         return;
 
     m_sHeader.u32Width = width;
@@ -199,8 +205,9 @@ void CMOXTexture::readKTX2(std::istream& in, uint64_t fileSize)
     ReadKTXImageData(in, layers, true);
 }
 
-void CMOXTexture::readKTX2BasisLZ(std::istream& in, uint64_t fileSize, uint32_t kvdByteLength, uint64_t sgdByteOffset,
-                                  uint64_t sgdByteLength, uint32_t levelCount, uint8_t transfer)
+void CMOXTexture::readKTX2BasisLZ(std::istream& in, uint64_t fileSize, uint32_t kvdByteLength,
+                                  uint64_t sgdByteOffset, uint64_t sgdByteLength, uint32_t levelCount,
+                                  uint8_t transfer)
 {
     if (sgdByteLength == 0)
         return;
@@ -311,11 +318,10 @@ void CMOXTexture::readKTXKeyValueData(std::istream& in, uint32_t byteCount)
             PixelType format;
             LumakitVariableType channelType = getChannelType();
             LumakitColourSpace colourSpace = getColourSpace();
-            const bool mapped =
-                key == "KTXglFormat"
-                    ? getTalvoraFormatOGL(format, channelType, colourSpace, readLE32(value), readLE32(value + 4),
-                                          readLE32(value + 8))
-                    : getTalvoraFormatDXGI(format, channelType, colourSpace, readLE32(value));
+            const bool mapped = key == "KTXglFormat"
+                                    ? getTalvoraFormatOGL(format, channelType, colourSpace, readLE32(value),
+                                                          readLE32(value + 4), readLE32(value + 8))
+                                    : getTalvoraFormatDXGI(format, channelType, colourSpace, readLE32(value));
             if (!mapped)
                 continue;
             m_sHeader.u64PixelFormat = format.PixelTypeID;
@@ -337,7 +343,8 @@ void CMOXTexture::ReadKTXImageData(std::istream& in, uint32_t numberOfArrayEleme
     const bool blockCompressed = blockW * blockH * blockD > 1;
 
     // Reads a whole level in one piece to where it belongs.
-    const auto readLevel = [&](uint32_t level) {
+    const auto readLevel = [&](uint32_t level)
+    {
         uint8_t* to = getDataPtr(level, 0, 0, 0);
         const uint64_t n = getDataSize(static_cast<int>(level), true, true);
         if (to && uint64_t(to - m_Data.data()) + n <= m_Data.size())

@@ -1,4 +1,4 @@
-#include "texture/RadianceCheck.h"
+#include "texture/ImageStructureCheck.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +126,23 @@ bool isRadianceDataComplete(const uint8_t* data, size_t size)
                 return false;
     }
     return true;
+}
+
+bool arePNGChunksComplete(const uint8_t* data, size_t size)
+{
+    constexpr size_t kSignatureSize = 8, kChunkOverhead = 12; // length, type, checksum
+    size_t at = kSignatureSize;
+    while (at <= size && size - at >= kChunkOverhead)
+    {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - kChunkOverhead)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += kChunkOverhead + length;
+    }
+    return false;
 }
 
 } // namespace moxtexture

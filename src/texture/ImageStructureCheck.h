@@ -1,5 +1,7 @@
 #pragma once
 
+// Structure checks of image files that the decoder would otherwise trust.
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,5 +14,10 @@ namespace moxtexture
 /// The decoder never returns on a zero count or a scanline cut short, so such a
 /// file is refused before it reaches the decoder.
 bool isRadianceDataComplete(const uint8_t* data, size_t size);
+
+/// Whether a PNG file's chunks, from the signature up to the end chunk, each lie
+/// wholly inside the file. The decoder sizes its buffer for the image data from
+/// the lengths the chunks declare, before it reads them.
+bool arePNGChunksComplete(const uint8_t* data, size_t size);
 
 } // namespace moxtexture
