@@ -324,6 +324,17 @@ TEST(KtxReader, Ktx2BasisLZ)
     ASSERT_EQ(global.u32DataSize, k.globalData.size());
     EXPECT_EQ(0, std::memcmp(global.Data.get(), k.globalData.data(), k.globalData.size()));
 
+    // Two levels: the descriptors go level 0 first, the images smallest level first.
+    Ktx2File mips = k;
+    mips.width = mips.height = 8;
+    mips.levels = 2;
+    mips.globalData = basisLZGlobalData({{5, 0}, {2, 1}});
+    mips.levelData = {sequence(5, 10), sequence(3, 90)};
+    const CMOXTexture m = load(mips.bytes());
+    EXPECT_TRUE(holds(m, 0, 0, 0, sequence(5, 10)));
+    EXPECT_TRUE(holds(m, 1, 0, 0, sequence(3, 90)));
+    EXPECT_EQ(m.getMetaData(kMox3, 7).u32DataSize, mips.globalData.size());
+
     const struct
     {
         const char* what;
