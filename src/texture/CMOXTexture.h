@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <vector>
 
 namespace moxtexture
@@ -54,8 +55,8 @@ public:
     /// data size (the bytes it had are kept from the start, new ones are zero); a layout without
     /// a valid data size is refused for such a texture: false, nothing changed. A texture
     /// without data only takes the new header fields.
-    bool setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth, uint32_t numMipMaps,
-                   uint32_t numArrayMembers, uint32_t numFaces);
+    bool setLayout(PixelType pixelFormat, uint32_t width, uint32_t height, uint32_t depth,
+                   uint32_t numMipMaps, uint32_t numArrayMembers, uint32_t numFaces);
 
     /// The header's layout setters, each through setLayout() (a refused change is ignored).
     void setPixelFormat(PixelType pixelFormat) override;
@@ -73,6 +74,25 @@ private:
     void readHDRData(std::FILE* file);
     void readBasisLZData(std::FILE* file);
     void readLegacyData(std::FILE* file);
+
+    // KTX and KTX 2 (KTXFileReader.cpp).
+    void readKTX(std::istream& in);
+    void readKTX1(std::istream& in, uint64_t fileSize);
+    void readKTX2(std::istream& in, uint64_t fileSize);
+    void readKTX2BasisLZ(std::istream& in, uint64_t fileSize, uint32_t kvdByteLength, uint64_t sgdByteOffset,
+                         uint64_t sgdByteLength, uint32_t levelCount, uint8_t transfer);
+    /// Applies the key/value pairs of a byteCount-byte area that starts at the stream's position.
+    void readKTXKeyValueData(std::istream& in, uint32_t byteCount);
+    /// Fills the sized buffer from the stream's position, level by level.
+    void ReadKTXImageData(std::istream& in, uint32_t numberOfArrayElements, bool isKTX2);
+    // DDS (DDSFileReader.cpp), ASTC (ASTCFileReader.cpp), ordinary images (ImageFileReader.cpp).
+    void readDDS(std::FILE* file);
+    void readASTC(std::istream& in);
+    void readImage(std::FILE* file);
+    /// Sizes the zero-filled buffer when the file holds at least its size (times
+    /// expansion) in bytesLeft; a larger size gives the empty texture. False when
+    /// there is nothing to read.
+    bool sizeDataFor(uint64_t bytesLeft, uint64_t expansion = 1);
 
     std::vector<uint8_t> m_Data;
 };

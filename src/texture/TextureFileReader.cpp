@@ -1,6 +1,8 @@
 // Reading texture files into CMOXTexture: extension dispatch and the MOX reader.
+// The other readers live in their own files (KTX, DDS, ASTC, ordinary images).
 
 #include "texture/CMOXTexture.h"
+#include "texture/FileInput.h"
 #include "texture/LegacyHeaderConversion.h"
 #include "texture/Platform.h"
 
@@ -15,11 +17,6 @@ namespace moxtexture
 
 namespace
 {
-
-// BasisLZ images are far smaller than the ETC1S data they expand to, so their
-// buffer cannot be bounded by the bytes left in the file; it is bounded by this
-// multiple of them instead.
-constexpr uint64_t kMaxBasisLZExpansion = 4096;
 
 struct FileCloser
 {
@@ -37,27 +34,12 @@ std::string lowerCaseExtension(const char* path)
 
 bool readBytes(std::FILE* f, void* to, uint64_t n)
 {
-    return n == 0 || std::fread(to, 1, n, f) == n;
-}
-
-uint64_t tell(std::FILE* f)
-{
-    const long long at = ftello(f);
-    return at < 0 ? 0 : static_cast<uint64_t>(at);
+    return fileinput::read(f, to, n);
 }
 
 bool seek(std::FILE* f, uint64_t offset)
 {
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-uint64_t fileSizeOf(std::FILE* f)
-{
-    if (fseeko(f, 0, SEEK_END) != 0)
-        return 0;
-    const uint64_t size = tell(f);
-    seek(f, 0);
-    return size;
 }
 
 } // namespace
@@ -72,21 +54,42 @@ CMOXTexture::CMOXTexture(const char* path)
         if (ext == "ktx" || ext == "ktx2" || ext == "astc" || ext == "basis")
         {
             std::fstream stream = MOXfstream(path, std::ios_base::in | std::ios_base::binary);
-            // The KTX, KTX 2, ASTC and BASIS readers are not part of this library
-            // yet: these files give the empty texture.
+            if (!stream.good())
+                return;
+            if (ext == "astc")
+                readASTC(stream);
+            else if (ext != "basis") // BASIS files are not read yet: the empty texture
+                readKTX(stream);
             return;
         }
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
         if (!file)
             return;
-        // DDS and ordinary image files likewise give the empty texture for now.
-        if (ext == "mox")
-            readMOX(file.get(), fileSizeOf(file.get()));
+        if (ext == "dds")
+            readDDS(file.get());
+        else if (ext == "mox")
+            readMOX(file.get(), fileinput::sizeOf(file.get()));
+        else
+            readImage(file.get());
     }
     catch (const std::bad_alloc&)
     {
         resetToEmpty();
     }
+}
+
+bool CMOXTexture::sizeDataFor(uint64_t bytesLeft, uint64_t expansion)
+{
+    const uint64_t size = getDataSize(-1, true, true);
+    if (size == 0)
+        return false;
+    if (size > bytesLeft * expansion)
+    {
+        resetToEmpty(); // a cut file
+        return false;
+    }
+    m_Data.assign(size, 0);
+    return true;
 }
 
 void CMOXTexture::readMOX(std::FILE* file, uint64_t fileSize)
@@ -142,7 +145,7 @@ void CMOXTexture::readMOX(std::FILE* file, uint64_t fileSize)
     const uint64_t bytesLeft = fileSize > dataOffset ? fileSize - dataOffset : 0;
     const uint32_t format = getPixelType().isCompressed() ? getPixelType().getLowBits() : LPF_Unset;
     const uint64_t limit =
-        !legacy && format == LPF_BASISU_ETC1S ? bytesLeft * kMaxBasisLZExpansion : bytesLeft;
+        !legacy && format == LPF_BASISU_ETC1S ? bytesLeft * fileinput::kMaxBasisLZExpansion : bytesLeft;
     if (size > limit)
         return resetToEmpty();
     m_Data.assign(size, 0);

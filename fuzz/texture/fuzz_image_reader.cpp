@@ -1,0 +1,9 @@
+// Feeds arbitrary bytes to the ordinary-image reader through a file.
+
+#include "TextureFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    texturefuzz::readAsTexture(data, size, "png");
+    return 0;
+}
