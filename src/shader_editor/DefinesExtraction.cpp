@@ -2,41 +2,53 @@
 
 namespace
 {
-const std::vector<std::regex>& DirectivePatterns()
+bool IsSpace(char c)
 {
-    static const std::vector<std::regex> patterns = {
-        std::regex("#[[:space:]]*ifdef[[:space:]](.*)"),
-        std::regex("#[[:space:]]*ifndef[[:space:]](.*)"),
-        std::regex("#[[:space:]]*if[[:space:]](.*)"),
-    };
-    return patterns;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const std::regex& WordPattern()
+bool IsWordCharacter(char c)
 {
-    static const std::regex pattern("(\\w+)");
-    return pattern;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Appends the rest of every test of the directive word, searching on after
+// the end of each rest, as a regular-expression iterator over
+// "#[[:space:]]*word[[:space:]](.*)" would.
+void AppendRests(const std::string& text, const std::string& word, std::vector<std::string>* rests)
+{
+    std::size_t from = 0;
+    while ((from = text.find('#', from)) != std::string::npos)
+    {
+        std::size_t at = from + 1;
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        if (text.compare(at, word.size(), word) != 0 || at + word.size() >= text.size() ||
+            !IsSpace(text[at + word.size()]))
+        {
+            ++from;
+            continue;
+        }
+        const std::size_t restStart = at + word.size() + 1;
+        std::size_t restEnd = text.find_first_of("\r\n", restStart);
+        if (restEnd == std::string::npos)
+            restEnd = text.size();
+        rests->push_back(text.substr(restStart, restEnd - restStart));
+        from = restEnd;
+    }
 }
 } // namespace
 
 std::set<std::string> CIDefinesExtraction::ProcessText(const std::string& text)
 {
-    return getDefines(getMainLines(text, DirectivePatterns()));
+    return getDefines(getMainLines(text));
 }
 
-std::vector<std::string> CIDefinesExtraction::getMainLines(const std::string& text,
-                                                           const std::vector<std::regex>& patterns)
+std::vector<std::string> CIDefinesExtraction::getMainLines(const std::string& text)
 {
     std::vector<std::string> rests;
-    for (const std::regex& pattern : patterns)
-    {
-        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        {
-            const std::smatch& match = *it;
-            for (std::size_t group = 1; group < match.size(); ++group)
-                rests.push_back(match[group].str());
-        }
-    }
+    for (const char* word : {"ifdef", "ifndef", "if"})
+        AppendRests(text, word, &rests);
     return rests;
 }
 
@@ -46,10 +58,19 @@ std::set<std::string> CIDefinesExtraction::getDefines(const std::vector<std::str
     for (const std::string& line : lines)
     {
         const std::string part = line.substr(0, line.find('/'));
-        if (part.empty())
-            continue;
-        for (std::sregex_iterator it(part.begin(), part.end(), WordPattern()), end; it != end; ++it)
-            words.insert((*it)[1].str());
+        std::size_t at = 0;
+        while (at < part.size())
+        {
+            if (!IsWordCharacter(part[at]))
+            {
+                ++at;
+                continue;
+            }
+            const std::size_t start = at;
+            while (at < part.size() && IsWordCharacter(part[at]))
+                ++at;
+            words.insert(part.substr(start, at - start));
+        }
         words.erase("defined");
         words.erase("endif");
     }
