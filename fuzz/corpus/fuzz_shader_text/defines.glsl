@@ -1,0 +1,4 @@
+#ifdef A // x
+#if defined(B) && C > 2
+#ifndef D
+#endif

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "shader_editor/FindReplaceDelegate.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTextCursor>
+
+class Ui_FindReplaceDialog;
+
+/**
+ * The editor's find and replace dialog. It holds no text of its own: every
+ * search and replacement goes to the editor its delegate hands out; the
+ * searching itself is CFindReplaceSearch's.
+ */
+class CFindReplaceDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /** Presets the controls from options (all but "In selection"). */
+    CFindReplaceDialog(QWidget* parent, const FindOptFlags& options);
+    ~CFindReplaceDialog() override;
+
+    /** The options of the controls: method, case, whole word, wrap, in selection. */
+    FindOptFlags GenerateOptions() const;
+
+    /**
+     * One search in the delegate's target: with bit 256 every match becomes a
+     * highlight and the count is shown; otherwise the next (bit 1) or previous
+     * (bit 2) match becomes the target's selection. True when something was
+     * found. cursor is neither read nor filled.
+     */
+    bool DoFind(const QString& text, const FindOptFlags& options, QTextCursor& cursor);
+    /**
+     * Replaces the selection of cursor, or of the target's cursor when cursor
+     * is null, but only when that selection is a match of text under options.
+     */
+    void DoReplace(const QString& text, const FindOptFlags& options, const QString& replacement,
+                   QTextCursor& cursor);
+    /** Replaces every match of text under options and reports the count. */
+    void DoReplaceAll(const QString& text, const FindOptFlags& options, const QString& replacement);
+
+signals:
+    void Closed();
+    void findAll(QString searchTerm, FindOptFlags searchFlags);
+
+public slots:
+    void done(int r) override;
+    void SetDelegate(IFindReplaceDelagte* pDelegate);
+    void OnFindMatches(int count);
+    void OnQuickFind(QString str);
+    void OnQuickFind();
+    void OnFindNext();
+    void OnFindPrev();
+    void onFindAllClicked();
+    void OnReplace();
+    void OnReplaceAll();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FindOptFlags WithOption(unsigned long option) const;
+
+    IFindReplaceDelagte* m_delegate = nullptr;
+    Ui_FindReplaceDialog* m_ui = nullptr;
+};
