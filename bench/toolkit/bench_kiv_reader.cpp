@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,51 @@ void BM_ReadKIVScene(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReadKIVScene)->Unit(benchmark::kMillisecond);
+
+// The bound of the in-memory read: a plain copy of the file's bytes into memory
+// allocated for them, timed in the same iterations as the read. The iteration
+// time is the read's; "x_copy" is read time over copy time.
+void BM_ReadKIVSceneVersusCopy(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::vector<char>& file = SceneFile();
+    double read = 0;
+    double copy = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        char* bytes = static_cast<char*>(std::malloc(file.size()));
+        if (bytes == nullptr)
+        {
+            state.SkipWithError("no memory for the copy");
+            break;
+        }
+        std::memcpy(bytes, file.data(), file.size());
+        benchmark::DoNotOptimize(bytes);
+        benchmark::ClobberMemory();
+        std::free(bytes);
+        const auto t1 = Clock::now();
+        {
+            CMOXTModelKIV model;
+            if (model.ReadFromMemory(file.data(), file.size()) != 0)
+            {
+                state.SkipWithError("the generated scene did not read");
+                break;
+            }
+            benchmark::DoNotOptimize(model.meshes);
+        }
+        const auto t2 = Clock::now();
+        copy += std::chrono::duration<double>(t1 - t0).count();
+        const double r = std::chrono::duration<double>(t2 - t1).count();
+        read += r;
+        state.SetIterationTime(r);
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = 1e3 * read / it;
+    state.counters["copy_ms"] = 1e3 * copy / it;
+    state.counters["x_copy"] = read / copy;
+}
+BENCHMARK(BM_ReadKIVSceneVersusCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same through the disk: the whole-file read of the resource layer included.
 void BM_ReadKIVSceneFromFile(benchmark::State& state)

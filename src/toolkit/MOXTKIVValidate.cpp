@@ -1,3 +1,4 @@
+#include "toolkit/MOXTIndexRange.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTMeshDataCheck.h"
 #include "toolkit/MOXTModelKIV.h"
@@ -156,20 +157,8 @@ bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
     if (info.bytes < count * size)
         return false;
     if (size == 2)
-    {
-        const uint16_t* p = static_cast<const uint16_t*>(f.data);
-        for (uint64_t i = 0; i < count; ++i)
-            if (p[i] >= m.numVertices)
-                return false;
-    }
-    else
-    {
-        const uint32_t* p = static_cast<const uint32_t*>(f.data);
-        for (uint64_t i = 0; i < count; ++i)
-            if (p[i] >= m.numVertices)
-                return false;
-    }
-    return true;
+        return MOXTIndicesBelow(static_cast<const uint16_t*>(f.data), count, m.numVertices);
+    return MOXTIndicesBelow(static_cast<const uint32_t*>(f.data), count, m.numVertices);
 }
 
 bool ValidStripsAndBatches(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)
