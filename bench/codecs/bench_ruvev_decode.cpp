@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -102,10 +102,19 @@ void memsetOutput(benchmark::State& state)
     setRate(state);
 }
 
-// All three per iteration; the iteration time is the new decoder's.
+// CPU time of the calling thread: on a shared machine the wall clock also
+// counts the time other processes hold the core.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// All three per iteration on the calling thread; the iteration time is the new
+// decoder's thread CPU time.
 void compare(benchmark::State& state, Variant v)
 {
-    using Clock = std::chrono::steady_clock;
     const std::vector<uint8_t> data = blocks(v);
     std::vector<uint8_t> out(size_t(kSize) * kSize * 4);
     std::vector<uint8_t> old(out.size());
@@ -115,23 +124,23 @@ void compare(benchmark::State& state, Variant v)
     int value = 0;
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
+        const double t0 = threadSeconds();
         const bool ok = decodeNew(v, data, out, 1);
         benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
+        const double t1 = threadSeconds();
         const bool okOld = decodeReference(v, data, old);
         benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
+        const double t2 = threadSeconds();
         std::memset(old.data(), ++value, old.size());
         benchmark::DoNotOptimize(old.data());
         benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
+        const double t3 = threadSeconds();
         if (!ok || !okOld)
             state.SkipWithError("decode failed");
-        const double n = std::chrono::duration<double>(t1 - t0).count();
+        const double n = t1 - t0;
         tNew += n;
-        tOld += std::chrono::duration<double>(t2 - t1).count();
-        tSet += std::chrono::duration<double>(t3 - t2).count();
+        tOld += t2 - t1;
+        tSet += t3 - t2;
         state.SetIterationTime(n);
     }
     const double it = double(state.iterations());

@@ -1,5 +1,7 @@
 #include "codecs/RUVEVRowKernel.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,13 +42,12 @@ inline void blendRun(const RUVEVRow& r, uint32_t px, uint32_t qx, uint32_t dxBeg
     uint64_t tb = leftB * bw + stepB * dxBegin;
     unsigned char* out = r.out + size_t(x) * 4;
     const uint8_t* codes = r.codes + x;
-    const RUVEVCodeTable& table = *r.table;
+    const uint8_t* weights = r.weights + x;
     for (uint32_t dx = dxBegin; dx < dxEnd; ++dx)
     {
-        const unsigned code = *codes++;
-        const uint64_t mixed =
-            ruvevBlendLanes(scaleSum<TwoBpp>(ta), scaleSum<TwoBpp>(tb), table.weight[code]);
-        ruvevStorePixel(out, ruvevPackLanes(mixed) & table.keep[code]);
+        const uint32_t cleared = (0u - uint32_t(*codes++ == kRUVEVPunchThroughCode)) & r.punchThroughClears;
+        const uint64_t mixed = ruvevBlendLanes(scaleSum<TwoBpp>(ta), scaleSum<TwoBpp>(tb), *weights++);
+        ruvevStorePixel(out, ruvevPackLanes(mixed) & ~cleared);
         out += 4;
         ta += stepA;
         tb += stepB;
@@ -93,21 +94,28 @@ inline __m128i blendSSE2(__m128i a, __m128i b, __m128i w)
 
 // Four pixels: sums ta and tb for pixels 0 and 1, steps for two pixels.
 template <bool TwoBpp>
-inline void blendFourSSE2(__m128i ta, __m128i tb, __m128i stepA2, __m128i stepB2, const uint8_t* codes,
-                          const RUVEVCodeTable& table, unsigned char* out)
+inline void blendFourSSE2(__m128i ta, __m128i tb, __m128i stepA2, __m128i stepB2, const RUVEVRow& r,
+                          uint32_t x, __m128i clears)
 {
-    const uint64_t weights = uint64_t(table.weight[codes[0]]) | uint64_t(table.weight[codes[1]]) << 16 |
-                             uint64_t(table.weight[codes[2]]) << 32 | uint64_t(table.weight[codes[3]]) << 48;
-    const __m128i w = _mm_set_epi64x(0, int64_t(weights));
+    int32_t four;
+    std::memcpy(&four, r.weights + x, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
     const __m128i pairs = _mm_unpacklo_epi16(w, w);
     const __m128i w01 = _mm_unpacklo_epi32(pairs, pairs);
     const __m128i w23 = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i p01 = blendSSE2(scaleSumSSE2<TwoBpp>(ta), scaleSumSSE2<TwoBpp>(tb), w01);
     const __m128i p23 = blendSSE2(scaleSumSSE2<TwoBpp>(_mm_add_epi16(ta, stepA2)),
                                   scaleSumSSE2<TwoBpp>(_mm_add_epi16(tb, stepB2)), w23);
-    const __m128i keep = _mm_set_epi32(int(table.keep[codes[3]]), int(table.keep[codes[2]]),
-                                       int(table.keep[codes[1]]), int(table.keep[codes[0]]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(_mm_packus_epi16(p01, p23), keep));
+    __m128i pixels = _mm_packus_epi16(p01, p23);
+    if (!TwoBpp)
+    {
+        std::memcpy(&four, r.codes + x, 4);
+        const __m128i punch = _mm_cmpeq_epi8(_mm_cvtsi32_si128(four), _mm_set1_epi8(kRUVEVPunchThroughCode));
+        const __m128i punch16 = _mm_unpacklo_epi8(punch, punch);
+        pixels = _mm_andnot_si128(_mm_and_si128(_mm_unpacklo_epi16(punch16, punch16), clears), pixels);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.out + size_t(x) * 4), pixels);
 }
 
 template <bool TwoBpp> inline void blendGroupSSE2(const RUVEVRow& r, uint32_t px, uint32_t qx, uint32_t x)
@@ -122,14 +130,13 @@ template <bool TwoBpp> inline void blendGroupSSE2(const RUVEVRow& r, uint32_t px
     __m128i tb = _mm_add_epi16(_mm_slli_epi16(leftB, shift), _mm_mullo_epi16(stepB, dx01));
     const __m128i stepA2 = _mm_slli_epi16(stepA, 1);
     const __m128i stepB2 = _mm_slli_epi16(stepB, 1);
-    unsigned char* out = r.out + size_t(x) * 4;
-    const uint8_t* codes = r.codes + x;
-    blendFourSSE2<TwoBpp>(ta, tb, stepA2, stepB2, codes, *r.table, out);
+    const __m128i clears = _mm_set1_epi32(int(r.punchThroughClears));
+    blendFourSSE2<TwoBpp>(ta, tb, stepA2, stepB2, r, x, clears);
     if (TwoBpp)
     {
         ta = _mm_add_epi16(ta, _mm_slli_epi16(stepA, 2));
         tb = _mm_add_epi16(tb, _mm_slli_epi16(stepB, 2));
-        blendFourSSE2<TwoBpp>(ta, tb, stepA2, stepB2, codes + 4, *r.table, out + 16);
+        blendFourSSE2<TwoBpp>(ta, tb, stepA2, stepB2, r, x + 4, clears);
     }
 }
 

@@ -6,28 +6,32 @@
 namespace moxtexture
 {
 
-/// What a pixel's modulation code means. At 4 bpp the code is mode flag x 4 +
-/// 2-bit value; at 2 bpp it is the finished weight 0 .. 8.
+/// What a pixel's modulation code means for a hard transition. At 4 bpp the
+/// code is mode flag x 4 + 2-bit value; at 2 bpp it is the finished weight 0 .. 8.
 struct RUVEVCodeTable
 {
-    uint8_t weight[16];  ///< blend weight 0 .. 8 of colour B
-    uint8_t plain[16];   ///< weight with the plain 0, 3, 5, 8 values (hard-transition blends)
+    uint8_t plain[16];   ///< weight with the plain 0, 3, 5, 8 values
     uint8_t palette[16]; ///< 1 where a hard transition takes a palette colour
-    uint32_t keep[16];   ///< mask of the packed pixel: punch-through clears alpha or all
 };
 
+/// The 4 bpp code of a punch-through pixel (mode 1, value 2).
+constexpr uint8_t kRUVEVPunchThroughCode = 6;
+
 /// One output row of a surface: the vertical blends of the block colours of the
-/// two block rows around it, and the modulation codes of its pixels.
+/// two block rows around it, and the modulation of its pixels.
 struct RUVEVRow
 {
     const uint64_t* colourA; ///< per block column: (4 - dy) P + dy R of colour A, 16-bit lanes r, g, b, a
     const uint64_t* colourB; ///< the same for colour B
     const uint8_t* skip;     ///< nonzero for block groups decoded elsewhere; null for none
     const uint8_t* codes;    ///< per pixel of the full surface row
-    const RUVEVCodeTable* table;
-    unsigned char* out; ///< first pixel of the output row
+    const uint8_t* weights;  ///< blend weight 0 .. 8 of colour B per pixel of the full surface row
+    unsigned char* out;      ///< first pixel of the output row
     uint32_t blocksX;
     uint32_t outWidth; ///< pixels written, at most blocksX x block width
+    /// Bits of a packed pixel (red lowest) that punch-through clears: 0 at 2 bpp,
+    /// where codes are weights.
+    uint32_t punchThroughClears;
     bool twoBpp;
 };
 

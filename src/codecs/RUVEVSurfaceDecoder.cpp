@@ -1,7 +1,6 @@
 #include "codecs/RUVEVSurfaceDecoder.h"
 
 #include "codecs/RUVEVBlockOrder.h"
-#include "codecs/RUVEVColour.h"
 #include "codecs/RUVEVRowKernel.h"
 #include "texture/JobPool.h"
 
@@ -10,6 +9,10 @@
 #include <exception>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace moxtexture
 {
@@ -36,22 +39,89 @@ const uint64_t kParallelPixels = 128 * 128;
 const uint32_t kMinBandRows = 32;
 const uint32_t kNoRow = 0xFFFFFFFFu;
 
-uint64_t lanesOf(const Pixel32& c)
+uint64_t widen4To5(uint32_t v)
 {
-    return ruvevLanes(c.red, c.green, c.blue, c.alpha);
+    return (v << 1) | (v >> 3);
 }
 
-// The 4 bpp codes (mode flag x 4 + value) of the four pixels of one block row,
-// by mode flag and modulation byte.
+uint64_t widen3To5(uint32_t v)
+{
+    return (v << 2) | (v >> 1);
+}
+
+// unpackRUVEVColours straight into lanes, without a branch on the opacity flags
+// (random in real data, so each branch would be a coin toss).
+void colourLanes(uint32_t c, bool second, uint64_t& a, uint64_t& b)
+{
+    const uint64_t opaqueA = 0 - uint64_t(second ? (c >> 31) & 1 : (c >> 15) & 1);
+    const uint64_t opaqueB = 0 - uint64_t((c >> 31) & 1);
+    const uint64_t aOpaque =
+        ruvevLanes((c >> 10) & 31, (c >> 5) & 31, unsigned(widen4To5((c >> 1) & 15)), 15);
+    const uint64_t aClear = ruvevLanes(unsigned(widen4To5((c >> 8) & 15)), unsigned(widen4To5((c >> 4) & 15)),
+                                       unsigned(widen3To5((c >> 1) & 7)), ((c >> 12) & 7) << 1);
+    const uint64_t bOpaque = ruvevLanes((c >> 26) & 31, (c >> 21) & 31, (c >> 16) & 31, 15);
+    const uint64_t bClear =
+        ruvevLanes(unsigned(widen4To5((c >> 24) & 15)), unsigned(widen4To5((c >> 20) & 15)),
+                   unsigned(widen4To5((c >> 16) & 15)), (((c >> 28) & 7) << 1) | (second ? 1u : 0u));
+    a = (aOpaque & opaqueA) | (aClear & ~opaqueA);
+    b = (bOpaque & opaqueB) | (bClear & ~opaqueB);
+}
+
+// expandRUVEVColourTo8Bit on lanes: colour channels 5 to 8 bits, alpha 4 to 8.
+uint64_t expandLanes(uint64_t x)
+{
+    const uint64_t rgb = 0x0000FFFFFFFFFFFFull;
+    return (((x << 3) | ((x >> 2) & 0x0007000700070007ull)) & rgb) | (((x << 4) | x) & ~rgb);
+}
+
+// The plain 2 bpp weights of one block row of 8 pixels by mode flag, parity
+// of y and modulation byte: one bit per pixel (mode 0), or 2-bit values on the
+// pixels with x + y even (interpolating modes; the odd pixels hold 0).
+struct TwoBppWeights
+{
+    uint8_t rows[2][2][256][8];
+    TwoBppWeights()
+    {
+        for (unsigned r = 0; r < 2; ++r)
+        {
+            for (unsigned byte = 0; byte < 256; ++byte)
+            {
+                for (unsigned x = 0; x < 8; ++x)
+                {
+                    rows[0][r][byte][x] = (byte >> x) & 1 ? 8 : 0;
+                    rows[1][r][byte][x] = ((x + r) & 1) == 0 ? kRepVals0[(byte >> (2 * (x / 2))) & 3] : 0;
+                }
+            }
+        }
+    }
+};
+
+const TwoBppWeights& twoBppWeightTable()
+{
+    static const TwoBppWeights table;
+    return table;
+}
+
+// The 4 bpp codes (mode flag x 4 + value) and blend weights of the four pixels
+// of one block row, by mode flag and modulation byte.
 struct FourBppCodes
 {
     uint8_t codes[2][256][4];
+    uint8_t weights[2][256][4];
     FourBppCodes()
     {
         for (int mode = 0; mode < 2; ++mode)
+        {
             for (int byte = 0; byte < 256; ++byte)
+            {
                 for (int i = 0; i < 4; ++i)
-                    codes[mode][byte][i] = uint8_t(mode << 2 | ((byte >> (2 * i)) & 3));
+                {
+                    const int v = (byte >> (2 * i)) & 3;
+                    codes[mode][byte][i] = uint8_t(mode << 2 | v);
+                    weights[mode][byte][i] = mode ? kRepVals1[v] : kRepVals0[v];
+                }
+            }
+        }
     }
 };
 
@@ -73,11 +143,14 @@ struct Context
     std::vector<uint32_t> column;
     std::vector<uint32_t> row;
     RUVEVCodeTable table;
+    uint32_t punchThroughClears;
+    bool vectorised;
     void (*blendRow)(const RUVEVRow&);
 
     Context(const RUVEVSurface& s, const RUVEVTarget& t, RUVEVKernel kernel)
         : surface(s), target(t), blockWidth(s.twoBpp ? 8 : 4), width(s.blocksX * blockWidth),
           height(s.blocksY * 4), column(s.blocksX), row(s.blocksY),
+          vectorised(kernel != RUVEVKernel::Portable),
           blendRow(kernel == RUVEVKernel::Portable ? ruvevBlendRowPortable : ruvevBlendRowFast)
     {
         for (uint32_t bx = 0; bx < s.blocksX; ++bx)
@@ -86,21 +159,11 @@ struct Context
             row[by] = s.mortonOrder ? ruvevMortonIndex(0, by, s.blocksX, s.blocksY) : by * s.blocksX;
         for (unsigned c = 0; c < 16; ++c)
         {
-            table.keep[c] = 0xFFFFFFFFu;
-            table.palette[c] = 0;
-            if (s.twoBpp)
-            {
-                table.weight[c] = table.plain[c] = uint8_t(c < 8 ? c : 8);
-                continue;
-            }
-            const unsigned mode = (c >> 2) & 1;
-            const unsigned v = c & 3;
-            table.weight[c] = mode ? kRepVals1[v] : kRepVals0[v];
-            table.plain[c] = kRepVals0[v];
-            table.palette[c] = uint8_t(mode);
-            if (mode && v == 2)
-                table.keep[c] = s.secondGeneration ? 0u : 0x00FFFFFFu;
+            const bool mode = (c >> 2) & 1;
+            table.plain[c] = s.twoBpp ? uint8_t(c < 8 ? c : 8) : kRepVals0[c & 3];
+            table.palette[c] = uint8_t(!s.twoBpp && mode);
         }
+        punchThroughClears = s.twoBpp ? 0u : s.secondGeneration ? 0xFFFFFFFFu : 0xFF000000u;
     }
 
     RUVEVWord word(uint32_t bx, uint32_t by) const
@@ -127,7 +190,9 @@ struct BlockRow
 };
 
 // The plain weights of one pixel row at 2 bpp (value 0 of odd pixels of
-// interpolating blocks) and the sub-mode of each block.
+// interpolating blocks) and the sub-mode of each block. The weights sit at
+// offset 1 between copies of the opposite edge pixels, so that neighbours wrap
+// without a test.
 struct ValueRow
 {
     uint32_t y = kNoRow;
@@ -140,11 +205,13 @@ struct Scratch
     BlockRow blocks[2];
     ValueRow values[3];
     std::vector<uint8_t> codes;
+    std::vector<uint8_t> weights;
     std::vector<uint64_t> colourA;
     std::vector<uint64_t> colourB;
 
     explicit Scratch(const Context& c)
-        : codes(c.width), colourA(c.surface.blocksX), colourB(c.surface.blocksX)
+        : codes(c.width), weights(c.surface.twoBpp ? 0 : c.width), colourA(c.surface.blocksX),
+          colourB(c.surface.blocksX)
     {
         const size_t n = c.surface.blocksX;
         for (BlockRow& b : blocks)
@@ -162,7 +229,7 @@ struct Scratch
         {
             for (ValueRow& v : values)
             {
-                v.weights.resize(c.width);
+                v.weights.resize(size_t(c.width) + 2);
                 v.subModes.resize(n);
             }
         }
@@ -175,15 +242,11 @@ void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
     for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
     {
         const uint32_t colour = c.word(bx, by).colourData;
-        Pixel32 a;
-        Pixel32 bb;
-        unpackRUVEVColours(colour, second, a, bb);
-        b.a5[bx] = lanesOf(a);
-        b.b5[bx] = lanesOf(bb);
+        colourLanes(colour, second, b.a5[bx], b.b5[bx]);
         if (second)
         {
-            b.a8[bx] = lanesOf(expandRUVEVColourTo8Bit(a));
-            b.b8[bx] = lanesOf(expandRUVEVColourTo8Bit(bb));
+            b.a8[bx] = expandLanes(b.a5[bx]);
+            b.b8[bx] = expandLanes(b.b5[bx]);
             b.hard[bx] = uint8_t((colour >> 15) & 1);
         }
     }
@@ -203,32 +266,32 @@ const BlockRow& blockRow(const Context& c, Scratch& s, uint32_t by, uint32_t kee
 
 void decodeValueRow(const Context& c, uint32_t y, ValueRow& v)
 {
+    const TwoBppWeights& table = twoBppWeightTable();
     const uint32_t by = y / 4;
     const unsigned r = y % 4;
+    // Bit 0 (and, with it set, bit 20) choose how the odd pixels are filled in;
+    // pixel (0, 0) and, in sub-modes 2 and 3, pixel (4, 2) repeat their
+    // remaining bit instead. No branch depends on the data.
+    const bool overrides = r == 0 || r == 2;
+    const unsigned at = r == 0 ? 0 : 4;
     for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
     {
         const RUVEVWord w = c.word(bx, by);
         const uint32_t mod = w.modulationData;
-        uint8_t* out = v.weights.data() + size_t(bx) * 8;
-        if ((w.colourData & 1) == 0)
+        const unsigned interpolated = w.colourData & 1;
+        const unsigned byte = (mod >> (8 * r)) & 0xFF;
+        uint8_t* out = v.weights.data() + 1 + size_t(bx) * 8;
+        std::memcpy(out, table.rows[interpolated][r & 1][byte], 8);
+        if (overrides)
         {
-            const uint32_t bits = mod >> (8 * r);
-            for (unsigned x = 0; x < 8; ++x)
-                out[x] = (bits >> x) & 1 ? 8 : 0;
-            v.subModes[bx] = 0;
-            continue;
+            const unsigned applies = r == 0 ? interpolated : interpolated & mod;
+            const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
+            out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
         }
-        // Bit 0 (and, with it set, bit 20) choose how the odd pixels are filled
-        // in; pixel (0, 0) and, in sub-modes 2 and 3, pixel (4, 2) repeat their
-        // remaining bit instead.
-        v.subModes[bx] = uint8_t(mod & 1 ? ((mod >> 20) & 1 ? 3 : 2) : 1);
-        for (unsigned x = 0; x < 8; ++x)
-            out[x] = ((x + r) & 1) == 0 ? kRepVals0[(mod >> (8 * r + 2 * (x / 2))) & 3] : 0;
-        if (r == 0)
-            out[0] = (mod >> 1) & 1 ? 8 : 0;
-        if (r == 2 && (mod & 1))
-            out[4] = (mod >> 21) & 1 ? 8 : 0;
+        v.subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
     }
+    v.weights[0] = v.weights[c.width];
+    v.weights[size_t(c.width) + 1] = v.weights[1];
     v.y = y;
 }
 
@@ -250,39 +313,95 @@ const ValueRow& valueRow(const Context& c, Scratch& s, uint32_t y, const uint32_
 
 // 2 bpp: the odd pixels of interpolating blocks take the rounded mean of their
 // neighbours, across block and surface edges.
-void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRow& cur, const ValueRow& down,
-                 uint8_t* codes)
+void twoBppCodesPortable(const Context& c, uint32_t y, uint32_t fromBlock, const ValueRow& up,
+                         const ValueRow& cur, const ValueRow& down, uint8_t* codes)
 {
-    const uint32_t w = c.width;
-    const uint8_t* u = up.weights.data();
-    const uint8_t* m = cur.weights.data();
-    const uint8_t* d = down.weights.data();
-    for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
+    const uint8_t* u = up.weights.data() + 1;
+    const uint8_t* m = cur.weights.data() + 1;
+    const uint8_t* d = down.weights.data() + 1;
+    for (uint32_t bx = fromBlock; bx < c.surface.blocksX; ++bx)
     {
         const uint32_t x0 = bx * 8;
         const unsigned sub = cur.subModes[bx];
-        if (sub == 0)
-        {
-            std::memcpy(codes + x0, m + x0, 8);
-            continue;
-        }
+        std::memcpy(codes + x0, m + x0, 8);
+        // Sub-mode 0 keeps its own values: candidate 0 is the pixel's own.
         for (uint32_t x = x0 + ((x0 + y + 1) & 1); x < x0 + 8; x += 2)
         {
-            const unsigned left = m[x == 0 ? w - 1 : x - 1];
-            const unsigned right = m[x + 1 == w ? 0 : x + 1];
-            if (sub == 1)
-                codes[x] = uint8_t((u[x] + d[x] + left + right + 2) / 4);
-            else if (sub == 2)
-                codes[x] = uint8_t((left + right + 1) / 2);
-            else
-                codes[x] = uint8_t((u[x] + d[x] + 1) / 2);
+            const uint8_t* at = m + x;
+            const unsigned across = at[-1] + at[1];
+            const unsigned along = u[x] + d[x];
+            const uint8_t candidates[4] = {m[x], uint8_t((across + along + 2) / 4), uint8_t((across + 1) / 2),
+                                           uint8_t((along + 1) / 2)};
+            codes[x] = candidates[sub];
         }
-        for (uint32_t x = x0 + ((x0 + y) & 1); x < x0 + 8; x += 2)
-            codes[x] = m[x];
     }
 }
 
-void fourBppCodes(const Context& c, uint32_t y, uint8_t* codes)
+#if defined(__SSE2__)
+
+__m128i load16(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Sixteen pixels (two blocks) at a time; every candidate is computed and the
+// sub-mode and parity select one. Weights are at most 8, so byte sums never
+// carry, and masking after each 16-bit shift drops the bits of the next byte.
+void twoBppCodesSSE2(const Context& c, uint32_t y, const ValueRow& up, const ValueRow& cur,
+                     const ValueRow& down, uint8_t* codes)
+{
+    const uint8_t* u = up.weights.data() + 1;
+    const uint8_t* m = cur.weights.data() + 1;
+    const uint8_t* d = down.weights.data() + 1;
+    const __m128i odd = _mm_set1_epi16(short(y & 1 ? 0x00FF : 0xFF00));
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i three = _mm_set1_epi8(3);
+    uint32_t bx = 0;
+    for (; bx + 2 <= c.surface.blocksX; bx += 2)
+    {
+        const uint32_t x = bx * 8;
+        const __m128i own = load16(m + x);
+        const __m128i across = _mm_add_epi8(load16(m + x - 1), load16(m + x + 1));
+        const __m128i along = _mm_add_epi8(load16(u + x), load16(d + x));
+        const __m128i both = _mm_and_si128(_mm_srli_epi16(_mm_add_epi8(_mm_add_epi8(across, along), two), 2),
+                                           _mm_set1_epi8(0x3F));
+        const __m128i sideways =
+            _mm_and_si128(_mm_srli_epi16(_mm_add_epi8(across, one), 1), _mm_set1_epi8(0x7F));
+        const __m128i upright =
+            _mm_and_si128(_mm_srli_epi16(_mm_add_epi8(along, one), 1), _mm_set1_epi8(0x7F));
+        const __m128i sub = _mm_set_epi64x(int64_t(cur.subModes[bx + 1] * 0x0101010101010101ull),
+                                           int64_t(cur.subModes[bx] * 0x0101010101010101ull));
+        const __m128i s1 = _mm_and_si128(_mm_cmpeq_epi8(sub, one), odd);
+        const __m128i s2 = _mm_and_si128(_mm_cmpeq_epi8(sub, two), odd);
+        const __m128i s3 = _mm_and_si128(_mm_cmpeq_epi8(sub, three), odd);
+        const __m128i picked = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(s1, both), _mm_and_si128(s2, sideways)), _mm_and_si128(s3, upright));
+        const __m128i any = _mm_or_si128(_mm_or_si128(s1, s2), s3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + x),
+                         _mm_or_si128(_mm_andnot_si128(any, own), picked));
+    }
+    twoBppCodesPortable(c, y, bx, up, cur, down, codes);
+}
+
+#endif
+
+// 2 bpp: the odd pixels of interpolating blocks take the rounded mean of their
+// neighbours, across block and surface edges.
+void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRow& cur, const ValueRow& down,
+                 uint8_t* codes)
+{
+#if defined(__SSE2__)
+    if (c.vectorised)
+    {
+        twoBppCodesSSE2(c, y, up, cur, down, codes);
+        return;
+    }
+#endif
+    twoBppCodesPortable(c, y, 0, up, cur, down, codes);
+}
+
+void fourBppCodes(const Context& c, uint32_t y, uint8_t* codes, uint8_t* weights)
 {
     const FourBppCodes& table = fourBppCodeTable();
     const uint32_t by = y / 4;
@@ -290,8 +409,10 @@ void fourBppCodes(const Context& c, uint32_t y, uint8_t* codes)
     for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
     {
         const RUVEVWord w = c.word(bx, by);
-        std::memcpy(codes + size_t(bx) * 4, table.codes[w.colourData & 1][(w.modulationData >> shift) & 0xFF],
-                    4);
+        const unsigned mode = w.colourData & 1;
+        const unsigned byte = (w.modulationData >> shift) & 0xFF;
+        std::memcpy(codes + size_t(bx) * 4, table.codes[mode][byte], 4);
+        std::memcpy(weights + size_t(bx) * 4, table.weights[mode][byte], 4);
     }
 }
 
@@ -346,7 +467,7 @@ void decodeRow(const Context& c, Scratch& s, uint32_t y)
     }
     else
     {
-        fourBppCodes(c, y, codes);
+        fourBppCodes(c, y, codes, s.weights.data());
     }
 
     const uint64_t wp = 4 - dy;
@@ -363,7 +484,8 @@ void decodeRow(const Context& c, Scratch& s, uint32_t y)
     row.colourB = s.colourB.data();
     row.skip = second ? p.hard.data() : nullptr;
     row.codes = codes;
-    row.table = &c.table;
+    row.weights = c.surface.twoBpp ? codes : s.weights.data();
+    row.punchThroughClears = c.punchThroughClears;
     row.out = out;
     row.blocksX = blocksX;
     row.outWidth = c.target.width;
