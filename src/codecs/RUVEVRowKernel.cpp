@@ -14,16 +14,18 @@ namespace
 
 // The sums carry 5 (2 bpp) or 4 (4 bpp) extra bits; two shifts per channel turn
 // them back into 8 bits, so that a full 5-bit colour and a full 4-bit alpha give
-// 255. Every lane stays below 1024, so masking each shifted lane to 9 bits drops
-// exactly what the shift brought down from the lane above.
+// 255: colour (t >> 2) + (t >> 7) and alpha (t >> 1) + (t >> 5) at 2 bpp,
+// colour (t >> 1) + (t >> 6) and alpha t + (t >> 4) at 4 bpp. The alpha lane
+// arrives doubled, and is doubled once more for the second term, so that one
+// pair of shifts serves all four lanes. Lanes stay below 2048 and every
+// shifted lane below 512, while a shift by at most 7 brings bits of the lane
+// above down to bit 9 at the lowest: masking to 9 bits drops exactly those.
 template <bool TwoBpp> inline uint64_t scaleSum(uint64_t t)
 {
     const uint64_t m = 0x01FF01FF01FF01FFull;
-    const uint64_t rgb = 0x0000FFFFFFFFFFFFull;
-    const uint64_t alpha = ~rgb;
-    if (TwoBpp)
-        return ((((t >> 2) & m) + ((t >> 7) & m)) & rgb) | ((((t >> 1) & m) + ((t >> 5) & m)) & alpha);
-    return ((((t >> 1) & m) + ((t >> 6) & m)) & rgb) | ((t + ((t >> 4) & m)) & alpha);
+    const uint64_t alpha = 0xFFFF000000000000ull;
+    const uint64_t t2 = t + (t & alpha);
+    return ((t >> (TwoBpp ? 2 : 1)) & m) + ((t2 >> (TwoBpp ? 7 : 6)) & m);
 }
 
 // Pixels dxBegin .. dxEnd - 1 of group px. Across the group the sum is
@@ -69,20 +71,9 @@ template <bool TwoBpp> void blendRowPortable(const RUVEVRow& r)
 // Two pixels per register: lanes r, g, b, a of pixel dx, then of pixel dx + 1.
 template <bool TwoBpp> inline __m128i scaleSumSSE2(__m128i t)
 {
-    const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    __m128i c;
-    __m128i a;
-    if (TwoBpp)
-    {
-        c = _mm_add_epi16(_mm_srli_epi16(t, 2), _mm_srli_epi16(t, 7));
-        a = _mm_add_epi16(_mm_srli_epi16(t, 1), _mm_srli_epi16(t, 5));
-    }
-    else
-    {
-        c = _mm_add_epi16(_mm_srli_epi16(t, 1), _mm_srli_epi16(t, 6));
-        a = _mm_add_epi16(t, _mm_srli_epi16(t, 4));
-    }
-    return _mm_or_si128(_mm_and_si128(rgb, c), _mm_andnot_si128(rgb, a));
+    const __m128i doubleAlpha = _mm_set_epi16(2, 1, 1, 1, 2, 1, 1, 1);
+    return _mm_add_epi16(_mm_srli_epi16(t, TwoBpp ? 2 : 1),
+                         _mm_srli_epi16(_mm_mullo_epi16(t, doubleAlpha), TwoBpp ? 7 : 6));
 }
 
 // (a 8 + (b - a) w) / 8: the true value lies in 0 .. 2040, so the 16-bit

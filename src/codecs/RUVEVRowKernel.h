@@ -21,7 +21,9 @@ constexpr uint8_t kRUVEVPunchThroughCode = 6;
 /// two block rows around it, and the modulation of its pixels.
 struct RUVEVRow
 {
-    const uint64_t* colourA; ///< per block column: (4 - dy) P + dy R of colour A, 16-bit lanes r, g, b, a
+    /// Per block column: (4 - dy) P + dy R of colour A, 16-bit lanes r, g, b and
+    /// 2 a (the alpha lane doubled, which the scaling of the sums relies on).
+    const uint64_t* colourA;
     const uint64_t* colourB; ///< the same for colour B
     const uint8_t* skip;     ///< nonzero for block groups decoded elsewhere; null for none
     const uint8_t* codes;    ///< per pixel of the full surface row

@@ -470,11 +470,15 @@ void decodeRow(const Context& c, Scratch& s, uint32_t y)
         fourBppCodes(c, y, codes, s.weights.data());
     }
 
+    // Alpha doubled: lanes at most 124, 2 x 60 for alpha.
     const uint64_t wp = 4 - dy;
+    const uint64_t alpha = 0xFFFF000000000000ull;
     for (uint32_t bx = 0; bx < blocksX; ++bx)
     {
-        s.colourA[bx] = p.a5[bx] * wp + r.a5[bx] * dy;
-        s.colourB[bx] = p.b5[bx] * wp + r.b5[bx] * dy;
+        const uint64_t a = p.a5[bx] * wp + r.a5[bx] * dy;
+        const uint64_t b = p.b5[bx] * wp + r.b5[bx] * dy;
+        s.colourA[bx] = a + (a & alpha);
+        s.colourB[bx] = b + (b & alpha);
     }
 
     unsigned char* out = c.outputRow(y);
