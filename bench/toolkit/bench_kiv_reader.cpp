@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -131,18 +131,26 @@ void BM_ReadKIVScene(benchmark::State& state)
 }
 BENCHMARK(BM_ReadKIVScene)->Unit(benchmark::kMillisecond);
 
+// CPU time of the calling thread: on a shared machine the wall clock also
+// counts the time other processes hold the core.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The bound of the in-memory read: a plain copy of the file's bytes into memory
-// allocated for them, timed in the same iterations as the read. The iteration
-// time is the read's; "x_copy" is read time over copy time.
+// allocated for them, timed (thread CPU time) in the same iterations as the
+// read. The iteration time is the read's; "x_copy" is read time over copy time.
 void BM_ReadKIVSceneVersusCopy(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const std::vector<char>& file = SceneFile();
     double read = 0;
     double copy = 0;
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         char* bytes = static_cast<char*>(std::malloc(file.size()));
         if (bytes == nullptr)
         {
@@ -153,7 +161,7 @@ void BM_ReadKIVSceneVersusCopy(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
         benchmark::ClobberMemory();
         std::free(bytes);
-        const auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         {
             CMOXTModelKIV model;
             if (model.ReadFromMemory(file.data(), file.size()) != 0)
@@ -163,9 +171,9 @@ void BM_ReadKIVSceneVersusCopy(benchmark::State& state)
             }
             benchmark::DoNotOptimize(model.meshes);
         }
-        const auto t2 = Clock::now();
-        copy += std::chrono::duration<double>(t1 - t0).count();
-        const double r = std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = ThreadSeconds();
+        copy += t1 - t0;
+        const double r = t2 - t1;
         read += r;
         state.SetIterationTime(r);
     }

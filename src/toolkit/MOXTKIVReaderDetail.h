@@ -20,6 +20,11 @@ struct SChannelInfo
 {
     uint64_t bytes = 0; ///< bytes of owned data
     bool owns = false;  ///< data is an owned block (read before any interleaved buffer)
+    /// Face indices: the largest of the indexUnits units of indexSize bytes
+    /// (2 or 4; 0 when not taken), taken as they were read.
+    uint32_t largestIndex = 0;
+    uint32_t indexSize = 0;
+    uint64_t indexUnits = 0;
 };
 
 struct SMeshInfo

@@ -1,3 +1,4 @@
+#include "toolkit/MOXTIndexRange.h"
 #include "toolkit/MOXTKIVReader.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTKIVTags.h"
@@ -46,7 +47,8 @@ uint32_t* MeshCount(SKIVMesh& mesh, SMeshInfo& info, uint32_t tag)
 
 // The payload of a channel that owns its data: whole units of the data type, in
 // the byte order of this machine.
-bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, SChannelInfo& info)
+bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, bool indices,
+                   SChannelInfo& info)
 {
     // The unit size decides how the payload is stored: without a known type first,
     // the payload cannot be read and is stepped over.
@@ -69,6 +71,16 @@ bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSe
         std::free(channel.data);
         channel.data = p;
         info.bytes = static_cast<uint64_t>(units) * size;
+        info.indexSize = 0;
+        // The validation needs the largest face index; taken now, the indices
+        // are still in cache, later they would be read from memory again.
+        if (indices && (size == 2 || size == 4))
+        {
+            info.indexSize = size;
+            info.indexUnits = units;
+            info.largestIndex = size == 2 ? MOXTLargestIndex(reinterpret_cast<const uint16_t*>(p), units)
+                                          : MOXTLargestIndex(reinterpret_cast<const uint32_t*>(p), units);
+        }
     }
     return true;
 }
@@ -138,7 +150,7 @@ bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, S
         case MOXTKIVTag::Data:
         {
             if (ownsData)
-                return ReadOwnedData(channel, src, length, typeSeen, info);
+                return ReadOwnedData(channel, src, length, typeSeen, tag == MOXTKIVTag::Faces, info);
             uint32_t offset = 0;
             const bool ok = ReadFixedU32(src, length, offset);
             channel.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));

@@ -156,6 +156,10 @@ bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
         return false;
     if (info.bytes < count * size)
         return false;
+    // The largest index taken while reading answers for exactly these indices;
+    // units past the face count are not checked, as ever.
+    if (info.indexSize == size && info.indexUnits == count)
+        return count == 0 || info.largestIndex < m.numVertices;
     if (size == 2)
         return MOXTIndicesBelow(static_cast<const uint16_t*>(f.data), count, m.numVertices);
     return MOXTIndicesBelow(static_cast<const uint32_t*>(f.data), count, m.numVertices);

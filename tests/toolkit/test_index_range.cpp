@@ -1,5 +1,5 @@
-// The index range check the KIV reader runs over every face index: the vector
-// and portable paths against a plain loop, at every position of a bad index,
+// The index range check and the largest index the KIV reader takes of every
+// face index array: the vector and portable paths against plain loops, at every position of a bad index,
 // at the limits, on unaligned arrays and on lengths around the vector widths.
 #include "toolkit/MOXTIndexRange.h"
 
@@ -19,12 +19,23 @@ template <typename T> bool Plain(const T* p, uint64_t count, uint32_t limit)
     return true;
 }
 
+template <typename T> uint32_t PlainLargest(const T* p, uint64_t count)
+{
+    uint32_t largest = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        largest = p[i] > largest ? p[i] : largest;
+    return largest;
+}
+
 template <typename T> void CheckBothPaths(const T* p, uint64_t count, uint32_t limit, const char* what)
 {
     const bool want = Plain(p, count, limit);
     EXPECT_EQ(MOXTIndicesBelow(p, count, limit), want) << what << " count " << count << " limit " << limit;
     EXPECT_EQ(MOXTIndicesBelowPortable(p, count, limit), want)
         << what << " portable, count " << count << " limit " << limit;
+    const uint32_t largest = PlainLargest(p, count);
+    EXPECT_EQ(MOXTLargestIndex(p, count), largest) << what << " count " << count;
+    EXPECT_EQ(MOXTLargestIndexPortable(p, count), largest) << what << " portable, count " << count;
 }
 
 template <typename T> void EveryPositionOfOneBadIndex(uint32_t limit, T bad)
