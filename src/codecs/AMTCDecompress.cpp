@@ -2,7 +2,6 @@
 
 #include "codecs/AMTCUtilities.h"
 #include "codecs/RUVEVBlockOrder.h"
-#include "codecs/RUVEVColour.h"
 #include "codecs/RUVEVDecoder.h"
 #include "codecs/RUVEVSurfaceDecoder.h"
 

@@ -1,7 +1,6 @@
 #include "codecs/RUVEVDecoder.h"
 
 #include "codecs/RUVEVBlockOrder.h"
-#include "codecs/RUVEVColour.h"
 #include "codecs/RUVEVSurfaceDecoder.h"
 
 #include <algorithm>

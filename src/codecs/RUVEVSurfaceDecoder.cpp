@@ -50,7 +50,7 @@ uint64_t widen3To5(uint32_t v)
 }
 
 // unpackRUVEVColours straight into lanes, without a branch on the opacity flags
-// (random in real data, so each branch would be a coin toss).
+// (they vary from block to block, so branches on them mispredict often).
 void colourLanes(uint32_t c, bool second, uint64_t& a, uint64_t& b)
 {
     const uint64_t opaqueA = 0 - uint64_t(second ? (c >> 31) & 1 : (c >> 15) & 1);
