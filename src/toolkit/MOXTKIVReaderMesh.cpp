@@ -47,6 +47,25 @@ uint32_t* MeshCount(SKIVMesh& mesh, SMeshInfo& info, uint32_t tag)
 
 // The payload of a channel that owns its data: whole units of the data type, in
 // the byte order of this machine.
+// The largest face index, taken piece by piece as the indices are read.
+class CLargestIndex : public CBlockVisitor
+{
+public:
+    explicit CLargestIndex(uint32_t size) : m_Size(size) {}
+    void Piece(const uint8_t* bytes, size_t size) override
+    {
+        const uint32_t largest = m_Size == 2
+                                     ? MOXTLargestIndex(reinterpret_cast<const uint16_t*>(bytes), size / 2)
+                                     : MOXTLargestIndex(reinterpret_cast<const uint32_t*>(bytes), size / 4);
+        m_Largest = largest > m_Largest ? largest : m_Largest;
+    }
+    uint32_t Largest() const { return m_Largest; }
+
+private:
+    uint32_t m_Size;
+    uint32_t m_Largest = 0;
+};
+
 bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, bool indices,
                    SChannelInfo& info)
 {
@@ -56,10 +75,15 @@ bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSe
     if (size == 0)
         return src.Skip(length);
     const uint32_t units = length / size;
+    // The validation needs the largest face index; taken while each piece is
+    // fresh in cache, the indices need not be read from memory a second time.
+    const bool little = MOXTIsLittleEndian();
+    const bool largest = indices && (size == 2 || size == 4);
+    CLargestIndex visitor(size);
     uint8_t* p = nullptr;
-    if (units && !ReadBlock(src, units * size, 0, p))
+    if (units && !ReadBlock(src, units * size, 0, p, largest && little ? &visitor : nullptr))
         return false;
-    if (p && size > 1 && !MOXTIsLittleEndian())
+    if (p && size > 1 && !little)
         SwapUnits(p, units, size);
     if (!src.Skip(length - units * size))
     {
@@ -72,14 +96,13 @@ bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSe
         channel.data = p;
         info.bytes = static_cast<uint64_t>(units) * size;
         info.indexSize = 0;
-        // The validation needs the largest face index; taken now, the indices
-        // are still in cache, later they would be read from memory again.
-        if (indices && (size == 2 || size == 4))
+        if (largest)
         {
+            if (!little)
+                visitor.Piece(p, info.bytes);
             info.indexSize = size;
             info.indexUnits = units;
-            info.largestIndex = size == 2 ? MOXTLargestIndex(reinterpret_cast<const uint16_t*>(p), units)
-                                          : MOXTLargestIndex(reinterpret_cast<const uint32_t*>(p), units);
+            info.largestIndex = visitor.Largest();
         }
     }
     return true;
