@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -129,6 +130,59 @@ void BM_ReadKIVScene(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReadKIVScene)->Unit(benchmark::kMillisecond);
+
+// CPU time of the calling thread: on a shared machine the wall clock also
+// counts the time other processes hold the core.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The bound of the in-memory read: a plain copy of the file's bytes into memory
+// allocated for them, timed (thread CPU time) in the same iterations as the
+// read. The iteration time is the read's; "x_copy" is read time over copy time.
+void BM_ReadKIVSceneVersusCopy(benchmark::State& state)
+{
+    const std::vector<char>& file = SceneFile();
+    double read = 0;
+    double copy = 0;
+    for (auto _ : state)
+    {
+        const double t0 = ThreadSeconds();
+        char* bytes = static_cast<char*>(std::malloc(file.size()));
+        if (bytes == nullptr)
+        {
+            state.SkipWithError("no memory for the copy");
+            break;
+        }
+        std::memcpy(bytes, file.data(), file.size());
+        benchmark::DoNotOptimize(bytes);
+        benchmark::ClobberMemory();
+        std::free(bytes);
+        const double t1 = ThreadSeconds();
+        {
+            CMOXTModelKIV model;
+            if (model.ReadFromMemory(file.data(), file.size()) != 0)
+            {
+                state.SkipWithError("the generated scene did not read");
+                break;
+            }
+            benchmark::DoNotOptimize(model.meshes);
+        }
+        const double t2 = ThreadSeconds();
+        copy += t1 - t0;
+        const double r = t2 - t1;
+        read += r;
+        state.SetIterationTime(r);
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = 1e3 * read / it;
+    state.counters["copy_ms"] = 1e3 * copy / it;
+    state.counters["x_copy"] = read / copy;
+}
+BENCHMARK(BM_ReadKIVSceneVersusCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same through the disk: the whole-file read of the resource layer included.
 void BM_ReadKIVSceneFromFile(benchmark::State& state)

@@ -2,10 +2,13 @@
 // and through both decoders directly. Input: format/path byte, width byte,
 // height byte, then the block data. Short data is zero-extended into a buffer of
 // exactly the size the surface needs, so any read past it is caught. Sizes stay
-// below 72 pixels, well inside the working-image limits.
+// below 72 pixels, well inside the working-image limits. The first-generation
+// entry and the engine's entry are also compared byte for byte with the
+// reference copy of the decoders they replaced (tests/codecs/support).
 #include "codecs/AMTCDecompress.h"
 #include "codecs/RUVEVDecoder.h"
 #include "codecs/RUVEVDecompress.h"
+#include "support/RuvevReference.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         const bool twoBpp = format & 1;
         const int n =
             moxtexture::MOXTDecompressRUVEV(data.data(), twoBpp, int(width), int(height), out.data());
+        std::vector<uint8_t> reference(out.size());
+        if (ruvevref::MOXTDecompressRUVEV(data.data(), twoBpp, int(width), int(height), reference.data()) !=
+                n ||
+            (n != 0 && reference != out))
+            std::abort();
         // On whole-block surfaces of at least 2 x 2 blocks the engine's decoder
         // reads the same first-generation data and must agree byte for byte.
         const unsigned bw = twoBpp ? 8 : 4;
@@ -92,7 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     else
     {
         // Both generations: the second reads raster order, the first Morton order.
-        ruvev_decompress(data.data(), out.data(), width, height, (format / 2) & 1, format & 1);
+        const int second = (format / 2) & 1;
+        const int n = ruvev_decompress(data.data(), out.data(), width, height, second, format & 1);
+        std::vector<uint8_t> reference(out.size());
+        if (ruvevref::ruvev_decompress(data.data(), reference.data(), width, height, second, format & 1) !=
+                n ||
+            (n != 0 && reference != out))
+            std::abort();
     }
     return 0;
 }

@@ -12,9 +12,10 @@
 /// data holds ceil(width / block width) x ceil(height / 4) blocks of 8 bytes.
 /// Returns 1, or 0 with the output untouched when a pointer is null, the padded
 /// surface exceeds the working image limits (reported on standard error), or
-/// first-generation block counts are not powers of two.
+/// first-generation block counts are not powers of two. maxThreads as for
+/// MOXTDecompressRUVEV.
 int ruvev_decompress(const unsigned char* compressedData, unsigned char* output, uint32_t width,
-                     uint32_t height, int secondGeneration, int is2bpp);
+                     uint32_t height, int secondGeneration, int is2bpp, unsigned int maxThreads = 1);
 
 /// The engine's decoder: fills width x height pixels of image (both multiples
 /// of the block size) and sets its Width and Height. Only the arguments the

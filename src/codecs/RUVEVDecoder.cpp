@@ -1,11 +1,11 @@
 #include "codecs/RUVEVDecoder.h"
 
 #include "codecs/RUVEVBlockOrder.h"
-#include "codecs/RUVEVColour.h"
+#include "codecs/RUVEVSurfaceDecoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace moxtexture
 {
@@ -57,12 +57,6 @@ Pixel128S sub(const Pixel128S& a, const Pixel128S& b)
 Pixel128S mul(const Pixel128S& a, int k)
 {
     return Pixel128S{a.red * k, a.green * k, a.blue * k, a.alpha * k};
-}
-
-uint8_t blend(int a, int b, int w)
-{
-    // Both terms are non-negative, so the shift is the integer division by 8.
-    return uint8_t((a * (8 - w) + b * w) >> 3);
 }
 
 // Clears what the block decoder does not reach: the columns right of the last
@@ -195,93 +189,27 @@ void interpolateColours(Pixel32 colourP, Pixel32 colourQ, Pixel32 colourR, Pixel
 unsigned int ruvevDecompress(const unsigned char* compressedData, Pixel32* output, unsigned int width,
                              unsigned int height, unsigned char bpp)
 {
-    const int bw = bpp == 2 ? 8 : 4;
-    const unsigned blocksX = width / unsigned(bw);
+    const unsigned bw = bpp == 2 ? 8 : 4;
+    const unsigned blocksX = width / bw;
     const unsigned blocksY = height / 4;
     if (!ruvevIsPowerOfTwo(blocksX) || !ruvevIsPowerOfTwo(blocksY))
         return 0;
-    const uint64_t blockCount = uint64_t(blocksX) * blocksY;
-    const int X = int(blocksX);
-    const int Y = int(blocksY);
-
-    int values[16][8];
-    int modes[16][8];
-    Pixel128S coloursA[32];
-    Pixel128S coloursB[32];
-
-    for (int wy = -1; wy <= Y - 2; ++wy)
-    {
-        for (int wx = -1; wx <= X - 2; ++wx)
-        {
-            const int px = ruvevWrap(wx, X);
-            const int qx = ruvevWrap(wx + 1, X);
-            const int py = ruvevWrap(wy, Y);
-            const int ry = ruvevWrap(wy + 1, Y);
-            const uint32_t numbers[4] = {
-                ruvevMortonIndex(uint32_t(px), uint32_t(py), blocksX, blocksY),
-                ruvevMortonIndex(uint32_t(qx), uint32_t(py), blocksX, blocksY),
-                ruvevMortonIndex(uint32_t(px), uint32_t(ry), blocksX, blocksY),
-                ruvevMortonIndex(uint32_t(qx), uint32_t(ry), blocksX, blocksY),
-            };
-            RUVEVWord blocks[4];
-            Pixel32 colA[4];
-            Pixel32 colB[4];
-            for (int i = 0; i < 4; ++i)
-            {
-                if (numbers[i] >= blockCount)
-                    return 0;
-                blocks[i] = ruvevReadBlock(compressedData, numbers[i]);
-                unpackRUVEVColours(blocks[i].colourData, false, colA[i], colB[i]);
-            }
-            unpackModulations(blocks[0], 0, 0, values, modes, bpp);
-            unpackModulations(blocks[1], bw, 0, values, modes, bpp);
-            unpackModulations(blocks[2], 0, 4, values, modes, bpp);
-            unpackModulations(blocks[3], bw, 4, values, modes, bpp);
-            interpolateColours(colA[0], colA[1], colA[2], colA[3], coloursA, bpp);
-            interpolateColours(colB[0], colB[1], colB[2], colB[3], coloursB, bpp);
-
-            for (int dy = 0; dy < 4; ++dy)
-            {
-                const int sy = dy < 2 ? py * 4 + 2 + dy : ry * 4 + dy - 2;
-                Pixel32* row = output + size_t(sy) * width;
-                for (int dx = 0; dx < bw; ++dx)
-                {
-                    const int sx = dx < bw / 2 ? px * bw + bw / 2 + dx : qx * bw + dx - bw / 2;
-                    bool punch = false;
-                    const int w =
-                        ruvevModulationWeight(values, modes, dx + bw / 2, dy + 2, bpp, false, punch);
-                    const Pixel128S& a = coloursA[dy * bw + dx];
-                    const Pixel128S& b = coloursB[dy * bw + dx];
-                    Pixel32& out = row[sx];
-                    if (punch)
-                    {
-                        out.red = blend(a.red, b.red, 4);
-                        out.green = blend(a.green, b.green, 4);
-                        out.blue = blend(a.blue, b.blue, 4);
-                        out.alpha = 0;
-                    }
-                    else
-                    {
-                        out.red = blend(a.red, b.red, w);
-                        out.green = blend(a.green, b.green, w);
-                        out.blue = blend(a.blue, b.blue, w);
-                        out.alpha = blend(a.alpha, b.alpha, w);
-                    }
-                }
-            }
-        }
-    }
-
-    clearPartialEdges(output, width, height, blocksX * unsigned(bw), blocksY * 4);
-    return unsigned(uint64_t(width) * height / unsigned(bw / 2));
+    const RUVEVSurface surface{compressedData, blocksX, blocksY, bpp == 2, false, true};
+    const RUVEVTarget target{reinterpret_cast<unsigned char*>(output), size_t(width) * 4, nullptr,
+                             blocksX * bw, blocksY * 4};
+    if (!decodeRUVEVSurface(surface, target, 1))
+        return 0;
+    clearPartialEdges(output, width, height, blocksX * bw, blocksY * 4);
+    return unsigned(uint64_t(width) * height / (bw / 2));
 }
 
-int MOXTDecompressRUVEV(const void* compressedData, int mode, int width, int height, unsigned char* output)
+int MOXTDecompressRUVEV(const void* compressedData, int mode, int width, int height, unsigned char* output,
+                        unsigned int maxThreads)
 {
     if (compressedData == nullptr || output == nullptr || width < 0 || height < 0)
         return 0;
     const unsigned char bpp = mode == 1 ? 2 : 4;
-    const int bw = bpp == 2 ? 8 : 4;
+    const unsigned bw = bpp == 2 ? 8 : 4;
     const int minWidth = bpp == 2 ? 16 : 8;
     const unsigned paddedWidth = unsigned(width < minWidth ? minWidth : width);
     const unsigned paddedHeight = unsigned(height < 8 ? 8 : height);
@@ -290,25 +218,25 @@ int MOXTDecompressRUVEV(const void* compressedData, int mode, int width, int hei
     // fit would be reported with a wrapped size and overrun the caller's buffer.
     if (uint64_t(paddedWidth) * paddedHeight * 4 > 0xFFFFFFFFull)
         return 0;
-    if (!ruvevIsPowerOfTwo(paddedWidth / unsigned(bw)) || !ruvevIsPowerOfTwo(paddedHeight / 4))
+    const unsigned blocksX = paddedWidth / bw;
+    const unsigned blocksY = paddedHeight / 4;
+    if (!ruvevIsPowerOfTwo(blocksX) || !ruvevIsPowerOfTwo(blocksY))
         return 0;
 
-    const auto* data = static_cast<const unsigned char*>(compressedData);
-    if (int(paddedWidth) == width && int(paddedHeight) == height)
-        return int(ruvevDecompress(data, reinterpret_cast<Pixel32*>(output), paddedWidth, paddedHeight, bpp));
-
-    Pixel32* padded = new (std::nothrow) Pixel32[size_t(paddedWidth) * paddedHeight];
-    if (padded == nullptr)
+    // Only the pixels the caller asked for are decoded, straight into its
+    // buffer; the padding exists for the block order and the colour wrap alone.
+    const unsigned decodedWidth = blocksX * bw;
+    const unsigned decodedHeight = blocksY * 4;
+    const RUVEVSurface surface{
+        static_cast<const unsigned char*>(compressedData), blocksX, blocksY, bpp == 2, false, true};
+    const RUVEVTarget target{output, size_t(unsigned(width)) * 4, nullptr,
+                             std::min(unsigned(width), decodedWidth),
+                             std::min(unsigned(height), decodedHeight)};
+    if (!decodeRUVEVSurface(surface, target, maxThreads))
         return 0;
-    const unsigned result = ruvevDecompress(data, padded, paddedWidth, paddedHeight, bpp);
-    if (result != 0)
-    {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(output + size_t(y) * unsigned(width) * 4, padded + size_t(y) * paddedWidth,
-                        size_t(width) * 4);
-    }
-    delete[] padded;
-    return int(result);
+    clearPartialEdges(reinterpret_cast<Pixel32*>(output), unsigned(width), unsigned(height), decodedWidth,
+                      decodedHeight);
+    return int(uint64_t(paddedWidth) * paddedHeight / (bw / 2));
 }
 
 } // namespace moxtexture

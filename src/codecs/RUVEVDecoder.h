@@ -15,7 +15,11 @@ namespace moxtexture
 /// not fit 32-bit byte counts, memory runs out, or the padded block counts are
 /// not powers of two (the Morton order is undefined for them). Pixels of a
 /// partial block column or row at the right or bottom edge are set to 0.
-int MOXTDecompressRUVEV(const void* compressedData, int mode, int width, int height, unsigned char* output);
+/// maxThreads 1 decodes on the calling thread; 0 lets a large surface use every
+/// worker of the texture library's pool, n at most n threads (never from a job
+/// of that pool). The bytes written do not depend on it.
+int MOXTDecompressRUVEV(const void* compressedData, int mode, int width, int height, unsigned char* output,
+                        unsigned int maxThreads = 1);
 
 /// The decoding core: width / block width x height / 4 blocks in Morton order,
 /// both counts powers of two. Writes width x height pixels. Returns

@@ -9,7 +9,7 @@ namespace moxtexture
 {
 
 unsigned int RUVEVDecompress(const void* compressedData, void* output, unsigned int width,
-                             unsigned int height, LumakitPixelFormat format)
+                             unsigned int height, LumakitPixelFormat format, unsigned int maxThreads)
 {
     // A size that wraps in 32 bits would make the caller allocate too little for
     // the pixels the decoder then writes.
@@ -28,17 +28,17 @@ unsigned int RUVEVDecompress(const void* compressedData, void* output, unsigned 
     {
     case 0:
     case 1:
-        result = MOXTDecompressRUVEV(data, 1, int(width), int(height), out);
+        result = MOXTDecompressRUVEV(data, 1, int(width), int(height), out, maxThreads);
         break;
     case 2:
     case 3:
-        result = MOXTDecompressRUVEV(data, 0, int(width), int(height), out);
+        result = MOXTDecompressRUVEV(data, 0, int(width), int(height), out, maxThreads);
         break;
     case 4:
-        result = ruvev_decompress(data, out, width, height, 1, 1);
+        result = ruvev_decompress(data, out, width, height, 1, 1, maxThreads);
         break;
     default:
-        result = ruvev_decompress(data, out, width, height, 1, 0);
+        result = ruvev_decompress(data, out, width, height, 1, 0, maxThreads);
         break;
     }
     return result == 0 ? 0 : unsigned(size);

@@ -89,7 +89,26 @@ bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count)
     return src.Skip(length - 4 * count);
 }
 
-bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out)
+namespace
+{
+
+bool ReadVisited(CSource& src, uint8_t* p, uint32_t n, CBlockVisitor* visitor)
+{
+    if (!visitor)
+        return src.Read(p, n);
+    for (uint32_t at = 0; at < n; at += static_cast<uint32_t>(c_BlockPieceSize))
+    {
+        const uint32_t piece = static_cast<uint32_t>(n - at < c_BlockPieceSize ? n - at : c_BlockPieceSize);
+        if (!src.Read(p + at, piece))
+            return false;
+        visitor->Piece(p + at, piece);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out, CBlockVisitor* visitor)
 {
     out = nullptr;
     const size_t total = static_cast<size_t>(length) + extra;
@@ -115,7 +134,7 @@ bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out)
             p = q;
             capacity = grown;
         }
-        if (!src.Read(p + got, n))
+        if (!ReadVisited(src, p + got, n, visitor))
         {
             std::free(p);
             return false;

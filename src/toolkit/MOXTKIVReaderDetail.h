@@ -20,6 +20,11 @@ struct SChannelInfo
 {
     uint64_t bytes = 0; ///< bytes of owned data
     bool owns = false;  ///< data is an owned block (read before any interleaved buffer)
+    /// Face indices: the largest of the indexUnits units of indexSize bytes
+    /// (2 or 4; 0 when not taken), taken as they were read.
+    uint32_t largestIndex = 0;
+    uint32_t indexSize = 0;
+    uint64_t indexUnits = 0;
 };
 
 struct SMeshInfo
@@ -80,9 +85,22 @@ bool ReadU32(CSource& src, uint32_t& v);
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
 bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v);
 bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count);
+/// Sees the pieces of a block as they are read, while they are still in cache:
+/// pieces follow one another, each at most c_BlockPieceSize bytes, starting at
+/// multiples of it.
+class CBlockVisitor
+{
+public:
+    virtual ~CBlockVisitor() = default;
+    virtual void Piece(const uint8_t* bytes, size_t size) = 0;
+};
+constexpr size_t c_BlockPieceSize = 16384;
+
 /// Reads length bytes into a new block with extra zero bytes after them; never
-/// allocates much more than the source really holds.
-bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out);
+/// allocates much more than the source really holds. A visitor sees the bytes
+/// as they are read.
+bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out,
+               CBlockVisitor* visitor = nullptr);
 /// A NUL-terminated copy of the payload (null for length 0); replaces *field.
 bool ReadString(CSource& src, uint32_t length, char*& field);
 /// Raw bytes (null for length 0); replaces *field.

@@ -1,3 +1,4 @@
+#include "toolkit/MOXTIndexRange.h"
 #include "toolkit/MOXTKIVReader.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTKIVTags.h"
@@ -46,7 +47,27 @@ uint32_t* MeshCount(SKIVMesh& mesh, SMeshInfo& info, uint32_t tag)
 
 // The payload of a channel that owns its data: whole units of the data type, in
 // the byte order of this machine.
-bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, SChannelInfo& info)
+// The largest face index, taken piece by piece as the indices are read.
+class CLargestIndex : public CBlockVisitor
+{
+public:
+    explicit CLargestIndex(uint32_t size) : m_Size(size) {}
+    void Piece(const uint8_t* bytes, size_t size) override
+    {
+        const uint32_t largest = m_Size == 2
+                                     ? MOXTLargestIndex(reinterpret_cast<const uint16_t*>(bytes), size / 2)
+                                     : MOXTLargestIndex(reinterpret_cast<const uint32_t*>(bytes), size / 4);
+        m_Largest = largest > m_Largest ? largest : m_Largest;
+    }
+    uint32_t Largest() const { return m_Largest; }
+
+private:
+    uint32_t m_Size;
+    uint32_t m_Largest = 0;
+};
+
+bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSeen, bool indices,
+                   SChannelInfo& info)
 {
     // The unit size decides how the payload is stored: without a known type first,
     // the payload cannot be read and is stepped over.
@@ -54,10 +75,15 @@ bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSe
     if (size == 0)
         return src.Skip(length);
     const uint32_t units = length / size;
+    // The validation needs the largest face index; taken while each piece is
+    // fresh in cache, the indices need not be read from memory a second time.
+    const bool little = MOXTIsLittleEndian();
+    const bool largest = indices && (size == 2 || size == 4);
+    CLargestIndex visitor(size);
     uint8_t* p = nullptr;
-    if (units && !ReadBlock(src, units * size, 0, p))
+    if (units && !ReadBlock(src, units * size, 0, p, largest && little ? &visitor : nullptr))
         return false;
-    if (p && size > 1 && !MOXTIsLittleEndian())
+    if (p && size > 1 && !little)
         SwapUnits(p, units, size);
     if (!src.Skip(length - units * size))
     {
@@ -69,6 +95,15 @@ bool ReadOwnedData(CKIVData& channel, CSource& src, uint32_t length, bool typeSe
         std::free(channel.data);
         channel.data = p;
         info.bytes = static_cast<uint64_t>(units) * size;
+        info.indexSize = 0;
+        if (largest)
+        {
+            if (!little)
+                visitor.Piece(p, info.bytes);
+            info.indexSize = size;
+            info.indexUnits = units;
+            info.largestIndex = visitor.Largest();
+        }
     }
     return true;
 }
@@ -138,7 +173,7 @@ bool ReadChannel(CKIVData& channel, CSource& src, uint32_t tag, bool ownsData, S
         case MOXTKIVTag::Data:
         {
             if (ownsData)
-                return ReadOwnedData(channel, src, length, typeSeen, info);
+                return ReadOwnedData(channel, src, length, typeSeen, tag == MOXTKIVTag::Faces, info);
             uint32_t offset = 0;
             const bool ok = ReadFixedU32(src, length, offset);
             channel.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));

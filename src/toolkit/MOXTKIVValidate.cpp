@@ -1,3 +1,4 @@
+#include "toolkit/MOXTIndexRange.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTMeshDataCheck.h"
 #include "toolkit/MOXTModelKIV.h"
@@ -155,21 +156,13 @@ bool ValidFaces(const SKIVMesh& m, const SChannelInfo& info)
         return false;
     if (info.bytes < count * size)
         return false;
+    // The largest index taken while reading answers for exactly these indices;
+    // units past the face count are not checked, as ever.
+    if (info.indexSize == size && info.indexUnits == count)
+        return count == 0 || info.largestIndex < m.numVertices;
     if (size == 2)
-    {
-        const uint16_t* p = static_cast<const uint16_t*>(f.data);
-        for (uint64_t i = 0; i < count; ++i)
-            if (p[i] >= m.numVertices)
-                return false;
-    }
-    else
-    {
-        const uint32_t* p = static_cast<const uint32_t*>(f.data);
-        for (uint64_t i = 0; i < count; ++i)
-            if (p[i] >= m.numVertices)
-                return false;
-    }
-    return true;
+        return MOXTIndicesBelow(static_cast<const uint16_t*>(f.data), count, m.numVertices);
+    return MOXTIndicesBelow(static_cast<const uint32_t*>(f.data), count, m.numVertices);
 }
 
 bool ValidStripsAndBatches(const SKIVMesh& m, const SMeshInfo& info, uint32_t numNodes)

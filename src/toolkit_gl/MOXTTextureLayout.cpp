@@ -378,9 +378,10 @@ int MOXTTextureDecompressRUVEV(const SMOXTTextureLayout& layout, MOXTextureHeade
             {
                 const uint64_t from = MOXTTextureImageOffset(layout, source, level, surface, face);
                 const uint64_t to = MOXTTextureImageOffset(decoded, rgba, level, surface, face);
+                // Large levels decode on the texture library's worker pool.
                 for (uint32_t z = 0; z < depth; ++z)
                     moxtexture::RUVEVDecompress(layout.data + from + z * sourceSlice,
-                                                out.data() + to + z * decodedSlice, width, height, mode);
+                                                out.data() + to + z * decodedSlice, width, height, mode, 0);
             }
     }
     return 0;

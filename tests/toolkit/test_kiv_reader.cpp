@@ -786,3 +786,61 @@ TEST(KIVReader, FileAndRegistryPaths)
     data.Reset();
     EXPECT_TRUE(MOXTIsLittleEndian());
 }
+
+// The largest face index is taken piece by piece while the indices are read; a
+// bad index in any piece, of either width, still fails the scene, and indices
+// past the face count stay unchecked as before.
+template <typename T> std::vector<uint8_t> LittleEndian(const std::vector<T>& values)
+{
+    std::vector<uint8_t> bytes;
+    for (T v : values)
+        for (size_t k = 0; k < sizeof(T); ++k)
+            bytes.push_back(uint8_t(v >> (8 * k)));
+    return bytes;
+}
+
+TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
+{
+    const std::vector<uint8_t> threeVerts = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const uint32_t faces = 7000; // 42000 bytes of 16-bit indices: three pieces
+    struct Case
+    {
+        const char* name;
+        bool wide;
+        size_t badAt; // SIZE_MAX: none
+        uint32_t badValue;
+        uint32_t extra; // indices past the face count
+        bool reads;
+    };
+    const size_t none = SIZE_MAX;
+    const Case cases[] = {
+        {"all valid", false, none, 0, 0, true},
+        {"bad in the first piece", false, 5, 3, 0, false},
+        {"bad in the last piece", false, 3 * faces - 1, 3, 0, false},
+        {"bad on a piece boundary", false, 8192, 0xFFFF, 0, false},
+        {"32-bit, all valid", true, none, 0, 0, true},
+        {"32-bit, bad in the middle piece", true, 5000, 0x80000000u, 0, false},
+        {"bad index past the face count", false, 3 * faces + 1, 3, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> indices(3 * size_t(faces) + c.extra);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = uint32_t(i % 3);
+        if (c.badAt != none)
+            indices[c.badAt] = c.badValue;
+        std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        const Builder b = MeshScene(
+            [&](Builder& m)
+            {
+                m.ItemU32(6000, 3).ItemU32(6001, faces);
+                if (c.wide)
+                    m.Channel(6003, 17, 1, 4, LittleEndian(indices));
+                else
+                    m.Channel(6003, 3, 1, 2, LittleEndian(narrow));
+                m.Channel(6006, 1, 3, 12, threeVerts);
+            });
+        CMOXTModelKIV model;
+        EXPECT_EQ(Read(model, b) == 0, c.reads) << c.name;
+    }
+}

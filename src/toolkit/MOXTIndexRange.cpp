@@ -1,0 +1,204 @@
+#include "toolkit/MOXTIndexRange.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+
+// Indices checked between two looks at the running result.
+const uint64_t c_Chunk = 4096;
+
+// Flags accumulated without branching; compilers turn this into vector code too.
+template <typename T> bool BelowPortable(const T* p, uint64_t count, uint32_t limit)
+{
+    for (uint64_t start = 0; start < count; start += c_Chunk)
+    {
+        const uint64_t end = count - start < c_Chunk ? count : start + c_Chunk;
+        uint32_t bad = 0;
+        for (uint64_t i = start; i < end; ++i)
+            bad |= static_cast<uint32_t>(p[i] >= limit);
+        if (bad)
+            return false;
+    }
+    return true;
+}
+
+template <typename T> uint32_t LargestPortable(const T* p, uint64_t count)
+{
+    T largest = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        largest = p[i] > largest ? p[i] : largest;
+    return largest;
+}
+
+#if defined(__SSE2__)
+
+__m128i Load(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+// 16-bit: an index above limit - 1 leaves something after an unsigned
+// saturating subtraction of limit - 1.
+bool BelowSSE2(const uint16_t* p, uint64_t count, uint32_t limit)
+{
+    if (limit > 0xFFFF)
+        return true;
+    if (limit == 0)
+        return count == 0;
+    const __m128i top = _mm_set1_epi16(static_cast<short>(limit - 1));
+    uint64_t i = 0;
+    while (count - i >= 8)
+    {
+        const uint64_t end = i + (count - i < c_Chunk ? (count - i) & ~uint64_t{7} : c_Chunk);
+        __m128i over = _mm_setzero_si128();
+        for (; i < end; i += 8)
+            over = _mm_or_si128(over, _mm_subs_epu16(Load(p + i), top));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+    return BelowPortable(p + i, count - i, limit);
+}
+
+// 32-bit: unsigned comparison as signed after flipping the top bits.
+bool BelowSSE2(const uint32_t* p, uint64_t count, uint32_t limit)
+{
+    if (limit == 0)
+        return count == 0;
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i top = _mm_set1_epi32(static_cast<int>((limit - 1) ^ 0x80000000u));
+    uint64_t i = 0;
+    while (count - i >= 4)
+    {
+        const uint64_t end = i + (count - i < c_Chunk ? (count - i) & ~uint64_t{3} : c_Chunk);
+        __m128i over = _mm_setzero_si128();
+        for (; i < end; i += 4)
+            over = _mm_or_si128(over, _mm_cmpgt_epi32(_mm_xor_si128(Load(p + i), flip), top));
+        if (_mm_movemask_epi8(over) != 0)
+            return false;
+    }
+    return BelowPortable(p + i, count - i, limit);
+}
+
+// Unsigned 16-bit maximum from saturating arithmetic: (a - b)+ + b. Four
+// running maxima keep the dependency chains short.
+__m128i Max16(__m128i a, __m128i b)
+{
+    return _mm_adds_epu16(_mm_subs_epu16(a, b), b);
+}
+
+uint32_t LargestSSE2(const uint16_t* p, uint64_t count)
+{
+    __m128i m0 = _mm_setzero_si128();
+    __m128i m1 = m0;
+    __m128i m2 = m0;
+    __m128i m3 = m0;
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        m0 = Max16(Load(p + i), m0);
+        m1 = Max16(Load(p + i + 8), m1);
+        m2 = Max16(Load(p + i + 16), m2);
+        m3 = Max16(Load(p + i + 24), m3);
+    }
+    for (; i + 8 <= count; i += 8)
+        m0 = Max16(Load(p + i), m0);
+    uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), Max16(Max16(m0, m1), Max16(m2, m3)));
+    uint32_t result = LargestPortable(p + i, count - i);
+    for (uint16_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
+// Unsigned 32-bit maximum: signed comparison after flipping the top bits.
+__m128i Max32Flipped(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+uint32_t LargestSSE2(const uint32_t* p, uint64_t count)
+{
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i m0 = flip; // 0, flipped
+    __m128i m1 = flip;
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        m0 = Max32Flipped(_mm_xor_si128(Load(p + i), flip), m0);
+        m1 = Max32Flipped(_mm_xor_si128(Load(p + i + 4), flip), m1);
+    }
+    for (; i + 4 <= count; i += 4)
+        m0 = Max32Flipped(_mm_xor_si128(Load(p + i), flip), m0);
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(Max32Flipped(m0, m1), flip));
+    uint32_t result = LargestPortable(p + i, count - i);
+    for (uint32_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
+#endif
+
+} // namespace
+
+bool MOXTIndicesBelow(const uint16_t* indices, uint64_t count, uint32_t limit)
+{
+#if defined(__SSE2__)
+    return BelowSSE2(indices, count, limit);
+#else
+    return BelowPortable(indices, count, limit);
+#endif
+}
+
+bool MOXTIndicesBelow(const uint32_t* indices, uint64_t count, uint32_t limit)
+{
+#if defined(__SSE2__)
+    return BelowSSE2(indices, count, limit);
+#else
+    return BelowPortable(indices, count, limit);
+#endif
+}
+
+bool MOXTIndicesBelowPortable(const uint16_t* indices, uint64_t count, uint32_t limit)
+{
+    return BelowPortable(indices, count, limit);
+}
+
+bool MOXTIndicesBelowPortable(const uint32_t* indices, uint64_t count, uint32_t limit)
+{
+    return BelowPortable(indices, count, limit);
+}
+
+uint32_t MOXTLargestIndex(const uint16_t* indices, uint64_t count)
+{
+#if defined(__SSE2__)
+    return LargestSSE2(indices, count);
+#else
+    return LargestPortable(indices, count);
+#endif
+}
+
+uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count)
+{
+#if defined(__SSE2__)
+    return LargestSSE2(indices, count);
+#else
+    return LargestPortable(indices, count);
+#endif
+}
+
+uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count)
+{
+    return LargestPortable(indices, count);
+}
+
+uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count)
+{
+    return LargestPortable(indices, count);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+/// Whether each of the count indices at indices lies below limit. Runs without
+/// a branch per index (vectorised where the build has SSE2), checking a few
+/// thousand indices at a time, so a bad index early in a large array is still
+/// found without reading the rest.
+bool MOXTIndicesBelow(const uint16_t* indices, uint64_t count, uint32_t limit);
+bool MOXTIndicesBelow(const uint32_t* indices, uint64_t count, uint32_t limit);
+
+/// The same in portable code only, for comparing the two paths.
+bool MOXTIndicesBelowPortable(const uint16_t* indices, uint64_t count, uint32_t limit);
+bool MOXTIndicesBelowPortable(const uint32_t* indices, uint64_t count, uint32_t limit);
+
+/// The largest of count indices (0 for none), vectorised where the build has
+/// SSE2; the reader takes it while freshly read face indices are still in cache.
+uint32_t MOXTLargestIndex(const uint16_t* indices, uint64_t count);
+uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count);
+
+/// The same in portable code only, for comparing the two paths.
+uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count);
+uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count);
