@@ -11,11 +11,11 @@ ChannelHelper_YUV_Planar::ChannelHelper_YUV_Planar(const SPerTextureData* descri
 {
     const SPerChannelData* u = description->GetChannel(TCN_U);
     m_uChromaBytes = u ? description->planeSampleBits[u->plane] / 8 : 0;
-    SetCbCrPlaneDataOffsets(1, 1);
 }
 
 void ChannelHelper_YUV_Planar::SetCbCrPlaneDataOffsets(unsigned int width, unsigned int height)
 {
+    m_bSurface = true;
     m_uWidth = width ? width : 1;
     m_uHeight = height ? height : 1;
     m_uX = m_uY = 0;
@@ -47,6 +47,9 @@ void ChannelHelper_YUV_Planar::NextPixel()
 {
     m_pCurrentPixel += m_uLumaBytes;
     m_uUsedChannels = 0;
+    // Without a surface (a run of pixels) only the luma advances.
+    if (!m_bSurface)
+        return;
     if (++m_uX < m_uWidth)
         return;
     m_uX = 0;

@@ -11,7 +11,9 @@ namespace moxtexture
 /// and vertical sub-sampling (1 or 2); an odd last column or row has a chroma
 /// sample of its own, so every surface stays inside the level's data.
 ///
-/// Planar data are written only surface by surface; a run of pixels writes nothing.
+/// Planar data are written only surface by surface; a run of pixels writes
+/// nothing, and a reader that was given no surface reads its chroma at the
+/// start of its data.
 class ChannelHelper_YUV_Planar : public ChannelHelper_YUV
 {
 public:
@@ -39,6 +41,7 @@ private:
     unsigned int m_uSubY;
     uint32_t m_uLumaBytes;
     uint32_t m_uChromaBytes;
+    bool m_bSurface = false;
     unsigned int m_uWidth = 1;
     unsigned int m_uHeight = 1;
     unsigned int m_uX = 0;
