@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Described from;
     describe(from, format, types, colourSpace);
-    if (!from.usable)
+    // Planar data are converted only surface by surface (fuzz_transcode covers them).
+    if (!from.usable || format.numPlanes() > 1)
         return 0;
     const size_t count = pixelsIn(from.data, pixels.size());
     if (count == 0 || count > 4096)

@@ -81,7 +81,7 @@ private:
 };
 
 /// A new object of the class that suits description's pixel format, positioned
-/// on pixels. Null for the YUV formats, whose objects this library does not have.
+/// on pixels.
 std::unique_ptr<ChannelHelper> CreateChannelHelper(const SPerTextureData* description, uint8_t* pixels);
 
 } // namespace moxtexture

@@ -4,6 +4,11 @@
 #include "transcode/ChannelHelper_RGBG.h"
 #include "transcode/ChannelHelper_RGBM.h"
 #include "transcode/ChannelHelper_SharedExponentR9G9B9E5.h"
+#include "transcode/ChannelHelper_YUV_Interleaved_422.h"
+#include "transcode/ChannelHelper_YUV_Interleaved_444.h"
+#include "transcode/ChannelHelper_YUV_Planar_420.h"
+#include "transcode/ChannelHelper_YUV_Planar_422.h"
+#include "transcode/ChannelHelper_YUV_Planar_444.h"
 
 namespace moxtexture
 {
@@ -29,14 +34,21 @@ std::unique_ptr<ChannelHelper> CreateChannelHelper(const SPerTextureData* descri
         return std::make_unique<ChannelHelper_RGBD>(description, pixels);
     case LPF_UYVY:
     case LPF_YUY2:
-        return nullptr;
+        return std::make_unique<ChannelHelper_YUV_Interleaved_422>(description, pixels);
     default:
         break;
     }
-    const bool yuv = (f >= 59 && f <= 74) || (f >= LPF_YUV_3Plane_First && f <= LPF_YUV_3Plane_Last) ||
-                     (f >= LPF_YUV_2Plane_First && f <= LPF_YUV_2Plane_Last);
-    if (yuv)
-        return nullptr;
+    const auto in = [f](uint32_t first, uint32_t last) { return f >= first && f <= last; };
+    if (in(65, 74))
+        return std::make_unique<ChannelHelper_YUV_Interleaved_422>(description, pixels);
+    if (in(59, 64))
+        return std::make_unique<ChannelHelper_YUV_Interleaved_444>(description, pixels);
+    if (in(270, 275) || in(492, 497))
+        return std::make_unique<ChannelHelper_YUV_Planar_444>(description, pixels);
+    if (in(276, 281) || in(480, 485) || in(498, 500))
+        return std::make_unique<ChannelHelper_YUV_Planar_422>(description, pixels);
+    if (in(282, 288) || in(486, 491) || in(501, 503))
+        return std::make_unique<ChannelHelper_YUV_Planar_420>(description, pixels);
     return std::make_unique<ChannelHelper>(description, pixels);
 }
 

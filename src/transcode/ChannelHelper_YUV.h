@@ -1,0 +1,44 @@
+#pragma once
+
+#include "transcode/ChannelHelper.h"
+
+namespace moxtexture
+{
+
+/// Base of the YUV channel objects: full-range YCbCr (luma 0..1, chroma centred
+/// on 0.5) with the BT.601, BT.709 or BT.2020 matrix that the description's
+/// colour space chooses (3 BT.709, 4 BT.2020, anything else BT.601).
+class ChannelHelper_YUV : public ChannelHelper
+{
+public:
+    ChannelHelper_YUV(const SPerTextureData* description, uint8_t* pixels);
+
+    /// Red, green or blue of the current pixel computed with luma channel luma,
+    /// each limited to 0..1, as {value, float, 32}.
+    VariableType YUV2RGB_R(TranscoderChannelName luma) const;
+    VariableType YUV2RGB_G(TranscoderChannelName luma) const;
+    VariableType YUV2RGB_B(TranscoderChannelName luma) const;
+
+    /// The reader's red, green and blue, converted to this writer's colour space
+    /// when the conversion code is not 0, as unit values.
+    void GetInputChannels(ChannelHelper* input, float rgb[3]) const;
+    /// Luma of red, green and blue, at most 1 (no lower limit).
+    float RGB2YUV_Y(const float rgb[3]) const;
+    /// Chroma from blue (U) or red (V) and luma, limited to 0..1.
+    float RGB2YUV_U(const float rgb[3], float y) const;
+    float RGB2YUV_V(const float rgb[3], float y) const;
+
+protected:
+    /// Stores a unit value into channel name when the format has it.
+    void StoreUnit(TranscoderChannelName name, float value) const;
+
+    float m_fKr, m_fKg, m_fKb;
+    float m_fUToB, m_fVToR;
+    float m_fBToU, m_fRToV;
+    float m_fUToG, m_fVToG;
+
+private:
+    void ReadYUV(TranscoderChannelName luma, float& y, float& u, float& v) const;
+};
+
+} // namespace moxtexture
