@@ -36,7 +36,8 @@ bool targetRefused(const CMOXTexture& texture, const STranscodeOptions& options)
     // encoder is missing would end as a texture of that format without them.
     CMOXTextureHeader header(texture.getHeader());
     header.setPixelFormat(target);
-    return header.getDataSize(-1, true, true) == 0 || !GetCodecEntry(familyOf(target)).CanEncode();
+    return header.getDataSize(-1, true, true) == 0 ||
+           !GetCodecEntry(familyOf(target)).CanEncode(target.getLowBits());
 }
 
 void setTypeOf(CMOXTextureHeader& header, LumakitVariableType type)
@@ -54,7 +55,7 @@ bool decode(CMOXTexture& texture)
     const uint32_t format = source.getLowBits();
     const unsigned int family = familyOf(source);
     const SCodecEntry& codec = GetCodecEntry(family);
-    if (!codec.CanDecode())
+    if (!codec.CanDecode(format))
         return false;
 
     CMOXTextureHeader header(texture.getHeader());
@@ -200,7 +201,8 @@ bool Transcode(CMOXTexture& texture, const STranscodeOptions& options)
     if (targetRefused(texture, options))
         return false;
     const bool nativeSource = CPixelEncoder::NativelyTranscodable(texture.getPixelType());
-    if (!nativeSource && !GetCodecEntry(familyOf(texture.getPixelType())).CanDecode())
+    if (!nativeSource &&
+        !GetCodecEntry(familyOf(texture.getPixelType())).CanDecode(texture.getPixelType().getLowBits()))
         return false;
 
     if (!nativeSource && !decode(texture))

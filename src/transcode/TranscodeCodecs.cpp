@@ -1,5 +1,7 @@
 #include "transcode/TranscodeCodecs.h"
 
+#include "codecs/DXTCodec.h"
+#include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
 #include "texture/CodecType.h"
 
@@ -15,25 +17,54 @@ unsigned int decodeRUVEV(const CMOXTexture&, const uint8_t* src, uint8_t* out, u
     return RUVEVDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format));
 }
 
-SCodecEntry ruvevEntry()
+unsigned int decodeETC(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
+                       uint32_t format, bool isSigned, uint32_t, uint32_t, uint32_t)
+{
+    return ETCDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format), isSigned);
+}
+
+unsigned int decodeDXT(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
+                       uint32_t format, bool isSigned, uint32_t, uint32_t, uint32_t)
+{
+    return DXTDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format), isSigned);
+}
+
+unsigned int encodeDXT(uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, uint32_t format,
+                       LumakitCompressorQuality, LumakitColourSpace, bool isSigned, uint32_t)
+{
+    return DXTCompress(src, dst, w, h, static_cast<LumakitPixelFormat>(format), isSigned);
+}
+
+// BC6H and BC7 share the family but not the codec.
+bool handlesDXT(uint32_t format)
+{
+    return format >= LPF_DXT1 && format <= LPF_BC5;
+}
+
+SCodecEntry entry(decltype(SCodecEntry::decodeLevel) decode,
+                  decltype(SCodecEntry::encodeLevel) encode = nullptr,
+                  decltype(SCodecEntry::handles) handles = nullptr)
 {
     SCodecEntry e;
-    e.decodeLevel = decodeRUVEV;
+    e.decodeLevel = decode;
+    e.encodeLevel = encode;
+    e.handles = handles;
     return e;
 }
 
-// Families 2 (RUVEV HDR) and 4 to 8 (ETC, EAC, DXT/BC, ASTC, BASISU) wait for
-// their codecs; 3 (KVNIC) has no data layout to decode or encode.
+// Families 2 (RUVEV HDR), 7 (ASTC) and 8 (BASISU) wait for their codecs, and the
+// RUVEV and ETC/EAC compressors for theirs; 3 (KVNIC) has no data layout to
+// decode or encode.
 const SCodecEntry kEntries[] = {
-    SCodecEntry(), // none
-    ruvevEntry(),  // RUVEV
-    SCodecEntry(), // RUVEV HDR
-    SCodecEntry(), // KVNIC
-    SCodecEntry(), // ETC
-    SCodecEntry(), // EAC
-    SCodecEntry(), // DXT/BC
-    SCodecEntry(), // ASTC
-    SCodecEntry(), // BASISU
+    SCodecEntry(),                           // none
+    entry(decodeRUVEV),                      // RUVEV
+    SCodecEntry(),                           // RUVEV HDR
+    SCodecEntry(),                           // KVNIC
+    entry(decodeETC),                        // ETC
+    entry(decodeETC),                        // EAC
+    entry(decodeDXT, encodeDXT, handlesDXT), // DXT/BC
+    SCodecEntry(),                           // ASTC
+    SCodecEntry(),                           // BASISU
 };
 
 } // namespace

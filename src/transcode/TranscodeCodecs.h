@@ -30,8 +30,12 @@ struct SCodecEntry
     unsigned int (*encodeTexture)(const CMOXTexture& texture, CMOXTexture& target, uint32_t format,
                                   LumakitCompressorQuality quality, uint32_t maxThreads) = nullptr;
 
-    bool CanDecode() const { return decodeLevel || decodeTexture; }
-    bool CanEncode() const { return encodeLevel || encodeTexture; }
+    /// Whether the codec reads and writes this format of its family; null for every one.
+    bool (*handles)(uint32_t format) = nullptr;
+
+    bool CanDecode(uint32_t format) const { return (decodeLevel || decodeTexture) && Handles(format); }
+    bool CanEncode(uint32_t format) const { return (encodeLevel || encodeTexture) && Handles(format); }
+    bool Handles(uint32_t format) const { return handles == nullptr || handles(format); }
 };
 
 /// The entry of a codec family (a CodecFamily value); the empty entry for any other value.

@@ -2,6 +2,8 @@
 // that are in the build, and dithering before small targets.
 #include "support/TextureFixture.h"
 
+#include "codecs/DXTCodec.h"
+#include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
 #include "transcode/CPixelEncoder.h"
 #include "transcode/Dither.h"
@@ -52,17 +54,16 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"target that names no format", rgba(), request(enumerated(100))},
         // Families whose codec is not in the build, as targets and as sources.
         {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
-        {"DXT1 target", rgba(), request(enumerated(LPF_DXT1))},
         {"ETC2 target", rgba(), request(enumerated(LPF_ETC2_RGB))},
         {"EAC target", rgba(), request(enumerated(LPF_EAC_R11))},
         {"ASTC target", rgba(), request(enumerated(LPF_ASTC_4x4))},
         {"BASISU target", rgba(), request(enumerated(LPF_BASISU_ETC1S))},
         {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
-        {"DXT1 source", patternTexture(enumerated(LPF_DXT1), 8, 8, 1, 4, 1, 1), request(kBGRA8)},
-        {"ETC1 source", patternTexture(enumerated(LPF_ETC1), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
         {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
          request(kBGRA8)},
         {"ASTC source", patternTexture(enumerated(LPF_ASTC_4x4), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
+        // The DXT codec covers BC1 to BC5 of its family, not BC6H or BC7.
+        {"BC6H source", patternTexture(enumerated(LPF_BC6H), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
     };
     for (Case& c : cases)
     {
@@ -121,6 +122,77 @@ TEST(Transcode, RUVEVSourcesDecodeLevelByLevel)
         ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
         EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
         EXPECT_EQ(bytesOf(texture), expected);
+    }
+}
+
+// Every level and face of an ETC, EAC or DXT texture decodes through its codec; the
+// converted result equals converting that codec's own output.
+TEST(Transcode, ETCAndDXTSourcesDecodeThroughTheirCodecs)
+{
+    struct Case
+    {
+        uint32_t format;
+        bool isSigned;
+    };
+    const Case cases[] = {{LPF_ETC1, false},    {LPF_ETC2_RGBA, false}, {LPF_ETC2_RGB_A1, false},
+                          {LPF_EAC_R11, false}, {LPF_EAC_RG11, true},   {LPF_DXT1, false},
+                          {LPF_DXT5, false},    {LPF_BC4, false},       {LPF_BC5, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        auto source = patternTexture(enumerated(c.format), 12, 8, 1, 3, 1, 2, c.format + 5);
+        if (c.isSigned)
+            source.setChannelType(c.format == LPF_EAC_RG11 ? LVT_SignedIntegerNorm : LVT_SignedByteNorm);
+        const auto decode = [&](uint32_t m, uint32_t f, std::vector<uint8_t>& out)
+        {
+            const uint32_t w = source.getWidth(m), h = source.getHeight(m);
+            const auto lpf = static_cast<LumakitPixelFormat>(c.format);
+            const bool isEtc = c.format == LPF_ETC1 || (c.format >= LPF_ETC2_RGB && c.format <= LPF_EAC_RG11);
+            out.resize(isEtc ? ETCDecompress(nullptr, nullptr, w, h, lpf, c.isSigned)
+                             : DXTDecompress(nullptr, nullptr, w, h, lpf, c.isSigned));
+            return isEtc ? ETCDecompress(source.getDataPtr(m, 0, f), out.data(), w, h, lpf, c.isSigned)
+                         : DXTDecompress(source.getDataPtr(m, 0, f), out.data(), w, h, lpf, c.isSigned);
+        };
+        std::vector<uint8_t> level;
+        ASSERT_NE(decode(0, 1, level), 0u);
+
+        auto texture = source;
+        ASSERT_TRUE(Transcode(texture, request(kRGBA8, LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+        EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
+        ASSERT_EQ(texture.getNumMIPLevels(), 3u);
+        // The second face of the first level: 8-bit formats carry over unchanged
+        // (missing channels read as 0, alpha as its maximum).
+        if (c.format == LPF_ETC2_RGBA || c.format == LPF_ETC2_RGB_A1 || c.format == LPF_DXT1 ||
+            c.format == LPF_DXT5)
+        {
+            const uint8_t* face = texture.getDataPtr(0, 0, 1);
+            EXPECT_EQ(std::vector<uint8_t>(face, face + level.size()), level);
+        }
+        // One thread and the pool agree.
+        auto pooled = source;
+        ASSERT_TRUE(Transcode(pooled, request(kRGBA8)));
+        EXPECT_EQ(bytesOf(pooled), bytesOf(texture));
+    }
+}
+
+// A DXT target is encoded level by level through the DXT compressor.
+TEST(Transcode, DXTTargetsEncodeThroughTheCompressor)
+{
+    for (uint32_t format : {uint32_t(LPF_DXT1), uint32_t(LPF_DXT5), uint32_t(LPF_BC4)})
+    {
+        SCOPED_TRACE(format);
+        const auto source = patternTexture(kRGBA8, 16, 8, 1, 2, 1, 1, 9);
+        auto texture = source;
+        ASSERT_TRUE(Transcode(texture, request(enumerated(format))));
+        EXPECT_EQ(texture.getPixelType().PixelTypeID, uint64_t(format));
+        const uint32_t w = source.getWidth(0), h = source.getHeight(0);
+        std::vector<uint8_t> expected(
+            DXTCompress(nullptr, nullptr, w, h, static_cast<LumakitPixelFormat>(format), false));
+        ASSERT_EQ(DXTCompress(source.getDataPtr(0), expected.data(), w, h,
+                              static_cast<LumakitPixelFormat>(format), false),
+                  expected.size());
+        const uint8_t* level = texture.getDataPtr(0);
+        EXPECT_EQ(std::vector<uint8_t>(level, level + expected.size()), expected);
     }
 }
 
