@@ -133,6 +133,16 @@ TEST_F(WindowRestartTest, TheProgramStartsAndShowsItsWindow)
         if (!found)
             QThread::msleep(100);
     }
+    if (!found && program.state() == QProcess::Running)
+    {
+        // Where the program stands, for the failure message.
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(program.processId()),
+                   QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+        gdb.waitForFinished(60000);
+        tree += QString::fromUtf8(gdb.readAllStandardOutput());
+    }
     EXPECT_TRUE(found) << tree.toStdString() << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     program.terminate();
