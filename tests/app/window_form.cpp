@@ -10,7 +10,9 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "engine/COutputController.h"
 #include "gui_common/RecentFiles.h"
+#include "panels/CTaskList.h"
 
 #include <gtest/gtest.h>
 
@@ -518,6 +520,25 @@ TEST_F(WindowFormTest, OpenedKivFilesGoToTheRecentMenu)
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_TRUE(entries.first().contains(QStringLiteral("teapot.kiv"))) << entries.join(',').toStdString();
     KalmirController::GetController()->GetRecentFiles()->clear();
+}
+
+TEST_F(WindowFormTest, MessagesReachTheTaskListAndStopWhenTheWindowGoes)
+{
+    KalmirController* controller = KalmirController::GetController();
+    auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+    ASSERT_NE(list, nullptr);
+    controller->GetOutputController()->TaskListAddItem(CMOXTString("shader.jex broke"),
+                                                       CMOXTString("shader.jex"), 3, TaskListType::eError);
+    ASSERT_EQ(list->Items().size(), 1);
+
+    // The controller outlives the window: afterwards messages are dropped, not
+    // sent to the destroyed task list.
+    m_window.reset();
+    EXPECT_EQ(controller->GetTaskList(), nullptr);
+    EXPECT_EQ(controller->GetMainWindow(), nullptr);
+    controller->GetOutputController()->TaskListAddItem(CMOXTString("late"), TaskListType::eWarning);
+    m_window = std::make_unique<MOXKalmirWindow>();
+    EXPECT_NE(controller->GetTaskList(), nullptr);
 }
 
 TEST_F(WindowFormTest, TheGrabbedWindowShowsItsParts)
