@@ -12,17 +12,41 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
+
+#include <xcb/xcb.h>
 
 #include <map>
 #include <string>
 
 namespace
 {
+// Xvfb resets itself whenever its last client leaves, and refuses connections
+// while it does: a program started just after the previous one ended could not
+// reach the display. The test holds a connection of its own for its whole run.
+class DisplayHolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(m_connection), 0) << "no display";
+    }
+    void TearDown() override { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+const bool c_holdsDisplay = (::testing::AddGlobalTestEnvironment(new DisplayHolder), true);
+
 class WindowRestartTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(c_holdsDisplay);
+        ASSERT_TRUE(m_home.isValid());
+    }
 
     QString Home() const { return QString::fromStdString(m_home.path()); }
 
@@ -130,20 +154,13 @@ TEST_F(WindowRestartTest, TheProgramStartsAndShowsItsWindow)
         info.waitForFinished(10000);
         tree = QString::fromUtf8(info.readAllStandardOutput());
         found = tree.contains(QStringLiteral("\"MOXKalmir 2.9\": (\"moxkalmir\" \"MOXKalmir\")"));
+        // Waiting on the program keeps its state and its output current.
         if (!found)
-            QThread::msleep(100);
+            program.waitForFinished(100);
     }
-    if (!found && program.state() == QProcess::Running)
-    {
-        // Where the program stands, for the failure message.
-        QProcess gdb;
-        gdb.start(QStringLiteral("gdb"),
-                  {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(program.processId()),
-                   QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
-        gdb.waitForFinished(60000);
-        tree += QString::fromUtf8(gdb.readAllStandardOutput());
-    }
-    EXPECT_TRUE(found) << tree.toStdString() << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(found) << tree.toStdString() << "\nstate " << int(program.state()) << ", exit code "
+                       << program.exitCode() << ", status " << int(program.exitStatus()) << "\n"
+                       << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(20000));
