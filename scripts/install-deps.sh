@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev mesa-utils
-  xvfb xauth
+  xvfb xauth x11-utils libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-tools
   libtinyxml2-dev libpugixml-dev libb64-dev libstb-dev libastcenc-dev

@@ -4,10 +4,10 @@ set -euo pipefail
 build=${1:-build}; shift || true
 app="$build/bin/moxkalmir"
 if [ ! -x "$app" ]; then
-  echo "The MOXKalmir application is not built yet: the libraries and their tests are; run 'make test'."
-  exit 0
+  echo "The program is not built in '$build': run 'make run' or 'make build' first." >&2
+  exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a "$app" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$@"
 fi
 exec "$app" "$@"

@@ -19,6 +19,7 @@ class CShaderEditor;
 class ITaskList;
 class MOXPreferences;
 class QAction;
+class QKeyEvent;
 class QMainWindow;
 class QTimer;
 class RecentFiles;
@@ -81,6 +82,24 @@ public:
 
     /** A non-empty text shows in the status bar for 1000 ms; an empty one clears it. */
     void SetStatus(const QString& text);
+
+    /** Opens a file by its lower-cased suffix: "kiv" as the scene, "jex" in the shader editor,
+     *  anything else not at all. True unless an open failed. */
+    bool OpenFile(const QString& path);
+    /** Closes the open scene; true when no scene is open afterwards. */
+    bool CloseCurrentKiv();
+    /** Opens the start-up file of the command line (none: nothing); no message on failure. */
+    bool DoStartupOpenFile();
+
+    /** Restores the window's saved tool bar and dock state, then its geometry; nothing
+     *  stored leaves the window as it is. */
+    void LoadLayout(QMainWindow& window);
+    /** Stores the window's tool bar and dock state and its geometry, saved at once. */
+    void SaveLayout(QMainWindow& window);
+
+    /** Keys the main window receives, handed on to the scene view while one exists. */
+    void keyPressEvent(QKeyEvent* event);
+    void keyReleaseEvent(QKeyEvent* event);
 
     /** Refreshes the trees, the texture viewers and the view after a change, by code. */
     void HandleUpdate(unsigned code) override;

@@ -1,5 +1,7 @@
 #include "app/KalmirController.h"
 
+#include <QKeyEvent>
+
 // Mouse modes, rendering modes and view options act on the scene view, which is
 // not built yet.
 
@@ -40,3 +42,15 @@ void KalmirController::OnDefaultLighting(bool) {}
 void KalmirController::OnApplyShaders() {}
 
 void KalmirController::OnChangeBackgroundColour() {}
+
+// Without a scene view no key has a receiver here: the event goes on to the
+// window's parent handling.
+void KalmirController::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void KalmirController::keyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}

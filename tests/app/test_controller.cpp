@@ -6,9 +6,9 @@
 #include "GuiFixture.h"
 
 #include "app/COutputControllerImpl.h"
-#include "panels/ITaskList.h"
 #include "app/KalmirController.h"
 #include "gui_common/RecentFiles.h"
+#include "panels/ITaskList.h"
 #include "prefs/MOXPreferences.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +213,8 @@ TEST_F(ControllerTest, OutputChannelTextsReachTheStatusBar)
         {"StatusReady", [&] { out.StatusReady(); }, "Ready."},
         {"relative", [&] { out.StatusLoadingEffectsFile("effects/a.jex"); },
          "Loading Effects ... " + cwd + "/effects/a.jex"},
-        {"dotted", [&] { out.StatusLoadingEffectsFile("../b/./c.jex"); }, "Loading Effects ... " + cwd + "/../b/./c.jex"},
+        {"dotted", [&] { out.StatusLoadingEffectsFile("../b/./c.jex"); },
+         "Loading Effects ... " + cwd + "/../b/./c.jex"},
         {"absolute", [&] { out.StatusLoadingEffectsFile("/data/x.jex"); }, "Loading Effects ... /data/x.jex"},
         {"empty", [&] { out.StatusLoadingEffectsFile(CMOXTString()); }, "Loading Effects ... " + cwd + "/"},
     };
@@ -288,7 +289,8 @@ TEST_F(ControllerTest, RecentListsLiveInTheirStoresAndListOnlyExistingFiles)
     m_controller->GetRecentFiles()->getFiles(opened);
     EXPECT_EQ(opened, std::deque<std::string>({existing.toStdString()}));
     EXPECT_EQ(m_controller->GetRecentFiles()->getFlags(), unsigned(RecentFiles::eExistingFilesOnly));
-    EXPECT_EQ(m_controller->GetRecentlyExportedFiles()->getFlags(), unsigned(RecentFiles::eExistingFilesOnly));
+    EXPECT_EQ(m_controller->GetRecentlyExportedFiles()->getFlags(),
+              unsigned(RecentFiles::eExistingFilesOnly));
 
     std::deque<std::string> list;
     CKalmirData& d = *m_controller->GetKalmirData();
@@ -296,7 +298,8 @@ TEST_F(ControllerTest, RecentListsLiveInTheirStoresAndListOnlyExistingFiles)
     EXPECT_EQ(list.size(), 1u);
     EXPECT_FALSE(d.GetRegistry()->keyExists("Exported/Recent files"));
     list.clear();
-    EXPECT_EQ(d.GetRecentlyExportedRegistry()->getValue("Exported/Recent files", &list), MOXPreferences::eSuccess);
+    EXPECT_EQ(d.GetRecentlyExportedRegistry()->getValue("Exported/Recent files", &list),
+              MOXPreferences::eSuccess);
     EXPECT_EQ(list.size(), 1u);
 }
 
@@ -317,3 +320,20 @@ TEST_F(ControllerTest, RecentListsKeepAtMostTenFiles)
     EXPECT_EQ(opened.front(), names.back().toStdString());
 }
 } // namespace
+
+TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotOpen)
+{
+    KalmirController& c = *m_controller;
+    // Nothing on the command line: the start-up open has nothing to do.
+    EXPECT_TRUE(c.DoStartupOpenFile());
+    // Scenes and editor files cannot be opened yet: a failure, not a success.
+    const struct
+    {
+        const char* path;
+        bool result;
+    } cases[] = {{"scene.kiv", false}, {"Scene.KIV", false}, {"effect.jex", false},
+                 {"model.dae", true},  {"notes.txt", true},  {"", true}};
+    for (const auto& t : cases)
+        EXPECT_EQ(c.OpenFile(QString::fromLatin1(t.path)), t.result) << t.path;
+    EXPECT_TRUE(c.CloseCurrentKiv());
+}

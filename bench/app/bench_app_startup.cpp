@@ -1,0 +1,150 @@
+// Time from process start to the first painted frame: the program (through its
+// own start) beside a bare Qt OpenGL widget program, both started as processes
+// in the same run, alternately, on one display. The ratio of the two means is
+// reported as a counter. Without a display the program restarts itself under
+// Xvfb with Mesa's software OpenGL, as the GL tests run.
+
+#include "FirstFrameClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string g_home;
+
+// Starts program, reads its output to the end and returns the time from just
+// before the start to the first frame it reports, in milliseconds.
+double StartToFirstFrameMs(const char* program)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = 0;
+    const int64_t start = MonotonicNanoseconds();
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0)
+    {
+        close(out[0]);
+        throw std::runtime_error(std::string("cannot start ") + program);
+    }
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const size_t at = text.find("first_frame_ns=");
+    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(std::string(program) + " reported no first frame");
+    const long long frame = std::atoll(text.c_str() + at + std::strlen("first_frame_ns="));
+    return static_cast<double>(frame - start) / 1e6;
+}
+
+void Run(benchmark::State& state, const char* program)
+{
+    for (auto _ : state)
+    {
+        try
+        {
+            state.SetIterationTime(StartToFirstFrameMs(program) / 1000.0);
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+
+void BM_StartToFirstFrame_MOXKalmir(benchmark::State& state)
+{
+    Run(state, MOX_STARTUP_PROBE_KALMIR);
+}
+void BM_StartToFirstFrame_BareQtGL(benchmark::State& state)
+{
+    Run(state, MOX_STARTUP_PROBE_BARE_GL);
+}
+
+// Both programs alternately in each iteration, so load changes hit both alike.
+void BM_StartToFirstFrame_Ratio(benchmark::State& state)
+{
+    double kalmir = 0.0;
+    double bare = 0.0;
+    for (auto _ : state)
+    {
+        try
+        {
+            kalmir += StartToFirstFrameMs(MOX_STARTUP_PROBE_KALMIR);
+            bare += StartToFirstFrameMs(MOX_STARTUP_PROBE_BARE_GL);
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["moxkalmir_ms"] = kalmir / n;
+    state.counters["bare_qt_gl_ms"] = bare / n;
+    state.counters["ratio"] = bare > 0.0 ? kalmir / bare : 0.0;
+}
+
+BENCHMARK(BM_StartToFirstFrame_MOXKalmir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame_BareQtGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("MOX_BENCH_UNDER_XVFB"))
+    {
+        // Once, under Xvfb with the GL tests' software OpenGL.
+        setenv("MOX_BENCH_UNDER_XVFB", "1", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    // The program's settings and saved layout go to a HOME of the run's own; every
+    // start after the first restores what the one before saved, as a user's would.
+    char home[] = "/tmp/mox-bench-startup-XXXXXX";
+    if (!mkdtemp(home))
+        return 1;
+    g_home = home;
+    setenv("HOME", home, 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const std::string remove = "rm -rf '" + g_home + "'";
+    return std::system(remove.c_str()) == 0 ? 0 : 1;
+}

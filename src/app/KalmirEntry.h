@@ -1,0 +1,15 @@
+#pragma once
+
+class QApplication;
+
+/**
+ * The program's start, split so that the executable stays a thin main() and a
+ * probe can run the same steps: KalmirPrepareApplication names the application
+ * ("Corvanta Technologies Ltd.", "MOXKalmir"), sets its attributes and registers
+ * the resource bundles; KalmirRun builds the one main window, shows it, shows the
+ * about box as a splash (unless switched off), opens the start-up file of the
+ * command line, runs the event loop and destroys the window, returning the event
+ * loop's result.
+ */
+void KalmirPrepareApplication(QApplication& app);
+int KalmirRun(QApplication& app);

@@ -1,0 +1,190 @@
+#include "app/MOXKalmirWindow.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/KalmirResources.h"
+#include "app/MainWindowForm.h"
+#include "gui_common/RecentFiles.h"
+#include "shader_editor/ShaderEditController.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWidget>
+
+namespace
+{
+const char* const MANUAL_FILENAME = "MOXKalmir User Manual.html";
+
+// The banner comes from the program's resources, which must be registered
+// before the about box is built.
+QImage AboutBanner()
+{
+    MOXRegisterKalmirResources();
+    return QImage(QStringLiteral(":/MOXKalmir/MOXKalmir.png"));
+}
+} // namespace
+
+std::string getManualDir()
+{
+    const QDir current = QDir::current();
+    for (const QString& folder : {QStringLiteral("."), QStringLiteral("../../Documentation")})
+    {
+        const QFileInfo manual(
+            current.absoluteFilePath(folder + QLatin1Char('/') + QLatin1String(MANUAL_FILENAME)));
+        if (manual.exists())
+            return manual.absolutePath().toStdString();
+    }
+    return std::string();
+}
+
+const QString& MOXKalmirWindow::BaseTitle()
+{
+    static const QString title = QStringLiteral("MOXKalmir 2.9");
+    return title;
+}
+
+MOXKalmirWindow::MOXKalmirWindow(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags),
+      // The first request to the controller: it is built here, with the settings.
+      m_about(BaseTitle(), AboutBanner(), KalmirController::GetController()->GetRegistry(), QString(), this),
+      m_manualDir(getManualDir()), m_updater(QStringLiteral("MOXKalmir"), {AutoUpdater::eMOXKalmir},
+                                             KalmirController::GetController()->GetRegistry(), this)
+{
+    KalmirController* controller = KalmirController::GetController();
+    CShaderEditController::SetAppName("MOXKalmir");
+    controller->SetMainWindow(this);
+    setAcceptDrops(true);
+    setWindowTitle(BaseTitle());
+
+    CreateUI();
+    ConnectUI();
+    EnabledSceneActions(false);
+
+    controller->LoadLayout(*this);
+    switch (controller->GetKalmirData()->MainWindowState())
+    {
+    case 1:
+        m_ui->actionFloating_Editor->activate(QAction::Trigger);
+        break;
+    case 2:
+        m_ui->actionFloating_Scene->activate(QAction::Trigger);
+        break;
+    case 3:
+        m_ui->actionTabbed->activate(QAction::Trigger);
+        break;
+    default:
+        break;
+    }
+    m_updater.checkForUpdates(false);
+}
+
+MOXKalmirWindow::~MOXKalmirWindow()
+{
+    KalmirController* controller = KalmirController::GetController();
+    // The controller outlives the window: it must not keep pointers into it.
+    if (controller->GetMainWindow() == this)
+    {
+        controller->SetMainWindow(nullptr);
+        controller->SetTaskList(nullptr);
+    }
+}
+
+bool MOXKalmirWindow::DoStartupOpenFile()
+{
+    return KalmirController::GetController()->DoStartupOpenFile();
+}
+
+void MOXKalmirWindow::ShowAboutDialog(bool force)
+{
+    m_about.tryShow(force);
+}
+
+void MOXKalmirWindow::keyPressEvent(QKeyEvent* event)
+{
+    KalmirController::GetController()->keyPressEvent(event);
+}
+
+void MOXKalmirWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    KalmirController::GetController()->keyReleaseEvent(event);
+}
+
+void MOXKalmirWindow::closeEvent(QCloseEvent* event)
+{
+    KalmirController* controller = KalmirController::GetController();
+    if (!controller->CloseCurrentKiv())
+    {
+        event->ignore();
+        return;
+    }
+    controller->GetKalmirData()->SetMainWindowState(m_windowMode);
+    controller->SaveLayout(*this);
+    event->accept();
+}
+
+void MOXKalmirWindow::OnOpenFileNameChanged()
+{
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    const QString file = QFileInfo(QString::fromStdString(data->GetKivFilename())).fileName();
+    setWindowTitle(BaseTitle() + QStringLiteral(" - ") + file + QStringLiteral(" - ") +
+                   QString::fromStdString(data->GetApiName()));
+}
+
+void MOXKalmirWindow::OnKIVFileOpened(QString FileName)
+{
+    KalmirController::GetController()->GetRecentFiles()->addFile(QDir::toNativeSeparators(FileName),
+                                                                 QByteArray());
+}
+
+void MOXKalmirWindow::OnSceneMaterialsModified()
+{
+    if (KalmirController::GetController()->GetScene())
+        m_ui->menuBuild->setEnabled(SceneHasEffectFiles());
+}
+
+void MOXKalmirWindow::OnEditorStateChanged(int uiState)
+{
+    bool enable = false;
+    if (uiState == 2)
+        enable = true;
+    else if (uiState == 1)
+    {
+        QWidget* find = findChild<QWidget*>(QStringLiteral("FindReplaceDialog"));
+        if (find && find->isVisible() && m_ui->actionFind->isChecked())
+        {
+            find->hide();
+            m_ui->actionFind->setChecked(false);
+        }
+    }
+    else if ((uiState & 3) == 0)
+        return;
+
+    const Ui_MainWindow& ui = *m_ui;
+    for (QAction* action :
+         {ui.actionUndo, ui.actionRedo, ui.actionCut, ui.actionCopy, ui.actionPaste, ui.actionDelete,
+          ui.actionSelect_All, ui.actionFind, ui.actionReplace, ui.actionComment_Selection,
+          ui.actionUncomment_Selection, ui.actionIncreaseIndent, ui.actionDecreaseIndent,
+          ui.actionSave_All_Shaders, ui.actionClose_All_Shaders, ui.actionClose_Shader})
+        action->setEnabled(enable);
+    if (!enable)
+        ui.actionSave_Shader->setEnabled(false);
+    emit EnableCommands(enable);
+}
+
+void MOXKalmirWindow::showKIVExplorerDock()
+{
+    m_kivExplorerDock->show();
+    m_kivExplorerDock->raise();
+}
+
+void MOXKalmirWindow::showSceneExplorerDock()
+{
+    m_sceneExplorerDock->show();
+    m_sceneExplorerDock->raise();
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "gui_common/AboutBoxDialog.h"
+#include "gui_common/AutoUpdater.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CTaskList;
+class QDialog;
+class QDockWidget;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QVBoxLayout;
+class Ui_MainWindow;
+
+/**
+ * The program's one main window: a tab widget with the "Scene" and "Editor"
+ * pages under their toolbars, the task list, scene explorer and KIV explorer
+ * docks and the compiler log dock, the form's menu bar, tool bar and status
+ * bar, the about box (also the start-up splash) and the update checker. It
+ * wires the form's actions to the controller and to itself, places the scene
+ * view when one exists, keeps the title and the recent-file list current, and
+ * restores its saved dock and tool bar layout when it is built and saves it
+ * when it closes. The docks are named by their titles followed by
+ * "DockWidget"; the saved layout identifies them by these names.
+ */
+class MOXKalmirWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    /** The title while no scene is shown. */
+    static const QString& BaseTitle();
+
+    explicit MOXKalmirWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MOXKalmirWindow() override;
+
+    /** Opens the start-up file of the command line; the result of the controller's open. */
+    bool DoStartupOpenFile();
+    /** Shows the about box; unforced only when its show-at-start-up box is ticked. */
+    void ShowAboutDialog(bool force);
+
+    /** The form: actions, menus, status bar and tool bar. */
+    const Ui_MainWindow& Form() const { return *m_ui; }
+    QTabWidget* Tabs() const { return m_tabs; }
+    /** The folder holding the user manual, or empty. */
+    const std::string& ManualDirectory() const { return m_manualDir; }
+
+    /**
+     * Places a newly created scene view below the scene toolbar, enables the scene
+     * actions, sets the frame range and the camera list from the open scene (none:
+     * no frames, no cameras), selects cameraNumber (-2 follow the selection, -1 free
+     * camera, n scene camera n), retitles the window and connects the view.
+     */
+    void AttachSceneView(QWidget* view, int cameraNumber);
+    /** The view placed by AttachSceneView, or null. */
+    QWidget* SceneView() const { return m_sceneView; }
+    /**
+     * Connects the scene actions to the view's slots OnZoomSelected(), OnZoomAll(),
+     * OnHideAll(), OnUnhideAll(), OnRotateSelected(bool) and SaveScreenshot() (F11), the
+     * hide actions to the controller, and the view's CameraNullified() to the window.
+     */
+    void ConnectScenePanel(QObject* view);
+    /** Sets the enabled state of every scene action and scene toolbar control. */
+    void EnabledSceneActions(bool enable);
+
+signals:
+    void EnableCommands(bool enabled);
+    void Retranslate();
+
+public slots:
+    void showKIVExplorerDock();
+    void showSceneExplorerDock();
+    void OnPreferencesDialog();
+    void OnUsageDialog();
+    void OnUsageDialogJEX();
+    void OnAboutDialog();
+    void OnFeedbackDialog();
+    void OnNewShaderFileDialog();
+    void OnAddMaterialDialog();
+    void OnAssignMaterialDialog();
+    void OnKIVInfoDialog();
+    void ShowFindReplaceDialog();
+    void ClosedFindReplaceDialog();
+    void OnEditorStateChanged(int uiState);
+    void OnKIVFileOpened(QString FileName);
+    void OnOpenBuiltinKIV(QAction* action);
+    void OnShowEditor();
+    void OnOpenFileNameChanged();
+    void OnScenePanelDeleted();
+    void OnSceneMaterialsModified();
+    void OnCameraNullified();
+    void OnTabSceneAndEditor();
+    void OnFloatScene();
+    void OnFloatEditor();
+    void OnFloatSceneClosed();
+    void OnFloatEditorClosed();
+    void OnSensitivityButtonClicked(bool bChecked);
+    void OnSensitivityPanelClosed();
+    void OnSensitivitySliderChanged(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateUI();
+    void ConnectUI();
+    /** Gives the checkable actions the state of their settings. */
+    void ApplySettingsToActions();
+    QFrame* CreateSceneToolbar();
+    QFrame* CreateEditorToolbar();
+    QFrame* CreateToolbarFrame(QWidget* parent);
+    QHBoxLayout* CreateSeparator(QWidget* parent);
+    void CreateBuiltinObjectMenu();
+    void AppendBuiltinObject(QMenu* menu, const QString& label, const QString& file);
+    QDockWidget* MakeDockWidget(const QString& title, QWidget* widget, Qt::DockWidgetAreas allowed,
+                                Qt::DockWidgetArea area);
+    /** The layout the scene view goes into for the current window mode. */
+    QVBoxLayout* SceneViewLayout() const;
+    /** Whether any material of the open scene takes its effect from an effect file. */
+    bool SceneHasEffectFiles() const;
+
+    std::unique_ptr<Ui_MainWindow> m_ui;
+    AboutBoxDialog m_about;
+    QDockWidget* m_logDock = nullptr;
+    int32_t m_windowMode = 3;
+    QWidget* m_shaderEditor = nullptr;
+    QDialog* m_floatingScene = nullptr;
+    QDialog* m_floatingEditor = nullptr;
+    QFrame* m_sceneToolbar = nullptr;
+    QFrame* m_editorToolbar = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    std::string m_manualDir;
+    AutoUpdater m_updater;
+    QDockWidget* m_kivExplorerDock = nullptr;
+    QDockWidget* m_sceneExplorerDock = nullptr;
+    QVBoxLayout* m_centralLayout = nullptr;
+    CTaskList* m_taskList = nullptr;
+    QDockWidget* m_taskListDock = nullptr;
+    QLabel* m_lineNumber = nullptr;
+    QLabel* m_columnNumber = nullptr;
+    QPointer<QWidget> m_sceneView;
+};
+
+/** The folder of the user manual: the current directory or "../../Documentation" below it; empty when neither
+ * holds it. */
+std::string getManualDir();

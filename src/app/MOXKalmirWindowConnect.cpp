@@ -1,0 +1,98 @@
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "gui_common/RecentFiles.h"
+
+#include <QAction>
+#include <QStatusBar>
+
+void MOXKalmirWindow::ConnectUI()
+{
+    KalmirController* controller = KalmirController::GetController();
+    const Ui_MainWindow& ui = *m_ui;
+
+    connect(controller, &KalmirController::ShowEditor, this, &MOXKalmirWindow::OnShowEditor);
+    connect(controller, &KalmirController::ScenePanelDeleted, this, &MOXKalmirWindow::OnScenePanelDeleted);
+    connect(controller, &KalmirController::StatusChanged, ui.statusBar, &QStatusBar::showMessage);
+    connect(controller, &KalmirController::StatusCleared, ui.statusBar, &QStatusBar::clearMessage);
+    connect(controller, &KalmirController::SceneMaterialsModified, this,
+            &MOXKalmirWindow::OnSceneMaterialsModified);
+    connect(ui.actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(controller, &KalmirController::OpenFileNameChanged, this,
+            &MOXKalmirWindow::OnOpenFileNameChanged);
+    auto openRecent = [controller](const QString& path) { controller->OnOpenFile(path); };
+    connect(controller->GetRecentFiles(), &RecentFiles::triggered, controller, openRecent);
+    connect(controller->GetRecentlyExportedFiles(), &RecentFiles::triggered, controller, openRecent);
+    connect(controller, &KalmirController::KIVFileOpened, this, &MOXKalmirWindow::OnKIVFileOpened);
+    connect(controller, &KalmirController::SceneHasEffects, ui.actionApply_Shaders, &QAction::setEnabled);
+    connect(controller, &KalmirController::SceneHasEffects, ui.actionRebuild_Shaders, &QAction::setEnabled);
+    connect(controller, &KalmirController::CursorChangedToSelect, ui.actionSelect, &QAction::trigger);
+    connect(controller, &KalmirController::HasSelection, ui.actionFit_Selected, &QAction::setEnabled);
+    connect(controller, &KalmirController::HasSelection, ui.actionCentre_Selected, &QAction::setEnabled);
+
+    using Slot = void (KalmirController::*)();
+    const std::pair<QAction*, Slot> toController[] = {
+        {ui.actionOpen_KIV, static_cast<Slot>(&KalmirController::OnOpenFile)},
+        {ui.actionSave_KIV, &KalmirController::OnSaveKIV},
+        {ui.actionSave_KIV_As, &KalmirController::OnSaveKIVAs},
+        {ui.actionClose_KIV, &KalmirController::OnCloseKIV},
+        {ui.actionReload_KIV, &KalmirController::OnReloadKIV},
+        {ui.actionSelect, &KalmirController::OnSetMouseMode_Select},
+        {ui.actionPan, &KalmirController::OnSetMouseMode_Pan},
+        {ui.actionRotate, &KalmirController::OnSetMouseMode_Rotate},
+        {ui.actionZoom, &KalmirController::OnSetMouseMode_Zoom},
+        {ui.actionApply_Shaders, &KalmirController::OnApplyShaders},
+        {ui.actionCurrent_View_Properies, &KalmirController::OnOpenCurrentViewDialog},
+        {ui.actionBackground_Colour, &KalmirController::OnChangeBackgroundColour},
+        {ui.actionSemantics, &KalmirController::OnOpenSemanticInfoDialog},
+        {ui.actionDelete_Material, &KalmirController::OnDeleteMaterial},
+        {ui.actionEffects, &KalmirController::OnRender_Effects},
+        {ui.actionNo_Effects, &KalmirController::OnRender_NoEffects},
+        {ui.actionWireframe, &KalmirController::OnRender_Wireframe},
+        {ui.actionWireframe_No_Effects, &KalmirController::OnRender_WireframeNoEffects},
+        {ui.actionDepth_Complexity, &KalmirController::OnRender_DepthComplexity},
+        {ui.actionBackface_Culling, &KalmirController::OnCull_Back},
+        {ui.actionFrontface_Culling, &KalmirController::OnCull_Front},
+        {ui.actionDisable_Culling, &KalmirController::OnCull_Disable},
+    };
+    for (const auto& [action, slot] : toController)
+        connect(action, &QAction::triggered, controller, slot);
+    // Play/Pause is a private slot of the controller: connected by its signature.
+    connect(ui.actionPlay_Pause, SIGNAL(triggered()), controller, SLOT(OnTogglePlayPause()));
+
+    using Toggle = void (KalmirController::*)(bool);
+    const std::pair<QAction*, Toggle> toggles[] = {
+        {ui.actionAnti_Alias, &KalmirController::OnAntialias},
+        {ui.actionDepth_test, &KalmirController::OnDepthTest},
+        {ui.actionShow_Grid, &KalmirController::OnShowGrid},
+        {ui.actionShow_Axis_Helper, &KalmirController::OnShowAxisHelper},
+        {ui.actionDefault_Lighting, &KalmirController::OnDefaultLighting},
+    };
+    for (const auto& [action, slot] : toggles)
+        connect(action, &QAction::toggled, controller, slot);
+
+    // The shader editor's commands reach it once it exists; until then these
+    // actions stay disabled with no tab open.
+
+    using Own = void (MOXKalmirWindow::*)();
+    const std::pair<QAction*, Own> toWindow[] = {
+        {ui.actionNew_Shader, &MOXKalmirWindow::OnNewShaderFileDialog},
+        {ui.actionFind, &MOXKalmirWindow::ShowFindReplaceDialog},
+        {ui.actionReplace, &MOXKalmirWindow::ShowFindReplaceDialog},
+        {ui.actionKIV_Info, &MOXKalmirWindow::OnKIVInfoDialog},
+        {ui.actionPreferences, &MOXKalmirWindow::OnPreferencesDialog},
+        {ui.actionAdd_Material, &MOXKalmirWindow::OnAddMaterialDialog},
+        {ui.actionAssign_Material, &MOXKalmirWindow::OnAssignMaterialDialog},
+        {ui.actionTabbed, &MOXKalmirWindow::OnTabSceneAndEditor},
+        {ui.actionFloating_Scene, &MOXKalmirWindow::OnFloatScene},
+        {ui.actionFloating_Editor, &MOXKalmirWindow::OnFloatEditor},
+        {ui.actionAbout, &MOXKalmirWindow::OnAboutDialog},
+        {ui.actionFeedback, &MOXKalmirWindow::OnFeedbackDialog},
+        {ui.actionUsage, &MOXKalmirWindow::OnUsageDialog},
+        {ui.actionJEX_File_Specification, &MOXKalmirWindow::OnUsageDialogJEX},
+    };
+    for (const auto& [action, slot] : toWindow)
+        connect(action, &QAction::triggered, this, slot);
+    connect(ui.actionCheck_for_Updates, &QAction::triggered, &m_updater,
+            &AutoUpdater::onForceCheckForUpdates);
+}

@@ -1,0 +1,153 @@
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "engine/CScene.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QMenu>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+void MOXKalmirWindow::EnabledSceneActions(bool enable)
+{
+    const Ui_MainWindow& ui = *m_ui;
+    for (QAction* action : {ui.actionFit_Selected,
+                            ui.actionFit_All,
+                            ui.actionHide_All,
+                            ui.actionUnhide_All,
+                            ui.actionRotate_Around_Selected,
+                            ui.actionSelect,
+                            ui.actionPan,
+                            ui.actionRotate,
+                            ui.actionZoom,
+                            ui.actionPlay_Pause,
+                            ui.actionCentre_Selected,
+                            ui.actionCurrent_View_Properies,
+                            ui.actionBackground_Colour,
+                            ui.actionSave_Screenshot,
+                            ui.actionClose_KIV,
+                            ui.actionSave_KIV,
+                            ui.actionSave_KIV_As,
+                            ui.actionKIV_Info,
+                            ui.actionReload_KIV,
+                            ui.actionAdd_Material,
+                            ui.actionAssign_Material,
+                            ui.actionDelete_Material,
+                            ui.actionApply_Shaders,
+                            ui.actionRebuild_Shaders})
+        action->setEnabled(enable);
+    for (const char* name : {"FrameScrubber", "FrameScrubberBox", "CameraComboBox",
+                             "AnimationControlComboBox", "SensitivityButton"})
+        if (QWidget* control = m_sceneToolbar->findChild<QWidget*>(QString::fromLatin1(name)))
+            control->setEnabled(enable);
+}
+
+QVBoxLayout* MOXKalmirWindow::SceneViewLayout() const
+{
+    if (m_floatingScene)
+        return m_floatingScene->findChild<QVBoxLayout*>();
+    if (m_floatingEditor)
+        return m_centralLayout;
+    return m_tabs->widget(0)->findChild<QVBoxLayout*>(QStringLiteral("ScenePanelLayout"));
+}
+
+bool MOXKalmirWindow::SceneHasEffectFiles() const
+{
+    const CScene* scene = KalmirController::GetController()->GetScene();
+    if (!scene)
+        return false;
+    for (int i = 0; i < scene->NumberOfMaterials(); ++i)
+        if (scene->IsMaterialEffectFileEffect(static_cast<unsigned>(i)))
+            return true;
+    return false;
+}
+
+void MOXKalmirWindow::AttachSceneView(QWidget* view, int cameraNumber)
+{
+    const CScene* scene = KalmirController::GetController()->GetScene();
+    QVBoxLayout* layout = SceneViewLayout();
+    view->setParent(m_floatingScene ? static_cast<QWidget*>(m_floatingScene) : this);
+    layout->addWidget(view, 1);
+    view->show();
+    m_sceneView = view;
+
+    EnabledSceneActions(true);
+
+    QSlider* scrubber = m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"));
+    QSpinBox* scrubberBox = m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"));
+    const int frames = scene ? static_cast<int>(std::trunc(scene->GetTotalFrames())) : 0;
+    if (frames == 0)
+    {
+        scrubber->setEnabled(false);
+        scrubberBox->setEnabled(false);
+        m_ui->actionPlay_Pause->setEnabled(false);
+    }
+    else
+    {
+        scrubber->setRange(0, frames);
+        scrubberBox->setRange(0, frames);
+    }
+    if (scene)
+        m_ui->menuBuild->setEnabled(SceneHasEffectFiles());
+
+    QComboBox* cameras = m_sceneToolbar->findChild<QComboBox*>(QStringLiteral("CameraComboBox"));
+    cameras->clear();
+    cameras->addItem(QStringLiteral("Follow Selected"));
+    cameras->addItem(QStringLiteral("No Camera"));
+    const QFontMetrics metrics(cameras->font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("Follow Selected"));
+    for (int i = 0; scene && i < scene->NumberOfCameras(); ++i)
+    {
+        const QString name = QString::fromStdString(scene->GetCameraName(i));
+        cameras->addItem(name, i);
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    }
+    cameras->setCurrentIndex(cameraNumber + 2);
+    cameras->setFixedWidth(widest + 32);
+
+    OnOpenFileNameChanged();
+    ConnectScenePanel(view);
+}
+
+void MOXKalmirWindow::ConnectScenePanel(QObject* view)
+{
+    KalmirController* controller = KalmirController::GetController();
+    const Ui_MainWindow& ui = *m_ui;
+    // The view's type belongs to the panels; its slots are reached by signature.
+    connect(ui.actionFit_Selected, SIGNAL(triggered()), view, SLOT(OnZoomSelected()));
+    connect(ui.actionFit_All, SIGNAL(triggered()), view, SLOT(OnZoomAll()));
+    connect(ui.actionHide_All, SIGNAL(triggered()), view, SLOT(OnHideAll()));
+    connect(ui.actionUnhide_All, SIGNAL(triggered()), view, SLOT(OnUnhideAll()));
+    connect(ui.actionHide_All, &QAction::triggered, controller, &KalmirController::onHideAll,
+            Qt::UniqueConnection);
+    connect(ui.actionUnhide_All, &QAction::triggered, controller, &KalmirController::onUnhideAll,
+            Qt::UniqueConnection);
+    connect(ui.actionRotate_Around_Selected, SIGNAL(toggled(bool)), view, SLOT(OnRotateSelected(bool)));
+    // F11 is the window's shortcut, taken before the view sees the key: it reaches
+    // the view's screenshot through the action.
+    connect(ui.actionSave_Screenshot, SIGNAL(triggered()), view, SLOT(SaveScreenshot()));
+    connect(view, SIGNAL(CameraNullified()), this, SLOT(OnCameraNullified()));
+}
+
+void MOXKalmirWindow::OnScenePanelDeleted()
+{
+    if (m_sceneView)
+    {
+        if (QVBoxLayout* layout = SceneViewLayout())
+            layout->removeWidget(m_sceneView);
+        m_sceneView = nullptr;
+    }
+    m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"))->setValue(0);
+    m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"))->setValue(0);
+    setWindowTitle(BaseTitle());
+    EnabledSceneActions(false);
+}

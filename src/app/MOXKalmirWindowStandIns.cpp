@@ -1,0 +1,49 @@
+#include "app/MOXKalmirWindow.h"
+
+// Dialogs, documents, window modes, the sensitivity pop-up, the built-in scenes
+// and the shader editor's requests come with their own stages; until then
+// their actions do nothing.
+
+void MOXKalmirWindow::OnPreferencesDialog() {}
+
+void MOXKalmirWindow::OnUsageDialog() {}
+
+void MOXKalmirWindow::OnUsageDialogJEX() {}
+
+void MOXKalmirWindow::OnAboutDialog() {}
+
+void MOXKalmirWindow::OnFeedbackDialog() {}
+
+void MOXKalmirWindow::OnNewShaderFileDialog() {}
+
+void MOXKalmirWindow::OnAddMaterialDialog() {}
+
+void MOXKalmirWindow::OnAssignMaterialDialog() {}
+
+void MOXKalmirWindow::OnKIVInfoDialog() {}
+
+void MOXKalmirWindow::ShowFindReplaceDialog() {}
+
+void MOXKalmirWindow::ClosedFindReplaceDialog() {}
+
+void MOXKalmirWindow::OnOpenBuiltinKIV(QAction*) {}
+
+void MOXKalmirWindow::OnShowEditor() {}
+
+void MOXKalmirWindow::OnCameraNullified() {}
+
+void MOXKalmirWindow::OnTabSceneAndEditor() {}
+
+void MOXKalmirWindow::OnFloatScene() {}
+
+void MOXKalmirWindow::OnFloatEditor() {}
+
+void MOXKalmirWindow::OnFloatSceneClosed() {}
+
+void MOXKalmirWindow::OnFloatEditorClosed() {}
+
+void MOXKalmirWindow::OnSensitivityButtonClicked(bool) {}
+
+void MOXKalmirWindow::OnSensitivityPanelClosed() {}
+
+void MOXKalmirWindow::OnSensitivitySliderChanged(int) {}

@@ -1,0 +1,374 @@
+#include "app/CKalmirData.h"
+#include "app/CMOXKalmirStrings.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "gui_common/RecentFiles.h"
+#include "panels/CTaskList.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+QToolButton* ActionButton(QAction* action, QWidget* parent)
+{
+    QToolButton* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setDefaultAction(action);
+    return button;
+}
+
+QHBoxLayout* Group(int spacing = 0)
+{
+    QHBoxLayout* group = new QHBoxLayout();
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(spacing);
+    return group;
+}
+
+// Stand-in for a panel of a later stage: an empty widget under the name the
+// layout and the tests know it by, asking for the room the panel will take.
+class CStandInPanel : public QWidget
+{
+public:
+    CStandInPanel(const QString& name, QSize hint) : m_hint(hint) { setObjectName(name); }
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
+QWidget* StandIn(const QString& name, QSize hint = QSize(100, 100))
+{
+    return new CStandInPanel(name, hint);
+}
+} // namespace
+
+void MOXKalmirWindow::CreateUI()
+{
+    KalmirController* controller = KalmirController::GetController();
+
+    m_ui = std::make_unique<Ui_MainWindow>();
+    m_ui->setupUi(this);
+    Ui_MainWindow& ui = *m_ui;
+    ApplySettingsToActions();
+
+    m_centralLayout = new QVBoxLayout();
+    m_centralLayout->setContentsMargins(0, 0, 0, 0);
+    m_centralLayout->setSpacing(0);
+    m_centralLayout->setAlignment(Qt::AlignTop);
+    ui.horizontalLayout->addLayout(m_centralLayout);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SceneEditorTabs"));
+    QWidget* scenePage = new QWidget();
+    scenePage->setObjectName(QStringLiteral("ScenePage"));
+    QWidget* editorPage = new QWidget();
+    editorPage->setObjectName(QStringLiteral("EditorPage"));
+    m_tabs->addTab(scenePage, QIcon(QStringLiteral(":/MOXKalmir/Icons/NO_ICON_16.png")),
+                   QStringLiteral("Scene"));
+    m_tabs->addTab(editorPage, QIcon(QStringLiteral(":/MOXKalmir/Icons/NO_ICON-editor.png")),
+                   QStringLiteral("Editor"));
+    m_centralLayout->addWidget(m_tabs);
+
+    setWindowTitle(BaseTitle());
+
+    m_lineNumber = new QLabel(QStringLiteral("0"), this);
+    m_lineNumber->setMinimumWidth(30);
+    m_columnNumber = new QLabel(QStringLiteral("0"), this);
+    m_columnNumber->setMinimumWidth(30);
+    ui.statusBar->addPermanentWidget(new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eLine), this));
+    ui.statusBar->addPermanentWidget(m_lineNumber);
+    ui.statusBar->addPermanentWidget(new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eCol), this));
+    ui.statusBar->addPermanentWidget(m_columnNumber);
+
+    OnEditorStateChanged(1);
+
+    // The tabbed shader editor comes with its own stage; its place holds an empty widget.
+    m_shaderEditor = StandIn(QStringLiteral("ShaderEditor"));
+
+    auto pageLayout = [](QWidget* page, const char* name)
+    {
+        QVBoxLayout* layout = new QVBoxLayout(page);
+        layout->setObjectName(QString::fromLatin1(name));
+        layout->setContentsMargins(0, 4, 0, 0);
+        layout->setSpacing(0);
+        layout->setAlignment(Qt::AlignTop);
+        return layout;
+    };
+    QVBoxLayout* sceneLayout = pageLayout(scenePage, "ScenePanelLayout");
+    QVBoxLayout* editLayout = pageLayout(editorPage, "EditPanelLayout");
+
+    m_sceneToolbar = CreateSceneToolbar();
+    sceneLayout->addWidget(m_sceneToolbar);
+    m_editorToolbar = CreateEditorToolbar();
+    editLayout->addWidget(m_editorToolbar);
+    editLayout->addWidget(m_shaderEditor, 1);
+
+    auto group = [this](std::initializer_list<QAction*> actions)
+    {
+        QActionGroup* g = new QActionGroup(this);
+        g->setExclusive(true);
+        for (QAction* a : actions)
+            g->addAction(a);
+    };
+    group({ui.actionSelect, ui.actionZoom, ui.actionRotate, ui.actionPan});
+    group({ui.actionEffects, ui.actionNo_Effects, ui.actionWireframe, ui.actionWireframe_No_Effects,
+           ui.actionDepth_Complexity});
+    group({ui.actionBackface_Culling, ui.actionFrontface_Culling, ui.actionDisable_Culling});
+    group({ui.actionTabbed, ui.actionFloating_Scene, ui.actionFloating_Editor});
+
+    m_taskList = new CTaskList();
+    m_taskList->setObjectName(QStringLiteral("TaskList"));
+    m_taskListDock = MakeDockWidget(QStringLiteral("Task List"), m_taskList, Qt::BottomDockWidgetArea,
+                                    Qt::BottomDockWidgetArea);
+    controller->SetTaskList(m_taskList);
+
+    // The compiler log dock and the two explorer trees come with their own stages;
+    // until then the docks hold empty widgets, so the saved layout is complete.
+    m_logDock = new QDockWidget(QStringLiteral("Compiler Log"), this);
+    m_logDock->setObjectName(QStringLiteral("CompilerLogDockWidget"));
+    m_logDock->setWidget(StandIn(QStringLiteral("CompilerLog")));
+    addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
+
+    QWidget* kivExplorer = StandIn(QStringLiteral("KIVExplorer"), QSize(240, 300));
+    QWidget* sceneExplorer = StandIn(QStringLiteral("SceneExplorer"), QSize(240, 300));
+    const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
+    m_sceneExplorerDock = MakeDockWidget(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSceneExplorer),
+                                         sceneExplorer, sides, Qt::LeftDockWidgetArea);
+    m_kivExplorerDock = MakeDockWidget(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eKIVExplorer),
+                                       kivExplorer, sides, Qt::LeftDockWidgetArea);
+
+    CreateBuiltinObjectMenu();
+
+    ui.menuView->addAction(m_taskListDock->toggleViewAction());
+    ui.menuView->addAction(m_sceneExplorerDock->toggleViewAction());
+    ui.menuView->addAction(m_kivExplorerDock->toggleViewAction());
+
+    // Tab and Shift+Tab have no receiver until the editor indents: window-wide
+    // they would take the keys from every widget (focus changes, the editor's own
+    // tab), so they stay shown in the menu but act only where the menu has focus.
+    ui.actionIncreaseIndent->setShortcut(QKeySequence(Qt::Key_Tab));
+    ui.actionDecreaseIndent->setShortcut(QKeySequence(QStringLiteral("Shift+Tab")));
+    ui.actionIncreaseIndent->setShortcutContext(Qt::WidgetShortcut);
+    ui.actionDecreaseIndent->setShortcutContext(Qt::WidgetShortcut);
+
+    controller->GetRecentFiles()->addToMenu(ui.menuOpen_Recent_KIV);
+    controller->GetRecentlyExportedFiles()->addToMenu(ui.menuOpen_Recent_Export);
+
+    ui.actionToolbar->setChecked(ui.toolBar->isVisible());
+}
+
+void MOXKalmirWindow::ApplySettingsToActions()
+{
+    // The form's check marks are its defaults; the settings may say otherwise.
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    Ui_MainWindow& ui = *m_ui;
+    ui.actionDepth_test->setChecked(data->GetDepthTest());
+    ui.actionAnti_Alias->setChecked(data->GetAntialiasing());
+    ui.actionDefault_Lighting->setChecked(data->GetDefaultLighting());
+    ui.actionShow_Grid->setChecked(data->ShowGrid());
+    ui.actionShow_Axis_Helper->setChecked(data->ShowAxisHelper());
+    ui.actionRotate_Around_Selected->setChecked(data->GetRotateAroundSelected());
+    ui.actionPlay_Pause->setChecked(data->GetPlay());
+
+    ui.actionFrontface_Culling->setChecked(data->GetCullFront());
+    ui.actionBackface_Culling->setChecked(data->GetCullBack());
+    ui.actionDisable_Culling->setChecked(!data->GetCullFront() && !data->GetCullBack());
+
+    const ERenderMode mode = data->GetRenderingMode();
+    ui.actionEffects->setChecked(mode == eRenderEffects);
+    ui.actionNo_Effects->setChecked(mode == eRenderNoEffects);
+    ui.actionWireframe->setChecked(mode == eRenderWireframe);
+    ui.actionWireframe_No_Effects->setChecked(mode == eRenderWireframeNoEffects);
+    ui.actionDepth_Complexity->setChecked(mode == eRenderDepthComplexity);
+
+    const EMouseMoveMode mouse = data->GetMouseMoveMode();
+    ui.actionSelect->setChecked(mouse == eMouseSelect);
+    ui.actionPan->setChecked(mouse == eMousePan);
+    ui.actionRotate->setChecked(mouse == eMouseRotate);
+    ui.actionZoom->setChecked(mouse == eMouseZoom);
+}
+
+QFrame* MOXKalmirWindow::CreateToolbarFrame(QWidget* parent)
+{
+    QFrame* frame = new QFrame(parent);
+    frame->setLineWidth(1);
+    frame->setMidLineWidth(1);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    const QColor outline(185, 185, 185, 255);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(g, QPalette::WindowText, outline);
+    frame->setPalette(palette);
+    QHBoxLayout* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(8);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return frame;
+}
+
+QHBoxLayout* MOXKalmirWindow::CreateSeparator(QWidget* parent)
+{
+    QHBoxLayout* layout = new QHBoxLayout();
+    layout->setContentsMargins(2, 0, 2, 0);
+    QFrame* line = new QFrame(parent);
+    line->setFixedSize(2, 16);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    layout->addWidget(line);
+    return layout;
+}
+
+QFrame* MOXKalmirWindow::CreateSceneToolbar()
+{
+    KalmirController* controller = KalmirController::GetController();
+    Ui_MainWindow& ui = *m_ui;
+    QWidget* page = m_tabs->widget(0);
+    QFrame* frame = CreateToolbarFrame(page);
+    frame->setObjectName(QStringLiteral("SceneToolbar"));
+    QHBoxLayout* layout = static_cast<QHBoxLayout*>(frame->layout());
+
+    auto buttons = [&](std::initializer_list<QAction*> actions)
+    {
+        QHBoxLayout* group = Group();
+        for (QAction* a : actions)
+            group->addWidget(ActionButton(a, frame));
+        layout->addLayout(group);
+    };
+    buttons({ui.actionFit_Selected, ui.actionFit_All});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionHide_All, ui.actionUnhide_All});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionRotate_Around_Selected});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionSelect, ui.actionPan, ui.actionRotate, ui.actionZoom});
+
+    QHBoxLayout* sensitivityGroup = Group();
+    QToolButton* sensitivity = new QToolButton(frame);
+    sensitivity->setObjectName(QStringLiteral("SensitivityButton"));
+    sensitivity->setCheckable(true);
+    sensitivity->setAutoRaise(true);
+    sensitivity->setToolTip(QStringLiteral("Sensitivity"));
+    sensitivity->setIcon(QIcon(QStringLiteral(":/MOXKalmir/Icons/Sensitivity_16.png")));
+    sensitivityGroup->addWidget(sensitivity);
+    layout->addLayout(sensitivityGroup);
+    layout->addLayout(CreateSeparator(frame));
+
+    QComboBox* cameras = new QComboBox(frame);
+    cameras->setObjectName(QStringLiteral("CameraComboBox"));
+    layout->addWidget(cameras);
+    layout->addLayout(CreateSeparator(frame));
+
+    QHBoxLayout* playGroup = Group(4);
+    playGroup->addWidget(ActionButton(ui.actionPlay_Pause, frame));
+    QSlider* scrubber = new QSlider(Qt::Horizontal, frame);
+    scrubber->setObjectName(QStringLiteral("FrameScrubber"));
+    scrubber->setFixedWidth(200);
+    playGroup->addWidget(scrubber);
+    QSpinBox* scrubberBox = new QSpinBox(frame);
+    scrubberBox->setObjectName(QStringLiteral("FrameScrubberBox"));
+    playGroup->addWidget(scrubberBox);
+    QComboBox* animation = new QComboBox(frame);
+    animation->setObjectName(QStringLiteral("AnimationControlComboBox"));
+    animation->addItems({QStringLiteral("Forward"), QStringLiteral("Reverse"), QStringLiteral("Ping-Pong")});
+    playGroup->addWidget(animation);
+    playGroup->addStretch();
+    layout->addLayout(playGroup);
+    layout->addStretch();
+
+    connect(scrubber, &QSlider::sliderMoved, controller, &KalmirController::OnSceneFrameChanged);
+    connect(scrubberBox, QOverload<int>::of(&QSpinBox::valueChanged), controller,
+            &KalmirController::OnSceneFrameChanged);
+    connect(cameras, QOverload<int>::of(&QComboBox::currentIndexChanged), controller,
+            &KalmirController::OnCameraSelectionChanged);
+    connect(scrubber, &QSlider::sliderMoved, scrubberBox, &QSpinBox::setValue);
+    connect(scrubberBox, QOverload<int>::of(&QSpinBox::valueChanged), scrubber, &QSlider::setValue);
+    connect(controller, &KalmirController::CurrentFrameChanged, scrubber, &QSlider::setValue);
+    connect(controller, &KalmirController::CurrentFrameChanged, scrubberBox, &QSpinBox::setValue);
+    connect(animation, QOverload<int>::of(&QComboBox::currentIndexChanged), controller,
+            &KalmirController::OnChangeAnimationOptions);
+    connect(sensitivity, &QToolButton::clicked, this, &MOXKalmirWindow::OnSensitivityButtonClicked);
+    return frame;
+}
+
+QFrame* MOXKalmirWindow::CreateEditorToolbar()
+{
+    Ui_MainWindow& ui = *m_ui;
+    QFrame* frame = CreateToolbarFrame(m_tabs->widget(1));
+    frame->setObjectName(QStringLiteral("EditorToolbar"));
+    QHBoxLayout* layout = static_cast<QHBoxLayout*>(frame->layout());
+    auto buttons = [&](std::initializer_list<QAction*> actions)
+    {
+        for (QAction* a : actions)
+            layout->addWidget(ActionButton(a, frame));
+    };
+    buttons({ui.actionOpen_Shader, ui.actionClose_Shader, ui.actionSave_Shader, ui.actionSave_All_Shaders});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionCut, ui.actionCopy, ui.actionPaste});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionFind});
+    layout->addLayout(CreateSeparator(frame));
+    buttons({ui.actionUndo, ui.actionRedo});
+    layout->addStretch();
+    return frame;
+}
+
+QDockWidget* MOXKalmirWindow::MakeDockWidget(const QString& title, QWidget* widget,
+                                             Qt::DockWidgetAreas allowed, Qt::DockWidgetArea area)
+{
+    QDockWidget* dock = new QDockWidget(this);
+    dock->setObjectName(title + QStringLiteral("DockWidget"));
+    dock->setLayoutDirection(Qt::LeftToRight);
+    dock->setAllowedAreas(allowed);
+    dock->setWindowTitle(title);
+    QWidget* content = new QWidget();
+    content->setObjectName(title + QStringLiteral("DockWidgetContent"));
+    QHBoxLayout* layout = new QHBoxLayout(content);
+    layout->setObjectName(title + QStringLiteral("DockWidgetLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    widget->setParent(content);
+    layout->addWidget(widget);
+    dock->setWidget(content);
+    addDockWidget(area, dock);
+    widget->adjustSize();
+    dock->adjustSize();
+    return dock;
+}
+
+void MOXKalmirWindow::CreateBuiltinObjectMenu()
+{
+    static const char* const c_builtIns[][2] = {
+        {"Chamfer Box", "__chamferboxt.kiv"}, {"Plane", "__plane.kiv"},   {"Quad", "__quad.kiv"},
+        {"Sphere", "__sphere.kiv"},           {"Teapot", "__teapot.kiv"}, {"Torus", "__torus.kiv"},
+        {"Torus knot", "__torusknot.kiv"},
+    };
+    QMenu* menu = m_ui->menuOpen_Built_in_Object;
+    for (const auto& row : c_builtIns)
+        AppendBuiltinObject(menu, QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+    connect(menu, &QMenu::triggered, this, &MOXKalmirWindow::OnOpenBuiltinKIV);
+}
+
+void MOXKalmirWindow::AppendBuiltinObject(QMenu* menu, const QString& label, const QString& file)
+{
+    menu->addAction(label)->setData(file);
+}

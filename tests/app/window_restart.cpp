@@ -1,0 +1,168 @@
+// Whole runs of the program on one HOME under Xvfb: the real executable starts
+// and shows its window; the window probe (the same start, scripted) sees the
+// title, the docks and the splash, rearranges the layout and closes, and the
+// next run finds the layout restored.
+
+#include "TestHome.h"
+
+#include "prefs/MOXPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+// Xvfb resets itself whenever its last client leaves, and refuses connections
+// while it does: a program started just after the previous one ended could not
+// reach the display. The test holds a connection of its own for its whole run.
+class DisplayHolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(m_connection), 0) << "no display";
+    }
+    void TearDown() override { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+const bool c_holdsDisplay = (::testing::AddGlobalTestEnvironment(new DisplayHolder), true);
+
+class WindowRestartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(c_holdsDisplay);
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    QString Home() const { return QString::fromStdString(m_home.path()); }
+
+    QProcessEnvironment Environment(bool move) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", Home());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("MOX_PROBE_MOVE", move ? "1" : "0");
+        return env;
+    }
+
+    std::map<std::string, std::string> Run(bool move)
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(Environment(move));
+        probe.setWorkingDirectory(Home());
+        probe.start(QStringLiteral(MOX_WINDOW_PROBE), QStringList());
+        EXPECT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        std::map<std::string, std::string> fields;
+        for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
+        {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                fields[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
+        }
+        return fields;
+    }
+
+    TestHome m_home;
+};
+
+// Dock areas as Qt numbers them: left 1, right 2, bottom 8.
+TEST_F(WindowRestartTest, ASecondStartRestoresTheLayout)
+{
+    const auto first = Run(true);
+    EXPECT_EQ(first.at("title"), "MOXKalmir 2.9");
+    EXPECT_EQ(first.at("visible"), "1");
+    // A first start shows the about box as the splash.
+    EXPECT_EQ(first.at("splash"), "1");
+    EXPECT_EQ(first.at("size"), "1099x893");
+    EXPECT_EQ(first.at("dock.Task ListDockWidget"), "8,1");
+    EXPECT_EQ(first.at("dock.CompilerLogDockWidget"), "8,1");
+    EXPECT_EQ(first.at("dock.Scene ExplorerDockWidget"), "1,1");
+    EXPECT_EQ(first.at("dock.KIV ExplorerDockWidget"), "1,1");
+
+    const auto second = Run(false);
+    EXPECT_EQ(second.at("title"), "MOXKalmir 2.9");
+    EXPECT_EQ(second.at("size"), "1010x700");
+    EXPECT_EQ(second.at("dock.KIV ExplorerDockWidget"), "2,1");
+    EXPECT_EQ(second.at("dock.Task ListDockWidget"), "8,0");
+    EXPECT_EQ(second.at("dock.Scene ExplorerDockWidget"), "1,1");
+    EXPECT_EQ(second.at("dock.CompilerLogDockWidget"), "8,1");
+
+    // Nothing moved this time: the layout stays as it was saved.
+    const auto third = Run(false);
+    EXPECT_EQ(third.at("size"), "1010x700");
+    EXPECT_EQ(third.at("dock.KIV ExplorerDockWidget"), "2,1");
+    EXPECT_EQ(third.at("dock.Task ListDockWidget"), "8,0");
+}
+
+TEST_F(WindowRestartTest, ADamagedSavedLayoutLeavesTheBuiltInOne)
+{
+    Run(true);
+    {
+        // The saved blocks cut short: Qt cannot read them.
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        ASSERT_TRUE(store.load(errors, false)) << errors;
+        unsigned char* state = nullptr;
+        unsigned length = 0;
+        ASSERT_EQ(store.getValue("GeneralState", &state, length), MOXPreferences::eSuccess);
+        ASSERT_GT(length, 20u);
+        store.setValue("GeneralState", state, 20);
+        store.setValue("GeneralGeometry", state, 7);
+        delete[] state;
+        ASSERT_TRUE(store.save(true));
+    }
+    const auto restarted = Run(false);
+    EXPECT_EQ(restarted.at("title"), "MOXKalmir 2.9");
+    EXPECT_EQ(restarted.at("size"), "1099x893");
+    EXPECT_EQ(restarted.at("dock.KIV ExplorerDockWidget"), "1,1");
+    EXPECT_EQ(restarted.at("dock.Task ListDockWidget"), "8,1");
+}
+
+// The real executable, as `make run` starts it: it keeps running with its
+// window mapped under the title the window gives itself.
+TEST_F(WindowRestartTest, TheProgramStartsAndShowsItsWindow)
+{
+    QProcess program;
+    program.setProcessEnvironment(Environment(false));
+    program.setWorkingDirectory(Home());
+    program.start(QStringLiteral(MOX_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    bool found = false;
+    QString tree;
+    const QDeadlineTimer deadline(60000);
+    while (!found && !deadline.hasExpired() && program.state() == QProcess::Running)
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        info.waitForFinished(10000);
+        tree = QString::fromUtf8(info.readAllStandardOutput());
+        found = tree.contains(QStringLiteral("\"MOXKalmir 2.9\": (\"moxkalmir\" \"MOXKalmir\")"));
+        // Waiting on the program keeps its state and its output current.
+        if (!found)
+            program.waitForFinished(100);
+    }
+    EXPECT_TRUE(found) << tree.toStdString() << "\nstate " << int(program.state()) << ", exit code "
+                       << program.exitCode() << ", status " << int(program.exitStatus()) << "\n"
+                       << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+}
+} // namespace
