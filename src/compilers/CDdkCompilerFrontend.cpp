@@ -26,11 +26,8 @@ bool CDdkCompilerFrontend::executeCompile(const CompileInputData& input, Compile
     QString folder;
     QString baseName;
     QString sourcePath;
-    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
-    {
-        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+    if (!writeCompileSource(input, intermediates, &folder, &baseName, &sourcePath))
         return false;
-    }
     if (m_executable.isEmpty())
     {
         intermediates->log = QString::fromLatin1(c_msgNoPath);

@@ -55,17 +55,11 @@ bool CTarskOclCompiler::executeCompile(const CompileInputData& input, CompileInt
     QString folder;
     QString baseName;
     QString sourcePath;
-    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
-    {
-        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+    if (!writeCompileSource(input, intermediates, &folder, &baseName, &sourcePath))
         return false;
-    }
-    const QStringList executable = executableFor(input);
+    const QStringList executable = compileExecutable(input, intermediates);
     if (executable.isEmpty())
-    {
-        intermediates->log = QString::fromLatin1(c_msgNoPath);
         return false;
-    }
 
     m_optionValues = input.options;
     QStringList flags;

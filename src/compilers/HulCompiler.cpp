@@ -27,11 +27,8 @@ bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediat
     QString folder;
     QString baseName;
     QString sourcePath;
-    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
-    {
-        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+    if (!writeCompileSource(input, intermediates, &folder, &baseName, &sourcePath))
         return false;
-    }
     QString flag;
     if (input.kind == CompilerWisdom::Vertex)
         flag = QStringLiteral("-v");
@@ -43,12 +40,9 @@ bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediat
         return false;
     }
 
-    const QStringList executable = executableFor(input);
+    const QStringList executable = compileExecutable(input, intermediates);
     if (executable.isEmpty())
-    {
-        intermediates->log = QString::fromLatin1(c_msgNoPath);
         return false;
-    }
     QStringList flags;
     if (input.options.value(QStringLiteral("profile")).toBool())
         flags << QStringLiteral("-profile");

@@ -283,6 +283,25 @@ bool ICompilerConfiguration::writeSourceFile(const QString& source, QString* fol
     return written && file.error() == QFileDevice::NoError;
 }
 
+bool ICompilerConfiguration::writeCompileSource(const CompileInputData& input,
+                                                CompileIntermediates* intermediates, QString* folder,
+                                                QString* baseName, QString* sourcePath)
+{
+    if (writeSourceFile(input.source, folder, baseName, sourcePath))
+        return true;
+    intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+    return false;
+}
+
+QStringList ICompilerConfiguration::compileExecutable(const CompileInputData& input,
+                                                      CompileIntermediates* intermediates) const
+{
+    QStringList executable = executableFor(input);
+    if (executable.isEmpty())
+        intermediates->log = QString::fromLatin1(c_msgNoPath);
+    return executable;
+}
+
 QStringList ICompilerConfiguration::executableFor(const CompileInputData& input) const
 {
     const QVariant custom = input.options.value(QStringLiteral("customPath"));

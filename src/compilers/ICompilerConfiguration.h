@@ -85,12 +85,19 @@ protected:
     /// removed.
     bool writeSourceFile(const QString& source, QString* folder, QString* baseName, QString* sourcePath,
                          const QString& extension = QStringLiteral(".tmp"));
+    /// writeSourceFile for a compile: on failure the compile's log says that the
+    /// temporary file could not be written.
+    bool writeCompileSource(const CompileInputData& input, CompileIntermediates* intermediates,
+                            QString* folder, QString* baseName, QString* sourcePath);
     /// The program to run and any arguments that come before the compile's
     /// own: the executable beside the program, or the request's "customPath"
     /// text when the request holds a valid value, read as a typed command
     /// (double quotes group a path that holds blanks). Empty when there is
     /// nothing to run.
     QStringList executableFor(const CompileInputData& input) const;
+    /// executableFor for a compile: empty, with the compile's log saying there is
+    /// no path to execute, when there is nothing to run.
+    QStringList compileExecutable(const CompileInputData& input, CompileIntermediates* intermediates) const;
     /// `program` (as executableFor gives it) followed by the source path, the
     /// output base, the stage flag and `flags`, each one argument.
     static QStringList buildCommand(const QStringList& program, const QString& sourcePath,

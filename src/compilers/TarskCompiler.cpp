@@ -65,17 +65,11 @@ bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermedi
     QString folder;
     QString baseName;
     QString sourcePath;
-    if (!writeSourceFile(input.source, &folder, &baseName, &sourcePath))
-    {
-        intermediates->log = QString::fromLatin1(c_msgTempFileFailed);
+    if (!writeCompileSource(input, intermediates, &folder, &baseName, &sourcePath))
         return false;
-    }
-    const QStringList executable = executableFor(input);
+    const QStringList executable = compileExecutable(input, intermediates);
     if (executable.isEmpty())
-    {
-        intermediates->log = QString::fromLatin1(c_msgNoPath);
         return false;
-    }
     const QString flag = stageFlag(input.kind);
     if (flag.isEmpty())
     {

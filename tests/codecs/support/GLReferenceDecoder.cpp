@@ -138,6 +138,14 @@ GLReferenceDecoder::~GLReferenceDecoder()
     delete m_gl;
 }
 
+std::string GLTextureError(unsigned error, unsigned internalFormat, unsigned width, unsigned height)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "GL error 0x%04X for internal format 0x%04X at %u x %u", error,
+                  internalFormat, width, height);
+    return text;
+}
+
 bool GLReferenceDecoder::fail(const std::string& message)
 {
     m_error = message;
@@ -185,10 +193,7 @@ bool GLReferenceDecoder::decode(unsigned internalFormat, const void* blocks, siz
     gl.deleteTextures(1, &texture);
     if (e != GL_NO_ERROR)
     {
-        char text[96];
-        std::snprintf(text, sizeof text, "GL error 0x%04X for internal format 0x%04X at %u x %u", e,
-                      internalFormat, width, height);
-        return fail(text);
+        return fail(GLTextureError(e, internalFormat, width, height));
     }
     return true;
 }

@@ -8,6 +8,9 @@
 namespace codectest
 {
 
+/// The text of a GL error met while uploading or reading back a compressed texture.
+std::string GLTextureError(unsigned error, unsigned internalFormat, unsigned width, unsigned height);
+
 /// Decodes compressed blocks with Mesa's software GL: a core context on EGL's
 /// surfaceless platform (no window system), glCompressedTexImage2D, then
 /// glGetTexImage. One object holds one context, current on the thread that made

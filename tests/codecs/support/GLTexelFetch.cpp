@@ -1,10 +1,10 @@
 #include "support/GLTexelFetch.h"
 
+#include "support/GLReferenceDecoder.h"
+
 #include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-
-#include <cstdio>
 
 namespace codectest
 {
@@ -200,10 +200,7 @@ bool GLTexelFetch::fetch(unsigned internalFormat, const void* blocks, size_t siz
         return fail("the float framebuffer is incomplete");
     if (e != GL_NO_ERROR)
     {
-        char text[96];
-        std::snprintf(text, sizeof text, "GL error 0x%04X for internal format 0x%04X at %u x %u", e,
-                      internalFormat, width, height);
-        return fail(text);
+        return fail(GLTextureError(e, internalFormat, width, height));
     }
     return true;
 }
