@@ -533,3 +533,85 @@ TEST_F(GLEffectManager, TheBuiltInPostProcessQuadSceneRendersThroughItsPostProce
     EXPECT_NEAR(centre[1], 102, 2);
     EXPECT_NEAR(centre[2], 0, 2);
 }
+
+TEST_F(GLEffectManager, TheBuiltInNoEffectFileTextTakesTheMaterialsTexture)
+{
+    Open("__sphere.kiv");
+    Init();
+    auto* effect = dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(m_manager->GetMaterialEffects()[0]);
+    ASSERT_NE(effect, nullptr) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text, "Material 'Material' ... passed.");
+    std::string text = effect->GetEffectFileContents();
+    EXPECT_EQ(text.find("TEXTUREA"), std::string::npos);
+    EXPECT_EQ(text.find("FILE texture"), std::string::npos);
+    EXPECT_EQ(text.find("TEXTURE 0 texture"), std::string::npos);
+    EXPECT_EQ(effect->ValueUniformUseTexture(), 0);
+    EXPECT_EQ(effect->ValueUniformUseDirLight(), 1);
+
+    const auto useTexture = [&](const std::string& name, QColor colour)
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(m_dir.File(name))));
+        m_scene->SetMaterialDiffuseTexIndex(0, m_scene->AddTexture(m_dir.File(name).c_str()));
+        m_scene->Load();
+    };
+    useTexture("first.png", QColor(255, 0, 0));
+    m_manager->LoadEffects();
+    effect = dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(m_manager->GetMaterialEffects()[0]);
+    ASSERT_NE(effect, nullptr) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text, "Material 'Material' using texture '" +
+                                                         m_scene->GetMaterialTextureFileName(0) +
+                                                         "' ... passed.");
+    text = effect->GetEffectFileContents();
+    EXPECT_NE(text.find("\tFILE texture mytexture LINEAR-LINEAR-NONE\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\tTEXTURE 0 texture\r\n"), std::string::npos);
+    EXPECT_EQ(effect->ValueUniformUseTexture(), 1);
+
+    // Unchanged: no row. Another texture: one new row.
+    m_manager->LoadEffects();
+    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    useTexture("second.png", QColor(0, 255, 0));
+    m_manager->LoadEffects();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_NE(Rows(TaskListType::eMaterial)[0].text.find("second.png"), std::string::npos);
+}
+
+TEST_F(GLEffectManager, APassEffectReportsNothingAndReloadsAtEveryLoad)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("colour.jex");
+    WriteFile(file, ColourFile("1.0"));
+    auto capabilities = m_renderer->Get3DCapabilities();
+    CTextureManager textures(&m_context, &m_output);
+    const CMOXTString path(file.c_str()), name("Colour");
+    CEffectEffectFile<COGLShaderEffect> pass(m_scene.get(), &m_context, capabilities, m_settings, &textures,
+                                             &m_passes, &m_output, -1, nullptr, &path, &name);
+    EXPECT_TRUE(m_output.items.empty()) << Describe();
+    EXPECT_TRUE(pass.CorrectType());
+    EXPECT_FALSE(pass.HasAlpha());
+    EXPECT_STREQ(pass.GetEffectName()->c_str(), "Colour");
+    pass.SetMaterialNumber(4);
+    EXPECT_EQ(pass.GetMaterialNumber(), -1);
+    EXPECT_EQ(pass.GetTotalPasses(), 1u);
+    EXPECT_TRUE(pass.HasMorePasses());
+    pass.SetPassRendered();
+    EXPECT_FALSE(pass.HasMorePasses());
+    const size_t loads = m_output.loadingFiles.size();
+    pass.Load();
+    EXPECT_EQ(m_output.loadingFiles.size(), loads + 1);
+    EXPECT_TRUE(m_output.items.empty()) << Describe();
+
+    // A material effect of a file that does not exist: its failed row, then the exception.
+    m_scene->SetMaterialToUseEffectFile(0, m_dir.File("missing.jex"), "Colour");
+    EXPECT_THROW(CEffectEffectFile<COGLShaderEffect>(m_scene.get(), &m_context, capabilities, m_settings,
+                                                     &textures, &m_passes, &m_output, 0, nullptr, nullptr,
+                                                     nullptr),
+                 std::runtime_error);
+    const auto rows = Rows(TaskListType::eMaterial);
+    ASSERT_EQ(rows.size(), 1u) << Describe();
+    EXPECT_EQ(rows[0].text,
+              "Material 'Material' using effect file '" + m_dir.File("missing.jex") + "' ... failed.");
+}

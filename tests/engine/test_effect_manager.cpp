@@ -400,3 +400,27 @@ TEST_F(EffectManager, BuiltInEffectsAnswerTheFlagUniformsOfTheirTexts)
     EXPECT_TRUE(fallback.HasChanged());
     EXPECT_EQ(fallback.GetEffectFileContents(), "");
 }
+
+TEST_F(EffectManager, TheBuiltInEffectsUseADirectionalLightUnlessTheFirstLightIsAPoint)
+{
+    struct SCase
+    {
+        const char* name;
+        uint32_t lights;
+        uint32_t type;
+        int useDirLight;
+    } cases[] = {{"no light", 0, 0, 1}, {"point", 1, 0, 0}, {"directional", 1, 1, 1}, {"spot", 1, 2, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneRecord record(1, 1, 0, c.lights, 0);
+        if (c.lights)
+            record.scene.lights[0].lightType = c.type;
+        const std::string path = m_dir.File("lights.kiv");
+        ASSERT_TRUE(record.Write(path));
+        CScene scene(path);
+        scene.Load();
+        CEffectDefault<COGLEffectDefault> effect(&scene, nullptr, std::make_shared<CNoShaders>(), m_settings);
+        EXPECT_EQ(effect.ValueUniformUseDirLight(), c.useDirLight);
+    }
+}
