@@ -26,9 +26,6 @@ CEffectManager::CEffectManager(const CScene* scene, std::shared_ptr<IEngineSetti
 
 CEffectManager::~CEffectManager()
 {
-    // The render passes refer to the pass effects and textures going now.
-    if (m_pRenderPasses)
-        m_pRenderPasses->clear();
     DeleteAllEffects();
     delete m_pDefaultEffect;
 }
