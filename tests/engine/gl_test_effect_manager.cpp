@@ -615,3 +615,27 @@ TEST_F(GLEffectManager, APassEffectReportsNothingAndReloadsAtEveryLoad)
     EXPECT_EQ(rows[0].text,
               "Material 'Material' using effect file '" + m_dir.File("missing.jex") + "' ... failed.");
 }
+
+TEST_F(GLEffectManager, APostProcessWhoseTextureFailsLeavesThePlainScenePass)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("broken.jex");
+    WriteFile(
+        file,
+        std::string(c_header) + "[TEXTURES]\n\tFILE missing " + m_dir.File("missing.png") +
+            " LINEAR-LINEAR-NONE\n[/TEXTURES]\n" + Target("Out") + c_objectVertexShader + c_quadVertexShader +
+            ConstantFragmentShader("Object", "1.0") + SamplingFragmentShader("Sample", "c") +
+            "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
+            QuadEffect("DrawOut", "Sample", "Out", "missing"));
+    m_scene->SetMaterialToUseEffectFile(0, file, "Material");
+    const SEffectNameInfo chosen = {CMOXTString("broken.jex"), CMOXTString("Out")};
+    SetActivePostProcessTmp(&chosen);
+    ASSERT_NO_THROW(Init());
+    EXPECT_EQ(m_manager->GetMaterialEffects()[0]->GetMaterialNumber(), 0) << Describe();
+    ASSERT_EQ(m_passes.size(), 1u);
+    EXPECT_TRUE(m_passes[0].m_isScenePass);
+    EXPECT_FALSE(m_output.parsed.empty() && Rows(TaskListType::eError).empty())
+        << "the compile error is reported";
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 255, 255}));
+}
