@@ -112,6 +112,31 @@ bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out, CBl
 {
     out = nullptr;
     const size_t total = static_cast<size_t>(length) + extra;
+    // Where the payload lies whole in the source, the bytes are known to be there:
+    // one allocation of the final size and one copy, with no zeroing or growing.
+    if (const uint8_t* from = length ? src.View(length) : nullptr)
+    {
+        // The next item head is wanted right after the copy; asking for it now
+        // hides its trip from memory behind the copy.
+        if (src.View(length + 8))
+            __builtin_prefetch(from + length);
+        uint8_t* p = static_cast<uint8_t*>(std::malloc(total));
+        if (!p)
+            return false;
+        if (visitor)
+            visitor->Copy(p, from, length);
+        else
+            std::memcpy(p, from, length);
+        if (extra)
+            std::memset(p + length, 0, extra);
+        if (!src.Skip(length))
+        {
+            std::free(p);
+            return false;
+        }
+        out = p;
+        return true;
+    }
     size_t capacity = length <= c_ChunkSize ? total : c_ChunkSize;
     uint8_t* p = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
     if (!p)

@@ -10,6 +10,11 @@ const char c_MOXTKIVVersion[11] = "AB.KIV.2.0";
 
 CSource::~CSource() = default;
 
+const uint8_t* CSource::View(uint32_t) const
+{
+    return nullptr;
+}
+
 bool CSource::ReadMarker(uint32_t& tag, uint32_t& length)
 {
     unsigned char b[8];
@@ -79,4 +84,11 @@ bool CSourceStream::Skip(uint32_t n)
         return false;
     m_Position += n;
     return true;
+}
+
+const uint8_t* CSourceStream::View(uint32_t n) const
+{
+    if (!m_pFile || n > m_pFile->Size() - m_Position)
+        return nullptr;
+    return reinterpret_cast<const uint8_t*>(m_pFile->DataPtr()) + m_Position;
 }

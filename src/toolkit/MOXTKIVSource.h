@@ -14,6 +14,10 @@ public:
     virtual bool Read(void* buffer, uint32_t n) = 0;
     /// Advances by n bytes; false when fewer remain.
     virtual bool Skip(uint32_t n) = 0;
+    /// The next n bytes where they lie, without advancing, so a reader can copy
+    /// them once straight into their final place; null when fewer remain or the
+    /// source keeps no such block.
+    virtual const uint8_t* View(uint32_t n) const;
 
     /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
     bool ReadMarker(uint32_t& tag, uint32_t& length);
@@ -35,6 +39,7 @@ public:
 
     bool Read(void* buffer, uint32_t n) override;
     bool Skip(uint32_t n) override;
+    const uint8_t* View(uint32_t n) const override;
 
 private:
     void Release();
