@@ -116,10 +116,6 @@ bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out, CBl
     // one allocation of the final size and one copy, with no zeroing or growing.
     if (const uint8_t* from = length ? src.View(length) : nullptr)
     {
-        // The next item head is wanted right after the copy; asking for it now
-        // hides its trip from memory behind the copy.
-        if (src.View(length + 8))
-            __builtin_prefetch(from + length);
         uint8_t* p = static_cast<uint8_t*>(std::malloc(total));
         if (!p)
             return false;
