@@ -44,11 +44,7 @@ namespace kivread
 
 bool ReadU32(CSource& src, uint32_t& v)
 {
-    uint8_t b[4];
-    if (!src.Read(b, 4))
-        return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
+    return src.ReadWord(v);
 }
 
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size)

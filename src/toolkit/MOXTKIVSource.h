@@ -20,7 +20,9 @@ public:
     virtual const uint8_t* View(uint32_t n) const;
 
     /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
-    bool ReadMarker(uint32_t& tag, uint32_t& length);
+    virtual bool ReadMarker(uint32_t& tag, uint32_t& length);
+    /// Reads one little-endian 32-bit word.
+    virtual bool ReadWord(uint32_t& word);
 };
 
 /// A source over a whole file opened as a CMOXTResourceFile (disk, then registered memory files).
@@ -40,6 +42,9 @@ public:
     bool Read(void* buffer, uint32_t n) override;
     bool Skip(uint32_t n) override;
     const uint8_t* View(uint32_t n) const override;
+    // Item heads and words are many and small: decoded where they lie.
+    bool ReadMarker(uint32_t& tag, uint32_t& length) override;
+    bool ReadWord(uint32_t& word) override;
 
 private:
     void Release();
