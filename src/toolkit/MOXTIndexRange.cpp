@@ -35,6 +35,14 @@ template <typename T> uint32_t LargestPortable(const T* p, uint64_t count)
     return largest;
 }
 
+template <typename T> uint32_t CopyLargestPortable(T* to, const void* from, uint64_t count)
+{
+    if (count == 0)
+        return 0;
+    std::memcpy(to, from, count * sizeof(T));
+    return LargestPortable(to, count);
+}
+
 #if defined(__SSE2__)
 
 __m128i Load(const void* p)
@@ -143,6 +151,76 @@ uint32_t LargestSSE2(const uint32_t* p, uint64_t count)
     return result;
 }
 
+void Store(void* p, __m128i v)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+
+// The copy runs at the speed of memory; the maxima ride along in its shadow.
+uint32_t CopyLargestSSE2(uint16_t* to, const void* from, uint64_t count)
+{
+    const uint8_t* src = static_cast<const uint8_t*>(from);
+    __m128i m0 = _mm_setzero_si128();
+    __m128i m1 = m0;
+    __m128i m2 = m0;
+    __m128i m3 = m0;
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const __m128i a = Load(src + 2 * i);
+        const __m128i b = Load(src + 2 * i + 16);
+        const __m128i c = Load(src + 2 * i + 32);
+        const __m128i d = Load(src + 2 * i + 48);
+        Store(to + i, a);
+        Store(to + i + 8, b);
+        Store(to + i + 16, c);
+        Store(to + i + 24, d);
+        m0 = Max16(a, m0);
+        m1 = Max16(b, m1);
+        m2 = Max16(c, m2);
+        m3 = Max16(d, m3);
+    }
+    uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), Max16(Max16(m0, m1), Max16(m2, m3)));
+    uint32_t result = CopyLargestPortable(to + i, src + 2 * i, count - i);
+    for (uint16_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
+uint32_t CopyLargestSSE2(uint32_t* to, const void* from, uint64_t count)
+{
+    const uint8_t* src = static_cast<const uint8_t*>(from);
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i m0 = flip; // 0, flipped
+    __m128i m1 = flip;
+    __m128i m2 = flip;
+    __m128i m3 = flip;
+    uint64_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i a = Load(src + 4 * i);
+        const __m128i b = Load(src + 4 * i + 16);
+        const __m128i c = Load(src + 4 * i + 32);
+        const __m128i d = Load(src + 4 * i + 48);
+        Store(to + i, a);
+        Store(to + i + 4, b);
+        Store(to + i + 8, c);
+        Store(to + i + 12, d);
+        m0 = Max32Flipped(_mm_xor_si128(a, flip), m0);
+        m1 = Max32Flipped(_mm_xor_si128(b, flip), m1);
+        m2 = Max32Flipped(_mm_xor_si128(c, flip), m2);
+        m3 = Max32Flipped(_mm_xor_si128(d, flip), m3);
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
+                     _mm_xor_si128(Max32Flipped(Max32Flipped(m0, m1), Max32Flipped(m2, m3)), flip));
+    uint32_t result = CopyLargestPortable(to + i, src + 4 * i, count - i);
+    for (uint32_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
 #endif
 
 } // namespace
@@ -201,4 +279,32 @@ uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count)
 uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count)
 {
     return LargestPortable(indices, count);
+}
+
+uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count)
+{
+#if defined(__SSE2__)
+    return CopyLargestSSE2(to, from, count);
+#else
+    return CopyLargestPortable(to, from, count);
+#endif
+}
+
+uint32_t MOXTCopyIndicesLargest(uint32_t* to, const void* from, uint64_t count)
+{
+#if defined(__SSE2__)
+    return CopyLargestSSE2(to, from, count);
+#else
+    return CopyLargestPortable(to, from, count);
+#endif
+}
+
+uint32_t MOXTCopyIndicesLargestPortable(uint16_t* to, const void* from, uint64_t count)
+{
+    return CopyLargestPortable(to, from, count);
+}
+
+uint32_t MOXTCopyIndicesLargestPortable(uint32_t* to, const void* from, uint64_t count)
+{
+    return CopyLargestPortable(to, from, count);
 }

@@ -21,3 +21,13 @@ uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count);
 /// The same in portable code only, for comparing the two paths.
 uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count);
 uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count);
+
+/// Copies count indices from `from` (any alignment) to `to` and returns the
+/// largest of them (0 for none) in the same pass, so the check of freshly read
+/// indices costs no second walk over them. Vectorised where the build has SSE2.
+uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count);
+uint32_t MOXTCopyIndicesLargest(uint32_t* to, const void* from, uint64_t count);
+
+/// The same in portable code only, for comparing the two paths.
+uint32_t MOXTCopyIndicesLargestPortable(uint16_t* to, const void* from, uint64_t count);
+uint32_t MOXTCopyIndicesLargestPortable(uint32_t* to, const void* from, uint64_t count);

@@ -44,11 +44,7 @@ namespace kivread
 
 bool ReadU32(CSource& src, uint32_t& v)
 {
-    uint8_t b[4];
-    if (!src.Read(b, 4))
-        return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
+    return src.ReadWord(v);
 }
 
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size)
@@ -112,6 +108,27 @@ bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out, CBl
 {
     out = nullptr;
     const size_t total = static_cast<size_t>(length) + extra;
+    // Where the payload lies whole in the source, the bytes are known to be there:
+    // one allocation of the final size and one copy, with no zeroing or growing.
+    if (const uint8_t* from = length ? src.View(length) : nullptr)
+    {
+        uint8_t* p = static_cast<uint8_t*>(std::malloc(total));
+        if (!p)
+            return false;
+        if (visitor)
+            visitor->Copy(p, from, length);
+        else
+            std::memcpy(p, from, length);
+        if (extra)
+            std::memset(p + length, 0, extra);
+        if (!src.Skip(length))
+        {
+            std::free(p);
+            return false;
+        }
+        out = p;
+        return true;
+    }
     size_t capacity = length <= c_ChunkSize ? total : c_ChunkSize;
     uint8_t* p = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
     if (!p)

@@ -85,14 +85,22 @@ bool ReadU32(CSource& src, uint32_t& v);
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
 bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v);
 bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count);
-/// Sees the pieces of a block as they are read, while they are still in cache:
-/// pieces follow one another, each at most c_BlockPieceSize bytes, starting at
-/// multiples of it.
+/// Sees the bytes of a block as they are read, while they are still in cache.
+/// A source that keeps the payload in place hands it to Copy whole; any other
+/// is read in pieces that follow one another, each at most c_BlockPieceSize
+/// bytes, starting at multiples of it, and each is shown to Piece once in place.
 class CBlockVisitor
 {
 public:
     virtual ~CBlockVisitor() = default;
     virtual void Piece(const uint8_t* bytes, size_t size) = 0;
+    /// Copies size bytes to their final place and sees them; by default a plain
+    /// copy and then Piece.
+    virtual void Copy(uint8_t* to, const uint8_t* from, size_t size)
+    {
+        std::memcpy(to, from, size);
+        Piece(to, size);
+    }
 };
 constexpr size_t c_BlockPieceSize = 16384;
 

@@ -57,11 +57,18 @@ public:
         const uint32_t largest = m_Size == 2
                                      ? MOXTLargestIndex(reinterpret_cast<const uint16_t*>(bytes), size / 2)
                                      : MOXTLargestIndex(reinterpret_cast<const uint32_t*>(bytes), size / 4);
-        m_Largest = largest > m_Largest ? largest : m_Largest;
+        Take(largest);
+    }
+    void Copy(uint8_t* to, const uint8_t* from, size_t size) override
+    {
+        Take(m_Size == 2 ? MOXTCopyIndicesLargest(reinterpret_cast<uint16_t*>(to), from, size / 2)
+                         : MOXTCopyIndicesLargest(reinterpret_cast<uint32_t*>(to), from, size / 4));
     }
     uint32_t Largest() const { return m_Largest; }
 
 private:
+    void Take(uint32_t largest) { m_Largest = largest > m_Largest ? largest : m_Largest; }
+
     uint32_t m_Size;
     uint32_t m_Largest = 0;
 };

@@ -14,9 +14,15 @@ public:
     virtual bool Read(void* buffer, uint32_t n) = 0;
     /// Advances by n bytes; false when fewer remain.
     virtual bool Skip(uint32_t n) = 0;
+    /// The next n bytes where they lie, without advancing, so a reader can copy
+    /// them once straight into their final place; null when fewer remain or the
+    /// source keeps no such block.
+    virtual const uint8_t* View(uint32_t n) const;
 
     /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
-    bool ReadMarker(uint32_t& tag, uint32_t& length);
+    virtual bool ReadMarker(uint32_t& tag, uint32_t& length);
+    /// Reads one little-endian 32-bit word.
+    virtual bool ReadWord(uint32_t& word);
 };
 
 /// A source over a whole file opened as a CMOXTResourceFile (disk, then registered memory files).
@@ -35,6 +41,10 @@ public:
 
     bool Read(void* buffer, uint32_t n) override;
     bool Skip(uint32_t n) override;
+    const uint8_t* View(uint32_t n) const override;
+    // Item heads and words are many and small: decoded where they lie.
+    bool ReadMarker(uint32_t& tag, uint32_t& length) override;
+    bool ReadWord(uint32_t& word) override;
 
 private:
     void Release();

@@ -1,10 +1,12 @@
 // The index range check and the largest index the KIV reader takes of every
-// face index array: the vector and portable paths against plain loops, at every position of a bad index,
+// face index array, alone and while copying the indices: the vector and
+// portable paths against plain loops, at every position of a bad index,
 // at the limits, on unaligned arrays and on lengths around the vector widths.
 #include "toolkit/MOXTIndexRange.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -36,6 +38,19 @@ template <typename T> void CheckBothPaths(const T* p, uint64_t count, uint32_t l
     const uint32_t largest = PlainLargest(p, count);
     EXPECT_EQ(MOXTLargestIndex(p, count), largest) << what << " count " << count;
     EXPECT_EQ(MOXTLargestIndexPortable(p, count), largest) << what << " portable, count " << count;
+    // The copying form, into an unaligned destination as well: the same largest
+    // index, every index copied, and nothing written past the end.
+    for (size_t offset : {0u, 1u})
+    {
+        std::vector<T> to(count + offset + 1, T(0x5A5A5A5Au));
+        EXPECT_EQ(MOXTCopyIndicesLargest(to.data() + offset, p, count), largest) << what << " copy";
+        EXPECT_TRUE(std::equal(p, p + count, to.begin() + long(offset))) << what << " copy, count " << count;
+        EXPECT_EQ(to.back(), T(0x5A5A5A5Au)) << what << " copy, count " << count;
+        std::vector<T> portable(count + 1, T(0x5A5A5A5Au));
+        EXPECT_EQ(MOXTCopyIndicesLargestPortable(portable.data(), p, count), largest) << what << " copy";
+        EXPECT_TRUE(std::equal(p, p + count, portable.begin())) << what << " portable copy";
+        EXPECT_EQ(portable.back(), T(0x5A5A5A5Au)) << what << " portable copy, count " << count;
+    }
 }
 
 template <typename T> void EveryPositionOfOneBadIndex(uint32_t limit, T bad)

@@ -1,5 +1,7 @@
 #include "support/kiv_builder.h"
 #include "toolkit/MOXTKIVReader.h"
+#include "toolkit/MOXTKIVSource.h"
+#include "toolkit/MOXTKIVTags.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 #include "toolkit/MOXTModelKIV.h"
 
@@ -799,6 +801,36 @@ template <typename T> std::vector<uint8_t> LittleEndian(const std::vector<T>& va
     return bytes;
 }
 
+// A source that keeps no block in place: payloads are read piece by piece into
+// their arrays, the way a source without the whole file at hand is read.
+class CPieceSource : public CSource
+{
+public:
+    explicit CPieceSource(const Builder& b) { m_Stream.Init(b.Data(), b.Size()); }
+    bool Read(void* buffer, uint32_t n) override { return m_Stream.Read(buffer, n); }
+    bool Skip(uint32_t n) override { return m_Stream.Skip(n); }
+
+private:
+    CSourceStream m_Stream;
+};
+
+// Reads the scene block of a built file from a source without views; 0 when it reads.
+int ReadInPieces(const Builder& b)
+{
+    CPieceSource source(b);
+    uint32_t tag = 0, length = 0;
+    while (source.ReadMarker(tag, length) && tag != MOXTKIVTag::Scene)
+        if (!source.Skip(length))
+            return 1;
+    if (tag != MOXTKIVTag::Scene)
+        return 1;
+    SKIVScene scene;
+    if (!ReadScene(scene, source))
+        return 1;
+    MOXTModelKIVFreeScene(scene);
+    return 0;
+}
+
 TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
 {
     const std::vector<uint8_t> threeVerts = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -842,5 +874,14 @@ TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
             });
         CMOXTModelKIV model;
         EXPECT_EQ(Read(model, b) == 0, c.reads) << c.name;
+        EXPECT_EQ(ReadInPieces(b) == 0, c.reads) << c.name << ", read in pieces";
+        if (c.reads)
+        {
+            // The copy that takes the largest index on the way copies every index.
+            const size_t bytes = 3 * size_t(faces) * (c.wide ? 4 : 2);
+            const std::vector<uint8_t> want = c.wide ? LittleEndian(indices) : LittleEndian(narrow);
+            ASSERT_EQ(model.numMeshes, 1u);
+            EXPECT_EQ(std::memcmp(model.meshes[0].faces.data, want.data(), bytes), 0) << c.name;
+        }
     }
 }
