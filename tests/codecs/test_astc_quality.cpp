@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace moxtexture;
@@ -82,13 +83,17 @@ TEST(AstcQuality, PhotographsThroughTheCodec)
         // Settings run fast then medium per footprint, footprints from small to large.
         for (size_t i = 0; i < results.size(); ++i)
         {
-            EXPECT_GE(results[i].rgb, kSettings[i].floor) << photo.name << " " << kSettings[i].name;
-            EXPECT_GE(results[i].alpha, 40.0) << photo.name << " " << kSettings[i].name;
+            const std::string what = photo.name + " " + kSettings[i].name;
+            EXPECT_GE(results[i].rgb, kSettings[i].floor) << what;
+            EXPECT_GE(results[i].alpha, 40.0) << what;
             if (i % 2 == 1)
-                EXPECT_GE(results[i].rgb, results[i - 1].rgb - 0.05)
-                    << photo.name << " " << kSettings[i].name;
+            {
+                EXPECT_GE(results[i].rgb, results[i - 1].rgb - 0.05) << what;
+            }
             if (i >= 2)
-                EXPECT_GT(results[i - 2].rgb, results[i].rgb) << photo.name << " " << kSettings[i].name;
+            {
+                EXPECT_GT(results[i - 2].rgb, results[i].rgb) << what;
+            }
         }
     }
 }
