@@ -1,5 +1,6 @@
 #include "transcode/TranscodeCodecs.h"
 
+#include "codecs/ASTCCodec.h"
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
@@ -35,6 +36,25 @@ unsigned int encodeDXT(uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, uint3
     return DXTCompress(src, dst, w, h, static_cast<LumakitPixelFormat>(format), isSigned);
 }
 
+unsigned int decodeASTC(const CMOXTexture& texture, CMOXTexture& target)
+{
+    return ASTCDecompress(texture, target);
+}
+
+unsigned int encodeASTC(const CMOXTexture& texture, CMOXTexture& target, uint32_t,
+                        LumakitCompressorQuality quality, uint32_t maxThreads)
+{
+    return ASTCCompress(texture, target, quality, maxThreads);
+}
+
+SCodecEntry astcEntry()
+{
+    SCodecEntry e;
+    e.decodeTexture = decodeASTC;
+    e.encodeTexture = encodeASTC;
+    return e;
+}
+
 // BC6H and BC7 share the family but not the codec.
 bool handlesDXT(uint32_t format)
 {
@@ -52,7 +72,7 @@ SCodecEntry entry(decltype(SCodecEntry::decodeLevel) decode,
     return e;
 }
 
-// Families 2 (RUVEV HDR), 7 (ASTC) and 8 (BASISU) wait for their codecs, and the
+// Families 2 (RUVEV HDR) and 8 (BASISU) wait for their codecs, and the
 // RUVEV and ETC/EAC compressors for theirs; 3 (KVNIC) has no data layout to
 // decode or encode.
 const SCodecEntry kEntries[] = {
@@ -63,7 +83,7 @@ const SCodecEntry kEntries[] = {
     entry(decodeETC),                        // ETC
     entry(decodeETC),                        // EAC
     entry(decodeDXT, encodeDXT, handlesDXT), // DXT/BC
-    SCodecEntry(),                           // ASTC
+    astcEntry(),                             // ASTC
     SCodecEntry(),                           // BASISU
 };
 

@@ -2,6 +2,7 @@
 // that are in the build, and dithering before small targets.
 #include "support/TextureFixture.h"
 
+#include "codecs/ASTCCodec.h"
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
@@ -56,12 +57,10 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
         {"ETC2 target", rgba(), request(enumerated(LPF_ETC2_RGB))},
         {"EAC target", rgba(), request(enumerated(LPF_EAC_R11))},
-        {"ASTC target", rgba(), request(enumerated(LPF_ASTC_4x4))},
         {"BASISU target", rgba(), request(enumerated(LPF_BASISU_ETC1S))},
         {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
         {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
          request(kBGRA8)},
-        {"ASTC source", patternTexture(enumerated(LPF_ASTC_4x4), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
         // The DXT codec covers BC1 to BC5 of its family, not BC6H or BC7.
         {"BC6H source", patternTexture(enumerated(LPF_BC6H), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
     };
@@ -194,6 +193,27 @@ TEST(Transcode, DXTTargetsEncodeThroughTheCompressor)
         const uint8_t* level = texture.getDataPtr(0);
         EXPECT_EQ(std::vector<uint8_t>(level, level + expected.size()), expected);
     }
+}
+
+// ASTC goes through the codec's whole-texture entries both ways.
+TEST(Transcode, ASTCTexturesEncodeAndDecodeThroughTheCodec)
+{
+    const auto source = patternTexture(kRGBA8, 12, 12, 1, 2, 1, 1, 4);
+    auto texture = source;
+    ASSERT_TRUE(Transcode(texture, request(enumerated(LPF_ASTC_6x6), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, uint64_t(LPF_ASTC_6x6));
+
+    CMOXTextureHeader header(source.getHeader());
+    header.setPixelFormat(enumerated(LPF_ASTC_6x6));
+    CMOXTexture direct(header);
+    ASSERT_NE(ASTCCompress(source, direct, LCQ_High, 1), 0u); // the request's quality
+    EXPECT_EQ(bytesOf(texture), bytesOf(direct));
+
+    CMOXTexture decoded(source.getHeader());
+    ASSERT_NE(ASTCDecompress(direct, decoded), 0u);
+    ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
+    EXPECT_EQ(bytesOf(texture), bytesOf(decoded));
 }
 
 TEST(Transcode, ADecodedVolumeHoldsOnlyItsFirstSlices)
