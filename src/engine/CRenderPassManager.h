@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CEffectManager.h"
 #include "engine/CRenderPass.h"
 #include "engine/SLineVertex.h"
 #include "engine/SMouseData.h"
@@ -14,7 +15,6 @@
 class C3DCapabilities;
 class CAPIRenderer;
 class CEffect;
-class CEffectManager;
 class CMOXTModelKIV;
 class COGLRenderer;
 class COutputController;
@@ -23,6 +23,7 @@ class IEngineHost;
 class IEngineSettings;
 struct SCamera;
 struct SMatrixData;
+struct SUniformDesc;
 
 /**
  * The frame renderer of the scene view. Owns the OpenGL renderer with its capabilities, the
@@ -76,6 +77,11 @@ public:
     static float ScaleFactor(const CMOXTModelKIV* model, const MOXTMat4& modelView);
 
     CEffect* GetEffectForObject(unsigned object);
+    /** The effect manager's description of a material's effect-file effect. */
+    bool GetShaderEffectDetails(unsigned material, std::vector<std::string>* vertexFiles,
+                                std::vector<std::string>* fragmentFiles,
+                                std::vector<CEffectManager::STextureDesc>* textures,
+                                CMOXTArray<SUniformDesc>* uniforms);
     bool GetScreenshotData(unsigned char* buffer, int width, int height);
 
     bool LoadDefaultTexture(const char* fileName, uint32_t& textureName);

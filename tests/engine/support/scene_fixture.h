@@ -36,7 +36,7 @@ public:
     }
     MOXTVec4 GetDefaultLightPos() const override { return MOXTVec4(1000, 1000, 1000, 1); }
     std::string GetKivDirectory() const override { return kivDirectory; }
-    ERenderMode GetRenderingMode() const override { return eRenderEffects; }
+    ERenderMode GetRenderingMode() const override { return renderingMode; }
     bool GetDefaultLighting() const override { return true; }
     void SetKivFilename(const std::string& path, const std::string& builtInName) override
     {
@@ -81,6 +81,7 @@ public:
     bool showGrid = true;
     bool showAxisHelper = true;
     int selectedNode = -1;
+    ERenderMode renderingMode = eRenderEffects;
 };
 
 /// An output channel that keeps the task-list rows it is given.
