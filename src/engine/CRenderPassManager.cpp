@@ -91,10 +91,15 @@ void CRenderPassManager::Release()
 
 void CRenderPassManager::LoadEffects()
 {
-    m_host->BeginWaitCursor();
+    // The cursor comes back even when the built-in default effect itself fails to load.
+    struct SWaitCursor
+    {
+        IEngineHost& host;
+        explicit SWaitCursor(IEngineHost& h) : host(h) { host.BeginWaitCursor(); }
+        ~SWaitCursor() { host.EndWaitCursor(); }
+    } wait(*m_host);
     m_effectManager->LoadEffects();
     CreateAllFBOs();
-    m_host->EndWaitCursor();
 }
 
 void CRenderPassManager::NotifyViewportResized()

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,16 @@ namespace
 {
 
 const int c_size = 128;
+
+// Counts the wait cursors the manager asks for.
+class CCursorHost : public FakeHost
+{
+public:
+    void BeginWaitCursor() override { ++begun; }
+    void EndWaitCursor() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
 
 // A render-pass manager over a built-in scene, its on-screen pass drawn into a target of the
 // test's own (the "window"), looked at from a camera in front of the scene.
@@ -138,7 +149,7 @@ protected:
         return n;
     }
 
-    FakeHost m_host;
+    CCursorHost m_host;
     CTextureManager m_screenTextures{&m_context, nullptr};
     CTexture* m_screenTexture = nullptr;
     int m_screen = -1;
@@ -220,8 +231,88 @@ TEST_F(GLRenderPassManager, ReloadsLeakNoTexturesAndTheManagerReleasesItsOwn)
         Frame();
         EXPECT_EQ(LiveTextures(), loaded) << "reload " << i;
     }
+    EXPECT_EQ(m_host.begun, 4);
+    EXPECT_EQ(m_host.ended, 4);
     m_manager.reset();
     EXPECT_EQ(LiveTextures(), before);
+}
+
+TEST_F(GLRenderPassManager, ViewportSizedTargetsOfMaterialEffectsFollowTheView)
+{
+    TempDir dir;
+    const std::string file = dir.File("target.jex");
+    {
+        // Draws the diffuse colour and samples a render target of the view's size that no pass
+        // of the post-process chain depends on.
+        std::ofstream out(file, std::ios::binary);
+        out << "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION colour\n\tCOPYRIGHT test\n[/HEADER]\n\n"
+               "[TEXTURES]\n[/TEXTURES]\n[TARGET]\n\tNAME Shot\n[/TARGET]\n\n"
+               "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+               "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
+               "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+               "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n\n"
+               "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+               "\t\tuniform lowp vec3 Diffuse;\n\t\tvoid main() { gl_FragColor = vec4(Diffuse, 1.0); }\n"
+               "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n\n"
+               "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+               "\tUNIFORM Diffuse MATERIALCOLORDIFFUSE\n\tTEXTURE 0 Shot\n\tUNIFORM Shot TEXTURE0\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+    }
+    // One triangle with one material, filling the view.
+    SceneRecord record(1, 1, 0, 0, 0);
+    record.scene.nodes[0].materialIndex = 0;
+    ASSERT_TRUE(record.Write(dir.File("one.kiv")));
+    Open(dir.File("one.kiv").c_str());
+    m_camera.position = MOXTVec3(0.25f, 0.25f, 1.0f);
+    m_camera.target = MOXTVec3(0.25f, 0.25f, 0.0f);
+    m_scene->SetMaterialToUseEffectFile(0, file, "Colour");
+    m_manager->LoadEffects();
+    const auto targets = [&]
+    {
+        std::vector<const CTexture*> found;
+        for (const auto& texture : m_manager->GetEffectManager()->GetTextureManager()->GetTextures())
+            if (texture->IsRenderTexture() && texture->UsingViewportSize())
+                found.push_back(texture.get());
+        return found;
+    };
+    std::string rows;
+    for (const auto& row : m_host.output.rows)
+        rows += row.first + "\n";
+    ASSERT_EQ(targets().size(), 1u) << rows;
+    EXPECT_EQ(targets()[0]->GetWidth(), unsigned(c_size));
+    m_host.settings->viewportWidth = 96;
+    m_host.settings->viewportHeight = 40;
+    m_manager->NotifyViewportResized();
+    ASSERT_EQ(targets().size(), 1u);
+    EXPECT_EQ(targets()[0]->GetWidth(), 96u);
+    EXPECT_EQ(targets()[0]->GetHeight(), 40u);
+    // The effect itself still draws.
+    EXPECT_GT(CountNotBackground(Frame()), 1000);
+}
+
+TEST_F(GLRenderPassManager, APassIntoAnIncompleteFramebufferIsReportedAndSkipped)
+{
+    Open("__sphere.kiv");
+    // A camera pass ahead of the scene pass whose target has no image: its framebuffer cannot
+    // be complete.
+    CTexture* empty = m_screenTextures.LoadTexture("Empty", 1, 1, 3, true, 0, 0, 0x12, false);
+    CRenderPass broken;
+    broken.m_type = 1;
+    broken.m_width = broken.m_height = 16;
+    broken.m_targetTexture = empty;
+    broken.SetCameraPtr(&m_camera);
+    m_manager->GetRenderPasses().insert(m_manager->GetRenderPasses().begin(), broken);
+    m_host.output.rows.clear();
+    m_manager->CreateAllFBOs();
+    ASSERT_NE(m_manager->GetRenderPasses()[0].m_framebuffer, -1);
+    ASSERT_EQ(m_host.output.rows.size(), 1u);
+    EXPECT_EQ(m_host.output.rows[0].first.rfind("Cannot render into 'Empty'", 0), 0u)
+        << m_host.output.rows[0].first;
+    EXPECT_EQ(m_host.output.rows[0].second, int(TaskListType::eError));
+
+    // The scene pass after it still draws, and the broken pass's target is not marked written.
+    EXPECT_GT(CountNotBackground(Frame()), 1000);
+    EXPECT_FALSE(empty->Written());
+    m_manager->DestroyAllFBOs();
 }
 
 TEST_F(GLRenderPassManager, AnEmptyPassListDrawsNothing)
