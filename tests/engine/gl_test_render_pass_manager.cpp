@@ -6,6 +6,7 @@
 #include "engine/CRenderPassManager.h"
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
+#include "engine/RenderPassLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,50 @@ namespace
 {
 
 const int c_size = 128;
+
+// JEX pieces: a quad vertex shader, fragment shaders that write a constant or add one to what
+// they sample, targets of the view's size and effects that draw the quad into a target.
+const char c_jexHeader[] =
+    "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION test\n\tCOPYRIGHT test\n[/HEADER]\n";
+const char c_objectVertexShader[] = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                                    "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
+                                    "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+                                    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
+const char c_quadVertexShader[] =
+    "[VERTEXSHADER]\n\tNAME QuadVS\n\t[GLSL_CODE]\n"
+    "\t\tattribute highp vec3 inVertex;\n\t\tattribute mediump vec2 inTexCoord;\n"
+    "\t\tvarying mediump vec2 TexCoord;\n"
+    "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); TexCoord = inTexCoord; }\n"
+    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
+
+std::string ConstantFragmentShader(const std::string& name, const std::string& colour)
+{
+    return "[FRAGMENTSHADER]\n\tNAME " + name +
+           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+           "\t\tvoid main() { gl_FragColor = vec4(" +
+           colour + "); }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+}
+
+std::string SamplingFragmentShader(const std::string& name, const std::string& expression)
+{
+    return "[FRAGMENTSHADER]\n\tNAME " + name +
+           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+           "\t\tuniform sampler2D Source;\n\t\tvarying mediump vec2 TexCoord;\n"
+           "\t\tvoid main() { vec4 c = texture2D(Source, TexCoord); gl_FragColor = " +
+           expression + "; }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+}
+
+std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
+                       const std::string& source)
+{
+    std::string text =
+        "[EFFECT]\n\tNAME " + name + "\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n";
+    if (!source.empty())
+        text += "\tTEXTURE 0 " + source + "\n\tUNIFORM Source TEXTURE0\n";
+    if (!target.empty())
+        text += "\tTARGET COLOR " + target + "\n";
+    return text + "\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER " + fragment + "\n[/EFFECT]\n";
+}
 
 // Counts the wait cursors the manager asks for.
 class CCursorHost : public FakeHost
@@ -255,7 +300,8 @@ TEST_F(GLRenderPassManager, ViewportSizedTargetsOfMaterialEffectsFollowTheView)
                "\t\tuniform lowp vec3 Diffuse;\n\t\tvoid main() { gl_FragColor = vec4(Diffuse, 1.0); }\n"
                "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n\n"
                "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
-               "\tUNIFORM Diffuse MATERIALCOLORDIFFUSE\n\tTEXTURE 0 Shot\n\tUNIFORM Shot TEXTURE0\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+               "\tUNIFORM Diffuse MATERIALCOLORDIFFUSE\n\tTEXTURE 0 Shot\n\tUNIFORM Shot "
+               "TEXTURE0\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
     }
     // One triangle with one material, filling the view.
     SceneRecord record(1, 1, 0, 0, 0);
@@ -313,6 +359,65 @@ TEST_F(GLRenderPassManager, APassIntoAnIncompleteFramebufferIsReportedAndSkipped
     EXPECT_GT(CountNotBackground(Frame()), 1000);
     EXPECT_FALSE(empty->Written());
     m_manager->DestroyAllFBOs();
+}
+
+TEST_F(GLRenderPassManager, APostProcessChainDrawsThroughViewportSizedTargets)
+{
+    TempDir dir;
+    const std::string file = dir.File("chain.jex");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string(c_jexHeader) + "[TEXTURES]\n[/TEXTURES]\n" +
+                   "[TARGET]\n\tNAME A\n[/TARGET]\n[TARGET]\n\tNAME B\n[/TARGET]\n[TARGET]\n\tNAME "
+                   "C\n[/TARGET]\n" +
+                   c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
+                   ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
+                   SamplingFragmentShader("AddRed", "c + vec4(0.2, 0.0, 0.0, 0.0)") +
+                   SamplingFragmentShader("AddGreen", "c + vec4(0.0, 0.2, 0.0, 0.0)") +
+                   "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP "
+                   "WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
+                   QuadEffect("DrawA", "First", "A", "") + QuadEffect("DrawB", "AddRed", "B", "A") +
+                   QuadEffect("DrawC", "AddGreen", "C", "B");
+    }
+    SceneRecord record(1, 1, 0, 0, 0);
+    record.scene.nodes[0].materialIndex = 0;
+    ASSERT_TRUE(record.Write(dir.File("one.kiv")));
+    Open(dir.File("one.kiv").c_str());
+    m_scene->SetMaterialToUseEffectFile(0, file, "Material");
+    const SEffectNameInfo chosen = {CMOXTString("chain.jex"), CMOXTString("C")};
+    m_manager->GetEffectManager()->SetActivePostProcess(&chosen);
+    m_manager->LoadEffects();
+    std::vector<CRenderPass>& passes = m_manager->GetRenderPasses();
+    ASSERT_EQ(passes.size(), 3u);
+    for (size_t i = 0; i + 1 < passes.size(); ++i)
+    {
+        EXPECT_EQ(passes[i].m_type, 2);
+        EXPECT_NE(passes[i].m_framebuffer, -1) << i;
+        ASSERT_NE(passes[i].m_targetTexture, nullptr);
+        EXPECT_EQ(passes[i].m_targetTexture->GetWidth(), unsigned(c_size));
+    }
+    EXPECT_EQ(passes.back().m_framebuffer, -1); // the last pass draws to the screen
+
+    // (0.2, 0.4, 0.6) drawn into A, red added into B, green added on the screen, all over.
+    const std::vector<uint8_t> pixels = Frame();
+    for (int at : {0, (c_size / 2 * c_size + c_size / 2) * 4, (c_size * c_size - 1) * 4})
+    {
+        EXPECT_NEAR(pixels[at], 102, 2);
+        EXPECT_NEAR(pixels[at + 1], 153, 2);
+        EXPECT_NEAR(pixels[at + 2], 153, 2);
+    }
+    EXPECT_TRUE(passes[0].m_targetTexture->Written());
+
+    m_host.settings->viewportWidth = 50;
+    m_host.settings->viewportHeight = 30;
+    m_manager->NotifyViewportResized();
+    for (size_t i = 0; i + 1 < passes.size(); ++i)
+    {
+        EXPECT_EQ(passes[i].m_targetTexture->GetWidth(), 50u);
+        EXPECT_EQ(passes[i].m_targetTexture->GetHeight(), 30u);
+        EXPECT_NE(passes[i].m_framebuffer, -1);
+    }
+    m_manager->GetEffectManager()->SetActivePostProcess(nullptr);
 }
 
 TEST_F(GLRenderPassManager, AnEmptyPassListDrawsNothing)
