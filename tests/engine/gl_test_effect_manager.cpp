@@ -1,0 +1,617 @@
+#include "support/GLToolkitFixture.h"
+#include "support/RecordingOutput.h"
+#include "support/scene_fixture.h"
+
+#include "engine/C3DCapabilities.h"
+#include "engine/CEffect.h"
+#include "engine/CEffectEffectFile.h"
+#include "engine/CEffectManager.h"
+#include "engine/CEffectNoEffectFile.h"
+#include "engine/COGLEffectNoEffectFile.h"
+#include "engine/COGLRenderer.h"
+#include "engine/COGLShaderEffect.h"
+#include "engine/CRenderPass.h"
+#include "engine/CScene.h"
+#include "engine/CTextureManager.h"
+#include "engine/SMatrixData.h"
+#include "engine/SUniformDesc.h"
+#include "engine/SceneMisc.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace scenefixture;
+
+namespace
+{
+
+const int c_size = 32;
+using CPixel = std::array<int, 4>;
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Gives the file a modification time of the same whole second with another fraction, as two
+// saves within one second do.
+void SetStamp(const std::string& path, long nanoseconds)
+{
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = 1700000000;
+    times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+const char c_header[] = "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION test\n\tCOPYRIGHT test\n[/HEADER]\n";
+
+// A vertex shader that places the object with the world-view-projection matrix.
+const char c_objectVertexShader[] = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                                    "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
+                                    "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+                                    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
+
+// A vertex shader that covers the screen with the built-in quad.
+const char c_quadVertexShader[] =
+    "[VERTEXSHADER]\n\tNAME QuadVS\n\t[GLSL_CODE]\n"
+    "\t\tattribute highp vec3 inVertex;\n\t\tattribute mediump vec2 inTexCoord;\n"
+    "\t\tvarying mediump vec2 TexCoord;\n"
+    "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); TexCoord = inTexCoord; }\n"
+    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
+
+std::string ConstantFragmentShader(const std::string& name, const std::string& colour)
+{
+    return "[FRAGMENTSHADER]\n\tNAME " + name +
+           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+           "\t\tvoid main() { gl_FragColor = vec4(" +
+           colour + "); }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+}
+
+// A fragment shader that adds a constant to what it samples of its texture unit 0.
+std::string SamplingFragmentShader(const std::string& name, const std::string& expression)
+{
+    return "[FRAGMENTSHADER]\n\tNAME " + name +
+           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+           "\t\tuniform sampler2D Source;\n\t\tvarying mediump vec2 TexCoord;\n"
+           "\t\tvoid main() { vec4 c = texture2D(Source, TexCoord); gl_FragColor = " +
+           expression + "; }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+}
+
+std::string Target(const std::string& name)
+{
+    return "[TARGET]\n\tNAME " + name + "\n\tRESOLUTION 32 32\n[/TARGET]\n";
+}
+
+std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
+                       const std::string& source)
+{
+    std::string text =
+        "[EFFECT]\n\tNAME " + name + "\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n";
+    if (!source.empty())
+        text += "\tTEXTURE 0 " + source + "\n\tUNIFORM Source TEXTURE0\n";
+    if (!target.empty())
+        text += "\tTARGET COLOR " + target + "\n";
+    return text + "\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER " + fragment + "\n[/EFFECT]\n";
+}
+
+class CModeSettings : public FakeSettings
+{
+public:
+    ERenderMode mode = eRenderEffects;
+    ERenderMode GetRenderingMode() const override { return mode; }
+};
+
+class CNoShaders : public CNull3DCapabilities
+{
+public:
+    bool CanRenderShaders() const override { return false; }
+};
+
+// The effect manager and the renderer of one scene, driven frame by frame the way the render
+// loop does: each render pass into its target (or the screen target), the post-process passes
+// with their own effects over the built-in quad, the others with every object's effect.
+class GLEffectManager : public CGLToolkitTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_renderer)
+        {
+            m_renderer->DestroyFBO(m_screen);
+            m_renderer->DestroyDepthBuffer(m_screenDepth);
+        }
+        m_manager.reset();
+        m_screenTextures.reset();
+        m_renderer.reset();
+        SetActivePostProcessTmp(nullptr);
+    }
+
+    void Open(const std::string& kiv)
+    {
+        m_settings->viewportWidth = m_settings->viewportHeight = c_size;
+        m_scene = std::make_unique<CScene>(kiv);
+        m_scene->Load();
+        if (m_scene->NumberOfMaterials() == 0)
+            m_scene->SetObjectMaterial(0, m_scene->AddMaterial("Material"));
+        m_renderer = std::make_unique<COGLRenderer>(m_scene.get(), m_settings, &m_output);
+        m_renderer->APIInit(false, nullptr);
+        m_screenTextures = std::make_unique<CTextureManager>(&m_context, &m_output);
+        CTexture* screen =
+            m_screenTextures->LoadTexture("Screen", 1, 1, 3, true, c_size, c_size, 0x12, false);
+        ASSERT_TRUE(m_renderer->CreateDepthBuffer(m_screenDepth, c_size, c_size));
+        ASSERT_TRUE(m_renderer->CreateFBO(m_screen, screen, m_screenDepth));
+        m_manager =
+            std::make_unique<CEffectManager>(m_scene.get(), m_settings, &m_passes, &m_output, nullptr);
+    }
+
+    void Init(std::shared_ptr<C3DCapabilities> capabilities = nullptr)
+    {
+        m_manager->Init(&m_context, capabilities ? capabilities : m_renderer->Get3DCapabilities());
+    }
+
+    SMatrixData Data(unsigned object) const
+    {
+        SMatrixData data;
+        data.world = m_scene->GetObjectWorldMatrix(static_cast<int>(object));
+        for (float& f : data.projection.f)
+            f = 0.0f;
+        // Keeps the built-in sphere (radius 50) in view, looking down -z.
+        data.projection.f[0] = data.projection.f[5] = 0.016f;
+        data.projection.f[10] = -0.01f;
+        data.projection.f[15] = 1.0f;
+        data.worldView = data.view * data.world;
+        data.objectIndex = object;
+        data.viewportWidth = data.viewportHeight = c_size;
+        return data;
+    }
+
+    void DrawObjects(const CRenderPass& pass, ERenderMode mode)
+    {
+        for (int object = 0; object < m_scene->NumberOfObjects(); ++object)
+        {
+            CEffect* effect = m_manager->GetEffectForObject(static_cast<unsigned>(object));
+            SMatrixData data = Data(static_cast<unsigned>(object));
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(data.projection.f);
+            glMatrixMode(GL_MODELVIEW);
+            effect->InitNode(&data, mode, pass, 0);
+            do
+            {
+                effect->InitPass(&data);
+                effect->InitBoneBatch(&data, 0);
+                const SKIVMesh* mesh = effect->GetMesh(static_cast<unsigned>(object));
+                m_renderer->SetVertexBufferForMesh(*mesh, effect->RequiesDefaultVertexLayout());
+                m_renderer->DrawIndexedTriangleLists(mesh->numFaces * 3, 0, mesh->faces.dataType);
+            } while (effect->HasMorePasses());
+            effect->Disable();
+        }
+    }
+
+    void DrawPostProcess(const CRenderPass& pass)
+    {
+        const SMeshExt* quad = GetMiscKIVMesh(eKivMiscPostProcessQuad, 0);
+        ASSERT_NE(quad, nullptr);
+        SMatrixData data;
+        data.viewportWidth = data.viewportHeight = c_size;
+        CEffect* effect = pass.m_postProcessEffect;
+        effect->InitNode(&data, eRenderEffects, pass, 0);
+        effect->InitPass(&data);
+        m_renderer->SetVertexBufferForMesh(quad->preparedMesh, false);
+        m_renderer->DrawIndexedTriangleLists(quad->preparedMesh.numFaces * 3, 0,
+                                             quad->preparedMesh.faces.dataType);
+        effect->Disable();
+    }
+
+    // One frame of every render pass; the screen target's pixels, bottom row first.
+    std::vector<uint8_t> Frame(ERenderMode mode = eRenderEffects)
+    {
+        for (const CRenderPass& pass : m_passes)
+        {
+            int framebuffer = m_screen;
+            unsigned depth = 0;
+            if (pass.m_targetTexture)
+            {
+                EXPECT_TRUE(m_renderer->CreateDepthBuffer(depth, c_size, c_size));
+                EXPECT_TRUE(m_renderer->CreateFBO(framebuffer, pass.m_targetTexture, depth));
+            }
+            m_renderer->InitRender(c_size, c_size, framebuffer);
+            m_renderer->Clear(0.0f, 0.0f, 0.0f);
+            m_renderer->EnableDepthTest();
+            if (pass.m_postProcessEffect)
+                DrawPostProcess(pass);
+            else
+                DrawObjects(pass, mode);
+            if (pass.m_targetTexture)
+            {
+                m_renderer->DestroyFBO(framebuffer);
+                m_renderer->DestroyDepthBuffer(depth);
+            }
+        }
+        // The last pass drew to the screen target, which is still bound.
+        std::vector<uint8_t> pixels(c_size * c_size * 4);
+        EXPECT_TRUE(m_renderer->GetScreenshotData(pixels.data(), c_size, c_size));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return pixels;
+    }
+
+    static CPixel Centre(const std::vector<uint8_t>& pixels)
+    {
+        const uint8_t* p = &pixels[(c_size / 2 * c_size + c_size / 2) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    std::vector<CRecordingOutput::SItem> Rows(TaskListType::EType type) const
+    {
+        std::vector<CRecordingOutput::SItem> rows;
+        for (const auto& item : m_output.items)
+            if (item.type == type)
+                rows.push_back(item);
+        return rows;
+    }
+    std::string Describe() const
+    {
+        std::string text;
+        for (const auto& item : m_output.items)
+            text += std::to_string(item.type) + ": " + item.text + "\n";
+        for (const auto& item : m_output.parsed)
+            text += "parsed: " + item.text + "\n";
+        return text;
+    }
+
+    FakeHost m_host;
+    std::shared_ptr<CModeSettings> m_settings = std::make_shared<CModeSettings>();
+    CRecordingOutput m_output;
+    TempDir m_dir;
+    std::unique_ptr<CScene> m_scene;
+    std::unique_ptr<COGLRenderer> m_renderer;
+    std::unique_ptr<CTextureManager> m_screenTextures;
+    std::vector<CRenderPass> m_passes;
+    std::unique_ptr<CEffectManager> m_manager;
+    int m_screen = -1;
+    unsigned m_screenDepth = 0;
+};
+
+std::string ColourFile(const std::string& colour)
+{
+    return std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
+           ConstantFragmentShader("FS", colour) +
+           "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+}
+
+} // namespace
+
+TEST_F(GLEffectManager, SavingTheEffectFileWithinTheSameSecondReloadsIt)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("colour.jex");
+    WriteFile(file, ColourFile("1.0, 0.0, 0.0, 1.0"));
+    SetStamp(file, 100);
+    m_scene->SetMaterialToUseEffectFile(0, file, "Colour");
+    Init();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text,
+              "Material 'Material' using effect file '" + file + "' ... passed.");
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].file, file);
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].line, -1);
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
+
+    // Untouched: nothing reloads and no row is written.
+    CEffect* loaded = m_manager->GetMaterialEffects()[0];
+    m_manager->LoadEffects();
+    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
+
+    // Saved again in the same second: the effect reloads in place with the new text.
+    WriteFile(file, ColourFile("0.0, 1.0, 0.0, 1.0"));
+    SetStamp(file, 200);
+    m_manager->LoadEffects();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text,
+              "Material 'Material' using effect file '" + file + "' ... passed.");
+    EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
+    EXPECT_EQ(Centre(Frame()), (CPixel{0, 255, 0, 255}));
+}
+
+TEST_F(GLEffectManager, AShaderFileReloadsItsEffectButATextureDoesNot)
+{
+    Open("__sphere.kiv");
+    const std::string texture = m_dir.File("tex.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(texture)));
+    const std::string shader = m_dir.File("frag.fsh");
+    WriteFile(shader, "precision mediump float;\nuniform sampler2D Source;\n"
+                      "void main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n");
+    const std::string file = m_dir.File("textured.jex");
+    WriteFile(
+        file,
+        std::string(c_header) + "[TEXTURES]\n\tFILE tex " + texture + " LINEAR-LINEAR-NONE\n[/TEXTURES]\n" +
+            c_objectVertexShader + "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + shader +
+            "\n[/FRAGMENTSHADER]\n"
+            "[EFFECT]\n\tNAME Textured\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+            "\tUNIFORM Source TEXTURE0\n\tTEXTURE 0 tex\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER "
+            "FS\n[/EFFECT]\n");
+    SetStamp(shader, 100);
+    m_scene->SetMaterialToUseEffectFile(0, file, "Textured");
+    Init();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Centre(Frame()), (CPixel{0, 0, 255, 255}));
+
+    std::vector<std::string> vertexFiles, fragmentFiles;
+    std::vector<CEffectManager::STextureDesc> textures;
+    CMOXTArray<SUniformDesc> uniforms;
+    ASSERT_TRUE(m_manager->GetShaderEffectDetails(0, &vertexFiles, &fragmentFiles, &textures, &uniforms));
+    EXPECT_TRUE(vertexFiles.empty());
+    EXPECT_EQ(fragmentFiles, std::vector<std::string>{shader});
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].fileName, texture);
+    EXPECT_FALSE(textures[0].renderToTexture);
+    ASSERT_EQ(uniforms.GetSize(), 2u);
+    EXPECT_STREQ(uniforms[0].semanticName.c_str(), "WORLDVIEWPROJECTION");
+    EXPECT_STREQ(uniforms[0].typeName.c_str(), "mat4");
+
+    // Only the texture changed: no reload.
+    image.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(texture)));
+    m_manager->LoadEffects();
+    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+
+    // The shader file saved within the same second: reload.
+    WriteFile(shader, "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n");
+    SetStamp(shader, 200);
+    m_manager->LoadEffects();
+    EXPECT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 0, 255}));
+}
+
+TEST_F(GLEffectManager, AMeshWithoutTheDataAnEffectBindsFallsBackToTheDefaultEffect)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("tangents.jex");
+    WriteFile(file, std::string(c_header) +
+                        "[TEXTURES]\n[/TEXTURES]\n[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                        "\t\tattribute highp vec3 inVertex;\n\t\tattribute highp vec3 inTangent;\n"
+                        "\t\tvoid main() { gl_Position = vec4(inVertex + inTangent, 1.0); }\n"
+                        "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n" +
+                        ConstantFragmentShader("FS", "1.0") +
+                        "[EFFECT]\n\tNAME T\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTangent TANGENT\n"
+                        "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    m_scene->SetMaterialToUseEffectFile(0, file, "T");
+    Init();
+    const auto errors = Rows(TaskListType::eError);
+    ASSERT_EQ(errors.size(), 1u) << Describe();
+    EXPECT_EQ(errors[0].text, "Mesh 'Sphere' does not contain Tangents, material 'Material' requires them.");
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u);
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text,
+              "Material 'Material' using effect file '" + file + "' ... failed.");
+    EXPECT_EQ(m_manager->GetMaterialEffects()[0]->GetMaterialNumber(), -1);
+    EXPECT_FALSE(m_manager->GetShaderEffectDetails(0, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST_F(GLEffectManager, WithShadersForcedOffTheBuiltInEffectsDrawFixedFunctionColours)
+{
+    Open("__sphere.kiv");
+    m_scene->SetMaterialAmbient(0, MOXTVec3(0.0f, 0.0f, 0.0f));
+    m_scene->SetMaterialDiffuse(0, MOXTVec3(1.0f, 0.0f, 0.0f));
+    m_scene->SetMaterialSpecular(0, MOXTVec3(0.0f, 0.0f, 0.0f));
+    Init(std::make_shared<CNoShaders>());
+    CEffect* effect = m_manager->GetMaterialEffects()[0];
+    ASSERT_NE(dynamic_cast<CEffectNoEffectFile<COGLEffectNoEffectFile>*>(effect), nullptr) << Describe();
+    EXPECT_TRUE(Rows(TaskListType::eError).empty()) << Describe();
+
+    // No scene light: a white directional light from world (1, 1, 1) lights the facing centre
+    // by about 1/sqrt(3) of the red diffuse colour (the centre pixel's normal leans a little
+    // towards the light).
+    const CPixel lit = Centre(Frame());
+    EXPECT_GT(lit[0], 140);
+    EXPECT_LT(lit[0], 170);
+    EXPECT_EQ(lit[1], 0);
+    EXPECT_EQ(lit[2], 0);
+
+    // The default effect in the no-effects mode: grey, its 0.8 diffuse under the same light
+    // plus at most the ambient terms.
+    m_settings->mode = eRenderNoEffects;
+    const CPixel grey = Centre(Frame(eRenderNoEffects));
+    EXPECT_GE(grey[0], 0.8 * lit[0] - 3);
+    EXPECT_LE(grey[0], 0.8 * lit[0] + 0.12 * 255 + 3);
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(grey[1], grey[2]);
+
+    // Depth complexity: both layers of the sphere add up their 0.15 grey.
+    m_settings->mode = eRenderEffects;
+    const CPixel layers = Centre(Frame(eRenderDepthComplexity));
+    EXPECT_NEAR(layers[0], 77, 2);
+    EXPECT_EQ(layers[0], layers[2]);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(GLEffectManager, ARenderToTextureChainAToBToCRendersThroughItsPostProcess)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("chain.jex");
+    WriteFile(
+        file,
+        std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + Target("A") + Target("B") + Target("C") +
+            c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
+            ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
+            SamplingFragmentShader("AddRed", "c + vec4(0.2, 0.0, 0.0, 0.0)") +
+            SamplingFragmentShader("AddGreen", "c + vec4(0.0, 0.2, 0.0, 0.0)") +
+            "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
+            QuadEffect("DrawA", "First", "A", "") + QuadEffect("DrawB", "AddRed", "B", "A") +
+            QuadEffect("DrawC", "AddGreen", "C", "B"));
+    m_scene->SetMaterialToUseEffectFile(0, file, "Material");
+    Init();
+    ASSERT_EQ(m_manager->GetMaterialEffects()[0]->GetMaterialNumber(), 0) << Describe();
+    ASSERT_EQ(m_passes.size(), 1u); // no post-process yet: the plain scene pass
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 255, 255}));
+
+    const std::vector<SEffectNameInfo> names = m_manager->GetPostProcessNames();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_STREQ(names[2].fileName.c_str(), file.c_str());
+    EXPECT_STREQ(names[2].targetName.c_str(), "C");
+
+    const SEffectNameInfo chosen = {CMOXTString("chain.jex"), CMOXTString("C")};
+    m_manager->SetActivePostProcess(&chosen);
+    for (int reload = 0; reload < 2; ++reload)
+    {
+        m_manager->LoadEffects();
+        ASSERT_EQ(m_passes.size(), 3u) << Describe();
+        EXPECT_EQ(m_manager->GetPassEffects().size(), 3u); // a reload replaces, never adds
+        EXPECT_STREQ(m_passes[0].m_name.c_str(), "A");
+        EXPECT_STREQ(m_passes[1].m_name.c_str(), "B");
+        EXPECT_STREQ(m_passes[2].m_name.c_str(), "C");
+        EXPECT_NE(m_passes[0].m_targetTexture, nullptr);
+        EXPECT_NE(m_passes[1].m_targetTexture, nullptr);
+        EXPECT_EQ(m_passes[2].m_targetTexture, nullptr); // the final pass draws to the screen
+        for (const CRenderPass& pass : m_passes)
+            EXPECT_NE(pass.m_postProcessEffect, nullptr);
+    }
+    const std::vector<SEffectNameInfo>* dependencies = m_manager->GetPostProcessDependencies();
+    ASSERT_NE(dependencies, nullptr);
+    ASSERT_EQ(dependencies->size(), 2u);
+    EXPECT_STREQ((*dependencies)[0].targetName.c_str(), "A");
+    EXPECT_STREQ((*dependencies)[1].targetName.c_str(), "B");
+    EXPECT_STREQ((*dependencies)[0].fileName.c_str(), file.c_str());
+
+    // (0.2, 0.4, 0.6) drawn into A, red added into B, green added on the screen.
+    const CPixel centre = Centre(Frame());
+    EXPECT_NEAR(centre[0], 102, 2);
+    EXPECT_NEAR(centre[1], 153, 2);
+    EXPECT_NEAR(centre[2], 153, 2);
+
+    // None: the dependency list empties and the next reload draws the scene again.
+    m_manager->SetActivePostProcess(nullptr);
+    EXPECT_EQ(m_manager->GetPostProcessDependencies(), nullptr);
+    m_manager->LoadEffects();
+    ASSERT_EQ(m_passes.size(), 1u);
+    EXPECT_TRUE(m_passes[0].m_isScenePass);
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 255, 255}));
+}
+
+TEST_F(GLEffectManager, TheBuiltInPostProcessQuadSceneRendersThroughItsPostProcess)
+{
+    Open("__postprocessquad.kiv");
+    const std::string file = m_dir.File("invert.jex");
+    WriteFile(
+        file,
+        std::string(c_header) +
+            "[TEXTURES]\n[/TEXTURES]\n"
+            "[TEXTURE]\n\tNAME SceneTex\n\tVIEW JEX_CURRENTVIEW\n\tRESOLUTION 32 32\n[/TEXTURE]\n" +
+            Target("Final") + c_quadVertexShader + ConstantFragmentShader("Flat", "0.2, 0.6, 1.0, 1.0") +
+            SamplingFragmentShader("Invert", "vec4(1.0 - c.rgb, 1.0)") + QuadEffect("Scene", "Flat", "", "") +
+            QuadEffect("Inverted", "Invert", "Final", "SceneTex"));
+    m_scene->SetMaterialToUseEffectFile(0, file, "Scene");
+    const SEffectNameInfo chosen = {CMOXTString("invert.jex"), CMOXTString("Final")};
+    SetActivePostProcessTmp(&chosen);
+    Init();
+    ASSERT_EQ(m_manager->GetMaterialEffects()[0]->GetMaterialNumber(), 0) << Describe();
+    ASSERT_EQ(m_passes.size(), 2u) << Describe();
+    EXPECT_STREQ(m_passes[0].m_name.c_str(), "SceneTex");
+    EXPECT_EQ(m_passes[0].m_type, 1);
+    EXPECT_EQ(m_passes[0].m_postProcessEffect, nullptr); // the scene is drawn into the camera texture
+    EXPECT_NE(m_passes[0].m_targetTexture, nullptr);
+    EXPECT_NE(m_passes[1].m_postProcessEffect, nullptr);
+
+    // The quad drawn flat (0.2, 0.6, 1.0) into the texture comes out inverted.
+    const CPixel centre = Centre(Frame());
+    EXPECT_NEAR(centre[0], 204, 2);
+    EXPECT_NEAR(centre[1], 102, 2);
+    EXPECT_NEAR(centre[2], 0, 2);
+}
+
+TEST_F(GLEffectManager, TheBuiltInNoEffectFileTextTakesTheMaterialsTexture)
+{
+    Open("__sphere.kiv");
+    Init();
+    auto* effect = dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(m_manager->GetMaterialEffects()[0]);
+    ASSERT_NE(effect, nullptr) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text, "Material 'Material' ... passed.");
+    std::string text = effect->GetEffectFileContents();
+    EXPECT_EQ(text.find("TEXTUREA"), std::string::npos);
+    EXPECT_EQ(text.find("FILE texture"), std::string::npos);
+    EXPECT_EQ(text.find("TEXTURE 0 texture"), std::string::npos);
+    EXPECT_EQ(effect->ValueUniformUseTexture(), 0);
+    EXPECT_EQ(effect->ValueUniformUseDirLight(), 1);
+
+    const auto useTexture = [&](const std::string& name, QColor colour)
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(m_dir.File(name))));
+        m_scene->SetMaterialDiffuseTexIndex(0, m_scene->AddTexture(m_dir.File(name).c_str()));
+        m_scene->Load();
+    };
+    useTexture("first.png", QColor(255, 0, 0));
+    m_manager->LoadEffects();
+    effect = dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(m_manager->GetMaterialEffects()[0]);
+    ASSERT_NE(effect, nullptr) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text, "Material 'Material' using texture '" +
+                                                         m_scene->GetMaterialTextureFileName(0) +
+                                                         "' ... passed.");
+    text = effect->GetEffectFileContents();
+    EXPECT_NE(text.find("\tFILE texture mytexture LINEAR-LINEAR-NONE\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\tTEXTURE 0 texture\r\n"), std::string::npos);
+    EXPECT_EQ(effect->ValueUniformUseTexture(), 1);
+
+    // Unchanged: no row. Another texture: one new row.
+    m_manager->LoadEffects();
+    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    useTexture("second.png", QColor(0, 255, 0));
+    m_manager->LoadEffects();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_NE(Rows(TaskListType::eMaterial)[0].text.find("second.png"), std::string::npos);
+}
+
+TEST_F(GLEffectManager, APassEffectReportsNothingAndReloadsAtEveryLoad)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("colour.jex");
+    WriteFile(file, ColourFile("1.0"));
+    auto capabilities = m_renderer->Get3DCapabilities();
+    CTextureManager textures(&m_context, &m_output);
+    const CMOXTString path(file.c_str()), name("Colour");
+    CEffectEffectFile<COGLShaderEffect> pass(m_scene.get(), &m_context, capabilities, m_settings, &textures,
+                                             &m_passes, &m_output, -1, nullptr, &path, &name);
+    EXPECT_TRUE(m_output.items.empty()) << Describe();
+    EXPECT_TRUE(pass.CorrectType());
+    EXPECT_FALSE(pass.HasAlpha());
+    EXPECT_STREQ(pass.GetEffectName()->c_str(), "Colour");
+    pass.SetMaterialNumber(4);
+    EXPECT_EQ(pass.GetMaterialNumber(), -1);
+    EXPECT_EQ(pass.GetTotalPasses(), 1u);
+    EXPECT_TRUE(pass.HasMorePasses());
+    pass.SetPassRendered();
+    EXPECT_FALSE(pass.HasMorePasses());
+    const size_t loads = m_output.loadingFiles.size();
+    pass.Load();
+    EXPECT_EQ(m_output.loadingFiles.size(), loads + 1);
+    EXPECT_TRUE(m_output.items.empty()) << Describe();
+
+    // A material effect of a file that does not exist: its failed row, then the exception.
+    m_scene->SetMaterialToUseEffectFile(0, m_dir.File("missing.jex"), "Colour");
+    EXPECT_THROW(CEffectEffectFile<COGLShaderEffect>(m_scene.get(), &m_context, capabilities, m_settings,
+                                                     &textures, &m_passes, &m_output, 0, nullptr, nullptr,
+                                                     nullptr),
+                 std::runtime_error);
+    const auto rows = Rows(TaskListType::eMaterial);
+    ASSERT_EQ(rows.size(), 1u) << Describe();
+    EXPECT_EQ(rows[0].text,
+              "Material 'Material' using effect file '" + m_dir.File("missing.jex") + "' ... failed.");
+}
