@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace moxtexture
@@ -98,67 +100,95 @@ struct SubFit
     int table = 0;
 };
 
-// The best table for one half-block at one base colour (8-bit per channel).
-// Transparent blocks of punch-through offer only the base and the two large
-// modifiers (index 2 is transparent, index 0 has no modifier).
-SubFit FitHalf(const Block& b, const int* texels, int count, const int base[3], uint32_t limit,
-               uint8_t* indexOut = nullptr)
+// The opaque texels of one half-block, with their channels side by side (eight
+// lanes, unused lanes repeat a texel) so the error loops vectorise.
+struct Half
 {
-    int s[8], l[8];
-    for (int i = 0; i < count; ++i)
-    {
-        const int* p = b.px[texels[i]];
-        int sum = 0, lin = 0;
-        for (int c = 0; c < 3; ++c)
+    int texels[8];
+    int count = 0;
+    double mean[3] = {0, 0, 0};
+    int lane[3][8];
+};
+
+// The best table for one half-block at one base colour (8-bit per channel), every
+// modifier weighed exactly with the decoder's clamping. Transparent blocks of
+// punch-through offer only the base and the two large modifiers (index 2 is
+// transparent, index 0 has no modifier).
+SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact, uint8_t* indexOut = nullptr)
+{
+    // Below the widest search the sign of the modifier is taken from L, the
+    // weighted sum of base minus texel: without clamping, modifier m costs a
+    // texel S + 2mL + Wm^2 (S the weighted squared sum, W the weight sum), so the
+    // sign opposite to L always wins and only the magnitude is left to choose.
+    int l[8], sumS = 0;
+    const bool signFromL = !exact && !b.transparentAny;
+    if (signFromL)
+        for (int i = 0; i < 8; ++i)
         {
-            const int e = base[c] - p[c];
-            sum += kWeight[c] * e * e;
-            lin += kWeight[c] * e;
+            int sum = 0, lin = 0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int e = base[c] - half.lane[c][i];
+                sum += kWeight[c] * e * e;
+                lin += kWeight[c] * e;
+            }
+            l[i] = lin;
+            sumS += i < half.count ? sum : 0;
         }
-        s[i] = sum;
-        l[i] = lin;
-    }
     const int minBase = std::min({base[0], base[1], base[2]});
     const int maxBase = std::max({base[0], base[1], base[2]});
     SubFit best;
     for (int t = 0; t < 8; ++t)
     {
-        int mods[4];
-        for (int k = 0; k < 4; ++k)
-            mods[k] = b.transparentAny && (k & 1) == 0 ? 0 : kModifiers[t][k];
-        const bool unclamped = minBase - kModifiers[t][1] >= 0 && maxBase + kModifiers[t][1] <= 255;
-        uint32_t total = 0;
+        int error[8];
         uint8_t index[8];
-        for (int i = 0; i < count && total < std::min(limit, best.error); ++i)
+        uint32_t total = 0;
+        const int small = kModifiers[t][0], large = kModifiers[t][1];
+        if (signFromL && minBase - large >= 0 && maxBase + large <= 255)
         {
-            const int* p = b.px[texels[i]];
-            uint32_t e0 = kNoError;
-            int k0 = 0;
+            const int smallCost = kWeightSum * small * small, largeCost = kWeightSum * large * large;
+            int sum = sumS;
+            for (int i = 0; i < half.count; ++i)
+            {
+                const int a = std::abs(l[i]);
+                const int costSmall = smallCost - 2 * small * a, costLarge = largeCost - 2 * large * a;
+                const bool useLarge = costLarge < costSmall;
+                sum += useLarge ? costLarge : costSmall;
+                index[i] = uint8_t((l[i] > 0 ? 2 : 0) | (useLarge ? 1 : 0));
+            }
+            total = uint32_t(sum);
+        }
+        else
+        {
+            std::fill(error, error + 8, std::numeric_limits<int>::max());
+            std::fill(index, index + 8, uint8_t(0));
             for (int k = 0; k < 4; ++k)
             {
                 if (b.transparentAny && k == 2)
                     continue;
-                const int m = mods[k];
-                uint32_t e;
-                if (unclamped)
-                    e = uint32_t(s[i] + 2 * m * l[i] + m * m * kWeightSum);
-                else
-                    e = TexelError(p, Clamp255(base[0] + m), Clamp255(base[1] + m), Clamp255(base[2] + m));
-                if (e < e0)
+                const int m = b.transparentAny && (k & 1) == 0 ? 0 : kModifiers[t][k];
+                const int cr = Clamp255(base[0] + m), cg = Clamp255(base[1] + m), cb = Clamp255(base[2] + m);
+                for (int i = 0; i < 8; ++i)
                 {
-                    e0 = e;
-                    k0 = k;
+                    // Clamped colours are weighed exactly, the sign still from L.
+                    if (signFromL && (l[i] > 0) != (k >= 2))
+                        continue;
+                    const int dr = cr - half.lane[0][i], dg = cg - half.lane[1][i], db = cb - half.lane[2][i];
+                    const int e = kWeight[0] * dr * dr + kWeight[1] * dg * dg + kWeight[2] * db * db;
+                    const bool better = e < error[i];
+                    error[i] = better ? e : error[i];
+                    index[i] = better ? uint8_t(k) : index[i];
                 }
             }
-            total += e0;
-            index[i] = uint8_t(k0);
+            for (int i = 0; i < half.count; ++i)
+                total += uint32_t(error[i]);
         }
-        if (total < best.error && total < limit)
+        if (total < best.error)
         {
             best.error = total;
             best.table = t;
             if (indexOut)
-                std::copy(index, index + count, indexOut);
+                std::copy(index, index + half.count, indexOut);
         }
     }
     return best;
@@ -168,13 +198,6 @@ struct HalfCandidate
 {
     int code[3];
     SubFit fit;
-};
-
-struct Half
-{
-    int texels[8];
-    int count = 0;
-    double mean[3] = {0, 0, 0};
 };
 
 void SplitHalves(const Block& b, bool flip, Half halves[2])
@@ -199,9 +222,15 @@ void SplitHalves(const Block& b, bool flip, Half halves[2])
         }
     }
     for (int h = 0; h < 2; ++h)
+    {
+        Half& half = halves[h];
         for (int c = 0; c < 3; ++c)
-            halves[h].mean[c] =
-                halves[h].count ? halves[h].mean[c] / halves[h].count : allMean[h][c] / allCount[h];
+        {
+            half.mean[c] = half.count ? half.mean[c] / half.count : allMean[h][c] / allCount[h];
+            for (int i = 0; i < 8; ++i)
+                half.lane[c][i] = half.count ? b.px[half.texels[i < half.count ? i : 0]][c] : 0;
+        }
+    }
 }
 
 int Quantise(double v, int levels)
@@ -214,18 +243,27 @@ int ExtendCode(int code, bool fiveBits)
     return fiveBits ? Extend5(code) : Extend4(code);
 }
 
-std::vector<HalfCandidate> HalfCandidates(const Block& b, const Half& half, bool fiveBits, int effort)
+const int kMaxOffsets = int(sizeof(kOffsets) / sizeof(kOffsets[0]));
+
+struct CandidateList
+{
+    HalfCandidate items[kMaxOffsets];
+    int count = 0;
+};
+
+// Base colours around the half's mean, each with its best table; the first is
+// the rounded mean itself.
+void HalfCandidates(const Block& b, const Half& half, bool fiveBits, int effort, CandidateList& out)
 {
     const int levels = fiveBits ? 31 : 15;
     int centre[3];
     for (int c = 0; c < 3; ++c)
         centre[c] = Quantise(half.mean[c], levels);
-    std::vector<HalfCandidate> out;
+    out.count = 0;
     const int n = OffsetCount(effort);
-    out.reserve(size_t(n));
     for (int o = 0; o < n; ++o)
     {
-        HalfCandidate hc;
+        HalfCandidate& hc = out.items[out.count];
         bool inside = true;
         int base[3];
         for (int c = 0; c < 3; ++c)
@@ -236,21 +274,41 @@ std::vector<HalfCandidate> HalfCandidates(const Block& b, const Half& half, bool
         }
         if (!inside)
             continue;
-        hc.fit = FitHalf(b, half.texels, half.count, base, kNoError);
-        out.push_back(hc);
+        hc.fit = FitHalf(b, half, base, effort >= 100);
+        ++out.count;
     }
-    return out;
 }
 
+// The best block so far. A subblock-mode winner is packed only at the end: its
+// indices need a second fit, which most winners never get to use.
 struct Choice
 {
     uint64_t block = 0;
     uint32_t error = kNoError;
+    bool subblocks = false;
+    bool flip = false, differential = false, diffBit = false;
+    int code[2][3];
+
+    void SetBlock(uint32_t e, uint64_t packed)
+    {
+        error = e;
+        block = packed;
+        subblocks = false;
+    }
+    void SetSubblocks(uint32_t e, bool f, bool d, bool bit, const int c[2][3])
+    {
+        error = e;
+        subblocks = true;
+        flip = f;
+        differential = d;
+        diffBit = bit;
+        std::copy(&c[0][0], &c[0][0] + 6, &code[0][0]);
+    }
 };
 
 // The fit is repeated for the chosen base colours to recover tables and indices.
 uint64_t PackSubblocks(const Block& b, const Half halves[2], const int code[2][3], bool flip,
-                       bool differential, bool diffBit)
+                       bool differential, bool diffBit, bool exact)
 {
     uint8_t index[16] = {0};
     int table[2];
@@ -260,7 +318,7 @@ uint64_t PackSubblocks(const Block& b, const Half halves[2], const int code[2][3
         for (int c = 0; c < 3; ++c)
             base[c] = ExtendCode(code[h][c], differential);
         uint8_t local[8];
-        table[h] = FitHalf(b, halves[h].texels, halves[h].count, base, kNoError, local).table;
+        table[h] = FitHalf(b, halves[h], base, exact, local).table;
         for (int i = 0; i < halves[h].count; ++i)
             index[halves[h].texels[i]] = local[i];
     }
@@ -296,24 +354,23 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
         uint32_t total = 0;
         for (int h = 0; h < 2; ++h)
         {
-            const std::vector<HalfCandidate> list = HalfCandidates(b, halves[h], false, options.effort);
-            const HalfCandidate* pick = &list[0];
-            for (const HalfCandidate& hc : list)
-                if (hc.fit.error < pick->fit.error)
-                    pick = &hc;
+            CandidateList list;
+            HalfCandidates(b, halves[h], false, options.effort, list);
+            const HalfCandidate* pick = &list.items[0];
+            for (int i = 1; i < list.count; ++i)
+                if (list.items[i].fit.error < pick->fit.error)
+                    pick = &list.items[i];
             std::copy(pick->code, pick->code + 3, code[h]);
             total += pick->fit.error;
         }
         if (total < best.error)
-        {
-            best.error = total;
-            best.block = PackSubblocks(b, halves, code, flip, false, false);
-        }
+            best.SetSubblocks(total, flip, false, false, code);
     }
 
     // Differential: the best pair whose difference fits 3 signed bits.
-    const std::vector<HalfCandidate> lists[2] = {HalfCandidates(b, halves[0], true, options.effort),
-                                                 HalfCandidates(b, halves[1], true, options.effort)};
+    CandidateList lists[2];
+    HalfCandidates(b, halves[0], true, options.effort, lists[0]);
+    HalfCandidates(b, halves[1], true, options.effort, lists[1]);
     auto fits = [](const int* a, const int* c)
     {
         for (int k = 0; k < 3; ++k)
@@ -323,27 +380,32 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
     };
     uint32_t pairError = kNoError;
     int code[2][3] = {{0, 0, 0}, {0, 0, 0}};
-    for (const HalfCandidate& a : lists[0])
-        for (const HalfCandidate& c : lists[1])
+    for (int i = 0; i < lists[0].count; ++i)
+        for (int j = 0; j < lists[1].count; ++j)
+        {
+            const HalfCandidate& a = lists[0].items[i];
+            const HalfCandidate& c = lists[1].items[j];
             if (a.fit.error + c.fit.error < pairError && fits(a.code, c.code))
             {
                 pairError = a.fit.error + c.fit.error;
                 std::copy(a.code, a.code + 3, code[0]);
                 std::copy(c.code, c.code + 3, code[1]);
             }
-    // Halves too far apart: pull one towards the other's best colour.
-    for (int h = 0; h < 2; ++h)
+        }
+    // Halves too far apart: pull one towards the other's best colour (effort 0
+    // only when no pair fits).
+    for (int h = 0; h < 2 && (pairError == kNoError || options.effort >= 40); ++h)
     {
-        const HalfCandidate& keep = lists[h][0];
+        const HalfCandidate& keep = lists[h].items[0];
         int pulled[3], base[3];
         for (int k = 0; k < 3; ++k)
         {
-            const int centre = lists[1 - h][0].code[k];
+            const int centre = lists[1 - h].items[0].code[k];
             pulled[k] = h == 0 ? std::min(keep.code[k] + 3, std::max(keep.code[k] - 4, centre))
                                : std::min(keep.code[k] + 4, std::max(keep.code[k] - 3, centre));
             base[k] = Extend5(pulled[k]);
         }
-        const SubFit fit = FitHalf(b, halves[1 - h].texels, halves[1 - h].count, base, kNoError);
+        const SubFit fit = FitHalf(b, halves[1 - h], base, options.effort >= 100);
         if (keep.fit.error + fit.error < pairError)
         {
             pairError = keep.fit.error + fit.error;
@@ -353,9 +415,8 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
     }
     if (pairError < best.error)
     {
-        best.error = pairError;
         const bool diffBit = !options.punchThrough || !b.transparentAny;
-        best.block = PackSubblocks(b, halves, code, flip, true, diffBit);
+        best.SetSubblocks(pairError, flip, true, diffBit, code);
     }
 }
 
@@ -654,8 +715,7 @@ void SearchTH(const Block& b, const ColourBlockOptions& options, Choice& best)
         RefinePaints(b, false, PaintsT, t);
     if (t.error < best.error)
     {
-        best.error = t.error;
-        best.block = PackT(b, t.c1, t.c2, t.distance, flag);
+        best.SetBlock(t.error, PackT(b, t.c1, t.c2, t.distance, flag));
     }
 
     PaintChoice h;
@@ -664,8 +724,7 @@ void SearchTH(const Block& b, const ColourBlockOptions& options, Choice& best)
         RefinePaints(b, true, PaintsH, h);
     if (h.error < best.error)
     {
-        best.error = h.error;
-        best.block = PackH(b, h.c1, h.c2, h.distance, flag);
+        best.SetBlock(h.error, PackH(b, h.c1, h.c2, h.distance, flag));
     }
 }
 
@@ -731,8 +790,7 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
                      uint64_t(bl[0] & 7) << 39 | uint64_t(r[1] >> 1) << 34 | uint64_t(1) << 33 |
                      uint64_t(r[1] & 1) << 32 | uint64_t(g[1]) << 25 | uint64_t(bl[1]) << 19 |
                      uint64_t(r[2]) << 13 | uint64_t(g[2]) << 6 | uint64_t(bl[2]);
-    best.error = total;
-    best.block = SelectMode(block, FreeBits({63, 55, 47, 46, 45, 42}), kModePlanar);
+    best.SetBlock(total, SelectMode(block, FreeBits({63, 55, 47, 46, 45, 42}), kModePlanar));
 }
 
 } // namespace
@@ -756,7 +814,12 @@ uint64_t EncodeColourBlock(const uint8_t rgb[48], uint16_t transparent, const Co
         if (options.effort >= 40)
             SearchTH(b, options, best);
     }
-    return best.block;
+    if (!best.subblocks)
+        return best.block;
+    Half halves[2];
+    SplitHalves(b, best.flip, halves);
+    return PackSubblocks(b, halves, best.code, best.flip, best.differential, best.diffBit,
+                         options.effort >= 100);
 }
 
 uint32_t ColourBlockError(uint64_t block, bool punchThrough, const uint8_t rgb[48], uint16_t transparent)

@@ -146,7 +146,9 @@ TEST(EtcEncoderQuality, PsnrOverThePhotographs)
         // exactly and ETC1's one colour a half-block cannot: it is judged on the
         // photographs proper.
         if (!IsLogo(photo))
+        {
             EXPECT_GE(rgb[0][1], bc1 - 0.5) << photo.name << ": ETC1 at effort 40 against libsquish BC1";
+        }
     }
 }
 
