@@ -347,8 +347,16 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
     Half halves[2];
     SplitHalves(b, flip, halves);
 
-    // Individual: punch-through blocks have no such mode (bit 33 is the opaque flag).
-    if (!options.punchThrough)
+    // Individual: punch-through blocks have no such mode (bit 33 is the opaque
+    // flag). At effort 0 it is tried only for halves too far apart for the
+    // differential mode, whose finer base colours win otherwise.
+    bool meansFit = true;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int d = Quantise(halves[1].mean[c], 31) - Quantise(halves[0].mean[c], 31);
+        meansFit = meansFit && d >= -4 && d <= 3;
+    }
+    if (!options.punchThrough && (options.effort >= 40 || !meansFit))
     {
         int code[2][3];
         uint32_t total = 0;
