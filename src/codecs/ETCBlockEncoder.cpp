@@ -101,7 +101,7 @@ struct SubFit
 };
 
 // The opaque texels of one half-block, with their channels side by side (eight
-// lanes, unused lanes repeat a texel) so the error loops vectorise.
+// lanes, unused lanes repeat a texel) for branch-free error loops.
 struct Half
 {
     int texels[8];
