@@ -2,9 +2,13 @@
 
 #include "codecs/ASTCCodec.h"
 #include "codecs/DXTCodec.h"
+#include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
 #include "texture/CodecType.h"
+
+#include <algorithm>
+#include <thread>
 
 namespace moxtexture
 {
@@ -22,6 +26,16 @@ unsigned int decodeETC(const CMOXTexture&, const uint8_t* src, uint8_t* out, uin
                        uint32_t format, bool isSigned, uint32_t, uint32_t, uint32_t)
 {
     return ETCDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format), isSigned);
+}
+
+// The level arrives as four 32-bit floats a pixel, the ETC encoder's input. A
+// thread limit of 0 means every hardware thread.
+unsigned int encodeETC(uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, uint32_t format,
+                       LumakitCompressorQuality quality, LumakitColourSpace colourSpace, bool isSigned,
+                       uint32_t maxThreads)
+{
+    return ETCCompress(src, dst, w, h, quality, static_cast<LumakitPixelFormat>(format), colourSpace,
+                       isSigned, maxThreads);
 }
 
 unsigned int decodeDXT(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
@@ -72,16 +86,15 @@ SCodecEntry entry(decltype(SCodecEntry::decodeLevel) decode,
     return e;
 }
 
-// Families 2 (RUVEV HDR) and 8 (BASISU) wait for their codecs, and the
-// RUVEV and ETC/EAC compressors for theirs; 3 (KVNIC) has no data layout to
-// decode or encode.
+// Families 2 (RUVEV HDR) and 8 (BASISU) wait for their codecs, and the RUVEV
+// compressor for its; 3 (KVNIC) has no data layout to decode or encode.
 const SCodecEntry kEntries[] = {
     SCodecEntry(),                           // none
     entry(decodeRUVEV),                      // RUVEV
     SCodecEntry(),                           // RUVEV HDR
     SCodecEntry(),                           // KVNIC
-    entry(decodeETC),                        // ETC
-    entry(decodeETC),                        // EAC
+    entry(decodeETC, encodeETC),             // ETC
+    entry(decodeETC, encodeETC),             // EAC
     entry(decodeDXT, encodeDXT, handlesDXT), // DXT/BC
     astcEntry(),                             // ASTC
     SCodecEntry(),                           // BASISU

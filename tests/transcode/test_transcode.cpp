@@ -4,6 +4,7 @@
 
 #include "codecs/ASTCCodec.h"
 #include "codecs/DXTCodec.h"
+#include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
 #include "codecs/RUVEVDecompress.h"
 #include "transcode/CPixelEncoder.h"
@@ -55,8 +56,6 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"target that names no format", rgba(), request(enumerated(100))},
         // Families whose codec is not in the build, as targets and as sources.
         {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
-        {"ETC2 target", rgba(), request(enumerated(LPF_ETC2_RGB))},
-        {"EAC target", rgba(), request(enumerated(LPF_EAC_R11))},
         {"BASISU target", rgba(), request(enumerated(LPF_BASISU_ETC1S))},
         {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
         {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
@@ -214,6 +213,55 @@ TEST(Transcode, ASTCTexturesEncodeAndDecodeThroughTheCodec)
     ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
     EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
     EXPECT_EQ(bytesOf(texture), bytesOf(decoded));
+}
+
+// ETC and EAC targets are encoded level by level through the ETC encoder from
+// floats, with the quality, colour space and signedness of the request; every
+// level matches the encoder called on the texture's own values.
+TEST(Transcode, ETCAndEACTargetsEncodeThroughTheEncoder)
+{
+    struct Case
+    {
+        LumakitPixelFormat format;
+        LumakitVariableType type;
+        LumakitCompressorQuality quality;
+        size_t blockBytes;
+    };
+    const Case cases[] = {{LPF_ETC1, LVT_UnsignedByteNorm, LCQ_Fast, 8},
+                          {LPF_ETC2_RGB, LVT_UnsignedByteNorm, LCQ_Fastest, 8},
+                          {LPF_ETC2_RGBA, LVT_UnsignedByteNorm, LCQ_Fast, 16},
+                          {LPF_ETC2_RGB_A1, LVT_UnsignedByteNorm, LCQ_Fast, 8},
+                          {LPF_EAC_R11, LVT_UnsignedShortNorm, LCQ_Fast, 8},
+                          {LPF_EAC_RG11, LVT_UnsignedIntegerNorm, LCQ_Fastest, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        const auto source = patternTexture(kRGBA8, 16, 8, 1, 3, 1, 1, 5);
+        auto texture = source;
+        STranscodeOptions options = request(enumerated(c.format), c.type);
+        options.quality = c.quality;
+        ASSERT_TRUE(Transcode(texture, options));
+        EXPECT_EQ(texture.getPixelType().PixelTypeID, uint64_t(c.format));
+        for (uint32_t m = 0; m < source.getNumMIPLevels(); ++m)
+        {
+            const uint32_t w = source.getWidth(m), h = source.getHeight(m);
+            const uint32_t pw = std::max(w, 4u), ph = std::max(h, 4u);
+            // Levels below a block repeat themselves, as the transcoder pads them.
+            std::vector<float> floats(size_t(pw) * ph * 4);
+            const uint8_t* level = source.getDataPtr(m);
+            for (uint32_t y = 0; y < ph; ++y)
+                for (uint32_t x = 0; x < pw; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        floats[(size_t(y) * pw + x) * 4 + k] =
+                            level[(size_t(y % h) * w + x % w) * 4 + k] / 255.0f;
+            std::vector<uint8_t> expected(size_t((pw + 3) / 4) * ((ph + 3) / 4) * c.blockBytes);
+            ASSERT_EQ(
+                ETCCompress(floats.data(), expected.data(), pw, ph, c.quality, c.format, LCS_lRGB, false, 1),
+                expected.size());
+            const uint8_t* encoded = texture.getDataPtr(m);
+            EXPECT_EQ(std::vector<uint8_t>(encoded, encoded + expected.size()), expected) << "level " << m;
+        }
+    }
 }
 
 TEST(Transcode, ADecodedVolumeHoldsOnlyItsFirstSlices)

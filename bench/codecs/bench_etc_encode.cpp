@@ -1,0 +1,148 @@
+// ETC encoding speed on the test photographs: every format at efforts 0, 40 and
+// 100 (qualities 0, 1 and 2), on one thread and on all threads (the calling thread
+// plus one job a hardware thread). Counter "Mpx/s". BM_ETC1Effort0Ratio times
+// ETC1 at effort 0 on one thread and libsquish's BC1 range fit (one block at a
+// time, one thread) in the same iterations and reports "ratio", ETC1's speed over
+// the peer's.
+#include "codecs/ETCCompress.h"
+#include "support/BenchCounters.h"
+#include "support/ETCEncodeHelpers.h"
+#include "support/ImageMetrics.h"
+#include "support/SquishPeer.h"
+#include "support/TestPhotos.h"
+
+#include <benchmark/benchmark.h>
+#include <squish.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace moxtexture;
+
+namespace
+{
+
+struct Photo
+{
+    const codectest::TestImage* image;
+    std::vector<float> floats;
+};
+
+const std::vector<Photo>& photos()
+{
+    static const std::vector<codectest::TestImage> loaded = []
+    {
+        std::string error;
+        std::vector<codectest::TestImage> p = codectest::loadTestPhotos(&error);
+        if (p.empty())
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return p;
+    }();
+    static const std::vector<Photo> converted = []
+    {
+        std::vector<Photo> out;
+        for (const auto& p : loaded)
+            out.push_back({&p, codectest::toFloats(p)});
+        return out;
+    }();
+    return converted;
+}
+
+double totalPixels()
+{
+    double n = 0;
+    for (const auto& p : photos())
+        n += double(p.image->pixels());
+    return n;
+}
+
+unsigned allThreads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+size_t blockBytes(const codectest::TestImage& p, LumakitPixelFormat format)
+{
+    return size_t((p.width + 3) / 4) * ((p.height + 3) / 4) *
+           (format == LPF_ETC2_RGBA || format == LPF_EAC_RG11 ? 16 : 8);
+}
+
+unsigned encode(const Photo& p, LumakitPixelFormat format, LumakitCompressorQuality quality, unsigned threads,
+                std::vector<uint8_t>& out)
+{
+    out.resize(blockBytes(*p.image, format));
+    return ETCCompress(p.floats.data(), out.data(), p.image->width, p.image->height, quality, format,
+                       LCS_lRGB, false, threads);
+}
+
+// state.range(0): quality (0, 1, 2 for efforts 0, 40, 100); range(1): 0 for one
+// thread, 1 for all.
+void etcEncode(benchmark::State& state, LumakitPixelFormat format)
+{
+    if (photos().empty())
+        return state.SkipWithError("no test photographs");
+    const auto quality = LumakitCompressorQuality(state.range(0));
+    const unsigned threads = state.range(1) ? allThreads() : 1;
+    std::vector<uint8_t> blocks;
+    for (auto _ : state)
+        for (const Photo& p : photos())
+        {
+            benchmark::DoNotOptimize(encode(p, format, quality, threads, blocks));
+            benchmark::DoNotOptimize(blocks.data());
+        }
+    state.SetLabel(std::string("effort ") +
+                   (quality == 0   ? "0"
+                    : quality == 1 ? "40"
+                                   : "100") +
+                   (threads == 1 ? ", 1 thread" : ", all threads"));
+    state.counters["Mpx/s"] = codectest::megapixelCounter(totalPixels());
+}
+
+void BM_ETC1Effort0Ratio(benchmark::State& state)
+{
+    if (photos().empty())
+        return state.SkipWithError("no test photographs");
+    using Clock = std::chrono::steady_clock;
+    double etcSeconds = 0, squishSeconds = 0;
+    std::vector<uint8_t> blocks;
+    for (auto _ : state)
+        for (const Photo& p : photos())
+        {
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(encode(p, LPF_ETC1, LCQ_Fastest, 1, blocks));
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(codectest::squishCompress(p.image->rgba.data(), p.image->width,
+                                                               p.image->height,
+                                                               squish::kDxt1 | squish::kColourRangeFit)
+                                         .data());
+            const auto t2 = Clock::now();
+            etcSeconds += std::chrono::duration<double>(t1 - t0).count();
+            squishSeconds += std::chrono::duration<double>(t2 - t1).count();
+        }
+    const double pixels = totalPixels() * double(state.iterations());
+    state.counters["ETC1 Mpx/s"] = codectest::megapixelsPerSecond(pixels, etcSeconds);
+    state.counters["squish range Mpx/s"] = codectest::megapixelsPerSecond(pixels, squishSeconds);
+    state.counters["ratio"] = squishSeconds / etcSeconds;
+}
+
+void efforts(benchmark::internal::Benchmark* b)
+{
+    for (int threads = 0; threads < 2; ++threads)
+        for (int quality = 0; quality < 3; ++quality)
+            b->Args({quality, threads});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_ETC1Effort0Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(etcEncode, ETC1, LPF_ETC1)->Apply(efforts);
+BENCHMARK_CAPTURE(etcEncode, ETC2_RGB, LPF_ETC2_RGB)->Apply(efforts);
+BENCHMARK_CAPTURE(etcEncode, ETC2_RGBA, LPF_ETC2_RGBA)->Apply(efforts);
+BENCHMARK_CAPTURE(etcEncode, ETC2_RGB_A1, LPF_ETC2_RGB_A1)->Apply(efforts);
+BENCHMARK_CAPTURE(etcEncode, EAC_R11, LPF_EAC_R11)->Apply(efforts);
+BENCHMARK_CAPTURE(etcEncode, EAC_RG11, LPF_EAC_RG11)->Apply(efforts);
