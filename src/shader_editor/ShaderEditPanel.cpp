@@ -115,7 +115,8 @@ void CShaderEditPanel::SetContent(const char* text)
 
 void CShaderEditPanel::SetContent(const QByteArray& text)
 {
-    setPlainText(QString::fromUtf8(text));
+    // Decoded by size: QString::fromUtf8(QByteArray) would stop at a NUL byte.
+    setPlainText(QString::fromUtf8(text.constData(), text.size()));
     document()->clearUndoRedoStacks();
     document()->setModified(false);
 }

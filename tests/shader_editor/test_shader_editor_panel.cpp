@@ -196,7 +196,7 @@ TEST(ShaderEditPanel, ReloadReadsEveryByteAndKeepsTheDocumentWhenTheFileIsGone)
     }
     CShaderEditPanel panel(nullptr, path);
     ASSERT_TRUE(panel.ReloadContents());
-    EXPECT_EQ(panel.toPlainText(), QString::fromUtf8(QByteArray("before\0after\n", 13)));
+    EXPECT_EQ(panel.toPlainText(), QString::fromUtf8("before\0after\n", 13));
     EXPECT_FALSE(panel.document()->isModified());
     EXPECT_FALSE(panel.HasChanges());
 
