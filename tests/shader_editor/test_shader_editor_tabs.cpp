@@ -307,6 +307,31 @@ TEST_F(ShaderEditorTabs, DoubleClickOnTheEmptyBarOpensANewTab)
     EXPECT_EQ(Title(1), QStringLiteral("New File (1) *"));
 }
 
+TEST_F(ShaderEditorTabs, MiddleClickClosesTheTabUnderThePointer)
+{
+    m_editor->resize(600, 300);
+    m_editor->show();
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    QApplication::processEvents();
+    auto* bar = m_editor->findChild<CShaderEditorTabBar*>();
+    const QPoint first = bar->mapTo(m_editor.get(), bar->tabRect(0).center());
+    m_delegate.answers = {CFakeEditorDelegate::Discard};
+    QTest::mouseClick(m_editor.get(), Qt::MiddleButton, Qt::NoModifier, first);
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    EXPECT_EQ(m_delegate.promptWritable.size(), 1) << "a modified tab is asked about first";
+
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SEditor settings = controller->EditorSettings();
+    settings.CloseTabsMiddleMouse = false;
+    controller->SetEditorSettings(settings, EditorMask::CloseTabsMiddleMouse);
+    m_delegate.answers = {CFakeEditorDelegate::Discard};
+    QTest::mouseClick(m_editor.get(), Qt::MiddleButton, Qt::NoModifier, first);
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    settings.CloseTabsMiddleMouse = true;
+    controller->SetEditorSettings(settings, EditorMask::CloseTabsMiddleMouse);
+}
+
 TEST_F(ShaderEditorTabs, HotExitRecordsEveryTab)
 {
     const QString x = Write(QStringLiteral("x.fsh"), "saved");
