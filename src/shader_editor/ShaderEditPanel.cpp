@@ -1,0 +1,515 @@
+#include "shader_editor/ShaderEditPanel.h"
+
+#include "shader_editor/LineNumberArea.h"
+#include "shader_editor/ShaderEditComponentStrings.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderHighlightController.h"
+#include "shader_editor/ShaderHighlighter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRegExp>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+constexpr int c_minPointSize = 6;
+constexpr int c_maxPointSize = 48;
+
+ESyntaxMode::Type ModeForFile(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).completeSuffix();
+    if (QRegExp(QStringLiteral("\\b(ocl|cl)\\b"), Qt::CaseSensitive).indexIn(suffix) >= 0)
+        return ESyntaxMode::OpenCL;
+    if (QRegExp(QStringLiteral("\\bjex\\b"), Qt::CaseSensitive).indexIn(suffix) >= 0)
+        return ESyntaxMode::JEX2;
+    return ESyntaxMode::GLSL;
+}
+} // namespace
+
+CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
+    : QPlainTextEdit(parent), m_fileName(fileName)
+{
+    if (!fileName.isEmpty())
+        m_lastModified = QFileInfo(fileName).lastModified();
+
+    m_pLineNumberArea = new CLineNumberArea(this, LineNumbers);
+    m_pCycleCountArea = new CLineNumberArea(this, CycleCounts);
+
+    m_identifier = CShaderEditController::GenerateHashID(fileName);
+
+    if (!fileName.isEmpty() && QFileInfo::exists(fileName))
+        m_bWritable = QFileInfo(fileName).isWritable();
+
+    connect(this, &QPlainTextEdit::updateRequest, this, &CShaderEditPanel::UpdateLineNumberArea);
+    connect(document(), &QTextDocument::contentsChange, this, &CShaderEditPanel::OnTextChanged);
+
+    CShaderHighlightController* highlight = CShaderHighlightController::GetController();
+    CShaderEditController* controller = CShaderEditController::GetController();
+    setFont(highlight->Font());
+    OnTabSizeChanged(controller->EditorSettings().TabSize);
+    setWordWrapMode(QTextOption::NoWrap);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    UpdateViewport();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    OnToggleShowWhitespace(controller->EditorSettings().ShowWhitespace);
+
+    m_pSyntaxHighlighter = new CShaderHighlighter(document(), ModeForFile(fileName));
+
+    connect(highlight, &CShaderHighlightController::SyntaxColoursChanged, m_pSyntaxHighlighter,
+            &QSyntaxHighlighter::rehighlight);
+    connect(highlight, &CShaderHighlightController::FontChanged, this, &CShaderEditPanel::OnFontChanged);
+    connect(controller, &CShaderEditController::TabSizeChanged, this, &CShaderEditPanel::OnTabSizeChanged);
+    connect(controller, &CShaderEditController::ToggleShowWhitespace, this,
+            &CShaderEditPanel::OnToggleShowWhitespace);
+}
+
+CShaderEditPanel::~CShaderEditPanel() = default;
+
+void CShaderEditPanel::SetFileName(const QString& name)
+{
+    m_fileName = name;
+    m_lastModified = QFileInfo(name).lastModified();
+    emit SourceFileChanged(name, !m_bWritable);
+}
+
+QString CShaderEditPanel::getFileSuffix() const
+{
+    if (m_fileName.isEmpty())
+        return QString();
+    return QFileInfo(m_fileName).completeSuffix();
+}
+
+bool CShaderEditPanel::HasChanges() const
+{
+    if (document()->isModified())
+        return true;
+    return !m_fileName.isEmpty() && !QFileInfo::exists(m_fileName);
+}
+
+ESyntaxMode::Type CShaderEditPanel::getSyntaxMode() const
+{
+    return m_pSyntaxHighlighter->m_mode;
+}
+
+void CShaderEditPanel::setSyntaxMode(ESyntaxMode::Type mode)
+{
+    m_pSyntaxHighlighter->m_mode = mode;
+    m_pSyntaxHighlighter->rehighlight();
+}
+
+void CShaderEditPanel::SetContent(const char* text)
+{
+    SetContent(QByteArray(text ? text : ""));
+}
+
+void CShaderEditPanel::SetContent(const QByteArray& text)
+{
+    // Decoded by size: QString::fromUtf8(QByteArray) would stop at a NUL byte.
+    setPlainText(QString::fromUtf8(text.constData(), text.size()));
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+}
+
+void CShaderEditPanel::ReplaceContent(const char* text)
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QString::fromUtf8(text ? text : ""));
+}
+
+void CShaderEditPanel::ReplaceContent(const QString& text, int start, int end)
+{
+    const int last = document()->characterCount() - 1;
+    if (end < 0 || end > last)
+        end = last;
+    start = std::max(0, std::min(start, end));
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+void CShaderEditPanel::ReplaceLines(const QString& text, int first, int last, bool reindent)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, first);
+    cursor.movePosition(QTextCursor::NextWord);
+    const int wordStart = cursor.position();
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    const QString lead = cursor.selectedText();
+
+    cursor.setPosition(wordStart);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, last - first);
+    cursor.insertText(text);
+
+    if (reindent)
+    {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, first + 1);
+        const int stop = first + text.count(QLatin1Char('\n'));
+        while (cursor.blockNumber() < stop && !cursor.atEnd())
+        {
+            cursor.insertText(lead);
+            if (!cursor.movePosition(QTextCursor::NextBlock))
+                break;
+        }
+    }
+    cursor.endEditBlock();
+}
+
+void CShaderEditPanel::SetContentsSaved()
+{
+    const bool blocked = blockSignals(true);
+    document()->setModified(false);
+    blockSignals(blocked);
+    m_lastModified = QFileInfo(m_fileName).lastModified();
+}
+
+bool CShaderEditPanel::ReloadContents()
+{
+    if (m_fileName.isEmpty())
+        return true;
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        // Emptying the document here would throw away what the user had; it
+        // stays, and the failure is reported instead.
+        emit ReloadFailed(m_fileName, file.errorString());
+        return false;
+    }
+    m_lastModified = QFileInfo(m_fileName).lastModified();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    SetContent(bytes);
+    SetContentsSaved();
+    return true;
+}
+
+void CShaderEditPanel::SetCursorToStart()
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
+}
+
+void CShaderEditPanel::SetCursorToLine(int line, int column)
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, line - 1);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, column);
+    setTextCursor(cursor);
+
+    const int first = cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).blockNumber();
+    verticalScrollBar()->setValue(cursor.blockNumber() - (last - first) / 2);
+}
+
+QList<QTextEdit::ExtraSelection> CShaderEditPanel::findAll(const QString& text, const std::bitset<9>& flags)
+{
+    QTextCharFormat format;
+    format.setBackground(QBrush(CShaderEditController::GetController()->EditorSettings().FindResultColour));
+
+    QTextDocument::FindFlags findFlags;
+    if (HasOption(flags, eFindMatchCase))
+        findFlags |= QTextDocument::FindCaseSensitively;
+    if (HasOption(flags, eFindWholeWord))
+        findFlags |= QTextDocument::FindWholeWords;
+
+    // The same walk as the find dialog's collecting search: an empty match of
+    // a regular expression is stepped over, so the loop always ends.
+    QList<QTextEdit::ExtraSelection> result;
+    const int end = document()->characterCount() - 1;
+    int from = 0;
+    while (from <= end)
+    {
+        const QTextCursor match =
+            HasOption(flags, eFindRegularExpression)
+                ? document()->find(QRegExp(text, Qt::CaseSensitive, QRegExp::RegExp), from, findFlags)
+                : document()->find(text, from, findFlags);
+        if (match.isNull())
+            break;
+        if (!match.hasSelection())
+        {
+            from = match.position() + 1;
+            continue;
+        }
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = match;
+        selection.format = format;
+        result.append(selection);
+        from = match.selectionEnd();
+    }
+    return result;
+}
+
+void CShaderEditPanel::indentSelection(int direction)
+{
+    QTextCursor selection = textCursor();
+    if (!selection.hasSelection())
+        return;
+    const Settings::SEditor& settings = CShaderEditController::GetController()->EditorSettings();
+    const int tabSize = settings.TabSize;
+    const bool spaces = settings.TreatTabAsSpace;
+
+    int end = std::max(selection.anchor(), selection.position());
+    const int start = std::min(selection.anchor(), selection.position());
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    while (cursor.position() < end)
+    {
+        if (direction > 0)
+        {
+            if (spaces)
+            {
+                // A tab size of 0 indents by nothing rather than dividing by it.
+                const int count = tabSize > 0 ? tabSize - (cursor.positionInBlock() % tabSize) : 0;
+                cursor.insertText(QString(count, QLatin1Char(' ')));
+                end += count;
+            }
+            else
+            {
+                cursor.insertText(QStringLiteral("\t"));
+                end += 1;
+            }
+        }
+        else
+        {
+            const QString line = cursor.block().text();
+            int removed = 0;
+            if (spaces)
+            {
+                while (removed < tabSize && removed < line.size() && line.at(removed).isSpace())
+                    ++removed;
+            }
+            if (removed < line.size() && line.at(removed) == QLatin1Char('\t'))
+                ++removed;
+            if (removed > 0)
+            {
+                cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, removed);
+                cursor.removeSelectedText();
+                end -= removed;
+            }
+        }
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        if (!cursor.movePosition(QTextCursor::NextBlock))
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+void CShaderEditPanel::ZoomContents(EZoomDirection direction)
+{
+    SetFontPointSize(font().pointSize() + (direction == ZoomIn ? 2 : -2));
+}
+
+void CShaderEditPanel::SetFontPointSize(int size)
+{
+    QFont changed = font();
+    changed.setPointSize(std::max(c_minPointSize, std::min(c_maxPointSize, size)));
+    setFont(changed);
+}
+
+void CShaderEditPanel::requestRecompile()
+{
+    if (!m_bCompileEnabled)
+        return;
+    std::string text = toPlainText().toUtf8().toStdString();
+    if (getSyntaxMode() != ESyntaxMode::JEX2)
+        m_defineOverrides.applyActiveDefines(text);
+    QString directory;
+    if (!m_fileName.isEmpty())
+        directory = QFileInfo(m_fileName).path() + QDir::separator();
+    emit sig_compileContents(m_identifier.GetHash(), QString::fromUtf8(text.data(), int(text.size())),
+                             directory, getSyntaxMode());
+}
+
+void CShaderEditPanel::OnEnableOverwrite(bool on)
+{
+    setOverwriteMode(on);
+}
+
+void CShaderEditPanel::OnFontChanged(const QFont& font)
+{
+    setFont(font);
+    OnTabSizeChanged(CShaderEditController::GetController()->EditorSettings().TabSize);
+}
+
+void CShaderEditPanel::OnTabSizeChanged(int iSize)
+{
+    setTabStopDistance(std::max(0, iSize) * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void CShaderEditPanel::OnToggleShowWhitespace(bool bShow)
+{
+    QTextOption option = document()->defaultTextOption();
+    QTextOption::Flags flags = option.flags();
+    if (bShow)
+        flags |= QTextOption::ShowTabsAndSpaces;
+    else
+        flags &= ~QTextOption::ShowTabsAndSpaces;
+    option.setFlags(flags);
+    document()->setDefaultTextOption(option);
+}
+
+void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min(position, document()->characterCount() - 1));
+    if (!cursor.atBlockEnd() || charsAdded <= 0)
+        return;
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    const QString line = cursor.block().text();
+    QString lead;
+    for (const QChar c : line)
+    {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            break;
+        lead += c;
+    }
+    if (lead.isEmpty())
+        return;
+    QTextCursor insert = textCursor();
+    insert.beginEditBlock();
+    for (const QChar c : lead)
+        insert.insertText(QString(c));
+    insert.endEditBlock();
+}
+
+bool CShaderEditPanel::event(QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && !m_fileName.isEmpty())
+        CheckFileOnDisk();
+    return QPlainTextEdit::event(event);
+}
+
+void CShaderEditPanel::CheckFileOnDisk()
+{
+    const QFileInfo info(m_fileName);
+    const QDateTime modified = info.lastModified();
+    if (modified != m_lastModified)
+    {
+        m_lastModified = modified;
+        if (info.exists())
+        {
+            QMessageBox box(this);
+            box.setText(m_fileName);
+            box.setInformativeText(
+                CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eFileModifiedQuestion));
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            if (box.exec() == QMessageBox::Yes)
+                ReloadContents();
+        }
+        else
+        {
+            QMessageBox box(this);
+            box.setText(m_fileName);
+            box.setInformativeText(
+                CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eFileDeletedQuestion));
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            if (box.exec() == QMessageBox::No)
+            {
+                emit RequestClose();
+                return;
+            }
+            emit SourceFileChanged(m_fileName, false);
+        }
+    }
+    const QFileInfo now(m_fileName);
+    if (now.exists() && now.isWritable() != m_bWritable)
+    {
+        m_bWritable = now.isWritable();
+        emit SourceFileChanged(m_fileName, !m_bWritable);
+    }
+}
+
+void CShaderEditPanel::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() == Qt::MetaModifier)
+        SetFontPointSize(font().pointSize() + (event->angleDelta().y() > 0 ? 2 : -2));
+    QPlainTextEdit::wheelEvent(event);
+}
+
+bool CShaderEditPanel::MoveToIndentationEnd(QKeyEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    bool toIndentation = cursor.atBlockStart();
+    if (!toIndentation)
+    {
+        QTextCursor probe = cursor;
+        while (true)
+        {
+            if (probe.atBlockStart())
+                break;
+            probe.movePosition(QTextCursor::WordLeft);
+            const QChar c = document()->characterAt(probe.position());
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+                continue;
+            toIndentation = true;
+            break;
+        }
+    }
+    if (!toIndentation)
+        return false;
+    const QTextCursor::MoveMode mode =
+        (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    cursor.movePosition(QTextCursor::StartOfBlock, mode);
+    while (true)
+    {
+        const QChar c = document()->characterAt(cursor.position());
+        if ((c != QLatin1Char(' ') && c != QLatin1Char('\t')) || cursor.atBlockEnd())
+            break;
+        cursor.movePosition(QTextCursor::NextCharacter, mode);
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && event->modifiers() == Qt::ControlModifier)
+    {
+        event->ignore();
+        return;
+    }
+    if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
+    {
+        indentSelection(event->key() == Qt::Key_Tab ? 1 : -1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) &&
+        MoveToIndentationEnd(event))
+    {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CShaderEditPanel::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+}
+
+void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The panel takes no drops: a dragged file goes on to the window.
+    event->ignore();
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "shader_editor/DefinesOverrideDialogData.h"
+#include "shader_editor/FindReplaceDelegate.h"
+#include "shader_editor/JEXJumpList.h"
+#include "shader_editor/SyntaxMode.h"
+#include "toolkit/MOXTHash.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QString>
+#include <QTextEdit>
+
+#include <bitset>
+
+class CLineNumberArea;
+class CShaderHighlighter;
+struct CompileOutput;
+
+/**
+ * One text panel of the shader editor: the document of one shader or effect
+ * file with its language mode and highlighter, automatic indentation, block
+ * indenting, zoom, the file watch that offers to reload a file changed outside
+ * the program, compile requests, and two margins (line numbers with compiler
+ * markers, per-line cycle counts) beside three lists of highlighted ranges.
+ */
+class CShaderEditPanel : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    enum EZoomDirection
+    {
+        ZoomIn = 0,
+        ZoomOut = 1
+    };
+    enum EPaintEvent
+    {
+        LineNumbers = 0,
+        CycleCounts = 1
+    };
+    enum ESelectionType
+    {
+        CursorMatch = 0,
+        FindResults = 1,
+        BraceMatch = 2
+    };
+
+    /** An empty fileName makes an untitled panel; the mode follows the suffix. */
+    CShaderEditPanel(QWidget* parent, const QString& fileName);
+    ~CShaderEditPanel() override;
+
+    /** Compile requests are sent only while this is set. */
+    bool m_bCompileEnabled = false;
+
+    const QString& GetFileName() const { return m_fileName; }
+    /** Stores the name, re-reads its modification time and emits SourceFileChanged. */
+    void SetFileName(const QString& name);
+    /** Everything after the first dot of the file name; empty when untitled. */
+    QString getFileSuffix() const;
+    bool IsWritable() const { return m_bWritable; }
+    /** The document is modified, or its file no longer exists. */
+    bool HasChanges() const;
+    const CMOXTHash& GetIdentifier() const { return m_identifier; }
+
+    ESyntaxMode::Type getSyntaxMode() const;
+    /** Stores the mode and highlights the whole document again. */
+    void setSyntaxMode(ESyntaxMode::Type mode);
+
+    /** Sets the text from UTF-8 up to its NUL (null: empty); not modified
+     * afterwards and without undo history. */
+    void SetContent(const char* text);
+    /** As above, from every byte of text: a NUL byte does not end it. */
+    void SetContent(const QByteArray& text);
+    /** One undoable edit replacing the whole document. */
+    void ReplaceContent(const char* text);
+    /** One undoable edit replacing start..end (end -1: to the document's end);
+     * positions are clamped to the document. */
+    void ReplaceContent(const QString& text, int start, int end);
+    /** Replaces lines first..last with text, optionally repeating the first
+     * line's lead on the following lines. */
+    void ReplaceLines(const QString& text, int first, int last, bool reindent);
+    /** Clears the modified flag silently and re-reads the file's time. */
+    void SetContentsSaved();
+    /**
+     * Reads the file again. When it cannot be read the document is kept as it
+     * is and ReloadFailed reports the file and the reason; returns false then.
+     */
+    bool ReloadContents();
+    void SetCursorToStart();
+    /** Line 1-based, column 0-based; the line is centred in the view. */
+    void SetCursorToLine(int line, int column);
+    /** Every match of text in document order, in the find-result format. */
+    QList<QTextEdit::ExtraSelection> findAll(const QString& text, const std::bitset<9>& flags);
+    /** Indents (direction > 0) or unindents the selected lines, one undo step. */
+    void indentSelection(int direction);
+    void ZoomContents(EZoomDirection direction);
+
+    // Margins and compile information.
+    int LineNumberAreaWidth();
+    /** Also updates the number of digits the cycle margin reserves. */
+    int CycleCountAreaWidth();
+    void PaintEvent(QPaintEvent* event, EPaintEvent kind);
+    /** Adds one shader's cycle counts and markers, offset by its first line. */
+    void updateFinishedCompile(const CompileOutput& output);
+    /** Forgets every cycle count and marker. */
+    void cleanLineInfo();
+    /** Replaces one highlight list and shows all three. */
+    void SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list);
+
+    const QMap<int, int>& lineCycles() const { return m_lineCycles; }
+    const QSet<unsigned int>& markedLines() const { return m_markedLines; }
+    int cycleDigits() const { return m_cycleDigits; }
+
+    /** Preprocessor overrides written into the text of every compile request. */
+    CDefinesOverrideDialogData m_defineOverrides;
+
+signals:
+    void RequestClose();
+    void PopulateJEXJumpList(QList<CJEXJumpList::SDesc> items);
+    void CancelCompile(CMOXTHash identifier);
+    void SourceFileChanged(QString Filename, bool bReadOnly);
+    void sig_compileContents(uint identifier, QString text, QString directory, ESyntaxMode::Type mode);
+    /** The file could not be read again; the document was kept. */
+    void ReloadFailed(QString fileName, QString details);
+
+public slots:
+    void OnEnableOverwrite(bool on);
+    /** Emits sig_compileContents when compile requests are enabled. */
+    void requestRecompile();
+
+protected:
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+
+private slots:
+    void UpdateLineNumberArea(const QRect& rect, int dy);
+    void OnTextChanged(int position, int charsRemoved, int charsAdded);
+    void OnFontChanged(const QFont& font);
+    void OnTabSizeChanged(int iSize);
+    void OnToggleShowWhitespace(bool bShow);
+    void UpdateViewport();
+
+private:
+    void CheckFileOnDisk();
+    void PlaceMargins();
+    void SetFontPointSize(int size);
+    bool MoveToIndentationEnd(QKeyEvent* event);
+
+    CLineNumberArea* m_pLineNumberArea = nullptr;
+    CLineNumberArea* m_pCycleCountArea = nullptr;
+    CShaderHighlighter* m_pSyntaxHighlighter = nullptr;
+    QString m_fileName;
+    QDateTime m_lastModified;
+    CMOXTHash m_identifier = 0;
+    bool m_bWritable = true;
+    QList<QTextEdit::ExtraSelection> m_findResults;
+    QList<QTextEdit::ExtraSelection> m_cursorMatches;
+    QList<QTextEdit::ExtraSelection> m_braceMatches;
+    QMap<int, int> m_lineCycles;
+    QSet<unsigned int> m_markedLines;
+    int m_cycleDigits = 2;
+};

@@ -1,0 +1,203 @@
+// The two margins of an editor panel, the compile information they show and
+// the panel's three highlight lists.
+#include "compilers/CompileOutput.h"
+#include "shader_editor/LineNumberArea.h"
+#include "shader_editor/ShaderEditPanel.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+
+#include <cmath>
+
+// The resource tree lives in a static library: register it before the first icon is read.
+static bool RegisterEditorResources()
+{
+    Q_INIT_RESOURCE(ShaderEditComponent);
+    return true;
+}
+
+namespace
+{
+const QImage& ErrorIcon()
+{
+    static const bool registered = RegisterEditorResources();
+    Q_UNUSED(registered);
+    static const QImage icon(QStringLiteral(":/ShaderEditComponent/Icons/lineerror_9.png"));
+    return icon;
+}
+
+const QImage& WarningIcon()
+{
+    static const bool registered = RegisterEditorResources();
+    Q_UNUSED(registered);
+    static const QImage icon(QStringLiteral(":/ShaderEditComponent/Icons/linewarning_9.png"));
+    return icon;
+}
+} // namespace
+
+int CShaderEditPanel::LineNumberAreaWidth()
+{
+    int blocks = document()->blockCount();
+    int digits = 2;
+    if (blocks >= 10)
+    {
+        digits = 1;
+        while (blocks > 0)
+        {
+            ++digits;
+            blocks /= 10;
+        }
+    }
+    const float nine = float(fontMetrics().horizontalAdvance(QLatin1Char('9')));
+    return int(std::ceil((float(digits) + 0.3f) * nine)) + 3;
+}
+
+int CShaderEditPanel::CycleCountAreaWidth()
+{
+    if (!m_lineCycles.isEmpty())
+    {
+        int widest = 1;
+        for (const int count : m_lineCycles)
+        {
+            if (count >= 0)
+                widest = std::max(widest, QString::number(count).size());
+        }
+        m_cycleDigits = widest + 1;
+    }
+    const float nine = float(fontMetrics().horizontalAdvance(QLatin1Char('9')));
+    return int(std::ceil((float(m_cycleDigits) + 0.3f) * nine));
+}
+
+void CShaderEditPanel::UpdateViewport()
+{
+    setViewportMargins(LineNumberAreaWidth() + CycleCountAreaWidth(), 0, 0, 0);
+}
+
+void CShaderEditPanel::UpdateLineNumberArea(const QRect& rect, int dy)
+{
+    if (dy != 0)
+    {
+        m_pLineNumberArea->scroll(0, dy);
+        m_pCycleCountArea->scroll(0, dy);
+    }
+    else
+    {
+        m_pLineNumberArea->update(0, rect.y(), m_pLineNumberArea->width(), rect.height());
+        m_pCycleCountArea->update(0, rect.y(), m_pCycleCountArea->width(), rect.height());
+    }
+    UpdateViewport();
+}
+
+void CShaderEditPanel::PlaceMargins()
+{
+    const QRect cr = contentsRect();
+    const int lineWidth = LineNumberAreaWidth();
+    m_pLineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineWidth, cr.height()));
+    m_pCycleCountArea->setGeometry(
+        QRect(cr.left() + lineWidth, cr.top(), CycleCountAreaWidth(), cr.height()));
+}
+
+void CShaderEditPanel::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    PlaceMargins();
+}
+
+void CShaderEditPanel::PaintEvent(QPaintEvent* event, EPaintEvent kind)
+{
+    const int offset = m_defineOverrides.getActiveDefinesCount();
+    PlaceMargins();
+
+    QWidget* area = nullptr;
+    QColor background;
+    switch (kind)
+    {
+    case LineNumbers:
+        area = m_pLineNumberArea;
+        background = QColor(Qt::lightGray);
+        break;
+    case CycleCounts:
+        area = m_pCycleCountArea;
+        background = QColor(191, 215, 215);
+        break;
+    }
+    if (!area)
+        return;
+
+    QPainter painter(area);
+    painter.fillRect(event->rect(), background);
+
+    const int fontHeight = fontMetrics().height();
+    QTextBlock block = firstVisibleBlock();
+    int number = block.blockNumber();
+    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + int(blockBoundingRect(block).height());
+    while (block.isValid() && top <= event->rect().bottom())
+    {
+        if (block.isVisible() && bottom >= event->rect().top())
+        {
+            const int line = number + 1 + offset;
+            QString text;
+            if (kind == LineNumbers)
+            {
+                text = QString::number(line);
+                const int y = top + fontHeight / 2 - 4;
+                if (m_markedLines.contains(unsigned(line) | CompileOutput::c_errorFlag))
+                    painter.drawImage(QPoint(0, y), ErrorIcon());
+                else if (m_markedLines.contains(unsigned(line) | CompileOutput::c_warningFlag))
+                    painter.drawImage(QPoint(0, y), WarningIcon());
+            }
+            else
+            {
+                const auto count = m_lineCycles.constFind(line);
+                if (count != m_lineCycles.constEnd() && *count >= 1)
+                    text = QString::number(*count);
+            }
+            painter.setPen(Qt::black);
+            painter.drawText(-4, top, area->width() - 5, fontHeight, Qt::AlignRight, text);
+        }
+        block = block.next();
+        top = bottom;
+        bottom = top + int(blockBoundingRect(block).height());
+        ++number;
+    }
+}
+
+void CShaderEditPanel::updateFinishedCompile(const CompileOutput& output)
+{
+    for (auto it = output.lineCycles.constBegin(); it != output.lineCycles.constEnd(); ++it)
+        m_lineCycles.insert(output.firstLine + it.key(), it.value());
+    for (const unsigned int marked : output.markedLines)
+        m_markedLines.insert(unsigned(output.firstLine) + marked);
+    m_pCycleCountArea->update();
+    m_pLineNumberArea->update();
+    UpdateViewport();
+}
+
+void CShaderEditPanel::cleanLineInfo()
+{
+    m_lineCycles.clear();
+    m_markedLines.clear();
+    m_pCycleCountArea->update();
+    m_pLineNumberArea->update();
+    UpdateViewport();
+}
+
+void CShaderEditPanel::SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list)
+{
+    switch (kind)
+    {
+    case CursorMatch:
+        m_cursorMatches = list;
+        break;
+    case FindResults:
+        m_findResults = list;
+        break;
+    case BraceMatch:
+        m_braceMatches = list;
+        break;
+    }
+    setExtraSelections(m_findResults + m_cursorMatches + m_braceMatches);
+}

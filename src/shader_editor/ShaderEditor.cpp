@@ -1,0 +1,607 @@
+// The tabbed shader editor: construction, tabs, files and relaying panel state.
+#include "shader_editor/ShaderEditor.h"
+
+#include "shader_editor/ShaderEditComponentStrings.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditorDelegate.h"
+#include "shader_editor/ShaderEditorTabBar.h"
+#include "shader_editor/ShaderEditorTabWidget.h"
+#include "shader_editor/ShaderFileWriter.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegExp>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int c_buttonSave = 0x800;
+constexpr int c_buttonCancel = 0x400000;
+const char c_panelName[] = "EditPanel";
+
+QString NewFileText()
+{
+    return CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eNewFile);
+}
+
+QString WithoutModifiedMark(QString title)
+{
+    if (title.endsWith(QLatin1String(" *")))
+        title.chop(2);
+    return title;
+}
+} // namespace
+
+QString CreateNewFileDuplication(int n)
+{
+    if (n < 1)
+        return NewFileText();
+    return QStringLiteral("%1 (%2)").arg(NewFileText()).arg(n);
+}
+
+int ExtractNewFileDuplication(const QString& title)
+{
+    QRegExp pattern(QStringLiteral(".*\\((\\d+)\\)"), Qt::CaseSensitive);
+    if (pattern.indexIn(title) < 0)
+        return 0;
+    return pattern.cap(1).toInt();
+}
+
+CShaderEditor::CShaderEditor(EPanelFormat format, IShaderEditorDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_pDelegate(delegate)
+{
+    if (format != SinglePanel)
+    {
+        CreateTabbedUI();
+        ConnectTabbedUI();
+        CreateUI();
+        ConnectUI();
+    }
+    else
+    {
+        CreateSingleUI();
+        CreateUI();
+        ConnectUI();
+        ConnectPanel(m_pSinglePanel);
+    }
+    m_pTypingTimer = new QTimer(this);
+    m_pTypingTimer->setSingleShot(true);
+    connect(m_pTypingTimer, &QTimer::timeout, this, &CShaderEditor::onTypingTimerTimeout);
+    m_pTypingTimer->stop();
+}
+
+CShaderEditor::~CShaderEditor() = default;
+
+void CShaderEditor::CreateTabbedUI()
+{
+    m_pTabWidget = new CShaderEditorTabWidget(this);
+    m_pTabWidget->setDocumentMode(true);
+    m_pTabWidget->setTabsClosable(true);
+    m_pTabWidget->setUsesScrollButtons(true);
+    m_pTabWidget->setMovable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pTabWidget);
+}
+
+void CShaderEditor::ConnectTabbedUI()
+{
+    connect(m_pTabWidget, &QTabWidget::tabCloseRequested, this,
+            qOverload<int>(&CShaderEditor::OnCloseTabRequest));
+    connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CShaderEditor::OnPanelChanged);
+    connect(m_pTabWidget, &CShaderEditorTabWidget::TabBarDoubleClicked, this,
+            &CShaderEditor::OnTabBarDoubleClicked);
+}
+
+void CShaderEditor::CreateSingleUI()
+{
+    m_pSinglePanel = new CShaderEditPanel(this, QString());
+    m_pSinglePanel->SetContent("");
+    m_pSinglePanel->setObjectName(QLatin1String(c_panelName));
+    m_pSinglePanel->m_bCompileEnabled = true;
+    OnPanelChanged(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pSinglePanel);
+}
+
+void CShaderEditor::CreateUI()
+{
+    setObjectName(QStringLiteral("ShaderEditor"));
+    m_pCursorMatchTimer = new QTimer(this);
+    m_pCursorMatchTimer->setSingleShot(true);
+}
+
+void CShaderEditor::ConnectUI()
+{
+    connect(CShaderEditController::GetController(), &CShaderEditController::EditorSettingsChanged, this,
+            &CShaderEditor::OnEditorSettingsChanged);
+    connect(m_pCursorMatchTimer, &QTimer::timeout, this, &CShaderEditor::OnHighlightCursorMatches);
+    if (m_pTabWidget)
+        connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CShaderEditor::sig_selectedTabChanged);
+}
+
+void CShaderEditor::ConnectPanel(CShaderEditPanel* panel)
+{
+    connect(panel, &QPlainTextEdit::modificationChanged, this,
+            qOverload<bool>(&CShaderEditor::OnPanelContentChanged));
+    connect(panel, &CShaderEditPanel::SourceFileChanged, this, &CShaderEditor::OnPanelSourceFileChanged);
+    connect(panel, &QPlainTextEdit::cursorPositionChanged, this,
+            qOverload<>(&CShaderEditor::OnPanelCursorPositionChanged));
+    connect(panel->document(), &QTextDocument::cursorPositionChanged, this,
+            qOverload<const QTextCursor&>(&CShaderEditor::OnPanelCursorPositionChanged));
+    connect(panel->document(), &QTextDocument::contentsChange, this, &CShaderEditor::onPanelContentsChanged);
+    connect(panel, &CShaderEditPanel::RequestClose, this, &CShaderEditor::OnCloseTab);
+    connect(panel, &QPlainTextEdit::redoAvailable, this, &CShaderEditor::RedoAvailable);
+    connect(panel, &QPlainTextEdit::undoAvailable, this, &CShaderEditor::UndoAvailable);
+    connect(panel, &QPlainTextEdit::copyAvailable, this, &CShaderEditor::SelectionAvailable);
+    connect(panel, &CShaderEditPanel::sig_compileContents, this,
+            &CShaderEditor::sig_panelRequestCompileContents);
+    connect(this, &CShaderEditor::EnableOverwrite, panel, &CShaderEditPanel::OnEnableOverwrite);
+    connect(panel, &CShaderEditPanel::ReloadFailed, this, &CShaderEditor::OnPanelReloadFailed);
+}
+
+CShaderEditPanel* CShaderEditor::PanelOfPage(QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    return page->findChild<CShaderEditPanel*>(QLatin1String(c_panelName));
+}
+
+int CShaderEditor::TabOfPanel(const CShaderEditPanel* panel) const
+{
+    if (!m_pTabWidget || !panel || !panel->parentWidget())
+        return -1;
+    return m_pTabWidget->indexOf(panel->parentWidget());
+}
+
+int CShaderEditor::TabCount() const
+{
+    return m_pTabWidget ? m_pTabWidget->count() : 0;
+}
+
+CShaderEditPanel* CShaderEditor::CurrentEditPanel() const
+{
+    if (m_pSinglePanel)
+        return m_pSinglePanel;
+    return PanelOfPage(m_pTabWidget->currentWidget());
+}
+
+CShaderEditPanel* CShaderEditor::GetEditPanelAtIndex(int index) const
+{
+    if (m_pSinglePanel)
+        return m_pSinglePanel;
+    if (m_pTabWidget->currentIndex() < 0)
+        return nullptr;
+    return PanelOfPage(m_pTabWidget->widget(index));
+}
+
+int CShaderEditor::GetEditPanelIndex() const
+{
+    return m_pTabWidget ? m_pTabWidget->currentIndex() : 0;
+}
+
+QString CShaderEditor::GetEditPanelTextAtIndex(int index) const
+{
+    if (m_pSinglePanel)
+        return m_pSinglePanel->toPlainText();
+    return m_pTabWidget->tabText(index);
+}
+
+CDefinesOverrideDialogData* CShaderEditor::GetEditPanelDefineDataAtIndex(int index) const
+{
+    CShaderEditPanel* panel = GetEditPanelAtIndex(index);
+    return panel ? &panel->m_defineOverrides : nullptr;
+}
+
+void CShaderEditor::ChangePanel(int index)
+{
+    if (m_pTabWidget)
+        m_pTabWidget->setCurrentIndex(index);
+    else
+        OnPanelChanged(0);
+}
+
+void CShaderEditor::SetContent(const char* text, ESyntaxMode::Type mode, EAccessMode access)
+{
+    if (!m_pSinglePanel)
+        return;
+    m_pSinglePanel->SetContent(text);
+    if (access == ReadOnly)
+        m_pSinglePanel->setReadOnly(true);
+    m_pSinglePanel->setSyntaxMode(mode);
+}
+
+void CShaderEditor::SetTabTitle(int index, const QString& name, bool readOnly, bool modified)
+{
+    if (!m_pTabWidget)
+        return;
+    QString title = name;
+    if (readOnly)
+        title +=
+            QLatin1Char(' ') + CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eReadOnly);
+    if (modified)
+        title += QLatin1String(" *");
+    m_pTabWidget->setTabText(index, title);
+}
+
+CShaderEditPanel* CShaderEditor::AddTab(const QString& title, const char* content, const QString& filePath)
+{
+    if (!content)
+        return AddTab(title, QByteArray(), filePath);
+    return AddTab(title, QByteArray(content), filePath);
+}
+
+CShaderEditPanel* CShaderEditor::AddTab(const QString& title, const QByteArray& content,
+                                        const QString& filePath)
+{
+    if (!m_pTabWidget)
+        return nullptr;
+    const bool wasEmpty = m_pTabWidget->count() == 0;
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* panel = new CShaderEditPanel(page, filePath);
+    panel->setObjectName(QLatin1String(c_panelName));
+    layout->addWidget(panel);
+
+    ConnectPanel(panel);
+
+    const int index = m_pTabWidget->addTab(page, title);
+    m_pTabWidget->setTabToolTip(index, filePath);
+    m_pTabWidget->setCurrentIndex(index);
+    SetTabTitle(index, title, !panel->IsWritable(), panel->HasChanges());
+
+    if (!content.isNull())
+    {
+        panel->SetContent(content);
+        panel->SetCursorToStart();
+    }
+    panel->setFocus();
+    if (wasEmpty)
+        emit StateChanged(2);
+    emit UndoAvailable(panel->document()->isUndoAvailable());
+    emit RedoAvailable(panel->document()->isRedoAvailable());
+    return panel;
+}
+
+void CShaderEditor::onNewFileWithPathtoTemplate(const QString& templatePath, const QString& extension)
+{
+    if (!m_pTabWidget)
+        return;
+    const QRegExp pattern(NewFileText() + QLatin1String(".*"), Qt::CaseSensitive);
+    int n = 0;
+    for (int i = 0; i < m_pTabWidget->count(); ++i)
+    {
+        const QString title = m_pTabWidget->tabText(i);
+        if (pattern.indexIn(title) < 0)
+            continue;
+        const int m = ExtractNewFileDuplication(title);
+        n = m >= 1 ? m + 1 : 1;
+    }
+    const QString title =
+        (n < 1 ? NewFileText() : CreateNewFileDuplication(n)) + QLatin1Char('.') + extension;
+
+    QByteArray content;
+    if (!templatePath.isEmpty())
+    {
+        QFile file(templatePath);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        {
+            QTextStream stream(&file);
+            content = stream.readAll().toUtf8();
+        }
+    }
+    CShaderEditPanel* panel = AddTab(title, content.isNull() ? QByteArray("") : content, QString());
+    if (panel)
+        panel->document()->setModified(true);
+}
+
+void CShaderEditor::OnTabBarDoubleClicked()
+{
+    onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+}
+
+bool CShaderEditor::LoadShaderFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Every byte goes to the panel: a NUL in the file does not cut the text short.
+    const QByteArray bytes = file.readAll();
+    AddTab(QFileInfo(path).fileName(), bytes, path);
+    file.close();
+    return true;
+}
+
+bool CShaderEditor::OnOpenFile(const QString& path)
+{
+    const QString nativePath = QDir::toNativeSeparators(path);
+    for (int i = 0; i < TabCount(); ++i)
+    {
+        CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
+        if (panel && panel->GetFileName() == nativePath)
+        {
+            m_pTabWidget->setCurrentIndex(i);
+            return true;
+        }
+    }
+    if (!LoadShaderFromFile(nativePath))
+    {
+        if (m_pDelegate)
+            m_pDelegate->IOError(nativePath, QString());
+        return false;
+    }
+    emit FileOpened(nativePath);
+    return true;
+}
+
+bool CShaderEditor::OnOpenFile()
+{
+    // Without a delegate there is no dialog to ask: as if it were cancelled.
+    QStringList paths;
+    if (!m_pDelegate || !m_pDelegate->DoFileOpen(paths))
+        return true;
+    bool ok = true;
+    for (const QString& path : paths)
+        ok = OnOpenFile(path) && ok;
+    return ok;
+}
+
+bool CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path)
+{
+    QString error;
+    if (ShaderFileWriter::WriteText(path, panel->toPlainText(), error))
+        return true;
+    if (m_pDelegate)
+        m_pDelegate->IOError(path, error);
+    return false;
+}
+
+bool CShaderEditor::SaveTab(int index)
+{
+    if (index == -1)
+        return true;
+    CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
+    if (!panel)
+        return true;
+    if (panel->GetFileName().isEmpty())
+        return SaveTabAs(index);
+    if (!WritePanel(panel, panel->GetFileName()))
+        return false;
+    panel->SetContentsSaved();
+    OnPanelContentChanged(false, panel);
+    return true;
+}
+
+bool CShaderEditor::SaveTabAs(int index)
+{
+    if (index == -1)
+        return true;
+    CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
+    if (!panel)
+        return true;
+    QString suggested = panel->GetFileName();
+    if (suggested.isEmpty())
+        suggested = WithoutModifiedMark(m_pTabWidget->tabText(index));
+    QString path;
+    // Without a delegate there is no dialog to ask: as if it were cancelled.
+    if (!m_pDelegate || !m_pDelegate->DoFileSaveAs(path, suggested))
+        return true;
+    if (!WritePanel(panel, path))
+        return false;
+    panel->SetContentsSaved();
+    panel->SetFileName(path);
+    return true;
+}
+
+bool CShaderEditor::OnSaveCurrentTab()
+{
+    return m_pTabWidget ? SaveTab(m_pTabWidget->currentIndex()) : true;
+}
+
+bool CShaderEditor::OnSaveCurrentTabAs()
+{
+    return m_pTabWidget ? SaveTabAs(m_pTabWidget->currentIndex()) : true;
+}
+
+bool CShaderEditor::OnSaveAllTabs()
+{
+    bool ok = true;
+    for (int i = 0; i < TabCount(); ++i)
+        ok = SaveTab(i) && ok;
+    return ok;
+}
+
+bool CShaderEditor::OnCloseTabRequest(int index)
+{
+    return OnCloseTabRequest(index, false);
+}
+
+bool CShaderEditor::OnCloseTabRequest(int index, bool force)
+{
+    if (!m_pTabWidget)
+        return true;
+    QWidget* page = m_pTabWidget->widget(index);
+    CShaderEditPanel* panel = PanelOfPage(page);
+    if (!panel)
+        return true;
+    if (panel->HasChanges() && !force)
+    {
+        // Without a delegate nobody can be asked: the tab stays, as after Cancel.
+        if (!m_pDelegate)
+            return false;
+        const int answer = m_pDelegate->DoModifiedDocumentRequest(panel->IsWritable());
+        if (answer == c_buttonCancel)
+            return false;
+        if (answer == c_buttonSave)
+        {
+            // A save that failed or whose dialog was cancelled keeps the tab,
+            // so the unsaved text is not lost.
+            if (!SaveTab(index) || panel->HasChanges())
+                return false;
+        }
+    }
+    emit sig_panelClosed(panel->GetIdentifier().GetHash());
+    emit FileClosed(panel->GetFileName());
+    panel->deleteLater();
+    m_pTabWidget->removeTab(index);
+    page->deleteLater();
+    if (m_pTabWidget->count() == 0)
+        emit StateChanged(1);
+    return true;
+}
+
+bool CShaderEditor::OnCloseCurrentTab()
+{
+    if (!m_pTabWidget)
+        return true;
+    return OnCloseTabRequest(m_pTabWidget->currentIndex(), false);
+}
+
+bool CShaderEditor::OnCloseTab()
+{
+    auto* panel = qobject_cast<CShaderEditPanel*>(sender());
+    const int index = TabOfPanel(panel);
+    if (index < 0)
+        return false;
+    return OnCloseTabRequest(index, true);
+}
+
+bool CShaderEditor::OnCloseAllTabs()
+{
+    return OnCloseAllTabs(true);
+}
+
+bool CShaderEditor::OnCloseAllTabs(bool prompt)
+{
+    while (TabCount() > 0)
+    {
+        const int count = TabCount();
+        OnCloseTabRequest(0, !prompt);
+        if (TabCount() == count)
+            return false;
+    }
+    return true;
+}
+
+void CShaderEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton &&
+        CShaderEditController::GetController()->EditorSettings().CloseTabsMiddleMouse)
+    {
+        if (QTabBar* bar = findChild<QTabBar*>())
+        {
+            const int index = bar->tabAt(mapFromGlobal(event->globalPos()));
+            if (index >= 0)
+                OnCloseTabRequest(index, false);
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CShaderEditor::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void CShaderEditor::OnPanelContentChanged(bool modified)
+{
+    OnPanelContentChanged(modified, qobject_cast<CShaderEditPanel*>(sender()));
+}
+
+void CShaderEditor::OnPanelContentChanged(bool modified, CShaderEditPanel* panel)
+{
+    if (m_pSinglePanel)
+    {
+        emit PanelModified(m_pSinglePanel, modified);
+        return;
+    }
+    if (!panel)
+        panel = qobject_cast<CShaderEditPanel*>(sender());
+    const int index = TabOfPanel(panel);
+    if (index < 0)
+        return;
+    QString title;
+    if (panel->GetFileName().isEmpty())
+        title = CreateNewFileDuplication(ExtractNewFileDuplication(m_pTabWidget->tabText(index)));
+    else
+        title = QFileInfo(panel->GetFileName()).fileName();
+    SetTabTitle(index, title, !panel->IsWritable(), modified);
+    emit PanelModified(panel, modified);
+}
+
+void CShaderEditor::OnPanelSourceFileChanged(const QString& fileName, bool readOnly)
+{
+    auto* panel = qobject_cast<CShaderEditPanel*>(sender());
+    const int index = TabOfPanel(panel);
+    if (index < 0)
+        return;
+    SetTabTitle(index, QFileInfo(fileName).fileName(), readOnly, panel->HasChanges());
+    m_pTabWidget->setTabToolTip(index, QDir::toNativeSeparators(fileName));
+    emit PanelAttributeChanged(panel, readOnly);
+}
+
+void CShaderEditor::OnPanelChanged(int index)
+{
+    if (index < 0)
+        return;
+    CShaderEditPanel* panel = m_pSinglePanel ? m_pSinglePanel : PanelOfPage(m_pTabWidget->widget(index));
+    if (!panel)
+        return;
+    emit UndoAvailable(panel->document()->isUndoAvailable());
+    emit RedoAvailable(panel->document()->isRedoAvailable());
+}
+
+void CShaderEditor::OnPanelReloadFailed(const QString& fileName, const QString& details)
+{
+    if (m_pDelegate)
+        m_pDelegate->IOError(fileName, details);
+}
+
+void CShaderEditor::hotExit(QByteArray* out)
+{
+    if (!out)
+        return;
+    QDataStream stream(out, QIODevice::WriteOnly);
+    for (int i = 0; i < TabCount(); ++i)
+    {
+        CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
+        if (!panel)
+            continue;
+        stream << panel->toPlainText() << panel->GetFileName()
+               << WithoutModifiedMark(m_pTabWidget->tabText(i)) << panel->HasChanges();
+    }
+}
+
+void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& fileName, QString title, bool modified)
+{
+    CShaderEditPanel* panel = AddTab(title, text.toUtf8(), fileName);
+    if (!panel)
+        return;
+    panel->document()->setModified(modified);
+    panel->m_bCompileEnabled = true;
+}
+
+void CShaderEditor::OnPrint()
+{
+    CShaderEditPanel* panel = CurrentEditPanel();
+    if (!m_pDelegate || !panel)
+        return;
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        panel->print(&printer);
+}

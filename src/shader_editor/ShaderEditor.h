@@ -1,0 +1,189 @@
+#pragma once
+
+#include "shader_editor/EditorSettings.h"
+#include "shader_editor/FindReplaceDelegate.h"
+#include "shader_editor/SyntaxMode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <bitset>
+
+class CDefinesOverrideDialogData;
+class CShaderEditPanel;
+class CShaderEditorTabWidget;
+class IShaderEditorDelegate;
+class QTimer;
+
+/** "New File" for n below 1, otherwise "New File (n)". */
+QString CreateNewFileDuplication(int n);
+/** The last parenthesised number of title, or 0. */
+int ExtractNewFileDuplication(const QString& title);
+
+/**
+ * The shader editor: one panel, or a tab per open document. It opens files
+ * into tabs, names untitled tabs, keeps titles in step with their panels,
+ * saves (atomically, as UTF-8), closes behind a save prompt and relays the
+ * panels' compile requests; dialogs and messages go through its delegate. It
+ * also carries the editing commands, the typing timer that turns edits into
+ * compile requests, cursor-word and bracket matching, and is the find dialog's
+ * target through IFindReplaceDelagte.
+ */
+class CShaderEditor : public QWidget, public IFindReplaceDelagte
+{
+    Q_OBJECT
+
+public:
+    enum EPanelFormat
+    {
+        SinglePanel = 0,
+        Tabbed = 1
+    };
+    enum EAccessMode
+    {
+        ReadOnly = 0,
+        ReadWrite = 1
+    };
+
+    struct TabFindAllResults
+    {
+        int tabIndex = -1;
+        QString name;
+        QList<QTextEdit::ExtraSelection> selections;
+    };
+
+    CShaderEditor(EPanelFormat format, IShaderEditorDelegate* delegate, QWidget* parent = nullptr);
+    ~CShaderEditor() override;
+
+    int TabCount() const;
+    /** The single panel, the current tab's panel, or null. */
+    CShaderEditPanel* CurrentEditPanel() const;
+    CShaderEditPanel* GetEditPanelAtIndex(int index) const;
+    int GetEditPanelIndex() const;
+    QString GetEditPanelTextAtIndex(int index) const;
+    CDefinesOverrideDialogData* GetEditPanelDefineDataAtIndex(int index) const;
+    void ChangePanel(int index);
+    /** Single-panel form: text, access and language mode of the panel. */
+    void SetContent(const char* text, ESyntaxMode::Type mode, EAccessMode access);
+
+    /** Adds a tab with a new panel for filePath (empty: untitled); content
+     * null keeps the document empty. */
+    CShaderEditPanel* AddTab(const QString& title, const char* content, const QString& filePath);
+    /** As above with every byte of content, a NUL included. */
+    CShaderEditPanel* AddTab(const QString& title, const QByteArray& content, const QString& filePath);
+    void SetTabTitle(int index, const QString& name, bool readOnly, bool modified);
+    bool LoadShaderFromFile(const QString& path);
+    bool SaveTab(int index);
+    bool SaveTabAs(int index);
+    /** Writes one record per tab: text, file name, title, modified. */
+    void hotExit(QByteArray* out);
+    void hotExitOpenDoc(const QString& text, const QString& fileName, QString title, bool modified);
+
+    // The editor's side of the find dialog.
+    void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& list) override;
+    void ClearExtraSelection() override;
+    QPlainTextEdit* RequestTarget() override;
+    QTextCharFormat RequestResultFormat() override;
+    QString InitialQuery() override;
+    bool CanReplace() override;
+    void ProcessText(const QString& text) override;
+
+    void ClearCursorMatch();
+    void ClearBraceMatch();
+    /** Every match in every tab; the matches become each tab's find highlights. */
+    QList<TabFindAllResults> findInAllTabs(const QString& text, const std::bitset<9>& options);
+
+signals:
+    void LineChanged(int line);
+    void ColChanged(int column);
+    void OverwriteModeChanged(QString mode);
+    void EnableOverwrite(bool on);
+    void StateChanged(int state);
+    void FileOpened(QString path);
+    void FileClosed(QString path);
+    void InvalidateCompileOutput();
+    void PanelModified(const CShaderEditPanel* panel, bool modified);
+    void PanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
+    void UndoAvailable(bool available);
+    void RedoAvailable(bool available);
+    void SelectionAvailable(bool available);
+    void sig_panelClosed(uint identifier);
+    void sig_panelRequestCompileContents(uint identifier, QString text, QString directory,
+                                         ESyntaxMode::Type mode);
+    void sig_selectedTabChanged(int index);
+
+public slots:
+    bool OnCloseTabRequest(int index, bool force);
+    bool OnCloseTabRequest(int index);
+    void OnPanelContentChanged(bool modified, CShaderEditPanel* panel);
+    void OnPanelContentChanged(bool modified);
+    void OnPanelChanged(int index);
+    void OnPanelSourceFileChanged(const QString& fileName, bool readOnly);
+    void OnTabBarDoubleClicked();
+    void onNewFileWithPathtoTemplate(const QString& templatePath, const QString& extension);
+    bool OnOpenFile();
+    bool OnOpenFile(const QString& path);
+    bool OnSaveCurrentTab();
+    bool OnSaveCurrentTabAs();
+    bool OnSaveAllTabs();
+    bool OnCloseCurrentTab();
+    bool OnCloseTab();
+    bool OnCloseAllTabs(bool prompt);
+    bool OnCloseAllTabs();
+    void OnPrint();
+
+    void OnUndo();
+    void OnRedo();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnDelete();
+    void OnSelectAll();
+    void OnCommentSelection();
+    void OnUncommentSelection();
+    void onPanelContentsChanged(int pos, int deleted, int added);
+    void onTypingTimerTimeout();
+    void OnPanelCursorPositionChanged();
+    void OnPanelCursorPositionChanged(const QTextCursor& cursor);
+    void OnHighlightCursorMatches();
+    void OnEditorSettingsChanged(const Settings::SEditor& settings);
+    void OnHighlightMatchingBraces();
+    void OnJumpToLine(int iLine, int iCol);
+    void onJumpToTab(int index, int line, int column);
+    void OnToggleOverwriteMode();
+    void OnZoomPanelIn();
+    void OnZoomPanelOut();
+    void onFindReplaceDialogClosed();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void OnPanelReloadFailed(const QString& fileName, const QString& details);
+
+private:
+    void CreateTabbedUI();
+    void ConnectTabbedUI();
+    void CreateSingleUI();
+    void CreateUI();
+    void ConnectUI();
+    void ConnectPanel(CShaderEditPanel* panel);
+    static CShaderEditPanel* PanelOfPage(QWidget* page);
+    int TabOfPanel(const CShaderEditPanel* panel) const;
+    bool WritePanel(CShaderEditPanel* panel, const QString& path);
+    QTextCharFormat CursorMatchFormat() const;
+    void ZoomCurrentPanel(int step);
+
+    IShaderEditorDelegate* m_pDelegate = nullptr;
+    CShaderEditPanel* m_pSinglePanel = nullptr;
+    CShaderEditorTabWidget* m_pTabWidget = nullptr;
+    QTimer* m_pCursorMatchTimer = nullptr;
+    bool m_bOverwrite = false;
+    QPointer<QTimer> m_pTypingTimer;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+
+/**
+ * What the tabbed shader editor asks of its host for dialogs and messages.
+ * The editor never owns or deletes its delegate. Button codes are the
+ * standard message-box ones: 0x800 Save, 0x800000 Discard, 0x400000 Cancel.
+ */
+class IShaderEditorDelegate
+{
+public:
+    /** Asks whether to save a modified document before it closes; writable
+     * tells whether Save can be offered. Returns the pressed button. */
+    virtual int DoModifiedDocumentRequest(bool writable) = 0;
+    /** Runs a print dialog; returns its result. */
+    virtual int DoPrintDialog(QPrinter* printer, bool hasSelection) = 0;
+    /** Asks for a file to save to; false when cancelled. */
+    virtual bool DoFileSaveAs(QString& path, const QString& suggested) = 0;
+    /** Asks for files to open, appending them to paths; false when cancelled. */
+    virtual bool DoFileOpen(QStringList& paths) = 0;
+    /** Reports a file that could not be read or written. */
+    virtual void IOError(const QString& file, const QString& details) = 0;
+
+protected:
+    ~IShaderEditorDelegate() = default;
+};

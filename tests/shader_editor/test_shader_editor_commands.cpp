@@ -1,0 +1,335 @@
+// The shader editor's commands and find-target side: comment and uncomment,
+// the typing timer's single compile request, cursor-word and bracket
+// highlights, cursor position signals, overwrite, zoom and the find dialog.
+#include "FakeEditorDelegate.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_commands"));
+
+void SetFlags(bool cursorMatch, bool highlightFind)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SEditor settings = controller->EditorSettings();
+    settings.PerformCursorMatch = cursorMatch;
+    settings.HighlightFindResults = highlightFind;
+    controller->SetEditorSettings(settings,
+                                  EditorMask::PerformCursorMatch | EditorMask::HighlightFindResults);
+}
+
+class ShaderEditorCommands : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetFlags(true, true);
+        m_editor = std::make_unique<CShaderEditor>(CShaderEditor::Tabbed, &m_delegate);
+        m_editor->AddTab(QStringLiteral("t.fsh"), "", QString());
+    }
+    CShaderEditPanel* Panel() const { return m_editor->CurrentEditPanel(); }
+    void SetText(const char* text) { Panel()->SetContent(text); }
+    QString Text() const { return Panel()->toPlainText(); }
+    void Select(int anchor, int position)
+    {
+        QTextCursor cursor = Panel()->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        Panel()->setTextCursor(cursor);
+    }
+    void Place(int position) { Select(position, position); }
+    QList<QPair<int, int>> Shown() const
+    {
+        QList<QPair<int, int>> ranges;
+        for (const QTextEdit::ExtraSelection& s : Panel()->extraSelections())
+            ranges.append({s.cursor.selectionStart(), s.cursor.selectionEnd()});
+        return ranges;
+    }
+
+    CFakeEditorDelegate m_delegate;
+    std::unique_ptr<CShaderEditor> m_editor;
+};
+
+TEST_F(ShaderEditorCommands, CommentAndUncommentWithinOneLine)
+{
+    SetText("x abc y");
+    Select(2, 5);
+    m_editor->OnCommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("x /*abc*/ y"));
+
+    Select(2, 9); // the marks selected with the text
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("x abc y"));
+
+    Select(5, 2);
+    m_editor->OnCommentSelection();
+    Select(4, 7); // only the text inside the marks
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("x abc y"));
+
+    Select(0, 1); // no marks around: nothing changes
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("x abc y"));
+}
+
+TEST_F(ShaderEditorCommands, CommentAndUncommentWholeLines)
+{
+    SetText("l1\nline2\nline3\nline4\nl5\n");
+    Select(5, 19); // middle of line 2 to the middle of line 4
+    m_editor->OnCommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("l1\n//line2\n//line3\n//line4\nl5\n"));
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("l1\nline2\nline3\nline4\nl5\n"));
+
+    Select(3, 21); // ends at the very start of line 5
+    m_editor->OnCommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("l1\n//line2\n//line3\n//line4\nl5\n"));
+    Panel()->undo();
+    EXPECT_EQ(Text(), QStringLiteral("l1\nline2\nline3\nline4\nl5\n")) << "one undo step";
+
+    SetText("  //a\n//b\n");
+    Select(0, 8);
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("  //a\nb\n"));
+}
+
+TEST_F(ShaderEditorCommands, NoSelectionChangesNothingAndAddsNoUndoStep)
+{
+    SetText("abc\ndef");
+    Place(1);
+    m_editor->OnCommentSelection();
+    m_editor->OnUncommentSelection();
+    EXPECT_EQ(Text(), QStringLiteral("abc\ndef"));
+    EXPECT_FALSE(Panel()->document()->isUndoAvailable());
+}
+
+TEST_F(ShaderEditorCommands, PlainCommands)
+{
+    SetText("hello world");
+    m_editor->OnSelectAll();
+    EXPECT_EQ(Panel()->textCursor().selectedText(), QStringLiteral("hello world"));
+    Select(5, 11);
+    m_editor->OnDelete();
+    EXPECT_EQ(Text(), QStringLiteral("hello"));
+    m_editor->OnUndo();
+    EXPECT_EQ(Text(), QStringLiteral("hello world"));
+    m_editor->OnRedo();
+    EXPECT_EQ(Text(), QStringLiteral("hello"));
+    Place(0);
+    m_editor->OnDelete(); // nothing selected
+    EXPECT_EQ(Text(), QStringLiteral("hello"));
+}
+
+TEST_F(ShaderEditorCommands, OneCompileRequestHalfASecondAfterTheLastKeystroke)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.vsh"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("void main() {}\n");
+    }
+    // As the main window does: a panel opened from a file asks for compiles.
+    QObject::connect(m_editor.get(), &CShaderEditor::FileOpened,
+                     [this](const QString&) { m_editor->CurrentEditPanel()->m_bCompileEnabled = true; });
+    QSignalSpy requests(m_editor.get(), &CShaderEditor::sig_panelRequestCompileContents);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(m_editor->OnOpenFile(path));
+    ASSERT_TRUE(requests.wait(3000)) << "loading a file asks for one compile";
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_EQ(requests.size(), 1);
+    requests.clear();
+
+    m_editor->show();
+    Panel()->setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(Panel(), Qt::Key_A, Qt::NoModifier, 20);
+    clock.restart();
+    EXPECT_TRUE(requests.isEmpty());
+    ASSERT_TRUE(requests.wait(3000));
+    EXPECT_GE(clock.elapsed(), 450);
+    QTest::qWait(700);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][1].toString(), QStringLiteral("aaaaaaaaaavoid main() {}\n"));
+    EXPECT_EQ(requests[0][0].toUInt(), Panel()->GetIdentifier().GetHash());
+
+    // The untitled tab never asks.
+    requests.clear();
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    QTest::keyClick(Panel(), Qt::Key_B);
+    QTest::qWait(700);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+TEST_F(ShaderEditorCommands, CursorWordMatchesWholeWordsCaseSensitively)
+{
+    SetText("vec4 a = vec4(1); vec4Array b; VEC4 c; x1 = 12 + x1;");
+    Place(10);
+    m_editor->OnHighlightCursorMatches();
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{0, 4}, {9, 13}}));
+    EXPECT_EQ(Panel()->extraSelections()[0].format.background().color(),
+              CShaderEditController::GetController()->EditorSettings().CursorMatchColour);
+
+    Select(0, 2); // a selection keeps the highlights
+    m_editor->OnHighlightCursorMatches();
+    EXPECT_EQ(Shown().size(), 2);
+
+    const int digits = Text().indexOf(QStringLiteral("12")) + 1;
+    Place(digits); // a number does not qualify
+    m_editor->OnHighlightCursorMatches();
+    EXPECT_TRUE(Shown().isEmpty());
+
+    Place(Text().indexOf(QStringLiteral("x1")) + 1);
+    m_editor->OnHighlightCursorMatches();
+    EXPECT_EQ(Shown().size(), 2);
+
+    SetText("word   other");
+    Place(6); // in the blanks after a word
+    m_editor->OnHighlightCursorMatches();
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ShaderEditorCommands, CursorMovesReportPositionAndStartTheMatchTimer)
+{
+    SetText("vec4 a;\nvec4 b;");
+    QSignalSpy lines(m_editor.get(), &CShaderEditor::LineChanged);
+    QSignalSpy columns(m_editor.get(), &CShaderEditor::ColChanged);
+    Place(3);
+    Place(0);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last()[0].toInt(), 1);
+    EXPECT_EQ(columns.last()[0].toInt(), 1);
+    Place(10);
+    EXPECT_EQ(lines.last()[0].toInt(), 2);
+    EXPECT_EQ(columns.last()[0].toInt(), 3);
+    QTest::qWait(250);
+    EXPECT_EQ(Shown().size(), 2) << "the word under the cursor after 100 ms";
+
+    SetFlags(false, true);
+    EXPECT_TRUE(Shown().isEmpty()) << "switching matching off clears the highlights";
+    Place(1);
+    QTest::qWait(250);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ShaderEditorCommands, BracketMatchingIgnoresNesting)
+{
+    SetText("( ( ) x");
+    Place(0);
+    m_editor->OnHighlightMatchingBraces();
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{0, 1}, {4, 5}}));
+    const QTextCharFormat format = Panel()->extraSelections()[0].format;
+    EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(format.fontWeight(), 87);
+    EXPECT_TRUE(format.fontUnderline());
+
+    Place(4); // closing: backwards to the nearest opening
+    m_editor->OnHighlightMatchingBraces();
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{4, 5}, {2, 3}}));
+
+    Place(5); // just after a bracket
+    m_editor->OnHighlightMatchingBraces();
+    EXPECT_TRUE(Shown().isEmpty());
+
+    SetText("{ [ }");
+    Place(2);
+    m_editor->OnHighlightMatchingBraces();
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{2, 3}}));
+}
+
+TEST_F(ShaderEditorCommands, OverwriteZoomAndJumping)
+{
+    QSignalSpy modes(m_editor.get(), &CShaderEditor::OverwriteModeChanged);
+    m_editor->OnToggleOverwriteMode();
+    EXPECT_TRUE(Panel()->overwriteMode());
+    m_editor->OnToggleOverwriteMode();
+    EXPECT_FALSE(Panel()->overwriteMode());
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0][0].toString(), QStringLiteral("OVR"));
+    EXPECT_EQ(modes[1][0].toString(), QStringLiteral("INS"));
+
+    QFont font = Panel()->font();
+    font.setPointSize(47);
+    Panel()->setFont(font);
+    m_editor->OnZoomPanelIn();
+    m_editor->OnZoomPanelIn();
+    EXPECT_EQ(Panel()->font().pointSize(), 48);
+    font.setPointSize(7);
+    Panel()->setFont(font);
+    m_editor->OnZoomPanelOut();
+    m_editor->OnZoomPanelOut();
+    EXPECT_EQ(Panel()->font().pointSize(), 6);
+
+    SetText("a\nbcd\nefg");
+    m_editor->OnJumpToLine(2, 1);
+    EXPECT_EQ(Panel()->textCursor().position(), 3);
+    m_editor->onJumpToTab(0, 2, 3); // 0-based line, 1-based column
+    EXPECT_EQ(Panel()->textCursor().position(), 8);
+}
+
+TEST_F(ShaderEditorCommands, FindTargetSide)
+{
+    SetText("first\nsecond");
+    EXPECT_EQ(m_editor->RequestTarget(), Panel());
+    EXPECT_TRUE(m_editor->CanReplace());
+    EXPECT_TRUE(m_editor->InitialQuery().isEmpty());
+    Select(2, 9);
+    EXPECT_EQ(m_editor->InitialQuery(), QStringLiteral("rst") + QChar(0x2029) + QStringLiteral("sec"));
+    EXPECT_EQ(m_editor->RequestResultFormat().background().color(),
+              CShaderEditController::GetController()->EditorSettings().FindResultColour);
+
+    const auto matches = Panel()->findAll(QStringLiteral("s"), FindOptFlags());
+    m_editor->SetExtraSelection(matches);
+    EXPECT_EQ(Shown().size(), 2);
+    SetFlags(true, false);
+    EXPECT_TRUE(Shown().isEmpty()) << "switching highlighting off removes the shown matches";
+    m_editor->SetExtraSelection(matches);
+    EXPECT_TRUE(Shown().isEmpty());
+    SetFlags(true, true);
+
+    // The find dialog searching through the editor.
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(eFindForward));
+    dialog.SetDelegate(m_editor.get());
+    QTextCursor unused;
+    EXPECT_TRUE(dialog.DoFind(QStringLiteral("s"), FindOptFlags(eFindQuick), unused));
+    EXPECT_EQ(Shown().size(), 2);
+    m_editor->ClearExtraSelection();
+    EXPECT_TRUE(Shown().isEmpty());
+
+    CShaderEditor empty(CShaderEditor::Tabbed, &m_delegate);
+    EXPECT_EQ(empty.RequestTarget(), nullptr);
+    EXPECT_TRUE(empty.InitialQuery().isEmpty());
+    empty.OnCommentSelection();
+    empty.OnHighlightCursorMatches();
+}
+
+TEST_F(ShaderEditorCommands, FindInAllTabsHighlightsEveryTab)
+{
+    SetText("one two one");
+    m_editor->AddTab(QStringLiteral("second"), "two one", QString());
+    const auto results = m_editor->findInAllTabs(QStringLiteral("one"), FindOptFlags());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].tabIndex, 0);
+    EXPECT_EQ(results[0].name, m_editor->GetEditPanelTextAtIndex(0)) << "an untitled tab goes by its title";
+    EXPECT_EQ(results[0].selections.size(), 2);
+    EXPECT_EQ(results[1].selections.size(), 1);
+    EXPECT_EQ(m_editor->GetEditPanelAtIndex(0)->extraSelections().size(), 2);
+    m_editor->onFindReplaceDialogClosed();
+    EXPECT_TRUE(m_editor->GetEditPanelAtIndex(0)->extraSelections().isEmpty());
+    EXPECT_TRUE(m_editor->GetEditPanelAtIndex(1)->extraSelections().isEmpty());
+}
+} // namespace

@@ -1,0 +1,421 @@
+// The editor panel: language mode by suffix, indentation, compile requests,
+// reloading, searching, zoom, and its margins with the compile information
+// they show (widths, counts and markers offset by the shader's first line).
+#include "WidgetEnvironment.h"
+#include "compilers/CompileOutput.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderHighlightController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_panel"));
+
+void SetEditor(bool tabAsSpace, int tabSize)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SEditor settings = controller->EditorSettings();
+    settings.TreatTabAsSpace = tabAsSpace;
+    settings.TabSize = tabSize;
+    controller->SetEditorSettings(settings, EditorMask::TreatTabAsSpace | EditorMask::TabSize);
+}
+
+void Select(CShaderEditPanel& panel, int anchor, int position)
+{
+    QTextCursor cursor = panel.textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    panel.setTextCursor(cursor);
+}
+
+TEST(ShaderEditPanel, LanguageModeFollowsTheCompleteSuffixCaseSensitively)
+{
+    const struct
+    {
+        const char* name;
+        ESyntaxMode::Type mode;
+    } cases[] = {
+        {"kernel.cl", ESyntaxMode::OpenCL}, {"kernel.ocl", ESyntaxMode::OpenCL},
+        {"a.b.cl", ESyntaxMode::OpenCL},    {"effect.jex", ESyntaxMode::JEX2},
+        {"shader.vsh", ESyntaxMode::GLSL},  {"", ESyntaxMode::GLSL},
+        {"Effect.JEX", ESyntaxMode::GLSL},  {"x.clx", ESyntaxMode::GLSL},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CShaderEditPanel panel(nullptr, c.name[0] ? QStringLiteral("/nowhere/") + c.name : QString());
+        EXPECT_EQ(panel.getSyntaxMode(), c.mode);
+    }
+}
+
+TEST(ShaderEditPanel, EnterCopiesTheIndentationOfTheLineBefore)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("    indented\nplain");
+    QTextCursor cursor = panel.textCursor();
+    cursor.setPosition(12); // end of the first line
+    panel.setTextCursor(cursor);
+    QTest::keyClick(&panel, Qt::Key_Return);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("    indented\n    \nplain"));
+
+    cursor.movePosition(QTextCursor::End);
+    panel.setTextCursor(cursor);
+    QTest::keyClick(&panel, Qt::Key_Return);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("    indented\n    \nplain\n"));
+}
+
+TEST(ShaderEditPanel, TabAndShiftTabIndentAndUnindentTheSelectedLines)
+{
+    SetEditor(true, 4);
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("a\n\nc\nd");
+    Select(panel, 0, 5); // from line 1 into line 3
+    QTest::keyClick(&panel, Qt::Key_Tab);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("    a\n    \n    c\nd"));
+
+    Select(panel, 0, panel.toPlainText().indexOf(QLatin1Char('c')) + 1);
+    QTest::keyClick(&panel, Qt::Key_Backtab);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("a\n\nc\nd"));
+
+    // One undo step takes the whole indentation back.
+    Select(panel, 0, 3);
+    panel.indentSelection(1);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("    a\n    \nc\nd"));
+    panel.undo();
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("a\n\nc\nd"));
+
+    // A selection ending at the very start of a line leaves that line alone.
+    Select(panel, 0, 2);
+    panel.indentSelection(1);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("    a\n\nc\nd"));
+
+    SetEditor(false, 4);
+    panel.SetContent("x\n\ty");
+    Select(panel, 0, 4);
+    panel.indentSelection(1);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("\tx\n\t\ty"));
+    Select(panel, 0, panel.toPlainText().size());
+    panel.indentSelection(-1);
+    panel.indentSelection(-1);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("x\ny"));
+}
+
+TEST(ShaderEditPanel, TabSizeZeroIndentsByNothing)
+{
+    SetEditor(true, 0);
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("a\nb");
+    Select(panel, 0, 3);
+    panel.indentSelection(1);
+    panel.indentSelection(-1);
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("a\nb"));
+    SetEditor(false, 4);
+}
+
+TEST(ShaderEditPanel, CompileRequestsCarryTextFolderModeAndDefines)
+{
+    struct SRequest
+    {
+        uint id;
+        QString text, folder;
+        ESyntaxMode::Type mode;
+    };
+    {
+        CShaderEditPanel panel(nullptr, QStringLiteral("/a/b/x.vsh"));
+        QList<SRequest> requests;
+        QObject::connect(&panel, &CShaderEditPanel::sig_compileContents,
+                         [&](uint id, QString text, QString folder, ESyntaxMode::Type mode) {
+                             requests.append({id, text, folder, mode});
+                         });
+        panel.SetContent("line1\nline2\n");
+        panel.m_defineOverrides.setKey("FAST", DefineState_On, "", false);
+        panel.requestRecompile();
+        EXPECT_TRUE(requests.isEmpty()) << "no request without the compile flag";
+
+        panel.m_bCompileEnabled = true;
+        panel.requestRecompile();
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].id, panel.GetIdentifier().GetHash());
+        EXPECT_EQ(requests[0].text, QStringLiteral("line1\n#define FAST\nline2\n"));
+        EXPECT_EQ(requests[0].folder, QStringLiteral("/a/b/"));
+        EXPECT_EQ(requests[0].mode, ESyntaxMode::GLSL);
+    }
+    {
+        CShaderEditPanel panel(nullptr, QStringLiteral("/a/e.jex"));
+        QStringList texts;
+        QObject::connect(&panel, &CShaderEditPanel::sig_compileContents,
+                         [&](uint, QString text, QString, ESyntaxMode::Type) { texts << text; });
+        panel.SetContent("[HEADER]\n");
+        panel.m_defineOverrides.setKey("FAST", DefineState_On, "", false);
+        panel.m_bCompileEnabled = true;
+        panel.requestRecompile();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts[0], QStringLiteral("[HEADER]\n")) << "an effect gets no define lines";
+    }
+    {
+        CShaderEditPanel panel(nullptr, QString());
+        QStringList folders;
+        QObject::connect(&panel, &CShaderEditPanel::sig_compileContents,
+                         [&](uint, QString, QString folder, ESyntaxMode::Type) { folders << folder; });
+        panel.m_bCompileEnabled = true;
+        panel.requestRecompile();
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_TRUE(folders[0].isEmpty());
+    }
+}
+
+TEST(ShaderEditPanel, IdentifiersDifferEvenForUntitledPanels)
+{
+    CShaderEditPanel a(nullptr, QString());
+    QTest::qWait(2);
+    CShaderEditPanel b(nullptr, QString());
+    EXPECT_NE(a.GetIdentifier(), b.GetIdentifier());
+}
+
+TEST(ShaderEditPanel, ReloadReadsEveryByteAndKeepsTheDocumentWhenTheFileIsGone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.fsh"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("before\0after\n", 13));
+    }
+    CShaderEditPanel panel(nullptr, path);
+    ASSERT_TRUE(panel.ReloadContents());
+    EXPECT_EQ(panel.toPlainText(), QString::fromUtf8("before\0after\n", 13));
+    EXPECT_FALSE(panel.document()->isModified());
+    EXPECT_FALSE(panel.HasChanges());
+
+    panel.insertPlainText(QStringLiteral("typed "));
+    const QString typed = panel.toPlainText();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(panel.HasChanges());
+    QSignalSpy failed(&panel, &CShaderEditPanel::ReloadFailed);
+    EXPECT_FALSE(panel.ReloadContents());
+    EXPECT_EQ(panel.toPlainText(), typed);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].toString(), path);
+    EXPECT_FALSE(failed[0][1].toString().isEmpty());
+}
+
+TEST(ShaderEditPanel, FindAllCollectsEveryMatchOnceAndEndsOnEmptyMatches)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("vec4 a; VEC4 b; vec4Array c; vec4 d;");
+    const auto plain = panel.findAll(QStringLiteral("vec4"), FindOptFlags());
+    ASSERT_EQ(plain.size(), 4);
+    EXPECT_EQ(plain[0].cursor.selectionStart(), 0);
+    EXPECT_EQ(plain[1].cursor.selectionStart(), 8);
+    EXPECT_EQ(plain[0].format.background().color(),
+              CShaderEditController::GetController()->EditorSettings().FindResultColour);
+
+    const auto whole = panel.findAll(QStringLiteral("vec4"), FindOptFlags(eFindMatchCase | eFindWholeWord));
+    ASSERT_EQ(whole.size(), 2);
+    EXPECT_EQ(whole[1].cursor.selectionStart(), 29);
+
+    const auto regex = panel.findAll(QStringLiteral("[a-d];"), FindOptFlags(eFindRegularExpression));
+    EXPECT_EQ(regex.size(), 4);
+    EXPECT_TRUE(panel.findAll(QStringLiteral("x*"), FindOptFlags(eFindRegularExpression)).isEmpty());
+}
+
+TEST(ShaderEditPanel, CursorToLineAndZoomLimits)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("one\ntwo\nthree");
+    panel.SetCursorToLine(3, 2);
+    EXPECT_EQ(panel.textCursor().blockNumber(), 2);
+    EXPECT_EQ(panel.textCursor().positionInBlock(), 2);
+    panel.SetCursorToLine(1, 0);
+    EXPECT_EQ(panel.textCursor().position(), 0);
+
+    QFont font = panel.font();
+    font.setPointSize(47);
+    panel.setFont(font);
+    panel.ZoomContents(CShaderEditPanel::ZoomIn);
+    EXPECT_EQ(panel.font().pointSize(), 48);
+    panel.ZoomContents(CShaderEditPanel::ZoomIn);
+    EXPECT_EQ(panel.font().pointSize(), 48);
+    font.setPointSize(7);
+    panel.setFont(font);
+    panel.ZoomContents(CShaderEditPanel::ZoomOut);
+    EXPECT_EQ(panel.font().pointSize(), 6);
+    panel.ZoomContents(CShaderEditPanel::ZoomOut);
+    EXPECT_EQ(panel.font().pointSize(), 6);
+}
+
+int DigitWidth(const CShaderEditPanel& panel, float digits)
+{
+    return int(std::ceil(digits * float(panel.fontMetrics().horizontalAdvance(QLatin1Char('9')))));
+}
+
+TEST(ShaderEditPanelMargins, WidthsFollowTheBlockCountAndTheWidestCycleCount)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    const struct
+    {
+        int lines;
+        float digits;
+    } cases[] = {{1, 2.3f}, {9, 2.3f}, {10, 3.3f}, {99, 3.3f}, {100, 4.3f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lines);
+        panel.SetContent(QString(c.lines - 1, QLatin1Char('\n')).toUtf8());
+        EXPECT_EQ(panel.LineNumberAreaWidth(), DigitWidth(panel, c.digits) + 3);
+    }
+
+    EXPECT_EQ(panel.CycleCountAreaWidth(), DigitWidth(panel, 2.3f));
+    CompileOutput output;
+    output.lineCycles.insert(1, 7);
+    output.lineCycles.insert(2, 123);
+    panel.updateFinishedCompile(output);
+    EXPECT_EQ(panel.CycleCountAreaWidth(), DigitWidth(panel, 4.3f));
+    panel.cleanLineInfo();
+    EXPECT_TRUE(panel.lineCycles().isEmpty());
+    EXPECT_EQ(panel.CycleCountAreaWidth(), DigitWidth(panel, 4.3f)) << "the width stays until new counts";
+}
+
+TEST(ShaderEditPanelMargins, CompileResultsAreOffsetByTheShadersFirstLineAndAccumulate)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    CompileOutput vertex;
+    vertex.firstLine = 12;
+    vertex.lineCycles.insert(3, 5);
+    vertex.markedLines.insert(3 | CompileOutput::c_errorFlag);
+    CompileOutput fragment;
+    fragment.firstLine = 20;
+    fragment.lineCycles.insert(1, 2);
+    fragment.markedLines.insert(1 | CompileOutput::c_warningFlag);
+    panel.updateFinishedCompile(vertex);
+    panel.updateFinishedCompile(fragment);
+
+    EXPECT_EQ(panel.lineCycles().value(15), 5);
+    EXPECT_EQ(panel.lineCycles().value(21), 2);
+    EXPECT_TRUE(panel.markedLines().contains(15 | CompileOutput::c_errorFlag));
+    EXPECT_TRUE(panel.markedLines().contains(21 | CompileOutput::c_warningFlag));
+    panel.cleanLineInfo();
+    EXPECT_TRUE(panel.markedLines().isEmpty());
+}
+
+// Counts pixels close to a colour inside a rectangle of the grabbed image.
+int CountNear(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    int count = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30 &&
+                std::abs(c.blue() - colour.blue()) < 30)
+                ++count;
+        }
+    return count;
+}
+
+// The strip of a document line (1-based) in panel coordinates.
+QRect LineRect(CShaderEditPanel& panel, int line, int left, int width)
+{
+    QTextCursor cursor(panel.document()->findBlockByNumber(line - 1));
+    const QRect r = panel.cursorRect(cursor);
+    return QRect(left, r.top() + panel.contentsRect().top(), width, r.height());
+}
+
+TEST(ShaderEditPanelMargins, PaintedMarginsShowMarkersAndCountsOnTheirLines)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.resize(400, 300);
+    QString text;
+    for (int i = 1; i <= 8; ++i)
+        text += QStringLiteral("float v%1 = 0.0;\n").arg(i);
+    panel.SetContent(text.toUtf8());
+    CompileOutput output;
+    output.firstLine = 1;
+    output.lineCycles.insert(1, 42);                             // line 2
+    output.lineCycles.insert(2, 0);                              // line 3: nothing shown
+    output.markedLines.insert(3 | CompileOutput::c_errorFlag);   // line 4
+    output.markedLines.insert(3 | CompileOutput::c_warningFlag); // hidden by the error
+    output.markedLines.insert(5 | CompileOutput::c_warningFlag); // line 6
+    panel.updateFinishedCompile(output);
+    panel.show();
+    QApplication::processEvents();
+    const QImage image = panel.grab().toImage();
+    if (const char* out = qgetenv("MOX_SAVE_GRABS").isEmpty() ? nullptr : "1")
+    {
+        Q_UNUSED(out);
+        image.save(QDir::temp().filePath(QStringLiteral("panel_margins.png")));
+    }
+
+    const int lineWidth = panel.LineNumberAreaWidth();
+    const int cycleWidth = panel.CycleCountAreaWidth();
+    auto lineRect = [&](int line, int left, int width) { return LineRect(panel, line, left, width); };
+    const QColor red(255, 0, 0);
+    const QColor amber(224, 182, 0);
+    EXPECT_GT(CountNear(image, lineRect(4, 0, 10), red), 10) << "error icon on line 4";
+    EXPECT_EQ(CountNear(image, lineRect(4, 0, 10), amber), 0) << "the error hides the warning";
+    EXPECT_GT(CountNear(image, lineRect(6, 0, 10), amber), 10) << "warning icon on line 6";
+    EXPECT_EQ(CountNear(image, lineRect(5, 0, 10), red) + CountNear(image, lineRect(5, 0, 10), amber), 0);
+    // The cycle margin: the background colour, dark digits on line 2 only.
+    const QColor cycleBackground(191, 215, 215);
+    EXPECT_GT(CountNear(image, lineRect(1, lineWidth, cycleWidth), cycleBackground), 20);
+    EXPECT_GT(CountNear(image, lineRect(2, lineWidth, cycleWidth), Qt::black), 3);
+    EXPECT_EQ(CountNear(image, lineRect(3, lineWidth, cycleWidth), Qt::black), 0);
+    EXPECT_GT(CountNear(image, lineRect(1, 0, lineWidth), QColor(Qt::lightGray)), 20);
+}
+
+TEST(ShaderEditPanelMargins, DefineOverridesShiftTheMarginLineNumbers)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.m_defineOverrides.setKey("A", DefineState_On, "", false);
+    panel.m_defineOverrides.setKey("B", DefineState_Custom, "2", false);
+    EXPECT_EQ(panel.m_defineOverrides.getActiveDefinesCount(), 2);
+    // The marker of compiled line 3 belongs to document line 1.
+    CompileOutput output;
+    output.markedLines.insert(3 | CompileOutput::c_errorFlag);
+    panel.SetContent("float a;\nfloat b;\n");
+    panel.updateFinishedCompile(output);
+    panel.resize(300, 200);
+    panel.show();
+    QApplication::processEvents();
+    const QImage image = panel.grab().toImage();
+    EXPECT_GT(CountNear(image, LineRect(panel, 1, 0, 10), QColor(255, 0, 0)), 10);
+}
+
+TEST(ShaderEditPanelMargins, ExtraSelectionListsAreReplacedOneKindAtATime)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("abc def");
+    auto selection = [&](int from, int to)
+    {
+        QTextEdit::ExtraSelection s;
+        s.cursor = QTextCursor(panel.document());
+        s.cursor.setPosition(from);
+        s.cursor.setPosition(to, QTextCursor::KeepAnchor);
+        return s;
+    };
+    panel.SetExtraSelection(CShaderEditPanel::BraceMatch, {selection(0, 1)});
+    panel.SetExtraSelection(CShaderEditPanel::FindResults, {selection(4, 7), selection(0, 3)});
+    panel.SetExtraSelection(CShaderEditPanel::CursorMatch, {selection(1, 2)});
+    auto shown = panel.extraSelections();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].cursor.selectionStart(), 4); // find results first
+    EXPECT_EQ(shown[2].cursor.selectionStart(), 1); // then the cursor matches
+    EXPECT_EQ(shown[3].cursor.selectionStart(), 0); // brackets on top
+    panel.SetExtraSelection(CShaderEditPanel::BraceMatch, {});
+    EXPECT_EQ(panel.extraSelections().size(), 3);
+    panel.SetExtraSelection(static_cast<CShaderEditPanel::ESelectionType>(7), {});
+    EXPECT_EQ(panel.extraSelections().size(), 3);
+}
+} // namespace

@@ -1,0 +1,378 @@
+// The tabbed shader editor over a fake delegate: opening, naming untitled
+// tabs, titles, saving (atomically, every character kept), closing behind
+// the save prompt, and the hot-exit records.
+#include "FakeEditorDelegate.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+#include "shader_editor/ShaderEditorTabBar.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_tabs"));
+
+class ShaderEditorTabs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_editor = std::make_unique<CShaderEditor>(CShaderEditor::Tabbed, &m_delegate);
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTabWidget* Tabs() const { return m_editor->findChild<QTabWidget*>(); }
+    QString Title(int index) const { return Tabs()->tabText(index); }
+    void Type(const QString& text) { m_editor->CurrentEditPanel()->insertPlainText(text); }
+
+    QTemporaryDir m_dir;
+    CFakeEditorDelegate m_delegate;
+    std::unique_ptr<CShaderEditor> m_editor;
+};
+
+TEST(ShaderEditorNames, NewFileDuplicationNumbers)
+{
+    EXPECT_EQ(CreateNewFileDuplication(0), QStringLiteral("New File"));
+    EXPECT_EQ(CreateNewFileDuplication(-2), QStringLiteral("New File"));
+    EXPECT_EQ(CreateNewFileDuplication(3), QStringLiteral("New File (3)"));
+    EXPECT_EQ(ExtractNewFileDuplication(QStringLiteral("New File (3).fsh *")), 3);
+    EXPECT_EQ(ExtractNewFileDuplication(QStringLiteral("a (1) b (12)")), 12);
+    EXPECT_EQ(ExtractNewFileDuplication(QStringLiteral("New File.txt")), 0);
+}
+
+TEST_F(ShaderEditorTabs, UntitledTabsAreNumberedFromTheLastMatchingTab)
+{
+    QSignalSpy state(m_editor.get(), &CShaderEditor::StateChanged);
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    EXPECT_EQ(Title(0), QStringLiteral("New File *"));
+    ASSERT_EQ(state.size(), 1);
+    EXPECT_EQ(state[0][0].toInt(), 2);
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    EXPECT_EQ(Title(1), QStringLiteral("New File (1) *"));
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    EXPECT_EQ(Title(2), QStringLiteral("New File (2) *"));
+    EXPECT_EQ(state.size(), 1) << "only the first tab changes the state";
+    EXPECT_FALSE(m_editor->CurrentEditPanel()->m_bCompileEnabled);
+
+    // The last matching tab decides, not the highest number.
+    CShaderEditor other(CShaderEditor::Tabbed, &m_delegate);
+    QTabWidget* tabs = other.findChild<QTabWidget*>();
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    ASSERT_EQ(tabs->tabText(3), QStringLiteral("New File (3) *"));
+    tabs->tabBar()->moveTab(3, 0);
+    EXPECT_TRUE(other.OnCloseTabRequest(3, true));
+    EXPECT_TRUE(other.OnCloseTabRequest(2, true));
+    EXPECT_TRUE(other.OnCloseTabRequest(1, true));
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    other.onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("New File (3) *"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("New File (4) *"));
+}
+
+TEST_F(ShaderEditorTabs, TemplateContentAndTheFirstSaveAsSuggestion)
+{
+    const QString templatePath = Write(QStringLiteral("template.jex"), "[HEADER]\n");
+    m_editor->onNewFileWithPathtoTemplate(templatePath, QStringLiteral("jex"));
+    EXPECT_EQ(Title(0), QStringLiteral("New File *"));
+    EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("[HEADER]\n"));
+    EXPECT_EQ(m_editor->CurrentEditPanel()->getSyntaxMode(), ESyntaxMode::GLSL);
+
+    m_delegate.saveAsPath = m_dir.filePath(QStringLiteral("saved.jex"));
+    QSignalSpy attributes(m_editor.get(), &CShaderEditor::PanelAttributeChanged);
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    ASSERT_EQ(m_delegate.suggestedNames, QStringList{QStringLiteral("New File")});
+    EXPECT_EQ(Read(m_delegate.saveAsPath), QByteArray("[HEADER]\n"));
+    EXPECT_EQ(Title(0), QStringLiteral("saved.jex"));
+    EXPECT_EQ(m_editor->CurrentEditPanel()->GetFileName(), m_delegate.saveAsPath);
+    EXPECT_EQ(Tabs()->tabToolTip(0), m_delegate.saveAsPath);
+    EXPECT_EQ(attributes.size(), 1);
+    EXPECT_EQ(m_editor->CurrentEditPanel()->getSyntaxMode(), ESyntaxMode::GLSL) << "a tab keeps its mode";
+}
+
+TEST_F(ShaderEditorTabs, OpeningFilesAndOpeningOneTwice)
+{
+    const QString path = Write(QStringLiteral("blur.fsh"), "void main() {}\r\n");
+    QSignalSpy opened(m_editor.get(), &CShaderEditor::FileOpened);
+    EXPECT_TRUE(m_editor->OnOpenFile(path));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QDir::toNativeSeparators(path));
+    EXPECT_EQ(Title(0), QStringLiteral("blur.fsh"));
+    EXPECT_FALSE(m_editor->CurrentEditPanel()->document()->isModified());
+
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    EXPECT_TRUE(m_editor->OnOpenFile(path));
+    EXPECT_EQ(m_editor->TabCount(), 2);
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_EQ(opened.size(), 1) << "an open file is not read again";
+
+    // A missing file: reported, no tab.
+    const QString missing = m_dir.filePath(QStringLiteral("missing.fsh"));
+    EXPECT_FALSE(m_editor->OnOpenFile(missing));
+    ASSERT_EQ(m_delegate.ioErrors.size(), 1);
+    EXPECT_EQ(m_delegate.ioErrors[0].first, missing);
+    EXPECT_TRUE(m_delegate.ioErrors[0].second.isEmpty());
+    EXPECT_EQ(m_editor->TabCount(), 2);
+
+    // The open dialog: every chosen file, the result true only when all opened.
+    m_delegate.openPaths = QStringList{Write(QStringLiteral("a.vsh"), "a"), missing};
+    EXPECT_FALSE(m_editor->OnOpenFile());
+    EXPECT_EQ(m_editor->TabCount(), 3);
+    m_delegate.openCancelled = true;
+    EXPECT_TRUE(m_editor->OnOpenFile());
+    EXPECT_EQ(m_editor->TabCount(), 3);
+}
+
+TEST_F(ShaderEditorTabs, SavingWritesUtf8WithLineFeedsAndEveryCharacter)
+{
+    const QByteArray original("line one\r\nzwei \xc3\xbc\r\nnul\0after\r\n", 30);
+    const QString path = Write(QStringLiteral("s.fsh"), original);
+    ASSERT_TRUE(m_editor->OnOpenFile(path));
+    EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(),
+              QString::fromUtf8("line one\nzwei \xc3\xbc\nnul\0after\n", 27));
+    Type(QStringLiteral("// "));
+    EXPECT_EQ(Title(0), QStringLiteral("s.fsh *"));
+    QSignalSpy modified(m_editor.get(), &CShaderEditor::PanelModified);
+    EXPECT_TRUE(m_editor->OnSaveAllTabs());
+    EXPECT_EQ(Read(path), QByteArray("// line one\nzwei \xc3\xbc\nnul\0after\n", 30));
+    EXPECT_EQ(Title(0), QStringLiteral("s.fsh"));
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_FALSE(modified[0][1].toBool());
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ShaderEditorTabs, ReadOnlyFilesAreMarkedAndFailToSave)
+{
+    const QString path = Write(QStringLiteral("ro.fsh"), "x");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    if (QFileInfo(path).isWritable())
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    ASSERT_TRUE(m_editor->OnOpenFile(path));
+    EXPECT_EQ(Title(0), QStringLiteral("ro.fsh (read only)"));
+    Type(QStringLiteral("y"));
+    EXPECT_EQ(Title(0), QStringLiteral("ro.fsh (read only) *"));
+    EXPECT_FALSE(m_editor->OnSaveCurrentTab());
+    ASSERT_EQ(m_delegate.ioErrors.size(), 1);
+    EXPECT_EQ(m_delegate.ioErrors[0].first, path);
+    EXPECT_FALSE(m_delegate.ioErrors[0].second.isEmpty());
+    EXPECT_EQ(Read(path), QByteArray("x"));
+    EXPECT_TRUE(m_editor->CurrentEditPanel()->document()->isModified());
+
+    m_delegate.answers = {CFakeEditorDelegate::Cancel};
+    EXPECT_FALSE(m_editor->OnCloseCurrentTab());
+    ASSERT_EQ(m_delegate.promptWritable.size(), 1);
+    EXPECT_FALSE(m_delegate.promptWritable[0]);
+}
+
+TEST_F(ShaderEditorTabs, ClosePromptAnswers)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+        Type(QStringLiteral("text %1").arg(i));
+    }
+    QSignalSpy closed(m_editor.get(), &CShaderEditor::sig_panelClosed);
+    QSignalSpy state(m_editor.get(), &CShaderEditor::StateChanged);
+    m_delegate.answers = {CFakeEditorDelegate::Discard, CFakeEditorDelegate::Cancel};
+    EXPECT_FALSE(m_editor->OnCloseAllTabs(true));
+    EXPECT_EQ(m_editor->TabCount(), 2);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(m_editor->GetEditPanelAtIndex(0)->toPlainText(), QStringLiteral("text 1"));
+
+    EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+    EXPECT_EQ(m_editor->TabCount(), 0);
+    EXPECT_EQ(m_delegate.promptWritable.size(), 2);
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_EQ(state.last()[0].toInt(), 1);
+    EXPECT_EQ(m_editor->CurrentEditPanel(), nullptr);
+}
+
+TEST_F(ShaderEditorTabs, SaveInThePromptSavesTheClosingTabAndKeepsItWhenTheSaveFails)
+{
+    const QString a = Write(QStringLiteral("a.fsh"), "a");
+    const QString b = Write(QStringLiteral("b.fsh"), "b");
+    ASSERT_TRUE(m_editor->OnOpenFile(a));
+    Type(QStringLiteral("1"));
+    ASSERT_TRUE(m_editor->OnOpenFile(b));
+    Type(QStringLiteral("2"));
+    // The tab being closed is not the current one.
+    m_delegate.answers = {CFakeEditorDelegate::Save};
+    EXPECT_TRUE(m_editor->OnCloseTabRequest(0));
+    EXPECT_EQ(Read(a), QByteArray("1a"));
+    EXPECT_EQ(Read(b), QByteArray("b"));
+    EXPECT_EQ(m_editor->TabCount(), 1);
+
+    // A save that fails keeps the tab and its text.
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("b.fsh"))); // a folder where the file was
+    m_delegate.answers = {CFakeEditorDelegate::Save};
+    EXPECT_FALSE(m_editor->OnCloseTabRequest(0));
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("2b"));
+    EXPECT_EQ(m_delegate.ioErrors.size(), 1);
+
+    // A cancelled save-as dialog keeps an untitled tab too.
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    Type(QStringLiteral("unsaved"));
+    m_delegate.answers = {CFakeEditorDelegate::Save};
+    m_delegate.saveAsPath.clear();
+    EXPECT_FALSE(m_editor->OnCloseCurrentTab());
+    EXPECT_EQ(m_editor->TabCount(), 2);
+    EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("unsaved"));
+}
+
+TEST_F(ShaderEditorTabs, WithoutADelegateDialogsActAsCancelled)
+{
+    CShaderEditor editor(CShaderEditor::Tabbed, nullptr);
+    editor.onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    EXPECT_TRUE(editor.OnSaveCurrentTab());
+    EXPECT_TRUE(editor.OnSaveCurrentTabAs());
+    EXPECT_TRUE(editor.OnOpenFile());
+    EXPECT_FALSE(editor.OnCloseCurrentTab());
+    EXPECT_EQ(editor.TabCount(), 1);
+    EXPECT_FALSE(editor.OnOpenFile(m_dir.filePath(QStringLiteral("none"))));
+    EXPECT_TRUE(editor.OnCloseAllTabs(false));
+    editor.OnPrint();
+}
+
+TEST_F(ShaderEditorTabs, DeletedFileAnsweredNoClosesTheTabWithoutPrompt)
+{
+    const QString path = Write(QStringLiteral("gone.fsh"), "x");
+    ASSERT_TRUE(m_editor->OnOpenFile(path));
+    ASSERT_TRUE(QFile::remove(path));
+    int boxes = 0;
+    QTimer::singleShot(0,
+                       [&]()
+                       {
+                           // Answer the modal question with No.
+                           for (QWidget* w : QApplication::topLevelWidgets())
+                               if (auto* box = qobject_cast<QMessageBox*>(w))
+                               {
+                                   ++boxes;
+                                   box->button(QMessageBox::No)->click();
+                               }
+                       });
+    QSignalSpy closed(m_editor.get(), &CShaderEditor::FileClosed);
+    m_editor->show();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(m_editor->TabCount(), 0);
+    EXPECT_TRUE(m_delegate.promptWritable.isEmpty());
+}
+
+TEST_F(ShaderEditorTabs, DoubleClickOnTheEmptyBarOpensANewTab)
+{
+    m_editor->resize(600, 300);
+    m_editor->show();
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    QApplication::processEvents();
+    auto* bar = m_editor->findChild<CShaderEditorTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 5, bar->height() / 2));
+    EXPECT_EQ(m_editor->TabCount(), 2);
+    EXPECT_EQ(Title(1), QStringLiteral("New File (1) *"));
+}
+
+TEST_F(ShaderEditorTabs, MiddleClickClosesTheTabUnderThePointer)
+{
+    m_editor->resize(600, 300);
+    m_editor->show();
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    QApplication::processEvents();
+    auto* bar = m_editor->findChild<CShaderEditorTabBar*>();
+    const QPoint first = bar->mapTo(m_editor.get(), bar->tabRect(0).center());
+    m_delegate.answers = {CFakeEditorDelegate::Discard};
+    QTest::mouseClick(m_editor.get(), Qt::MiddleButton, Qt::NoModifier, first);
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    EXPECT_EQ(m_delegate.promptWritable.size(), 1) << "a modified tab is asked about first";
+
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SEditor settings = controller->EditorSettings();
+    settings.CloseTabsMiddleMouse = false;
+    controller->SetEditorSettings(settings, EditorMask::CloseTabsMiddleMouse);
+    m_delegate.answers = {CFakeEditorDelegate::Discard};
+    QTest::mouseClick(m_editor.get(), Qt::MiddleButton, Qt::NoModifier, first);
+    EXPECT_EQ(m_editor->TabCount(), 1);
+    settings.CloseTabsMiddleMouse = true;
+    controller->SetEditorSettings(settings, EditorMask::CloseTabsMiddleMouse);
+}
+
+TEST_F(ShaderEditorTabs, HotExitRecordsEveryTab)
+{
+    const QString x = Write(QStringLiteral("x.fsh"), "saved");
+    const QString a = Write(QStringLiteral("a.fsh"), "old");
+    ASSERT_TRUE(m_editor->OnOpenFile(x));
+    ASSERT_TRUE(m_editor->OnOpenFile(a));
+    Type(QStringLiteral("new "));
+    QByteArray bytes;
+    m_editor->hotExit(&bytes);
+
+    QDataStream in(bytes);
+    CShaderEditor restored(CShaderEditor::Tabbed, &m_delegate);
+    QStringList titles;
+    QList<bool> modified;
+    while (!in.atEnd())
+    {
+        QString text, fileName, title;
+        bool changed = false;
+        in >> text >> fileName >> title >> changed;
+        titles << title;
+        modified << changed;
+        restored.hotExitOpenDoc(text, fileName, title, changed);
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("x.fsh"), QStringLiteral("a.fsh")}));
+    EXPECT_EQ(modified, (QList<bool>{false, true}));
+    ASSERT_EQ(restored.TabCount(), 2);
+    EXPECT_EQ(restored.GetEditPanelAtIndex(1)->toPlainText(), QStringLiteral("new old"));
+    EXPECT_TRUE(restored.GetEditPanelAtIndex(1)->document()->isModified());
+    EXPECT_TRUE(restored.GetEditPanelAtIndex(1)->m_bCompileEnabled);
+}
+
+TEST_F(ShaderEditorTabs, SinglePanelForm)
+{
+    CShaderEditor single(CShaderEditor::SinglePanel, &m_delegate);
+    ASSERT_NE(single.CurrentEditPanel(), nullptr);
+    EXPECT_EQ(single.TabCount(), 0);
+    EXPECT_TRUE(single.CurrentEditPanel()->m_bCompileEnabled);
+    single.SetContent("[HEADER]", ESyntaxMode::JEX2, CShaderEditor::ReadOnly);
+    EXPECT_TRUE(single.CurrentEditPanel()->isReadOnly());
+    EXPECT_EQ(single.CurrentEditPanel()->getSyntaxMode(), ESyntaxMode::JEX2);
+    EXPECT_EQ(single.GetEditPanelTextAtIndex(0), QStringLiteral("[HEADER]"));
+    EXPECT_FALSE(single.CurrentEditPanel()->document()->isModified());
+}
+} // namespace
