@@ -9,6 +9,7 @@
 #include <string>
 
 class COutputController;
+class CScene;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -64,6 +65,8 @@ public:
     /** Refreshes the views after a scene change (0 materials, 2 camera, 3 light, 7 effect
      *  assignment, 8 view only). */
     virtual void HandleUpdate(unsigned code) = 0;
+    /** The open scene, or null when none is open. */
+    virtual CScene* GetScene() const = 0;
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();
