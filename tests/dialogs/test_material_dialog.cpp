@@ -208,6 +208,22 @@ TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTab)
     }
 }
 
+TEST_F(MaterialDialog, CancelPutsBackAPresetModeWithValuesOfItsOwn)
+{
+    scene->SetMaterialBlendMode(1, eBlendModeModulate);
+    scene->SetMaterialBlendDestRGB(1, EKIVBlendFuncOneMinusSrcColor);
+    scene->SetMaterialBlendRGBOp(1, EKIVBlendOpMax);
+    scene->SetMaterialBlendFactor(1, MOXTVec4(0.5f, 0.5f, 0.5f, 0.5f));
+    const auto before = Dump(1);
+    auto d = Open(1);
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoBlendModeModulate")->isChecked());
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendDestRGB")->currentText(), "ONE_MINUS_SRC_COLOR");
+    W<QRadioButton>(d, "rdoBlendModeCustom")->click();
+    W<QComboBox>(d, "cmbBlendSourceRGB")->setCurrentText("ONE");
+    d->reject();
+    EXPECT_EQ(Dump(1), before);
+}
+
 TEST_F(MaterialDialog, CancelPutsBackAMaterialWithoutEffectFile)
 {
     const auto before = Dump(0);
