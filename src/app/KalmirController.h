@@ -54,7 +54,7 @@ public:
     COutputController* GetOutputController() override { return m_output.get(); }
     std::shared_ptr<IEngineSettings> GetEngineSettings() override;
     /** The open scene, or null. */
-    CScene* GetScene() const { return m_pScene; }
+    CScene* GetScene() const override { return m_pScene; }
     /** The scene view, or null while no scene is open. */
     CScenePanel* GetMainScenePanel() const { return m_pScenePanel; }
     void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
@@ -165,6 +165,9 @@ public slots:
     void OnDeleteMaterial();
     void OnOpenCurrentViewDialog();
     void OnOpenSemanticInfoDialog();
+    /** Runs the material properties dialog for a material of the open scene, modally, with
+     *  the main window as parent; nothing without an open scene. The flag is not used. */
+    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
 
 private slots:
     void OnScenePanelInitialized();
@@ -184,6 +187,9 @@ protected:
     /** Builds the settings object, both recent-file lists and the output channel, reads the
      *  command line and registers as the engine's host. Only the singleton and tests build one. */
     KalmirController();
+    /** Makes scene (not owned, may be null) the open scene until the scene files are
+     *  handled here; tests use it to run the dialogs on a scene of their own. */
+    void SetOpenScene(CScene* scene) { m_pScene = scene; }
 
 private:
     /** Reads the process's arguments; startupFile receives the start-up file, if any. */

@@ -1,7 +1,19 @@
 #include "app/KalmirController.h"
 
-// Texture viewers, the texture tool and the property dialogs: the dialogs are
-// not built yet.
+#include "dialogs/MaterialPropertiesDialog.h"
+
+#include <QtWidgets/QMainWindow>
+
+// Texture viewers, the texture tool and the property dialogs: only the material
+// properties dialog is built yet.
+
+void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
+{
+    if (!m_pScene)
+        return;
+    MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow);
+    dialog.exec();
+}
 
 void KalmirController::OnOpenTextureViewer() {}
 

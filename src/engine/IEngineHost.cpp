@@ -12,6 +12,7 @@ public:
     COutputController* GetOutputController() override { return COutputControllerNull::Instance(); }
     std::shared_ptr<IEngineSettings> GetEngineSettings() override { return nullptr; }
     void HandleUpdate(unsigned) override {}
+    CScene* GetScene() const override { return nullptr; }
 };
 
 CNullEngineHost g_nullHost;

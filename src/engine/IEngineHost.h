@@ -10,6 +10,7 @@
 #include <string>
 
 class COutputController;
+class CScene;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -84,6 +85,8 @@ public:
     /** A long operation starts and ends (a wait cursor where there is a screen); calls nest. */
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
+    /** The open scene, or null when none is open. */
+    virtual CScene* GetScene() const = 0;
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();

@@ -115,10 +115,13 @@ public:
     COutputController* GetOutputController() override { return &output; }
     std::shared_ptr<IEngineSettings> GetEngineSettings() override { return settings; }
     void HandleUpdate(unsigned code) override { updates.push_back(code); }
+    CScene* GetScene() const override { return scene; }
 
     std::shared_ptr<FakeSettings> settings;
     RecordingOutput output;
     std::vector<unsigned> updates;
+    /// What GetScene answers; not owned.
+    CScene* scene = nullptr;
 };
 
 /// A folder of its own under the system's temporary folder, removed with everything in it.

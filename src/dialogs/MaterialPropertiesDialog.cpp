@@ -1,0 +1,350 @@
+#include "dialogs/MaterialPropertiesDialog.h"
+
+#include "dialogs/MaterialTextureSlots.h"
+#include "ui_MaterialPropertiesDialog.h"
+
+#include "engine/COutputController.h"
+#include "engine/CScene.h"
+#include "engine/EBlendMode.h"
+#include "engine/EffectFileUtils.h"
+#include "engine/IEngineHost.h"
+#include "gui_common/ColourSelectButton.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QComboBox>
+
+#include <exception>
+#include <stdexcept>
+
+namespace
+{
+QString FromScene(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+std::string ToScene(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+} // namespace
+
+void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text)
+{
+    const QString wanted = QString::fromUtf8(text.c_str(), int(text.length()));
+    for (int i = 0; i < box->count(); ++i)
+    {
+        if (box->itemText(i) == wanted)
+        {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CreateUI();
+    InitValues();
+    ConnectUI();
+    setWindowTitle(QStringLiteral("Material Properties - ") +
+                   FromScene(GetScene()->GetMaterialName(m_material)));
+}
+
+MaterialPropertiesDialog::~MaterialPropertiesDialog() = default;
+
+EAPIType MaterialPropertiesDialog::API() const
+{
+    const std::shared_ptr<IEngineSettings> settings = GetKalmirData();
+    return settings ? settings->GetAPIType() : OGLES2;
+}
+
+CScene* MaterialPropertiesDialog::GetScene() const
+{
+    return IEngineHost::Get().GetScene();
+}
+
+std::shared_ptr<IEngineSettings> MaterialPropertiesDialog::GetKalmirData() const
+{
+    return IEngineHost::Get().GetEngineSettings();
+}
+
+void MaterialPropertiesDialog::CreateUI()
+{
+    ui->setupUi(this);
+
+    auto swatch = [this](QWidget* group)
+    {
+        auto* button = new ColourSelectButton(this);
+        button->setFixedSize(42, 42);
+        group->layout()->addWidget(button);
+        return button;
+    };
+    m_ambientSwatch = swatch(ui->grpAmbient);
+    m_diffuseSwatch = swatch(ui->grpDiffuse);
+    m_specularSwatch = swatch(ui->grpSpecular);
+    m_blendSwatch = swatch(ui->grpBlendColour);
+
+    connect(ui->rdoUseEffectFile, &QRadioButton::toggled, this, &MaterialPropertiesDialog::OnUseEffectFile);
+    connect(ui->rdoNoEffectFile, &QRadioButton::toggled, this, &MaterialPropertiesDialog::OnNoEffectFile);
+    connect(ui->rdoBlendModeDisable, &QRadioButton::toggled, this,
+            &MaterialPropertiesDialog::OnBlend_Disabled);
+    connect(ui->rdoBlendModeTranslucent, &QRadioButton::toggled, this,
+            &MaterialPropertiesDialog::OnBlend_Translucent);
+    connect(ui->rdoBlendModeAdditive, &QRadioButton::toggled, this,
+            &MaterialPropertiesDialog::OnBlend_Additive);
+    connect(ui->rdoBlendModeModulate, &QRadioButton::toggled, this,
+            &MaterialPropertiesDialog::OnBlend_Modulate);
+    connect(ui->rdoBlendModeCustom, &QRadioButton::toggled, this, &MaterialPropertiesDialog::OnBlend_Custom);
+
+    const STextureSlot* table = MaterialTextureSlots();
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+        findChild<QWidget*>(table[i].browseButton)->setProperty("TEX_KEY", table[i].hash);
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+        SlotPathEdit(i)->setProperty("TEX_KEY", table[i].hash);
+}
+
+void MaterialPropertiesDialog::InitValues()
+{
+    CScene* scene = GetScene();
+    SSnapshot& s = m_snapshot;
+
+    s.name = FromScene(scene->GetMaterialName(m_material));
+    ui->txtName->setText(s.name);
+
+    const bool usesEffectFile = scene->IsMaterialEffectFileEffect(unsigned(m_material));
+    (usesEffectFile ? ui->rdoUseEffectFile : ui->rdoNoEffectFile)->setChecked(true);
+    if (API() == OGLES1)
+        ui->rdoUseEffectFile->setEnabled(false);
+
+    s.effectFile = FromScene(scene->GetMaterialEffectFileName(unsigned(m_material)));
+    ui->txtEffectFilename->setText(ShownFileName(s.effectFile));
+    s.effectName = FromScene(scene->GetMaterialEffectName(m_material));
+
+    if (usesEffectFile)
+    {
+        try
+        {
+            QStringList names;
+            QString error;
+            if (!LoadEffectNames(names, error))
+                throw std::runtime_error(error.toStdString());
+            ui->cmbEffectName->addItems(names);
+            const int current =
+                ui->cmbEffectName->findText(s.effectName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (current >= 0)
+            {
+                ui->cmbEffectName->setCurrentIndex(current);
+            }
+            else if (ui->cmbEffectName->count() > 0)
+            {
+                scene->SetMaterialToUseEffectFile(unsigned(m_material),
+                                                  ToScene(ui->txtEffectFilename->text()),
+                                                  ToScene(ui->cmbEffectName->itemText(0)));
+                ui->cmbEffectName->setCurrentIndex(0);
+            }
+        }
+        catch (const std::exception& e)
+        {
+            ReportError(QString::fromUtf8(e.what()));
+        }
+    }
+
+    s.texture = FromScene(scene->GetMaterialTextureFileName(unsigned(m_material)));
+    ui->txtTexture->setText(s.texture);
+
+    s.opacity = scene->GetMaterialOpacity(m_material);
+    s.shininess = scene->GetMaterialShininess(m_material);
+    ui->spnOpacity->setValue(double(s.opacity));
+    ui->spnShininess->setValue(double(s.shininess));
+
+    auto showColour = [](const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g, QDoubleSpinBox* b,
+                         ColourSelectButton* swatch)
+    {
+        r->setValue(double(c.x));
+        g->setValue(double(c.y));
+        b->setValue(double(c.z));
+        swatch->SetColour(SwatchColour(c));
+    };
+    s.ambient = scene->GetMaterialAmbient(m_material);
+    showColour(s.ambient, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue, m_ambientSwatch);
+    s.diffuse = scene->GetMaterialDiffuse(m_material);
+    showColour(s.diffuse, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue, m_diffuseSwatch);
+    s.specular = scene->GetMaterialSpecular(m_material);
+    showColour(s.specular, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue, m_specularSwatch);
+
+    FillBlendLists();
+
+    // The stored mode is only shown: applying it again would reset a preset mode's
+    // functions and mark the scene modified by merely opening the dialog.
+    s.blendMode = scene->GetMaterialBlendMode(m_material);
+    QRadioButton* const modeRadios[] = {ui->rdoBlendModeDisable, ui->rdoBlendModeTranslucent,
+                                        ui->rdoBlendModeAdditive, ui->rdoBlendModeModulate,
+                                        ui->rdoBlendModeCustom};
+    if (s.blendMode >= 0 && s.blendMode <= 4)
+    {
+        QRadioButton* radio = modeRadios[s.blendMode];
+        const bool wasBlocked = radio->blockSignals(true);
+        radio->setChecked(true);
+        radio->blockSignals(wasBlocked);
+    }
+    UpdateBlendControls(s.blendMode);
+
+    s.srcRGB = scene->GetMaterialBlendSourceRGB(m_material);
+    s.srcAlpha = scene->GetMaterialBlendSourceAlpha(m_material);
+    s.dstRGB = scene->GetMaterialBlendDestRGB(m_material);
+    s.dstAlpha = scene->GetMaterialBlendDestAlpha(m_material);
+    s.opRGB = scene->GetMaterialBlendRGBOp(m_material);
+    s.opAlpha = scene->GetMaterialBlendAlphaOp(m_material);
+    s.blendColour = scene->GetMaterialBlendColour(m_material);
+    s.blendFactor = scene->GetMaterialBlendFactor(m_material);
+    m_blendSwatch->SetColour(SwatchColour(MOXTVec3(s.blendColour.x, s.blendColour.y, s.blendColour.z)));
+
+    const SKIVMaterial* record = scene->GetMaterial(m_material);
+    const STextureSlot* table = MaterialTextureSlots();
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+    {
+        const int32_t index = record->*table[i].field;
+        s.textures[size_t(i)] = index;
+        const bool valid = index >= 0 && index < scene->NumberOfTextures();
+        SlotPathEdit(i)->setText(valid ? QString::fromUtf8(scene->GetTexture(unsigned(index))->name)
+                                       : QString());
+    }
+}
+
+void MaterialPropertiesDialog::ConnectUI()
+{
+    connect(m_ambientSwatch, &ColourSelectButton::UserColourChanged, this,
+            &MaterialPropertiesDialog::onBtnAmbColourPickerClicked);
+    connect(m_diffuseSwatch, &ColourSelectButton::UserColourChanged, this,
+            &MaterialPropertiesDialog::onBtnDiffuseColourPickerClicked);
+    connect(m_specularSwatch, &ColourSelectButton::UserColourChanged, this,
+            &MaterialPropertiesDialog::onBtnSpecularColourPickerClicked);
+    connect(m_blendSwatch, &ColourSelectButton::UserColourChanged, this,
+            &MaterialPropertiesDialog::onBtnBlendColourPickerClicked);
+
+    auto spins =
+        [this](std::initializer_list<QDoubleSpinBox*> boxes, void (MaterialPropertiesDialog::*slot)())
+    {
+        for (QDoubleSpinBox* box : boxes)
+            connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, slot);
+    };
+    spins({ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue},
+          &MaterialPropertiesDialog::OnAmbientColourChanged);
+    spins({ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue},
+          &MaterialPropertiesDialog::OnDiffuseColourChanged);
+    spins({ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue},
+          &MaterialPropertiesDialog::OnSpecularColourChanged);
+    spins({ui->spnBlendRed, ui->spnBlendGreen, ui->spnBlendBlue, ui->spnBlendAlpha},
+          &MaterialPropertiesDialog::OnBlendColourChanged);
+
+    connect(ui->txtName, &QLineEdit::editingFinished, this, &MaterialPropertiesDialog::OnMaterialNameChanged);
+    // The slots take the new current text, as the combo boxes' text signal gave it.
+    auto combo = [this](QComboBox* box, void (MaterialPropertiesDialog::*slot)(const QString&))
+    {
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, box, slot](int index) { (this->*slot)(box->itemText(index)); });
+    };
+    combo(ui->cmbEffectName, &MaterialPropertiesDialog::OnEffectNameChanged);
+    connect(ui->spnOpacity, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &MaterialPropertiesDialog::OnOpacityChanged);
+    connect(ui->spnShininess, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &MaterialPropertiesDialog::OnShininessChanged);
+
+    combo(ui->cmbBlendSourceRGB, &MaterialPropertiesDialog::OnSourceRGBBlendChanged);
+    combo(ui->cmbBlendSourceAlpha, &MaterialPropertiesDialog::OnSourceAlphaBlendChanged);
+    combo(ui->cmbBlendDestRGB, &MaterialPropertiesDialog::OnDestRGBBlendChanged);
+    combo(ui->cmbBlendDestAlpha, &MaterialPropertiesDialog::OnDestAlphaBlendChanged);
+    combo(ui->cmbBlendOpRGB, &MaterialPropertiesDialog::OnOpRGBBlendChanged);
+    combo(ui->cmbBlendOpAlpha, &MaterialPropertiesDialog::OnOpAlphaBlendChanged);
+
+    connect(ui->btnBrowseEffectFile, &QPushButton::clicked, this,
+            &MaterialPropertiesDialog::OnBrowseEffectFile);
+    connect(ui->btnBrowseTexture, &QPushButton::clicked, this,
+            &MaterialPropertiesDialog::OnBrowseTextureFile);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &MaterialPropertiesDialog::OnDecline);
+
+    const STextureSlot* table = MaterialTextureSlots();
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+        connect(findChild<QToolButton*>(table[i].browseButton), &QToolButton::clicked, this,
+                &MaterialPropertiesDialog::OnBrowseTexturePath);
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+        connect(SlotPathEdit(i), &QLineEdit::editingFinished, this,
+                &MaterialPropertiesDialog::OnTexturePathChanged);
+}
+
+void MaterialPropertiesDialog::OnMaterialNameChanged()
+{
+    const QString name = ui->txtName->text();
+    if (!name.isEmpty())
+        GetScene()->SetMaterialName(m_material, ToScene(name));
+}
+
+void MaterialPropertiesDialog::reject()
+{
+    // Escape and the close button come here without the Cancel button's signal; they
+    // undo the run's edits as Cancel does.
+    OnDecline();
+    QDialog::reject();
+}
+
+void MaterialPropertiesDialog::OnDecline()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+
+    CScene* scene = GetScene();
+    const SSnapshot& s = m_snapshot;
+    const unsigned material = unsigned(m_material);
+
+    if (FromScene(scene->GetMaterialName(m_material)) != s.name)
+        scene->SetMaterialName(m_material, ToScene(s.name));
+
+    const QString effectFile = FromScene(scene->GetMaterialEffectFileName(material));
+    const QString effectName = FromScene(scene->GetMaterialEffectName(m_material));
+    if (s.effectFile.isEmpty() && !effectFile.isEmpty())
+        scene->SetMaterialToUseNoEffectFileEffect(material, ToScene(s.texture));
+    else if (effectFile != s.effectFile || effectName != s.effectName)
+        scene->SetMaterialToUseEffectFile(material, ToScene(s.effectFile), ToScene(s.effectName));
+    else if (FromScene(scene->GetMaterialTextureFileName(material)) != s.texture)
+        scene->SetMaterialToUseNoEffectFileEffect(material, ToScene(s.texture));
+
+    scene->SetMaterialOpacity(m_material, s.opacity);
+    scene->SetMaterialShininess(m_material, s.shininess);
+    scene->SetMaterialAmbient(m_material, s.ambient);
+    scene->SetMaterialDiffuse(m_material, s.diffuse);
+    scene->SetMaterialSpecular(m_material, s.specular);
+    // The mode goes first: a preset mode would overwrite the functions, operations, colour
+    // and factor of a material whose stored values differ from that preset.
+    scene->SetMaterialBlendMode(m_material, EBlendMode(s.blendMode));
+    scene->SetMaterialBlendSourceRGB(m_material, EKIVBlendFunc(s.srcRGB));
+    scene->SetMaterialBlendSourceAlpha(m_material, EKIVBlendFunc(s.srcAlpha));
+    scene->SetMaterialBlendDestRGB(m_material, EKIVBlendFunc(s.dstRGB));
+    scene->SetMaterialBlendDestAlpha(m_material, EKIVBlendFunc(s.dstAlpha));
+    scene->SetMaterialBlendRGBOp(m_material, EKIVBlendOp(s.opRGB));
+    scene->SetMaterialBlendAlphaOp(m_material, EKIVBlendOp(s.opAlpha));
+    scene->SetMaterialBlendColour(m_material, s.blendColour);
+    scene->SetMaterialBlendFactor(m_material, s.blendFactor);
+
+    // Ambient first, then the diffuse slot and the rest in table order.
+    const STextureSlot* table = MaterialTextureSlots();
+    const int order[kMaterialTextureSlotCount] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int slot : order)
+        (scene->*table[slot].setIndex)(m_material, s.textures[size_t(slot)]);
+}
+
+void MaterialPropertiesDialog::ReportError(const QString& message)
+{
+    IEngineHost::Get().GetOutputController()->TaskListAddItem(
+        CMOXTString(message.toUtf8().constData()),
+        CMOXTString(ui->txtEffectFilename->text().toUtf8().constData()), -1, TaskListType::eError);
+}
+
+QLineEdit* MaterialPropertiesDialog::SlotPathEdit(int slot) const
+{
+    return findChild<QLineEdit*>(MaterialTextureSlots()[slot].pathEdit);
+}

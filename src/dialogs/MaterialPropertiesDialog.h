@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/EAPIType.h"
+#include "toolkit/MOXTVector.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtWidgets/QDialog>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CScene;
+class CMOXTString;
+class ColourSelectButton;
+class IEngineSettings;
+class QComboBox;
+class QLineEdit;
+class Ui_MaterialPropertiesDialog;
+
+/** The swatch rule: each component times 255, truncated and limited to 0..255; alpha 255. */
+QColor SwatchColour(const MOXTVec3& colour);
+
+/** Makes the item whose text equals text exactly current; leaves the box as it is when none does. */
+void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text);
+
+/**
+ * Edits one material of the open scene live: every change goes to the scene at once, OK keeps
+ * it and any way of cancelling (the Cancel button, Escape, the close button) writes back what
+ * the material held when the dialog was built. The scene, the settings and the output channel
+ * are the engine host's; the caller guarantees an open scene and a valid material index.
+ */
+class MaterialPropertiesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MaterialPropertiesDialog(int material, QWidget* parent = nullptr);
+    ~MaterialPropertiesDialog() override;
+
+    /** The API type of the settings, read afresh (OGLES2 without settings). */
+    EAPIType API() const;
+    CScene* GetScene() const;
+    std::shared_ptr<IEngineSettings> GetKalmirData() const;
+
+    /** Restores the snapshot, then closes as the dialog's reject does. */
+    void reject() override;
+
+private slots:
+    void onBtnAmbColourPickerClicked();
+    void onBtnDiffuseColourPickerClicked();
+    void onBtnSpecularColourPickerClicked();
+    void onBtnBlendColourPickerClicked();
+    void OnUseEffectFile(bool bChecked);
+    void OnNoEffectFile(bool bChecked);
+    void OnBlend_Disabled(bool bChecked);
+    void OnBlend_Translucent(bool bChecked);
+    void OnBlend_Additive(bool bChecked);
+    void OnBlend_Modulate(bool bChecked);
+    void OnBlend_Custom(bool bChecked);
+    void OnDiffuseColourChanged();
+    void OnAmbientColourChanged();
+    void OnSpecularColourChanged();
+    void OnBlendColourChanged();
+    void OnDecline();
+    void OnMaterialNameChanged();
+    void OnEffectNameChanged(const QString& name);
+    void OnOpacityChanged(double value);
+    void OnShininessChanged(double value);
+    void OnSourceRGBBlendChanged(const QString& text);
+    void OnSourceAlphaBlendChanged(const QString& text);
+    void OnDestRGBBlendChanged(const QString& text);
+    void OnDestAlphaBlendChanged(const QString& text);
+    void OnOpRGBBlendChanged(const QString& text);
+    void OnOpAlphaBlendChanged(const QString& text);
+    void OnBrowseEffectFile();
+    void OnBrowseTextureFile();
+    void OnBrowseTexturePath();
+    void OnTexturePathChanged();
+
+private:
+    struct SSnapshot
+    {
+        QString name, effectFile, effectName, texture;
+        float opacity = 0, shininess = 0;
+        MOXTVec3 ambient, diffuse, specular;
+        int blendMode = 0;
+        uint32_t srcRGB = 0, srcAlpha = 0, dstRGB = 0, dstAlpha = 0, opRGB = 0, opAlpha = 0;
+        MOXTVec4 blendColour, blendFactor;
+        std::array<int32_t, 10> textures{};
+    };
+
+    void CreateUI();
+    void InitValues();
+    void ConnectUI();
+
+    /** The effect names of the shown effect file; false with the error's text on failure. */
+    bool LoadEffectNames(QStringList& names, QString& error);
+    /** The folder rule: the bare file name when the file lies in the KIV folder. */
+    QString ShownFileName(const QString& path) const;
+    void ReportError(const QString& message);
+    void SetBlendMode(bool checked, int mode);
+    void UpdateBlendControls(int mode);
+    void FillBlendLists();
+    void ShowBlendFactor(const MOXTVec4& factor);
+    /** The texture-slot entry of a sender's "TEX_KEY", or -1. */
+    int SlotOf(QObject* sender) const;
+    QLineEdit* SlotPathEdit(int slot) const;
+    void SetSlotIndex(int slot, int index);
+    /** The first texture-list entry equal to name, appended when none is. */
+    int TextureIndexFor(const QByteArray& name, bool emptyIsNone);
+
+    std::unique_ptr<Ui_MaterialPropertiesDialog> ui;
+    ColourSelectButton* m_ambientSwatch = nullptr;
+    ColourSelectButton* m_diffuseSwatch = nullptr;
+    ColourSelectButton* m_specularSwatch = nullptr;
+    ColourSelectButton* m_blendSwatch = nullptr;
+    const int m_material;
+    SSnapshot m_snapshot;
+    bool m_restored = false;
+};

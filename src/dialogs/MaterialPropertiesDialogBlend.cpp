@@ -1,0 +1,258 @@
+// Colours, opacity, shininess and blending of the material properties dialog.
+#include "dialogs/MaterialPropertiesDialog.h"
+
+#include "ui_MaterialPropertiesDialog.h"
+
+#include "engine/CScene.h"
+#include "engine/EBlendMode.h"
+#include "engine/KIVUtils.h"
+#include "gui_common/ColourSelectButton.h"
+
+#include <QtCore/QSignalBlocker>
+
+#include <algorithm>
+
+namespace
+{
+int SwatchComponent(float value)
+{
+    // The spin boxes cannot show a negative value; such a component paints as 0.
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255 : int(scaled);
+}
+
+MOXTVec3 SpinColour(const QDoubleSpinBox* r, const QDoubleSpinBox* g, const QDoubleSpinBox* b)
+{
+    return MOXTVec3(float(r->value()), float(g->value()), float(b->value()));
+}
+
+void SetSpinsQuietly(const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g, QDoubleSpinBox* b)
+{
+    const QSignalBlocker br(r), bg(g), bb(b);
+    r->setValue(double(c.x));
+    g->setValue(double(c.y));
+    b->setValue(double(c.z));
+}
+
+MOXTVec3 SwatchFractions(const ColourSelectButton* swatch)
+{
+    const QColor& c = swatch->GetColour();
+    return MOXTVec3(float(c.red()) / 255.0f, float(c.green()) / 255.0f, float(c.blue()) / 255.0f);
+}
+
+QString FactorText(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+} // namespace
+
+QColor SwatchColour(const MOXTVec3& colour)
+{
+    return QColor(SwatchComponent(colour.x), SwatchComponent(colour.y), SwatchComponent(colour.z), 255);
+}
+
+void MaterialPropertiesDialog::OnAmbientColourChanged()
+{
+    const MOXTVec3 c = SpinColour(ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
+    GetScene()->SetMaterialAmbient(m_material, c);
+    m_ambientSwatch->SetColour(SwatchColour(c));
+}
+
+void MaterialPropertiesDialog::OnDiffuseColourChanged()
+{
+    const MOXTVec3 c = SpinColour(ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
+    GetScene()->SetMaterialDiffuse(m_material, c);
+    m_diffuseSwatch->SetColour(SwatchColour(c));
+}
+
+void MaterialPropertiesDialog::OnSpecularColourChanged()
+{
+    const MOXTVec3 c = SpinColour(ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
+    GetScene()->SetMaterialSpecular(m_material, c);
+    m_specularSwatch->SetColour(SwatchColour(c));
+}
+
+void MaterialPropertiesDialog::OnBlendColourChanged()
+{
+    const MOXTVec4 c(float(ui->spnBlendRed->value()), float(ui->spnBlendGreen->value()),
+                     float(ui->spnBlendBlue->value()), float(ui->spnBlendAlpha->value()));
+    GetScene()->SetMaterialBlendColour(m_material, c);
+    m_blendSwatch->SetColour(SwatchColour(MOXTVec3(c.x, c.y, c.z)));
+}
+
+void MaterialPropertiesDialog::onBtnAmbColourPickerClicked()
+{
+    const MOXTVec3 c = SwatchFractions(m_ambientSwatch);
+    GetScene()->SetMaterialAmbient(m_material, c);
+    SetSpinsQuietly(c, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
+}
+
+void MaterialPropertiesDialog::onBtnDiffuseColourPickerClicked()
+{
+    const MOXTVec3 c = SwatchFractions(m_diffuseSwatch);
+    GetScene()->SetMaterialDiffuse(m_material, c);
+    SetSpinsQuietly(c, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
+}
+
+void MaterialPropertiesDialog::onBtnSpecularColourPickerClicked()
+{
+    const MOXTVec3 c = SwatchFractions(m_specularSwatch);
+    GetScene()->SetMaterialSpecular(m_material, c);
+    SetSpinsQuietly(c, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
+}
+
+void MaterialPropertiesDialog::onBtnBlendColourPickerClicked()
+{
+    const MOXTVec3 c = SwatchFractions(m_blendSwatch);
+    GetScene()->SetMaterialBlendColour(m_material,
+                                       MOXTVec4(c.x, c.y, c.z, float(ui->spnBlendAlpha->value())));
+    SetSpinsQuietly(c, ui->spnBlendRed, ui->spnBlendGreen, ui->spnBlendBlue);
+}
+
+void MaterialPropertiesDialog::OnOpacityChanged(double value)
+{
+    GetScene()->SetMaterialOpacity(m_material, float(value));
+}
+
+void MaterialPropertiesDialog::OnShininessChanged(double value)
+{
+    GetScene()->SetMaterialShininess(m_material, float(value));
+}
+
+void MaterialPropertiesDialog::OnBlend_Disabled(bool bChecked)
+{
+    SetBlendMode(bChecked, eBlendModeDisabled);
+}
+
+void MaterialPropertiesDialog::OnBlend_Translucent(bool bChecked)
+{
+    SetBlendMode(bChecked, eBlendModeTranslucent);
+}
+
+void MaterialPropertiesDialog::OnBlend_Additive(bool bChecked)
+{
+    SetBlendMode(bChecked, eBlendModeAdditive);
+}
+
+void MaterialPropertiesDialog::OnBlend_Modulate(bool bChecked)
+{
+    SetBlendMode(bChecked, eBlendModeModulate);
+}
+
+void MaterialPropertiesDialog::OnBlend_Custom(bool bChecked)
+{
+    SetBlendMode(bChecked, eBlendModeCustom);
+}
+
+void MaterialPropertiesDialog::SetBlendMode(bool checked, int mode)
+{
+    if (!checked)
+        return;
+    GetScene()->SetMaterialBlendMode(m_material, EBlendMode(mode));
+    UpdateBlendControls(mode);
+}
+
+namespace
+{
+EKIVBlendFunc Function(const QString& text)
+{
+    return KIVUtils::GetEnumFromStringBlendFunc(CMOXTString(text.toUtf8().constData()));
+}
+
+EKIVBlendOp Operation(const QString& text)
+{
+    return KIVUtils::GetEnumFromStringBlendOp(CMOXTString(text.toUtf8().constData()));
+}
+} // namespace
+
+void MaterialPropertiesDialog::OnSourceRGBBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendSourceRGB(m_material, Function(text));
+}
+
+void MaterialPropertiesDialog::OnSourceAlphaBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendSourceAlpha(m_material, Function(text));
+}
+
+void MaterialPropertiesDialog::OnDestRGBBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendDestRGB(m_material, Function(text));
+}
+
+void MaterialPropertiesDialog::OnDestAlphaBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendDestAlpha(m_material, Function(text));
+}
+
+void MaterialPropertiesDialog::OnOpRGBBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendRGBOp(m_material, Operation(text));
+}
+
+void MaterialPropertiesDialog::OnOpAlphaBlendChanged(const QString& text)
+{
+    GetScene()->SetMaterialBlendAlphaOp(m_material, Operation(text));
+}
+
+void MaterialPropertiesDialog::FillBlendLists()
+{
+    const EAPIType api = API();
+    auto name = [](CMOXTString text) { return QString::fromUtf8(text.c_str()); };
+    QStringList sources, destinations, operations;
+    for (unsigned i = 0; i < KIVUtils::NumberOfSrcBlendFuncs(api); ++i)
+        sources << name(KIVUtils::GetStringFromEnumBlendFunc(KIVUtils::GetSrcBlendFunc(i, api)));
+    for (unsigned i = 0; i < KIVUtils::NumberOfDestBlendFuncs(api); ++i)
+        destinations << name(KIVUtils::GetStringFromEnumBlendFunc(KIVUtils::GetDestBlendFunc(i, api)));
+    for (unsigned i = 0; i < KIVUtils::NumberOfBlendOps(api); ++i)
+        operations << name(KIVUtils::GetStringFromEnumBlendOp(KIVUtils::GetBlendOp(i, api)));
+    ui->cmbBlendSourceRGB->addItems(sources);
+    ui->cmbBlendSourceAlpha->addItems(sources);
+    ui->cmbBlendDestRGB->addItems(destinations);
+    ui->cmbBlendDestAlpha->addItems(destinations);
+    ui->cmbBlendOpRGB->addItems(operations);
+    ui->cmbBlendOpAlpha->addItems(operations);
+}
+
+void MaterialPropertiesDialog::ShowBlendFactor(const MOXTVec4& factor)
+{
+    ui->txtBlendFactorRed->setText(FactorText(factor.x));
+    ui->txtBlendFactorGreen->setText(FactorText(factor.y));
+    ui->txtBlendFactorBlue->setText(FactorText(factor.z));
+    ui->txtBlendFactorAlpha->setText(FactorText(factor.w));
+}
+
+void MaterialPropertiesDialog::UpdateBlendControls(int mode)
+{
+    const bool custom = mode == eBlendModeCustom;
+    QWidget* const controls[] = {
+        ui->cmbBlendSourceRGB, ui->cmbBlendSourceAlpha, ui->cmbBlendDestRGB, ui->cmbBlendDestAlpha,
+        ui->cmbBlendOpRGB,     ui->cmbBlendOpAlpha,     ui->spnBlendRed,     ui->spnBlendGreen,
+        ui->spnBlendBlue,      ui->spnBlendAlpha,       m_blendSwatch};
+    for (QWidget* w : controls)
+        w->setEnabled(custom);
+
+    CScene* scene = GetScene();
+    SetComboBoxItemCurrent(ui->cmbBlendSourceRGB, KIVUtils::GetStringFromEnumBlendFunc(
+                                                      scene->GetMaterialBlendSourceRGB(m_material)));
+    SetComboBoxItemCurrent(ui->cmbBlendSourceAlpha, KIVUtils::GetStringFromEnumBlendFunc(
+                                                        scene->GetMaterialBlendSourceAlpha(m_material)));
+    SetComboBoxItemCurrent(ui->cmbBlendDestRGB,
+                           KIVUtils::GetStringFromEnumBlendFunc(scene->GetMaterialBlendDestRGB(m_material)));
+    SetComboBoxItemCurrent(ui->cmbBlendDestAlpha, KIVUtils::GetStringFromEnumBlendFunc(
+                                                      scene->GetMaterialBlendDestAlpha(m_material)));
+    SetComboBoxItemCurrent(ui->cmbBlendOpRGB,
+                           KIVUtils::GetStringFromEnumBlendOp(scene->GetMaterialBlendRGBOp(m_material)));
+    SetComboBoxItemCurrent(ui->cmbBlendOpAlpha,
+                           KIVUtils::GetStringFromEnumBlendOp(scene->GetMaterialBlendAlphaOp(m_material)));
+
+    const MOXTVec4 colour = scene->GetMaterialBlendColour(m_material);
+    ui->spnBlendRed->setValue(double(colour.x));
+    ui->spnBlendGreen->setValue(double(colour.y));
+    ui->spnBlendBlue->setValue(double(colour.z));
+    ui->spnBlendAlpha->setValue(double(colour.w));
+
+    ShowBlendFactor(scene->GetMaterialBlendFactor(m_material));
+}

@@ -1,0 +1,207 @@
+// Effect file, effect name and texture choice of the material properties dialog.
+#include "dialogs/MaterialPropertiesDialog.h"
+
+#include "dialogs/MaterialTextureSlots.h"
+#include "ui_MaterialPropertiesDialog.h"
+
+#include "engine/CScene.h"
+#include "engine/EffectFileUtils.h"
+#include "engine/IEngineHost.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
+
+#include <exception>
+
+namespace
+{
+const char* const kTextureFilter = "Supported Formats (*.mox *.bmp *.gif *.tga *.pcx *.jpg *.png);;Talvora "
+                                   "Texture files (*.mox);;Bitmap files "
+                                   "(*.bmp);;GIF files (*.gif);;TARGA files (*.tga);;PCX files (*.pcx);;JPEG "
+                                   "files (*.jpg);;PNG files (*.png)";
+
+QString KivDirectory(const std::shared_ptr<IEngineSettings>& settings)
+{
+    return settings ? QString::fromStdString(settings->GetKivDirectory()) : QString();
+}
+} // namespace
+
+QString MaterialPropertiesDialog::ShownFileName(const QString& path) const
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? path.left(slash) : QString();
+    if (slash >= 0 && folder == KivDirectory(GetKalmirData()))
+        return path.mid(slash + 1);
+    return path;
+}
+
+bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names, QString& error)
+{
+    const QString shown = ui->txtEffectFilename->text();
+    // A bare name stands for a file in the KIV folder, which need not be the current one;
+    // names that exist nowhere on disk are left as they are for the built-in effects.
+    QString path = shown;
+    const QString kivDirectory = KivDirectory(GetKalmirData());
+    if (!shown.isEmpty() && QFileInfo(shown).isRelative() && !kivDirectory.isEmpty() &&
+        !QFileInfo::exists(shown) && QFileInfo::exists(kivDirectory + QLatin1Char('/') + shown))
+        path = kivDirectory + QLatin1Char('/') + shown;
+    try
+    {
+        for (const std::string& name : UtilGetEffectNames(path.toUtf8().toStdString()))
+            names << QString::fromUtf8(name.c_str());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        // The message names the file as the user sees it.
+        error = QString::fromUtf8(e.what());
+        if (path != shown)
+            error.replace(path, shown);
+        return false;
+    }
+}
+
+void MaterialPropertiesDialog::OnUseEffectFile(bool bChecked)
+{
+    if (!bChecked)
+        return;
+    ui->txtEffectFilename->setEnabled(true);
+    ui->btnBrowseEffectFile->setEnabled(true);
+    ui->cmbEffectName->setEnabled(true);
+    ui->txtTexture->setEnabled(false);
+    ui->btnBrowseTexture->setEnabled(false);
+}
+
+void MaterialPropertiesDialog::OnNoEffectFile(bool bChecked)
+{
+    if (!bChecked)
+        return;
+    ui->txtEffectFilename->setEnabled(false);
+    ui->btnBrowseEffectFile->setEnabled(false);
+    ui->cmbEffectName->setEnabled(false);
+    ui->txtTexture->setEnabled(true);
+    ui->btnBrowseTexture->setEnabled(true);
+}
+
+void MaterialPropertiesDialog::OnBrowseEffectFile()
+{
+    const EAPIType api = API();
+    const QString filter = (api == DX9 || api == DX10) ? QStringLiteral("DirectX Effect files (*.fx)")
+                                                       : QStringLiteral("Talvora Effect files (*.jex)");
+    const QString chosen =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Browse Effect File"), QString(), filter);
+    if (chosen.isEmpty())
+        return;
+    ui->txtEffectFilename->setText(ShownFileName(chosen));
+
+    QStringList names;
+    QString error;
+    if (!LoadEffectNames(names, error))
+        ReportError(error);
+    if (names.isEmpty())
+    {
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Error with Effect File"),
+            QStringLiteral("The selected effect file contains no effects!\nPlease select another file."),
+            QMessageBox::Ok);
+        ui->txtEffectFilename->setText(m_snapshot.effectFile);
+        return;
+    }
+    ui->cmbEffectName->clear();
+    ui->cmbEffectName->addItems(names);
+    ui->cmbEffectName->setCurrentIndex(0);
+}
+
+void MaterialPropertiesDialog::OnEffectNameChanged(const QString& name)
+{
+    const QString file = ui->txtEffectFilename->text();
+    if (name.isEmpty() || file.isEmpty())
+        return;
+    GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
+                                           name.toUtf8().toStdString());
+}
+
+void MaterialPropertiesDialog::OnBrowseTextureFile()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Browse Texture File"),
+                                                        KivDirectory(GetKalmirData()) + QLatin1Char('/'),
+                                                        QString::fromLatin1(kTextureFilter));
+    if (chosen.isEmpty())
+        return;
+    ui->txtTexture->setText(ShownFileName(chosen));
+    GetScene()->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), chosen.toUtf8().toStdString());
+}
+
+int MaterialPropertiesDialog::SlotOf(QObject* source) const
+{
+    if (!source)
+        return -1;
+    const QVariant key = source->property("TEX_KEY");
+    if (!key.isValid())
+        return -1;
+    const uint32_t hash = key.toUInt();
+    const STextureSlot* table = MaterialTextureSlots();
+    for (int i = 0; i < kMaterialTextureSlotCount; ++i)
+        if (table[i].hash == hash)
+            return i;
+    return -1;
+}
+
+int MaterialPropertiesDialog::TextureIndexFor(const QByteArray& name, bool emptyIsNone)
+{
+    CScene* scene = GetScene();
+    for (int i = 0; i < scene->NumberOfTextures(); ++i)
+    {
+        const char* entry = scene->GetTexture(unsigned(i))->name;
+        if (entry && name == QByteArray(entry))
+            return i;
+    }
+    if (emptyIsNone && name.isEmpty())
+        return -1;
+    return scene->AddTexture(name.constData());
+}
+
+void MaterialPropertiesDialog::SetSlotIndex(int slot, int index)
+{
+    (GetScene()->*MaterialTextureSlots()[slot].setIndex)(m_material, index);
+}
+
+void MaterialPropertiesDialog::OnBrowseTexturePath()
+{
+    const int slot = SlotOf(sender());
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Browse Texture File"),
+                                                        KivDirectory(GetKalmirData()) + QLatin1Char('/'),
+                                                        QString::fromLatin1(kTextureFilter));
+    if (chosen.isEmpty() || slot < 0)
+        return;
+    const QString fileName = QFileInfo(chosen).fileName();
+    const QByteArray bytes = fileName.toUtf8();
+    CScene* scene = GetScene();
+    if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
+    {
+        scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), bytes.toStdString());
+        ui->txtTexture->setText(fileName);
+    }
+    SlotPathEdit(slot)->setText(fileName);
+    SetSlotIndex(slot, TextureIndexFor(bytes, false));
+}
+
+void MaterialPropertiesDialog::OnTexturePathChanged()
+{
+    auto* edit = qobject_cast<QLineEdit*>(sender());
+    const int slot = SlotOf(edit);
+    if (!edit || slot < 0)
+        return;
+    const QString text = edit->text();
+    const QByteArray bytes = text.toUtf8();
+    CScene* scene = GetScene();
+    if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
+    {
+        scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), bytes.toStdString());
+        ui->txtTexture->setText(text);
+    }
+    SetSlotIndex(slot, TextureIndexFor(bytes, true));
+}

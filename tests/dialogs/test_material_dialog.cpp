@@ -1,0 +1,648 @@
+// The material properties dialog on a real scene: what opening, editing and cancelling
+// leave in the material, the update codes the scene sends, and what the widgets show.
+#include "MaterialSceneFixture.h"
+
+#include "dialogs/MaterialPropertiesDialog.h"
+#include "engine/EBlendMode.h"
+#include "gui_common/ColourSelectButton.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
+
+#include <functional>
+
+namespace
+{
+using Updates = std::vector<unsigned>;
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+class MaterialDialog : public MaterialSceneTest
+{
+protected:
+    std::unique_ptr<MaterialPropertiesDialog> Open(int material)
+    {
+        auto dialog = std::make_unique<MaterialPropertiesDialog>(material);
+        return dialog;
+    }
+    template <class T> static T* W(const std::unique_ptr<MaterialPropertiesDialog>& d, const char* name)
+    {
+        return Child<T>(d.get(), name);
+    }
+    static ColourSelectButton* Swatch(const std::unique_ptr<MaterialPropertiesDialog>& d, const char* group)
+    {
+        return W<QWidget>(d, group)->findChild<ColourSelectButton*>();
+    }
+    QString Path(const QString& relative) const { return kivDir + QLatin1Char('/') + relative; }
+    // Answers the next file dialog with an absolute path.
+    static std::function<void(QWidget*)> Choose(const QString& path)
+    {
+        return [path](QWidget* w)
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            chooseFile(dialog, path);
+        };
+    }
+};
+
+TEST_F(MaterialDialog, OpenAndOkChangeNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int material;
+        std::function<void(CScene&)> prepare; // edits made before opening (the scene is then modified)
+    };
+    const Case cases[] = {
+        {"no effect file, custom blending", 0, nullptr},
+        {"effect file, blending off", 1, nullptr},
+        {"translucent with functions of its own", 0,
+         [](CScene& s)
+         {
+             s.SetMaterialBlendMode(0, eBlendModeTranslucent);
+             s.SetMaterialBlendSourceRGB(0, EKIVBlendFuncDstAlpha);
+             s.SetMaterialBlendColour(0, MOXTVec4(1, 1, 1, 1));
+         }},
+        {"modulate with operations of its own", 1,
+         [](CScene& s)
+         {
+             s.SetMaterialBlendMode(1, eBlendModeModulate);
+             s.SetMaterialBlendAlphaOp(1, EKIVBlendOpMax);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare(*scene);
+        const bool wasModified = scene->GetModified();
+        const auto before = Dump(c.material);
+        Quiet();
+        {
+            auto d = Open(c.material);
+            d->accept();
+        }
+        EXPECT_EQ(Dump(c.material), before);
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_EQ(scene->GetModified(), wasModified);
+    }
+}
+
+TEST_F(MaterialDialog, ShowsTheMaterialAsStored)
+{
+    auto d = Open(0);
+    EXPECT_EQ(d->windowTitle(), "Material Properties - Plain");
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoNoEffectFile")->isChecked());
+    EXPECT_TRUE(W<QLineEdit>(d, "txtTexture")->isEnabled());
+    EXPECT_FALSE(W<QComboBox>(d, "cmbEffectName")->isEnabled());
+    EXPECT_EQ(W<QLineEdit>(d, "txtTexture")->text(), "wood.png");
+    EXPECT_DOUBLE_EQ(W<QDoubleSpinBox>(d, "spnDiffuseRed")->value(), 1.5);
+    // A stored component above 1.0 paints at 255.
+    EXPECT_EQ(Swatch(d, "grpDiffuse")->GetColour(), QColor(255, 127, 63));
+    EXPECT_EQ(Swatch(d, "grpAmbient")->GetColour(), QColor(25, 51, 76));
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoBlendModeCustom")->isChecked());
+    EXPECT_TRUE(W<QComboBox>(d, "cmbBlendSourceRGB")->isEnabled());
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendSourceRGB")->currentText(), "DST_ALPHA");
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendDestAlpha")->currentText(), "CONSTANT_ALPHA");
+    EXPECT_EQ(W<QLineEdit>(d, "txtBlendFactorAlpha")->text(), "0.333333");
+    EXPECT_EQ(W<QLineEdit>(d, "txtBlendFactorRed")->text(), "0.25");
+    EXPECT_EQ(W<QLineEdit>(d, "diffuseTexPath")->text(), "wood.png");
+    EXPECT_EQ(W<QLineEdit>(d, "bumpTexPath")->text(), "stone.png");
+    EXPECT_EQ(W<QLineEdit>(d, "refractionTexPath")->text(), "moss.png");
+    EXPECT_EQ(W<QLineEdit>(d, "ambientTexPath")->text(), "");
+    EXPECT_EQ(W<QToolButton>(d, "opacityTexPathBtn")->property("TEX_KEY").toUInt(),
+              W<QLineEdit>(d, "opacityTexPath")->property("TEX_KEY").toUInt());
+
+    // Names are UTF-8 both ways; the effect file in the KIV folder shows bare.
+    auto e = Open(1);
+    EXPECT_EQ(e->windowTitle(), QString::fromUtf8("Material Properties - Gl\xC3\xA4nzend"));
+    EXPECT_EQ(W<QLineEdit>(e, "txtName")->text(), QString::fromUtf8("Gl\xC3\xA4nzend"));
+    EXPECT_TRUE(W<QRadioButton>(e, "rdoUseEffectFile")->isChecked());
+    EXPECT_EQ(W<QLineEdit>(e, "txtEffectFilename")->text(), "three.jex");
+    EXPECT_EQ(Items(W<QComboBox>(e, "cmbEffectName")), QStringList({"Gamma", "Alpha", "Beta"}));
+    EXPECT_EQ(W<QComboBox>(e, "cmbEffectName")->currentText(), "Beta");
+    Type(W<QLineEdit>(e, "txtName"), QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                       "e"));
+    EXPECT_EQ(scene->GetMaterialName(1), "Gr\xC3\xB6\xC3\x9F"
+                                         "e");
+    EXPECT_EQ(e->windowTitle(), QString::fromUtf8("Material Properties - Gl\xC3\xA4nzend"));
+    Quiet();
+    Type(W<QLineEdit>(e, "txtName"), "");
+    EXPECT_EQ(host->updates, Updates{});
+    EXPECT_EQ(scene->GetMaterialName(1), "Gr\xC3\xB6\xC3\x9F"
+                                         "e");
+}
+
+TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTab)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void(MaterialPropertiesDialog&)> cancel;
+    };
+    const Way ways[] = {
+        {"Cancel button", [](MaterialPropertiesDialog& d)
+         { d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click(); }},
+        {"Escape", [](MaterialPropertiesDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close button",
+         [](MaterialPropertiesDialog& d)
+         {
+             d.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+             d.close();
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        for (int material : {0, 1})
+        {
+            SCOPED_TRACE(std::string(way.what) + " on material " + std::to_string(material));
+            const auto before = Dump(material);
+            auto d = Open(material);
+            Type(W<QLineEdit>(d, "txtName"), "Renamed");
+            if (material == 1)
+                W<QComboBox>(d, "cmbEffectName")->setCurrentIndex(0);
+            else
+                Type(W<QLineEdit>(d, "diffuseTexPath"), "moss.png");
+            W<QDoubleSpinBox>(d, "spnAmbRed")->setValue(0.9);
+            W<QDoubleSpinBox>(d, "spnSpecBlue")->setValue(3.0);
+            W<QDoubleSpinBox>(d, "spnOpacity")->setValue(0.1);
+            W<QDoubleSpinBox>(d, "spnShininess")->setValue(0.9);
+            W<QRadioButton>(d, "rdoBlendModeCustom")->click();
+            W<QComboBox>(d, "cmbBlendDestRGB")->setCurrentText("ONE");
+            W<QDoubleSpinBox>(d, "spnBlendGreen")->setValue(0.7);
+            W<QRadioButton>(d, "rdoBlendModeAdditive")->click();
+            Type(W<QLineEdit>(d, "bumpTexPath"), "brand-new.png");
+            Type(W<QLineEdit>(d, "glossinessTexPath"), "wood.png");
+            ASSERT_NE(Dump(material), before);
+            way.cancel(*d);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(Dump(material), before);
+        }
+    }
+}
+
+TEST_F(MaterialDialog, CancelPutsBackAPresetModeWithValuesOfItsOwn)
+{
+    scene->SetMaterialBlendMode(1, eBlendModeModulate);
+    scene->SetMaterialBlendDestRGB(1, EKIVBlendFuncOneMinusSrcColor);
+    scene->SetMaterialBlendRGBOp(1, EKIVBlendOpMax);
+    scene->SetMaterialBlendFactor(1, MOXTVec4(0.5f, 0.5f, 0.5f, 0.5f));
+    const auto before = Dump(1);
+    auto d = Open(1);
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoBlendModeModulate")->isChecked());
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendDestRGB")->currentText(), "ONE_MINUS_SRC_COLOR");
+    W<QRadioButton>(d, "rdoBlendModeCustom")->click();
+    W<QComboBox>(d, "cmbBlendSourceRGB")->setCurrentText("ONE");
+    d->reject();
+    EXPECT_EQ(Dump(1), before);
+}
+
+TEST_F(MaterialDialog, CancelPutsBackAMaterialWithoutEffectFile)
+{
+    const auto before = Dump(0);
+    auto d = Open(0);
+    W<QRadioButton>(d, "rdoUseEffectFile")->click();
+    whenModal(Choose(Path("three.jex")));
+    W<QPushButton>(d, "btnBrowseEffectFile")->click();
+    ASSERT_EQ(scene->GetMaterialEffectName(0), "Gamma");
+    d->reject();
+    EXPECT_EQ(Dump(0), before);
+}
+
+TEST_F(MaterialDialog, AnEffectNameTheFileLacksIsReplacedByTheFirstAndComesBackOnCancel)
+{
+    const auto before = Dump(2);
+    auto d = Open(2);
+    EXPECT_EQ(scene->GetMaterialEffectName(2), "Gamma");
+    EXPECT_EQ(host->updates, (Updates{7, 0}));
+    EXPECT_EQ(W<QComboBox>(d, "cmbEffectName")->currentText(), "Gamma");
+    d->reject();
+    EXPECT_EQ(Dump(2), before);
+}
+
+TEST_F(MaterialDialog, AnUnreadableEffectFileAtOpeningIsReportedAndTheDialogGoesOn)
+{
+    scene->SetMaterialToUseEffectFile(1, Path("empty.jex").toStdString(), "Beta");
+    const auto before = Dump(1);
+    Quiet();
+    auto d = Open(1);
+    ASSERT_EQ(host->output.rows.size(), 1u);
+    EXPECT_EQ(host->output.rows[0].first, "Failed to get effects for empty.jex");
+    EXPECT_EQ(host->output.rows[0].second, int(TaskListType::eError));
+    EXPECT_EQ(W<QComboBox>(d, "cmbEffectName")->count(), 0);
+    EXPECT_EQ(W<QLineEdit>(d, "refractionTexPath")->text(), ""); // construction went on
+    d->accept();
+    EXPECT_EQ(Dump(1), before);
+}
+
+TEST_F(MaterialDialog, EachEditWritesItsPropertyOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(MaterialPropertiesDialog&)> edit;
+        std::string key, value;
+    };
+    auto spin = [](const char* name, double v)
+    { return [=](MaterialPropertiesDialog& d) { d.findChild<QDoubleSpinBox*>(name)->setValue(v); }; };
+    auto combo = [](const char* name, const char* text)
+    { return [=](MaterialPropertiesDialog& d) { d.findChild<QComboBox*>(name)->setCurrentText(text); }; };
+    const Case cases[] = {
+        {"ambient red", spin("spnAmbRed", 2.0), "ambient", "2,0.200000003,0.300000012"},
+        {"diffuse blue", spin("spnDiffuseBlue", 0.125), "diffuse", "1.5,0.5,0.125"},
+        {"specular green", spin("spnSpecGreen", 0), "specular", "0.75,0,0.125"},
+        {"blend alpha", spin("spnBlendAlpha", 1), "blendColour", "0.100000001,0.200000003,0.300000012,1"},
+        {"opacity", spin("spnOpacity", 0.8), "opacity", "0.800000012"},
+        {"shininess", spin("spnShininess", 0.1), "shininess", "0.100000001"},
+        {"source rgb", combo("cmbBlendSourceRGB", "ONE"), "functions", "1,773,768,32771"},
+        {"source alpha", combo("cmbBlendSourceAlpha", "ZERO"), "functions", "772,0,768,32771"},
+        {"dest rgb", combo("cmbBlendDestRGB", "SRC_ALPHA"), "functions", "772,773,770,32771"},
+        {"dest alpha", combo("cmbBlendDestAlpha", "ONE"), "functions", "772,773,768,1"},
+        {"rgb operation", combo("cmbBlendOpRGB", "SUBTRACT"), "operations", "32778,32775"},
+        {"alpha operation", combo("cmbBlendOpAlpha", "ADD"), "operations", "32776,32774"},
+    };
+    host->settings->api = OGL;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto d = Open(0);
+        Quiet();
+        c.edit(*d);
+        EXPECT_EQ(host->updates, Updates{0});
+        EXPECT_EQ(Dump(0)[c.key], c.value);
+        d->reject();
+    }
+}
+
+TEST_F(MaterialDialog, TypedColoursPaintTheirSwatchLimitedAt255)
+{
+    auto d = Open(0);
+    W<QDoubleSpinBox>(d, "spnAmbRed")->setValue(2.0);
+    W<QDoubleSpinBox>(d, "spnAmbGreen")->setValue(0.5);
+    EXPECT_EQ(Swatch(d, "grpAmbient")->GetColour(), QColor(255, 127, 76));
+    W<QDoubleSpinBox>(d, "spnBlendBlue")->setValue(1.5);
+    EXPECT_EQ(Swatch(d, "grpBlendColour")->GetColour(), QColor(25, 51, 255));
+    EXPECT_EQ(SwatchColour(MOXTVec3(-1.0f, 1.0f, 0.999f)), QColor(0, 255, 254));
+}
+
+TEST_F(MaterialDialog, AColourChosenInTheSwatchIsWrittenOnce)
+{
+    struct Case
+    {
+        const char* group;
+        const char* key;
+        const char* spins[3];
+        std::string value;
+    };
+    const Case cases[] = {
+        {"grpAmbient",
+         "ambient",
+         {"spnAmbRed", "spnAmbGreen", "spnAmbBlue"},
+         "0.200000003,0.400000006,0.800000012"},
+        {"grpDiffuse",
+         "diffuse",
+         {"spnDiffuseRed", "spnDiffuseGreen", "spnDiffuseBlue"},
+         "0.200000003,0.400000006,0.800000012"},
+        {"grpSpecular",
+         "specular",
+         {"spnSpecRed", "spnSpecGreen", "spnSpecBlue"},
+         "0.200000003,0.400000006,0.800000012"},
+        {"grpBlendColour",
+         "blendColour",
+         {"spnBlendRed", "spnBlendGreen", "spnBlendBlue"},
+         "0.200000003,0.400000006,0.800000012,0.400000006"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        auto d = Open(0);
+        Quiet();
+        whenModal(
+            [](QWidget* w)
+            {
+                auto* picker = qobject_cast<QColorDialog*>(w);
+                ASSERT_NE(picker, nullptr);
+                picker->setCurrentColor(QColor(51, 102, 204));
+                picker->accept();
+            });
+        Swatch(d, c.group)->click();
+        EXPECT_EQ(host->updates, Updates{0});
+        EXPECT_EQ(Dump(0)[c.key], c.value);
+        EXPECT_DOUBLE_EQ(W<QDoubleSpinBox>(d, c.spins[0])->value(), 0.2);
+        EXPECT_DOUBLE_EQ(W<QDoubleSpinBox>(d, c.spins[2])->value(), 0.8);
+        d->reject();
+    }
+}
+
+TEST_F(MaterialDialog, BlendListsFollowTheApiType)
+{
+    const QStringList source13 = {"ZERO",
+                                  "ONE",
+                                  "SRC_ALPHA",
+                                  "ONE_MINUS_SRC_ALPHA",
+                                  "DST_ALPHA",
+                                  "ONE_MINUS_DST_ALPHA",
+                                  "DST_COLOR",
+                                  "ONE_MINUS_DST_COLOR",
+                                  "SRC_ALPHA_SATURATE",
+                                  "CONSTANT_COLOR",
+                                  "ONE_MINUS_CONSTANT_COLOR",
+                                  "CONSTANT_ALPHA",
+                                  "ONE_MINUS_CONSTANT_ALPHA"};
+    const QStringList dest12 = {"ZERO",           "ONE",
+                                "SRC_COLOR",      "ONE_MINUS_SRC_COLOR",
+                                "SRC_ALPHA",      "ONE_MINUS_SRC_ALPHA",
+                                "DST_ALPHA",      "ONE_MINUS_DST_ALPHA",
+                                "CONSTANT_COLOR", "ONE_MINUS_CONSTANT_COLOR",
+                                "CONSTANT_ALPHA", "ONE_MINUS_CONSTANT_ALPHA"};
+    const QStringList allOps = {"ADD", "MIN", "MAX", "SUBTRACT", "REVERSE_SUBTRACT"};
+    QStringList source15 = source13, dest14 = dest12;
+    source15.insert(2, "ONE_MINUS_BLEND_FACTOR");
+    source15.insert(2, "BLEND_FACTOR");
+    dest14.insert(2, "ONE_MINUS_BLEND_FACTOR");
+    dest14.insert(2, "BLEND_FACTOR");
+    struct Case
+    {
+        EAPIType api;
+        QStringList sources, destinations, operations;
+    };
+    const Case cases[] = {
+        {OGLES3, source13, dest12, {"ADD"}}, {OGLES2, source13, dest12, {"ADD"}},
+        {OGLES1, source13, dest12, {"ADD"}}, {OGL, source13, dest12, allOps},
+        {DX9, source15, dest14, allOps},     {DX10, source15, dest14, allOps},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.api));
+        host->settings->api = c.api;
+        auto d = Open(0);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendSourceRGB")), c.sources);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendSourceAlpha")), c.sources);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendDestRGB")), c.destinations);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendDestAlpha")), c.destinations);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendOpRGB")), c.operations);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendOpAlpha")), c.operations);
+        d->accept();
+    }
+}
+
+TEST_F(MaterialDialog, ValuesMissingFromTheApiListsStayInTheScene)
+{
+    scene->SetMaterialBlendSourceAlpha(0, EKIVBlendFuncBlendFactor);
+    const auto before = Dump(0);
+    Quiet();
+    host->settings->api = OGLES2;
+    auto d = Open(0);
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendOpRGB")->currentText(), "ADD");
+    EXPECT_EQ(W<QComboBox>(d, "cmbBlendSourceAlpha")->currentText(), "ZERO");
+    d->accept();
+    EXPECT_EQ(Dump(0), before); // MAX, MIN and BLEND_FACTOR are kept
+    EXPECT_EQ(host->updates, Updates{});
+
+    // A preset mode writes ADD.
+    auto e = Open(0);
+    W<QRadioButton>(e, "rdoBlendModeAdditive")->click();
+    EXPECT_EQ(Dump(0)["operations"], "32774,32774");
+}
+
+TEST_F(MaterialDialog, APresetModeShowsItsPresetWithTheCustomControlsDisabled)
+{
+    auto d = Open(0);
+    auto* custom = W<QRadioButton>(d, "rdoBlendModeCustom");
+    W<QRadioButton>(d, "rdoBlendModeTranslucent")->click();
+    EXPECT_EQ(scene->GetMaterialBlendMode(0), eBlendModeTranslucent);
+    EXPECT_FALSE(custom->isChecked());
+    const char* boxes[] = {"cmbBlendSourceRGB", "cmbBlendSourceAlpha", "cmbBlendDestRGB",
+                           "cmbBlendDestAlpha", "cmbBlendOpRGB",       "cmbBlendOpAlpha"};
+    const QStringList preset = {"SRC_ALPHA", "ONE", "ONE_MINUS_SRC_ALPHA", "ZERO", "ADD", "ADD"};
+    auto shown = [&]
+    {
+        QStringList texts;
+        for (const char* box : boxes)
+            texts << W<QComboBox>(d, box)->currentText();
+        return texts;
+    };
+    auto enabled = [&]
+    {
+        int count = 0;
+        for (const char* box : boxes)
+            count += W<QComboBox>(d, box)->isEnabled();
+        for (const char* spin : {"spnBlendRed", "spnBlendGreen", "spnBlendBlue", "spnBlendAlpha"})
+            count += W<QDoubleSpinBox>(d, spin)->isEnabled();
+        return count + Swatch(d, "grpBlendColour")->isEnabled();
+    };
+    EXPECT_EQ(shown(), preset);
+    EXPECT_EQ(enabled(), 0);
+    for (const char* spin : {"spnBlendRed", "spnBlendGreen", "spnBlendBlue", "spnBlendAlpha"})
+        EXPECT_EQ(W<QDoubleSpinBox>(d, spin)->value(), 0.0);
+    for (const char* factor :
+         {"txtBlendFactorRed", "txtBlendFactorGreen", "txtBlendFactorBlue", "txtBlendFactorAlpha"})
+        EXPECT_EQ(W<QLineEdit>(d, factor)->text(), "0");
+    EXPECT_EQ(Dump(0)["functions"], "770,1,771,0");
+
+    // Custom keeps what the preset wrote and lets it be edited; deselecting Translucent
+    // wrote nothing of its own.
+    custom->click();
+    EXPECT_EQ(scene->GetMaterialBlendMode(0), eBlendModeCustom);
+    EXPECT_EQ(shown(), preset);
+    EXPECT_EQ(enabled(), 11);
+    EXPECT_EQ(Dump(0)["functions"], "770,1,771,0");
+}
+
+TEST_F(MaterialDialog, WithOGLES1OnlyNoEffectFileCanBeChosen)
+{
+    host->settings->api = OGLES1;
+    auto d = Open(1);
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoNoEffectFile")->isChecked());
+    EXPECT_FALSE(W<QRadioButton>(d, "rdoUseEffectFile")->isEnabled());
+    EXPECT_EQ(W<QComboBox>(d, "cmbEffectName")->count(), 0);
+    EXPECT_EQ(Items(W<QComboBox>(d, "cmbBlendOpRGB")), QStringList{"ADD"});
+}
+
+TEST_F(MaterialDialog, ChoosingTheWayAloneChangesNothing)
+{
+    auto d = Open(1);
+    const auto before = Dump(1);
+    Quiet();
+    W<QRadioButton>(d, "rdoNoEffectFile")->click();
+    EXPECT_TRUE(W<QPushButton>(d, "btnBrowseTexture")->isEnabled());
+    EXPECT_FALSE(W<QPushButton>(d, "btnBrowseEffectFile")->isEnabled());
+    W<QRadioButton>(d, "rdoUseEffectFile")->click();
+    EXPECT_EQ(Dump(1), before);
+    EXPECT_EQ(host->updates, Updates{});
+}
+
+TEST_F(MaterialDialog, BrowsedEffectFilesFollowTheFolderRule)
+{
+    struct Case
+    {
+        const char* file;
+        QString shown;
+        QStringList names;
+        std::string effect;
+    };
+    const Case cases[] = {
+        {"three.jex", "three.jex", {"Gamma", "Alpha", "Beta"}, "Gamma"},
+        {"other/far.jex", Path("other/far.jex"), {"Far"}, "Far"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto d = Open(0);
+        W<QRadioButton>(d, "rdoUseEffectFile")->click();
+        Quiet();
+        whenModal(Choose(Path(c.file)));
+        W<QPushButton>(d, "btnBrowseEffectFile")->click();
+        EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), c.shown);
+        EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), c.names);
+        EXPECT_EQ(host->updates, (Updates{7, 0}));
+        EXPECT_EQ(scene->GetMaterialEffectFileName(0), c.shown.toStdString());
+        EXPECT_EQ(scene->GetMaterialEffectName(0), c.effect);
+        EXPECT_EQ(scene->GetMaterial(0)->diffuseTexture, -1);
+        if (c.names.size() == 3)
+        {
+            W<QComboBox>(d, "cmbEffectName")->setCurrentIndex(2);
+            EXPECT_EQ(scene->GetMaterialEffectName(0), "Beta");
+        }
+        d->reject();
+    }
+}
+
+TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)
+{
+    auto d = Open(1);
+    // An effect applied earlier in the run does not move the snapshot.
+    whenModal(Choose(Path("other/far.jex")));
+    W<QPushButton>(d, "btnBrowseEffectFile")->click();
+    const auto before = Dump(1);
+    Quiet();
+    QString boxText;
+    whenModals({Choose(Path("empty.jex")), [&](QWidget* w)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    ASSERT_NE(box, nullptr);
+                    boxText = box->windowTitle() + "|" + box->text();
+                    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                    box->accept();
+                }});
+    W<QPushButton>(d, "btnBrowseEffectFile")->click();
+    EXPECT_EQ(
+        boxText,
+        "Error with Effect File|The selected effect file contains no effects!\nPlease select another file.");
+    ASSERT_EQ(host->output.rows.size(), 1u);
+    EXPECT_EQ(host->output.rows[0].second, int(TaskListType::eError));
+    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), Path("three.jex"));
+    EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), QStringList{"Far"});
+    EXPECT_EQ(Dump(1), before);
+    EXPECT_EQ(host->updates, Updates{});
+}
+
+TEST_F(MaterialDialog, TextureBrowsersRecordTheirNames)
+{
+    makeFile(QStringLiteral("elsewhere/far.png"));
+    makeFile(QStringLiteral("elsewhere/wood.png"));
+    const QString far = home() + "/elsewhere/far.png";
+
+    // The Material tab records the whole path; the slot browsers only the file name.
+    {
+        auto d = Open(0);
+        whenModal(Choose(far));
+        W<QPushButton>(d, "btnBrowseTexture")->click();
+        EXPECT_EQ(W<QLineEdit>(d, "txtTexture")->text(), far);
+        EXPECT_EQ(scene->GetMaterialTextureFileName(0), far.toStdString());
+        EXPECT_EQ(scene->GetMaterial(0)->diffuseTexture, 3);
+        EXPECT_EQ(scene->NumberOfTextures(), 4);
+    }
+    struct Case
+    {
+        int material;
+        const char* slot;
+        int32_t SKIVMaterial::*field;
+        const char* chosen;
+        int index;
+        int textures;
+        std::string texture; // the material's texture afterwards
+    };
+    const Case cases[] = {
+        {0, "bumpTexPath", &SKIVMaterial::bumpTexture, "elsewhere/far.png", 3, 4, "wood.png"},
+        {0, "ambientTexPath", &SKIVMaterial::ambientTexture, "elsewhere/wood.png", 0, 3, "wood.png"},
+        {0, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/far.png", 3, 4, "far.png"},
+        {1, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/wood.png", 0, 3, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot + std::to_string(c.material));
+        Reload();
+        auto d = Open(c.material);
+        const std::string effect = scene->GetMaterialEffectName(c.material);
+        whenModal(Choose(home() + "/" + c.chosen));
+        W<QToolButton>(d, (std::string(c.slot) + "Btn").c_str())->click();
+        EXPECT_EQ(W<QLineEdit>(d, c.slot)->text(), QFileInfo(c.chosen).fileName());
+        EXPECT_EQ(scene->GetMaterial(c.material)->*c.field, c.index);
+        EXPECT_EQ(scene->NumberOfTextures(), c.textures);
+        EXPECT_EQ(scene->GetMaterialTextureFileName(unsigned(c.material)), c.texture);
+        EXPECT_EQ(scene->GetMaterialEffectName(c.material), effect);
+    }
+}
+
+TEST_F(MaterialDialog, TypedSlotPaths)
+{
+    struct Case
+    {
+        const char* edit;
+        const char* text;
+        std::string slotList;
+        Updates updates;
+        int textures;
+        std::string texture;
+    };
+    const Case cases[] = {
+        // The scene model marks every slot change modified and reports it as a material
+        // change, the non-diffuse slots included.
+        {"bumpTexPath", "", "0 -1 -1 -1 -1 -1 -1 -1 -1 2 ", {0}, 3, "wood.png"},
+        {"emissiveTexPath", "/some/where/new.png", "0 -1 -1 -1 1 3 -1 -1 -1 2 ", {0}, 4, "wood.png"},
+        {"opacityTexPath", "moss.png", "0 -1 -1 -1 1 -1 -1 2 -1 2 ", {0}, 3, "wood.png"},
+        {"diffuseTexPath", "", "-1 -1 -1 -1 1 -1 -1 -1 -1 2 ", {7, 0, 0}, 3, ""},
+        {"diffuseTexPath", "stone.png", "1 -1 -1 -1 1 -1 -1 -1 -1 2 ", {7, 0, 0}, 3, "stone.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        Reload();
+        auto d = Open(0);
+        Quiet();
+        Type(W<QLineEdit>(d, c.edit), c.text);
+        EXPECT_EQ(Dump(0)["slots"], c.slotList);
+        EXPECT_EQ(host->updates, c.updates);
+        EXPECT_TRUE(scene->GetModified());
+        EXPECT_EQ(scene->NumberOfTextures(), c.textures);
+        EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.texture);
+    }
+}
