@@ -65,7 +65,7 @@ public:
     int GetViewportWidth() const override { return m_viewportWidth; }
     int GetViewportHeight() const override { return m_viewportHeight; }
     void SetSelectedNode(int node);
-    int GetSelectedNode() const { return m_selectedNode; }
+    int GetSelectedNode() const override { return m_selectedNode; }
     void SetRenderingMode(ERenderMode mode);
     ERenderMode GetRenderingMode() const override { return m_renderingMode; }
     void SetMouseMoveMode(EMouseMoveMode mode) { m_mouseMoveMode = mode; }
@@ -76,35 +76,35 @@ public:
     bool GetPlay() const { return m_play; }
     /** The open scene, or null. */
     CScene* GetScene() const;
-    uint64_t GetStartTime() const { return m_startTime; }
+    uint64_t GetStartTime() const override { return m_startTime; }
     void SetStartTime(uint64_t milliseconds) { m_startTime = milliseconds; }
     void SetViewMode(EViewMode mode) { m_viewMode = mode; }
     EViewMode GetViewMode() const { return m_viewMode; }
 
     // Rendering and navigation settings.
     void SetDepthTest(bool on);
-    bool GetDepthTest() const { return m_depthTest; }
+    bool GetDepthTest() const override { return m_depthTest; }
     /** Turning front culling on turns back culling off. */
     void SetCullFront(bool on);
-    bool GetCullFront() const { return m_cullFront; }
+    bool GetCullFront() const override { return m_cullFront; }
     /** Turning back culling on turns front culling off. */
     void SetCullBack(bool on);
-    bool GetCullBack() const { return m_cullBack; }
+    bool GetCullBack() const override { return m_cullBack; }
     void SetAntialiasing(bool on);
-    bool GetAntialiasing() const { return m_antialiasing; }
+    bool GetAntialiasing() const override { return m_antialiasing; }
     void SetDefaultLighting(bool on);
     bool GetDefaultLighting() const override { return m_defaultLighting; }
     void SetDrawLightsAndCameras(bool on);
-    bool GetDrawLightsAndCameras() const { return m_drawLightsAndCameras; }
+    bool GetDrawLightsAndCameras() const override { return m_drawLightsAndCameras; }
     /** 0xAARRGGBB. */
     void SetGridColourA(uint32_t argb);
-    uint32_t GetGridColourA() const { return m_gridColourA; }
+    uint32_t GetGridColourA() const override { return m_gridColourA; }
     void SetGridColourB(uint32_t argb);
-    uint32_t GetGridColourB() const { return m_gridColourB; }
+    uint32_t GetGridColourB() const override { return m_gridColourB; }
     void SetShowGrid(bool on) { m_showGrid = on; }
-    bool ShowGrid() const { return m_showGrid; }
+    bool ShowGrid() const override { return m_showGrid; }
     void SetShowAxisHelper(bool on) { m_showAxisHelper = on; }
-    bool ShowAxisHelper() const { return m_showAxisHelper; }
+    bool ShowAxisHelper() const override { return m_showAxisHelper; }
     void SetAnimationInterval(unsigned interval) { m_animationInterval = interval; }
     unsigned GetAnimationInterval() const { return m_animationInterval; }
     void OverideKivFPS(bool on) { m_overrideKivFps = on; }

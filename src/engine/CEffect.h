@@ -68,6 +68,24 @@ public:
     /** The JEX text the effect is built from. */
     virtual std::string GetEffectFileContents() = 0;
 
+    // Factories: each returns a new effect owned by the caller, the shader variant when the
+    // capabilities can render shaders, else the fixed-function one. Load failures propagate.
+    /** The default effect; it reports nothing. */
+    static CEffect* FactoryDefaultEffect(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                                         SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities);
+    /** The effect of a material without effect file. */
+    static CEffect* FactoryNoEffectFileEffect(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                                              SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
+                                              CTextureManager* textureManager,
+                                              std::vector<CRenderPass>* renderPasses, int material,
+                                              COutputController* output);
+    /** The effect of a material with an effect file; without shader support an error row
+     *  names the material and its file and std::runtime_error is thrown. */
+    static CEffect* FactoryEffectFileEffect(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                                            SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
+                                            CTextureManager* textureManager, std::vector<CRenderPass>* renderPasses,
+                                            int material, COutputController* output, CShaderOutput* shaderOutput);
+
 protected:
     const CScene* m_pScene;
     SMOXTContext* m_pContext;

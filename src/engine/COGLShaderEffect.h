@@ -56,6 +56,33 @@ public:
     bool IsLoaded() override;
     void Destroy() override;
 
+    // Description for the panels and user semantics: the effect's own compiled form.
+    void GetUniformArray(CMOXTArray<SUniformDesc>& rows) override;
+    unsigned GetNumFragmentShaders() override;
+    unsigned GetNumVertexShaders() override;
+    unsigned GetNumTextures() override;
+    bool UsesExternalVertexShaderFile(unsigned shader) override;
+    bool UsesExternalFragmentShaderFile(unsigned shader) override;
+    CMOXTString GetExternalVertexShaderFile(unsigned shader) override;
+    CMOXTString GetExternalFragmentShaderFile(unsigned shader) override;
+    CMOXTString GetTextureFileName(unsigned texture) override;
+    bool IsRenderToTexture(unsigned texture) override;
+    bool RequiresVertices() override;
+    bool RequiresNormals() override;
+    bool RequiresTangents() override;
+    bool RequiresBinormals() override;
+    bool RequiresUVs() override;
+    bool RequiresVtxColours() override;
+    bool RequiresBoneIdxs() override;
+    bool RequiresBoneWeights() override;
+    /** A new user semantic's id (the registry's length), or 0 when the effect refuses it. */
+    unsigned RegisterUniformSemantic(const CMOXTString& name);
+    /** Removes a user semantic; ids up to 72 are left alone. */
+    void RemoveUniformSemantic(unsigned id);
+    /** name := the registered semantic with the id; unchanged when there is none. */
+    void QueryUniformSemantic(unsigned id, CMOXTString& name);
+    bool DoesUniformSemanticExist(const CMOXTString& name);
+
     /** The key under which a texture file is written into a generated effect text. */
     virtual std::string ConvertTexFileNameToKey(CMOXTString file) = 0;
     /** The texture file for a key read back from an effect text. */

@@ -5,6 +5,7 @@
 #include "engine/SCamera.h"
 #include "toolkit/MOXTVector.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,22 @@ public:
     virtual float GetDefaultShininess() const = 0;
     /** The chosen compiler's index as stored; it may lie outside the compiler list. */
     virtual int GetSelectedCompilerIndex() const = 0;
+
+    // What the frame renderer reads.
+    virtual bool GetAntialiasing() const = 0;
+    /** Milliseconds since the epoch when the program started (time semantics count from it). */
+    virtual uint64_t GetStartTime() const = 0;
+    virtual bool GetDepthTest() const = 0;
+    virtual bool GetCullFront() const = 0;
+    virtual bool GetCullBack() const = 0;
+    virtual bool GetDrawLightsAndCameras() const = 0;
+    /** Grid colours as ARGB numbers: A the two centre lines, B the fine grid. */
+    virtual uint32_t GetGridColourA() const = 0;
+    virtual uint32_t GetGridColourB() const = 0;
+    virtual bool ShowGrid() const = 0;
+    virtual bool ShowAxisHelper() const = 0;
+    /** The selected scene object, drawn with its bounding box; -1 for none. */
+    virtual int GetSelectedNode() const = 0;
 };
 
 /**
@@ -64,6 +81,9 @@ public:
     /** Refreshes the views after a scene change (0 materials, 2 camera, 3 light, 7 effect
      *  assignment, 8 view only). */
     virtual void HandleUpdate(unsigned code) = 0;
+    /** A long operation starts and ends (a wait cursor where there is a screen); calls nest. */
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();

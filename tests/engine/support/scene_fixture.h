@@ -36,7 +36,7 @@ public:
     }
     MOXTVec4 GetDefaultLightPos() const override { return MOXTVec4(1000, 1000, 1000, 1); }
     std::string GetKivDirectory() const override { return kivDirectory; }
-    ERenderMode GetRenderingMode() const override { return eRenderEffects; }
+    ERenderMode GetRenderingMode() const override { return renderingMode; }
     bool GetDefaultLighting() const override { return true; }
     void SetKivFilename(const std::string& path, const std::string& builtInName) override
     {
@@ -51,6 +51,17 @@ public:
     MOXTVec3 GetDefaultSpecular() const override { return defaultSpecular; }
     float GetDefaultShininess() const override { return defaultShininess; }
     int GetSelectedCompilerIndex() const override { return compilerIndex; }
+    bool GetAntialiasing() const override { return antialiasing; }
+    uint64_t GetStartTime() const override { return startTime; }
+    bool GetDepthTest() const override { return depthTest; }
+    bool GetCullFront() const override { return cullFront; }
+    bool GetCullBack() const override { return cullBack; }
+    bool GetDrawLightsAndCameras() const override { return drawLightsAndCameras; }
+    uint32_t GetGridColourA() const override { return gridColourA; }
+    uint32_t GetGridColourB() const override { return gridColourB; }
+    bool ShowGrid() const override { return showGrid; }
+    bool ShowAxisHelper() const override { return showAxisHelper; }
+    int GetSelectedNode() const override { return selectedNode; }
 
     int viewportWidth = 640;
     int viewportHeight = 480;
@@ -59,6 +70,18 @@ public:
     MOXTVec3 defaultSpecular = MOXTVec3(1.0f, 1.0f, 1.0f);
     float defaultShininess = 16.0f;
     int compilerIndex = 2;
+    bool antialiasing = false;
+    uint64_t startTime = 0;
+    bool depthTest = true;
+    bool cullFront = false;
+    bool cullBack = false;
+    bool drawLightsAndCameras = true;
+    uint32_t gridColourA = 0xFF000000;
+    uint32_t gridColourB = 0xFF808080;
+    bool showGrid = true;
+    bool showAxisHelper = true;
+    int selectedNode = -1;
+    ERenderMode renderingMode = eRenderEffects;
 };
 
 /// An output channel that keeps the task-list rows it is given.

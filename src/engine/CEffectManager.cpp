@@ -1,0 +1,348 @@
+#include "engine/CEffectManager.h"
+
+#include "engine/C3DCapabilities.h"
+#include "engine/CEffect.h"
+#include "engine/CEffectEffectFile.h"
+#include "engine/CEffectNoEffectFile.h"
+#include "engine/CKalmirText.h"
+#include "engine/COGLShaderEffect.h"
+#include "engine/COutputController.h"
+#include "engine/CRenderPass.h"
+#include "engine/CScene.h"
+#include "engine/CTextureManager.h"
+#include "engine/IEngineHost.h"
+#include "engine/SUniformDesc.h"
+
+#include <stdexcept>
+
+CEffectManager::CEffectManager(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                               std::vector<CRenderPass>* renderPasses, COutputController* output,
+                               CShaderOutput* shaderOutput)
+    : m_pDefaultEffect(nullptr), m_pShaderOutput(shaderOutput), m_pScene(scene), m_pData(std::move(data)),
+      m_pContext(nullptr), m_pOutputController(output ? output : COutputControllerNull::Instance()),
+      m_pRenderPasses(renderPasses)
+{
+}
+
+CEffectManager::~CEffectManager()
+{
+    // The render passes refer to the pass effects and textures going now.
+    if (m_pRenderPasses)
+        m_pRenderPasses->clear();
+    DeleteAllEffects();
+    delete m_pDefaultEffect;
+}
+
+void CEffectManager::Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities)
+{
+    m_pContext = context;
+    m_pCapabilities = std::move(capabilities);
+    m_pTextureManager = std::make_shared<CTextureManager>(context, m_pOutputController);
+    CEffect* created = MakeDefaultEffect();
+    delete m_pDefaultEffect;
+    m_pDefaultEffect = created;
+    LoadEffects();
+}
+
+CEffect* CEffectManager::MakeDefaultEffect()
+{
+    return CEffect::FactoryDefaultEffect(m_pScene, m_pData, m_pContext, m_pCapabilities);
+}
+
+CEffect* CEffectManager::MakeMaterialEffect(unsigned material, bool effectFile)
+{
+    if (effectFile)
+        return CEffect::FactoryEffectFileEffect(
+            m_pScene, m_pData, m_pContext, m_pCapabilities, m_pTextureManager.get(), m_pRenderPasses,
+            static_cast<int>(material), m_pOutputController, m_pShaderOutput);
+    return CEffect::FactoryNoEffectFileEffect(m_pScene, m_pData, m_pContext, m_pCapabilities,
+                                              m_pTextureManager.get(), m_pRenderPasses,
+                                              static_cast<int>(material), m_pOutputController);
+}
+
+bool CEffectManager::IsShaderEffectOfKind(CEffect* effect, bool effectFile) const
+{
+    if (effectFile)
+        return dynamic_cast<CEffectEffectFile<COGLShaderEffect>*>(effect) != nullptr;
+    return dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(effect) != nullptr;
+}
+
+void CEffectManager::DeletePassEffects()
+{
+    for (CEffect* effect : m_PassEffects)
+        delete effect;
+    m_PassEffects.clear();
+}
+
+void CEffectManager::DeleteAllEffects()
+{
+    for (CEffect* effect : m_MaterialEffects)
+        delete effect;
+    m_MaterialEffects.clear();
+    DeletePassEffects();
+}
+
+void CEffectManager::LoadEffects()
+{
+    m_pOutputController->TaskListClearAllItems();
+    m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
+                                         TaskListType::eInformation);
+    m_pOutputController->StatusLoadingEffects();
+
+    if (m_pRenderPasses)
+        m_pRenderPasses->clear();
+    // Every reload builds the post-process chain's effects anew, so the previous ones go with
+    // the passes that drew them rather than pile up reload after reload.
+    DeletePassEffects();
+    if (m_pTextureManager)
+        m_pTextureManager->FlagAllUnused();
+
+    const size_t n = static_cast<size_t>(m_pScene->NumberOfMaterials());
+    const size_t size = m_MaterialEffects.size();
+    if (n == 0)
+    {
+        DeleteAllEffects();
+    }
+    else if (size == n + 1)
+    {
+        const unsigned deleted = FindDeletedEffect();
+        delete m_MaterialEffects[deleted];
+        m_MaterialEffects.erase(m_MaterialEffects.begin() + deleted);
+        for (size_t i = 0; i < n; ++i)
+            if (m_MaterialEffects[i])
+                m_MaterialEffects[i]->SetMaterialNumber(static_cast<unsigned>(i));
+        LoadAllEffects();
+    }
+    else if (size + 1 == n)
+    {
+        m_MaterialEffects.resize(n, nullptr);
+        LoadAllEffects();
+    }
+    else if (size == n)
+    {
+        LoadAllEffects();
+    }
+    else
+    {
+        DeleteAllEffects();
+        m_MaterialEffects.assign(n, nullptr);
+        LoadAllEffects();
+    }
+
+    if (m_pTextureManager)
+        m_pTextureManager->CleanUpUnused();
+    WarnAboutLights();
+    LoadRenderPasses();
+    m_pOutputController->StatusReady();
+}
+
+void CEffectManager::WarnAboutLights()
+{
+    if (m_pScene->NumberOfLights() <= 1)
+        return;
+    for (int object = 0; object < m_pScene->NumberOfObjects(); ++object)
+    {
+        const int material = m_pScene->GetObjectMaterial(object);
+        if (material < 0 || !m_pScene->IsMaterialEffectFileEffect(static_cast<unsigned>(material)))
+        {
+            m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eBuiltInOneLight),
+                                                 TaskListType::eWarning);
+            return;
+        }
+    }
+}
+
+void CEffectManager::LoadRenderPasses()
+{
+    if (!m_pRenderPasses || !m_pTextureManager)
+        return;
+    CMOXTString error("");
+    try
+    {
+        LoadRenderPassesTmp(m_MaterialEffects, m_PassEffects, *m_pRenderPasses, *m_pTextureManager, *m_pScene,
+                            m_pData, m_pContext, m_pCapabilities, m_pOutputController, m_pShaderOutput,
+                            error);
+    }
+    catch (const std::exception& e)
+    {
+        // A broken post-process or target must not end the frame: say so, and draw the scene.
+        const std::string what = e.what();
+        if (!what.empty())
+            m_pOutputController->TaskListAddItem(CMOXTString(what.c_str()), TaskListType::eError);
+        m_pRenderPasses->clear();
+        m_pRenderPasses->emplace_back(nullptr);
+    }
+}
+
+void CEffectManager::LoadAllEffects()
+{
+    for (size_t i = 0; i < m_MaterialEffects.size(); ++i)
+    {
+        LoadEffect(static_cast<int>(i));
+        m_pOutputController->StatusLoadingEffects();
+    }
+}
+
+void CEffectManager::LoadEffect(int material)
+{
+    CEffect*& entry = m_MaterialEffects[static_cast<size_t>(material)];
+    if (entry)
+    {
+        if (entry->CorrectType())
+        {
+            try
+            {
+                entry->Load();
+            }
+            catch (const std::exception&)
+            {
+                delete entry;
+                entry = nullptr;
+                entry = MakeDefaultEffect();
+            }
+            return;
+        }
+        delete entry;
+        entry = nullptr;
+    }
+    entry = CreateEffectForMaterial(static_cast<unsigned>(material));
+}
+
+CEffect* CEffectManager::CreateEffectForMaterial(unsigned material)
+{
+    try
+    {
+        return MakeMaterialEffect(material, m_pScene->IsMaterialEffectFileEffect(material));
+    }
+    catch (const std::exception&)
+    {
+        return MakeDefaultEffect();
+    }
+}
+
+CEffect* CEffectManager::LookupEffect(int material)
+{
+    return m_MaterialEffects[static_cast<size_t>(material)];
+}
+
+CEffect* CEffectManager::GetEffectForObject(unsigned object)
+{
+    if (m_pData && m_pData->GetRenderingMode() == eRenderNoEffects)
+        return m_pDefaultEffect;
+    const int material = m_pScene->GetObjectMaterial(static_cast<int>(object));
+    return GetEffectByMaterialId(material);
+}
+
+CEffect* CEffectManager::GetEffectByMaterialId(int material)
+{
+    if (m_pData && m_pData->GetRenderingMode() == eRenderNoEffects)
+        return m_pDefaultEffect;
+    if (material < 0 || material >= m_pScene->NumberOfMaterials() ||
+        static_cast<size_t>(material) >= m_MaterialEffects.size())
+        return m_pDefaultEffect;
+    CEffect* effect = LookupEffect(material);
+    return effect ? effect : m_pDefaultEffect;
+}
+
+unsigned CEffectManager::FindDeletedEffect()
+{
+    const unsigned n = static_cast<unsigned>(m_pScene->NumberOfMaterials());
+    for (unsigned i = 0; i < n; ++i)
+    {
+        CEffect* effect = m_MaterialEffects[i];
+        if (!effect || !effect->CorrectType())
+            return i;
+        if (IsShaderEffectOfKind(effect, m_pScene->IsMaterialEffectFileEffect(i)) && effect->HasChanged())
+            return i;
+    }
+    return n;
+}
+
+namespace
+{
+
+COGLShaderEffect* ShaderEffect(CEffect* effect)
+{
+    return dynamic_cast<COGLShaderEffect*>(effect);
+}
+
+} // namespace
+
+unsigned CEffectManager::RegisterUniformSemantic(unsigned material, const CMOXTString& name)
+{
+    COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material)));
+    return effect ? effect->RegisterUniformSemantic(name) : 0;
+}
+
+void CEffectManager::RemoveUniformSemantic(unsigned material, unsigned semantic)
+{
+    if (COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material))))
+        effect->RemoveUniformSemantic(semantic);
+}
+
+void CEffectManager::QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name)
+{
+    if (COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material))))
+        effect->QueryUniformSemantic(semantic, name);
+}
+
+bool CEffectManager::DoesUniformSemanticExist(unsigned material, const CMOXTString& name)
+{
+    COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material)));
+    return effect && effect->DoesUniformSemanticExist(name);
+}
+
+bool CEffectManager::GetShaderEffectDetails(unsigned material, std::vector<std::string>* vertexFiles,
+                                            std::vector<std::string>* fragmentFiles,
+                                            std::vector<STextureDesc>* textures,
+                                            CMOXTArray<SUniformDesc>* uniforms)
+{
+    if (vertexFiles)
+        vertexFiles->clear();
+    if (fragmentFiles)
+        fragmentFiles->clear();
+    if (textures)
+        textures->clear();
+    if (uniforms)
+        uniforms->Clear();
+    auto* effect = material < m_MaterialEffects.size()
+                       ? dynamic_cast<CEffectEffectFile<COGLShaderEffect>*>(m_MaterialEffects[material])
+                       : nullptr;
+    if (!effect)
+        return false;
+    const auto text = [](const CMOXTString& s) { return std::string(s.c_str() ? s.c_str() : ""); };
+    if (vertexFiles)
+        for (unsigned j = 0; j < effect->GetNumVertexShaders(); ++j)
+            if (effect->UsesExternalVertexShaderFile(j))
+                vertexFiles->push_back(text(effect->GetExternalVertexShaderFile(j)));
+    if (fragmentFiles)
+        for (unsigned j = 0; j < effect->GetNumFragmentShaders(); ++j)
+            if (effect->UsesExternalFragmentShaderFile(j))
+                fragmentFiles->push_back(text(effect->GetExternalFragmentShaderFile(j)));
+    if (textures)
+        for (unsigned j = 0; j < effect->GetNumTextures(); ++j)
+            textures->push_back({text(effect->GetTextureFileName(j)), effect->IsRenderToTexture(j)});
+    if (uniforms)
+        effect->GetUniformArray(*uniforms);
+    return true;
+}
+
+std::vector<SEffectNameInfo> CEffectManager::GetPostProcessNames() const
+{
+    return GetPostProcessNamesTmp(m_MaterialEffects);
+}
+
+void CEffectManager::SetActivePostProcess(const SEffectNameInfo* postProcess)
+{
+    SetActivePostProcessTmp(postProcess);
+}
+
+const std::vector<SEffectNameInfo>* CEffectManager::GetPostProcessDependencies() const
+{
+    return GetPostProcessDependenciesTmp();
+}
+
+const SEffectNameInfo& CEffectManager::GetActivePostProcess() const
+{
+    return GetActivePostProcessTmp();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/RenderPassLoader.h"
+#include "toolkit/MOXTArray.h"
+#include "toolkit/MOXTString.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class C3DCapabilities;
+class CEffect;
+class COutputController;
+class CRenderPass;
+class CScene;
+class CShaderOutput;
+class CTextureManager;
+class IEngineSettings;
+struct SMOXTContext;
+struct SUniformDesc;
+
+/**
+ * Gives every material of the open scene an effect and keeps the effects current: one effect
+ * per material (an effect-file, no-effect-file or, after a failure, the default effect), the
+ * effects of the render passes, the default effect for objects without a usable material and
+ * the shared texture manager. LoadEffects brings the effects in line with the materials,
+ * reloading only what changed. The GUI thread only, with the GL context current.
+ */
+class CEffectManager
+{
+public:
+    /** One texture of an effect as the panels show it. */
+    struct STextureDesc
+    {
+        std::string fileName;
+        bool renderToTexture;
+    };
+
+    /** Nothing is loaded until Init. scene and renderPasses are not owned and must outlive the
+     *  manager; output may be null (nothing is reported). */
+    CEffectManager(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                   std::vector<CRenderPass>* renderPasses, COutputController* output,
+                   CShaderOutput* shaderOutput);
+    virtual ~CEffectManager();
+
+    CEffectManager(const CEffectManager&) = delete;
+    CEffectManager& operator=(const CEffectManager&) = delete;
+
+    /** Makes the texture manager and the default effect (whose failure throws), then loads every
+     *  effect. */
+    void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities);
+    /** The full reload: task list restarted, effects reconciled with the materials, unused
+     *  textures freed, the multi-light warning, render passes rebuilt. */
+    void LoadEffects();
+    /** LoadEffect for every entry in index order. */
+    virtual void LoadAllEffects();
+    /** Makes entry i current: loads it when it is still the right kind, else replaces it; a
+     *  failure leaves the default effect in its place. */
+    void LoadEffect(int material);
+    /** A new effect for the material; the default effect when making it fails. */
+    CEffect* CreateEffectForMaterial(unsigned material);
+    /** Entry i, unchecked. */
+    virtual CEffect* LookupEffect(int material);
+    /** The effect to draw the object with; the default effect in the no-effects mode and for
+     *  an object without a valid material. */
+    CEffect* GetEffectForObject(unsigned object);
+    CEffect* GetEffectByMaterialId(int material);
+    /** Index of the entry whose material was deleted (the vector holds one entry too many). */
+    unsigned FindDeletedEffect();
+    /** Deletes every material and pass effect. */
+    void DeleteAllEffects();
+
+    std::shared_ptr<CTextureManager> GetTextureManager() const { return m_pTextureManager; }
+    CEffect* GetDefaultEffect() const { return m_pDefaultEffect; }
+    const std::vector<CEffect*>& GetMaterialEffects() const { return m_MaterialEffects; }
+    const std::vector<CEffect*>& GetPassEffects() const { return m_PassEffects; }
+
+    // User semantics of a material whose effect is a shader effect (0, false or nothing else).
+    unsigned RegisterUniformSemantic(unsigned material, const CMOXTString& name);
+    void RemoveUniformSemantic(unsigned material, unsigned semantic);
+    void QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name);
+    bool DoesUniformSemanticExist(unsigned material, const CMOXTString& name);
+
+    /** Empties the given outputs; for an effect-file effect fills its external shader files,
+     *  textures and uniform rows and answers true. */
+    bool GetShaderEffectDetails(unsigned material, std::vector<std::string>* vertexFiles,
+                                std::vector<std::string>* fragmentFiles, std::vector<STextureDesc>* textures,
+                                CMOXTArray<SUniformDesc>* uniforms);
+
+    std::vector<SEffectNameInfo> GetPostProcessNames() const;
+    void SetActivePostProcess(const SEffectNameInfo* postProcess);
+    const std::vector<SEffectNameInfo>* GetPostProcessDependencies() const;
+    const SEffectNameInfo& GetActivePostProcess() const;
+
+protected:
+    /** The factory calls, overridable so that reconciliation can be tested without a GL. */
+    virtual CEffect* MakeDefaultEffect();
+    virtual CEffect* MakeMaterialEffect(unsigned material, bool effectFile);
+    /** Whether FindDeletedEffect asks the entry HasChanged: a shader effect of the material's
+     *  kind. */
+    virtual bool IsShaderEffectOfKind(CEffect* effect, bool effectFile) const;
+
+    CEffect* m_pDefaultEffect;
+    std::vector<CEffect*> m_MaterialEffects;
+    std::vector<CEffect*> m_PassEffects;
+    CShaderOutput* m_pShaderOutput;
+    const CScene* m_pScene;
+    std::shared_ptr<IEngineSettings> m_pData;
+    SMOXTContext* m_pContext;
+    std::shared_ptr<C3DCapabilities> m_pCapabilities;
+    COutputController* m_pOutputController;
+    std::shared_ptr<CTextureManager> m_pTextureManager;
+    std::vector<CRenderPass>* m_pRenderPasses;
+
+private:
+    void DeletePassEffects();
+    void WarnAboutLights();
+    void LoadRenderPasses();
+};

@@ -1,0 +1,20 @@
+#include "engine/FileStamp.h"
+
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+
+namespace KalmirUtils
+{
+
+uint64_t GetFileStamp(const CMOXTString& path)
+{
+    const char* name = path.c_str() ? path.c_str() : "";
+    struct stat status;
+    if (stat(name, &status) != 0)
+        throw std::runtime_error(std::string("Cannot open file: ") + name);
+    return static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+           static_cast<uint64_t>(status.st_mtim.tv_nsec);
+}
+
+} // namespace KalmirUtils

@@ -1,0 +1,277 @@
+#include "engine/RenderPassLoader.h"
+
+#include "engine/CEffect.h"
+#include "engine/CEffectEffectFile.h"
+#include "engine/COGLShaderEffect.h"
+#include "engine/CRenderPass.h"
+#include "engine/CScene.h"
+#include "engine/CTextureManager.h"
+#include "engine/IEngineHost.h"
+#include "engine/SCamera.h"
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTStringHash.h"
+
+#include <string>
+
+namespace
+{
+
+SEffectNameInfo& ActivePostProcess()
+{
+    static SEffectNameInfo active;
+    return active;
+}
+
+std::vector<SEffectNameInfo>& Dependencies()
+{
+    static std::vector<SEffectNameInfo> dependencies;
+    return dependencies;
+}
+
+struct SJEXInfo
+{
+    std::string path;
+    CMOXTJEXParser* parser;
+};
+
+std::string Text(const CMOXTString& s)
+{
+    return s.c_str() ? s.c_str() : "";
+}
+
+// The parser of a shader effect's own form; null for any other effect.
+CMOXTJEXParser* ParserOf(CEffect* effect)
+{
+    const COGLShaderEffect* shader = dynamic_cast<const COGLShaderEffect*>(effect);
+    return shader ? const_cast<CMOXTJEXParser*>(shader->GetJEXParser()) : nullptr;
+}
+
+std::string FileNamePart(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+CMOXTArray<SMOXTJEXRenderPass*> Dependants(CMOXTJEXParser& parser, const CMOXTString& effectName)
+{
+    CMOXTArray<SMOXTJEXRenderPass*> passes;
+    CMOXTArray<CMOXTStringHash> names;
+    names.AddLast(CMOXTStringHash(effectName));
+    parser.RetrieveRenderPassDependencies(passes, names);
+    return passes;
+}
+
+const char c_unrecognised[] = "Unrecognised parameter name given.";
+
+} // namespace
+
+std::vector<SEffectNameInfo> GetPostProcessNamesTmp(const std::vector<CEffect*>& effects)
+{
+    std::vector<SEffectNameInfo> result;
+    std::vector<std::string> listed;
+    for (CEffect* effect : effects)
+    {
+        const CMOXTJEXParser* parser = ParserOf(effect);
+        if (!parser)
+            continue;
+        const std::string path = Text(parser->GetJEXFileName());
+        bool seen = false;
+        for (const std::string& p : listed)
+            seen = seen || p == path;
+        if (seen)
+            continue;
+        listed.push_back(path);
+        const CMOXTArray<CMOXTString>& names = parser->GetPostProcessNames();
+        for (unsigned i = 0; i < names.GetSize(); ++i)
+            result.push_back({parser->GetJEXFileName(), names[i]});
+    }
+    return result;
+}
+
+void SetActivePostProcessTmp(const SEffectNameInfo* postProcess)
+{
+    if (postProcess)
+        ActivePostProcess() = *postProcess;
+    else
+        ActivePostProcess() = SEffectNameInfo{CMOXTString(""), CMOXTString("")};
+    Dependencies().clear();
+}
+
+const SEffectNameInfo& GetActivePostProcessTmp()
+{
+    return ActivePostProcess();
+}
+
+const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp()
+{
+    return Dependencies().empty() ? nullptr : &Dependencies();
+}
+
+bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
+                             std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
+                             const CScene& scene, const IEngineSettings* data, CMOXTString& error,
+                             bool postProcess)
+{
+    for (unsigned p = 0; p < passes.GetSize(); ++p)
+    {
+        SMOXTJEXRenderPass* pass = passes[p];
+        bool known = false;
+        for (const CRenderPass& record : renderPasses)
+            known = known || record.ArePassesTheSame(*pass);
+        if (known)
+            continue;
+        if (!postProcess && pass->renderPassType == eMOXTJEXRenderPass_PostProcess)
+            continue;
+        renderPasses.emplace_back(pass);
+        // Reached through the list each time: a later append may move the records.
+        const size_t r = renderPasses.size() - 1;
+
+        if (pass->viewType == eMOXTJEXView_Camera)
+        {
+            if (pass->renderPassType != eMOXTJEXRenderPass_Camera || scene.NumberOfCameras() == 0)
+            {
+                error.append(c_unrecognised);
+                return false;
+            }
+            bool matched = false;
+            for (int c = 0; c < scene.NumberOfCameras(); ++c)
+            {
+                if (scene.GetCameraName(c) != Text(pass->cameraName))
+                    continue;
+                SCamera camera = scene.GetCamera(c);
+                const int width = data ? data->GetViewportWidth() : 0;
+                const int height = data ? data->GetViewportHeight() : 0;
+                if (width > 0 && height > 0)
+                {
+                    const float narrowed =
+                        static_cast<float>(static_cast<double>(camera.fov) * 1.33 * height / width);
+                    camera.effectiveFov = narrowed > camera.fov ? camera.fov : narrowed;
+                }
+                else
+                {
+                    camera.effectiveFov = camera.fov;
+                }
+                renderPasses[r].CreateCamera(camera);
+                matched = true;
+            }
+            if (!matched)
+            {
+                error.append(c_unrecognised);
+                return false;
+            }
+        }
+
+        const bool finalPass = postProcess && p + 1 == passes.GetSize();
+        if (!finalPass && pass->texture)
+        {
+            const SMOXTJEXParserTexture& t = *pass->texture;
+            uint32_t width = t.width;
+            uint32_t height = t.height;
+            const bool viewportSize =
+                width == CMOXTJEXParser::VIEWPORT_SIZE || height == CMOXTJEXParser::VIEWPORT_SIZE;
+            if (viewportSize)
+            {
+                width = data ? static_cast<uint32_t>(data->GetViewportWidth()) : 0;
+                height = data ? static_cast<uint32_t>(data->GetViewportHeight()) : 0;
+            }
+            renderPasses[r].m_targetTexture =
+                textures.LoadTexture(t.name.String(), t.magFilter, t.minFilter, t.mipFilter,
+                                     t.renderToTexture, width, height, t.surfaceFlags, viewportSize);
+        }
+    }
+    return true;
+}
+
+bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffect*>& passEffects,
+                         std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
+                         const CScene& scene, std::shared_ptr<IEngineSettings> data, SMOXTContext* context,
+                         std::shared_ptr<C3DCapabilities> capabilities, COutputController* output,
+                         CShaderOutput* shaderOutput, CMOXTString& error)
+{
+    std::vector<SJEXInfo> files;
+    for (CEffect* effect : effects)
+    {
+        if (!effect || !effect->GetEffectName())
+            continue;
+        CMOXTJEXParser* parser = ParserOf(effect);
+        if (!parser)
+            continue;
+        const std::string path = Text(parser->GetJEXFileName());
+        bool noted = false;
+        for (const SJEXInfo& info : files)
+            noted = noted || info.path == path;
+        if (!noted)
+            files.push_back({path, parser});
+        const CMOXTArray<SMOXTJEXRenderPass*> passes = Dependants(*parser, *effect->GetEffectName());
+        if (!LoadRenderPassesPrivate(passes, renderPasses, textures, scene, data.get(), error, false))
+            return false;
+    }
+
+    const SEffectNameInfo& active = ActivePostProcess();
+    const std::string activeFile = Text(active.fileName);
+    const std::string activeTarget = Text(active.targetName);
+    const SJEXInfo* found = nullptr;
+    const SMOXTJEXRenderPass* finalPass = nullptr;
+    if (!activeFile.empty() && !activeTarget.empty())
+    {
+        for (const SJEXInfo& info : files)
+        {
+            if (FileNamePart(info.path) != activeFile)
+                continue;
+            for (unsigned p = 0; p < info.parser->GetNumberRenderPasses() && !finalPass; ++p)
+            {
+                const SMOXTJEXRenderPass& pass = info.parser->GetRenderPass(p);
+                if (pass.texture && Text(pass.texture->name.String()) == activeTarget && pass.effect)
+                    finalPass = &pass;
+            }
+            if (finalPass)
+            {
+                found = &info;
+                break;
+            }
+        }
+    }
+
+    if (found)
+    {
+        const CMOXTString path(found->path.c_str());
+        const CMOXTArray<SMOXTJEXRenderPass*> chain =
+            Dependants(*found->parser, finalPass->effect->name.String());
+        std::vector<SEffectNameInfo>& dependencies = Dependencies();
+        dependencies.clear();
+        for (unsigned c = 0; c + 1 < chain.GetSize(); ++c)
+        {
+            const CMOXTString& target =
+                chain[c]->texture ? chain[c]->texture->name.String() : chain[c]->textureName;
+            bool listed = false;
+            for (const SEffectNameInfo& d : dependencies)
+                listed = listed || d.targetName == target;
+            if (!listed)
+                dependencies.push_back({path, target});
+        }
+        std::vector<CEffect*> chainEffects(chain.GetSize(), nullptr);
+        for (unsigned c = 0; c < chain.GetSize(); ++c)
+        {
+            if (chain[c]->renderPassType != eMOXTJEXRenderPass_PostProcess || !chain[c]->effect)
+                continue;
+            const CMOXTString effectName = chain[c]->effect->name.String();
+            chainEffects[c] = new CEffectEffectFile<COGLShaderEffect>(&scene, context, capabilities, data,
+                                                                      &textures, &renderPasses, output, -1,
+                                                                      shaderOutput, &path, &effectName);
+            passEffects.push_back(chainEffects[c]);
+        }
+        LoadRenderPassesPrivate(chain, renderPasses, textures, scene, data.get(), error, true);
+        for (CRenderPass& record : renderPasses)
+            for (unsigned c = 0; c < chain.GetSize(); ++c)
+                if (chainEffects[c] && record.ArePassesTheSame(*chain[c]))
+                    record.m_postProcessEffect = chainEffects[c];
+    }
+    else
+    {
+        renderPasses.emplace_back(nullptr);
+    }
+
+    if (renderPasses.size() >= 2)
+        renderPasses.back().DestroyTexture();
+    return true;
+}

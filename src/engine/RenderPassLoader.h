@@ -1,0 +1,65 @@
+#pragma once
+
+#include "toolkit/MOXTArray.h"
+#include "toolkit/MOXTString.h"
+
+#include <memory>
+#include <vector>
+
+class C3DCapabilities;
+class CEffect;
+class COutputController;
+class CRenderPass;
+class CScene;
+class CShaderOutput;
+class CTextureManager;
+class IEngineSettings;
+struct SMOXTContext;
+struct SMOXTJEXParserTexture;
+struct SMOXTJEXRenderPass;
+
+/** A JEX file and the name of an effect or render target in it. */
+struct SEffectNameInfo
+{
+    CMOXTString fileName;
+    CMOXTString targetName;
+};
+
+// The render-pass graph of the loaded effects and the process-wide post-process choice. The GUI
+// thread only.
+
+/** The (JEX path, render-target name) pairs of every post-process the shader effects' files
+ *  declare; a file used by several effects contributes once. Other effects are skipped. */
+std::vector<SEffectNameInfo> GetPostProcessNamesTmp(const std::vector<CEffect*>& effects);
+
+/** Selects the post-process (file name without folder, target name); null selects none. The
+ *  dependency list is emptied; nothing is reloaded. */
+void SetActivePostProcessTmp(const SEffectNameInfo* postProcess);
+
+/** The active post-process; both names empty when none is. */
+const SEffectNameInfo& GetActivePostProcessTmp();
+
+/** The targets the active post-process chain draws before its final pass (full JEX path,
+ *  target name), or null when there are none. */
+const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp();
+
+/**
+ * Appends to renderPasses the camera passes the material effects depend on, then the active
+ * post-process chain (whose post-process passes get effects of their own, appended to
+ * passEffects) or one plain scene pass. False, with "Unrecognised parameter name given." in
+ * error, when a material effect's camera pass names no camera of the scene; the passes so far
+ * stay. Exceptions of the texture manager and of pass-effect loading pass through.
+ */
+bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffect*>& passEffects,
+                         std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
+                         const CScene& scene, std::shared_ptr<IEngineSettings> data, SMOXTContext* context,
+                         std::shared_ptr<C3DCapabilities> capabilities, COutputController* output,
+                         CShaderOutput* shaderOutput, CMOXTString& error);
+
+/** Appends a record per JEX pass not yet in the list (post-process passes only with
+ *  postProcess), with its camera and, unless it is the final pass of a post-process chain, its
+ *  target texture. */
+bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
+                             std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
+                             const CScene& scene, const IEngineSettings* data, CMOXTString& error,
+                             bool postProcess);
