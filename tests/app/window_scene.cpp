@@ -20,8 +20,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -159,6 +161,42 @@ TEST_F(WindowSceneTest, OpeningAKivFileTitlesTheWindowAndAddsItToTheRecentList)
     EXPECT_EQ(m_window->SceneView(), nullptr);
     EXPECT_EQ(destroyed.count(), 1);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9"));
+}
+
+// What a person sees: the window grabbed from the X server, the scene drawn in the Scene tab.
+TEST_F(WindowSceneTest, TheGrabbedWindowShowsTheSceneInItsSceneTab)
+{
+    KalmirController* c = Controller();
+    c->OnOpenFile(WriteScene("__teapot.kiv", QStringLiteral("teapot.kiv")));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QSignalSpy painted(view, &CScenePanel::FramePainted);
+    view->update();
+    ASSERT_TRUE(painted.wait(5000));
+    QTest::qWait(100);
+
+    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    const QRect area(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    ASSERT_TRUE(window.rect().contains(area));
+    EXPECT_GE(area.width(), 320);
+    EXPECT_GE(area.height(), 240);
+    const MOXTVec3 bg = c->GetScene()->GetBackgroundColour();
+    const QColor background = QColor::fromRgbF(bg.x, bg.y, bg.z);
+    int scene = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+        {
+            const QColor p = window.pixelColor(x, y);
+            if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
+                    std::abs(p.blue() - background.blue()) >
+                30)
+                ++scene;
+        }
+    // The teapot fills a good part of the view, far more than the grid and axis lines do.
+    EXPECT_GT(scene, area.width() * area.height() / 4 / 10);
 }
 
 TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgramUsable)

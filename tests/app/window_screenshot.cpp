@@ -113,6 +113,19 @@ TEST_F(ScreenshotRunTest, EachBuiltInSceneIsWrittenWithTheSceneAtItsCentre)
         const int dg = std::abs(qGreen(centre) - int(std::lround(background.y * 255)));
         const int db = std::abs(qBlue(centre) - int(std::lround(background.z * 255)));
         EXPECT_GT(dr + dg + db, 6) << name << ": the centre shows the background";
+        // More than the grid line and the axis helper at the centre: the scene itself.
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - int(std::lround(background.x * 255))) +
+                        std::abs(qGreen(p) - int(std::lround(background.y * 255))) +
+                        std::abs(qBlue(p) - int(std::lround(background.z * 255))) >
+                    6)
+                    ++drawn;
+            }
+        EXPECT_GT(drawn, image.width() * image.height() / 50) << name;
     }
 }
 
