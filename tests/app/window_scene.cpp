@@ -348,6 +348,38 @@ TEST_F(WindowSceneTest, TheViewInitialisesOnceAndRebuildsItsRenderer)
     EXPECT_GT(NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")), 100);
 }
 
+// A pass of a type the view does not know is reported once, not on every frame.
+TEST_F(WindowSceneTest, AnUnknownRenderPassIsReportedOnce)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__quad.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    CRenderPass odd;
+    odd.m_type = 3;
+    odd.m_isScenePass = false;
+    view->GetRenderPassManager()->GetRenderPasses().push_back(odd);
+
+    int boxes = 0;
+    QString text;
+    auto count = [&](QWidget* w)
+    {
+        ++boxes;
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+        {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    whenModals({count, count, count}, 1500);
+    for (int frame = 0; frame < 3; ++frame)
+        view->OnUpdate(CScenePanel::eRepaint);
+    QTest::qWait(1700);
+    stopModalWatchers();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text, QStringLiteral("Unknown render pass type."));
+}
+
 TEST_F(WindowSceneTest, SaveAsWritesTheSceneAndMakesItAFileScene)
 {
     KalmirController* c = Controller();
