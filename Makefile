@@ -1,5 +1,7 @@
 # Front door over CMake. `make run` and `make test` install whatever Debian
 # packages are missing, build, then start the program or run every test.
+# `make run` opens the sample scene the build writes (build/samples/teapot.kiv);
+# `make run ARGS="scene.kiv"` opens another one instead.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=

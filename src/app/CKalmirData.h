@@ -61,7 +61,7 @@ public:
     std::string GetEffectFileExt() const { return "jex"; }
 
     // View state.
-    void SetViewportSize(int width, int height);
+    void SetViewportSize(int width, int height) override;
     int GetViewportWidth() const override { return m_viewportWidth; }
     int GetViewportHeight() const override { return m_viewportHeight; }
     void SetSelectedNode(int node);

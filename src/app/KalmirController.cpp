@@ -6,6 +6,8 @@
 #include "gui_common/RecentFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace
 {
@@ -63,7 +65,11 @@ void KalmirController::ParseCommandLineArgs(QString& startupFile)
     if (line.screenshot)
     {
         m_bScreenshot = true;
+        // Taken against the directory the program starts in: opening a scene makes its own
+        // folder current.
         m_screenshotFileName = line.screenshotFileName;
+        if (!m_screenshotFileName.isEmpty() && QFileInfo(m_screenshotFileName).isRelative())
+            m_screenshotFileName = QDir::current().absoluteFilePath(m_screenshotFileName);
     }
     if (!line.startupFile.isEmpty())
         startupFile = line.startupFile;

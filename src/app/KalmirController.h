@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class CContainerTreePanel;
 class CKalmirData;
@@ -86,10 +87,35 @@ public:
     /** Opens a file by its lower-cased suffix: "kiv" as the scene, "jex" in the shader editor,
      *  anything else not at all. True unless an open failed. */
     bool OpenFile(const QString& path);
-    /** Closes the open scene; true when no scene is open afterwards. */
+    /** Opens a KIV file as the scene (closing the current one first) and shows it; false with
+     *  a message box (none in screenshot mode) when it cannot. */
+    bool OpenKiv(const QString& path);
+    /** Closes the current scene, then reads path; false when either fails (an exception of
+     *  the read propagates). */
+    bool DoOpenNewKivAndCloseOld(const QString& path);
+    /** Closes the open scene, asking to save a modified one; true when no scene is open
+     *  afterwards. */
     bool CloseCurrentKiv();
+    /** Prepares the read scene's materials, creates its view and initialises it. */
+    void DoInitNewKiv();
+    /** Offers to edit the material of every effect or texture file that does not exist. */
+    void CheckForRequiredFiles();
+    /** False when the user chose to stop checking. */
+    bool CheckForFile(const std::string& name, uint32_t material);
+    /** Opens a scene of the built-in memory files by its registered name. */
+    void OpenBuiltInKiv(const QString& name);
+    /** Reads the open scene again (a built-in one from memory unless saved to a file first). */
+    void ReloadKivFile();
+    /** Writes the scene to path (empty: asks for a name); true when written. */
+    bool SaveKiv(std::string path);
     /** Opens the start-up file of the command line (none: nothing); no message on failure. */
     bool DoStartupOpenFile();
+    /** In screenshot mode: draws the view, writes the screenshot file and closes the window. */
+    void GetScreenshotAndExit();
+    /** The program's exit status of a screenshot run: 0 written, 1 not (yet) written. */
+    int ScreenshotExitStatus() const { return m_screenshotWritten ? 0 : 1; }
+    /** Opens a file in the shader editor and brings it forward; false after a message box. */
+    bool OpenInEditor(const QString& path);
 
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */
@@ -103,6 +129,15 @@ public:
 
     /** Refreshes the trees, the texture viewers and the view after a change, by code. */
     void HandleUpdate(unsigned code) override;
+    /** Sets the selected node (-1 none) and says whether one is selected. */
+    void SelectNode(int node);
+    /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
+    void UpdateHelperObjects();
+    /** The application's wait cursor; calls stack. */
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    /** A critical message box without parent. */
+    void ErrorMesageBox(const QString& title, const QString& text);
     /** Starts playback. */
     void Play();
     /** Stops playback. */
@@ -184,6 +219,19 @@ private slots:
     void OnOpenObjectDataViewer();
 
 protected:
+    // Building blocks of HandleUpdate, in the order it calls them.
+    /** Rebuilds one category (a tree item kind) of both explorer trees. */
+    virtual void HandleUpdateTrees(int category);
+    /** Refreshes every open texture viewer, in the order of their file names. */
+    virtual void RefreshTextureViewers();
+    /** Saves every shader tab; the editor's result. */
+    virtual bool SaveAllShaderTabs();
+    /** Saves tabs before a reload or a new renderer, refreshes viewers before a repaint, then
+     *  hands the action to the view. */
+    void HandleUpdateScenes(int action);
+    /** Hands an action to the scene view, if one exists. */
+    virtual void UpdateView(int action);
+
     /** Builds the settings object, both recent-file lists and the output channel, reads the
      *  command line and registers as the engine's host. Only the singleton and tests build one. */
     KalmirController();
@@ -196,6 +244,10 @@ private:
     void ParseCommandLineArgs(QString& startupFile);
     /** Deletes the open scene, if any. */
     void DeleteScene();
+    /** Box of the open road, unless the screenshot mode silences it. */
+    void OpenErrorBox(const QString& title, const QString& text);
+    /** In screenshot mode, once the first frame was painted. */
+    void OnScreenshotFramePainted();
 
     QMainWindow* m_pMainWindow = nullptr;
     CScene* m_pScene = nullptr;
@@ -206,6 +258,8 @@ private:
     CScenePanel* m_pScenePanel = nullptr;
     QString m_screenshotFileName;
     bool m_bScreenshot = false;
+    bool m_screenshotTaken = false;
+    bool m_screenshotWritten = false;
     RecentFiles* m_pRecentFiles = nullptr;
     RecentFiles* m_pRecentlyExportedFiles = nullptr;
     QTimer* m_pAnimationTimer = nullptr;

@@ -1,50 +1,384 @@
 #include "app/KalmirController.h"
 
 #include "app/CKalmirData.h"
+#include "engine/CEffectManager.h"
+#include "engine/CScene.h"
+#include "gui_common/RecentFiles.h"
+#include "panels/CScenePanel.h"
+#include "panels/ITaskList.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
 
-// Opening, saving, closing and reloading scene files. The bodies come with the
-// scene object; until then no scene is ever created here.
+#include <stdexcept>
+
+namespace
+{
+bool HasKivSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("kiv");
+}
+} // namespace
 
 void KalmirController::DeleteScene()
 {
-    Q_ASSERT(!m_pScene);
+    delete m_pScenePanel;
+    m_pScenePanel = nullptr;
+    delete m_pScene;
     m_pScene = nullptr;
 }
 
-void KalmirController::OnOpenFile() {}
+void KalmirController::OpenErrorBox(const QString& title, const QString& text)
+{
+    if (!m_bScreenshot)
+        QMessageBox::critical(m_pMainWindow, title, text);
+}
 
-void KalmirController::OnOpenFile(QString) {}
+void KalmirController::OnOpenFile()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open KIV File"),
+                                                      QDir::homePath(), QStringLiteral("KIV Files (*.kiv)"));
+    if (!path.isEmpty())
+        OnOpenFile(path);
+}
 
-void KalmirController::OnSaveKIV() {}
-
-void KalmirController::OnSaveKIVAs() {}
-
-void KalmirController::OnCloseKIV() {}
-
-void KalmirController::OnReloadKIV() {}
-
-void KalmirController::OnScenePanelInitialized() {}
-
-void KalmirController::OnCheckScene() {}
+void KalmirController::OnOpenFile(QString File)
+{
+    if (OpenFile(File))
+        return;
+    QMessageBox box(QMessageBox::Critical, QString(), QStringLiteral("Error opening file."), QMessageBox::Ok);
+    box.setInformativeText(
+        QStringLiteral("The file could not be opened.\nThe file could be corrupt or damaged."));
+    box.exec();
+}
 
 bool KalmirController::OpenFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    // Neither a scene nor an editor file can be opened yet: say so instead of
-    // reporting success.
-    if (suffix == QLatin1String("kiv") || suffix == QLatin1String("jex"))
+    if (suffix == QLatin1String("kiv"))
+        return OpenKiv(path);
+    if (suffix == QLatin1String("jex"))
+        return OpenInEditor(path);
+    return true;
+}
+
+bool KalmirController::OpenKiv(const QString& file)
+{
+    if (!HasKivSuffix(file))
+    {
+        OpenErrorBox(QStringLiteral("File Open Error"), QStringLiteral("Must be a *.kiv file."));
         return false;
+    }
+    QString path = file;
+    if (QFileInfo(path).isRelative())
+    {
+        const QString startup = GetStartupDirectory();
+        path = (startup.isEmpty() ? QDir::current() : QDir(startup)).absoluteFilePath(path);
+    }
+    if (!QFileInfo(path).isFile())
+    {
+        OpenErrorBox(QStringLiteral("Cannot Open File"), QStringLiteral("Could not the open file: ") + path);
+        return false;
+    }
+
+    emit StatusChanged(QStringLiteral("Loading KIV..."), 1000);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool result = false;
+    try
+    {
+        if (DoOpenNewKivAndCloseOld(path))
+        {
+            m_data->SetKivFilename(path.toStdString(), std::string());
+            m_data->SetPlay(false);
+            QDir::setCurrent(QString::fromStdString(m_data->GetKivDirectory()));
+            emit KIVFileOpened(path);
+            QGuiApplication::restoreOverrideCursor();
+            DoInitNewKiv();
+            SelectNode(-1);
+            result = true;
+        }
+    }
+    catch (const std::runtime_error& e)
+    {
+        OpenErrorBox(
+            QStringLiteral("Cannot Open File"),
+            QStringLiteral("Opening file failed for:\n%1\n\n%2").arg(path, QString::fromUtf8(e.what())));
+    }
+    catch (...)
+    {
+        OpenErrorBox(QStringLiteral("Cannot Open File"),
+                     QStringLiteral("Opening file failed for:\n%1\n\nUnhandled exception.").arg(path));
+    }
+    QGuiApplication::restoreOverrideCursor();
+    emit StatusCleared();
+    return result;
+}
+
+bool KalmirController::DoOpenNewKivAndCloseOld(const QString& path)
+{
+    if (!CloseCurrentKiv())
+        return false;
+    m_pScene = new CScene(path.toStdString());
+    connect(m_pScene, &CScene::SceneHasEffects, this, &KalmirController::SceneHasEffects);
     return true;
 }
 
 bool KalmirController::CloseCurrentKiv()
 {
-    return !m_pScene;
+    if (!m_pScene)
+        return true;
+    if (m_pScene->GetModified() && !m_bScreenshot)
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Save Changes"),
+                        QStringLiteral("File has been modified."),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_pMainWindow);
+        box.setInformativeText(QStringLiteral("Changes have not yet been saved to:\n") +
+                               QString::fromStdString(m_data->GetKivFilename()) +
+                               QStringLiteral("\n\nSave now?"));
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::Save && !SaveKiv(m_data->GetKivFilename()))
+            return false;
+    }
+    // The shader editor's tabs and the texture viewers close here once they exist; neither
+    // is registered yet.
+
+    if (m_pScenePanel)
+    {
+        if (CEffectManager* effects = m_pScenePanel->GetEffectManager())
+            effects->SetActivePostProcess(nullptr);
+    }
+    DeleteScene();
+    emit SceneDestroyed();
+    emit ScenePanelDeleted();
+    if (m_pTaskList)
+        m_pTaskList->ClearAllItems();
+    return true;
+}
+
+void KalmirController::DoInitNewKiv()
+{
+    m_pScene->Load();
+    CScenePanel* view = new CScenePanel(m_pScene, *this);
+    m_pScenePanel = view;
+    connect(view, &CScenePanel::Initialized, this, &KalmirController::OnScenePanelInitialized);
+    connect(view, &CScenePanel::FailedToInitialize, this, &KalmirController::OnCloseKIV);
+    if (m_bScreenshot && !m_screenshotFileName.isEmpty())
+        connect(view, &CScenePanel::FramePainted, this, &KalmirController::OnScreenshotFramePainted,
+                Qt::QueuedConnection);
+    // The view is initialised before the window shows it: showing it lets the toolkit
+    // initialise it too, from inside the window's placing, where a failure would close the
+    // scene under the window's feet. The view runs its initialisation once.
+    view->makeCurrent();
+    view->initializeGL();
+    // A failed initialisation closed the scene and deleted the view again.
+    if (m_pScenePanel == view)
+        emit ScenePanelCreated(view);
+}
+
+void KalmirController::OnScenePanelInitialized()
+{
+    if (!m_bScreenshot)
+        CheckForRequiredFiles();
+    if (!m_pAnimationTimer)
+    {
+        m_pAnimationTimer = new QTimer(this);
+        connect(m_pAnimationTimer, &QTimer::timeout, this, &KalmirController::OnAnimationTimeout);
+        m_pAnimationTimer->start(33);
+    }
+    emit SceneCreated();
+}
+
+void KalmirController::CheckForRequiredFiles()
+{
+    if (!m_pScene)
+        return;
+    for (int i = 0; m_pScene && i < m_pScene->NumberOfMaterials(); ++i)
+    {
+        const unsigned material = static_cast<unsigned>(i);
+        if (!CheckForFile(m_pScene->GetMaterialEffectFileName(material), material))
+            return;
+        if (!m_pScene || !CheckForFile(m_pScene->GetMaterialTextureFileName(material), material))
+            return;
+    }
+}
+
+bool KalmirController::CheckForFile(const std::string& name, uint32_t material)
+{
+    Q_UNUSED(material);
+    if (name.empty() || QFileInfo::exists(QString::fromStdString(name)))
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Missing Resource"),
+                    QStringLiteral("File not found!"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll, m_pMainWindow);
+    box.setInformativeText(
+        QStringLiteral("Cannot find '") + QString::fromStdString(name) +
+        QStringLiteral("'.\nDo you want to edit the properties of the material containing it?"));
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    // Yes runs the material's properties dialog once the scene editing dialogs exist.
+    return answer != QMessageBox::NoToAll;
+}
+
+void KalmirController::OpenBuiltInKiv(const QString& name)
+{
+    m_output->StatusSet(CMOXTString("Loading KIV ... "));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try
+    {
+        if (DoOpenNewKivAndCloseOld(name))
+        {
+            m_data->SetKivFilename(QDir::currentPath().toStdString(), name.toStdString());
+            DoInitNewKiv();
+        }
+        m_output->StatusReady();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    catch (const std::runtime_error& e)
+    {
+        QGuiApplication::restoreOverrideCursor();
+        m_output->StatusReady();
+        QMessageBox::critical(m_pMainWindow, QStringLiteral("Error"),
+                              QStringLiteral("Error opening built-in file.\n") + QString::fromUtf8(e.what()));
+    }
+    catch (...)
+    {
+        QGuiApplication::restoreOverrideCursor();
+        m_output->StatusReady();
+    }
+}
+
+void KalmirController::ReloadKivFile()
+{
+    if (!m_pScene)
+        return;
+    const std::string builtIn = m_data->GetBuiltInFilename();
+    if (builtIn.empty())
+    {
+        OpenKiv(QString::fromStdString(m_data->GetKivFilename()));
+        return;
+    }
+    if (m_pScene->GetModified() && SaveKiv(m_data->GetKivFilename()))
+    {
+        OpenKiv(QString::fromStdString(m_data->GetKivFilename()));
+        return;
+    }
+    OpenBuiltInKiv(QString::fromStdString(builtIn));
+}
+
+bool KalmirController::SaveKiv(std::string path)
+{
+    if (!m_pScene)
+        return false;
+    if (path.empty())
+    {
+        QString name = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save KIV File"),
+                                                    QString::fromStdString(m_data->GetKivDirectory()),
+                                                    QStringLiteral("KIV File (*.kiv)"));
+        if (name.isEmpty())
+            return false;
+        if (!HasKivSuffix(name))
+            name += QStringLiteral(".kiv");
+        path = name.toStdString();
+    }
+    try
+    {
+        m_pScene->SaveKiv(path);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(path),
+                        QMessageBox::Ok, m_pMainWindow);
+        box.setInformativeText(QString::fromUtf8(e.what()));
+        box.exec();
+        return false;
+    }
+    emit OpenFileNameChanged();
+    m_pRecentFiles->addFile(QString::fromStdString(m_data->GetKivFilename()), QByteArray());
+    return true;
+}
+
+void KalmirController::OnSaveKIV()
+{
+    if (!m_pScene)
+        return;
+    if (m_data->GetKivFilename().empty())
+        OnSaveKIVAs();
+    else if (m_pScene->GetModified())
+        SaveKiv(m_data->GetKivFilename());
+}
+
+void KalmirController::OnSaveKIVAs()
+{
+    QString name = QFileDialog::getSaveFileName(m_pMainWindow, QStringLiteral("Save KIV File"),
+                                                QString::fromStdString(m_data->GetKivDirectory()),
+                                                QStringLiteral("KIV Files (*.kiv)"));
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(QLatin1String(".kiv"), Qt::CaseInsensitive))
+        name += QStringLiteral(".kiv");
+    SaveKiv(name.toStdString());
+}
+
+void KalmirController::OnCloseKIV()
+{
+    CloseCurrentKiv();
+}
+
+void KalmirController::OnReloadKIV()
+{
+    ReloadKivFile();
+}
+
+void KalmirController::OnCheckScene()
+{
+    if (!m_pScene)
+        return;
+    bool hasEffects = false;
+    for (int i = 0; i < m_pScene->NumberOfMaterials(); ++i)
+        hasEffects = hasEffects || m_pScene->IsMaterialEffectFileEffect(static_cast<unsigned>(i));
+    emit SceneHasEffects(hasEffects);
 }
 
 bool KalmirController::DoStartupOpenFile()
 {
     return OpenFile(QString::fromStdString(m_data->GetKivFilename()));
+}
+
+void KalmirController::OnScreenshotFramePainted()
+{
+    // The first frame on screen decides; later frames of the closing window do not.
+    if (m_screenshotTaken)
+        return;
+    m_screenshotTaken = true;
+    GetScreenshotAndExit();
+}
+
+void KalmirController::GetScreenshotAndExit()
+{
+    if (!m_bScreenshot || !m_pScenePanel)
+        return;
+    // A relative name was made absolute against the directory the program started in when
+    // the command line was read: opening a scene changes the current directory since.
+    if (QFileInfo(m_screenshotFileName).isRelative())
+        m_screenshotFileName = QDir(GetStartupDirectory()).absoluteFilePath(m_screenshotFileName);
+    m_pScenePanel->OnUpdate(CScenePanel::eRepaint);
+    m_screenshotWritten = m_pScenePanel->SaveScreenshot(m_screenshotFileName);
+    if (m_pMainWindow)
+        m_pMainWindow->close();
+}
+
+bool KalmirController::OpenInEditor(const QString& path)
+{
+    // No shader editor exists yet to open the file in: every open fails, with its message.
+    Q_UNUSED(path);
+    QMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Error opening file."));
+    return false;
 }

@@ -1,6 +1,124 @@
 #include "app/KalmirController.h"
 
-// The update dispatch reaches the trees, the texture viewers and the view, which
-// are not built yet; until they are, an update has nothing to refresh.
+#include "app/CKalmirData.h"
+#include "engine/COutputController.h"
+#include "engine/CRenderPassManager.h"
+#include "panels/CScenePanel.h"
 
-void KalmirController::HandleUpdate(unsigned) {}
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace
+{
+// Tree categories (tree item kinds) that the updates rebuild.
+constexpr int c_treeLights = 1000;
+constexpr int c_treeCameras = 1001;
+constexpr int c_treeMaterials = 1002;
+constexpr int c_treePostProcess = 1003;
+constexpr int c_treeMeshes = 1013;
+} // namespace
+
+void KalmirController::HandleUpdate(unsigned code)
+{
+    switch (code)
+    {
+    case 0:
+        HandleUpdateTrees(c_treeMaterials);
+        HandleUpdateScenes(CScenePanel::eRepaint);
+        emit SceneMaterialsModified();
+        break;
+    case 1:
+        HandleUpdateTrees(c_treeMeshes);
+        break;
+    case 2:
+        HandleUpdateTrees(c_treeCameras);
+        HandleUpdateScenes(CScenePanel::eRepaint);
+        break;
+    case 3:
+        HandleUpdateTrees(c_treeLights);
+        HandleUpdateScenes(CScenePanel::eRepaint);
+        break;
+    case 4:
+        HandleUpdateTrees(c_treePostProcess);
+        HandleUpdateScenes(CScenePanel::eRepaint);
+        break;
+    case 5:
+        HandleUpdateScenes(CScenePanel::eRecreateRenderer);
+        emit SceneMaterialsModified();
+        break;
+    case 6:
+        ReloadKivFile();
+        break;
+    case 7:
+        HandleUpdateScenes(CScenePanel::eReloadEffects);
+        HandleUpdateTrees(c_treeMaterials);
+        emit SceneMaterialsModified();
+        break;
+    case 8:
+        HandleUpdateScenes(CScenePanel::eRepaint);
+        break;
+    default:
+        break;
+    }
+}
+
+void KalmirController::HandleUpdateScenes(int action)
+{
+    if (action == CScenePanel::eReloadEffects || action == CScenePanel::eRecreateRenderer)
+        SaveAllShaderTabs();
+    else if (action == CScenePanel::eRepaint)
+        RefreshTextureViewers();
+    UpdateView(action);
+}
+
+void KalmirController::HandleUpdateTrees(int category)
+{
+    // The explorer trees register themselves once they exist; none does yet.
+    Q_UNUSED(category);
+}
+
+void KalmirController::RefreshTextureViewers()
+{
+    // No texture viewer can be opened yet, so the map stays empty.
+}
+
+bool KalmirController::SaveAllShaderTabs()
+{
+    m_output->StatusSet(CMOXTString("Saving Shaders ... "));
+    // Without a shader editor there is no tab to save.
+    m_output->StatusReady();
+    return true;
+}
+
+void KalmirController::UpdateView(int action)
+{
+    if (m_pScenePanel)
+        m_pScenePanel->OnUpdate(action);
+}
+
+void KalmirController::UpdateHelperObjects()
+{
+    if (m_pScenePanel && m_pScenePanel->GetRenderPassManager())
+        m_pScenePanel->GetRenderPassManager()->HelperObjectsChanged();
+}
+
+void KalmirController::SelectNode(int node)
+{
+    m_data->SetSelectedNode(node);
+    emit HasSelection(node != -1);
+}
+
+void KalmirController::BeginWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void KalmirController::EndWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void KalmirController::ErrorMesageBox(const QString& title, const QString& text)
+{
+    QMessageBox::critical(nullptr, title, text);
+}

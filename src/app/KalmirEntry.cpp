@@ -1,5 +1,6 @@
 #include "app/KalmirEntry.h"
 
+#include "app/KalmirController.h"
 #include "app/KalmirResources.h"
 #include "app/MOXKalmirWindow.h"
 #include "gui_common/CommonGUIResources.h"
@@ -20,6 +21,14 @@ int KalmirRun(QApplication& app)
     MOXKalmirWindow window(nullptr, Qt::WindowFlags());
     window.show();
     window.ShowAboutDialog(false);
-    window.DoStartupOpenFile();
-    return app.exec();
+    const bool opened = window.DoStartupOpenFile();
+    KalmirController* controller = KalmirController::GetController();
+    // A screenshot run writes the first frame of its scene and ends; a scene that cannot be
+    // shown ends it at once, with a failure status.
+    if (!controller->GetScreenshot() || controller->GetScreenshotFileName().isEmpty())
+        return app.exec();
+    if (!opened || !controller->GetMainScenePanel())
+        return 1;
+    const int status = app.exec();
+    return status != 0 ? status : controller->ScreenshotExitStatus();
 }

@@ -9,7 +9,9 @@ class QApplication;
  * the resource bundles; KalmirRun builds the one main window, shows it, shows the
  * about box as a splash (unless switched off), opens the start-up file of the
  * command line, runs the event loop and destroys the window, returning the event
- * loop's result.
+ * loop's result. With "--screenshot=FILE" and a scene, the run writes the scene's first
+ * frame to FILE and ends: status 0 when it was written, 1 when the scene could not be shown
+ * or the file not written.
  */
 void KalmirPrepareApplication(QApplication& app);
 int KalmirRun(QApplication& app);

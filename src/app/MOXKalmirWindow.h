@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class CScenePanel;
 class CTaskList;
 class QDialog;
 class QDockWidget;
@@ -95,6 +96,7 @@ public slots:
     void OnOpenBuiltinKIV(QAction* action);
     void OnShowEditor();
     void OnOpenFileNameChanged();
+    void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
     void OnSceneMaterialsModified();
     void OnCameraNullified();
@@ -111,6 +113,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateUI();

@@ -1,6 +1,7 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "panels/CScenePanel.h"
 #include "gui_common/RecentFiles.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@ void MOXKalmirWindow::ConnectUI()
     const Ui_MainWindow& ui = *m_ui;
 
     connect(controller, &KalmirController::ShowEditor, this, &MOXKalmirWindow::OnShowEditor);
+    connect(controller, &KalmirController::ScenePanelCreated, this, &MOXKalmirWindow::OnScenePanelCreated);
     connect(controller, &KalmirController::ScenePanelDeleted, this, &MOXKalmirWindow::OnScenePanelDeleted);
     connect(controller, &KalmirController::StatusChanged, ui.statusBar, &QStatusBar::showMessage);
     connect(controller, &KalmirController::StatusCleared, ui.statusBar, &QStatusBar::clearMessage);

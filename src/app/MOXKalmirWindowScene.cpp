@@ -2,16 +2,21 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "engine/CScene.h"
+#include "panels/CScenePanel.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
+#include <QMimeData>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,6 +141,34 @@ void MOXKalmirWindow::ConnectScenePanel(QObject* view)
     // the view's screenshot through the action.
     connect(ui.actionSave_Screenshot, SIGNAL(triggered()), view, SLOT(SaveScreenshot()));
     connect(view, SIGNAL(CameraNullified()), this, SLOT(OnCameraNullified()));
+}
+
+void MOXKalmirWindow::OnScenePanelCreated(CScenePanel* view)
+{
+    AttachSceneView(view, view->GetCamera().number);
+}
+
+void MOXKalmirWindow::OnOpenBuiltinKIV(QAction* action)
+{
+    KalmirController::GetController()->OpenBuiltInKiv(action->data().toString());
+}
+
+void MOXKalmirWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void MOXKalmirWindow::dropEvent(QDropEvent* event)
+{
+    KalmirController* controller = KalmirController::GetController();
+    for (const QUrl& url : event->mimeData()->urls())
+    {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty())
+            controller->OpenFile(path);
+    }
+    event->acceptProposedAction();
 }
 
 void MOXKalmirWindow::OnScenePanelDeleted()

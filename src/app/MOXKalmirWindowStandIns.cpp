@@ -26,8 +26,6 @@ void MOXKalmirWindow::ShowFindReplaceDialog() {}
 
 void MOXKalmirWindow::ClosedFindReplaceDialog() {}
 
-void MOXKalmirWindow::OnOpenBuiltinKIV(QAction*) {}
-
 void MOXKalmirWindow::OnShowEditor() {}
 
 void MOXKalmirWindow::OnCameraNullified() {}

@@ -40,6 +40,8 @@ public:
     /** Size of the main scene view in pixels; viewport-sized targets follow it. */
     virtual int GetViewportWidth() const = 0;
     virtual int GetViewportHeight() const = 0;
+    /** The main scene view's new size. */
+    virtual void SetViewportSize(int width, int height) = 0;
     /** Material values shown where an effect has no material of the scene. */
     virtual MOXTVec3 GetDefaultAmbient() const = 0;
     virtual MOXTVec3 GetDefaultDiffuse() const = 0;

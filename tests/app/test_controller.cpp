@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -326,14 +328,37 @@ TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotO
     KalmirController& c = *m_controller;
     // Nothing on the command line: the start-up open has nothing to do.
     EXPECT_TRUE(c.DoStartupOpenFile());
-    // Scenes and editor files cannot be opened yet: a failure, not a success.
+    // A missing scene and an editor file (no editor yet) fail with their own box; other
+    // suffixes are no failure and show nothing.
     const struct
     {
         const char* path;
         bool result;
-    } cases[] = {{"scene.kiv", false}, {"Scene.KIV", false}, {"effect.jex", false},
-                 {"model.dae", true},  {"notes.txt", true},  {"", true}};
+        const char* box;
+    } cases[] = {{"scene.kiv", false, "Could not the open file: "},
+                 {"Scene.KIV", false, "Could not the open file: "},
+                 {"effect.jex", false, "Error opening file."},
+                 {"model.dae", true, nullptr},
+                 {"notes.txt", true, nullptr},
+                 {"", true, nullptr}};
     for (const auto& t : cases)
+    {
+        QString text;
+        if (t.box)
+            whenModal(
+                [&text](QWidget* w)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    ASSERT_NE(box, nullptr);
+                    text = box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
         EXPECT_EQ(c.OpenFile(QString::fromLatin1(t.path)), t.result) << t.path;
+        stopModalWatchers();
+        if (t.box)
+        {
+            EXPECT_TRUE(text.startsWith(QString::fromLatin1(t.box))) << t.path << ": " << text.toStdString();
+        }
+    }
     EXPECT_TRUE(c.CloseCurrentKiv());
 }

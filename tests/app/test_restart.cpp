@@ -92,13 +92,33 @@ TEST_F(RestartTest, ChangedSettingsSurviveARestart)
     auto changed = Run({}, changes);
     auto expected = ExpectedDefaults();
     const std::map<std::string, std::string> set = {
-        {"depth", "0"},          {"cullFront", "1"},       {"cullBack", "0"},         {"aa", "0"},
-        {"lighting", "0"},       {"interval", "24"},       {"rotateSel", "0"},        {"invert", "1"},
-        {"sensitivity", "0.25"}, {"texTool", "/opt/Lumaforge"}, {"exporter", "/opt/exp"}, {"api", "DX10"},
-        {"apiType", "5"},        {"viewMode", "2"},        {"drawLC", "0"},           {"overrideFps", "1"},
-        {"grid", "0"},           {"axis", "0"},            {"gridA", "ff102030"},     {"gridB", "7f000000"},
-        {"ambient", "1,0.5,0"},  {"diffuse", "0.1,0.2,0.3"}, {"specular", "0,0,1"},   {"shininess", "32.5"},
-        {"window", "2"},         {"sceneGeomH", "480"},    {"editorGeomH", "0"},
+        {"depth", "0"},
+        {"cullFront", "1"},
+        {"cullBack", "0"},
+        {"aa", "0"},
+        {"lighting", "0"},
+        {"interval", "24"},
+        {"rotateSel", "0"},
+        {"invert", "1"},
+        {"sensitivity", "0.25"},
+        {"texTool", "/opt/Lumaforge"},
+        {"exporter", "/opt/exp"},
+        {"api", "DX10"},
+        {"apiType", "5"},
+        {"viewMode", "2"},
+        {"drawLC", "0"},
+        {"overrideFps", "1"},
+        {"grid", "0"},
+        {"axis", "0"},
+        {"gridA", "ff102030"},
+        {"gridB", "7f000000"},
+        {"ambient", "1,0.5,0"},
+        {"diffuse", "0.1,0.2,0.3"},
+        {"specular", "0,0,1"},
+        {"shininess", "32.5"},
+        {"window", "2"},
+        {"sceneGeomH", "480"},
+        {"editorGeomH", "0"},
     };
     for (const auto& field : set)
         expected[field.first] = field.second;
@@ -166,7 +186,10 @@ TEST_F(RestartTest, CommandLineSetsTheStartupFileAndTheScreenshotMode)
         const std::string name = c.arguments.join(' ').toStdString();
         EXPECT_EQ(fields.at("kiv"), c.kiv) << name;
         EXPECT_EQ(fields.at("screenshot"), c.screenshot) << name;
-        EXPECT_EQ(fields.at("screenshotFile"), c.screenshotFile) << name;
+        // A relative screenshot file is taken against the directory the run starts in.
+        const std::string file =
+            c.screenshotFile.empty() ? std::string() : Home().toStdString() + "/" + c.screenshotFile;
+        EXPECT_EQ(fields.at("screenshotFile"), file) << name;
     }
 }
 

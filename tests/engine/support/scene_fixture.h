@@ -46,6 +46,11 @@ public:
     SCamera GetCurrentCamera() const override { return currentCamera; }
     int GetViewportWidth() const override { return viewportWidth; }
     int GetViewportHeight() const override { return viewportHeight; }
+    void SetViewportSize(int width, int height) override
+    {
+        viewportWidth = width;
+        viewportHeight = height;
+    }
     MOXTVec3 GetDefaultAmbient() const override { return defaultAmbient; }
     MOXTVec3 GetDefaultDiffuse() const override { return defaultDiffuse; }
     MOXTVec3 GetDefaultSpecular() const override { return defaultSpecular; }

@@ -1,0 +1,433 @@
+// Opening, showing, saving and closing scenes through the controller with the real main
+// window and the real 3D view under Xvfb: the title and the recent list, the texts of a
+// missing or unreadable file, every built-in scene drawn, the view's camera and its
+// renderer rebuilt, the save prompt. Message boxes are answered by timers.
+
+#include "GuiFixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "engine/CRenderPassManager.h"
+#include "engine/CScene.h"
+#include "gui_common/RecentFiles.h"
+#include "panels/CScenePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+const char* const c_builtInScenes[] = {"__chamferboxt.kiv", "__plane.kiv", "__quad.kiv",     "__sphere.kiv",
+                                       "__teapot.kiv",      "__torus.kiv", "__torusknot.kiv"};
+
+// One message box seen: its text and informative text; answered with button.
+struct SBox
+{
+    QString text;
+    QString informative;
+};
+
+std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
+{
+    return [&seen, button](QWidget* w)
+    {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        QAbstractButton* b = box->button(button);
+        ASSERT_NE(b, nullptr) << seen.text.toStdString();
+        b->click();
+    };
+}
+
+class WindowSceneTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override
+    {
+        KalmirController* c = Controller();
+        if (c->GetScene() && c->GetScene()->GetModified())
+            whenModal(Answer(m_discarded, QMessageBox::Discard));
+        c->CloseCurrentKiv();
+        stopModalWatchers();
+        m_window.reset();
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    static KalmirController* Controller() { return KalmirController::GetController(); }
+
+    // A built-in scene written to disk below the test's HOME.
+    QString WriteScene(const char* builtIn, const QString& name)
+    {
+        const QString path = home() + QStringLiteral("/scenes/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        CScene(builtIn).SaveKiv(path.toStdString());
+        return path;
+    }
+
+    // The view's next frame as an image, and how many pixels differ from the background.
+    static int NonBackgroundPixels(CScenePanel* view, const QString& file)
+    {
+        if (!view->SaveScreenshot(file))
+            return -1;
+        const QImage image(file);
+        const MOXTVec3 bg = view->GetScene()->GetBackgroundColour();
+        const int r = int(std::lround(bg.x * 255)), g = int(std::lround(bg.y * 255)),
+                  b = int(std::lround(bg.z * 255));
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - r) > 2 || std::abs(qGreen(p) - g) > 2 || std::abs(qBlue(p) - b) > 2)
+                    ++count;
+            }
+        return count;
+    }
+
+    // The head of the "Open" list.
+    static QString FirstRecent()
+    {
+        std::deque<std::string> files;
+        Controller()->GetRecentFiles()->getFiles(files);
+        return files.empty() ? QString() : QString::fromStdString(files.front());
+    }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    QString m_startDir;
+    SBox m_discarded;
+};
+
+TEST_F(WindowSceneTest, OpeningAKivFileTitlesTheWindowAndAddsItToTheRecentList)
+{
+    const QString path = WriteScene("__teapot.kiv", QStringLiteral("teapot.kiv"));
+    KalmirController* c = Controller();
+    QSignalSpy created(c, &KalmirController::SceneCreated);
+    QSignalSpy opened(c, &KalmirController::KIVFileOpened);
+
+    c->OnOpenFile(path);
+
+    ASSERT_NE(c->GetScene(), nullptr);
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(m_window->SceneView(), c->GetMainScenePanel());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - teapot.kiv - OGLES2"));
+    EXPECT_EQ(FirstRecent(), path);
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(path).path());
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), path.toStdString());
+    EXPECT_TRUE(c->GetKalmirData()->GetBuiltInFilename().empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    CScenePanel* view = c->GetMainScenePanel();
+    EXPECT_TRUE(view->IsInitialised());
+    EXPECT_GT(NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")), 100);
+
+    // Closing takes the view out of the window and gives the window its plain title back.
+    QSignalSpy destroyed(c, &KalmirController::SceneDestroyed);
+    EXPECT_TRUE(c->CloseCurrentKiv());
+    EXPECT_EQ(c->GetScene(), nullptr);
+    EXPECT_EQ(c->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(m_window->SceneView(), nullptr);
+    EXPECT_EQ(destroyed.count(), 1);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9"));
+}
+
+// What a person sees: the window grabbed from the X server, the scene drawn in the Scene tab.
+TEST_F(WindowSceneTest, TheGrabbedWindowShowsTheSceneInItsSceneTab)
+{
+    KalmirController* c = Controller();
+    c->OnOpenFile(WriteScene("__teapot.kiv", QStringLiteral("teapot.kiv")));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QSignalSpy painted(view, &CScenePanel::FramePainted);
+    view->update();
+    ASSERT_TRUE(painted.wait(5000));
+    QTest::qWait(100);
+
+    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    const QRect area(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    ASSERT_TRUE(window.rect().contains(area));
+    EXPECT_GE(area.width(), 320);
+    EXPECT_GE(area.height(), 240);
+    const MOXTVec3 bg = c->GetScene()->GetBackgroundColour();
+    const QColor background = QColor::fromRgbF(bg.x, bg.y, bg.z);
+    int scene = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+        {
+            const QColor p = window.pixelColor(x, y);
+            if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
+                    std::abs(p.blue() - background.blue()) >
+                30)
+                ++scene;
+        }
+    // The teapot fills a good part of the view, far more than the grid and axis lines do.
+    EXPECT_GT(scene, area.width() * area.height() / 4 / 10);
+}
+
+TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgramUsable)
+{
+    KalmirController* c = Controller();
+    const QString good = WriteScene("__sphere.kiv", QStringLiteral("sphere.kiv"));
+    c->OnOpenFile(good);
+    ASSERT_NE(c->GetScene(), nullptr);
+
+    const QString missing = home() + QStringLiteral("/nowhere/x.kiv");
+    QByteArray truncated;
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        truncated = f.read(f.size() / 3);
+    }
+    const QString corrupt = makeFile(QStringLiteral("broken/cut.kiv"), truncated);
+    const QString garbage = makeFile(QStringLiteral("broken/noise.kiv"), QByteArray(300, '\x5a'));
+    const QString wrongSuffix = makeFile(QStringLiteral("broken/scene.txt"), "x");
+
+    const struct
+    {
+        QString path;
+        QString firstText; // the open's own box; the "Error opening file." box follows
+        bool exact;
+    } cases[] = {
+        {missing, QStringLiteral("Could not the open file: ") + missing, true},
+        {corrupt, QStringLiteral("Opening file failed for:\n") + corrupt + QStringLiteral("\n\n"), false},
+        {garbage, QStringLiteral("Opening file failed for:\n") + garbage + QStringLiteral("\n\n"), false},
+    };
+    for (const auto& k : cases)
+    {
+        SBox first, second;
+        whenModals({Answer(first, QMessageBox::Ok), Answer(second, QMessageBox::Ok)});
+        c->OnOpenFile(k.path);
+        stopModalWatchers();
+        if (k.exact)
+            EXPECT_EQ(first.text, k.firstText);
+        else
+            EXPECT_TRUE(first.text.startsWith(k.firstText) && first.text.size() > k.firstText.size())
+                << first.text.toStdString();
+        EXPECT_EQ(second.text, QStringLiteral("Error opening file."));
+        EXPECT_EQ(second.informative,
+                  QStringLiteral("The file could not be opened.\nThe file could be corrupt or damaged."));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << k.path.toStdString();
+    }
+    // A missing file leaves the scene that was open; an unreadable one was read after the
+    // old scene was closed, and leaves none.
+    EXPECT_EQ(c->GetScene(), nullptr);
+
+    // Opening something other than a scene through OpenKiv names the suffix it wants.
+    SBox suffix;
+    whenModal(Answer(suffix, QMessageBox::Ok));
+    EXPECT_FALSE(c->OpenKiv(wrongSuffix));
+    stopModalWatchers();
+    EXPECT_EQ(suffix.text, QStringLiteral("Must be a *.kiv file."));
+    // Through OpenFile any other suffix is no scene and no failure.
+    EXPECT_TRUE(c->OpenFile(wrongSuffix));
+
+    // The program goes on: the good file still opens and draws.
+    c->OnOpenFile(good);
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    EXPECT_GT(NonBackgroundPixels(c->GetMainScenePanel(), home() + QStringLiteral("/frame.png")), 100);
+}
+
+TEST_F(WindowSceneTest, AMissingFileLeavesTheOpenSceneOpen)
+{
+    KalmirController* c = Controller();
+    c->OnOpenFile(WriteScene("__quad.kiv", QStringLiteral("quad.kiv")));
+    CScene* before = c->GetScene();
+    ASSERT_NE(before, nullptr);
+    SBox first, second;
+    whenModals({Answer(first, QMessageBox::Ok), Answer(second, QMessageBox::Ok)});
+    c->OnOpenFile(home() + QStringLiteral("/gone.kiv"));
+    stopModalWatchers();
+    EXPECT_EQ(c->GetScene(), before);
+    EXPECT_EQ(second.text, QStringLiteral("Error opening file."));
+}
+
+TEST_F(WindowSceneTest, EveryBuiltInSceneOpensAndDraws)
+{
+    KalmirController* c = Controller();
+    for (const char* name : c_builtInScenes)
+    {
+        c->OpenBuiltInKiv(QString::fromLatin1(name));
+        ASSERT_NE(c->GetScene(), nullptr) << name;
+        CScenePanel* view = c->GetMainScenePanel();
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_FALSE(view->HasFatalError()) << name;
+        EXPECT_EQ(c->GetKalmirData()->GetBuiltInFilename(), name);
+        // A built-in scene has no file name of its own.
+        EXPECT_TRUE(c->GetKalmirData()->GetKivFilename().empty()) << name;
+        EXPECT_GT(NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")), 100) << name;
+    }
+}
+
+TEST_F(WindowSceneTest, ASceneWithoutCamerasIsFramedByTheFreeCamera)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(c->GetScene()->NumberOfCameras(), 0);
+    const SCamera& camera = view->GetCamera();
+    EXPECT_EQ(camera.number, -1);
+    EXPECT_FLOAT_EQ(camera.fov, 0.7855f);
+    EXPECT_LE(camera.nearPlane, 4.0f);
+    EXPECT_GE(camera.farPlane, 5000.0f);
+    const float side = c->GetScene()->GetCoordSystem() == 2 ? 1.0f : -1.0f;
+    EXPECT_GT(side * (camera.position.z - camera.target.z), 0.0f);
+
+    // Framing a tiny box brings the near plane to 0.1; a huge one pushes the far plane out.
+    MOXTBOUNDINGBOX_TAG tiny{};
+    tiny.Point[0] = MOXTVECTOR3f{-0.02f, -0.02f, -0.02f};
+    for (int i = 1; i < 8; ++i)
+        tiny.Point[i] =
+            MOXTVECTOR3f{(i & 1) ? 0.02f : -0.02f, (i & 2) ? 0.02f : -0.02f, (i & 4) ? 0.02f : -0.02f};
+    view->ZoomBoundingBox(tiny);
+    EXPECT_FLOAT_EQ(view->GetCamera().nearPlane, 0.1f);
+    MOXTBOUNDINGBOX_TAG huge{};
+    for (int i = 0; i < 8; ++i)
+        huge.Point[i] =
+            MOXTVECTOR3f{(i & 1) ? 800.0f : -800.0f, (i & 2) ? 800.0f : -800.0f, (i & 4) ? 800.0f : -800.0f};
+    view->ZoomBoundingBox(huge);
+    EXPECT_NEAR(view->GetCamera().farPlane, 8.0f * std::sqrt(3.0f) * 800.0f, 1.0f);
+}
+
+// The open road calls the view's initialisation itself, and the toolkit calls it again when
+// it first shows the widget: the renderer is built once. A new renderer replaces the old one
+// and draws as before.
+TEST_F(WindowSceneTest, TheViewInitialisesOnceAndRebuildsItsRenderer)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__torus.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy initialised(view, &CScenePanel::Initialized);
+    QSignalSpy created(c, &KalmirController::SceneCreated);
+    const CRenderPassManager* first = view->GetRenderPassManager();
+    view->initializeGL();
+    QTest::qWait(50);
+    EXPECT_EQ(initialised.count(), 0);
+    EXPECT_EQ(created.count(), 0);
+    EXPECT_EQ(view->GetRenderPassManager(), first);
+
+    c->HandleUpdate(5);
+    ASSERT_NE(view->GetRenderPassManager(), nullptr);
+    EXPECT_FALSE(view->HasFatalError());
+    EXPECT_GT(NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")), 100);
+}
+
+// A pass of a type the view does not know is reported once, not on every frame.
+TEST_F(WindowSceneTest, AnUnknownRenderPassIsReportedOnce)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__quad.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    CRenderPass odd;
+    odd.m_type = 3;
+    odd.m_isScenePass = false;
+    view->GetRenderPassManager()->GetRenderPasses().push_back(odd);
+
+    int boxes = 0;
+    QString text;
+    auto count = [&](QWidget* w)
+    {
+        ++boxes;
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+        {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    whenModals({count, count, count}, 1500);
+    for (int frame = 0; frame < 3; ++frame)
+        view->OnUpdate(CScenePanel::eRepaint);
+    QTest::qWait(1700);
+    stopModalWatchers();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text, QStringLiteral("Unknown render pass type."));
+}
+
+TEST_F(WindowSceneTest, SaveAsWritesTheSceneAndMakesItAFileScene)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__plane.kiv"));
+    ASSERT_NE(c->GetScene(), nullptr);
+    const QString target = home() + QStringLiteral("/saved/plane.kiv");
+    QDir().mkpath(QFileInfo(target).path());
+    QSignalSpy renamed(c, &KalmirController::OpenFileNameChanged);
+    ASSERT_TRUE(c->SaveKiv(target.toStdString()));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(renamed.count(), 1);
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), target.toStdString());
+    EXPECT_TRUE(c->GetKalmirData()->GetBuiltInFilename().empty());
+    EXPECT_EQ(FirstRecent(), target);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - plane.kiv - OGLES2"));
+
+    // Reloading a file scene reads it again from disk.
+    const CScene* before = c->GetScene();
+    c->ReloadKivFile();
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_NE(c->GetScene(), before);
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), target.toStdString());
+}
+
+TEST_F(WindowSceneTest, ClosingAModifiedSceneAsksFirst)
+{
+    KalmirController* c = Controller();
+    const QString path = WriteScene("__sphere.kiv", QStringLiteral("ask.kiv"));
+    c->OnOpenFile(path);
+    ASSERT_NE(c->GetScene(), nullptr);
+    c->GetScene()->SetModified();
+
+    SBox cancel;
+    whenModal(Answer(cancel, QMessageBox::Cancel));
+    EXPECT_FALSE(c->CloseCurrentKiv());
+    stopModalWatchers();
+    EXPECT_EQ(cancel.text, QStringLiteral("File has been modified."));
+    EXPECT_EQ(cancel.informative, QStringLiteral("Changes have not yet been saved to:\n") + path +
+                                      QStringLiteral("\n\nSave now?"));
+    ASSERT_NE(c->GetScene(), nullptr);
+
+    // Save writes the file before closing.
+    QFile::remove(path);
+    SBox save;
+    whenModal(Answer(save, QMessageBox::Save));
+    EXPECT_TRUE(c->CloseCurrentKiv());
+    stopModalWatchers();
+    EXPECT_EQ(c->GetScene(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+} // namespace

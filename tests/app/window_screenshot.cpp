@@ -1,0 +1,156 @@
+// Screenshot runs of the real executable under Xvfb: `--screenshot=FILE scene.kiv` writes
+// the scene's first frame to FILE (a relative FILE below the directory the program starts
+// in) and ends with status 0; a scene that cannot be read ends the run with status 1 and
+// without any message box (one would hold the run until the test's limit).
+
+#include "TestHome.h"
+
+#include "engine/CScene.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+// Xvfb resets whenever its last client leaves and refuses connections meanwhile: the test
+// holds a connection of its own for its whole run.
+class DisplayHolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(m_connection), 0) << "no display";
+    }
+    void TearDown() override { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+const bool c_holdsDisplay = (::testing::AddGlobalTestEnvironment(new DisplayHolder), true);
+
+const char* const c_builtInScenes[] = {"__chamferboxt.kiv", "__plane.kiv", "__quad.kiv",     "__sphere.kiv",
+                                       "__teapot.kiv",      "__torus.kiv", "__torusknot.kiv"};
+
+class ScreenshotRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(c_holdsDisplay);
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    QString Home() const { return QString::fromStdString(m_home.path()); }
+
+    struct SRun
+    {
+        bool finished = false;
+        int status = -1;
+        QString errors;
+    };
+
+    // The program in the test's HOME as its working directory.
+    SRun Run(const QStringList& arguments)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", Home());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(Home());
+        program.start(QStringLiteral(MOX_PROGRAM), arguments);
+        SRun run;
+        run.finished = program.waitForFinished(60000);
+        if (!run.finished)
+        {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        run.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        return run;
+    }
+
+    TestHome m_home;
+};
+
+TEST_F(ScreenshotRunTest, EachBuiltInSceneIsWrittenWithTheSceneAtItsCentre)
+{
+    QDir(Home()).mkpath(QStringLiteral("scenes"));
+    for (const char* name : c_builtInScenes)
+    {
+        const QString scene = Home() + QStringLiteral("/scenes/") + QString::fromLatin1(name).mid(2);
+        MOXTVec3 background;
+        {
+            CScene source(name);
+            background = source.GetBackgroundColour();
+            source.SaveKiv(scene.toStdString());
+        }
+        const QString shot = Home() + QStringLiteral("/out.bmp");
+        QFile::remove(shot);
+
+        const SRun run = Run({QStringLiteral("--screenshot=out.bmp"), scene});
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.errors.toStdString();
+
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull()) << name << ": no image in " << shot.toStdString();
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        const int dr = std::abs(qRed(centre) - int(std::lround(background.x * 255)));
+        const int dg = std::abs(qGreen(centre) - int(std::lround(background.y * 255)));
+        const int db = std::abs(qBlue(centre) - int(std::lround(background.z * 255)));
+        EXPECT_GT(dr + dg + db, 6) << name << ": the centre shows the background";
+        // More than the grid line and the axis helper at the centre: the scene itself.
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - int(std::lround(background.x * 255))) +
+                        std::abs(qGreen(p) - int(std::lround(background.y * 255))) +
+                        std::abs(qBlue(p) - int(std::lround(background.z * 255))) >
+                    6)
+                    ++drawn;
+            }
+        EXPECT_GT(drawn, image.width() * image.height() / 50) << name;
+    }
+}
+
+TEST_F(ScreenshotRunTest, AnUnreadableOrMissingSceneEndsTheRunWithoutABox)
+{
+    QFile broken(Home() + QStringLiteral("/broken.kiv"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(200, '\x33'));
+    broken.close();
+
+    for (const QString& scene : {broken.fileName(), Home() + QStringLiteral("/missing.kiv")})
+    {
+        const SRun run = Run({QStringLiteral("--screenshot=out.bmp"), scene});
+        ASSERT_TRUE(run.finished) << scene.toStdString() << ": the run waited (a message box?)";
+        EXPECT_EQ(run.status, 1) << scene.toStdString();
+        EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("/out.bmp")));
+    }
+}
+
+TEST_F(ScreenshotRunTest, AFileThatCannotBeWrittenFailsTheRun)
+{
+    const QString scene = Home() + QStringLiteral("/quad.kiv");
+    CScene("__quad.kiv").SaveKiv(scene.toStdString());
+    const SRun run = Run({QStringLiteral("--screenshot=no/such/folder/out.bmp"), scene});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 1);
+}
+} // namespace
