@@ -1,5 +1,6 @@
 #include "engine/COGLTexture.h"
 
+#include "engine/FileStamp.h"
 #include "engine/KalmirUtils.h"
 #include "texture/MOXFileFormat.h"
 #include "toolkit_gl/MOXTTexture.h"
@@ -62,9 +63,19 @@ void LoadImage(const std::string& path, uint32_t& name, uint32_t& width, uint32_
     const size_t dataSize = static_cast<size_t>(w) * h * 4;
 
     uint8_t header[c_legacyHeaderSize];
-    const uint32_t words[13] = {c_legacyHeaderSize, h,          w,          0,          c_legacyRGBA8888,
-                                static_cast<uint32_t>(dataSize), 32, 0xFF, 0xFF00, 0xFF0000,
-                                0xFF000000u, c_legacyMagic, 1};
+    const uint32_t words[13] = {c_legacyHeaderSize,
+                                h,
+                                w,
+                                0,
+                                c_legacyRGBA8888,
+                                static_cast<uint32_t>(dataSize),
+                                32,
+                                0xFF,
+                                0xFF00,
+                                0xFF0000,
+                                0xFF000000u,
+                                c_legacyMagic,
+                                1};
     for (int i = 0; i < 13; ++i)
         PutLE32(header + 4 * i, words[i]);
 
@@ -111,7 +122,7 @@ void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& time
 
     try
     {
-        timeStamp = static_cast<uint64_t>(KalmirUtils::GetFileTimestamp(path));
+        timeStamp = KalmirUtils::GetFileStamp(path);
     }
     catch (...)
     {

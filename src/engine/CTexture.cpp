@@ -1,6 +1,7 @@
 #include "engine/CTexture.h"
 
 #include "engine/COGLTexture.h"
+#include "engine/FileStamp.h"
 #include "engine/KalmirUtils.h"
 
 #include <QFile>
@@ -19,11 +20,12 @@ CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilt
     if (m_renderTexture)
         return;
     if (!QFile::exists(QString::fromUtf8(name.c_str())))
-        throw std::runtime_error(std::string("Cannot open texture file '") + name.c_str() + "'. Check file exists.");
+        throw std::runtime_error(std::string("Cannot open texture file '") + name.c_str() +
+                                 "'. Check file exists.");
     m_written = true;
     try
     {
-        m_timeStamp = static_cast<uint64_t>(KalmirUtils::GetFileTimestamp(name));
+        m_timeStamp = KalmirUtils::GetFileStamp(name);
     }
     catch (const std::exception&)
     {
@@ -33,12 +35,12 @@ CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilt
 
 CTexture::~CTexture() = default;
 
-CTexture* CTexture::Factory(const CMOXTString& name, uint32_t minFilter, uint32_t magFilter, uint32_t mipFilter,
-                            SMOXTContext* context, bool renderTexture, uint32_t width, uint32_t height,
-                            uint32_t flags, bool viewportSize)
+CTexture* CTexture::Factory(const CMOXTString& name, uint32_t minFilter, uint32_t magFilter,
+                            uint32_t mipFilter, SMOXTContext* context, bool renderTexture, uint32_t width,
+                            uint32_t height, uint32_t flags, bool viewportSize)
 {
-    return new COGLTexture(name, minFilter, magFilter, mipFilter, context, renderTexture, width, height, flags,
-                           viewportSize);
+    return new COGLTexture(name, minFilter, magFilter, mipFilter, context, renderTexture, width, height,
+                           flags, viewportSize);
 }
 
 void CTexture::FlagUnused()
@@ -54,7 +56,7 @@ bool CTexture::TimeStampOld() const
         return false;
     try
     {
-        return static_cast<uint64_t>(KalmirUtils::GetFileTimestamp(m_fileName)) != m_timeStamp;
+        return KalmirUtils::GetFileStamp(m_fileName) != m_timeStamp;
     }
     catch (const std::exception&)
     {

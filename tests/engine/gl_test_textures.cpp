@@ -1,12 +1,12 @@
 #include "support/GLToolkitFixture.h"
 #include "support/RecordingOutput.h"
 
-#include "support/MoxFileBuilder.h"
 #include "engine/COGLTexture.h"
 #include "engine/CRenderPass.h"
+#include "engine/CTextureManager.h"
+#include "support/MoxFileBuilder.h"
 #include "toolkit/MOXTJEXParserTexture.h"
 #include "toolkit/MOXTJEXRenderPass.h"
-#include "engine/CTextureManager.h"
 
 #include <QColor>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -56,7 +57,8 @@ protected:
     std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
 
@@ -65,6 +67,13 @@ protected:
     {
         utimbuf times{when, when};
         ASSERT_EQ(utime(path.c_str(), &times), 0);
+    }
+
+    // Sets the file's modification time to the nanosecond.
+    static void TouchPrecisely(const std::string& path, time_t seconds, long nanoseconds)
+    {
+        const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
 
     // GL texture objects alive among the first names the GL hands out.
@@ -126,7 +135,7 @@ TEST_F(GLTextures, ImageFilesUploadFlippedAsRGBA)
     EXPECT_EQ(t->GetFlags() & c_uiTextureCubeMap, 0u);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(t->GetTimeStamp(), static_cast<uint64_t>(st.st_mtime));
+    EXPECT_EQ(t->GetTimeStamp(), uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec));
     EXPECT_EQ(m_output.loadingFiles, std::vector<std::string>{path});
 
     GLint bound = 0;
@@ -164,15 +173,15 @@ TEST_F(GLTextures, OtherImageLayoutsAndFormats)
         ASSERT_NO_THROW(LoadFile(manager, path)) << layout.first;
         uint8_t texels[8] = {};
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        EXPECT_EQ(std::vector<int>(texels, texels + 8), (std::vector<int>{80, 80, 80, 255, 160, 160, 160, 255}))
+        EXPECT_EQ(std::vector<int>(texels, texels + 8),
+                  (std::vector<int>{80, 80, 80, 255, 160, 160, 160, 255}))
             << layout.first;
     }
 
     // A 1x1 GIF whose only pixel is transparent.
-    const std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80,
-                                      0,    0,    0xFF, 0xFF, 0xFF, 0,    0,    0,    0x21, 0xF9, 4,
-                                      1,    0,    0,    0,    0,    0x2C, 0,    0,    0,    0,    1,
-                                      0,    1,    0,    0,    2,    2,    0x44, 1,    0,    0x3B};
+    const std::vector<uint8_t> gif = {
+        'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0x21, 0xF9, 4,
+        1,   0,   0,   0,   0,   0x2C, 0, 0, 0, 0, 1,    0, 1, 0,    0,    2,    2, 0x44, 1, 0,    0x3B};
     CTexture* one = LoadFile(manager, WriteBytes("one.gif", gif));
     EXPECT_EQ(one->GetWidth(), 1u);
     EXPECT_EQ(one->GetHeight(), 1u);
@@ -190,8 +199,8 @@ TEST_F(GLTextures, MOXFilesAndCubeMaps)
     cube.v3Header(kRGBA8, 1, 1, 1, 1, 6, 1, 0).pattern(24, 10);
 
     CTextureManager manager(&m_context, &m_output);
-    CTexture* t2d = manager.LoadTexture(WriteBytes("flat.mox", flat.data()).c_str(), 1, 1, 3, false, 0, 0, 0x77,
-                                        false);
+    CTexture* t2d =
+        manager.LoadTexture(WriteBytes("flat.mox", flat.data()).c_str(), 1, 1, 3, false, 0, 0, 0x77, false);
     EXPECT_EQ(t2d->GetWidth(), 2u);
     EXPECT_EQ(t2d->GetFlags(), 0x77u) << "a 2D MOX file keeps the requested flags";
 
@@ -224,8 +233,8 @@ TEST_F(GLTextures, FailuresNameTheFileAndLeaveNothingBehind)
         {jpeg, "File type 'jpeg' unknown for texture file '" + jpeg + "'."},
         {noSuffix, "File type '' unknown for texture file '" + noSuffix + "'."},
         {garbagePng, "Could not load texture file: " + garbagePng + "."},
-        {brokenMox,
-         "Could not load MOX texture '" + brokenMox + "'. File may be corrupt or is not a valid OpenGL format."},
+        {brokenMox, "Could not load MOX texture '" + brokenMox +
+                        "'. File may be corrupt or is not a valid OpenGL format."},
         {missing, "Cannot open texture file '" + missing + "'. Check file exists."},
         {"", "Filename empty."},
     };
@@ -260,9 +269,8 @@ TEST_F(GLTextures, FileTexturesAreSharedByNameAndFilters)
 TEST_F(GLTextures, RenderTargetsAreSharedBySizeAndFlags)
 {
     CTextureManager manager(&m_context, &m_output);
-    auto target = [&](uint32_t w, uint32_t h, uint32_t flags) {
-        return manager.LoadTexture("Target", 1, 1, 3, true, w, h, flags, false);
-    };
+    auto target = [&](uint32_t w, uint32_t h, uint32_t flags)
+    { return manager.LoadTexture("Target", 1, 1, 3, true, w, h, flags, false); };
     CTexture* first = target(64, 32, 0x12);
     EXPECT_TRUE(first->IsRenderTexture());
     EXPECT_FALSE(first->Written());
@@ -287,7 +295,7 @@ TEST_F(GLTextures, RenderTargetFormatsAndResize)
 {
     CTextureManager manager(&m_context, &m_output);
     const std::pair<uint32_t, GLint> formats[] = {
-        {0x10, GL_RGBA}, {0x11, GL_RGBA}, {0x12, GL_RGBA},      {0x13, GL_RGB}, {0x14, GL_RGBA},
+        {0x10, GL_RGBA}, {0x11, GL_RGBA},      {0x12, GL_RGBA}, {0x13, GL_RGB},  {0x14, GL_RGBA},
         {0x15, GL_RGB},  {0x16, GL_LUMINANCE}, {0x17, GL_RGBA}, {0x0F, GL_RGBA}, {0x40000012, GL_RGBA},
     };
     for (const auto& f : formats)
@@ -315,6 +323,19 @@ TEST_F(GLTextures, RenderTargetFormatsAndResize)
     CTextureManager other(&m_context, &m_output);
     EXPECT_FALSE(other.ResizeTexture(flat, 4, 4));
     EXPECT_EQ(flat->GetWidth(), 40u);
+}
+
+// Two saves within one second still count as a change.
+TEST_F(GLTextures, AChangeWithinTheSameSecondIsSeen)
+{
+    const std::string path = WriteImage("quick.png", 2, 2);
+    TouchPrecisely(path, 1000000, 100);
+    CTextureManager manager(&m_context, &m_output);
+    CTexture* t = LoadFile(manager, path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->TimeStampOld());
+    TouchPrecisely(path, 1000000, 900000000);
+    EXPECT_TRUE(t->TimeStampOld());
 }
 
 TEST_F(GLTextures, ChangedFilesReloadAndReloadsLeakNoGLObjects)
