@@ -1,6 +1,7 @@
 #include "codecs/ETCBlockEncoder.h"
 
 #include "codecs/ETCBlockDecoder.h"
+#include "codecs/ETCTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +20,6 @@ namespace
 // REC709 luma coefficients scaled to 1024: the error the search minimises.
 const int kWeight[3] = {218, 732, 74};
 const int kWeightSum = 1024;
-
-const int kModifiers[8][4] = {
-    {2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
-    {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183},
-};
-
-const int kDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 
 const uint32_t kNoError = 0xFFFFFFFFu;
 
