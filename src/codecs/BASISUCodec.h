@@ -1,0 +1,44 @@
+#pragma once
+
+#include "texture/CMOXTexture.h"
+#include "texture/LumakitEnums.h"
+
+#include <cstdint>
+
+namespace moxtexture
+{
+
+/// The UASTC encoder's search depth for a compressor quality: qualities 0 to 4
+/// give 0 to 4, any other 2 (see EncodeUASTCBlock for what each depth does).
+unsigned int UASTCSearchDepth(LumakitCompressorQuality quality);
+
+/// Compresses an 8-bit RGBA texture into destination (pixel format 52, BASISU
+/// UASTC; ETC1S is not encoded yet), whose header carries the source's
+/// dimensions and counts. Each depth slice of every MIP level of every member
+/// and face is encoded as one image of a .basis file, which is then placed into
+/// the destination by FromBasisCompressedDataStream. The blocks are spread over
+/// maxThreads threads (the hardware's count when 0; never more than the
+/// process's JobPool has workers), the calling thread among them.
+/// Returns the destination's whole data size, or 0 on failure.
+uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, LumakitPixelFormat format,
+                        LumakitCompressorQuality quality, unsigned int maxThreads);
+
+/// Fills the texture's data from the length bytes of a .basis file, walking
+/// members, faces, MIP levels and depth slices of the texture's own header and
+/// taking the file's slices in order; an ETC1S file also gives the BasisLZ
+/// global data block (metadata key 7), which replaces any earlier one. Each
+/// slice must have its level's width and height, lie inside the file and fit
+/// its image's region. True when exactly imageCount images were filled and
+/// every slice of the file was used; on false, what was copied stays.
+bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t length, CMOXTexture& texture,
+                                   unsigned int imageCount);
+
+/// Decodes every depth slice of one surface of a BASISU texture into output as
+/// 8-bit RGBA, rows of the level's width, slices one after another. UASTC
+/// blocks become their ASTC equivalents and decode through astcenc (LDR).
+/// Returns width x height x depth x 4 of the level, or 0 on failure (a format
+/// other than 52, an index out of range, a texture without data).
+uint32_t BASISUDecompress(const CMOXTexture& texture, void* output, LumakitPixelFormat format,
+                          unsigned int mipLevel, unsigned int member, unsigned int face);
+
+} // namespace moxtexture
