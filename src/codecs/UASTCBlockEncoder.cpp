@@ -50,10 +50,12 @@ const EndpointRange& rangeOf(unsigned mode)
     return mode == 0 ? mode0 : mode == 10 ? mode10 : mode15;
 }
 
+// The ASTC 16-bit interpolation, rounded to 8 bits as the decoder (astcenc) does.
 uint8_t interpolate(uint8_t lo, uint8_t hi, unsigned w)
 {
     const unsigned l = unsigned(lo) << 8 | lo, h = unsigned(hi) << 8 | hi;
-    return uint8_t(((l * (64 - w) + h * w + 32) >> 6) >> 8);
+    const unsigned v = (l * (64 - w) + h * w + 32) >> 6;
+    return uint8_t((v * 255 + 32767) / 65535);
 }
 
 /// One block in the working channels of its mode: red, green, blue (mode 0),
