@@ -40,48 +40,74 @@ const uint16_t kSeeds2[30] = {28,  20,  16,  29,  91,  9,   107, 72,  149, 204, 
 const uint16_t kSeeds3[11] = {260, 74, 32, 156, 183, 15, 745, 0, 335, 902, 254};
 const uint16_t kSeeds7[19] = {36, 48, 61, 137, 161, 183, 226, 281, 302, 307, 479, 495, 593, 594, 605, 799, 812, 988, 993};
 
+// The 128 bits of a block as two little-endian words, read from bit 0 up.
 class BitReader
 {
 public:
-    explicit BitReader(const uint8_t* bytes) : m_bytes(bytes) {}
+    explicit BitReader(const uint8_t* bytes)
+    {
+        std::memcpy(&m_lo, bytes, 8);
+        std::memcpy(&m_hi, bytes + 8, 8);
+    }
     unsigned get(unsigned n)
     {
-        unsigned v = 0;
-        for (unsigned i = 0; i < n; ++i, ++m_pos)
-            if (m_pos < 128)
-                v |= unsigned((m_bytes[m_pos >> 3] >> (m_pos & 7)) & 1) << i;
-        return v;
+        uint64_t v;
+        if (m_pos >= 64)
+            v = m_pos >= 128 ? 0 : m_hi >> (m_pos - 64);
+        else
+            v = (m_lo >> m_pos) | (m_pos ? m_hi << (64 - m_pos) : 0);
+        m_pos += n;
+        return unsigned(v & ((uint64_t(1) << n) - 1));
     }
 
 private:
-    const uint8_t* m_bytes;
+    uint64_t m_lo = 0, m_hi = 0;
     unsigned m_pos = 0;
 };
 
 class BitWriter
 {
 public:
-    explicit BitWriter(uint8_t* bytes) : m_bytes(bytes) { std::memset(bytes, 0, 16); }
+    explicit BitWriter(uint8_t* bytes) : m_bytes(bytes) {}
+    ~BitWriter()
+    {
+        std::memcpy(m_bytes, &m_lo, 8);
+        std::memcpy(m_bytes + 8, &m_hi, 8);
+    }
+    BitWriter(const BitWriter&) = delete;
+    BitWriter& operator=(const BitWriter&) = delete;
+
     void put(unsigned v, unsigned n)
     {
-        for (unsigned i = 0; i < n; ++i, ++m_pos)
-            setBit(m_pos, (v >> i) & 1);
+        putAt(m_pos, v, n, 128);
+        m_pos += n;
     }
     // Writes at a given position, but only below limit: a trailing ISE group is cut there.
     void putAt(unsigned pos, unsigned v, unsigned n, unsigned limit)
     {
-        for (unsigned i = 0; i < n && pos + i < limit; ++i)
-            setBit(pos + i, (v >> i) & 1);
+        if (pos >= limit)
+            return;
+        n = std::min(n, limit - pos);
+        const uint64_t bits = uint64_t(v) & ((uint64_t(1) << n) - 1);
+        if (pos < 64)
+        {
+            m_lo |= bits << pos;
+            if (pos + n > 64)
+                m_hi |= bits >> (64 - pos);
+        }
+        else
+            m_hi |= bits << (pos - 64);
     }
     void setBit(unsigned pos, unsigned bit)
     {
-        if (pos < 128 && bit)
-            m_bytes[pos >> 3] = uint8_t(m_bytes[pos >> 3] | (1u << (pos & 7)));
+        if (bit && pos < 128)
+            (pos < 64 ? m_lo : m_hi) |= uint64_t(1) << (pos & 63);
     }
     unsigned pos() const { return m_pos; }
 
 private:
     uint8_t* m_bytes;
+    uint64_t m_lo = 0, m_hi = 0;
     unsigned m_pos = 0;
 };
 
@@ -144,6 +170,7 @@ struct PatternTables
     uint8_t two[30][16];
     uint8_t three[11][16];
     uint8_t seven[19][16];
+    uint16_t anchors2[30], anchors3[11], anchors7[19]; // bit t: texel t is the first of its subset
     int8_t modeOfCode[128];
     uint8_t tritCode[243];
     uint8_t quintCode[125];
@@ -159,6 +186,9 @@ struct PatternTables
         for (unsigned p = 0; p < 19; ++p)
             for (unsigned t = 0; t < 16; ++t)
                 seven[p][t] = uint8_t(astcPartition(kSeeds7[p], t % 4, t / 4, 2));
+        anchorMasks(two, anchors2, 30);
+        anchorMasks(three, anchors3, 11);
+        anchorMasks(seven, anchors7, 19);
         for (unsigned x = 0; x < 128; ++x)
         {
             modeOfCode[x] = kUASTCInvalidMode;
@@ -174,6 +204,21 @@ struct PatternTables
         std::memset(quintCode, 0xFF, sizeof quintCode);
         for (int Q = 127; Q >= 0; --Q)
             quintCode[decodeQuints(unsigned(Q))] = uint8_t(Q);
+    }
+
+    static void anchorMasks(const uint8_t (*patterns)[16], uint16_t* masks, unsigned count)
+    {
+        for (unsigned p = 0; p < count; ++p)
+        {
+            masks[p] = 0;
+            unsigned seen = 0;
+            for (unsigned t = 0; t < 16; ++t)
+                if (!(seen & (1u << patterns[p][t])))
+                {
+                    seen |= 1u << patterns[p][t];
+                    masks[p] = uint16_t(masks[p] | (1u << t));
+                }
+        }
     }
 
     static unsigned bit(unsigned v, unsigned i) { return (v >> i) & 1; }
@@ -293,16 +338,24 @@ unsigned astcSeed(unsigned mode, unsigned pattern)
     return kSeeds2[pattern];
 }
 
-// The first texel of its subset carries its weight with one bit fewer.
-bool isAnchor(unsigned mode, unsigned pattern, unsigned texel)
+// The first texel of each subset carries its weight with one bit fewer.
+uint16_t anchorMask(unsigned mode, unsigned pattern)
 {
-    const uint8_t* p = patternOf(mode, pattern);
-    if (!p)
-        return texel == 0;
-    for (unsigned i = 0; i < texel; ++i)
-        if (p[i] == p[texel])
-            return false;
-    return true;
+    const PatternTables& t = tables();
+    switch (mode)
+    {
+    case 2:
+    case 4:
+    case 9:
+    case 16:
+        return t.anchors2[pattern];
+    case 3:
+        return t.anchors3[pattern];
+    case 7:
+        return t.anchors7[pattern];
+    default:
+        return 1;
+    }
 }
 
 // Bits of a packed trit (group of up to 5) or quint (up to 3) field of k values.
@@ -437,9 +490,10 @@ bool UnpackUASTCBlock(const uint8_t block[16], SUASTCBlock& out)
     for (unsigned i = 0; i < n; ++i)
         out.bits[i] = uint8_t(r.get(m.ebits));
     const unsigned planes = m.dualPlane ? 2 : 1;
+    const unsigned anchors = anchorMask(unsigned(mode), out.pattern);
     for (unsigned i = 0; i < 16; ++i)
         for (unsigned p = 0; p < planes; ++p)
-            out.weights[p][i] = uint8_t(r.get(m.wbits - (isAnchor(unsigned(mode), out.pattern, i) ? 1 : 0)));
+            out.weights[p][i] = uint8_t(r.get(m.wbits - ((anchors >> i) & 1)));
     return true;
 }
 
@@ -481,9 +535,10 @@ void PackUASTCBlock(const SUASTCBlock& block, uint8_t out[16])
     for (unsigned i = 0; i < n; ++i)
         w.put(block.bits[i], m.ebits);
     const unsigned planes = m.dualPlane ? 2 : 1;
+    const unsigned anchors = anchorMask(mode, block.pattern);
     for (unsigned i = 0; i < 16; ++i)
         for (unsigned p = 0; p < planes; ++p)
-            w.put(block.weights[p][i], m.wbits - (isAnchor(mode, block.pattern, i) ? 1 : 0));
+            w.put(block.weights[p][i], m.wbits - ((anchors >> i) & 1));
 }
 
 void ASTCSolidBlock(const uint8_t rgba[4], uint8_t astc[16])

@@ -3,6 +3,7 @@
 #include "support/TextureFixture.h"
 
 #include "codecs/ASTCCodec.h"
+#include "codecs/BASISUCodec.h"
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
@@ -213,6 +214,38 @@ TEST(Transcode, ASTCTexturesEncodeAndDecodeThroughTheCodec)
     ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
     EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
     EXPECT_EQ(bytesOf(texture), bytesOf(decoded));
+}
+
+// BASISU UASTC encodes through the codec's whole-texture entry and decodes
+// level by level (every surface at once); ETC1S waits for its codec.
+TEST(Transcode, BASISUTexturesEncodeAndDecodeThroughTheCodec)
+{
+    const auto source = patternTexture(kRGBA8, 12, 10, 1, 3, 2, 1, 4);
+    auto texture = source;
+    ASSERT_TRUE(Transcode(texture, request(enumerated(LPF_BASISU_UASTC), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, uint64_t(LPF_BASISU_UASTC));
+
+    CMOXTextureHeader header(source.getHeader());
+    header.setPixelFormat(enumerated(LPF_BASISU_UASTC));
+    CMOXTexture direct(header);
+    ASSERT_NE(BASISUCompress(source, direct, LPF_BASISU_UASTC, LCQ_High, 1), 0u); // the request's quality
+    EXPECT_EQ(bytesOf(texture), bytesOf(direct));
+
+    std::vector<uint8_t> expected;
+    for (uint32_t m = 0; m < 3; ++m)
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            std::vector<uint8_t> level(size_t(direct.getWidth(m)) * direct.getHeight(m) * 4);
+            ASSERT_EQ(BASISUDecompress(direct, level.data(), LPF_BASISU_UASTC, m, s, 0), level.size());
+            expected.insert(expected.end(), level.begin(), level.end());
+        }
+    ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
+    EXPECT_EQ(bytesOf(texture), expected);
+
+    auto etc1s = source;
+    EXPECT_FALSE(Transcode(etc1s, request(enumerated(LPF_BASISU_ETC1S), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    EXPECT_EQ(bytesOf(etc1s), bytesOf(source));
 }
 
 // ETC and EAC targets are encoded level by level through the ETC encoder from
