@@ -3,6 +3,7 @@
 #include "codecs/BASISUCodec.h"
 #include "codecs/BasisFileLayout.h"
 #include "texture/BasisFileHook.h"
+#include "texture/FileInput.h"
 #include "texture/MOXFileFormat.h"
 
 #include <algorithm>
@@ -58,7 +59,10 @@ bool BASISUFromBasisFile(CMOXTexture& texture, const unsigned char* data, unsign
         info.header.format == kBasisFormatETC1S ? LPF_BASISU_ETC1S : LPF_BASISU_UASTC;
     const CMOXTextureHeader header(PixelType(format), info.height, info.width, 1, info.levels, members, faces,
                                    LCS_sRGB, LVT_UnsignedByteNorm);
-    if (!header.isSizeValid() || header.getDataSize(-1, true, true) == 0)
+    // UASTC slices hold their blocks, so the file bounds the texture; ETC1S
+    // slices are supercompressed and bound it only by the BasisLZ ratio.
+    if (!header.isSizeValid() || header.getDataSize(-1, true, true) == 0 ||
+        header.getDataSize(-1, true, true) > uint64_t(length) * fileinput::kMaxBasisLZExpansion)
         return false;
     try
     {

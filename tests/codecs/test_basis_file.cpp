@@ -326,6 +326,29 @@ TEST(BasisFile, ETC1SSlicesAndGlobalDataPlaceAndWriteBack)
     EXPECT_EQ(ReadBasisHeader(again.data()).flags, 0x0005);
 }
 
+// ETC1S slice sizes say nothing of the image size: a file may not claim more
+// texels than its bytes could expand to.
+TEST(BasisFile, ETC1SImagesAreBoundedByTheFile)
+{
+    SBasisHeader header;
+    header.format = kBasisFormatETC1S;
+    header.flags = kBasisFlagETC1S;
+    header.totalImages = 1;
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (uint16_t side : {uint16_t(64), uint16_t(65535)})
+    {
+        SBasisSliceSource slice;
+        slice.desc.width = slice.desc.height = side;
+        slice.desc.blocksX = slice.desc.blocksY = uint16_t((side + 3u) / 4);
+        slice.desc.size = 8;
+        slice.data = bytes;
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(BuildBasisFile(header, nullptr, {slice}, file));
+        CMOXTexture texture;
+        EXPECT_EQ(BASISUFromBasisFile(texture, file.data(), file.size()), side == 64) << side;
+    }
+}
+
 TEST(BasisFile, AFailedWriteIsReported)
 {
     const CMOXTexture texture = patternTexture(shape(kUASTC, 8, 8));
