@@ -2,6 +2,7 @@
 
 #include "codecs/ASTCEncoderAdapter.h"
 #include "codecs/BasisFileLayout.h"
+#include "codecs/ETC1SDecoder.h"
 #include "codecs/UASTCBlock.h"
 #include "codecs/UASTCBlockEncoder.h"
 #include "texture/JobPool.h"
@@ -116,6 +117,52 @@ bool decodeUASTCSlice(astcenc_context* context, const uint8_t* blocks, uint32_t 
     const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     return ASTCEncoderAdapter::DecompressImage(context, astc.data(), astc.size(), image, identity) ==
            ASTCENC_SUCCESS;
+}
+
+uint32_t get32(const uint8_t* b)
+{
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Decodes the depth slices of one ETC1S surface through the texture's BasisLZ
+// global data, every length and index of which is checked first.
+bool decodeETC1SSurface(const CMOXTexture& texture, unsigned m, unsigned s, unsigned f, uint8_t* out)
+{
+    const MetaDataBlock global = texture.getMetaData(MOX_METADATA_FOURCC, MOX_KEY_BASISLZ_GLOBAL_DATA);
+    if (global.u32DataSize < kGlobalHead || !global.Data)
+        return false;
+    const uint8_t* g = global.Data.get();
+    const uint32_t members = texture.getNumArrayMembers(), faces = texture.getNumFaces();
+    const uint64_t images = uint64_t(members) * faces * texture.getNumZSlicesUptoLevel(texture.getNumMIPLevels());
+    const uint64_t E = get32(g + 4), S = get32(g + 8), T = get32(g + 12), X = get32(g + 16);
+    const uint64_t books = kGlobalHead + uint64_t(kGlobalDescriptor) * images;
+    if (X != 0 || global.u32DataSize != books + E + S + T)
+        return false;
+    ETC1SDecoder decoder;
+    if (!decoder.decodePalettes(uint32_t(g[0] | g[1] << 8), g + books, E, uint32_t(g[2] | g[3] << 8),
+                                g + books + E, S) ||
+        !decoder.decodeTables(g + books + E + S, T))
+        return false;
+
+    const uint32_t w = texture.getWidth(m), h = texture.getHeight(m), d = texture.getDepth(m);
+    const uint64_t stride = texture.getDataSize(int(m), false, false) / d;
+    const uint8_t* in = texture.getDataPtr(m, s, f);
+    for (uint32_t z = 0; z < d; ++z)
+    {
+        const uint64_t index =
+            uint64_t(texture.getNumZSlicesUptoLevel(m)) * members * faces + (uint64_t(s) * faces + f) * d + z;
+        const uint8_t* desc = g + kGlobalHead + index * kGlobalDescriptor;
+        const uint32_t flags = get32(desc), rgb = get32(desc + 8), alpha = get32(desc + 16);
+        // P-frames refer to the frame before, which a single surface does not have.
+        if ((flags & 2) || rgb == 0 || uint64_t(rgb) + alpha > stride)
+            return false;
+        const uint8_t* slice = in + z * stride;
+        uint8_t* texels = out + uint64_t(z) * w * h * 4;
+        if (!decoder.decodeSlice(slice, rgb, w, h, false, texels) ||
+            (alpha && !decoder.decodeSlice(slice + rgb, alpha, w, h, true, texels)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -295,12 +342,27 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
 uint32_t BASISUDecompress(const CMOXTexture& texture, void* output, LumakitPixelFormat format,
                           unsigned int mipLevel, unsigned int member, unsigned int face)
 {
-    if (format != LPF_BASISU_UASTC || !output || !surfacePresent(texture, mipLevel, member, face))
+    if ((format != LPF_BASISU_UASTC && format != LPF_BASISU_ETC1S) || !output ||
+        !surfacePresent(texture, mipLevel, member, face))
         return 0;
     const uint32_t w = texture.getWidth(mipLevel), h = texture.getHeight(mipLevel), d = texture.getDepth(mipLevel);
     const uint64_t stride = texture.getDataSize(int(mipLevel), false, false) / d;
     const uint64_t total = uint64_t(w) * h * d * 4;
-    if (stride < uint64_t((w + 3) / 4) * ((h + 3) / 4) * 16 || total > 0xFFFFFFFFu)
+    if (total > 0xFFFFFFFFu)
+        return 0;
+    if (format == LPF_BASISU_ETC1S)
+    {
+        try
+        {
+            return decodeETC1SSurface(texture, mipLevel, member, face, static_cast<uint8_t*>(output)) ? uint32_t(total)
+                                                                                                   : 0;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return 0;
+        }
+    }
+    if (stride < uint64_t((w + 3) / 4) * ((h + 3) / 4) * 16)
         return 0;
 
     astcenc_config config;

@@ -36,8 +36,11 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
 /// Decodes every depth slice of one surface of a BASISU texture into output as
 /// 8-bit RGBA, rows of the level's width, slices one after another. UASTC
 /// blocks become their ASTC equivalents and decode through astcenc (LDR).
-/// Returns width x height x depth x 4 of the level, or 0 on failure (a format
-/// other than 52, an index out of range, a texture without data).
+/// ETC1S slices decode through the texture's BasisLZ global data (metadata key
+/// 7), whose size, descriptors and sections are checked; an alpha slice gives
+/// each texel's alpha. Returns width x height x depth x 4 of the level, or 0 on
+/// failure (another format, an index out of range, a texture without data, a
+/// missing or inconsistent key-7 block, a P-frame, a broken slice).
 uint32_t BASISUDecompress(const CMOXTexture& texture, void* output, LumakitPixelFormat format,
                           unsigned int mipLevel, unsigned int member, unsigned int face);
 

@@ -82,8 +82,8 @@ unsigned int encodeBASISU(const CMOXTexture& texture, CMOXTexture& target, uint3
     return BASISUCompress(texture, target, static_cast<LumakitPixelFormat>(format), quality, maxThreads);
 }
 
-// ETC1S waits for its decoder and encoder; UASTC is complete.
-bool handlesBASISU(uint32_t format)
+// Both formats decode; ETC1S waits for its encoder.
+bool encodesBASISU(uint32_t format)
 {
     return format == LPF_BASISU_UASTC;
 }
@@ -93,7 +93,7 @@ SCodecEntry basisEntry()
     SCodecEntry e;
     e.decodeLevel = decodeBASISU;
     e.encodeTexture = encodeBASISU;
-    e.handles = handlesBASISU;
+    e.encodes = encodesBASISU;
     return e;
 }
 

@@ -2,8 +2,12 @@
 // Mesa's ASTC decoder to the texels of BASISUDecompress: the generated images,
 // noise and the photographs' top-left corners, at every search depth. GL
 // decodes LDR ASTC to 16-bit values and rounds them to 8 bits itself, astcenc
-// its own way: the two may differ by one step.
+// its own way: the two may differ by one step. ETC1S blocks, as the ETC1S
+// decoder builds them from endpoints and selectors, decode through Mesa's ETC2
+// decoder to exactly the decoder's texels.
 #include "codecs/BASISUCodec.h"
+#include "codecs/ETC1SDecoder.h"
+#include "codecs/ETCBlockDecoder.h"
 #include "codecs/UASTCBlock.h"
 #include "support/GLReferenceDecoder.h"
 #include "support/GeneratedImages.h"
@@ -14,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,4 +115,32 @@ TEST_F(BasisGLReference, PhotographCorners)
         worst = std::max(worst, check(corner, LCQ_Normal));
     }
     std::printf("worst difference to GL: %d\n", worst);
+}
+
+TEST_F(BasisGLReference, ETC1SBlocksAsTheDecoderBuildsThem)
+{
+    // 64 x 64 texels of random endpoints (every colour, every table) and selectors.
+    constexpr unsigned kSide = 64, kBlocks = kSide / 4;
+    std::mt19937 random(5);
+    std::vector<uint8_t> blocks, ours(kSide * kSide * 4);
+    for (unsigned b = 0; b < kBlocks * kBlocks; ++b)
+    {
+        SETC1SEndpoint e{{uint8_t(random() % 32), uint8_t(random() % 32), uint8_t(random() % 32)},
+                         uint8_t(b % 8)};
+        const uint8_t selector[4] = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        const uint64_t word = ETC1SDecoder::ETC1Block(e, selector);
+        for (int k = 7; k >= 0; --k)
+            blocks.push_back(uint8_t(word >> (8 * k)));
+        uint8_t texels[64];
+        etc::DecodeColourBlock(word, false, texels);
+        for (unsigned t = 0; t < 16; ++t)
+            std::memcpy(&ours[(((b / kBlocks) * 4 + t / 4) * kSide + (b % kBlocks) * 4 + t % 4) * 4], texels + t * 4, 4);
+    }
+    std::vector<uint8_t> gl;
+    ASSERT_TRUE(s_gl->decode(GL_COMPRESSED_RGB8_ETC2, blocks.data(), blocks.size(), kSide, kSide, GL_RGBA,
+                             GL_UNSIGNED_BYTE, gl))
+        << s_gl->error();
+    ASSERT_EQ(gl.size(), ours.size());
+    for (size_t i = 0; i < gl.size(); ++i)
+        ASSERT_EQ(int(gl[i]), int(ours[i])) << "texel " << i / 4 << " channel " << i % 4;
 }
