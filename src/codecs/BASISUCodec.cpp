@@ -3,6 +3,7 @@
 #include "codecs/ASTCEncoderAdapter.h"
 #include "codecs/BasisFileLayout.h"
 #include "codecs/ETC1SDecoder.h"
+#include "codecs/ETC1SEncoder.h"
 #include "codecs/UASTCBlock.h"
 #include "codecs/UASTCBlockEncoder.h"
 #include "texture/JobPool.h"
@@ -87,6 +88,56 @@ void encodeImages(std::vector<EncodeImage>& images, unsigned depth, unsigned t)
     share(t - 1);
     if (queued > 0)
         pool.WaitForTidBlock();
+}
+
+// The images as ETC1S with shared BasisLZ codebooks, alpha slices when any
+// texel is not opaque, laid out as a .basis file of 2D images.
+bool buildETC1SFile(const std::vector<EncodeImage>& images, LumakitCompressorQuality quality, unsigned threads,
+                    std::vector<uint8_t>& file)
+{
+    std::vector<SETC1SImage> sources;
+    bool alpha = false;
+    for (const EncodeImage& image : images)
+    {
+        sources.push_back({image.texels, image.width, image.height});
+        for (uint64_t i = 0; i < uint64_t(image.width) * image.height && !alpha; ++i)
+            alpha = image.texels[i * 4 + 3] != 255;
+    }
+    SETC1SOutput encoded;
+    if (!EncodeETC1S(sources, alpha, ETC1SClusters(quality), threads, encoded))
+        return false;
+    if (encoded.endpointCount > 0xFFFF || encoded.selectorCount > 0xFFFF || encoded.endpoints.size() > 0xFFFFFF ||
+        encoded.selectors.size() > 0xFFFFFF || encoded.tables.size() > 0xFFFFFFFFu)
+        return false;
+    SBasisHeader header;
+    header.format = kBasisFormatETC1S;
+    header.flags = uint16_t(kBasisFlagETC1S | (alpha ? kBasisFlagHasAlpha : 0));
+    header.totalImages = uint32_t(images.size());
+    header.endpointCount = uint16_t(encoded.endpointCount);
+    header.selectorCount = uint16_t(encoded.selectorCount);
+    header.endpointSize = uint32_t(encoded.endpoints.size());
+    header.selectorSize = uint32_t(encoded.selectors.size());
+    header.tablesSize = uint32_t(encoded.tables.size());
+    std::vector<uint8_t> books = encoded.endpoints;
+    books.insert(books.end(), encoded.selectors.begin(), encoded.selectors.end());
+    books.insert(books.end(), encoded.tables.begin(), encoded.tables.end());
+    std::vector<SBasisSliceSource> slices;
+    for (size_t i = 0; i < images.size(); ++i)
+        for (unsigned kind = 0; kind < (alpha ? 2u : 1u); ++kind)
+        {
+            const std::vector<uint8_t>& bytes = kind ? encoded.alpha[i] : encoded.rgb[i];
+            SBasisSliceSource slice;
+            slice.desc.imageIndex = uint32_t(i);
+            slice.desc.flags = uint8_t(kind ? kBasisSliceAlpha : 0);
+            slice.desc.width = uint16_t(images[i].width);
+            slice.desc.height = uint16_t(images[i].height);
+            slice.desc.blocksX = uint16_t(images[i].blocksX);
+            slice.desc.blocksY = uint16_t(images[i].blocksY);
+            slice.desc.size = uint32_t(bytes.size());
+            slice.data = bytes.data();
+            slices.push_back(slice);
+        }
+    return BuildBasisFile(header, books.data(), slices, file);
 }
 
 bool isRGBA8(const CMOXTextureHeader& header)
@@ -175,7 +226,7 @@ unsigned int UASTCSearchDepth(LumakitCompressorQuality quality)
 uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, LumakitPixelFormat format,
                         LumakitCompressorQuality quality, unsigned int maxThreads)
 {
-    if (format != LPF_BASISU_UASTC || !isRGBA8(source) ||
+    if ((format != LPF_BASISU_UASTC && format != LPF_BASISU_ETC1S) || !isRGBA8(source) ||
         destination.getPixelType().PixelTypeID != PixelType(format).PixelTypeID)
         return 0;
     const uint32_t levels = source.getNumMIPLevels(), members = source.getNumArrayMembers(),
@@ -203,13 +254,24 @@ uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, Lum
                     {
                         EncodeImage image{source.getDataPtr(m, s, f) + uint64_t(z) * w * h * 4, w, h,
                                           (w + 3) / 4, (h + 3) / 4, {}};
-                        image.blocks.assign(uint64_t(image.blocksX) * image.blocksY * 16, 0);
+                        if (format == LPF_BASISU_UASTC)
+                            image.blocks.assign(uint64_t(image.blocksX) * image.blocksY * 16, 0);
                         images.push_back(std::move(image));
                     }
                 }
 
         unsigned n = maxThreads ? maxThreads : std::max(1u, std::thread::hardware_concurrency());
         n = std::min(n, std::max(1u, JobPool::GetInstance().GetThreadCount()));
+        std::vector<uint8_t> file;
+        if (format == LPF_BASISU_ETC1S)
+        {
+            if (images.size() > 0xFFFFFF || !buildETC1SFile(images, quality, n, file))
+                return 0;
+            const uint32_t total = destination.getDataSize(-1, true, true);
+            return FromBasisCompressedDataStream(file.data(), file.size(), destination, uint32_t(images.size()))
+                       ? total
+                       : 0;
+        }
         encodeImages(images, UASTCSearchDepth(quality), n);
 
         SBasisHeader header;
@@ -228,7 +290,6 @@ uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, Lum
             slice.data = images[i].blocks.data();
             slices.push_back(slice);
         }
-        std::vector<uint8_t> file;
         if (images.size() > 0xFFFFFF || !BuildBasisFile(header, nullptr, slices, file))
             return 0;
         const uint32_t total = destination.getDataSize(-1, true, true);

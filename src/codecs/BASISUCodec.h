@@ -12,14 +12,18 @@ namespace moxtexture
 /// give 0 to 4, any other 2 (see EncodeUASTCBlock for what each depth does).
 unsigned int UASTCSearchDepth(LumakitCompressorQuality quality);
 
-/// Compresses an 8-bit RGBA texture into destination (pixel format 52, BASISU
-/// UASTC; ETC1S is not encoded yet), whose header carries the source's
-/// dimensions and counts. Each depth slice of every MIP level of every member
-/// and face is encoded as one image of a .basis file, which is then placed into
-/// the destination by FromBasisCompressedDataStream. The blocks are spread over
-/// maxThreads threads (the hardware's count when 0; never more than the
-/// process's JobPool has workers), the calling thread among them.
-/// Returns the destination's whole data size, or 0 on failure.
+/// Compresses an 8-bit RGBA texture into destination (pixel format 51, BASISU
+/// ETC1S, or 52, BASISU UASTC), whose header carries the source's dimensions
+/// and counts. Each depth slice of every MIP level of every member and face is
+/// encoded as one image of a .basis file, which is then placed into the
+/// destination by FromBasisCompressedDataStream (ETC1S: with its BasisLZ global
+/// data; alpha slices when any texel is not opaque). The quality sets the UASTC
+/// search depth (UASTCSearchDepth) or the ETC1S codebook sizes
+/// (ETC1SClusters). The blocks are spread over maxThreads threads (the
+/// hardware's count when 0; never more than the process's JobPool has
+/// workers), the calling thread among them. Returns the destination's whole
+/// data size, or 0 on failure (also when an image's ETC1S slices exceed the
+/// 4 bits a texel its region holds).
 uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, LumakitPixelFormat format,
                         LumakitCompressorQuality quality, unsigned int maxThreads);
 

@@ -82,18 +82,11 @@ unsigned int encodeBASISU(const CMOXTexture& texture, CMOXTexture& target, uint3
     return BASISUCompress(texture, target, static_cast<LumakitPixelFormat>(format), quality, maxThreads);
 }
 
-// Both formats decode; ETC1S waits for its encoder.
-bool encodesBASISU(uint32_t format)
-{
-    return format == LPF_BASISU_UASTC;
-}
-
 SCodecEntry basisEntry()
 {
     SCodecEntry e;
     e.decodeLevel = decodeBASISU;
     e.encodeTexture = encodeBASISU;
-    e.encodes = encodesBASISU;
     return e;
 }
 

@@ -32,14 +32,9 @@ struct SCodecEntry
 
     /// Whether the codec reads and writes this format of its family; null for every one.
     bool (*handles)(uint32_t format) = nullptr;
-    /// Whether the codec writes this format, when it reads more than it writes; null: as handles.
-    bool (*encodes)(uint32_t format) = nullptr;
 
     bool CanDecode(uint32_t format) const { return (decodeLevel || decodeTexture) && Handles(format); }
-    bool CanEncode(uint32_t format) const
-    {
-        return (encodeLevel || encodeTexture) && Handles(format) && (encodes == nullptr || encodes(format));
-    }
+    bool CanEncode(uint32_t format) const { return (encodeLevel || encodeTexture) && Handles(format); }
     bool Handles(uint32_t format) const { return handles == nullptr || handles(format); }
 };
 

@@ -214,8 +214,10 @@ TEST(BasisCodec, RefusedCalls)
     EXPECT_EQ(BASISUDecompress(CMOXTexture(), out.data(), LPF_BASISU_UASTC, 0, 0, 0), 0u);
     EXPECT_EQ(out, std::vector<uint8_t>(8 * 8 * 4, 0x5A));
 
-    CMOXTexture etc1s(CMOXTextureHeader(PixelType(LPF_BASISU_ETC1S), 8, 8));
-    EXPECT_EQ(BASISUCompress(source, etc1s, LPF_BASISU_ETC1S, LCQ_Fast, 1), 0u);
+    CMOXTexture astc(CMOXTextureHeader(PixelType(LPF_ASTC_4x4), 8, 8));
+    EXPECT_EQ(BASISUCompress(source, astc, LPF_ASTC_4x4, LCQ_Fast, 1), 0u);
+    CMOXTexture mismatched = uastcLike(source);
+    EXPECT_EQ(BASISUCompress(source, mismatched, LPF_BASISU_ETC1S, LCQ_Fast, 1), 0u);
     CMOXTexture rgb(CMOXTextureHeader(PixelType('r', 'g', 'b', 0, 8, 8, 8, 0), 8, 8));
     CMOXTexture target = uastcLike(source);
     EXPECT_EQ(BASISUCompress(rgb, target, LPF_BASISU_UASTC, LCQ_Fast, 1), 0u);

@@ -57,7 +57,6 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"target that names no format", rgba(), request(enumerated(100))},
         // Families whose codec is not in the build, as targets and as sources.
         {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
-        {"BASISU target", rgba(), request(enumerated(LPF_BASISU_ETC1S))},
         {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
         {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
          request(kBGRA8)},
@@ -216,8 +215,8 @@ TEST(Transcode, ASTCTexturesEncodeAndDecodeThroughTheCodec)
     EXPECT_EQ(bytesOf(texture), bytesOf(decoded));
 }
 
-// BASISU UASTC encodes through the codec's whole-texture entry and decodes
-// level by level (every surface at once); ETC1S waits for its codec.
+// BASISU encodes through the codec's whole-texture entry and decodes level by
+// level (every surface at once), UASTC and ETC1S alike.
 TEST(Transcode, BASISUTexturesEncodeAndDecodeThroughTheCodec)
 {
     const auto source = patternTexture(kRGBA8, 12, 10, 1, 3, 2, 1, 4);
@@ -244,8 +243,15 @@ TEST(Transcode, BASISUTexturesEncodeAndDecodeThroughTheCodec)
     EXPECT_EQ(bytesOf(texture), expected);
 
     auto etc1s = source;
-    EXPECT_FALSE(Transcode(etc1s, request(enumerated(LPF_BASISU_ETC1S), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
-    EXPECT_EQ(bytesOf(etc1s), bytesOf(source));
+    ASSERT_TRUE(Transcode(etc1s, request(enumerated(LPF_BASISU_ETC1S), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    header.setPixelFormat(enumerated(LPF_BASISU_ETC1S));
+    CMOXTexture directETC1S(header);
+    ASSERT_NE(BASISUCompress(source, directETC1S, LPF_BASISU_ETC1S, LCQ_High, 1), 0u);
+    EXPECT_EQ(bytesOf(etc1s), bytesOf(directETC1S));
+    std::vector<uint8_t> level(size_t(12) * 10 * 4);
+    ASSERT_EQ(BASISUDecompress(directETC1S, level.data(), LPF_BASISU_ETC1S, 0, 0, 0), level.size());
+    ASSERT_TRUE(Transcode(etc1s, request(kRGBA8)));
+    EXPECT_EQ(std::vector<uint8_t>(etc1s.getDataPtr(), etc1s.getDataPtr() + level.size()), level);
 }
 
 // ETC and EAC targets are encoded level by level through the ETC encoder from
