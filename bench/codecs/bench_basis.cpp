@@ -1,11 +1,17 @@
-// UASTC at 1024 x 1024 (the first test photograph, mirrored out to that size):
-// decoding through BASISUDecompress beside libastcenc decoding the same blocks
-// already transcoded to ASTC (the bound: "ratio" is our speed over it), and
-// encoding with BASISUCompress at search depths 0, 2 and 4 on one thread and on
-// every worker, beside libsquish's BC1 cluster fit on one thread (the quality
-// peer of the PSNR test; "ratio" is our speed over its). Counters in megapixels
-// per second.
+// BASISU at 1024 x 1024 (the first test photograph, mirrored out to that
+// size), counters in megapixels per second, "ratio" our speed over the peer's:
+// - UASTC decoding through BASISUDecompress beside libastcenc decoding the same
+//   blocks already transcoded to ASTC (the bound);
+// - UASTC encoding at search depths 0, 2 and 4 on one thread and on every
+//   worker, beside libsquish's BC1 cluster fit on one thread (the quality peer
+//   of the PSNR test);
+// - ETC1S decoding beside ETCDecompress of an ETC1 surface of the same size
+//   (the block decoding alone, without the BasisLZ codebooks and slices);
+// - ETC1S encoding at qualities 0 to 4 on every worker, beside ETCCompress to
+//   ETC1 at quality 1 (effort 40) on as many jobs.
 #include "codecs/BASISUCodec.h"
+#include "codecs/ETCCompress.h"
+#include "codecs/ETCDecompress.h"
 #include "codecs/UASTCBlock.h"
 #include "support/BenchCounters.h"
 #include "support/SquishPeer.h"
@@ -16,6 +22,7 @@
 #include <squish.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -57,10 +64,11 @@ CMOXTexture source()
     return CMOXTexture(CMOXTextureHeader(kRGBA8, kSize, kSize), image().data());
 }
 
-CMOXTexture encoded(LumakitCompressorQuality quality, unsigned threads)
+CMOXTexture encoded(LumakitCompressorQuality quality, unsigned threads,
+                    LumakitPixelFormat format = LPF_BASISU_UASTC)
 {
-    CMOXTexture t(CMOXTextureHeader(PixelType(LPF_BASISU_UASTC), kSize, kSize));
-    BASISUCompress(source(), t, LPF_BASISU_UASTC, quality, threads);
+    CMOXTexture t(CMOXTextureHeader(PixelType(format), kSize, kSize));
+    BASISUCompress(source(), t, format, quality, threads);
     return t;
 }
 
@@ -132,5 +140,56 @@ BENCHMARK(BM_UASTCEncode)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-} // namespace
+void BM_ETC1SDecode(benchmark::State& state)
+{
+    const CMOXTexture etc1s = encoded(LCQ_Normal, 0, LPF_BASISU_ETC1S);
+    std::vector<uint8_t> out(size_t(kSize) * kSize * 4), etc1(size_t(kSize / 4) * (kSize / 4) * 8);
+    for (size_t i = 0; i < etc1.size(); ++i)
+        etc1[i] = uint8_t(i * 2654435761u >> 13);
+    std::vector<uint8_t> rgb(size_t(kSize) * kSize * 3);
+    double ours = 0, peer = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BASISUDecompress(etc1s, out.data(), LPF_BASISU_ETC1S, 0, 0, 0));
+        ours += seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ETCDecompress(etc1.data(), rgb.data(), kSize, kSize, LPF_ETC1, false));
+        peer += seconds(start);
+    }
+    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
+    state.counters["ETC1S Mpx/s"] = mpx / ours;
+    state.counters["ETC1 blocks Mpx/s"] = mpx / peer;
+    state.counters["ratio"] = peer / ours;
+}
+BENCHMARK(BM_ETC1SDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ETC1SEncode(benchmark::State& state)
+{
+    const auto quality = LumakitCompressorQuality(state.range(0));
+    const CMOXTexture rgba = source();
+    CMOXTexture etc1s(CMOXTextureHeader(PixelType(LPF_BASISU_ETC1S), kSize, kSize));
+    std::vector<float> floats(image().begin(), image().end());
+    for (float& f : floats)
+        f /= 255.0f;
+    std::vector<uint8_t> etc1(size_t(kSize / 4) * (kSize / 4) * 8);
+    const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    double ours = 0, peer = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BASISUCompress(rgba, etc1s, LPF_BASISU_ETC1S, quality, 0));
+        ours += seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            ETCCompress(floats.data(), etc1.data(), kSize, kSize, LCQ_Fast, LPF_ETC1, LCS_lRGB, false, jobs));
+        peer += seconds(start);
+    }
+    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
+    state.counters["ETC1S Mpx/s"] = mpx / ours;
+    state.counters["ETC1 effort 40 Mpx/s"] = mpx / peer;
+    state.counters["ratio"] = peer / ours;
+}
+BENCHMARK(BM_ETC1SEncode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
