@@ -139,7 +139,10 @@ void CPreferencesDialog::LoadSettings()
     m_backgroundScene = IEngineHost::Get().GetScene();
     m_backgroundColour->setEnabled(m_backgroundScene != nullptr);
     if (m_backgroundScene)
-        m_backgroundColour->SetColour(SwatchColour(m_backgroundScene->GetBackgroundColour()));
+    {
+        m_loadedBackground = SwatchColour(m_backgroundScene->GetBackgroundColour());
+        m_backgroundColour->SetColour(m_loadedBackground);
+    }
 
     if (settings)
     {

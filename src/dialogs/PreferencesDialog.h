@@ -3,6 +3,7 @@
 #include "engine/EAPIType.h"
 
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtWidgets/QDialog>
 
 #include <memory>
@@ -70,4 +71,6 @@ private:
     /** The scene whose background the button shows, read at the last load; null when none
      *  was open. OK writes the colour back only to that scene. */
     CScene* m_backgroundScene = nullptr;
+    /** The colour the button showed for that scene. */
+    QColor m_loadedBackground;
 };

@@ -68,9 +68,10 @@ void CPreferencesDialog::OnSave()
     }
     IEngineHost::Get().UpdateHelperObjects();
 
-    // Only a colour read from the scene open now goes back to it.
+    // Only a colour read from the scene open now goes back to it, and only when it was
+    // changed: the swatch holds 8 bits a channel, the scene more.
     CScene* scene = IEngineHost::Get().GetScene();
-    if (scene && scene == m_backgroundScene)
+    if (scene && scene == m_backgroundScene && m_backgroundColour->GetColour() != m_loadedBackground)
     {
         const QColor colour = m_backgroundColour->GetColour();
         scene->SetBackgroundColour(
