@@ -366,16 +366,37 @@ TEST_F(PreferencesDialogTest, OkSavesTheEditorPageThenTheDialogThenTheColoursPag
 
 TEST_F(PreferencesDialogTest, BrowsingFillsAPathAndACancelledChoiceKeepsIt)
 {
-    const QString tool = makeFile("tools/LumaforgeGUI");
+    struct Case
+    {
+        const char* field;
+        const char* button;
+        const char* title;
+    };
+    const Case cases[] = {{"pathToLumaforge", "browseLumaforge", "Path to Lumaforge"},
+                          {"compilerPath", "browseCompilerPathBtn", "Select Shader Compiler Executable"}};
+    const QString chosen = makeFile("tools/chosen");
     dialog->show();
-    auto* field = W<QLineEdit>("pathToLumaforge");
-    field->setText("/kept/path");
-    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    W<QPushButton>("browseLumaforge")->click();
-    EXPECT_EQ(field->text(), "/kept/path");
+    W<QComboBox>("compilerCombo")->setCurrentIndex(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        auto* field = W<QLineEdit>(c.field);
+        field->setText("/kept/path");
+        QString title;
+        whenModal(
+            [&title](QWidget* w)
+            {
+                title = w->windowTitle();
+                qobject_cast<QDialog*>(w)->reject();
+            });
+        W<QPushButton>(c.button)->click();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(field->text(), "/kept/path");
 
-    whenModal([tool](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), tool); });
-    W<QPushButton>("browseLumaforge")->click();
-    EXPECT_EQ(field->text(), QDir::toNativeSeparators(tool));
+        whenModal([chosen](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), chosen); });
+        W<QPushButton>(c.button)->click();
+        EXPECT_EQ(field->text(), QDir::toNativeSeparators(chosen));
+    }
+    EXPECT_EQ(Editor()->m_compilerPath, QDir::toNativeSeparators(chosen));
     Cancel();
 }
