@@ -14,8 +14,8 @@ void KalmirController::OpenCameraPropertiesDialog(int iCamera)
 {
     if (!m_pScene)
         return;
-    if (iCamera == CameraPropertiesDialog::c_currentView ? !m_pScenePanel
-                                                         : iCamera < 0 || iCamera >= m_pScene->NumberOfCameras())
+    const bool viewCamera = iCamera == CameraPropertiesDialog::c_currentView;
+    if (viewCamera ? !m_pScenePanel : iCamera < 0 || iCamera >= m_pScene->NumberOfCameras())
         return;
     CameraPropertiesDialog dialog(iCamera, m_pMainWindow);
     dialog.exec();
