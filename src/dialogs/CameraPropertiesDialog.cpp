@@ -72,9 +72,9 @@ void CameraPropertiesDialog::ShowValues(const SCamera& camera)
                                           camera.position.x, camera.position.y, camera.position.z,
                                           camera.target.x,   camera.target.y,   camera.target.z,
                                           camera.up.x,       camera.up.y,       camera.up.z};
-    QDoubleSpinBox* const fields[eSnapshotCount] = {ui->txtFOV,   ui->txtFar,   ui->txtNear,  ui->txtFromX,
-                                                    ui->txtFromY, ui->txtFromZ, ui->txtToX,   ui->txtToY,
-                                                    ui->txtToZ,   ui->txtUpX,   ui->txtUpY,   ui->txtUpZ};
+    QDoubleSpinBox* const fields[eSnapshotCount] = {ui->txtFOV,   ui->txtFar,   ui->txtNear, ui->txtFromX,
+                                                    ui->txtFromY, ui->txtFromZ, ui->txtToX,  ui->txtToY,
+                                                    ui->txtToZ,   ui->txtUpX,   ui->txtUpY,  ui->txtUpZ};
     for (int i = 0; i < eSnapshotCount; ++i)
     {
         m_snapshot[size_t(i)] = values[i];

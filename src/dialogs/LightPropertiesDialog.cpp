@@ -90,10 +90,10 @@ void LightPropertiesDialog::CreateUI()
         setDirectionControlsEnabled(*ui, false);
     }
 
-    const float attributes[5] = {light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation,
-                                 light.falloffAngle, light.falloffExponent};
-    QDoubleSpinBox* const fields[5] = {ui->spnConstAttenuation, ui->spnLinearAttenuation, ui->spnQuadAttenuation,
-                                       ui->spnFalloffAngle, ui->spnFalloffExponent};
+    const float attributes[5] = {light.constantAttenuation, light.linearAttenuation,
+                                 light.quadraticAttenuation, light.falloffAngle, light.falloffExponent};
+    QDoubleSpinBox* const fields[5] = {ui->spnConstAttenuation, ui->spnLinearAttenuation,
+                                       ui->spnQuadAttenuation, ui->spnFalloffAngle, ui->spnFalloffExponent};
     for (int i = 0; i < 5; ++i)
     {
         m_snapshotAttributes[i] = attributes[i];
@@ -105,7 +105,8 @@ void LightPropertiesDialog::ConnectUI()
 {
     using Self = LightPropertiesDialog;
     const auto changed = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
-    connect(ui->cmbType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Self::OnLightTypeChanged);
+    connect(ui->cmbType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Self::OnLightTypeChanged);
     for (QDoubleSpinBox* field : {ui->spnRed, ui->spnGreen, ui->spnBlue})
         connect(field, changed, this, &Self::OnLightColourChanged);
     for (QDoubleSpinBox* field : {ui->spnPosX, ui->spnPosY, ui->spnPosZ})
@@ -161,7 +162,8 @@ void LightPropertiesDialog::OnLightTypeChanged(int)
     CScene* scene = GetScene();
     SLight light = scene->GetLight(m_light);
     const QByteArray name = ui->cmbType->currentText().toLatin1();
-    light.type = int(KIVUtils::GetEnumFromStringLightType(CMOXTString(name.constData(), size_t(name.size()))));
+    light.type =
+        int(KIVUtils::GetEnumFromStringLightType(CMOXTString(name.constData(), size_t(name.size()))));
     scene->SetLight(m_light, light);
     switch (ui->cmbType->currentIndex())
     {
@@ -183,8 +185,8 @@ void LightPropertiesDialog::OnLightTypeChanged(int)
 
 void LightPropertiesDialog::OnLightColourChanged(double)
 {
-    GetScene()->SetLightColour(
-        m_light, MOXTVec3(float(ui->spnRed->value()), float(ui->spnGreen->value()), float(ui->spnBlue->value())));
+    GetScene()->SetLightColour(m_light, MOXTVec3(float(ui->spnRed->value()), float(ui->spnGreen->value()),
+                                                 float(ui->spnBlue->value())));
 }
 
 void LightPropertiesDialog::OnLightPositionChanged(double)

@@ -205,8 +205,8 @@ void CPreferencesDialog::OnOverrideKIVFPS(bool on)
 
 void CPreferencesDialog::OnBrowseLumaforge()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Path to Lumaforge"), QString(), QStringLiteral("*"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Path to Lumaforge"), QString(),
+                                                      QStringLiteral("*"));
     // A cancelled choice keeps the path the field held.
     if (!path.isEmpty())
         ui->pathToLumaforge->setText(QDir::toNativeSeparators(path));

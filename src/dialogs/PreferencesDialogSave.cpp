@@ -31,9 +31,10 @@ void CPreferencesDialog::SaveApiType(IEngineSettings& settings)
     if (CheckedApiType(&type) && type != settings.GetAPIType())
     {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Restart Required"),
-                        QStringLiteral("Changing API type requires restarting MOXKalmir"), QMessageBox::Ok, this);
-        box.setInformativeText(QStringLiteral(
-            "In order to change the API MOXKalmir needs to be restarted in order for the change to take place."));
+                        QStringLiteral("Changing API type requires restarting MOXKalmir"), QMessageBox::Ok,
+                        this);
+        box.setInformativeText(QStringLiteral("In order to change the API MOXKalmir needs to be restarted in "
+                                              "order for the change to take place."));
         box.exec();
     }
     settings.SetAPIType(type);

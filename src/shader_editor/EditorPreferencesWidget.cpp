@@ -46,8 +46,10 @@ void CEditorPreferencesWidget::CreateUI()
 
     m_pUi->TabSize->setValidator(new QIntValidator(0, 99, this));
 
-    connect(this, &CEditorPreferencesWidget::CusorMatchColChanged, cursorMatch, &ColourSelectButton::SetColour);
-    connect(this, &CEditorPreferencesWidget::FindResultColChanged, findResult, &ColourSelectButton::SetColour);
+    connect(this, &CEditorPreferencesWidget::CusorMatchColChanged, cursorMatch,
+            &ColourSelectButton::SetColour);
+    connect(this, &CEditorPreferencesWidget::FindResultColChanged, findResult,
+            &ColourSelectButton::SetColour);
     connect(m_pUi->CursorMatchCheckbox, &QCheckBox::toggled, cursorMatch, &QWidget::setEnabled);
     connect(m_pUi->FindResultCheckbox, &QCheckBox::toggled, findResult, &QWidget::setEnabled);
 }

@@ -131,8 +131,10 @@ TEST_F(ControllerPropertyDialogs, OpenOnTheMainWindowAndRefreshTheirCategory)
         int category; // of the trees
     };
     const Case cases[] = {
-        {"camera", [this]() { controller->OpenCameraPropertiesDialog(0); }, "txtNear", "camera_dialog.png", 1001},
-        {"spot light", [this]() { controller->OpenLightPropertiesDialog(2); }, "spnRed", "light_dialog.png", 1000},
+        {"camera", [this]() { controller->OpenCameraPropertiesDialog(0); }, "txtNear", "camera_dialog.png",
+         1001},
+        {"spot light", [this]() { controller->OpenLightPropertiesDialog(2); }, "spnRed", "light_dialog.png",
+         1000},
     };
     for (const Case& c : cases)
     {
@@ -168,15 +170,16 @@ TEST_F(ControllerPropertyDialogs, CurrentViewSwitchesTheViewToItsFreeCameraFirst
         SCOPED_TRACE(cancel ? "cancelled" : "accepted");
         int numberWhenShown = 99;
         float movedTo = 0;
-        const QImage picture = Run([this]() { controller->OnOpenCurrentViewDialog(); },
-                                   [&](QDialog* d)
-                                   {
-                                       numberWhenShown = view->GetCamera().number;
-                                       EXPECT_EQ(d->windowTitle(), "Current View Properties");
-                                       d->findChild<QDoubleSpinBox*>("txtFromX")->setValue(start.position.x + 40);
-                                       movedTo = view->GetCamera().position.x;
-                                   },
-                                   cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
+        const QImage picture =
+            Run([this]() { controller->OnOpenCurrentViewDialog(); },
+                [&](QDialog* d)
+                {
+                    numberWhenShown = view->GetCamera().number;
+                    EXPECT_EQ(d->windowTitle(), "Current View Properties");
+                    d->findChild<QDoubleSpinBox*>("txtFromX")->setValue(start.position.x + 40);
+                    movedTo = view->GetCamera().position.x;
+                },
+                cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
         EXPECT_EQ(numberWhenShown, SCamera::c_freeCamera);
         EXPECT_FLOAT_EQ(movedTo, start.position.x + 40);
         EXPECT_FLOAT_EQ(view->GetCamera().position.x, cancel ? start.position.x : start.position.x + 40);

@@ -19,8 +19,8 @@ namespace
 {
 using Updates = std::vector<unsigned>;
 
-const char* const c_fields[] = {"txtFOV",   "txtFar", "txtNear", "txtFromX", "txtFromY", "txtFromZ",
-                                "txtToX",   "txtToY", "txtToZ",  "txtUpX",   "txtUpY",   "txtUpZ"};
+const char* const c_fields[] = {"txtFOV", "txtFar", "txtNear", "txtFromX", "txtFromY", "txtFromZ",
+                                "txtToX", "txtToY", "txtToZ",  "txtUpX",   "txtUpY",   "txtUpZ"};
 
 void ExpectVec(const MOXTVec3& v, float x, float y, float z)
 {
@@ -84,8 +84,9 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
         {-1, "Current View Properties", false, "", "", true, true},
         {0, "Camera Properties", true, "Camera0", "", true, true},
         {1, "Camera Properties", true, QString::fromUtf8("Kamera \xC3\x9C"),
-         QString::fromUtf8("Warning|Camera 'Kamera \xC3\x9C' FOV contains animation: Editing has been disabled."), false,
-         true},
+         QString::fromUtf8(
+             "Warning|Camera 'Kamera \xC3\x9C' FOV contains animation: Editing has been disabled."),
+         false, true},
         {2, "Camera Properties", true, "Tracker", "", true, false},
     };
     for (const Case& c : cases)
@@ -104,9 +105,9 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
             EXPECT_EQ(Field(d, c_fields[i])->isEnabled(), c.placeEditable) << c_fields[i];
 
         const SCamera shown = c.camera == -1 ? view : scene->GetCamera(c.camera);
-        const float values[] = {shown.fov,        shown.farPlane,   shown.nearPlane,  shown.position.x,
-                                shown.position.y, shown.position.z, shown.target.x,   shown.target.y,
-                                shown.target.z,   shown.up.x,       shown.up.y,       shown.up.z};
+        const float values[] = {shown.fov,        shown.farPlane,   shown.nearPlane, shown.position.x,
+                                shown.position.y, shown.position.z, shown.target.x,  shown.target.y,
+                                shown.target.z,   shown.up.x,       shown.up.y,      shown.up.z};
         for (int i = 0; i < 12; ++i)
             EXPECT_NEAR(Field(d, c_fields[i])->value(), values[i], 1e-4) << c_fields[i];
         d->accept();
@@ -137,7 +138,8 @@ TEST_F(CameraDialog, EachFieldWritesItsGroupOfTheSceneCamera)
         // The scene keeps no target or up of its own cameras: the write changes neither.
         {"txtToX", 50.0, 0,
          [](const SCamera& b, const SCamera& a) { ExpectVec(a.target, b.target.x, b.target.y, b.target.z); }},
-        {"txtUpY", -1.0, 0, [](const SCamera& b, const SCamera& a) { ExpectVec(a.up, b.up.x, b.up.y, b.up.z); }},
+        {"txtUpY", -1.0, 0,
+         [](const SCamera& b, const SCamera& a) { ExpectVec(a.up, b.up.x, b.up.y, b.up.z); }},
         // A field of view wider than the form allows shows clamped and is stored so.
         {"txtFar", 20.0, 3,
          [](const SCamera&, const SCamera& a)
@@ -180,7 +182,8 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
     };
     const Case cases[] = {
         {"nothing changed", 0, [](CameraPropertiesDialog*) {}, {2, 2}},
-        {"renamed, moved and narrowed", 0,
+        {"renamed, moved and narrowed",
+         0,
          [type](CameraPropertiesDialog* d)
          {
              type(d, "K\xC3\xA4mera");
@@ -188,7 +191,9 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
              Child<QDoubleSpinBox>(d, "txtFromZ")->setValue(-3);
          },
          {2, 2, 2, 2, 2}},
-        {"clamped field of view", 3, [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
+        {"clamped field of view",
+         3,
+         [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
          {2, 2, 2}},
     };
     for (const Case& c : cases)

@@ -116,9 +116,9 @@ TEST_F(LightDialog, OpensWithTheFieldsOfItsTypeAndWritesNothing)
 
     auto d = Open(0);
     const double shown[] = {1, 0.5, 0.25, 10, 20, 30, 1, 0.5, 0.25, 0, 0};
-    const char* const fields[] = {"spnRed",  "spnGreen", "spnBlue", "spnPosX", "spnPosY", "spnPosZ",
-                                  c_attributes[0], c_attributes[1], c_attributes[2], c_attributes[3],
-                                  c_attributes[4]};
+    const char* const fields[] = {"spnRed",        "spnGreen",      "spnBlue",       "spnPosX",
+                                  "spnPosY",       "spnPosZ",       c_attributes[0], c_attributes[1],
+                                  c_attributes[2], c_attributes[3], c_attributes[4]};
     for (size_t i = 0; i < std::size(fields); ++i)
         EXPECT_DOUBLE_EQ(Field(d, fields[i])->value(), shown[i]) << fields[i];
 }
@@ -213,21 +213,27 @@ TEST_F(LightDialog, EachFieldWritesAtOnce)
         Updates updates;
     };
     const Case cases[] = {
-        {"red one step down", 0, [](const auto& d) { Field(d, "spnRed")->stepDown(); },
+        {"red one step down",
+         0,
+         [](const auto& d) { Field(d, "spnRed")->stepDown(); },
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.colour[0], 0.9f);
              EXPECT_FLOAT_EQ(l.colour[1], 0.5f);
          },
          {3}},
-        {"position y", 0, [](const auto& d) { Field(d, "spnPosY")->setValue(-4); },
+        {"position y",
+         0,
+         [](const auto& d) { Field(d, "spnPosY")->setValue(-4); },
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.position[0], 10.0f);
              EXPECT_FLOAT_EQ(l.position[1], -4.0f);
          },
          {3}},
-        {"linear attenuation", 2, [](const auto& d) { Field(d, "spnLinearAttenuation")->setValue(7); },
+        {"linear attenuation",
+         2,
+         [](const auto& d) { Field(d, "spnLinearAttenuation")->setValue(7); },
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.linearAttenuation, 7.0f);
@@ -236,28 +242,34 @@ TEST_F(LightDialog, EachFieldWritesAtOnce)
              EXPECT_FLOAT_EQ(l.colour[0], 150.0f);
          },
          {3, 3, 3, 3}},
-        {"green of a red beyond the range", 2, [](const auto& d) { Field(d, "spnGreen")->setValue(0.5); },
+        {"green of a red beyond the range",
+         2,
+         [](const auto& d) { Field(d, "spnGreen")->setValue(0.5); },
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.colour[0], 99.99f);
              EXPECT_FLOAT_EQ(l.colour[1], 0.5f);
          },
          {3}},
-        {"falloff exponent", 2, [](const auto& d) { Field(d, "spnFalloffExponent")->setValue(9); },
+        {"falloff exponent",
+         2,
+         [](const auto& d) { Field(d, "spnFalloffExponent")->setValue(9); },
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.falloffAngle, 45.0f);
              EXPECT_FLOAT_EQ(l.falloffExponent, 9.0f);
          },
          {3, 3, 3, 3}},
-        {"name", 1,
+        {"name",
+         1,
          [](const auto& d)
          {
              auto* name = Child<QLineEdit>(d.get(), "txtName");
              name->setText(QString::fromUtf8("Sonne \xE2\x98\x80"));
              emit name->editingFinished();
          },
-         [](const SLight&) {}, {3}},
+         [](const SLight&) {},
+         {3}},
     };
     for (const Case& c : cases)
     {
@@ -294,7 +306,8 @@ TEST_F(LightDialog, CancelPutsEverythingBackAndStillMarksTheScene)
              Field(d, "spnFalloffAngle")->setValue(90);
          }},
         {"directional turned", 1, [](const auto& d) { Field(d, "spnDirX")->setValue(5); }},
-        {"spot with values beyond the form", 2, [](const auto& d) { Field(d, "spnConstAttenuation")->setValue(4); }},
+        {"spot with values beyond the form", 2,
+         [](const auto& d) { Field(d, "spnConstAttenuation")->setValue(4); }},
     };
     for (const Case& c : cases)
     {

@@ -220,10 +220,14 @@ TEST_F(PreferencesDialogTest, ApiRadiosAndTheRestartBox)
         EAPIType kept;
     };
     const Case cases[] = {
-        {OGLES2, "radiobtnOGLES2", nullptr, OGLES2}, {OGLES3, "radiobtnOGLES3", nullptr, OGLES3},
-        {OGL, "radiobtnOGL", nullptr, OGL},          {OGLES1, nullptr, nullptr, OGLES1},
-        {DX9, nullptr, nullptr, DX9},                {DX10, nullptr, nullptr, DX10},
-        {OGLES2, "radiobtnOGLES2", "radiobtnOGL", OGL}, {DX9, nullptr, "radiobtnOGLES3", OGLES3},
+        {OGLES2, "radiobtnOGLES2", nullptr, OGLES2},
+        {OGLES3, "radiobtnOGLES3", nullptr, OGLES3},
+        {OGL, "radiobtnOGL", nullptr, OGL},
+        {OGLES1, nullptr, nullptr, OGLES1},
+        {DX9, nullptr, nullptr, DX9},
+        {DX10, nullptr, nullptr, DX10},
+        {OGLES2, "radiobtnOGLES2", "radiobtnOGL", OGL},
+        {DX9, nullptr, "radiobtnOGLES3", OGLES3},
         {OGL, "radiobtnOGL", "radiobtnOGL", OGL},
     };
     const char* const buttons[] = {"radiobtnOGL", "radiobtnOGLES2", "radiobtnOGLES3"};
@@ -243,18 +247,21 @@ TEST_F(PreferencesDialogTest, ApiRadiosAndTheRestartBox)
             {
                 auto* message = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(message, nullptr);
-                *box = message->windowTitle() + "|" + message->text() + "|" + message->informativeText() + "|" +
-                       QString::number(message->icon()) + "|" + QString::number(message->buttons().size());
+                *box = message->windowTitle() + "|" + message->text() + "|" + message->informativeText() +
+                       "|" + QString::number(message->icon()) + "|" +
+                       QString::number(message->buttons().size());
                 message->button(QMessageBox::Ok)->click();
             });
         Ok();
         stopModalWatchers();
         const bool changed = c.kept != c.stored;
-        EXPECT_EQ(*box, changed ? QString("Restart Required|Changing API type requires restarting MOXKalmir|In "
-                                          "order to change the API MOXKalmir needs to be restarted in order for the "
-                                          "change to take place.|%1|1")
-                                          .arg(int(QMessageBox::Warning))
-                                    : QString());
+        EXPECT_EQ(*box,
+                  changed
+                      ? QString("Restart Required|Changing API type requires restarting MOXKalmir|In "
+                                "order to change the API MOXKalmir needs to be restarted in order for the "
+                                "change to take place.|%1|1")
+                            .arg(int(QMessageBox::Warning))
+                      : QString());
         EXPECT_EQ(host->settings->api, c.kept);
     }
 }
@@ -346,15 +353,15 @@ TEST_F(PreferencesDialogTest, OkSavesTheEditorPageThenTheDialogThenTheColoursPag
     QObject::connect(Editor(), &CShaderEditController::EditorSettingsChanged, &probe,
                      [&order](Settings::SEditor s)
                      { order << QString("editor settings, middle click %1").arg(s.CloseTabsMiddleMouse); });
-    QObject::connect(CShaderHighlightController::GetController(), &CShaderHighlightController::FontChanged, &probe,
-                     [&order](QFont) { order << "colours page"; });
+    QObject::connect(CShaderHighlightController::GetController(), &CShaderHighlightController::FontChanged,
+                     &probe, [&order](QFont) { order << "colours page"; });
 
     dialog->show();
     // The editor page writes back the flag as it loaded it; the dialog's box has the last word.
     W<QCheckBox>("closeTabsWithMiddleMouse")->setChecked(false);
     Ok();
-    EXPECT_EQ(order, QStringList({"editor page", "editor settings, middle click 1", "editor settings, middle click 0",
-                                  "colours page"}));
+    EXPECT_EQ(order, QStringList({"editor page", "editor settings, middle click 1",
+                                  "editor settings, middle click 0", "colours page"}));
     EXPECT_FALSE(Editor()->EditorSettings().CloseTabsMiddleMouse);
     MOXPreferences store(c_store, MOXPreferences::eUser);
     std::string error;

@@ -248,7 +248,8 @@ TEST_F(EditorColoursPage, FirstShowsPlainTextInTheDefaultFont)
     EXPECT_EQ(W<QComboBox>(&page, "fontSizeComboBox")->currentText(), "10");
 
     const QTextCharFormat sample = Sample(&page);
-    EXPECT_EQ(W<QTextEdit>(&page, "SampleText")->document()->firstBlock().text(), "vec4 sample = mix(a, b, 0.5);");
+    EXPECT_EQ(W<QTextEdit>(&page, "SampleText")->document()->firstBlock().text(),
+              "vec4 sample = mix(a, b, 0.5);");
     EXPECT_EQ(sample.foreground().color(), QColor(Qt::black));
     EXPECT_EQ(sample.background().color(), QColor(Qt::white));
     EXPECT_EQ(sample.fontFamily().toStdString(), "Menlo");
