@@ -204,4 +204,12 @@ TEST_F(ControllerPropertyDialogs, NothingOpensForWhatTheSceneDoesNotHave)
     controller->OpenLightPropertiesDialog(0);
     controller->SetOpenScene(scene.get());
     EXPECT_FALSE(scene->GetModified());
+
+    // Without a view the view camera is a default one and takes no writes.
+    SCamera moved = scene->GetCamera(0);
+    controller->GetKalmirData()->SetCurrentCamera(moved);
+    const SCamera now = controller->GetKalmirData()->GetCurrentCamera();
+    EXPECT_EQ(now.number, SCamera::c_freeCamera);
+    EXPECT_EQ(now.fov, SCamera().fov);
+    EXPECT_EQ(now.position.z, SCamera().position.z);
 }
