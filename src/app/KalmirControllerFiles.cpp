@@ -374,11 +374,3 @@ void KalmirController::GetScreenshotAndExit()
     if (m_pMainWindow)
         m_pMainWindow->close();
 }
-
-bool KalmirController::OpenInEditor(const QString& path)
-{
-    // No shader editor exists yet to open the file in: every open fails, with its message.
-    Q_UNUSED(path);
-    QMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Error opening file."));
-    return false;
-}

@@ -92,6 +92,7 @@ MOXKalmirWindow::~MOXKalmirWindow()
     {
         controller->SetMainWindow(nullptr);
         controller->SetTaskList(nullptr);
+        controller->SetShaderEditor(nullptr);
     }
 }
 
