@@ -1,9 +1,9 @@
 #include "app/CKalmirData.h"
 #include "app/CMOXKalmirStrings.h"
+#include "app/EditorCompileRequest.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
-#include "compilers/CompileInputData.h"
 #include "compilers/CompileOutput.h"
 #include "compilers/ICompilerConfiguration.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -108,16 +108,8 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint, const QString& shaderS
 {
     CShaderEditController* editController = CShaderEditController::GetController();
 
-    CompileInputData request;
-    request.options.insert(QStringLiteral("profile"), true);
-    request.options.insert(QStringLiteral("customPath"), editController->m_compilerPath.isEmpty()
-                                                             ? QVariant()
-                                                             : QVariant(editController->m_compilerPath));
-    request.id = QDateTime::currentMSecsSinceEpoch();
-    request.source = shaderSource;
-    // Every request is a text effect, whatever the panel's language mode.
-    request.kind = CompilerWisdom::JexText;
-    request.directory = baseDir;
+    const CompileInputData request = MakeEditorCompileRequest(QDateTime::currentMSecsSinceEpoch(), shaderSource,
+                                                              baseDir, editController->m_compilerPath);
 
     const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
 
