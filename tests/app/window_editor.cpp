@@ -451,5 +451,15 @@ TEST_F(WindowEditorTest, TabsAreSavedAndClosedThroughTheController)
     EXPECT_TRUE(Controller()->CloseAllShaderTabs());
     EXPECT_EQ(Editor()->TabCount(), 0);
     EXPECT_TRUE(Controller()->CloseAllShaderTabs());
+
+    // A page without a panel is left in place by the editor although it reports the close
+    // as done: closing all stops there instead of asking for ever.
+    QTabWidget* tabs = Editor()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->addTab(new QWidget(), QStringLiteral("plain"));
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    EXPECT_FALSE(Controller()->CloseAllShaderTabs());
+    EXPECT_EQ(Editor()->TabCount(), 1);
+    delete tabs->widget(0);
 }
 } // namespace
