@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -461,5 +462,47 @@ TEST_F(WindowEditorTest, TabsAreSavedAndClosedThroughTheController)
     EXPECT_FALSE(Controller()->CloseAllShaderTabs());
     EXPECT_EQ(Editor()->TabCount(), 1);
     delete tabs->widget(0);
+}
+TEST_F(WindowEditorTest, SaveShaderFollowsThePanelsChangesAndWritability)
+{
+    const QString writable = makeFile(QStringLiteral("w.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(writable));
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    panel->ReplaceContent("changed");
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+    // The file turning read-only takes the command away; writable again, it is back.
+    m_window->OnPanelAttributeChanged(panel, true);
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    m_window->OnPanelAttributeChanged(panel, false);
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+    EXPECT_TRUE(Controller()->SaveShaderTab(false));
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    EXPECT_TRUE(Controller()->CloseAllShaderTabs());
+
+    const QString readOnly = makeFile(QStringLiteral("r.jex"), "text");
+    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (QFileInfo(readOnly).isWritable())
+        GTEST_SKIP() << "the file system lets this user write a read-only file";
+
+    for (const QString& path : {writable, readOnly})
+    {
+        ASSERT_TRUE(Controller()->OpenInEditor(path));
+        EXPECT_FALSE(Form().actionSave_Shader->isEnabled()) << path.toStdString();
+        Editor()->CurrentEditPanel()->ReplaceContent("changed");
+        EXPECT_EQ(Form().actionSave_Shader->isEnabled(), path == writable) << path.toStdString();
+    }
+}
+
+TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
+{
+    m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), false, Qt::RightDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::NoDockWidgetArea);
+    m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), true, Qt::RightDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(Log()->isVisible());
+    // An unknown name changes nothing.
+    m_window->ShowOutputWidget(QStringLiteral("NoSuchDock"), false, Qt::LeftDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
 }
 } // namespace
