@@ -147,7 +147,6 @@ void MOXKalmirWindow::CreateUI()
 
     // The two explorer trees come with their own stages; until then the docks
     // hold empty widgets, so the saved layout is complete.
-
     QWidget* kivExplorer = StandIn(QStringLiteral("KIVExplorer"), QSize(240, 300));
     QWidget* sceneExplorer = StandIn(QStringLiteral("SceneExplorer"), QSize(240, 300));
     const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
