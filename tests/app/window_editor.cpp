@@ -505,4 +505,43 @@ TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
     m_window->ShowOutputWidget(QStringLiteral("NoSuchDock"), false, Qt::LeftDockWidgetArea);
     EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
 }
+TEST_F(WindowEditorTest, ClosingTheSceneOrTheWindowAsksAboutUnsavedTabs)
+{
+    const QString path = makeFile(QStringLiteral("edited.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(path));
+    Editor()->CurrentEditPanel()->ReplaceContent("changed");
+
+    // With a scene open, closing it closes the tabs first; a cancelled question keeps both.
+    Controller()->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+    ASSERT_NE(Controller()->GetScene(), nullptr);
+    SBox kept;
+    whenModal(Answer(kept, QMessageBox::Cancel));
+    EXPECT_FALSE(Controller()->CloseCurrentKiv());
+    stopModalWatchers();
+    EXPECT_EQ(kept.informative, QStringLiteral("Do you want to save your changes?"));
+    EXPECT_NE(Controller()->GetScene(), nullptr);
+    EXPECT_EQ(Editor()->TabCount(), 1);
+
+    // Without a scene the window asks before it goes: Cancel keeps it open.
+    SBox discarded;
+    whenModals({Answer(discarded, QMessageBox::Discard), Answer(kept, QMessageBox::Cancel)});
+    EXPECT_TRUE(Controller()->CloseCurrentKiv());
+    EXPECT_EQ(Controller()->GetScene(), nullptr);
+    EXPECT_EQ(Editor()->TabCount(), 0);
+    ASSERT_TRUE(Controller()->OpenInEditor(path));
+    Editor()->CurrentEditPanel()->ReplaceContent("changed again");
+    EXPECT_FALSE(m_window->close());
+    stopModalWatchers();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(Editor()->TabCount(), 1);
+
+    SBox saved;
+    whenModal(Answer(saved, QMessageBox::Save));
+    EXPECT_TRUE(m_window->close());
+    stopModalWatchers();
+    EXPECT_EQ(Editor()->TabCount(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("changed again"));
+}
 } // namespace
