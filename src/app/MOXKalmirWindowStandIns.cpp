@@ -3,8 +3,6 @@
 // Dialogs, documents, window modes, the sensitivity pop-up and the built-in scenes
 // come with their own stages; until then their actions do nothing.
 
-void MOXKalmirWindow::OnPreferencesDialog() {}
-
 void MOXKalmirWindow::OnUsageDialog() {}
 
 void MOXKalmirWindow::OnUsageDialogJEX() {}
