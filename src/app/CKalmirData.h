@@ -54,7 +54,13 @@ public:
     /** Folder of the KIV file, or the current directory while a built-in scene is shown. */
     std::string GetKivDirectory() const override;
     /** The main scene view's camera; a default camera while no view exists. */
-    SCamera GetCurrentCamera() const override { return SCamera(); }
+    SCamera GetCurrentCamera() const override;
+    /** Gives the main scene view a scene camera (-1 its free camera, -2 the one following
+     *  the selection), then redraws; nothing without a view. */
+    void SetCurrentCameraNumber(int number);
+    /** Gives the main scene view's free camera the values of camera, then redraws; nothing
+     *  without a view. */
+    void SetCurrentCamera(const SCamera& camera);
     /** Folder of the KIV file whatever is shown; empty when there is no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }
@@ -69,7 +75,7 @@ public:
     void SetRenderingMode(ERenderMode mode);
     ERenderMode GetRenderingMode() const override { return m_renderingMode; }
     void SetMouseMoveMode(EMouseMoveMode mode) { m_mouseMoveMode = mode; }
-    EMouseMoveMode GetMouseMoveMode() const { return m_mouseMoveMode; }
+    EMouseMoveMode GetMouseMoveMode() const override { return m_mouseMoveMode; }
     /** Stores the flag, then starts or stops playback. */
     void SetPlay(bool play);
     void TogglePlayPause();
@@ -109,12 +115,12 @@ public:
     unsigned GetAnimationInterval() const { return m_animationInterval; }
     void OverideKivFPS(bool on) { m_overrideKivFps = on; }
     bool OverideKivFPS() const { return m_overrideKivFps; }
-    void SetRotateAroundSelected(bool on) { m_rotateAroundSelected = on; }
-    bool GetRotateAroundSelected() const { return m_rotateAroundSelected; }
+    void SetRotateAroundSelected(bool on) override { m_rotateAroundSelected = on; }
+    bool GetRotateAroundSelected() const override { return m_rotateAroundSelected; }
     void SetInvertMouse(bool on) { m_invertMouse = on; }
-    bool GetInvertMouse() const { return m_invertMouse; }
+    bool GetInvertMouse() const override { return m_invertMouse; }
     void SetMouseSensitivity(double factor) { m_mouseSensitivity = factor; }
-    double GetMouseSensitivity() const { return m_mouseSensitivity; }
+    double GetMouseSensitivity() const override { return m_mouseSensitivity; }
     void SetPathTexToolGUI(const std::string& path) { m_texToolPath = path; }
     std::string GetPathTexToolGUI() const { return m_texToolPath; }
     void SetPathCollada2KIV(const std::string& path) { m_exporterPath = path; }

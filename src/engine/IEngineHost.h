@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EAPIType.h"
+#include "engine/EMouseMoveMode.h"
 #include "engine/ERenderMode.h"
 #include "engine/SCamera.h"
 #include "toolkit/MOXTVector.h"
@@ -65,6 +66,18 @@ public:
     virtual bool ShowAxisHelper() const = 0;
     /** The selected scene object, drawn with its bounding box; -1 for none. */
     virtual int GetSelectedNode() const = 0;
+
+    // What the scene view's navigation reads. The defaults are the program's own, for
+    // settings that keep no navigation choices (tests, tools).
+    /** What a left-button drag does. */
+    virtual EMouseMoveMode GetMouseMoveMode() const { return eMouseSelect; }
+    /** Scales the view's pans and dollies; 1.0 to 10.0 from the window. */
+    virtual double GetMouseSensitivity() const { return 1.0; }
+    /** Orbits turn about the selected object instead of the scene's centre. */
+    virtual bool GetRotateAroundSelected() const { return true; }
+    virtual void SetRotateAroundSelected(bool on) { (void)on; }
+    /** The fly mode's vertical turn is inverted. */
+    virtual bool GetInvertMouse() const { return false; }
 };
 
 /**
@@ -89,6 +102,9 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** Makes node the selected object (-1 none), as a pick in the scene view does; a host
+     *  without a selection ignores it. */
+    virtual void SelectNode(int node) { (void)node; }
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();

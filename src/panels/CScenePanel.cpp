@@ -6,7 +6,6 @@
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
 
-#include <QImage>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -305,20 +304,4 @@ void CScenePanel::OnUpdate(int eAction)
         updateGL();
         break;
     }
-}
-
-bool CScenePanel::SaveScreenshot(const QString& file)
-{
-    if (!m_rendererReady || width() <= 0 || height() <= 0)
-        return false;
-    makeCurrent();
-    if (m_width != static_cast<unsigned>(width()) || m_height != static_cast<unsigned>(height()))
-        resizeGL(width(), height());
-    paintGL();
-    glFinish();
-    // The frame is read from the back buffer it was just drawn into.
-    const QImage image = grabFrameBuffer();
-    if (image.isNull())
-        return false;
-    return image.save(file);
 }
