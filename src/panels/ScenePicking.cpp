@@ -85,15 +85,16 @@ bool Inside(const MOXTVec3& o, const MOXTVec3& lo, const MOXTVec3& hi)
     return Within(o.x, lo.x, hi.x) && Within(o.y, lo.y, hi.y) && Within(o.z, lo.z, hi.z);
 }
 
-// Whether the ray from o along d passes strictly inside the triangle, which must wind
-// counter-clockwise as seen from o.
+// Whether the ray from o along d passes through the triangle, which must wind
+// counter-clockwise as seen from o. Edges and corners count: a ray through the edge two
+// triangles of a surface share (the centre of a split quad) hits the surface there.
 bool Crosses(const MOXTVec3 (&v)[3], const MOXTVec3& o, const MOXTVec3& d)
 {
     for (int e = 0; e < 3; ++e)
     {
         const MOXTVec3& a = v[e];
         const MOXTVec3& b = v[(e + 1) % 3];
-        if (Dot(Sub(a, o), Cross(Sub(b, a), d)) >= 0.0f)
+        if (Dot(Sub(a, o), Cross(Sub(b, a), d)) > 0.0f)
             return false;
     }
     return true;
