@@ -306,3 +306,43 @@ TEST_F(ViewNavigationTest, CentringAndFramingTheSelectionAimAtItsCentre)
     EXPECT_FALSE(m_host.nav->rotateAroundSelected);
 }
 } // namespace
+
+namespace
+{
+using ViewFlyModeTest = ViewFixture;
+
+TEST_F(ViewFlyModeTest, TheFlyModeGrabsTheMouseAndLooksAboutTheCamerasOwnPosition)
+{
+    ASSERT_TRUE(Show("__chamferboxt.kiv"));
+    m_view->SetQuakeMode();
+    EXPECT_TRUE(m_view->hasMouseTracking());
+    EXPECT_EQ(QWidget::mouseGrabber(), m_view.get());
+    m_view->ExitQuakeMode();
+    EXPECT_FALSE(m_view->hasMouseTracking());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // 100 pixels sideways turn the line of sight by 0.2 radians about the world y axis.
+    const SCamera before = m_view->GetCamera();
+    m_view->RotateAboutCamera(100, 0);
+    const SCamera turned = m_view->GetCamera();
+    ExpectVec(turned.position, before.position, 1e-3f, "the camera stays where it is");
+    const float a0 = std::atan2(before.target.x - before.position.x, before.target.z - before.position.z);
+    const float a1 = std::atan2(turned.target.x - turned.position.x, turned.target.z - turned.position.z);
+    float turnedBy = std::fabs(a1 - a0);
+    if (turnedBy > 3.14159265f)
+        turnedBy = 2 * 3.14159265f - turnedBy;
+    EXPECT_NEAR(turnedBy, 0.2f, 1e-3f);
+
+    // A vertical look goes the other way with the mouse inverted.
+    float heights[2];
+    for (bool invert : {false, true})
+    {
+        m_host.nav->invertMouse = invert;
+        m_view->SetCamera(before);
+        m_view->RotateAboutCamera(0, 50);
+        heights[invert] = m_view->GetCamera().target.y - before.target.y;
+    }
+    EXPECT_GT(std::fabs(heights[0]), 1.0f);
+    EXPECT_NEAR(heights[0], -heights[1], 1e-2f);
+}
+} // namespace
