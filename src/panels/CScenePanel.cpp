@@ -239,14 +239,9 @@ void CScenePanel::paintGL()
 
     if (m_camera.number == SCamera::c_followSelection)
     {
-        const int node = m_settings ? m_settings->GetSelectedNode() : -1;
+        const int node = SelectedObject();
         if (node >= 0)
-        {
-            MOXTBOUNDINGBOX_TAG box;
-            KIVUtils::BoundingBoxTransform(box, m_scene->GetObjectBoundingBox(node),
-                                           m_scene->GetObjectWorldMatrix(node));
-            ZoomBoundingBox(box);
-        }
+            ZoomBoundingBox(WorldBox(node));
     }
     else if (m_camera.number >= 0)
     {

@@ -79,8 +79,9 @@ public:
      *  switches to it (CameraNullified). */
     void SetCamera(const SCamera& camera);
     /** Which camera the view draws with: a scene camera index, SCamera::c_freeCamera or
-     *  SCamera::c_followSelection. No signal, no repaint. */
-    void SetCameraNumber(int number) { m_camera.number = number; }
+     *  SCamera::c_followSelection; a number naming none of these is ignored. No signal, no
+     *  repaint. */
+    void SetCameraNumber(int number);
     const SMouseData& GetMouseData() const { return m_mouse; }
     const std::vector<bool>& GetHidden() const { return m_hidden; }
 

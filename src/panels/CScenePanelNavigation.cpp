@@ -74,6 +74,15 @@ void CScenePanel::SetCamera(const SCamera& camera)
     NullifyCamera();
 }
 
+void CScenePanel::SetCameraNumber(int number)
+{
+    // The paint handler reads the scene camera of this number on every frame.
+    const int cameras = m_scene ? m_scene->NumberOfCameras() : 0;
+    if (number < SCamera::c_followSelection || number >= cameras)
+        return;
+    m_camera.number = number;
+}
+
 void CScenePanel::mousePressEvent(QMouseEvent* event)
 {
     const int x = Pixel(event->localPos().x());

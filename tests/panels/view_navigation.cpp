@@ -229,6 +229,12 @@ TEST_F(ViewNavigationTest, FollowingTheSelectionFramesItEveryFrameUntilADrag)
     KIVUtils::BoundingBoxTransform(box, m_scene->GetObjectBoundingBox(1), m_scene->GetObjectWorldMatrix(1));
     const MOXTVec3 centre = KIVUtils::BoundingBoxCentre(box);
 
+    // The scene has no cameras: a scene camera's number is refused rather than read past them.
+    m_view->SetCameraNumber(0);
+    m_view->SetCameraNumber(-3);
+    EXPECT_EQ(m_view->GetCamera().number, SCamera::c_freeCamera);
+    ASSERT_FALSE(Frame().isNull());
+
     m_view->SetCameraNumber(SCamera::c_followSelection);
     ASSERT_FALSE(Frame().isNull());
     ExpectVec(m_view->GetCamera().target, centre, 1e-4f, "framed");
