@@ -77,12 +77,13 @@ void KalmirController::OnAnimationTimeout()
                                                                   : m_pScene->GetAnimationInterval());
     const int64_t now = AnimationClock();
     // A clock set back while playing gives no step rather than one of many years.
-    const uint64_t elapsed = now > m_lastAnimationTick ? static_cast<uint64_t>(now - m_lastAnimationTick) : 0u;
+    const uint64_t elapsed =
+        now > m_lastAnimationTick ? static_cast<uint64_t>(now - m_lastAnimationTick) : 0u;
     const float step = static_cast<float>(elapsed) / 1000.0f * rate;
     m_lastAnimationTick = AnimationClock();
 
-    const SAnimationStep next = NextAnimationFrame(m_animationMode, m_pingPongDirection, m_pScene->GetCurrentFrame(),
-                                                   m_pScene->GetTotalFrames(), step);
+    const SAnimationStep next = NextAnimationFrame(
+        m_animationMode, m_pingPongDirection, m_pScene->GetCurrentFrame(), m_pScene->GetTotalFrames(), step);
     m_pingPongDirection = next.direction;
     emit CurrentFrameChanged(AnimationFrameNumber(next.frame));
     m_pScene->SetCurrentFrame(next.frame);

@@ -146,7 +146,8 @@ void KalmirController::OnChangeBackgroundColour()
     // The scene may have closed while the dialog ran.
     if (!chosen.isValid() || !m_pScene)
         return;
-    m_pScene->SetBackgroundColour(MOXTVec3(static_cast<float>(chosen.redF()), static_cast<float>(chosen.greenF()),
+    m_pScene->SetBackgroundColour(MOXTVec3(static_cast<float>(chosen.redF()),
+                                           static_cast<float>(chosen.greenF()),
                                            static_cast<float>(chosen.blueF())));
 }
 

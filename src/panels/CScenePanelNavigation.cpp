@@ -58,7 +58,8 @@ int CScenePanel::SelectedObject() const
 MOXTBOUNDINGBOX_TAG CScenePanel::WorldBox(int object) const
 {
     MOXTBOUNDINGBOX_TAG box;
-    KIVUtils::BoundingBoxTransform(box, m_scene->GetObjectBoundingBox(object), m_scene->GetObjectWorldMatrix(object));
+    KIVUtils::BoundingBoxTransform(box, m_scene->GetObjectBoundingBox(object),
+                                   m_scene->GetObjectWorldMatrix(object));
     return box;
 }
 
@@ -259,9 +260,10 @@ void CScenePanel::RotateScene(int dx, int dy)
     m_scene->TransformMouseMovementForRotation(dx, dy);
     const int selected = SelectedObject();
     const bool aboutSelection = m_settings && m_settings->GetRotateAroundSelected() && selected >= 0;
-    const MOXTVec3 pivot = aboutSelection ? KIVUtils::BoundingBoxCentre(WorldBox(selected)) : m_scene->GetSceneCentre();
-    scenecamera::Orbit(m_camera, static_cast<float>(dy) * c_orbitPerPixel, static_cast<float>(dx) * c_orbitPerPixel,
-                       pivot);
+    const MOXTVec3 pivot =
+        aboutSelection ? KIVUtils::BoundingBoxCentre(WorldBox(selected)) : m_scene->GetSceneCentre();
+    scenecamera::Orbit(m_camera, static_cast<float>(dy) * c_orbitPerPixel,
+                       static_cast<float>(dx) * c_orbitPerPixel, pivot);
 }
 
 void CScenePanel::RotateAboutCamera(int dx, int dy)

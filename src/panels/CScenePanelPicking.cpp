@@ -18,7 +18,8 @@ int CScenePanel::GetNodeSelected(const QMouseEvent* event)
 
 bool CScenePanel::IsMeshNodeHidden(int object) const
 {
-    return object >= 0 && static_cast<size_t>(object) < m_hidden.size() && m_hidden[static_cast<size_t>(object)];
+    return object >= 0 && static_cast<size_t>(object) < m_hidden.size() &&
+           m_hidden[static_cast<size_t>(object)];
 }
 
 void CScenePanel::SetMeshNodeHidden(int object)

@@ -87,12 +87,14 @@ void CScenePanel::SaveScreenshot()
         break;
     case EScreenshotResult::eNoFrame:
         QMessageBox::warning(nullptr, QStringLiteral("Screenshot Not Saved"),
-                             QStringLiteral("The view could not be read back, so nothing was saved as:\n\n") + name,
+                             QStringLiteral("The view could not be read back, so nothing was saved as:\n\n") +
+                                 name,
                              QMessageBox::Ok);
         break;
     case EScreenshotResult::eNotWritten:
         QMessageBox::warning(nullptr, QStringLiteral("Screenshot Not Saved"),
-                             QStringLiteral("The screenshot could not be written to:\n\n") + name, QMessageBox::Ok);
+                             QStringLiteral("The screenshot could not be written to:\n\n") + name,
+                             QMessageBox::Ok);
         break;
     }
 }

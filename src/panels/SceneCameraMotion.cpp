@@ -73,7 +73,8 @@ void Pan(SCamera& camera, int dx, int dy, float k)
         return;
     const MOXTVec3 right = Cross(forward, camera.up);
     const MOXTVec3 up = Cross(forward, right);
-    const MOXTVec3 delta = Add(Scale(right, static_cast<float>(dx) * k), Scale(up, static_cast<float>(dy) * k));
+    const MOXTVec3 delta =
+        Add(Scale(right, static_cast<float>(dx) * k), Scale(up, static_cast<float>(dy) * k));
     camera.position = Add(camera.position, delta);
     camera.target = Add(camera.target, delta);
 }

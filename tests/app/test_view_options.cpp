@@ -88,12 +88,24 @@ TEST_F(ViewOptionsTest, CullingChoicesExcludeEachOtherAndDisablingRedrawsTwice)
         std::vector<unsigned> updates;
     } cases[] = {
         {"front", nullptr, [](KalmirController& k) { k.OnCull_Front(); }, true, false, {8}},
-        {"back after front", [](KalmirController& k) { k.OnCull_Front(); },
-         [](KalmirController& k) { k.OnCull_Back(); }, false, true, {8}},
-        {"front after back", [](KalmirController& k) { k.OnCull_Back(); },
-         [](KalmirController& k) { k.OnCull_Front(); }, true, false, {8}},
-        {"disable after front", [](KalmirController& k) { k.OnCull_Front(); },
-         [](KalmirController& k) { k.OnCull_Disable(); }, false, false, {8, 8}},
+        {"back after front",
+         [](KalmirController& k) { k.OnCull_Front(); },
+         [](KalmirController& k) { k.OnCull_Back(); },
+         false,
+         true,
+         {8}},
+        {"front after back",
+         [](KalmirController& k) { k.OnCull_Back(); },
+         [](KalmirController& k) { k.OnCull_Front(); },
+         true,
+         false,
+         {8}},
+        {"disable after front",
+         [](KalmirController& k) { k.OnCull_Front(); },
+         [](KalmirController& k) { k.OnCull_Disable(); },
+         false,
+         false,
+         {8, 8}},
     };
     for (const auto& c : cases)
     {

@@ -88,7 +88,8 @@ protected:
             for (int x = 0; x < a.width(); ++x)
             {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) >
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                        std::abs(qBlue(p) - qBlue(q)) >
                     24)
                     ++n;
             }
@@ -247,7 +248,8 @@ TEST_F(WindowViewOptionsTest, KeysTheWindowReceivesReachTheView)
     c->keyPressEvent(&f11);
     EXPECT_TRUE(f11.isAccepted());
     EXPECT_EQ(title, QStringLiteral("Screenshot Saved"));
-    EXPECT_EQ(text, QStringLiteral("Screenshot saved as:\n\n") + folder + QStringLiteral("/screenshot0000.bmp"));
+    EXPECT_EQ(text,
+              QStringLiteral("Screenshot saved as:\n\n") + folder + QStringLiteral("/screenshot0000.bmp"));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/screenshot0000.bmp")));
 
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);

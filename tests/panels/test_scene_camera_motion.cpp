@@ -37,10 +37,10 @@ TEST(SceneCameraMotion, DollyStepsAreWholeUnitsOfTheSquaredSensitivity)
         float sensitivity;
         int step;
     } cases[] = {
-        {1, 1.0f, 0},  // a notch at the default sensitivity does not move
-        {2, 2.0f, 4},  // a notch at 2.0: 2 × 4 / 2
-        {1, 1.5f, 1},  // a notch at 1.5: 1.125, fraction dropped
-        {-1, 1.5f, -1}, {1, 1.0f, 0}, {5, 1.0f, 2}, // zoom mode: 5 pixels, 2 units
+        {1, 1.0f, 0},                                // a notch at the default sensitivity does not move
+        {2, 2.0f, 4},                                // a notch at 2.0: 2 × 4 / 2
+        {1, 1.5f, 1},                                // a notch at 1.5: 1.125, fraction dropped
+        {-1, 1.5f, -1}, {1, 1.0f, 0},  {5, 1.0f, 2}, // zoom mode: 5 pixels, 2 units
         {-5, 1.0f, -2}, {0, 10.0f, 0}, {10, 10.0f, 500},
     };
     for (const auto& c : cases)

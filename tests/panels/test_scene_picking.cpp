@@ -64,12 +64,13 @@ TEST(ScenePicking, TheCentreOfTheChamferBoxHitsItAndEmptySpaceMisses)
     SOpenScene s("__chamferboxt.kiv");
     ASSERT_EQ(s.scene->NumberOfObjects(), 1);
     const MOXTVec3 centre = s.scene->GetSceneCentre();
-    for (const MOXTVec3& eye : {MOXTVec3(centre.x, centre.y, centre.z + 300.0f),
-                                MOXTVec3(centre.x, centre.y, centre.z - 300.0f),
-                                MOXTVec3(centre.x + 300.0f, centre.y + 100.0f, centre.z)})
+    for (const MOXTVec3& eye :
+         {MOXTVec3(centre.x, centre.y, centre.z + 300.0f), MOXTVec3(centre.x, centre.y, centre.z - 300.0f),
+          MOXTVec3(centre.x + 300.0f, centre.y + 100.0f, centre.z)})
     {
         const SCamera cam = Camera(eye, centre);
-        SCOPED_TRACE("eye " + std::to_string(eye.x) + " " + std::to_string(eye.y) + " " + std::to_string(eye.z));
+        SCOPED_TRACE("eye " + std::to_string(eye.x) + " " + std::to_string(eye.y) + " " +
+                     std::to_string(eye.z));
         EXPECT_EQ(PickSceneObject(*s.scene, cam, c_size / 2, c_size / 2, c_size, c_size), 0);
         EXPECT_EQ(PickSceneObject(*s.scene, cam, 2, 2, c_size, c_size), -1);
         EXPECT_EQ(PickSceneObject(*s.scene, cam, c_size - 3, c_size / 2, c_size, c_size), -1);
@@ -104,11 +105,11 @@ TEST(ScenePicking, HitsCloserThanTheNearPlaneAreIgnored)
 {
     SOpenScene s(1, nullptr);
     const MOXTVec3 inside(0.25f, 0.25f, 0.0f);
-    EXPECT_EQ(PickSceneObject(*s.scene, Camera(MOXTVec3(0.25f, 0.25f, 3.0f), inside, 2.0f), c_size / 2, c_size / 2,
-                              c_size, c_size),
+    EXPECT_EQ(PickSceneObject(*s.scene, Camera(MOXTVec3(0.25f, 0.25f, 3.0f), inside, 2.0f), c_size / 2,
+                              c_size / 2, c_size, c_size),
               0);
-    EXPECT_EQ(PickSceneObject(*s.scene, Camera(MOXTVec3(0.25f, 0.25f, 3.0f), inside, 4.0f), c_size / 2, c_size / 2,
-                              c_size, c_size),
+    EXPECT_EQ(PickSceneObject(*s.scene, Camera(MOXTVec3(0.25f, 0.25f, 3.0f), inside, 4.0f), c_size / 2,
+                              c_size / 2, c_size, c_size),
               -1);
 }
 
@@ -131,11 +132,13 @@ TEST(ScenePicking, TheNearestObjectWinsAndTheLowerIndexOfEqualOnes)
     // The small triangle moved 5 units toward the camera, then 5 units away from it.
     for (float z : {5.0f, -5.0f})
     {
-        SOpenScene raised(2, [z](SKIVScene& k) {
-            float* key = k.nodes[0].positions;
-            ASSERT_NE(key, nullptr);
-            key[2] = z;
-        });
+        SOpenScene raised(2,
+                          [z](SKIVScene& k)
+                          {
+                              float* key = k.nodes[0].positions;
+                              ASSERT_NE(key, nullptr);
+                              key[2] = z;
+                          });
         const SCamera cam = Camera(MOXTVec3(0.2f, 0.2f, 20.0f), MOXTVec3(0.2f, 0.2f, 0.0f));
         EXPECT_EQ(PickSceneObject(*raised.scene, cam, c_size / 2, c_size / 2, c_size, c_size), z > 0 ? 0 : 1)
             << "small triangle at z " << z;
@@ -148,7 +151,8 @@ TEST(ScenePicking, APixelOffCentreFollowsTheFieldOfView)
     // triangle 10 units away is hit 100 pixels above the centre only where it reaches that far.
     SOpenScene s(1, nullptr);
     const float reach = 10.0f * std::tan(0.4f); // about 4.23
-    const SCamera cam = Camera(MOXTVec3(0.1f, 0.1f - reach * 0.5f, 10.0f), MOXTVec3(0.1f, 0.1f - reach * 0.5f, 0.0f));
+    const SCamera cam =
+        Camera(MOXTVec3(0.1f, 0.1f - reach * 0.5f, 10.0f), MOXTVec3(0.1f, 0.1f - reach * 0.5f, 0.0f));
     // The centre of the view lies below the triangle (y < 0): no hit.
     EXPECT_EQ(PickSceneObject(*s.scene, cam, c_size / 2, c_size / 2, c_size, c_size), -1);
     // Half way up the view: y = 0.1, inside.

@@ -56,9 +56,8 @@ TEST_F(ViewNavigationTest, OnlyTheSideOfAQuadThatIsDrawnCanBePicked)
     m_host.nav->cullBack = true;
     const SCamera start = m_view->GetCamera();
     SCamera opposite = start;
-    opposite.position =
-        MOXTVec3(2 * start.target.x - start.position.x, 2 * start.target.y - start.position.y,
-                 2 * start.target.z - start.position.z);
+    opposite.position = MOXTVec3(2 * start.target.x - start.position.x, 2 * start.target.y - start.position.y,
+                                 2 * start.target.z - start.position.z);
 
     // Seen from each side in turn: the side that back-face culling leaves on screen is the
     // side a click selects.
@@ -86,7 +85,8 @@ TEST_F(ViewNavigationTest, TheWheelDolliesByTheSquaredSensitivityInWholeUnits)
         double sensitivity;
         int delta;
         float units; // toward the target
-    } cases[] = {{1.0, 120, 0.0f}, {2.0, 120, 4.0f}, {1.5, 120, 1.0f}, {2.0, -120, -4.0f}, {3.0, -120, -13.0f}};
+    } cases[] = {
+        {1.0, 120, 0.0f}, {2.0, 120, 4.0f}, {1.5, 120, 1.0f}, {2.0, -120, -4.0f}, {3.0, -120, -13.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE("sensitivity " + std::to_string(c.sensitivity) + ", delta " + std::to_string(c.delta));
@@ -98,7 +98,8 @@ TEST_F(ViewNavigationTest, TheWheelDolliesByTheSquaredSensitivityInWholeUnits)
         ExpectVec(after.position, Towards(before.position, before.target, c.units), 1e-3f, "position");
         const MOXTVec3 moved = Towards(before.position, before.target, c.units);
         ExpectVec(after.target,
-                  MOXTVec3(before.target.x + moved.x - before.position.x, before.target.y + moved.y - before.position.y,
+                  MOXTVec3(before.target.x + moved.x - before.position.x,
+                           before.target.y + moved.y - before.position.y,
                            before.target.z + moved.z - before.position.z),
                   1e-3f, "target");
         EXPECT_EQ(after.number, SCamera::c_freeCamera);
@@ -200,7 +201,8 @@ TEST_F(ViewNavigationTest, AZoomDragMovesOneUnitPerTwoPixelsOfOneEvent)
     ExpectVec(m_view->GetCamera().position, before.position, 1e-4f, "after 1 pixel");
     Move(Centre() - QPoint(0, 6), Qt::LeftButton); // 5 more pixels up: 2 units in
     Release(Qt::LeftButton, Centre() - QPoint(0, 6));
-    ExpectVec(m_view->GetCamera().position, Towards(before.position, before.target, 2.0f), 1e-3f, "after 5 pixels");
+    ExpectVec(m_view->GetCamera().position, Towards(before.position, before.target, 2.0f), 1e-3f,
+              "after 5 pixels");
     EXPECT_TRUE(m_host.selections.empty());
 }
 
@@ -300,7 +302,8 @@ TEST_F(ViewNavigationTest, CentringAndFramingTheSelectionAimAtItsCentre)
     const SCamera framed = m_view->GetCamera();
     ExpectVec(framed.target, centre, 1e-4f, "framed");
     const float radius = KIVUtils::BoundingBoxRadius(box);
-    EXPECT_NEAR(Distance(framed.position, framed.target), radius / std::sin(framed.effectiveFov / 1.8f), 1e-2f);
+    EXPECT_NEAR(Distance(framed.position, framed.target), radius / std::sin(framed.effectiveFov / 1.8f),
+                1e-2f);
 
     // Without a selection framing takes the whole scene.
     m_host.nav->selectedNode = -1;

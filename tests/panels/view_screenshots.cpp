@@ -49,7 +49,8 @@ double MeanDifference(const QImage& a, const QImage& b)
         {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
 }
@@ -86,8 +87,11 @@ TEST_F(ViewScreenshotTest, F11WritesTheFirstFreeNumberAndShowsWhatTheScreenShows
     // What the X server shows of the view, drawn with the same camera.
     m_view->update();
     QTest::qWait(200);
-    const QImage screen =
-        m_view->windowHandle()->screen()->grabWindow(m_view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = m_view->windowHandle()
+                              ->screen()
+                              ->grabWindow(m_view->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
     {
         screen.save(QString::fromLocal8Bit(keep));
@@ -131,7 +135,8 @@ TEST_F(ViewScreenshotTest, AViewThatCannotDrawSavesNothingAndSaysSo)
     ASSERT_TRUE(box.seen);
     EXPECT_EQ(box.title, QStringLiteral("Screenshot Not Saved"));
     const QString name = QString::fromStdString(m_dir.Path()) + QStringLiteral("/screenshot0000.bmp");
-    EXPECT_EQ(box.text, QStringLiteral("The view could not be read back, so nothing was saved as:\n\n") + name);
+    EXPECT_EQ(box.text,
+              QStringLiteral("The view could not be read back, so nothing was saved as:\n\n") + name);
     EXPECT_FALSE(QFileInfo::exists(name));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_dir.File("direct.png"))));
 }

@@ -112,15 +112,16 @@ void ViewFixture::Move(QPoint to, Qt::MouseButtons held)
 
 void ViewFixture::Release(Qt::MouseButton button, QPoint at)
 {
-    QMouseEvent e(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(m_view.get(), &e);
 }
 
 void ViewFixture::Wheel(int angleDelta)
 {
     const QPointF at(Centre());
-    QWheelEvent e(at, m_view->mapToGlobal(Centre()), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, m_view->mapToGlobal(Centre()), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view.get(), &e);
 }
 
