@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -353,5 +354,54 @@ TEST_F(ViewFlyModeTest, TheFlyModeGrabsTheMouseAndLooksAboutTheCamerasOwnPositio
     }
     EXPECT_GT(std::fabs(heights[0]), 1.0f);
     EXPECT_NEAR(heights[0], -heights[1], 1e-2f);
+}
+} // namespace
+
+namespace
+{
+using ViewPickingTest = ViewFixture;
+
+// Over a grid of pixels, a click picks the triangle exactly where the frame shows it (away
+// from its outline), in a right-handed scene and in the coordinate system that mirrors x.
+TEST_F(ViewPickingTest, ClicksPickWhatTheFrameShows)
+{
+    for (const char* options : {"cS=2\n", "cS=1\n"})
+    {
+        SCOPED_TRACE(options);
+        // Seen from its front (+z) and a little from the side, so the view is not symmetric
+        // about its centre: a mirrored pick would miss.
+        ASSERT_TRUE(ShowTriangles(1, nullptr, options));
+        SCamera camera = m_view->GetCamera();
+        const float distance = std::fabs(camera.position.z - camera.target.z);
+        camera.position =
+            MOXTVec3(camera.target.x + 0.4f * distance, camera.target.y, camera.target.z + distance);
+        m_view->SetCamera(camera);
+        const QImage frame = Frame();
+        ASSERT_FALSE(frame.isNull());
+        int shown = 0, checked = 0, wrong = 0;
+        for (int y = 6; y < c_height - 6; y += 7)
+            for (int x = 6; x < c_width - 6; x += 7)
+            {
+                // Pixels on the outline could go either way.
+                const bool here = !IsBackground(frame.pixel(x, y));
+                bool uniform = true;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        uniform = uniform && !IsBackground(frame.pixel(x + dx, y + dy)) == here;
+                if (!uniform)
+                    continue;
+                ++checked;
+                shown += here;
+                QMouseEvent click(QEvent::MouseButtonPress, QPointF(x, y), m_view->mapToGlobal(QPoint(x, y)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                const int picked = m_view->GetNodeSelected(&click);
+                wrong += (picked == 0) != here;
+            }
+        EXPECT_GT(shown, 50);
+        EXPECT_GT(checked - shown, 50);
+        EXPECT_EQ(wrong, 0) << "of " << checked;
+        m_view.reset();
+        m_scene.reset();
+    }
 }
 } // namespace

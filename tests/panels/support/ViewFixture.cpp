@@ -45,12 +45,13 @@ bool ViewFixture::Show(const std::string& builtIn)
     return ShowView();
 }
 
-bool ViewFixture::ShowTriangles(uint32_t meshNodes, const std::function<void(SKIVScene&)>& edit)
+bool ViewFixture::ShowTriangles(uint32_t meshNodes, const std::function<void(SKIVScene&)>& edit,
+                                const char* options)
 {
     scenefixture::SceneRecord record(meshNodes, 1, 0, 0, 0);
     if (edit)
         edit(record.scene);
-    EXPECT_TRUE(record.Write(m_dir.File("triangles.kiv")));
+    EXPECT_TRUE(record.Write(m_dir.File("triangles.kiv"), options));
     m_scene = std::make_unique<CScene>(m_dir.File("triangles.kiv"));
     return ShowView();
 }

@@ -57,7 +57,8 @@ protected:
 
     /** Opens the scene and shows its view; false (with a failure) when the view cannot draw. */
     bool Show(const std::string& builtIn);
-    bool ShowTriangles(uint32_t meshNodes, const std::function<void(SKIVScene&)>& edit = nullptr);
+    bool ShowTriangles(uint32_t meshNodes, const std::function<void(SKIVScene&)>& edit = nullptr,
+                       const char* options = "cS=2\n");
 
     /** The view's next frame read back; a null image when it cannot be saved. */
     QImage Frame();
