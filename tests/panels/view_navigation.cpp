@@ -44,6 +44,18 @@ TEST_F(ViewNavigationTest, ClickingTheCentreOfTheBoxSelectsItAndEmptySpaceDesele
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(m_host.selections, (std::vector<int>{-1, -1}));
 
+    // The mouse state the effects read follows the buttons and the cursor.
+    Press(Qt::RightButton, QPoint(10, 20));
+    Move(QPoint(30, 40), Qt::RightButton);
+    EXPECT_TRUE(m_view->GetMouseData().rightDown);
+    EXPECT_GT(m_view->GetMouseData().rightDownTime, 0u);
+    EXPECT_EQ(m_view->GetMouseData().x, 30);
+    EXPECT_EQ(m_view->GetMouseData().y, 40);
+    Release(Qt::RightButton, QPoint(30, 40));
+    EXPECT_FALSE(m_view->GetMouseData().rightDown);
+    EXPECT_EQ(m_view->GetMouseData().rightDownTime, 0u);
+    EXPECT_EQ(m_host.selections, (std::vector<int>{-1, -1})) << "the right button picks nothing";
+
     // Rotate mode: a click without motion selects on the release only.
     m_host.nav->mouseMode = eMouseRotate;
     m_host.selections.clear();
