@@ -96,12 +96,19 @@ struct PassParams
     uint8_t EarlyPassB;
 };
 
-/// Per-thread scratch of the statistics and optimise threads.
+/// Per-thread scratch of the statistics and optimise threads. Besides the
+/// window and the island outputs it holds the working space of the island
+/// analysis and of the residual statistics, so that no block allocates.
 struct StatsScratch
 {
     uint8_t WindowPixels[AMTC_MAX_WINDOW_PIXELS][4]; ///< WindowHeight rows of WindowWidth pixels
     uint8_t IslandIds[AMTC_MAX_WINDOW_PIXELS];
     uint8_t IslandOrder[AMTC_MAX_WINDOW_PIXELS];
+    uint8_t HSmooth[AMTC_MAX_WINDOW_PIXELS];
+    uint8_t VSmooth[AMTC_MAX_WINDOW_PIXELS];
+    uint16_t IslandStack[AMTC_MAX_WINDOW_PIXELS];
+    float Residuals[AMTC_MAX_WINDOW_PIXELS][4]; ///< interior residuals of phase 1
+    uint8_t ResidualTransparent[AMTC_MAX_WINDOW_PIXELS];
 };
 
 /// One pointer per block row; rows past BlocksHigh are null.
