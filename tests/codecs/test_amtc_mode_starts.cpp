@@ -198,6 +198,8 @@ TEST(AmtcModeStarts, PaletteStarts)
     // the swapped order, an odd one the given order; either way the swapped
     // copy follows.
     PaletteWindow halves([](int x, int) { return x >= 4; });
+    for (RepPair& p : halves.region->Modes[0].RepPairs)
+        p.HEVariation = 0xDEAD;
     struct Case
     {
         uint32_t row, column;
@@ -214,7 +216,12 @@ TEST(AmtcModeStarts, PaletteStarts)
         EXPECT_EQ(std::memcmp(m.RepPairs[0].ColourB, even ? e0 : e1, 4), 0) << c.row << "," << c.column;
         EXPECT_EQ(colourA(m.RepPairs[1]), colourB(m.RepPairs[0]));
         EXPECT_EQ(colourB(m.RepPairs[1]), colourA(m.RepPairs[0]));
-        EXPECT_EQ(m.RepPairs[1].Error, AMTC_UNMEASURED_ERROR);
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(m.RepPairs[k].Error, AMTC_UNMEASURED_ERROR);
+            EXPECT_EQ(m.RepPairs[k].OwnError, AMTC_UNMEASURED_ERROR);
+            EXPECT_EQ(m.RepPairs[k].HEVariation, 0u); // set, not left as found
+        }
     }
 }
 

@@ -284,3 +284,13 @@ TEST(AmtcPaletteDeathTest, OtherWindowSizesEndWithFailure)
     EXPECT_EXIT(GeneratePaletteEntries(axis, &w.scratch, mask.data(), 153, 4, 0, &palette),
                 ::testing::ExitedWithCode(1), "GeneratePaletteEntries");
 }
+
+TEST(AmtcPickRepsDeathTest, MorePixelsThanAWindowHoldsEndWithFailure)
+{
+    Window w;
+    std::vector<float> weights(AMTC_MAX_WINDOW_PIXELS + 1, 1.0f);
+    Rgba a, b;
+    EXPECT_EXIT(PickRepsByProjectingPixelsOntoAxis(&w.params, 0, 0, 0, &w.scratch, weights.data(),
+                                                   AMTC_MAX_WINDOW_PIXELS + 1, &w.box, a.data(), b.data()),
+                ::testing::ExitedWithCode(1), "PickRepsByProjectingPixelsOntoAxis");
+}
