@@ -2,6 +2,9 @@
 
 #include "engine/IEngineHost.h"
 
+#include "engine/RenderPassLoader.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CContainerTreePanel;
 class CKalmirData;
@@ -22,7 +26,9 @@ class MOXPreferences;
 class QAction;
 class QKeyEvent;
 class QMainWindow;
+class QMenu;
 class QTimer;
+class QTreeWidgetItem;
 class RecentFiles;
 class TextureViewerDialog;
 
@@ -57,7 +63,7 @@ public:
     /** The open scene, or null. */
     CScene* GetScene() const override { return m_pScene; }
     /** The scene view, or null while no scene is open. */
-    CScenePanel* GetMainScenePanel() const { return m_pScenePanel; }
+    CScenePanel* GetMainScenePanel() const override { return m_pScenePanel; }
     void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
     CShaderEditor* GetShaderEditor() const { return m_pShaderEditor; }
     void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
@@ -115,7 +121,7 @@ public:
     /** The program's exit status of a screenshot run: 0 written, 1 not (yet) written. */
     int ScreenshotExitStatus() const { return m_screenshotWritten ? 0 : 1; }
     /** Opens a file in the shader editor and brings it forward; false after a message box. */
-    bool OpenInEditor(const QString& path);
+    bool OpenInEditor(const QString& path) override;
 
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */
@@ -130,7 +136,35 @@ public:
     /** Refreshes the trees, the texture viewers and the view after a change, by code. */
     void HandleUpdate(unsigned code) override;
     /** Sets the selected node (-1 none) and says whether one is selected. */
-    void SelectNode(int node);
+    void SelectNode(int node) override;
+    /** The KIV explorer highlights the items that refer to the objects. */
+    void HighlightContainerObjects(const QList<KIVObject>& objects) override;
+    /** The scene explorer highlights the items that refer to the objects. */
+    void HighlightSceneNodes(const QList<KIVObject>& objects) override;
+    /** The scene view's texture manager; empty (and a log message) without a scene view. */
+    std::shared_ptr<CTextureManager> GetTextureManager() override;
+
+    // Context menus of the explorer trees (run modally at the cursor; nothing without a scene).
+    void nodeContextMenu() override;
+    void objectContextMenu() override;
+    void materialContextMenu() override;
+    void meshNodeContextMenu() override;
+    void jexContextMenu(QTreeWidgetItem* item) override;
+    void activePPContextMenu() override;
+    void textureContextMenu(QTreeWidgetItem* item) override;
+    /** Adds "Show references" for tree, also connected to the main window's slot (a SLOT()
+     *  signature). */
+    void RightClickMenuReferencable(QMenu& menu, QObject* tree, const char* slot);
+    /** The mesh node's menu: references, material choice, data viewer, framing, hiding. */
+    void RightClickMenuMeshNode(QMenu& menu);
+    /** The effect-file row's menu: the file's effects to choose from, "Add User Semantic". */
+    void RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item);
+    /** "None" and the post-processes the effects declare, one submenu per file. */
+    void RightClickMenuSelectPostProcess(QMenu& menu);
+    /** The texture row's menu: the texture viewer and the texture tool. */
+    void RightClickMenuTexture(QMenu& menu, QTreeWidgetItem* item);
+    /** The post-process list the last post-process menu was built from. */
+    const std::vector<SEffectNameInfo>& GetPostProcessList() const { return m_postProcesses; }
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
     void UpdateHelperObjects();
     /** The application's wait cursor; calls stack. */
@@ -202,7 +236,7 @@ public slots:
     void OnOpenSemanticInfoDialog();
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
-    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
+    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false) override;
 
 private slots:
     void OnScenePanelInitialized();
@@ -220,6 +254,8 @@ private slots:
 
 protected:
     // Building blocks of HandleUpdate, in the order it calls them.
+    /** Runs menu modally at the cursor (a test may answer it). */
+    virtual void RunMenu(QMenu& menu);
     /** Rebuilds one category (a tree item kind) of both explorer trees. */
     virtual void HandleUpdateTrees(int category);
     /** Refreshes every open texture viewer, in the order of their file names. */
@@ -269,4 +305,5 @@ private:
     std::unique_ptr<COutputController> m_output;
     std::shared_ptr<CKalmirData> m_data;
     std::map<QString, TextureViewerDialog*> m_textureViewers;
+    std::vector<SEffectNameInfo> m_postProcesses;
 };

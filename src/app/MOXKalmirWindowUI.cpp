@@ -4,6 +4,8 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "gui_common/RecentFiles.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "panels/CTaskList.h"
 
 #include <QAction>
@@ -139,15 +141,19 @@ void MOXKalmirWindow::CreateUI()
                                     Qt::BottomDockWidgetArea);
     controller->SetTaskList(m_taskList);
 
-    // The compiler log dock and the two explorer trees come with their own stages;
-    // until then the docks hold empty widgets, so the saved layout is complete.
+    // The compiler log dock comes with its own stage; until then the dock holds an empty
+    // widget, so the saved layout is complete.
     m_logDock = new QDockWidget(QStringLiteral("Compiler Log"), this);
     m_logDock->setObjectName(QStringLiteral("CompilerLogDockWidget"));
     m_logDock->setWidget(StandIn(QStringLiteral("CompilerLog")));
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
 
-    QWidget* kivExplorer = StandIn(QStringLiteral("KIVExplorer"), QSize(240, 300));
-    QWidget* sceneExplorer = StandIn(QStringLiteral("SceneExplorer"), QSize(240, 300));
+    auto* kivExplorer = new CContainerTreePanel();
+    kivExplorer->setObjectName(QStringLiteral("KIVExplorer"));
+    auto* sceneExplorer = new CSceneTreePanel();
+    sceneExplorer->setObjectName(QStringLiteral("SceneExplorer"));
+    controller->SetContainerTreePanel(kivExplorer);
+    controller->SetSceneTreePanel(sceneExplorer);
     const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
     m_sceneExplorerDock = MakeDockWidget(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSceneExplorer),
                                          sceneExplorer, sides, Qt::LeftDockWidgetArea);
