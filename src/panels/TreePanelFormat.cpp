@@ -2,6 +2,7 @@
 
 #include "engine/TreeItemKinds.h"
 
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -22,7 +23,18 @@ QString MakeQString(const MOXTVec4& v)
 
 QIcon PlaceholderIcon()
 {
-    return QIcon(QStringLiteral(":/MOXKalmir/Icons/NO_ICON_16.png"));
+    // A picture of nothing: the row keeps the room of an icon, so its text lines up with the
+    // rows that have one. (The program's own resources put a picture at the placeholder's
+    // resource path, which the rows must not show.)
+    // Made once and never destroyed: a pixmap must not outlive the application object, which
+    // static destructors would make it do.
+    static const QIcon* icon = []
+    {
+        QPixmap nothing(16, 16);
+        nothing.fill(Qt::transparent);
+        return new QIcon(nothing);
+    }();
+    return *icon;
 }
 
 QIcon UniformIconLookup(const SGenericUniformDesc& desc)
