@@ -33,6 +33,12 @@ bool IsCategoryRow(const QTreeWidgetItem* row, TreePanel::ETreeItem kind)
     return row->type() == kind && !row->data(0, CSceneTreePanel::c_nodeRowRole).toBool();
 }
 
+// The rows lookups find: mesh rows and the hierarchy rows of parent nodes.
+bool IsNodeRow(const QTreeWidgetItem* row)
+{
+    return row->type() == TreePanel::eMesh || row->data(0, CSceneTreePanel::c_nodeRowRole).toBool();
+}
+
 QString Utf8(const std::string& text)
 {
     return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
@@ -87,13 +93,34 @@ void CSceneTreePanel::MarkAll()
 
 void CSceneTreePanel::ClearAll()
 {
+    m_rowIndex.clear();
+    m_indexValid = false;
     clear();
     MarkAll();
 }
 
 QTreeWidgetItem* CSceneTreePanel::GetItem(int number, TreePanel::ETreeItem kind) const
 {
+    // A refresh looks every node up, which a walk of the whole tree would make quadratic.
+    if (m_indexValid && kind == TreePanel::eMesh)
+    {
+        const auto found = m_rowIndex.find(RowKey(kind, number));
+        return found == m_rowIndex.end() ? nullptr : found->second;
+    }
     return FindItem(kind, number);
+}
+
+void CSceneTreePanel::IndexRows()
+{
+    m_rowIndex.clear();
+    ForEachItem([this](QTreeWidgetItem* row) { NoteRow(row); });
+    m_indexValid = true;
+}
+
+void CSceneTreePanel::NoteRow(QTreeWidgetItem* row)
+{
+    if (IsNodeRow(row))
+        m_rowIndex.emplace(RowKey(row->type(), ItemNumber(row)), row);
 }
 
 void CSceneTreePanel::OnUpdate(TreePanel::ETreeItem eItem)
@@ -148,6 +175,7 @@ void CSceneTreePanel::OnUpdate()
     }
     // Every refresh rebuilds every category: the marks are never cleared, so a change that
     // arrives without its own update code still shows.
+    IndexRows();
     if (m_updateObjects)
         UpdateObjects();
     if (m_updateLights)
@@ -159,6 +187,8 @@ void CSceneTreePanel::OnUpdate()
     if (m_updatePostProcess)
         UpdatePostProcess();
     SetSelected();
+    m_indexValid = false;
+    m_rowIndex.clear();
 }
 
 void CSceneTreePanel::UpdateObjects()
@@ -174,6 +204,7 @@ void CSceneTreePanel::UpdateObjects()
             row = MakeRow(TreePanel::eMesh, Utf8(scene->GetNodeName(i)), i, objectIcon);
             row->addChild(MakeRow(TreePanel::eMesh, QStringLiteral("Mesh %1").arg(i), i, objectIcon));
             ParentItem(topLevelItem(0), i)->addChild(row);
+            NoteRow(row);
         }
         row->setText(0, Utf8(scene->GetNodeName(i)));
         row->setData(0, Qt::UserRole, i);
@@ -199,19 +230,13 @@ QTreeWidgetItem* CSceneTreePanel::ParentItem(QTreeWidgetItem* sceneItem, int nod
         kind = TreePanel::eLight, icon = c_lightIcon;
     else if (parent < cameras)
         kind = TreePanel::eCamera, icon = c_cameraIcon;
-    QTreeWidgetItem* found = nullptr;
-    ForEachItem(
-        [&](QTreeWidgetItem* row)
-        {
-            if (!found && row->type() == kind && ItemNumber(row) == parent &&
-                (kind == TreePanel::eMesh || row->data(0, CSceneTreePanel::c_nodeRowRole).toBool()))
-                found = row;
-        });
-    if (found)
-        return found;
+    const auto found = m_rowIndex.find(RowKey(kind, parent));
+    if (found != m_rowIndex.end())
+        return found->second;
     QTreeWidgetItem* row = MakeRow(kind, Utf8(scene->GetNodeName(parent)), parent, QIcon(icon));
     row->setData(0, c_nodeRowRole, true);
     ParentItem(sceneItem, parent)->addChild(row);
+    NoteRow(row);
     row->setExpanded(true);
     return row;
 }

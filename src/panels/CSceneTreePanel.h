@@ -2,8 +2,10 @@
 
 #include "panels/CTreePanel.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class CScene;
 class IEngineSettings;
@@ -67,10 +69,18 @@ private:
     void UpdatePostProcess();
     void SetSelected();
     void MarkAll();
+    /** Indexes the rows a refresh looks up (mesh rows and hierarchy rows) by kind and
+     *  number, first row in tree order first; valid until the refresh ends. */
+    void IndexRows();
+    /** Adds a new row to the index when it is one that lookups find. */
+    void NoteRow(QTreeWidgetItem* row);
+    static int64_t RowKey(int kind, int number) { return (int64_t(kind) << 32) | uint32_t(number); }
 
     bool m_updateObjects = true;
     bool m_updateLights = true;
     bool m_updateCameras = true;
     bool m_updateMaterials = true;
     bool m_updatePostProcess = true;
+    std::unordered_map<int64_t, QTreeWidgetItem*> m_rowIndex;
+    bool m_indexValid = false;
 };
