@@ -156,6 +156,11 @@ TEST_F(WindowExplorersTest, TheMaterialShowsItsEffectWithUniformValues)
     ASSERT_GE(sceneItem->childCount(), 1);
     EXPECT_EQ(Texts(sceneItem->child(0)), (std::vector<std::string>{"Mesh 0", "Glaze"}));
     EXPECT_EQ(m_sceneTree->topLevelItem(1)->text(0), QStringLiteral("Post Processing (None)"));
+
+    // Closing the scene empties both trees.
+    ASSERT_TRUE(KalmirController::GetController()->CloseCurrentKiv());
+    EXPECT_EQ(m_kiv->topLevelItemCount(), 0);
+    EXPECT_EQ(m_sceneTree->topLevelItemCount(), 0);
 }
 
 TEST_F(WindowExplorersTest, ReferencesAreHighlightedInTheOtherTree)

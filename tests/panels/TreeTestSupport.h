@@ -84,6 +84,13 @@ public:
         calls.push_back("OpenInEditor(" + path.toStdString() + ")");
         return openInEditorResult;
     }
+    void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
+                                const SGenericUniformDesc& description, const void* values) override
+    {
+        calls.push_back("OpenEditSemanticDialog(" + std::to_string(material) + ", " + std::to_string(semantic) +
+                        ", " + name.toStdString() + ", kind " + std::to_string(description.kind) + ", " +
+                        std::to_string(*static_cast<const float*>(values)) + ")");
+    }
     void DeleteMaterial(unsigned material) override
     {
         calls.push_back("DeleteMaterial(" + std::to_string(material) + ")");

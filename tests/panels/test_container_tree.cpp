@@ -441,6 +441,66 @@ TEST_F(ContainerTreeTest, DeleteActsOnMaterialsOnlyAndArrowsDoNotMove)
     EXPECT_EQ(tree->currentItem(), Material(1));
 }
 
+TEST_F(ContainerTreeTest, UniformRowsOpenAndDeleteOnlyStoredUserSemantics)
+{
+    Open();
+    scene->SetMaterialToUseEffectFile(1, dir.File("shiny.jex"), "Gloss");
+    tree->OnUpdate(eMaterial);
+    // Without a renderer no uniform is described: rows as the renderer would list them.
+    QTreeWidgetItem* effect = Material(1)->child(0);
+    auto addUniform = [&](const char* name, unsigned semantic)
+    {
+        auto* row = new QTreeWidgetItem(QStringList{QString::fromLatin1(name)}, eUniformData);
+        row->setData(0, Qt::UserRole, semantic);
+        effect->addChild(row);
+        return row;
+    };
+    SGenericUniform value{};
+    value.desc = {SGenericUniformDesc::eScalar, SGenericUniformDesc::eFloat, 1, 1};
+    value.values[0].f = 0.5f;
+    scene->SetClientData(1, 80, value);
+    QTreeWidgetItem* stored = addUniform("Wobble", 80);
+    DoubleClick(stored);
+    EXPECT_EQ(host.calls, Texts{"OpenEditSemanticDialog(1, 80, Wobble, kind 0, 0.500000)"});
+    EXPECT_EQ(effect->childCount(), 0) << "the materials were rebuilt after the dialog";
+
+    host.calls.clear();
+    QTreeWidgetItem* plain = addUniform("World", 3);
+    DoubleClick(plain);
+    tree->setCurrentItem(plain);
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(host.calls.empty()) << "a uniform without a stored value opens and deletes nothing";
+
+    stored = addUniform("Wobble", 80);
+    tree->setCurrentItem(stored);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(host.calls, Texts{"DeleteUserSemantic(80, 1)"});
+}
+
+TEST_F(ContainerTreeTest, TheMouseEnteringRebuildsTheMaterials)
+{
+    Open();
+    QTreeWidgetItem* opacity = Material(0)->child(1);
+    scene->SetMaterialOpacity(0, 0.5f);
+    tree->OnUpdate(eLight);
+    EXPECT_EQ(opacity->text(0), QStringLiteral("Opacity = 1"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(tree.get(), &enter);
+    EXPECT_EQ(opacity->text(0), QStringLiteral("Opacity = 0.5"));
+}
+
+TEST_F(ContainerTreeTest, TheTreeDumpNamesKindsAndDepths)
+{
+    Open();
+    const std::vector<std::string> lines = DumpTree(tree.get());
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "|[eCategory] Lights");
+    EXPECT_EQ(lines[1], "-|[eLight] Light 0");
+    EXPECT_EQ(lines[2], "--|[eLightData] Colour = (1, 1, 1)");
+    EXPECT_EQ(lines.size(), treetest::AllItems(*tree).size());
+    EXPECT_EQ(lines.back(), "|[eCategory] Dependency Chain");
+}
+
 TEST_F(ContainerTreeTest, CrossHighlightingMatchesNodesAndObjects)
 {
     Open();
