@@ -8,6 +8,8 @@
 #include "panels/CContainerTreePanel.h"
 #include "panels/CSceneTreePanel.h"
 #include "panels/CTaskList.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,22 +46,6 @@ QHBoxLayout* Group(int spacing = 0)
     return group;
 }
 
-// Stand-in for a panel of a later stage: an empty widget under the name the
-// layout and the tests know it by, asking for the room the panel will take.
-class CStandInPanel : public QWidget
-{
-public:
-    CStandInPanel(const QString& name, QSize hint) : m_hint(hint) { setObjectName(name); }
-    QSize sizeHint() const override { return m_hint; }
-
-private:
-    QSize m_hint;
-};
-
-QWidget* StandIn(const QString& name, QSize hint = QSize(100, 100))
-{
-    return new CStandInPanel(name, hint);
-}
 } // namespace
 
 void MOXKalmirWindow::CreateUI()
@@ -102,8 +88,8 @@ void MOXKalmirWindow::CreateUI()
 
     OnEditorStateChanged(1);
 
-    // The tabbed shader editor comes with its own stage; its place holds an empty widget.
-    m_shaderEditor = StandIn(QStringLiteral("ShaderEditor"));
+    m_shaderEditor = new CShaderEditor(CShaderEditor::Tabbed, this, nullptr);
+    controller->SetShaderEditor(m_shaderEditor);
 
     auto pageLayout = [](QWidget* page, const char* name)
     {
@@ -144,11 +130,8 @@ void MOXKalmirWindow::CreateUI()
                                     Qt::BottomDockWidgetArea);
     controller->SetTaskList(m_taskList);
 
-    // The compiler log dock comes with its own stage; until then the dock holds an empty
-    // widget, so the saved layout is complete.
-    m_logDock = new QDockWidget(QStringLiteral("Compiler Log"), this);
-    m_logDock->setObjectName(QStringLiteral("CompilerLogDockWidget"));
-    m_logDock->setWidget(StandIn(QStringLiteral("CompilerLog")));
+    // The compiler log dock is a dock widget of its own, named "ShaderEditLogOutput".
+    m_logDock = new CShaderEditLogOutput(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
 
     auto* kivExplorer = new CContainerTreePanel();
