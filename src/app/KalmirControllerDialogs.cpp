@@ -25,8 +25,4 @@ void KalmirController::OnDeleteMaterial() {}
 
 void KalmirController::OnOpenCurrentViewDialog() {}
 
-void KalmirController::OnOpenSemanticInfoDialog() {}
-
-void KalmirController::OnAddUserSemantic() {}
-
 void KalmirController::OnOpenObjectDataViewer() {}

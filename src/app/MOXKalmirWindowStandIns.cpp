@@ -16,10 +16,6 @@ void MOXKalmirWindow::OnFeedbackDialog() {}
 
 void MOXKalmirWindow::OnNewShaderFileDialog() {}
 
-void MOXKalmirWindow::OnAddMaterialDialog() {}
-
-void MOXKalmirWindow::OnAssignMaterialDialog() {}
-
 void MOXKalmirWindow::OnKIVInfoDialog() {}
 
 void MOXKalmirWindow::ShowFindReplaceDialog() {}

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+class CEffectManager;
 class COutputController;
 class CScene;
+struct SGenericUniformDesc;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -89,6 +91,20 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** The effect manager of the main scene view; null while no view has a renderer. */
+    virtual CEffectManager* GetEffectManager() const { return nullptr; }
+    /**
+     * Registers name (UTF-8) as a user semantic with the effect of material and stores its
+     * starting value (zeros; identity for square float matrices) in the scene. Returns the new
+     * semantic's id, or 0 when nothing was added (no effect manager, or the effect refused it).
+     */
+    virtual unsigned AddUserSemantic(unsigned material, const char* name, const SGenericUniformDesc& description)
+    {
+        (void)material;
+        (void)name;
+        (void)description;
+        return 0;
+    }
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();
