@@ -124,7 +124,8 @@ public:
     /** Registers name (UTF-8) with the effect of material and stores its starting value (zeros;
      *  identity for 2x2, 3x3 and 4x4 float matrices) in the scene; the new id, or 0 with nothing
      *  stored when there is no effect manager or the effect refuses the name. */
-    unsigned AddUserSemantic(unsigned material, const char* name, const SGenericUniformDesc& description) override;
+    unsigned AddUserSemantic(unsigned material, const char* name,
+                             const SGenericUniformDesc& description) override;
     /** Removes a user semantic (ids above 72) from the scene and the effect, then refreshes the
      *  material rows of the trees; fixed semantics are left alone. */
     void DeleteUserSemantic(unsigned semantic, unsigned material);
@@ -150,7 +151,7 @@ public:
     /** Sets the selected node (-1 none) and says whether one is selected. */
     void SelectNode(int node);
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
-    void UpdateHelperObjects();
+    void UpdateHelperObjects() override;
     /** The application's wait cursor; calls stack. */
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -222,6 +223,13 @@ public slots:
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
     void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
+    /** Runs the camera properties dialog for a scene camera, modally, with the main window as
+     *  parent; -1 edits the scene view's free camera. Nothing without an open scene, or for
+     *  a camera the scene does not have. */
+    void OpenCameraPropertiesDialog(int iCamera);
+    /** Runs the light properties dialog for a light of the open scene, modally, with the main
+     *  window as parent; nothing without an open scene, or for a light it does not have. */
+    void OpenLightPropertiesDialog(unsigned int uiLight);
 
 private slots:
     void OnScenePanelInitialized();

@@ -4,8 +4,9 @@
 
 #include <QtWidgets/QMainWindow>
 
-// Texture viewers, the texture tool and the property dialogs: only the material
-// properties dialog is built yet.
+// Texture viewers, the texture tool and the material properties dialog (the camera and
+// light dialogs are in KalmirControllerDialogsProperties.cpp, the user semantics in
+// KalmirControllerDialogsSemantics.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -22,7 +23,5 @@ void KalmirController::OnOpenLumaforge() {}
 void KalmirController::OnTextureViewerClosed() {}
 
 void KalmirController::OnDeleteMaterial() {}
-
-void KalmirController::OnOpenCurrentViewDialog() {}
 
 void KalmirController::OnOpenObjectDataViewer() {}

@@ -76,7 +76,8 @@ bool AddMaterialDialog::ValidData()
         // A category row names no effect.
         if (CurrentLibraryEntry() < 0)
         {
-            ShowError(QStringLiteral("No library effect selected.\nYou must select an effect of the library."));
+            ShowError(
+                QStringLiteral("No library effect selected.\nYou must select an effect of the library."));
             valid = false;
         }
     }
@@ -97,7 +98,8 @@ int AddMaterialDialog::CurrentLibraryEntry() const
 bool AddMaterialDialog::WriteFile(const QString& path, const char* data, qint64 size, QString& error)
 {
     QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size;
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size;
     file.close();
     if (written && file.error() == QFileDevice::NoError)
         return true;
@@ -126,7 +128,8 @@ bool AddMaterialDialog::CopyLibraryTextures(const QByteArray& entry, QString& er
         size_t count = 0;
         if (!CMOXTMemoryFileSystem::GetFile(name, &bytes, &count))
         {
-            error = QStringLiteral("Texture ") + QString::fromUtf8(name) + QStringLiteral(" doesn't exist!\n");
+            error =
+                QStringLiteral("Texture ") + QString::fromUtf8(name) + QStringLiteral(" doesn't exist!\n");
             return false;
         }
         if (!WriteFile(folder + QDir::separator() + QString::fromUtf8(name), static_cast<const char*>(bytes),

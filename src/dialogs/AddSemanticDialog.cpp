@@ -12,10 +12,23 @@
 #include <QtWidgets/QMessageBox>
 
 const char* const c_ppszVariableNames[c_uiNumVariableNames] = {
-    "2x2 Matrix (Float)", "3x3 Matrix (Float)", "4x4 Matrix (Float)", "Vec2 (Float)",   "Vec3 (Float)",
-    "Vec4 (Float)",       "Vec2 (Integer)",     "Vec3 (Integer)",     "Vec4 (Integer)", "Vec2 (Boolean)",
-    "Vec3 (Boolean)",     "Vec4 (Boolean)",     "Float",              "Boolean",        "Integer",
-    "RGB",                "RGBA",
+    "2x2 Matrix (Float)",
+    "3x3 Matrix (Float)",
+    "4x4 Matrix (Float)",
+    "Vec2 (Float)",
+    "Vec3 (Float)",
+    "Vec4 (Float)",
+    "Vec2 (Integer)",
+    "Vec3 (Integer)",
+    "Vec4 (Integer)",
+    "Vec2 (Boolean)",
+    "Vec3 (Boolean)",
+    "Vec4 (Boolean)",
+    "Float",
+    "Boolean",
+    "Integer",
+    "RGB",
+    "RGBA",
 };
 
 namespace
@@ -74,8 +87,9 @@ void AddSemanticDialog::OnAccept()
     CEffectManager* effects = host.GetEffectManager();
     if (!effects)
     {
-        Refuse(QStringLiteral("Cannot Add Semantic"),
-               QStringLiteral("No effects are loaded for the scene.\nThe semantic %1 was not added.").arg(name));
+        Refuse(
+            QStringLiteral("Cannot Add Semantic"),
+            QStringLiteral("No effects are loaded for the scene.\nThe semantic %1 was not added.").arg(name));
         return;
     }
     if (effects->DoesUniformSemanticExist(m_material, semantic))

@@ -28,7 +28,10 @@ public:
                        const SGenericUniformDesc& description, const void* values);
 
     /** The component an editor edits: r + rows x c for row r, column c. */
-    static unsigned ComponentIndex(unsigned row, unsigned column, unsigned rows) { return row + rows * column; }
+    static unsigned ComponentIndex(unsigned row, unsigned column, unsigned rows)
+    {
+        return row + rows * column;
+    }
 
 private slots:
     void OnDoubleValChanged(double value);

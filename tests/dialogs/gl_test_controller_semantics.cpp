@@ -303,7 +303,12 @@ TEST_F(ControllerSemantics, EditedValuesReachThePictureAndDeletedIdsAreReused)
         bool stored73;
     } deletions[] = {
         {"a fixed semantic stays", 72, {}, "TINT", "SPARE", true},
-        {"a user semantic goes from the scene, the effect and the trees", 73, {1002}, "<none>", "SPARE", false},
+        {"a user semantic goes from the scene, the effect and the trees",
+         73,
+         {1002},
+         "<none>",
+         "SPARE",
+         false},
     };
     for (const auto& d : deletions)
     {

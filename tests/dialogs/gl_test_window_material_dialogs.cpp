@@ -58,7 +58,8 @@ protected:
     {
         stopModalWatchers();
         if (Controller()->GetScene() && Controller()->GetScene()->GetModified())
-            whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Discard)->click(); });
+            whenModal([](QWidget* w)
+                      { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Discard)->click(); });
         Controller()->CloseCurrentKiv();
         stopModalWatchers();
         window.reset();
@@ -82,30 +83,29 @@ TEST_F(WindowMaterialDialogs, AddMaterialAddsToTheSceneAndHandsANewEffectFileToT
     QStringList boxes;
     const auto answerBoxes = [&]
     {
-        std::vector<std::function<void(QWidget*)>> answers(
-            3,
-            [&](QWidget* w)
-            {
-                if (auto* box = qobject_cast<QMessageBox*>(w))
-                {
-                    boxes << box->windowTitle() + "|" + box->text();
-                    box->buttons().first()->click();
-                }
-            });
+        std::vector<std::function<void(QWidget*)>> answers(3,
+                                                           [&](QWidget* w)
+                                                           {
+                                                               if (auto* box = qobject_cast<QMessageBox*>(w))
+                                                               {
+                                                                   boxes << box->windowTitle() + "|" +
+                                                                                box->text();
+                                                                   box->buttons().first()->click();
+                                                               }
+                                                           });
         return answers;
     };
-    std::vector<std::function<void(QWidget*)>> steps{[&](QWidget* w)
-                                                     {
-                                                         auto* d = qobject_cast<AddMaterialDialog*>(w);
-                                                         ASSERT_NE(d, nullptr);
-                                                         EXPECT_EQ(d->parentWidget(), window.get());
-                                                         d->findChild<QRadioButton*>("rdoNoEffect")->click();
-                                                         d->findChild<QComboBox*>("cmbMesh")->setCurrentIndex(1);
-                                                         Grab(d, "add_material.png");
-                                                         d->findChild<QDialogButtonBox*>()
-                                                             ->button(QDialogButtonBox::Ok)
-                                                             ->click();
-                                                     }};
+    std::vector<std::function<void(QWidget*)>> steps{
+        [&](QWidget* w)
+        {
+            auto* d = qobject_cast<AddMaterialDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->parentWidget(), window.get());
+            d->findChild<QRadioButton*>("rdoNoEffect")->click();
+            d->findChild<QComboBox*>("cmbMesh")->setCurrentIndex(1);
+            Grab(d, "add_material.png");
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }};
     for (auto& a : answerBoxes())
         steps.push_back(a);
     whenModals(steps);

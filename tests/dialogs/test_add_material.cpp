@@ -23,10 +23,11 @@ using dialogtest::Boxes;
 
 namespace
 {
-const char c_skeleton[] = "[HEADER]\n[/HEADER]\n\n[TEXTURES]\n[/TEXTURES]\n\n[VERTEXSHADER]\n\tNAME\n\t[GLSL_CODE]\n"
-                          "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n\n[FRAGMENTSHADER]\n\tNAME\n\t[GLSL_CODE]\n\t[/"
-                          "GLSL_CODE]\n[/FRAGMENTSHADER]\n \n[EFFECT] \n\tNAME\n\tVERTEXSHADER\n\tFRAGMENTSHADER\n"
-                          "[/EFFECT]\n";
+const char c_skeleton[] =
+    "[HEADER]\n[/HEADER]\n\n[TEXTURES]\n[/TEXTURES]\n\n[VERTEXSHADER]\n\tNAME\n\t[GLSL_CODE]\n"
+    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n\n[FRAGMENTSHADER]\n\tNAME\n\t[GLSL_CODE]\n\t[/"
+    "GLSL_CODE]\n[/FRAGMENTSHADER]\n \n[EFFECT] \n\tNAME\n\tVERTEXSHADER\n\tFRAGMENTSHADER\n"
+    "[/EFFECT]\n";
 
 const char c_builtInTree[] =
     "Basic Effect: Basic Lighting, Basic Texturing\n"
@@ -112,7 +113,8 @@ protected:
         QTreeWidget* tree = W<QTreeWidget>(d, "treeLibrary");
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
-                if (tree->topLevelItem(i)->text(0) == category && tree->topLevelItem(i)->child(c)->text(0) == label)
+                if (tree->topLevelItem(i)->text(0) == category &&
+                    tree->topLevelItem(i)->child(c)->text(0) == label)
                 {
                     tree->setCurrentItem(tree->topLevelItem(i)->child(c));
                     return;
@@ -140,7 +142,7 @@ TEST_F(AddMaterial, DefaultNameFollowsTheLargestNewMaterialNumber)
         {{}, "NewMaterial1"},
         {{"NewMaterial3", "newmaterial10", "Plastic"}, "NewMaterial11"},
         {{"NEWMATERIAL4"}, "NewMaterial5"},
-        {{"MyNewMaterial7"}, "NewMaterial1"},         // the text after 11 characters is "al7"
+        {{"MyNewMaterial7"}, "NewMaterial1"},                // the text after 11 characters is "al7"
         {{"NewMaterial2", "NewMaterial2b"}, "NewMaterial3"}, // "2b" is no number
         {{"NewMaterial4294967295"}, "NewMaterial4294967296"},
     };
@@ -171,9 +173,10 @@ TEST_F(AddMaterial, FormStartsWithTheExistingEffectSourceAndTheMeshList)
     EXPECT_TRUE(W<QRadioButton>(d, "rdoUseExisting")->isChecked());
 
     // The enabling rule, for each source in turn.
-    const char* const fields[] = {"txtFileExisting", "btnBrowseExisting", "txtFileTexture",
-                                  "btnBrowseTextureFilename", "txtFileEmpty", "btnBrowseEmpty",
-                                  "treeLibrary", "txtFileWorking", "btnBrowseWorking", "chkCreateTextures"};
+    const char* const fields[] = {
+        "txtFileExisting",  "btnBrowseExisting", "txtFileTexture", "btnBrowseTextureFilename",
+        "txtFileEmpty",     "btnBrowseEmpty",    "treeLibrary",    "txtFileWorking",
+        "btnBrowseWorking", "chkCreateTextures"};
     const struct
     {
         const char* radio;
@@ -204,8 +207,12 @@ TEST_F(AddMaterial, LibraryTreeListsTheRegisteredEffectsOfTheApiFamily)
         QString tree;
         bool onlyNoEffect;
     } cases[] = {
-        {OGLES2, c_builtInTree, false}, {OGLES3, c_builtInTree, false}, {OGL, c_builtInTree, false},
-        {OGLES1, c_builtInTree, true},  {DX9, "", false},               {DX10, "", false},
+        {OGLES2, c_builtInTree, false},
+        {OGLES3, c_builtInTree, false},
+        {OGL, c_builtInTree, false},
+        {OGLES1, c_builtInTree, true},
+        {DX9, "", false},
+        {DX10, "", false},
     };
     for (const auto& c : cases)
     {
@@ -270,14 +277,30 @@ TEST_F(AddMaterial, MissingEntriesShowOneMessageEachAndKeepTheDialogOpen)
         int libraryRow; // -1 none, 0 a category row, 1 an effect row
         QStringList boxes;
     } cases[] = {
-        {"existing, both empty", "rdoUseExisting", "", "txtFileExisting", -1,
+        {"existing, both empty",
+         "rdoUseExisting",
+         "",
+         "txtFileExisting",
+         -1,
          {nameMissing, noFile + "an existing effect."}},
-        {"empty effect without a path", "rdoCreateEmpty", "M", "txtFileEmpty", -1,
+        {"empty effect without a path",
+         "rdoCreateEmpty",
+         "M",
+         "txtFileEmpty",
+         -1,
          {noFile + "an empty effect."}},
-        {"library without a path", "rdoFromLibrary", "M", "txtFileWorking", 1,
+        {"library without a path",
+         "rdoFromLibrary",
+         "M",
+         "txtFileWorking",
+         1,
          {noFile + "a library effect."}},
         {"library on a category row", "rdoFromLibrary", "M", nullptr, 0, {noRow}},
-        {"library without anything", "rdoFromLibrary", "", "txtFileWorking", -1,
+        {"library without anything",
+         "rdoFromLibrary",
+         "",
+         "txtFileWorking",
+         -1,
          {nameMissing, noFile + "a library effect.", noRow}},
         {"no effect file without a name", "rdoNoEffect", "", nullptr, -1, {nameMissing}},
     };
@@ -360,7 +383,8 @@ TEST_F(AddMaterial, LibraryWorkingCopiesAndTheirTexturesAreByteIdentical)
         EXPECT_EQ(ReadFile(folder + "/working.jex"), source);
         CMOXTArray<CMOXTString> textures;
         CMOXTString error;
-        ASSERT_TRUE(CEffectParser(source.constData(), size_t(source.size())).GetTextureArray(textures, error));
+        ASSERT_TRUE(
+            CEffectParser(source.constData(), size_t(source.size())).GetTextureArray(textures, error));
         QStringList expectedFiles{"working.jex"};
         for (unsigned t = 0; t < textures.GetSize(); ++t)
         {
@@ -374,7 +398,8 @@ TEST_F(AddMaterial, LibraryWorkingCopiesAndTheirTexturesAreByteIdentical)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expectedFiles);
 
         const int material = scene->NumberOfMaterials() - 1;
-        EXPECT_EQ(scene->GetMaterialEffectFileName(unsigned(material)), (folder + "/working.jex").toStdString());
+        EXPECT_EQ(scene->GetMaterialEffectFileName(unsigned(material)),
+                  (folder + "/working.jex").toStdString());
         EXPECT_EQ(scene->GetMaterialEffectName(material), UtilGetFirstEffectName(entry.toStdString()));
     }
     EXPECT_GT(textureFiles, 0) << "some library effect names textures";
@@ -452,8 +477,9 @@ TEST_F(AddMaterial, MeshesAreFoundByNameAndNoneAssignsNothing)
 
 TEST_F(AddMaterial, AFailedAcceptReportsItAndLeavesTheSceneAsItWas)
 {
-    const QString noEffects = makeFile("effects/none.jex", "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
-                                                           "\tvoid main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n");
+    const QString noEffects =
+        makeFile("effects/none.jex", "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                                     "\tvoid main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n");
     const QString broken = makeFile("effects/broken.jex", "[EFFECT\n");
     const QString nowhere = home() + QStringLiteral("/no/such/folder");
     const struct
@@ -465,7 +491,8 @@ TEST_F(AddMaterial, AFailedAcceptReportsItAndLeavesTheSceneAsItWas)
     } cases[] = {
         {"existing file without effects", "rdoUseExisting", noEffects,
          "Error|Failed to get effects for " + noEffects},
-        {"existing file that does not parse", "rdoUseExisting", broken, "Error|Failed to get effects for " + broken},
+        {"existing file that does not parse", "rdoUseExisting", broken,
+         "Error|Failed to get effects for " + broken},
         {"existing file that is not there", "rdoUseExisting", nowhere + "/x.jex",
          "Error|Failed to get effects for " + nowhere + "/x.jex"},
         {"empty effect into a missing folder", "rdoCreateEmpty", nowhere + "/x",

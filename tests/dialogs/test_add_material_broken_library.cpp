@@ -17,8 +17,10 @@
 namespace
 {
 const char c_missingTexture[] =
-    "[TEXTURES]\n\tFILE base kalmir_basemap.mox LINEAR-LINEAR-NONE\n\tFILE gone nowhere.mox LINEAR-LINEAR-NONE\n"
-    "[/TEXTURES]\n[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
+    "[TEXTURES]\n\tFILE base kalmir_basemap.mox LINEAR-LINEAR-NONE\n\tFILE gone nowhere.mox "
+    "LINEAR-LINEAR-NONE\n"
+    "[/TEXTURES]\n[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid "
+    "main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
     "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
     "[EFFECT]\n\tNAME Lost\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
 const char c_unparsable[] = "[EFFECT\n\tNAME Half\n";
@@ -65,7 +67,10 @@ TEST_F(BrokenLibrary, StopsBeforeTheSceneChanges)
         QStringList files;     // left in the folder
         size_t taskListErrors; // rows of the parse failure
     } cases[] = {
-        {"Missing Texture", "Error|Texture nowhere.mox doesn't exist!\n", {"kalmir_basemap.mox", "working.jex"}, 0},
+        {"Missing Texture",
+         "Error|Texture nowhere.mox doesn't exist!\n",
+         {"kalmir_basemap.mox", "working.jex"},
+         0},
         {"Unparsable", "Error|Failed to get effects for " + folder + "/working.jex", {"working.jex"}, 1},
     };
     for (const auto& c : cases)
@@ -78,7 +83,8 @@ TEST_F(BrokenLibrary, StopsBeforeTheSceneChanges)
         d.show();
         d.findChild<QRadioButton*>("rdoFromLibrary")->click();
         QTreeWidget* tree = d.findChild<QTreeWidget*>("treeLibrary");
-        const auto found = tree->findItems(QString::fromLatin1(c.label), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            tree->findItems(QString::fromLatin1(c.label), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(found[0]->parent()->text(0), "Broken");
         tree->setCurrentItem(found[0]);

@@ -77,9 +77,9 @@ TEST_F(AssignMaterial, PreselectsTheObjectAndItsMaterial)
         int index;
         int mesh, material; // current entries (-1 none)
     } cases[] = {
-        {-1, 0, 0}, // nothing given: the first entries
-        {1, 1, 2},  // the third material is the object's
-        {2, 2, -1}, // an object without material
+        {-1, 0, 0},  // nothing given: the first entries
+        {1, 1, 2},   // the third material is the object's
+        {2, 2, -1},  // an object without material
         {7, -1, -1}, // past the list: neither
     };
     for (const auto& c : cases)

@@ -47,8 +47,8 @@ Desc DescOf(const char* label)
 
 std::string Text(const Desc& d)
 {
-    return std::to_string(d.kind) + "/" + std::to_string(d.componentType) + "/" + std::to_string(d.rows) + "x" +
-           std::to_string(d.columns);
+    return std::to_string(d.kind) + "/" + std::to_string(d.componentType) + "/" + std::to_string(d.rows) +
+           "x" + std::to_string(d.columns);
 }
 
 // One cell of the value editor's grid: its label and its editor.
@@ -127,7 +127,8 @@ protected:
     // An effect manager with nothing loaded: every name is new to it.
     void WithEffectManager()
     {
-        effects = std::make_unique<CEffectManager>(scene.get(), host->settings, &passes, &host->output, nullptr);
+        effects =
+            std::make_unique<CEffectManager>(scene.get(), host->settings, &passes, &host->output, nullptr);
         host->effects = effects.get();
     }
     static QStringList Ok(QDialog& d)
@@ -154,10 +155,10 @@ TEST_F(SemanticDialogs, AddSemanticListsTheSeventeenDataTypes)
         labels << types->itemText(i);
         EXPECT_FALSE(types->itemData(i).isValid());
     }
-    EXPECT_EQ(labels, (QStringList{"2x2 Matrix (Float)", "3x3 Matrix (Float)", "4x4 Matrix (Float)", "Vec2 (Float)",
-                                   "Vec3 (Float)", "Vec4 (Float)", "Vec2 (Integer)", "Vec3 (Integer)",
-                                   "Vec4 (Integer)", "Vec2 (Boolean)", "Vec3 (Boolean)", "Vec4 (Boolean)", "Float",
-                                   "Boolean", "Integer", "RGB", "RGBA"}));
+    EXPECT_EQ(labels, (QStringList{"2x2 Matrix (Float)", "3x3 Matrix (Float)", "4x4 Matrix (Float)",
+                                   "Vec2 (Float)", "Vec3 (Float)", "Vec4 (Float)", "Vec2 (Integer)",
+                                   "Vec3 (Integer)", "Vec4 (Integer)", "Vec2 (Boolean)", "Vec3 (Boolean)",
+                                   "Vec4 (Boolean)", "Float", "Boolean", "Integer", "RGB", "RGBA"}));
     EXPECT_EQ(d.findChild<QLabel*>("label")->text(), "Data Type");
     EXPECT_EQ(d.findChild<QLabel*>("label_2")->text(), "Semantic Name");
 }
@@ -237,12 +238,23 @@ TEST_F(SemanticDialogs, EachDataTypeIsDescribedByItsRow)
         const char* label;
         Desc desc;
     } rows[] = {
-        {"2x2 Matrix (Float)", {2, 2, 2, 2}}, {"3x3 Matrix (Float)", {2, 2, 3, 3}}, {"4x4 Matrix (Float)", {2, 2, 4, 4}},
-        {"Vec2 (Float)", {1, 2, 2, 1}},       {"Vec3 (Float)", {1, 2, 3, 1}},       {"Vec4 (Float)", {1, 2, 4, 1}},
-        {"Vec2 (Integer)", {1, 1, 2, 1}},     {"Vec3 (Integer)", {1, 1, 3, 1}},     {"Vec4 (Integer)", {1, 1, 4, 1}},
-        {"Vec2 (Boolean)", {1, 0, 2, 1}},     {"Vec3 (Boolean)", {1, 0, 3, 1}},     {"Vec4 (Boolean)", {1, 0, 4, 1}},
-        {"Float", {0, 2, 1, 1}},              {"Boolean", {0, 0, 1, 1}},            {"Integer", {0, 1, 1, 1}},
-        {"RGB", {4, 2, 3, 1}},                {"RGBA", {4, 2, 4, 1}},
+        {"2x2 Matrix (Float)", {2, 2, 2, 2}},
+        {"3x3 Matrix (Float)", {2, 2, 3, 3}},
+        {"4x4 Matrix (Float)", {2, 2, 4, 4}},
+        {"Vec2 (Float)", {1, 2, 2, 1}},
+        {"Vec3 (Float)", {1, 2, 3, 1}},
+        {"Vec4 (Float)", {1, 2, 4, 1}},
+        {"Vec2 (Integer)", {1, 1, 2, 1}},
+        {"Vec3 (Integer)", {1, 1, 3, 1}},
+        {"Vec4 (Integer)", {1, 1, 4, 1}},
+        {"Vec2 (Boolean)", {1, 0, 2, 1}},
+        {"Vec3 (Boolean)", {1, 0, 3, 1}},
+        {"Vec4 (Boolean)", {1, 0, 4, 1}},
+        {"Float", {0, 2, 1, 1}},
+        {"Boolean", {0, 0, 1, 1}},
+        {"Integer", {0, 1, 1, 1}},
+        {"RGB", {4, 2, 3, 1}},
+        {"RGBA", {4, 2, 4, 1}},
     };
     WithEffectManager();
     host->answer = 80;
@@ -266,8 +278,8 @@ TEST_F(SemanticDialogs, ValueEditorLaysOutEveryDataTypeAndWritesTheComponentItEd
         const char* label;
         std::vector<QString> grid; // each grid row: its labels
         QString editors;
-        QString shown;   // the first editor's text
-        QString edited;  // the label of the editor changed
+        QString shown;  // the first editor's text
+        QString edited; // the label of the editor changed
         unsigned component;
     } cases[] = {
         {"2x2 Matrix (Float)", {"[0,0]: [1,0]: ", "[0,1]: [1,1]: "}, "float", "1.00", "[0,1]: ", 2},

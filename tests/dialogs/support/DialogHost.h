@@ -41,7 +41,8 @@ public:
     };
 
     CEffectManager* GetEffectManager() const override { return effects; }
-    unsigned AddUserSemantic(unsigned material, const char* name, const SGenericUniformDesc& description) override
+    unsigned AddUserSemantic(unsigned material, const char* name,
+                             const SGenericUniformDesc& description) override
     {
         added.push_back({material, name ? name : "<null>", description});
         return answer;
