@@ -123,8 +123,9 @@ void AddMaterialDialog::FillLibrary(const QString& typeWord)
         const QString name = QString::fromUtf8(raw ? raw : "");
         if (!name.contains(QLatin1String("libfx")))
             continue;
-        const QString afterFirst = name.mid(name.indexOf(QLatin1Char('.')) + 1);
-        if (name.indexOf(QLatin1Char('.')) < 0 || !afterFirst.contains(typeWord))
+        const int first = name.indexOf(QLatin1Char('.'));
+        const QString afterFirst = first >= 0 ? name.mid(first + 1) : QString();
+        if (first < 0 || !afterFirst.contains(typeWord))
             continue;
         const int second = afterFirst.indexOf(QLatin1Char('.'));
         const QString rest = second >= 0 ? afterFirst.mid(second + 1) : QString();
