@@ -22,6 +22,4 @@ void KalmirController::OnOpenLumaforge() {}
 
 void KalmirController::OnTextureViewerClosed() {}
 
-void KalmirController::OnDeleteMaterial() {}
-
 void KalmirController::OnOpenObjectDataViewer() {}

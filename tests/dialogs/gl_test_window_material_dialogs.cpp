@@ -9,6 +9,7 @@
 #include "dialogs/AddMaterialDialog.h"
 #include "dialogs/AssignMaterialDialog.h"
 #include "engine/CScene.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST_F(WindowMaterialDialogs, AddMaterialAddsToTheSceneAndHandsANewEffectFileToT
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(editorShown.count(), 0);
 
-    // A new empty effect file: the editor is asked to open it (it shows it, or says it cannot).
+    // A new empty effect file: the editor opens it and comes forward.
     const QString effect = home() + QStringLiteral("/scene/fresh");
     steps = {[&](QWidget* w)
              {
@@ -129,6 +130,8 @@ TEST_F(WindowMaterialDialogs, AddMaterialAddsToTheSceneAndHandsANewEffectFileToT
              }};
     for (auto& a : answerBoxes())
         steps.push_back(a);
+    ASSERT_NE(Controller()->GetShaderEditor(), nullptr);
+    QSignalSpy opened(Controller()->GetShaderEditor(), &CShaderEditor::FileOpened);
     whenModals(steps);
     add->trigger();
     QTest::qWait(50);
@@ -137,8 +140,11 @@ TEST_F(WindowMaterialDialogs, AddMaterialAddsToTheSceneAndHandsANewEffectFileToT
     EXPECT_EQ(scene->GetMaterialName(1), "NewMaterial2");
     EXPECT_TRUE(QFileInfo::exists(effect + ".jex"));
     EXPECT_EQ(scene->GetMaterialEffectFileName(1), (effect + ".jex").toStdString());
-    EXPECT_TRUE(editorShown.count() == 1 || boxes == QStringList{"Error|Error opening file."})
-        << boxes.join(";").toStdString();
+    EXPECT_EQ(editorShown.count(), 1);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(QFileInfo(opened.at(0).at(0).toString()).canonicalFilePath(),
+              QFileInfo(effect + ".jex").canonicalFilePath());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(";").toStdString();
 }
 
 TEST_F(WindowMaterialDialogs, AssignMaterialStartsFromTheSelectedObject)
