@@ -127,6 +127,8 @@ template <unsigned int N> struct ChannelPairs
 template <typename T, unsigned int N> inline ChannelPairs<N> widen(const Pixel<T, N>& texel)
 {
     ChannelPairs<N> out;
+    // "% N" keeps the index in range where the branch is not taken, so no
+    // compiler warns of an access past an odd channel count.
     for (unsigned int k = 0; k < ChannelPairs<N>::kPairs; ++k)
         out.pair[k] = Double2{static_cast<double>(texel[2 * k]),
                               2 * k + 1 < N ? static_cast<double>(texel[(2 * k + 1) % N]) : 0.0};
