@@ -6,14 +6,16 @@
 // cubic shrink of 8-bit RGBA and a plain per-pixel resizer (PlainResize.h) on the
 // same positions; the cubic figures leave the pre-blur out (it is timed on its
 // own as "blur ms"). "ratio" is the library's rate over the plain one.
+// Everything runs on one thread and is timed by that thread's processor time,
+// so other work on a busy machine does not count against either side.
 #include "PlainResize.h"
 #include "transcode/Convolution.h"
 #include "transcode/StretchImage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -54,9 +56,16 @@ template <typename T> void BM_Resize(benchmark::State& state)
         benchmark::Counter(double(side) * side / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// This thread's processor time in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_ShrinkAgainstPlain(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     using RGBA8 = Pixel<unsigned char, 4>;
     const auto source = randomImage<unsigned char>(kSize);
     const uint32_t side = kSize / 2;
@@ -65,27 +74,26 @@ void BM_ShrinkAgainstPlain(benchmark::State& state)
     double seconds[5] = {}; // linear, plain linear, cubic, plain cubic, blur
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         StretchImage(source.data(), ours.data(), kSize, kSize, 1, side, side, 1, LRM_Linear);
-        const auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         plainresize::linear(source.data(), plain.data(), kSize, kSize, side, side);
-        const auto t2 = Clock::now();
+        const double t2 = ThreadSeconds();
         StretchImage(source.data(), ours.data(), kSize, kSize, 1, side, side, 1, LRM_Cubic);
-        const auto t3 = Clock::now();
+        const double t3 = ThreadSeconds();
         ConvolutionKernel(source.data(), blurred.data(), kSize, kSize, 1, blurKernel, 16.0f, 1);
-        const auto t4 = Clock::now();
+        const double t4 = ThreadSeconds();
         plainresize::cubic(blurred.data(), plain.data(), kSize, kSize, side, side);
-        const auto t5 = Clock::now();
+        const double t5 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.data());
         benchmark::DoNotOptimize(plain.data());
         if (std::memcmp(ours.data(), plain.data(), ours.size() * sizeof(RGBA8)) != 0)
             return state.SkipWithError("the plain cubic shrink differs from the library's");
-        using S = std::chrono::duration<double>;
-        seconds[0] += S(t1 - t0).count();
-        seconds[1] += S(t2 - t1).count();
-        seconds[2] += S(t3 - t2).count() - S(t4 - t3).count(); // the resizer's own blur left out
-        seconds[3] += S(t5 - t4).count();
-        seconds[4] += S(t4 - t3).count();
+        seconds[0] += t1 - t0;
+        seconds[1] += t2 - t1;
+        seconds[2] += (t3 - t2) - (t4 - t3); // the resizer's own blur left out
+        seconds[3] += t5 - t4;
+        seconds[4] += t4 - t3;
     }
     const double mpx = double(side) * side * double(state.iterations()) / 1e6;
     state.counters["linear Mpx/s"] = mpx / seconds[0];
@@ -102,15 +110,14 @@ void shapes(benchmark::internal::Benchmark* b)
     for (int mode = 0; mode < 3; ++mode)
         for (int side : {int(kSize / 2), int(kSize * 2)})
             b->Args({side, mode});
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_ShrinkAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShrinkAgainstPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Resize, unsigned char)->Apply(shapes);
 BENCHMARK_TEMPLATE(BM_Resize, float)
     ->Args({int(kSize / 2), LRM_Linear})
     ->Args({int(kSize * 2), LRM_Linear})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
