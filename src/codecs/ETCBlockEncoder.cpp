@@ -225,9 +225,8 @@ SubFit QuickFitHalf(const Half& half, const int base[3])
     {
         // No paint clamps: a texel's error at modifier m is its error at the base
         // colour, minus 2 m times its luma difference, plus 1024 m^2. The first
-        // part adds up from the half's sums.
-        // Every term stays below 2^30 either way, the sum too (at most eight
-        // texels of at most 1024 x 255^2 each).
+        // part adds up from the half's sums. Every term stays below 2^30 either
+        // way, the sum too (at most eight texels of at most 1024 x 255^2 each).
         int32_t total = 0;
         for (int c = 0; c < 3; ++c)
             total += kWeight[c] *
@@ -938,13 +937,13 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
 
 } // namespace
 
-uint64_t EncodeColourBlock(const uint8_t rgb[48], uint16_t transparent, const ColourBlockOptions& options)
+uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const ColourBlockOptions& options)
 {
     Block b;
     for (int p = 0; p < 16; ++p)
     {
         for (int c = 0; c < 3; ++c)
-            b.px[p][c] = rgb[p * 3 + c];
+            b.px[p][c] = texels[p][c];
         b.luma[p] = kWeight[0] * b.px[p][0] + kWeight[1] * b.px[p][1] + kWeight[2] * b.px[p][2];
     }
     b.opaque = options.punchThrough ? uint16_t(~transparent) : uint16_t(0xFFFF);

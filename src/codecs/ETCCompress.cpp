@@ -96,18 +96,14 @@ void EncodeBlock(const Job& job, unsigned bx, unsigned by, uint8_t* out)
         job.format == ETCEncoderFormat::ETC2_RGBA || job.format == ETCEncoderFormat::ETC2_SRGBA;
     const bool punchThrough =
         job.format == ETCEncoderFormat::ETC2_RGB_A1 || job.format == ETCEncoderFormat::ETC2_SRGB_A1;
-    uint8_t rgb[48];
+    int levels[16][4];
     uint16_t transparent = 0;
     int alpha[16];
     for (int p = 0; p < 16; ++p)
     {
-        int levels[4];
-        etc::TexelToBytes(texel[p], levels);
-        for (int c = 0; c < 3; ++c)
-            rgb[p * 3 + c] = uint8_t(levels[c]);
-        alpha[p] = levels[3];
-        if (alpha[p] < 128)
-            transparent = uint16_t(transparent | 1u << p);
+        etc::TexelToBytes(texel[p], levels[p]);
+        alpha[p] = levels[p][3];
+        transparent = uint16_t(transparent | (alpha[p] < 128 ? 1u : 0u) << p);
     }
     if (withAlpha)
     {
@@ -118,7 +114,7 @@ void EncodeBlock(const Job& job, unsigned bx, unsigned by, uint8_t* out)
     options.effort = job.effort;
     options.etc2 = job.format != ETCEncoderFormat::ETC1;
     options.punchThrough = punchThrough;
-    WriteWord(etc::EncodeColourBlock(rgb, punchThrough ? transparent : 0, options), out);
+    WriteWord(etc::EncodeColourBlock(levels, punchThrough ? transparent : 0, options), out);
 }
 
 void EncodeRows(const Job& job, std::atomic<unsigned>& nextRow, unsigned rows)
