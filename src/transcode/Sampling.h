@@ -148,8 +148,9 @@ inline ChannelPairs<N> spline(const ChannelPairs<N>& p0, const ChannelPairs<N>& 
 /// One slice of a cubic sample: a spline along each of the four tap rows at tx,
 /// then one down the four row values at ty.
 template <typename T, unsigned int N>
-inline ChannelPairs<N> cubicSlice(const Pixel<T, N>* slice, uint32_t width, const uint32_t xs[4],
-                                  const uint32_t ys[4], double tx, double ty)
+__attribute__((always_inline)) inline ChannelPairs<N> cubicSlice(const Pixel<T, N>* slice, uint32_t width,
+                                                                 const uint32_t xs[4], const uint32_t ys[4],
+                                                                 double tx, double ty)
 {
     ChannelPairs<N> rows[4];
     for (int j = 0; j < 4; ++j)
@@ -217,12 +218,15 @@ inline void SampleLinear(const Pixel<T, N>* source, Pixel<T, N>* destination, ui
         (*destination)[c] = toElement<T>(sums[c]);
 }
 
+// Inlined in full into the resizer's loops, where what depends on the row alone
+// is then worked out once per row.
 /// Catmull-Rom interpolation of the 4 x 4 texels (4 x 4 x 4 for a volume)
 /// around (x, y, z), with the same coordinates, clamping and conversion as
 /// SampleLinear. With depth 1, z plays no part.
 template <typename T, unsigned int N>
-inline void SampleCubic(const Pixel<T, N>* source, Pixel<T, N>* destination, uint32_t width, uint32_t height,
-                        uint32_t depth, float x, float y, float z)
+__attribute__((always_inline)) inline void SampleCubic(const Pixel<T, N>* source, Pixel<T, N>* destination,
+                                                       uint32_t width, uint32_t height, uint32_t depth,
+                                                       float x, float y, float z)
 {
     static_assert(sampling_detail::IsSampledType<T>::value, "no sampler for this element type");
     using namespace sampling_detail;
