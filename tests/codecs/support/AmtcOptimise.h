@@ -2,6 +2,7 @@
 
 #include "AmtcRegions.h"
 
+#include "codecs/AMTCOptimisePhase.h"
 #include "codecs/AMTCRegionOptimisation.h"
 #include "codecs/AMTCThreadSupport.h"
 
@@ -48,6 +49,35 @@ struct OptimiseSetup
         job.Passes = passes.data();
         job.NumThreads = 1;
     }
+
+    /// Runs the phase over bands of the given row boundaries (first 0, last
+    /// BlocksHigh), the last band on the calling thread, as the search does.
+    void run(const std::vector<uint32_t>& bounds)
+    {
+        const size_t n = bounds.size() - 1;
+        job.NumThreads = uint32_t(n);
+        std::unique_ptr<SWMSI[]> ints(new SWMSI[2 * n]);
+        for (size_t k = 0; k < 2 * n; ++k)
+            SWMSIInit(&ints[k], 0);
+        std::vector<ThreadBand> bands(n);
+        for (size_t k = 0; k < n; ++k)
+        {
+            bands[k] = ThreadBand{&job, bounds[k], bounds[k + 1], &ints[2 * k], &ints[2 * k + 1],
+                                  &ints[2 * ((k + n - 1) % n) + 1], &ints[2 * ((k + 1) % n)], 0};
+        }
+        std::vector<AMTCThreadHandle> handles(n);
+        for (size_t k = 0; k + 1 < n; ++k)
+            ASSERT_EQ(LaunchThread(RunAnOptimisePhaseThread, &bands[k], &handles[k]), 1);
+        RunAnOptimisePhaseThread(&bands[n - 1]);
+        WaitForThreads(handles.data(), int(n - 1));
+        for (const ThreadBand& b : bands)
+            EXPECT_EQ(b.Failed, 0);
+        lastTops.clear();
+        for (size_t k = 0; k < 2 * n; ++k)
+            lastTops.push_back(ints[k].Value.load());
+    }
+
+    std::vector<int32_t> lastTops; ///< the integers' values after run, OwnTop then OwnBottom per band
 };
 
 } // namespace codectest
