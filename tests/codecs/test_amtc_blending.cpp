@@ -184,6 +184,105 @@ TEST(AmtcBlending, ChoicesMatchTheDecoderAt4bpp)
         }
 }
 
+// The same at 2 bpp, every mode: stored texels take the colour their stored
+// value names, interpolated texels inside the window blend choices 0 and 3 by
+// the value interpolated from their stored neighbours.
+TEST(AmtcBlending, ChoicesMatchTheDecoderAt2bpp)
+{
+    std::mt19937 rng(1502);
+    const uint32_t n = 4, width = 32, height = 16;
+    for (int second = 0; second < 2; ++second)
+        for (int round = 0; round < 8; ++round)
+        {
+            std::vector<uint32_t> mod(n * n), col(n * n);
+            std::vector<uint8_t> data(n * n * 8);
+            for (uint32_t by = 0; by < n; ++by)
+                for (uint32_t bx = 0; bx < n; ++bx)
+                {
+                    mod[by * n + bx] = rng();
+                    col[by * n + bx] = rng();
+                    if (round < 3 && second)
+                        col[by * n + bx] &= ~0x8000u;
+                    const uint32_t index = second ? by * n + bx : Morton(bx, by);
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        data[index * 8 + k] = uint8_t(mod[by * n + bx] >> (8 * k));
+                        data[index * 8 + 4 + k] = uint8_t(col[by * n + bx] >> (8 * k));
+                    }
+                }
+            std::vector<uint8_t> decoded(width * height * 4);
+            ASSERT_EQ(ruvev_decompress(data.data(), decoded.data(), width, height, second, 1), 1);
+            auto modeOf = [&](uint32_t bx, uint32_t by) {
+                const uint32_t c = col[by * n + bx], m = mod[by * n + bx];
+                const uint32_t sub = (c & 1u) == 0 ? 0u : ((m & 1u) == 0 ? 1u : ((m >> 20) & 1u ? 3u : 2u));
+                return 8u | sub | (second && (c & 0x8000u) ? 4u : 0u);
+            };
+            // The stored value (0 .. 3) of a texel whose value is stored.
+            auto storedValue = [&](uint32_t x, uint32_t y) {
+                const uint32_t bx = x / 8, by = y / 4, px = x % 8, py = y % 4;
+                const uint32_t m = mod[by * n + bx];
+                if ((col[by * n + bx] & 1u) == 0)
+                    return (m >> (8 * py + px)) & 1u ? 3u : 0u;
+                if (px == 0 && py == 0)
+                    return (m >> 1) & 1u ? 3u : 0u;
+                if ((m & 1u) && px == 4 && py == 2)
+                    return (m >> 21) & 1u ? 3u : 0u;
+                return (m >> (2 * (py * 4 + px / 2))) & 3u;
+            };
+            const SearchParams params = Params(2, uint8_t(second));
+            for (uint32_t r = 0; r < n; ++r)
+                for (uint32_t c = 0; c < n; ++c)
+                {
+                    Neighbourhood hood;
+                    uint32_t pairs[AMTC_NEIGHBOUR_COLOURS];
+                    for (uint32_t dr = 0; dr < 3; ++dr)
+                        for (uint32_t dc = 0; dc < 3; ++dc)
+                        {
+                            const uint32_t bx = (c + n + dc - 1) % n, by = (r + n + dr - 1) % n;
+                            hood.stats[3 * dr + dc].ChosenMode = modeOf(bx, by);
+                            pairs[2 * (3 * dr + dc)] = Rgba8(DecodeColour(col[by * n + bx], false, second));
+                            pairs[2 * (3 * dr + dc) + 1] = Rgba8(DecodeColour(col[by * n + bx], true, second));
+                        }
+                    std::vector<BlendPixel> blend(153);
+                    CreateBlendingAndUpdateWeights(int32_t(modeOf(c, r)), hood.ptrs, 0, &params, blend.data());
+                    QuadrantGroups groups;
+                    BuildQuadrantGroups(pairs, &groups);
+                    auto imageX = [&](uint32_t j) { return (c * 8 + width - 4 + j) % width; };
+                    auto imageY = [&](uint32_t i) { return (r * 4 + height - 2 + i) % height; };
+                    std::vector<int32_t> grid(153, 0);
+                    for (uint32_t p = 0; p < 153; ++p)
+                        if (blend[p].ModulationCode <= 1)
+                            grid[p] = StdWeightMapU8[storedValue(imageX(p % 17), imageY(p / 17))];
+                    for (uint32_t p = 0; p < 153; ++p)
+                    {
+                        const uint32_t i = p / 17, j = p % 17;
+                        const uint32_t x = imageX(j), y = imageY(i);
+                        uint8_t colours[4][4];
+                        ChoiceWeights weights;
+                        SynthesisePixelColourChoices(&blend[p], &groups, colours, &weights);
+                        const uint32_t got = PackRGBA8(&decoded[(y * width + x) * 4]);
+                        const std::string where = "generation " + std::to_string(second) + " round " +
+                                                  std::to_string(round) + " block " + std::to_string(r) + "," +
+                                                  std::to_string(c) + " window pixel " + std::to_string(i) + "," +
+                                                  std::to_string(j) + " code " +
+                                                  std::to_string(blend[p].ModulationCode);
+                        if (blend[p].ModulationCode <= 1)
+                        {
+                            ASSERT_EQ(PackRGBA8(colours[storedValue(x, y)]), got) << where;
+                            continue;
+                        }
+                        if (blend[p].Category == 0)
+                            continue; // its outer neighbours lie outside the window
+                        const int32_t w = ComputeInterpolatedModVal(blend[p].ModulationCode, i, j, grid.data());
+                        uint8_t mixed[4];
+                        for (int ch = 0; ch < 4; ++ch)
+                            mixed[ch] = uint8_t((colours[0][ch] * (8 - w) + colours[3][ch] * w) >> 3);
+                        ASSERT_EQ(PackRGBA8(mixed), got) << where;
+                    }
+                }
+        }
+}
+
 TEST(AmtcBlending, WindowCentreBlendsFromTheCentralBlockAlone)
 {
     const SearchParams params = Params(4, 1);
