@@ -334,6 +334,39 @@ uint32_t ChooseRegionMode(const ModeReps* modes, uint32_t count, uint32_t chosen
     return best;
 }
 
+uint32_t CollectStartPairs(const SearchParams* params, const RegionStats* region, uint32_t entryIndex,
+                           uint32_t numModes, int32_t mode, bool allSingleColour, RepPair* starts, uint32_t capacity)
+{
+    const ModeReps& entry = region->Modes[entryIndex];
+    uint32_t count = 0;
+    auto add = [&](const uint8_t* a, const uint8_t* b, bool unique) {
+        if (count >= capacity || (unique && ListHolds(starts, count, a, b)))
+            return;
+        RepPair& s = starts[count++];
+        std::memset(&s, 0, sizeof(s));
+        std::memcpy(s.ColourA, a, 4);
+        std::memcpy(s.ColourB, b, 4);
+        s.Error = s.OwnError = AMTC_UNMEASURED_ERROR;
+    };
+    for (uint32_t q = 0; q < entry.NumRepPairs && q < AMTC_PAIRS_PER_MODE; ++q)
+        add(entry.RepPairs[q].ColourA, entry.RepPairs[q].ColourB, false);
+    if (region->IsSingleColour)
+        for (int v = 0; v < (allSingleColour ? 3 : 1); ++v)
+        {
+            uint8_t a[4], b[4], format[4];
+            GetSingleColourBestMatchReps(region->WindowStats.Colour, mode == 1, params->SecondGeneration, v, a, b,
+                                         format);
+            add(a, b, true);
+        }
+    for (uint32_t other = 0; other < numModes; ++other)
+    {
+        const ModeReps& o = region->Modes[other];
+        if (other != entryIndex && o.NumRepPairs > 0)
+            add(o.RepPairs[0].ColourA, o.RepPairs[0].ColourB, true);
+    }
+    return count;
+}
+
 void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockColumn, uint32_t stamp, uint32_t pass,
                     const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace)
 {
@@ -400,27 +433,7 @@ void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockCol
             tried.count = 0;
             CreateBlendingAndUpdateWeights(mode, ctx.hood, t, params, workspace->Blend);
 
-            uint32_t numStarts = 0;
-            for (uint32_t q = 0; q < entry.NumRepPairs && q < AMTC_PAIRS_PER_MODE; ++q)
-                AppendStart(starts, &numStarts, entry.RepPairs[q].ColourA, entry.RepPairs[q].ColourB);
-            if (region->IsSingleColour)
-                for (int v = 0; v < (allSingle ? 3 : 1); ++v)
-                {
-                    uint8_t a[4], b[4], format[4];
-                    GetSingleColourBestMatchReps(region->WindowStats.Colour, mode == 1, params->SecondGeneration, v,
-                                                 a, b, format);
-                    if (!ListHolds(starts, numStarts, a, b))
-                        AppendStart(starts, &numStarts, a, b);
-                }
-            for (uint32_t other = 0; other < m; ++other)
-            {
-                const ModeReps& o = region->Modes[other];
-                if (other == k || o.NumRepPairs == 0)
-                    continue;
-                if (!ListHolds(starts, numStarts, o.RepPairs[0].ColourA, o.RepPairs[0].ColourB))
-                    AppendStart(starts, &numStarts, o.RepPairs[0].ColourA, o.RepPairs[0].ColourB);
-            }
-
+            uint32_t numStarts = CollectStartPairs(params, region, k, m, mode, allSingle, starts, kMaxStarts);
             bool variantsMade = false;
             for (uint32_t s = 0; s < numStarts && !stop; ++s)
             {

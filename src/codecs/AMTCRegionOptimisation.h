@@ -21,6 +21,14 @@ struct OptimiseWorkspace
 void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockColumn, uint32_t stamp, uint32_t pass,
                     const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace);
 
+/// The start pairs of entry entryIndex (mode mode) of region: its kept pairs,
+/// the single-colour matches of a single-coloured block (variants 0 .. 2 when
+/// the whole neighbourhood is single-coloured, else 0) and pair 0 of every
+/// other of the first numModes entries, the last two without repeats. Returns
+/// the count (at most capacity).
+uint32_t CollectStartPairs(const SearchParams* params, const RegionStats* region, uint32_t entryIndex,
+                           uint32_t numModes, int32_t mode, bool allSingleColour, RepPair* starts, uint32_t capacity);
+
 /// Limits a fitted colour step: a largest channel above 50 is scaled to 50,
 /// then one between 2 and 4.1 is stretched to 4.1 and one above 32 shrunk to
 /// 32 (reported through large). Returns the largest channel before stretching.

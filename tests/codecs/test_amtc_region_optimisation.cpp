@@ -1,6 +1,7 @@
 #include "support/AmtcOptimise.h"
 
 #include "codecs/AMTCCandidateEvaluation.h"
+#include "codecs/AMTCSingleColour.h"
 #include "codecs/AMTCRegionOptimisation.h"
 
 #include <gtest/gtest.h>
@@ -206,5 +207,55 @@ TEST(AmtcRegionOptimisation, ExactFlatBlockEndsAtErrorZero)
         const RepPair& best = ChosenModeReps(&regions.at(0, 0))->RepPairs[0];
         EXPECT_EQ(best.Error, 0) << pass;
         EXPECT_EQ(best.OwnError, 0) << pass;
+    }
+}
+
+// A single-coloured block in a single-coloured neighbourhood starts from three
+// single-colour matches, otherwise from one; repeats are dropped.
+TEST(AmtcRegionOptimisation, StartPairsOfASingleColouredBlock)
+{
+    SearchParams params{};
+    InitSearchParams(&params, 4, 16, 16, 4, 1, 0);
+    RegionStats region{};
+    region.IsSingleColour = 1;
+    // A colour whose three matches differ.
+    uint8_t colour[4] = {0, 0, 0, 255};
+    uint8_t matches[3][2][4];
+    bool found = false;
+    for (uint32_t g = 0; g < 256 && !found; ++g)
+    {
+        colour[0] = uint8_t(g);
+        colour[1] = uint8_t(g * 7 + 3);
+        colour[2] = uint8_t(255 - g);
+        for (int v = 0; v < 3; ++v)
+        {
+            uint8_t format[4];
+            GetSingleColourBestMatchReps(colour, 0, 1, v, matches[v][0], matches[v][1], format);
+        }
+        found = std::memcmp(matches[0], matches[1], 8) != 0 && std::memcmp(matches[0], matches[2], 8) != 0 &&
+                std::memcmp(matches[1], matches[2], 8) != 0;
+    }
+    ASSERT_TRUE(found);
+    std::memcpy(region.WindowStats.Colour, colour, 4);
+    region.Modes[0].Mode = 0;
+    region.Modes[0].NumRepPairs = 1;
+    std::memset(region.Modes[0].RepPairs[0].ColourA, 1, 4);
+    region.Modes[1].Mode = 1;
+    region.Modes[1].NumRepPairs = 1;
+    std::memcpy(region.Modes[1].RepPairs[0].ColourA, matches[2][0], 4); // repeats a match
+    std::memcpy(region.Modes[1].RepPairs[0].ColourB, matches[2][1], 4);
+
+    RepPair starts[32];
+    for (bool allSingle : {false, true})
+    {
+        const uint32_t count = CollectStartPairs(&params, &region, 0, 2, 0, allSingle, starts, 32);
+        const uint32_t expected = allSingle ? 4 : 3; // kept, matches, then mode 1's pair unless repeated
+        ASSERT_EQ(count, expected) << allSingle;
+        EXPECT_EQ(starts[0].ColourA[0], 1);
+        for (uint32_t v = 0; v < (allSingle ? 3u : 1u); ++v)
+        {
+            EXPECT_EQ(std::memcmp(starts[1 + v].ColourA, matches[v][0], 4), 0) << v;
+            EXPECT_EQ(std::memcmp(starts[1 + v].ColourB, matches[v][1], 4), 0) << v;
+        }
     }
 }
