@@ -5,7 +5,9 @@
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
+#include "codecs/RUVEVCompress.h"
 #include "codecs/RUVEVDecompress.h"
+#include "codecs/RUVEVHDRCodec.h"
 #include "texture/CodecType.h"
 
 #include <algorithm>
@@ -21,6 +23,33 @@ unsigned int decodeRUVEV(const CMOXTexture&, const uint8_t* src, uint8_t* out, u
                          uint32_t format, bool, uint32_t, uint32_t, uint32_t)
 {
     return RUVEVDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format));
+}
+
+unsigned int encodeRUVEV(uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, uint32_t format,
+                         LumakitCompressorQuality quality, LumakitColourSpace, bool, uint32_t maxThreads)
+{
+    return RUVEVCompress(src, dst, w, h, static_cast<LumakitPixelFormat>(format), quality, maxThreads);
+}
+
+// The HDR levels decode to, and encode from, three 32-bit floats a pixel.
+unsigned int decodeRUVEVHDR(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
+                            uint32_t format, bool, uint32_t, uint32_t, uint32_t)
+{
+    return MOXTCHDRDecompress(src, out, w, h, static_cast<LumakitPixelFormat>(format));
+}
+
+unsigned int encodeRUVEVHDR(const CMOXTexture& texture, CMOXTexture& target, uint32_t format,
+                            LumakitCompressorQuality quality, uint32_t maxThreads)
+{
+    return MOXTCHDRCompress(texture, target, static_cast<LumakitPixelFormat>(format), quality, maxThreads);
+}
+
+SCodecEntry ruvevHDREntry()
+{
+    SCodecEntry e;
+    e.decodeLevel = decodeRUVEVHDR;
+    e.encodeTexture = encodeRUVEVHDR;
+    return e;
 }
 
 unsigned int decodeETC(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
@@ -107,12 +136,11 @@ SCodecEntry entry(decltype(SCodecEntry::decodeLevel) decode,
     return e;
 }
 
-// Family 2 (RUVEV HDR) waits for its codec, and the RUVEV
-// compressor for its; 3 (KVNIC) has no data layout to decode or encode.
+// Family 3 (KVNIC) has no data layout to decode or encode.
 const SCodecEntry kEntries[] = {
     SCodecEntry(),                           // none
-    entry(decodeRUVEV),                      // RUVEV
-    SCodecEntry(),                           // RUVEV HDR
+    entry(decodeRUVEV, encodeRUVEV),         // RUVEV
+    ruvevHDREntry(),                         // RUVEV HDR
     SCodecEntry(),                           // KVNIC
     entry(decodeETC, encodeETC),             // ETC
     entry(decodeETC, encodeETC),             // EAC

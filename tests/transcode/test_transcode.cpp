@@ -55,11 +55,6 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"BC6H target", rgba(), request(enumerated(LPF_BC6H))},
         {"BC7 target", rgba(), request(enumerated(LPF_BC7))},
         {"target that names no format", rgba(), request(enumerated(100))},
-        // Families whose codec is not in the build, as targets and as sources.
-        {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
-        {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
-        {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
-         request(kBGRA8)},
         // The DXT codec covers BC1 to BC5 of its family, not BC6H or BC7.
         {"BC6H source", patternTexture(enumerated(LPF_BC6H), 8, 8, 1, 1, 1, 1), request(kBGRA8)},
     };
