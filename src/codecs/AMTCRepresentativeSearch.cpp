@@ -4,6 +4,7 @@
 #include "codecs/AMTCBlockPacking.h"
 #include "codecs/AMTCBlockStatistics.h"
 #include "codecs/AMTCColourGeometry.h"
+#include "codecs/AMTCEngineEntry.h"
 #include "codecs/AMTCGraphicsAnalysis.h"
 #include "codecs/AMTCModeStarts.h"
 #include "codecs/AMTCOptimisePhase.h"
@@ -355,6 +356,9 @@ int SearchForImageRepresentatives(const AMTCImage* image, uint8_t engineOption, 
         return 0;
     if (params.BlocksWide == 0 || params.BlocksHigh == 0)
         return 1; // nothing to compress: no statistics, no blocks
+    // Twiddled numbers of other grids would name blocks past the output.
+    if (!ValIsPOW2(params.BlocksWide) || !ValIsPOW2(params.BlocksHigh))
+        linearOrder = 1;
 
     SearchState s;
     for (uint32_t y = 0; y < params.BlocksHigh; ++y)
