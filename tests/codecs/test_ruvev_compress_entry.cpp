@@ -1,5 +1,6 @@
 // The RUVEV compression entry: sizes, refusals, the second-generation padding,
 // the compressor each quality chooses, and that what it writes decodes.
+#include "codecs/AMTCEngineEntry.h"
 #include "codecs/RUVEV2SectionCompress.h"
 #include "codecs/RUVEVBlockCompress.h"
 #include "codecs/RUVEVCompress.h"
@@ -169,6 +170,28 @@ TEST(RuvevCompressEntry, QualityChoosesTheCompressor)
                                  static_cast<LumakitCompressorQuality>(quality)),
                       direct(format, quality));
         }
+    // The AMTC engine with quality - 2, in raster order for the second generation;
+    // qualities past a byte stay at the top instead of wrapping to the bottom.
+    const codectest::TestImage small = codectest::hardEdges(16, 8);
+    for (uint32_t format : {2u, 4u, 5u})
+    {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const bool is2bpp = format == 4;
+        const int generation = format >= 4 ? 1 : 0;
+        for (int quality : {2, 6})
+        {
+            std::vector<uint8_t> engine(format == 4 ? 32 : 64);
+            ASSERT_EQ(ruvev_compress(small.rgba.data(), engine.data(), 16, 8, generation, uint8_t(quality - 2),
+                                     is2bpp ? 1 : 0, 0, 1),
+                      0);
+            EXPECT_EQ(compressed(small, static_cast<LumakitPixelFormat>(format),
+                                 static_cast<LumakitCompressorQuality>(quality)),
+                      engine);
+        }
+        EXPECT_EQ(compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(258)),
+                  compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(8)));
+    }
+
     // Formats 0 and 1, and 2 and 3, compress alike.
     EXPECT_EQ(compressed(image, LPF_RUVEV1_2bpp_RGB, LCQ_Fast), compressed(image, LPF_RUVEV1_2bpp_RGBA, LCQ_Fast));
     EXPECT_EQ(compressed(image, LPF_RUVEV1_4bpp_RGB, LCQ_Fast), compressed(image, LPF_RUVEV1_4bpp_RGBA, LCQ_Fast));
