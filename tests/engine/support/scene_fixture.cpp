@@ -79,6 +79,12 @@ std::string ReadBytes(const std::string& path)
     return out.str();
 }
 
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
 SceneRecord::SceneRecord(uint32_t meshNodes, uint32_t materials, uint32_t textures, uint32_t lights,
                          uint32_t cameras)
 {

@@ -171,6 +171,9 @@ std::string ErrorOf(const std::function<void()>& action);
 /// Byte contents of a file ("" when it cannot be read).
 std::string ReadBytes(const std::string& path);
 
+/// Replaces the file's contents with text, byte for byte.
+void WriteText(const std::string& path, const std::string& text);
+
 /**
  * A scene record owning its arrays. Mesh node i shows mesh i % meshes, a triangle list of
  * one triangle (positions (0,0,0), (1,0,0), (0,1,0) scaled by i + 1); lights and cameras
