@@ -137,10 +137,7 @@ protected:
     void Open(const std::string& kiv)
     {
         m_settings->viewportWidth = m_settings->viewportHeight = c_size;
-        m_scene = std::make_unique<CScene>(kiv);
-        m_scene->Load();
-        if (m_scene->NumberOfMaterials() == 0)
-            m_scene->SetObjectMaterial(0, m_scene->AddMaterial("Material"));
+        m_scene = LoadWithMaterial(kiv);
         m_renderer = std::make_unique<COGLRenderer>(m_scene.get(), m_settings, &m_output);
         m_renderer->APIInit(false, nullptr);
         m_screenTextures = std::make_unique<CTextureManager>(&m_context, &m_output);

@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         CGLToolkitTest::SetUp();
-        m_scene = SphereWithMaterial();
+        m_scene = LoadWithMaterial("__sphere.kiv");
         m_renderer = std::make_unique<COGLRenderer>(m_scene.get(), m_host.settings, &m_output);
         m_renderer->APIInit(false, nullptr);
         m_textures = std::make_unique<CTextureManager>(&m_context, &m_output);

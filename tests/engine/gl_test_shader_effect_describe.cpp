@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         CGLToolkitTest::SetUp();
-        m_scene = SphereWithMaterial();
+        m_scene = LoadWithMaterial("__sphere.kiv");
         m_textures = std::make_unique<CTextureManager>(&m_context, &m_output);
         WriteText(m_dir.File("external.vsh"), "attribute highp vec3 inVertex;\n"
                                               "void main() { gl_Position = vec4(inVertex, 1.0); }\n");

@@ -8,17 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-// The built-in sphere (radius 50), its object given a material when the sphere comes without
-// one, so that effects of material 0 can load on it.
-inline std::unique_ptr<CScene> SphereWithMaterial()
-{
-    auto scene = std::make_unique<CScene>("__sphere.kiv");
-    scene->Load();
-    if (scene->NumberOfMaterials() == 0)
-        scene->SetObjectMaterial(0, scene->AddMaterial("Material"));
-    return scene;
-}
-
 // A concrete shader effect for tests: an effect-file effect of one material whose file, effect
 // name and flag uniforms the test chooses, loaded in the order the effect manager loads one.
 // The panel getters, which these tests do not need, answer nothing.
