@@ -28,5 +28,3 @@ void KalmirController::OnOpenCurrentViewDialog() {}
 void KalmirController::OnOpenSemanticInfoDialog() {}
 
 void KalmirController::OnAddUserSemantic() {}
-
-void KalmirController::OnOpenObjectDataViewer() {}

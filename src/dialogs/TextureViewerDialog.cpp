@@ -1,0 +1,80 @@
+#include "dialogs/TextureViewerDialog.h"
+
+#include "dialogs/TextureViewer.h"
+#include "ui_TextureViewerDialog.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+
+namespace
+{
+const char* const c_imageFilter =
+    "Supported Formats (*.bmp *.gif *.tga *.pcx *.jpg *.png);;Bitmap files (*.bmp);;"
+    "GIF files (*.gif);;TARGA files (*.tga);;PCX files (*.pcx);;JPEG files "
+    "(*.jpg);;PNG files (*.png)";
+} // namespace
+
+TextureViewerDialog::TextureViewerDialog(const CTexture* texture, QGLWidget* shareWidget, QWidget* parent)
+    : QDialog(parent), ui(new Ui_TextureViewer), m_initialTexture(texture)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CreateUI(shareWidget);
+    ConnectUI();
+}
+
+TextureViewerDialog::~TextureViewerDialog()
+{
+    delete ui;
+}
+
+CMOXTString TextureViewerDialog::TextureName() const
+{
+    return m_viewer->TextureName();
+}
+
+void TextureViewerDialog::CreateUI(QGLWidget* shareWidget)
+{
+    ui->setupUi(this);
+    ui->verticalLayout->setAlignment(Qt::AlignTop);
+    ui->saveButton->setDefaultAction(ui->actionSave_Texture);
+    ui->refreshButton->setDefaultAction(ui->actionRefresh);
+    m_viewer = new CTextureViewer(m_initialTexture, shareWidget, this);
+    // The texture is found by name from now on; the pointer may be released at any reload.
+    m_initialTexture = nullptr;
+    ui->verticalLayout->addWidget(m_viewer);
+    const CMOXTArray<QString>& levels = m_viewer->ZoomLevels();
+    for (unsigned i = 0; i < levels.GetSize(); ++i)
+        ui->zoomCombobox->addItem(levels[i]);
+}
+
+void TextureViewerDialog::ConnectUI()
+{
+    connect(m_viewer, &CTextureViewer::ZoomLevelChanged, ui->zoomCombobox, &QComboBox::setCurrentIndex);
+    connect(m_viewer, &CTextureViewer::TextureSizeChanged, this, &TextureViewerDialog::OnTextureSizeChanged);
+    connect(ui->actionRefresh, &QAction::triggered, m_viewer, &CTextureViewer::OnRefresh);
+    connect(ui->zoomCombobox, QOverload<int>::of(&QComboBox::currentIndexChanged), m_viewer,
+            &CTextureViewer::OnZoom);
+    connect(ui->actionSave_Texture, &QAction::triggered, this, &TextureViewerDialog::OnSaveTexture);
+}
+
+void TextureViewerDialog::OnRefresh()
+{
+    m_viewer->OnRefresh();
+}
+
+void TextureViewerDialog::OnTextureSizeChanged(int w, int h)
+{
+    const CMOXTString name = m_viewer->TextureName();
+    // One pass, so a file name holding "%2" stays as it is.
+    setWindowTitle(QStringLiteral("Texture Viewer - %1 (%2x%3)")
+                       .arg(QString::fromUtf8(name.c_str() ? name.c_str() : ""), QString::number(w),
+                            QString::number(h)));
+}
+
+void TextureViewerDialog::OnSaveTexture()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Texture As"), QString(),
+                                                      QString::fromLatin1(c_imageFilter));
+    if (!file.isEmpty())
+        m_viewer->SaveTextureAs(file);
+}
