@@ -37,7 +37,11 @@ void TextureViewerDialog::CreateUI(QGLWidget* shareWidget)
     ui->setupUi(this);
     ui->verticalLayout->setAlignment(Qt::AlignTop);
     ui->saveButton->setDefaultAction(ui->actionSave_Texture);
+    // Taking the action's text replaces a button's shortcut by the text's mnemonic (none), so
+    // the form's Ctrl+S is given back afterwards.
+    const QKeySequence refreshKey = ui->refreshButton->shortcut();
     ui->refreshButton->setDefaultAction(ui->actionRefresh);
+    ui->refreshButton->setShortcut(refreshKey);
     m_viewer = new CTextureViewer(m_initialTexture, shareWidget, this);
     // The texture is found by name from now on; the pointer may be released at any reload.
     m_initialTexture = nullptr;
