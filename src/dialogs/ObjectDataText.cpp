@@ -163,16 +163,16 @@ std::string GetValueAsString(const uint8_t* data, EMOXTDataType type, uint64_t v
 
 std::string GetDataValuesAsString(const uint8_t* data, uint64_t count, const CKIVData& channel)
 {
-    std::string out;
-    if (!data)
-        return out;
-    CMOXTCLocaleScope locale;
+    // Without data nothing is read: each vertex keeps its (empty) line.
+    const uint32_t components = data ? channel.numComponents : 0;
     const uint32_t cells =
         channel.dataType == EMOXTDataTypeDEC3N ? 0 : MOXTModelKIVDataTypeComponentCount(channel.dataType);
-    out.reserve(count * (static_cast<uint64_t>(channel.numComponents) * cells * c_objectDataCellWidth + 1));
+    CMOXTCLocaleScope locale;
+    std::string out;
+    out.reserve(count * (static_cast<uint64_t>(components) * cells * c_objectDataCellWidth + 1));
     for (uint64_t v = 0; v < count; ++v)
     {
-        for (uint32_t c = 0; c < channel.numComponents; ++c)
+        for (uint32_t c = 0; c < components; ++c)
             out += GetValueAsString(data, channel.dataType, v, channel.stride, c);
         out += '\n';
     }

@@ -28,7 +28,7 @@ std::string GetValueAsString(const uint8_t* data, EMOXTDataType type, uint64_t v
                              uint32_t component);
 
 /** count lines, one per vertex, each with the cells of every component of the channel. Null
- *  data gives an empty text. */
+ *  data is not read: every line stays empty. */
 std::string GetDataValuesAsString(const uint8_t* data, uint64_t count, const CKIVData& channel);
 
 /** "<name>: none" for a count of 0, else "<name>: <count>[ x <components>][ <type name>]"

@@ -124,7 +124,7 @@ TEST(ObjectDataText, ComponentsAreAddressedByStrideAndWidth)
     EXPECT_EQ(GetDataValuesAsString(buffer.data(), 2, channel),
               Cells({"1", "2"}) + "\n" + Cells({"3", "-4"}) + "\n");
     EXPECT_EQ(GetDataValuesAsString(buffer.data(), 0, channel), "");
-    EXPECT_EQ(GetDataValuesAsString(nullptr, 2, channel), "");
+    EXPECT_EQ(GetDataValuesAsString(nullptr, 2, channel), "\n\n");
 }
 
 TEST(ObjectDataText, Titles)
@@ -229,6 +229,9 @@ TEST(ObjectDataText, ReadsOnlyWhatTheMeshHolds)
     // A slot count, but no batches and hence no bone table.
     m.batchBoneMax = 4;
     m.batchCount = 0;
+    // A texture-coordinate channel without components or data: empty lines, nothing read.
+    m.numUVWChannels = 1;
+    m.uvws = Records<CKIVData>(1);
 
     SObjectDataTexts t = BuildObjectDataTexts("Strip", &m, nullptr);
     EXPECT_EQ(t.indices.title, "Indices: 8 x 1 UnsignedInt");
@@ -243,6 +246,8 @@ TEST(ObjectDataText, ReadsOnlyWhatTheMeshHolds)
     EXPECT_EQ(t.boneBatchIndices.title, "Bone indices: none");
     EXPECT_EQ(t.boneBatchNumIndices.title, "Num bone indices: none");
     EXPECT_EQ(t.triangleOffsets.title, "Triangle offset: none");
+    EXPECT_EQ(t.uvs.title, "UVs: 1 x 6");
+    EXPECT_EQ(t.uvs.text, "6 x 0 None\n" + std::string(6, '\n') + "\n");
 
     // Two batches of up to 2 bones: the first batch's slots are listed, with negative values.
     m.batchBoneMax = 2;
