@@ -15,10 +15,10 @@ const char* const c_imageFilter =
 } // namespace
 
 TextureViewerDialog::TextureViewerDialog(const CTexture* texture, QGLWidget* shareWidget, QWidget* parent)
-    : QDialog(parent), ui(new Ui_TextureViewer), m_initialTexture(texture)
+    : QDialog(parent), ui(new Ui_TextureViewer)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CreateUI(shareWidget);
+    CreateUI(texture, shareWidget);
     ConnectUI();
 }
 
@@ -32,7 +32,7 @@ CMOXTString TextureViewerDialog::TextureName() const
     return m_viewer->TextureName();
 }
 
-void TextureViewerDialog::CreateUI(QGLWidget* shareWidget)
+void TextureViewerDialog::CreateUI(const CTexture* texture, QGLWidget* shareWidget)
 {
     ui->setupUi(this);
     ui->verticalLayout->setAlignment(Qt::AlignTop);
@@ -42,9 +42,8 @@ void TextureViewerDialog::CreateUI(QGLWidget* shareWidget)
     const QKeySequence refreshKey = ui->refreshButton->shortcut();
     ui->refreshButton->setDefaultAction(ui->actionRefresh);
     ui->refreshButton->setShortcut(refreshKey);
-    m_viewer = new CTextureViewer(m_initialTexture, shareWidget, this);
-    // The texture is found by name from now on; the pointer may be released at any reload.
-    m_initialTexture = nullptr;
+    // The viewer keeps only the texture's name: the texture may be released at any reload.
+    m_viewer = new CTextureViewer(texture, shareWidget, this);
     ui->verticalLayout->addWidget(m_viewer);
     const CMOXTArray<QString>& levels = m_viewer->ZoomLevels();
     for (unsigned i = 0; i < levels.GetSize(); ++i)

@@ -39,10 +39,9 @@ private slots:
     void OnSaveTexture();
 
 private:
-    void CreateUI(QGLWidget* shareWidget);
+    void CreateUI(const CTexture* texture, QGLWidget* shareWidget);
     void ConnectUI();
 
     Ui_TextureViewer* ui;
-    const CTexture* m_initialTexture;
     CTextureViewer* m_viewer = nullptr;
 };
