@@ -7,11 +7,13 @@
 
 #include "app/KalmirResources.h"
 
+#include "dialogs/KivInfoText.h"
 #include "dialogs/TextureViewer.h"
 #include "dialogs/TextureViewerDialog.h"
 #include "dialogs/TextureViewerMaths.h"
 #include "engine/COGLRenderer.h"
 #include "engine/COutputController.h"
+#include "engine/CScene.h"
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
 #include "toolkit_gl/MOXTContext.h"
@@ -426,6 +428,30 @@ TEST_F(TextureViewerTest, ALongFileNameShowsWholeInTheTitle)
     dialog.OnRefresh();
     EXPECT_GT(name.size(), 400);
     EXPECT_EQ(dialog.windowTitle(), "Texture Viewer - " + home() + "/" + name + " (16x8)");
+}
+
+TEST_F(TextureViewerTest, SceneInformationListsLoadedFileTexturesWithTheKivFolderInFront)
+{
+    const QString kiv = home() + "/scenes/teapot.kiv";
+    QDir().mkpath(home() + "/scenes");
+    CScene("__teapot.kiv").SaveKiv(kiv.toStdString());
+    CScene scene(kiv.toStdString());
+    scene.Load();
+
+    ASSERT_NE(Load("bare.png", 4, 4), nullptr);
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(home());
+    share->makeCurrent();
+    host.textures->LoadTexture(CMOXTString("bare.png"), 1, 1, 3, false, 0, 0, 0, false);
+    QDir::setCurrent(start);
+    ASSERT_NE(Load("maps/full.png", 4, 4), nullptr);
+    host.textures->LoadTexture(CMOXTString("TARGET"), 1, 1, 3, true, 8, 8, 0, false);
+    ASSERT_EQ(host.textures->GetTextures().size(), 4u);
+
+    // A bare name (loaded against the current folder) gets the KIV file's folder in front; a
+    // path is listed as it is; a render target not at all.
+    EXPECT_EQ(BuildKivInfoResources(scene, host),
+              QStringList({home() + "/bare.png", home() + "/scenes/bare.png", home() + "/maps/full.png"}));
 }
 
 TEST(TextureViewerMaths, ProjectionAndPanSteps)
