@@ -23,6 +23,7 @@
 #include <QGLWidget>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtGui/QCursor>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -201,6 +202,7 @@ TEST_F(TextureViewerTest, ASmallTextureSitsCentredOneToOneOnBlackAndDoesNotMove)
     // The border is opaque black, at the viewer's size.
     EXPECT_EQ(frame.pixel(0, 0), qRgba(0, 0, 0, 255));
     EXPECT_FALSE(viewer->PanCursorShown());
+    EXPECT_EQ(viewer->cursor().shape(), Qt::ArrowCursor);
 
     Drag(viewer.get(), {100, 100}, {{150, 120}, {300, 300}});
     EXPECT_EQ(viewer->PanX(), 0.0f);
@@ -214,6 +216,9 @@ TEST_F(TextureViewerTest, ALargeTexturePansUntilAnEdgeReachesTheBorderEachAxisOn
     auto viewer = Viewer(Load("large.png", 1024, 768), share.get(), 512, 512);
     QImage frame = Frame(viewer.get());
     EXPECT_TRUE(viewer->PanCursorShown());
+    // The drag cursor is the program's hand image.
+    EXPECT_EQ(viewer->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(viewer->cursor().pixmap().size(), QSize(16, 16));
     EXPECT_EQ(TexelAt(frame, 0, 0), (STexel{256, 128}));
 
     // Dragging right and down by 64 pixels at a time: y stops after two steps, x after four.
@@ -265,6 +270,10 @@ TEST_F(TextureViewerTest, SmallDragStepsAtAHighZoomAreDroppedNotCarried)
     viewer->OnZoom(3);
     EXPECT_EQ(viewer->PanX(), 0.0f);
     EXPECT_EQ(Frame(viewer.get()), before);
+    // Back at 100% the image fits again and the ordinary cursor returns.
+    viewer->OnZoom(0);
+    EXPECT_FALSE(viewer->PanCursorShown());
+    EXPECT_EQ(viewer->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(TextureViewerTest, AnOddWidthIsHalvedWithTruncation)
