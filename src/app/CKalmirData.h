@@ -54,7 +54,10 @@ public:
     /** Folder of the KIV file, or the current directory while a built-in scene is shown. */
     std::string GetKivDirectory() const override;
     /** The main scene view's camera; a default camera while no view exists. */
-    SCamera GetCurrentCamera() const override { return SCamera(); }
+    SCamera GetCurrentCamera() const override;
+    /** Copies the camera into the main scene view's free camera, switches the view to it and
+     *  repaints (update 8); nothing while no view exists. */
+    void SetCurrentCamera(const SCamera& camera) override;
     /** Folder of the KIV file whatever is shown; empty when there is no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }
@@ -94,29 +97,29 @@ public:
     bool GetAntialiasing() const override { return m_antialiasing; }
     void SetDefaultLighting(bool on);
     bool GetDefaultLighting() const override { return m_defaultLighting; }
-    void SetDrawLightsAndCameras(bool on);
+    void SetDrawLightsAndCameras(bool on) override;
     bool GetDrawLightsAndCameras() const override { return m_drawLightsAndCameras; }
     /** 0xAARRGGBB. */
-    void SetGridColourA(uint32_t argb);
+    void SetGridColourA(uint32_t argb) override;
     uint32_t GetGridColourA() const override { return m_gridColourA; }
-    void SetGridColourB(uint32_t argb);
+    void SetGridColourB(uint32_t argb) override;
     uint32_t GetGridColourB() const override { return m_gridColourB; }
     void SetShowGrid(bool on) { m_showGrid = on; }
     bool ShowGrid() const override { return m_showGrid; }
     void SetShowAxisHelper(bool on) { m_showAxisHelper = on; }
     bool ShowAxisHelper() const override { return m_showAxisHelper; }
-    void SetAnimationInterval(unsigned interval) { m_animationInterval = interval; }
-    unsigned GetAnimationInterval() const { return m_animationInterval; }
-    void OverideKivFPS(bool on) { m_overrideKivFps = on; }
-    bool OverideKivFPS() const { return m_overrideKivFps; }
+    void SetAnimationInterval(unsigned interval) override { m_animationInterval = interval; }
+    unsigned GetAnimationInterval() const override { return m_animationInterval; }
+    void OverideKivFPS(bool on) override { m_overrideKivFps = on; }
+    bool OverideKivFPS() const override { return m_overrideKivFps; }
     void SetRotateAroundSelected(bool on) { m_rotateAroundSelected = on; }
     bool GetRotateAroundSelected() const { return m_rotateAroundSelected; }
     void SetInvertMouse(bool on) { m_invertMouse = on; }
     bool GetInvertMouse() const { return m_invertMouse; }
     void SetMouseSensitivity(double factor) { m_mouseSensitivity = factor; }
     double GetMouseSensitivity() const { return m_mouseSensitivity; }
-    void SetPathTexToolGUI(const std::string& path) { m_texToolPath = path; }
-    std::string GetPathTexToolGUI() const { return m_texToolPath; }
+    void SetPathTexToolGUI(const std::string& path) override { m_texToolPath = path; }
+    std::string GetPathTexToolGUI() const override { return m_texToolPath; }
     void SetPathCollada2KIV(const std::string& path) { m_exporterPath = path; }
     std::string GetPathCollada2KIV() const { return m_exporterPath; }
     void SetDefaultAmbient(const MOXTVec3& colour) { m_defaultAmbient = colour; }
@@ -133,6 +136,8 @@ public:
     // Compiler choice.
     /** The stored compiler index as read (3 names the custom compiler). */
     int GetSelectedCompilerIndex() const override { return m_compilerIndex; }
+    /** Stores the index as given ("Rendering/selectedCompilerIdx", written at exit). */
+    void SetSelectedCompilerIndex(int index) override { m_compilerIndex = index; }
     /** The position in a list of count configurations to compile with: the stored index
      *  when it lies inside the list, otherwise position 2 (the last one of a shorter
      *  list); -1 for an empty list. */
@@ -147,7 +152,7 @@ public:
      *  name becomes "OGLES2" and leaves the type alone. */
     void SetApiName(const std::string& name);
     /** Stores the type; a type outside 0..5 is kept but named "OGLES2". */
-    void SetAPIType(EAPIType type);
+    void SetAPIType(EAPIType type) override;
     std::string GetApiName() const { return m_apiName; }
     EAPIType GetAPIType() const override { return m_apiType; }
 

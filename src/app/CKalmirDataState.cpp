@@ -2,6 +2,7 @@
 
 #include "app/KalmirController.h"
 #include "compilers/AvailableCompilers.h"
+#include "panels/CScenePanel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,25 @@ void CKalmirData::TogglePlayPause()
         m_controller->Pause();
     else
         m_controller->Play();
+}
+
+SCamera CKalmirData::GetCurrentCamera() const
+{
+    const CScenePanel* view = m_controller ? m_controller->GetMainScenePanel() : nullptr;
+    return view ? view->GetCamera() : SCamera();
+}
+
+void CKalmirData::SetCurrentCamera(const SCamera& camera)
+{
+    CScenePanel* view = m_controller ? m_controller->GetMainScenePanel() : nullptr;
+    if (!view)
+        return;
+    SCamera free = camera;
+    free.number = SCamera::c_freeCamera;
+    view->SetCamera(free);
+    // Says that the view follows no scene camera any more.
+    view->NullifyCamera();
+    Update(c_updateRedraw);
 }
 
 CScene* CKalmirData::GetScene() const

@@ -138,7 +138,7 @@ public:
     bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
                               std::vector<std::string>* fragmentFiles) override;
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
-    void UpdateHelperObjects();
+    void UpdateHelperObjects() override;
     /** The application's wait cursor; calls stack. */
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -209,6 +209,13 @@ public slots:
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
     void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
+    /** Runs the camera properties dialog for a scene camera, modally, with the main window as
+     *  parent; -1 edits the scene view's free camera. Nothing without an open scene, or for
+     *  a camera the scene does not have. */
+    void OpenCameraPropertiesDialog(int iCamera);
+    /** Runs the light properties dialog for a light of the open scene, modally, with the main
+     *  window as parent; nothing without an open scene, or for a light it does not have. */
+    void OpenLightPropertiesDialog(unsigned int uiLight);
 
 private slots:
     void OnScenePanelInitialized();

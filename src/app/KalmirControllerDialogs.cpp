@@ -4,8 +4,8 @@
 
 #include <QtWidgets/QMainWindow>
 
-// Texture viewers, the texture tool and the property dialogs: only the material
-// properties dialog is built yet.
+// Texture viewers, the texture tool and the material properties dialog (the camera and
+// light dialogs are in KalmirControllerDialogsProperties.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -22,8 +22,6 @@ void KalmirController::OnOpenLumaforge() {}
 void KalmirController::OnTextureViewerClosed() {}
 
 void KalmirController::OnDeleteMaterial() {}
-
-void KalmirController::OnOpenCurrentViewDialog() {}
 
 void KalmirController::OnOpenSemanticInfoDialog() {}
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class CPreferencesDialog;
 class CScenePanel;
 class CTaskList;
 class QDialog;
@@ -154,6 +155,8 @@ private:
     QLabel* m_lineNumber = nullptr;
     QLabel* m_columnNumber = nullptr;
     QPointer<QWidget> m_sceneView;
+    /** Built with the window and shown again on every request. */
+    CPreferencesDialog* m_preferences = nullptr;
 };
 
 /** The folder of the user manual: the current directory or "../../Documentation" below it; empty when neither

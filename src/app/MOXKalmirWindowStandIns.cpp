@@ -4,8 +4,6 @@
 // and the shader editor's requests come with their own stages; until then
 // their actions do nothing.
 
-void MOXKalmirWindow::OnPreferencesDialog() {}
-
 void MOXKalmirWindow::OnUsageDialog() {}
 
 void MOXKalmirWindow::OnUsageDialogJEX() {}

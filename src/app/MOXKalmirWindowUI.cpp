@@ -3,6 +3,7 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "dialogs/PreferencesDialog.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CTaskList.h"
 
@@ -113,6 +114,8 @@ void MOXKalmirWindow::CreateUI()
     };
     QVBoxLayout* sceneLayout = pageLayout(scenePage, "ScenePanelLayout");
     QVBoxLayout* editLayout = pageLayout(editorPage, "EditPanelLayout");
+
+    m_preferences = new CPreferencesDialog(this);
 
     m_sceneToolbar = CreateSceneToolbar();
     sceneLayout->addWidget(m_sceneToolbar);

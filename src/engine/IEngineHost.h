@@ -67,6 +67,27 @@ public:
     virtual bool ShowAxisHelper() const = 0;
     /** The selected scene object, drawn with its bounding box; -1 for none. */
     virtual int GetSelectedNode() const = 0;
+
+    // What the camera and preferences dialogs edit.
+    /** Gives the camera to the main scene view, which keeps it as its free camera and
+     *  repaints; nothing without a view. */
+    virtual void SetCurrentCamera(const SCamera& camera) = 0;
+    /** Takes effect when the program next starts. */
+    virtual void SetAPIType(EAPIType type) = 0;
+    /** Path of the separate texture tool (UTF-8). */
+    virtual std::string GetPathTexToolGUI() const = 0;
+    virtual void SetPathTexToolGUI(const std::string& path) = 0;
+    /** Whether the animation rate below replaces the scene file's own. */
+    virtual bool OverideKivFPS() const = 0;
+    virtual void OverideKivFPS(bool on) = 0;
+    /** Frames per second while the override is on. */
+    virtual unsigned GetAnimationInterval() const = 0;
+    virtual void SetAnimationInterval(unsigned interval) = 0;
+    virtual void SetGridColourA(uint32_t argb) = 0;
+    virtual void SetGridColourB(uint32_t argb) = 0;
+    virtual void SetDrawLightsAndCameras(bool on) = 0;
+    /** The compiler index that compile requests and effect validation choose by. */
+    virtual void SetSelectedCompilerIndex(int index) = 0;
 };
 
 /**
@@ -91,6 +112,9 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** The guide objects (grid, axes, light and camera symbols) changed: rebuild and redraw
+     *  them where a view shows them. */
+    virtual void UpdateHelperObjects() {}
 
     // The main scene view, for the dialogs; a host without one answers with nothing.
     /** The texture manager of the main scene view's effects; null while no view has a renderer. */

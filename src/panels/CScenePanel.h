@@ -68,6 +68,9 @@ public:
     CRenderPassManager* GetRenderPassManager() const { return m_renderPassManager.get(); }
     const SCamera& GetCamera() const { return m_camera; }
     void SetCamera(const SCamera& camera) { m_camera = camera; }
+    /** Which camera drives the view: a scene camera index, -1 the free camera, -2 the one
+     *  that follows the selection. Only stores the number. */
+    void SetCameraNumber(int number) { m_camera.number = number; }
     const SMouseData& GetMouseData() const { return m_mouse; }
     const std::vector<bool>& GetHidden() const { return m_hidden; }
 

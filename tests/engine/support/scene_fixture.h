@@ -67,6 +67,23 @@ public:
     bool ShowGrid() const override { return showGrid; }
     bool ShowAxisHelper() const override { return showAxisHelper; }
     int GetSelectedNode() const override { return selectedNode; }
+    void SetCurrentCamera(const SCamera& camera) override
+    {
+        currentCamera = camera;
+        currentCamera.number = SCamera::c_freeCamera;
+        ++currentCameraWrites;
+    }
+    void SetAPIType(EAPIType type) override { api = type; }
+    std::string GetPathTexToolGUI() const override { return texToolPath; }
+    void SetPathTexToolGUI(const std::string& path) override { texToolPath = path; }
+    bool OverideKivFPS() const override { return overrideKivFps; }
+    void OverideKivFPS(bool on) override { overrideKivFps = on; }
+    unsigned GetAnimationInterval() const override { return animationInterval; }
+    void SetAnimationInterval(unsigned interval) override { animationInterval = interval; }
+    void SetGridColourA(uint32_t argb) override { gridColourA = argb; }
+    void SetGridColourB(uint32_t argb) override { gridColourB = argb; }
+    void SetDrawLightsAndCameras(bool on) override { drawLightsAndCameras = on; }
+    void SetSelectedCompilerIndex(int index) override { compilerIndex = index; }
 
     int viewportWidth = 640;
     int viewportHeight = 480;
@@ -87,6 +104,10 @@ public:
     bool showAxisHelper = true;
     int selectedNode = -1;
     ERenderMode renderingMode = eRenderEffects;
+    int currentCameraWrites = 0;
+    std::string texToolPath = "/../../Lumaforge/GUI/OSX_x86/LumaforgeGUI";
+    bool overrideKivFps = false;
+    unsigned animationInterval = 10;
 };
 
 /// An output channel that keeps the task-list rows it is given.
@@ -121,10 +142,12 @@ public:
     std::shared_ptr<IEngineSettings> GetEngineSettings() override { return settings; }
     void HandleUpdate(unsigned code) override { updates.push_back(code); }
     CScene* GetScene() const override { return scene; }
+    void UpdateHelperObjects() override { ++helperUpdates; }
 
     std::shared_ptr<FakeSettings> settings;
     RecordingOutput output;
     std::vector<unsigned> updates;
+    int helperUpdates = 0;
     /// What GetScene answers; not owned.
     CScene* scene = nullptr;
 };

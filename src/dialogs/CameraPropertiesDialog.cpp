@@ -1,0 +1,204 @@
+#include "dialogs/CameraPropertiesDialog.h"
+
+#include "ui_CameraPropertiesDialog.h"
+
+#include "engine/CScene.h"
+#include "engine/IEngineHost.h"
+
+#include <QtWidgets/QMessageBox>
+
+namespace
+{
+QString FromScene(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+MOXTVec3 Vector(const QDoubleSpinBox* x, const QDoubleSpinBox* y, const QDoubleSpinBox* z)
+{
+    return MOXTVec3(float(x->value()), float(y->value()), float(z->value()));
+}
+} // namespace
+
+CameraPropertiesDialog::CameraPropertiesDialog(int camera, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui_CameraPropertiesDialog>()), m_camera(camera)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CreateUI();
+    ConnectUI();
+    setWindowTitle(m_camera == c_currentView ? QStringLiteral("Current View Properties")
+                                             : QStringLiteral("Camera Properties"));
+}
+
+CameraPropertiesDialog::~CameraPropertiesDialog() = default;
+
+CScene* CameraPropertiesDialog::GetScene() const
+{
+    return IEngineHost::Get().GetScene();
+}
+
+void CameraPropertiesDialog::CreateUI()
+{
+    ui->setupUi(this);
+    if (m_camera == c_currentView)
+    {
+        ui->CameraNameGroup->hide();
+        SetValuesFromCurrentView();
+    }
+    else
+    {
+        SetValuesFromCamera();
+    }
+}
+
+void CameraPropertiesDialog::ConnectUI()
+{
+    using Self = CameraPropertiesDialog;
+    const auto changed = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
+    connect(ui->txtCamName, &QLineEdit::editingFinished, this, &Self::CameraNameChanged);
+    for (QDoubleSpinBox* field : {ui->txtFOV, ui->txtFar, ui->txtNear})
+        connect(field, changed, this, &Self::ParmsChanged);
+    for (QDoubleSpinBox* field : {ui->txtFromX, ui->txtFromY, ui->txtFromZ})
+        connect(field, changed, this, &Self::FromChanged);
+    for (QDoubleSpinBox* field : {ui->txtToX, ui->txtToY, ui->txtToZ})
+        connect(field, changed, this, &Self::ToChanged);
+    for (QDoubleSpinBox* field : {ui->txtUpX, ui->txtUpY, ui->txtUpZ})
+        connect(field, changed, this, &Self::UpChanged);
+}
+
+void CameraPropertiesDialog::ShowValues(const SCamera& camera)
+{
+    const float values[eSnapshotCount] = {camera.fov,        camera.farPlane,   camera.nearPlane,
+                                          camera.position.x, camera.position.y, camera.position.z,
+                                          camera.target.x,   camera.target.y,   camera.target.z,
+                                          camera.up.x,       camera.up.y,       camera.up.z};
+    QDoubleSpinBox* const fields[eSnapshotCount] = {ui->txtFOV,   ui->txtFar,   ui->txtNear, ui->txtFromX,
+                                                    ui->txtFromY, ui->txtFromZ, ui->txtToX,  ui->txtToY,
+                                                    ui->txtToZ,   ui->txtUpX,   ui->txtUpY,  ui->txtUpZ};
+    for (int i = 0; i < eSnapshotCount; ++i)
+    {
+        m_snapshot[size_t(i)] = values[i];
+        // A value outside the field's range shows clamped; a write of its group stores that.
+        fields[i]->setValue(double(values[i]));
+    }
+}
+
+void CameraPropertiesDialog::SetValuesFromCurrentView()
+{
+    SCamera camera;
+    GetCamera(camera);
+    ShowValues(camera);
+}
+
+void CameraPropertiesDialog::SetValuesFromCamera()
+{
+    CScene* scene = GetScene();
+    const SCamera camera = scene->GetCamera(m_camera);
+    m_snapshotName = scene->GetCameraName(m_camera);
+    ui->txtCamName->setText(FromScene(m_snapshotName));
+    ShowValues(camera);
+    if (camera.fovAnimated)
+    {
+        QMessageBox::warning(nullptr, QStringLiteral("Warning"),
+                             QStringLiteral("Camera '") + FromScene(m_snapshotName) +
+                                 QStringLiteral("' FOV contains animation: Editing has been disabled."),
+                             QMessageBox::Ok);
+        ui->txtFOV->setEnabled(false);
+    }
+    if (camera.positionAnimated)
+    {
+        for (QDoubleSpinBox* field : {ui->txtFromX, ui->txtFromY, ui->txtFromZ, ui->txtToX, ui->txtToY,
+                                      ui->txtToZ, ui->txtUpX, ui->txtUpY, ui->txtUpZ})
+            field->setEnabled(false);
+    }
+}
+
+void CameraPropertiesDialog::GetCamera(SCamera& camera) const
+{
+    if (m_camera == c_currentView)
+    {
+        const std::shared_ptr<IEngineSettings> settings = IEngineHost::Get().GetEngineSettings();
+        camera = settings ? settings->GetCurrentCamera() : SCamera();
+        return;
+    }
+    camera = GetScene()->GetCamera(m_camera);
+}
+
+void CameraPropertiesDialog::SetCamera(SCamera& camera)
+{
+    if (m_camera == c_currentView)
+    {
+        if (const std::shared_ptr<IEngineSettings> settings = IEngineHost::Get().GetEngineSettings())
+            settings->SetCurrentCamera(camera);
+        return;
+    }
+    GetScene()->SetCamera(m_camera, camera);
+}
+
+void CameraPropertiesDialog::ParmsChanged()
+{
+    SCamera camera;
+    GetCamera(camera);
+    camera.fov = float(ui->txtFOV->value());
+    camera.farPlane = float(ui->txtFar->value());
+    camera.nearPlane = float(ui->txtNear->value());
+    SetCamera(camera);
+}
+
+void CameraPropertiesDialog::FromChanged()
+{
+    SCamera camera;
+    GetCamera(camera);
+    camera.position = Vector(ui->txtFromX, ui->txtFromY, ui->txtFromZ);
+    SetCamera(camera);
+}
+
+void CameraPropertiesDialog::ToChanged()
+{
+    SCamera camera;
+    GetCamera(camera);
+    camera.target = Vector(ui->txtToX, ui->txtToY, ui->txtToZ);
+    SetCamera(camera);
+}
+
+void CameraPropertiesDialog::UpChanged()
+{
+    SCamera camera;
+    GetCamera(camera);
+    camera.up = Vector(ui->txtUpX, ui->txtUpY, ui->txtUpZ);
+    SetCamera(camera);
+}
+
+void CameraPropertiesDialog::CameraNameChanged()
+{
+    if (m_camera == c_currentView)
+        return;
+    GetScene()->SetCameraName(m_camera, ui->txtCamName->text().toUtf8().toStdString());
+}
+
+void CameraPropertiesDialog::ApplySnapshot(SCamera& camera) const
+{
+    const auto& s = m_snapshot;
+    camera.fov = s[eFov];
+    camera.farPlane = s[eFar];
+    camera.nearPlane = s[eNear];
+    camera.position = MOXTVec3(s[eFromX], s[eFromY], s[eFromZ]);
+    camera.target = MOXTVec3(s[eToX], s[eToY], s[eToZ]);
+    camera.up = MOXTVec3(s[eUpX], s[eUpY], s[eUpZ]);
+}
+
+void CameraPropertiesDialog::accept()
+{
+    QDialog::accept();
+}
+
+void CameraPropertiesDialog::reject()
+{
+    SCamera camera;
+    GetCamera(camera);
+    if (m_camera != c_currentView)
+        GetScene()->SetCameraName(m_camera, m_snapshotName);
+    ApplySnapshot(camera);
+    SetCamera(camera);
+    QDialog::reject();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/SCamera.h"
+
+#include <QtWidgets/QDialog>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CScene;
+class Ui_CameraPropertiesDialog;
+
+/**
+ * Edits one camera live: a camera of the open scene (index 0 or more) or the scene view's
+ * free camera (index -1, the current view). Every field change is written at once, one
+ * group at a time (parameters, From, To, Up); OK keeps the changes and any way of cancelling
+ * writes back what the camera held when the dialog was built. The scene and the view camera
+ * are the engine host's; the caller guarantees an open scene and a valid camera index.
+ */
+class CameraPropertiesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /** The view camera's index. */
+    static constexpr int c_currentView = -1;
+
+    explicit CameraPropertiesDialog(int camera, QWidget* parent = nullptr);
+    ~CameraPropertiesDialog() override;
+
+    CScene* GetScene() const;
+    /** The camera edited: the view camera for index -1, else the scene's camera. */
+    void GetCamera(SCamera& camera) const;
+    void SetCamera(SCamera& camera);
+
+public slots:
+    void accept() override;
+    /** Writes the snapshot back, then closes as the dialog's reject does. */
+    void reject() override;
+
+private slots:
+    void ParmsChanged();
+    void FromChanged();
+    void ToChanged();
+    void UpChanged();
+    void CameraNameChanged();
+
+private:
+    /** The values of the camera when the dialog was built, in field order. */
+    enum ESnapshot
+    {
+        eFov,
+        eFar,
+        eNear,
+        eFromX,
+        eFromY,
+        eFromZ,
+        eToX,
+        eToY,
+        eToZ,
+        eUpX,
+        eUpY,
+        eUpZ,
+        eSnapshotCount
+    };
+
+    void CreateUI();
+    void ConnectUI();
+    void SetValuesFromCurrentView();
+    void SetValuesFromCamera();
+    /** Takes the camera's values as the snapshot and shows them. */
+    void ShowValues(const SCamera& camera);
+    /** The snapshot's values over camera's (number and flags stay). */
+    void ApplySnapshot(SCamera& camera) const;
+
+    std::unique_ptr<Ui_CameraPropertiesDialog> ui;
+    const int m_camera;
+    std::string m_snapshotName;
+    std::array<float, eSnapshotCount> m_snapshot{};
+};

@@ -1,0 +1,249 @@
+#include "dialogs/LightPropertiesDialog.h"
+
+#include "ui_LightPropertiesDialog.h"
+
+#include "engine/CScene.h"
+#include "engine/IEngineHost.h"
+#include "engine/KIVUtils.h"
+#include "toolkit/MOXTString.h"
+
+#include <QtWidgets/QMessageBox>
+
+#include <algorithm>
+
+namespace
+{
+QString FromScene(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+void setPositionControlsEnabled(Ui_LightPropertiesDialog& ui, bool enabled)
+{
+    for (QWidget* w : {ui.spnPosX, ui.spnPosY, ui.spnPosZ})
+        w->setEnabled(enabled);
+}
+
+void setDirectionControlsEnabled(Ui_LightPropertiesDialog& ui, bool enabled)
+{
+    for (QWidget* w : {ui.spnDirX, ui.spnDirY, ui.spnDirZ})
+        w->setEnabled(enabled);
+}
+
+void setAttributeControlsEnabled(Ui_LightPropertiesDialog& ui, bool enabled)
+{
+    for (QWidget* w : {ui.spnConstAttenuation, ui.spnLinearAttenuation, ui.spnQuadAttenuation,
+                       ui.spnFalloffAngle, ui.spnFalloffExponent})
+        w->setEnabled(enabled);
+}
+} // namespace
+
+LightPropertiesDialog::LightPropertiesDialog(int light, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui_LightPropertiesDialog>()), m_light(light)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CreateUI();
+    ConnectUI();
+    setWindowTitle(QStringLiteral("Light Properties"));
+}
+
+LightPropertiesDialog::~LightPropertiesDialog() = default;
+
+CScene* LightPropertiesDialog::GetScene() const
+{
+    return IEngineHost::Get().GetScene();
+}
+
+void LightPropertiesDialog::CreateUI()
+{
+    ui->setupUi(this);
+    CScene* scene = GetScene();
+    const SLight light = scene->GetLight(m_light);
+
+    m_snapshotName = scene->GetLightName(m_light);
+    ui->txtName->setText(FromScene(m_snapshotName));
+
+    std::copy(light.colour, light.colour + 3, m_snapshotColour);
+    ui->spnRed->setValue(double(light.colour[0]));
+    ui->spnGreen->setValue(double(light.colour[1]));
+    ui->spnBlue->setValue(double(light.colour[2]));
+
+    m_snapshotType = light.type;
+    ui->cmbType->setCurrentIndex(light.type);
+    UpdateUIForLightType();
+
+    std::copy(light.position, light.position + 3, m_snapshotPosition);
+    std::copy(light.direction, light.direction + 3, m_snapshotDirection);
+    ui->spnPosX->setValue(double(light.position[0]));
+    ui->spnPosY->setValue(double(light.position[1]));
+    ui->spnPosZ->setValue(double(light.position[2]));
+    ui->spnDirX->setValue(double(light.direction[0]));
+    ui->spnDirY->setValue(double(light.direction[1]));
+    ui->spnDirZ->setValue(double(light.direction[2]));
+    if (light.animated)
+    {
+        QMessageBox::warning(nullptr, QStringLiteral("Warning"),
+                             QStringLiteral("Light ") + FromScene(m_snapshotName) +
+                                 QStringLiteral(" contains animation: Editing has been disabled."),
+                             QMessageBox::Ok);
+        setPositionControlsEnabled(*ui, false);
+        setDirectionControlsEnabled(*ui, false);
+    }
+
+    const float attributes[5] = {light.constantAttenuation, light.linearAttenuation,
+                                 light.quadraticAttenuation, light.falloffAngle, light.falloffExponent};
+    QDoubleSpinBox* const fields[5] = {ui->spnConstAttenuation, ui->spnLinearAttenuation,
+                                       ui->spnQuadAttenuation, ui->spnFalloffAngle, ui->spnFalloffExponent};
+    for (int i = 0; i < 5; ++i)
+    {
+        m_snapshotAttributes[i] = attributes[i];
+        fields[i]->setValue(double(attributes[i]));
+    }
+}
+
+void LightPropertiesDialog::ConnectUI()
+{
+    using Self = LightPropertiesDialog;
+    const auto changed = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
+    connect(ui->cmbType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Self::OnLightTypeChanged);
+    for (QDoubleSpinBox* field : {ui->spnRed, ui->spnGreen, ui->spnBlue})
+        connect(field, changed, this, &Self::OnLightColourChanged);
+    for (QDoubleSpinBox* field : {ui->spnPosX, ui->spnPosY, ui->spnPosZ})
+        connect(field, changed, this, &Self::OnLightPositionChanged);
+    for (QDoubleSpinBox* field : {ui->spnDirX, ui->spnDirY, ui->spnDirZ})
+        connect(field, changed, this, &Self::OnLightDirectionChanged);
+    for (QDoubleSpinBox* field : {ui->spnConstAttenuation, ui->spnLinearAttenuation, ui->spnQuadAttenuation})
+        connect(field, changed, this, &Self::OnLightAttenuationChanged);
+    for (QDoubleSpinBox* field : {ui->spnFalloffAngle, ui->spnFalloffExponent})
+        connect(field, changed, this, &Self::OnLightFalloffChanged);
+    connect(ui->txtName, &QLineEdit::editingFinished, this, &Self::OnLightNameChanged);
+}
+
+void LightPropertiesDialog::UpdateUIForLightType()
+{
+    switch (ui->cmbType->currentIndex())
+    {
+    case 0:
+        setPositionControlsEnabled(*ui, true);
+        setDirectionControlsEnabled(*ui, false);
+        setAttributeControlsEnabled(*ui, false);
+        break;
+    case 1:
+        setPositionControlsEnabled(*ui, false);
+        setDirectionControlsEnabled(*ui, true);
+        setAttributeControlsEnabled(*ui, false);
+        break;
+    case 2:
+        setPositionControlsEnabled(*ui, true);
+        setDirectionControlsEnabled(*ui, false);
+        setAttributeControlsEnabled(*ui, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void LightPropertiesDialog::WritePosition()
+{
+    GetScene()->SetLightPosition(unsigned(m_light), float(ui->spnPosX->value()), float(ui->spnPosY->value()),
+                                 float(ui->spnPosZ->value()));
+}
+
+void LightPropertiesDialog::WriteDirection()
+{
+    GetScene()->SetLightDirection(unsigned(m_light), float(ui->spnDirX->value()), float(ui->spnDirY->value()),
+                                  float(ui->spnDirZ->value()));
+}
+
+void LightPropertiesDialog::OnLightTypeChanged(int)
+{
+    UpdateUIForLightType();
+    CScene* scene = GetScene();
+    SLight light = scene->GetLight(m_light);
+    const QByteArray name = ui->cmbType->currentText().toLatin1();
+    light.type =
+        int(KIVUtils::GetEnumFromStringLightType(CMOXTString(name.constData(), size_t(name.size()))));
+    scene->SetLight(m_light, light);
+    switch (ui->cmbType->currentIndex())
+    {
+    case 0:
+        WritePosition();
+        break;
+    case 1:
+        WriteDirection();
+        break;
+    case 2:
+        // The direction fields are disabled for a spot light, but their values go too.
+        WritePosition();
+        WriteDirection();
+        break;
+    default:
+        break;
+    }
+}
+
+void LightPropertiesDialog::OnLightColourChanged(double)
+{
+    GetScene()->SetLightColour(m_light, MOXTVec3(float(ui->spnRed->value()), float(ui->spnGreen->value()),
+                                                 float(ui->spnBlue->value())));
+}
+
+void LightPropertiesDialog::OnLightPositionChanged(double)
+{
+    WritePosition();
+}
+
+void LightPropertiesDialog::OnLightDirectionChanged(double)
+{
+    WriteDirection();
+}
+
+void LightPropertiesDialog::OnLightAttenuationChanged(double)
+{
+    CScene* scene = GetScene();
+    SLight light = scene->GetLight(m_light);
+    light.constantAttenuation = float(ui->spnConstAttenuation->value());
+    light.linearAttenuation = float(ui->spnLinearAttenuation->value());
+    light.quadraticAttenuation = float(ui->spnQuadAttenuation->value());
+    scene->SetLight(m_light, light);
+}
+
+void LightPropertiesDialog::OnLightFalloffChanged(double)
+{
+    CScene* scene = GetScene();
+    SLight light = scene->GetLight(m_light);
+    light.falloffAngle = float(ui->spnFalloffAngle->value());
+    light.falloffExponent = float(ui->spnFalloffExponent->value());
+    scene->SetLight(m_light, light);
+}
+
+void LightPropertiesDialog::OnLightNameChanged()
+{
+    GetScene()->SetLightName(m_light, ui->txtName->text().toUtf8().toStdString());
+}
+
+void LightPropertiesDialog::accept()
+{
+    QDialog::accept();
+}
+
+void LightPropertiesDialog::reject()
+{
+    CScene* scene = GetScene();
+    SLight light = scene->GetLight(m_light);
+    scene->SetLightName(m_light, m_snapshotName);
+    std::copy(m_snapshotColour, m_snapshotColour + 3, light.colour);
+    light.type = m_snapshotType;
+    std::copy(m_snapshotPosition, m_snapshotPosition + 3, light.position);
+    light.position[3] = 1.0f;
+    std::copy(m_snapshotDirection, m_snapshotDirection + 3, light.direction);
+    light.direction[3] = 0.0f;
+    light.constantAttenuation = m_snapshotAttributes[0];
+    light.linearAttenuation = m_snapshotAttributes[1];
+    light.quadraticAttenuation = m_snapshotAttributes[2];
+    light.falloffAngle = m_snapshotAttributes[3];
+    light.falloffExponent = m_snapshotAttributes[4];
+    scene->SetLight(m_light, light);
+    QDialog::reject();
+}

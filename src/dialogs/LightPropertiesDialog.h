@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+#include <memory>
+#include <string>
+
+class CScene;
+class Ui_LightPropertiesDialog;
+
+/**
+ * Edits one light of the open scene live: name, colour, type, position, direction,
+ * attenuation and falloff. Every field change is written at once; OK keeps the changes and
+ * any way of cancelling writes back what the light held when the dialog was built. Fields
+ * the light's type does not use are disabled. The scene is the engine host's; the caller
+ * guarantees an open scene and a valid light index.
+ */
+class LightPropertiesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LightPropertiesDialog(int light, QWidget* parent = nullptr);
+    ~LightPropertiesDialog() override;
+
+    CScene* GetScene() const;
+
+public slots:
+    void accept() override;
+    /** Writes the snapshot back, then closes as the dialog's reject does. */
+    void reject() override;
+
+private slots:
+    void OnLightTypeChanged(int index);
+    void OnLightColourChanged(double value);
+    void OnLightPositionChanged(double value);
+    void OnLightDirectionChanged(double value);
+    void OnLightAttenuationChanged(double value);
+    void OnLightFalloffChanged(double value);
+    void OnLightNameChanged();
+
+private:
+    void CreateUI();
+    void ConnectUI();
+    /** Enables the position, direction and attribute fields the chosen type uses. */
+    void UpdateUIForLightType();
+    void WritePosition();
+    void WriteDirection();
+
+    std::unique_ptr<Ui_LightPropertiesDialog> ui;
+    const int m_light;
+    std::string m_snapshotName;
+    float m_snapshotColour[3] = {0, 0, 0};
+    int m_snapshotType = 0;
+    float m_snapshotPosition[3] = {0, 0, 0};
+    float m_snapshotDirection[3] = {0, 0, 0};
+    /** Constant, linear and quadratic attenuation, falloff angle and exponent. */
+    float m_snapshotAttributes[5] = {0, 0, 0, 0, 0};
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/EAPIType.h"
+
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtWidgets/QDialog>
+
+#include <memory>
+
+class CEditorColoursPreferencesWidget;
+class CEditorPreferencesWidget;
+class CScene;
+class ColourSelectButton;
+class IEngineSettings;
+class Ui_PreferencesDialog;
+
+/**
+ * The application's preferences on four tabs: "General" (middle-click closing of editor
+ * tabs, the texture tool's path, the animation rate override, the API type, the offline
+ * compiler and its path), "Viewport" (background colour of the open scene, grid colours,
+ * light and camera symbols) and the shader editor's settings and colours pages. Built once
+ * with the main window and shown modally again and again; every showing reloads the
+ * controls from the settings as they are then. OK writes the editor settings page, this
+ * dialog's settings and the colours page, in that order. The application settings and the
+ * open scene are the engine host's; the editor settings are the shader editor controller's.
+ */
+class CPreferencesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CPreferencesDialog(QWidget* parent = nullptr);
+    ~CPreferencesDialog() override;
+
+    /** A swatch button with the dialog as parent, named name, 30 x 24 pixels. */
+    ColourSelectButton* CreateColourButton(const char* name);
+
+signals:
+    void CloseWithMiddleMouseChanged(bool enabled);
+    void Save();
+
+public slots:
+    void OnSave();
+    void OnOverrideKIVFPS(bool on);
+    void OnBrowseLumaforge();
+    void onCompilerComboIndexChanged(int index);
+    void slt_browseCompilerPath();
+    void slt_compilerPathChanged(QString text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateUI();
+    void ConnectUI();
+    /** Fills every control from the settings, the editor controller and the open scene. */
+    void LoadSettings();
+    void LoadApiType(EAPIType type);
+    /** The checked API radio button's type; false when none is checked. */
+    bool CheckedApiType(EAPIType* type) const;
+    /** The API choice saved: a change asks for a restart first. */
+    void SaveApiType(IEngineSettings& settings);
+
+    std::unique_ptr<Ui_PreferencesDialog> ui;
+    CEditorPreferencesWidget* m_editorSettings = nullptr;
+    CEditorColoursPreferencesWidget* m_editorColours = nullptr;
+    ColourSelectButton* m_backgroundColour = nullptr;
+    ColourSelectButton* m_gridColourA = nullptr;
+    ColourSelectButton* m_gridColourB = nullptr;
+    /** The scene whose background the button shows, read at the last load; null when none
+     *  was open. OK writes the colour back only to that scene. */
+    CScene* m_backgroundScene = nullptr;
+    /** The colour the button showed for that scene. */
+    QColor m_loadedBackground;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "GuiFixture.h"
+#include "support/scene_fixture.h"
+
+#include "engine/CScene.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/**
+ * A small scene with lights and cameras, written into the test's HOME and loaded behind a
+ * fake engine host (two frames):
+ *  lights  0 "Point" (point, colour 1/0.5/0.25, at 10/20/30, attenuation 1/0.5/0.25),
+ *            1 "Sun" (directional), 2 "Spot" (spot, red 150 and quadratic
+ *            attenuation -2, both outside the form's ranges), 3 "Lämpchen" (point, its node
+ *            moves: animated);
+ *  cameras 0 "Camera0" (fov 0.7, near 1, far 1000, at 0/0/100), 1 "Kamera Ü" (field of view
+ *            per frame), 2 "Tracker" (its node moves), 3 "Wide" (fov 4, wider than the form
+ *            allows).
+ */
+class PropertySceneTest : public GuiFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** The saved scene loaded anew (not the host's), to replay expected calls on. */
+    std::unique_ptr<CScene> LoadCopy() const;
+    /** Clears the recorded update codes. */
+    void Quiet() { host->updates.clear(); }
+    /** A light's name and every value of its record, as text. */
+    static std::string DumpLight(const CScene& scene, int light);
+    /** A camera's name and values (number, fov, planes, position, target, up), as text. */
+    static std::string DumpCamera(const CScene& scene, int camera);
+
+    template <class T> static T* Child(QWidget* dialog, const char* name)
+    {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    std::unique_ptr<scenefixture::FakeHost> host;
+    std::unique_ptr<CScene> scene;
+    std::string path;
+};

@@ -1,0 +1,263 @@
+// The camera properties dialog on a written scene and on the view camera: what it shows,
+// what each field writes, and what cancelling puts back.
+#include "PropertySceneFixture.h"
+
+#include "dialogs/CameraPropertiesDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+using Updates = std::vector<unsigned>;
+
+const char* const c_fields[] = {"txtFOV", "txtFar", "txtNear", "txtFromX", "txtFromY", "txtFromZ",
+                                "txtToX", "txtToY", "txtToZ",  "txtUpX",   "txtUpY",   "txtUpZ"};
+
+void ExpectVec(const MOXTVec3& v, float x, float y, float z)
+{
+    EXPECT_NEAR(v.x, x, 1e-4f);
+    EXPECT_NEAR(v.y, y, 1e-4f);
+    EXPECT_NEAR(v.z, z, 1e-4f);
+}
+} // namespace
+
+class CameraDialog : public PropertySceneTest
+{
+protected:
+    // Builds the dialog; a message box shown meanwhile is answered with OK and its title and
+    // text returned in *box ("" when none showed).
+    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr)
+    {
+        auto seen = std::make_shared<QString>();
+        whenModal(
+            [seen](QWidget* w)
+            {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                *seen = message->windowTitle() + "|" + message->text();
+                message->button(QMessageBox::Ok)->click();
+            });
+        auto dialog = std::make_unique<CameraPropertiesDialog>(camera);
+        stopModalWatchers();
+        if (box)
+            *box = *seen;
+        return dialog;
+    }
+    static QDoubleSpinBox* Field(const std::unique_ptr<CameraPropertiesDialog>& d, const char* name)
+    {
+        return Child<QDoubleSpinBox>(d.get(), name);
+    }
+};
+
+TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
+{
+    SCamera view;
+    view.number = 1;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    host->settings->currentCamera = view;
+
+    struct Case
+    {
+        int camera;
+        QString title;
+        bool nameShown;
+        QString name;
+        QString box;
+        bool fovEditable;
+        bool placeEditable; // the nine From, To and Up fields
+    };
+    const Case cases[] = {
+        {-1, "Current View Properties", false, "", "", true, true},
+        {0, "Camera Properties", true, "Camera0", "", true, true},
+        {1, "Camera Properties", true, QString::fromUtf8("Kamera \xC3\x9C"),
+         QString::fromUtf8(
+             "Warning|Camera 'Kamera \xC3\x9C' FOV contains animation: Editing has been disabled."),
+         false, true},
+        {2, "Camera Properties", true, "Tracker", "", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.camera);
+        QString box;
+        auto d = Open(c.camera, &box);
+        EXPECT_EQ(d->windowTitle(), c.title);
+        EXPECT_EQ(!Child<QGroupBox>(d.get(), "CameraNameGroup")->isHidden(), c.nameShown);
+        EXPECT_EQ(Child<QLineEdit>(d.get(), "txtCamName")->text(), c.name);
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(Field(d, "txtFOV")->isEnabled(), c.fovEditable);
+        EXPECT_TRUE(Field(d, "txtFar")->isEnabled());
+        EXPECT_TRUE(Field(d, "txtNear")->isEnabled());
+        for (int i = 3; i < 12; ++i)
+            EXPECT_EQ(Field(d, c_fields[i])->isEnabled(), c.placeEditable) << c_fields[i];
+
+        const SCamera shown = c.camera == -1 ? view : scene->GetCamera(c.camera);
+        const float values[] = {shown.fov,        shown.farPlane,   shown.nearPlane, shown.position.x,
+                                shown.position.y, shown.position.z, shown.target.x,  shown.target.y,
+                                shown.target.z,   shown.up.x,       shown.up.y,      shown.up.z};
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(Field(d, c_fields[i])->value(), values[i], 1e-4) << c_fields[i];
+        d->accept();
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_EQ(host->settings->currentCameraWrites, 0);
+    }
+}
+
+TEST_F(CameraDialog, EachFieldWritesItsGroupOfTheSceneCamera)
+{
+    struct Case
+    {
+        const char* field;
+        double value;
+        int camera;
+        std::function<void(const SCamera& before, const SCamera& after)> check;
+    };
+    const Case cases[] = {
+        {"txtNear", 2.5, 0,
+         [](const SCamera&, const SCamera& a)
+         {
+             EXPECT_FLOAT_EQ(a.nearPlane, 2.5f);
+             EXPECT_FLOAT_EQ(a.fov, 0.7f);
+             EXPECT_FLOAT_EQ(a.farPlane, 1000.0f);
+         }},
+        {"txtFromX", 12.0, 0, [](const SCamera&, const SCamera& a) { ExpectVec(a.position, 12, 0, 100); }},
+        // The scene keeps no target or up of its own cameras: the write changes neither.
+        {"txtToX", 50.0, 0,
+         [](const SCamera& b, const SCamera& a) { ExpectVec(a.target, b.target.x, b.target.y, b.target.z); }},
+        {"txtUpY", -1.0, 0,
+         [](const SCamera& b, const SCamera& a) { ExpectVec(a.up, b.up.x, b.up.y, b.up.z); }},
+        // A field of view wider than the form allows shows clamped and is stored so.
+        {"txtFar", 20.0, 3,
+         [](const SCamera&, const SCamera& a)
+         {
+             EXPECT_FLOAT_EQ(a.fov, 3.14159f);
+             EXPECT_FLOAT_EQ(a.farPlane, 20.0f);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        scene = LoadCopy();
+        host->scene = scene.get();
+        Quiet();
+        const SCamera before = scene->GetCamera(c.camera);
+        auto d = Open(c.camera);
+        Field(d, c.field)->setValue(c.value);
+        c.check(before, scene->GetCamera(c.camera));
+        EXPECT_EQ(host->updates, Updates{2});
+        EXPECT_TRUE(scene->GetModified());
+        d->accept();
+        c.check(before, scene->GetCamera(c.camera));
+    }
+}
+
+TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
+{
+    struct Case
+    {
+        const char* what;
+        int camera;
+        std::function<void(CameraPropertiesDialog*)> edit;
+        Updates updates; // of the edits and the cancel together
+    };
+    auto type = [](CameraPropertiesDialog* d, const char* text)
+    {
+        auto* name = Child<QLineEdit>(d, "txtCamName");
+        name->setText(QString::fromUtf8(text));
+        emit name->editingFinished();
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, [](CameraPropertiesDialog*) {}, {2, 2}},
+        {"renamed, moved and narrowed",
+         0,
+         [type](CameraPropertiesDialog* d)
+         {
+             type(d, "K\xC3\xA4mera");
+             Child<QDoubleSpinBox>(d, "txtFOV")->setValue(0.25);
+             Child<QDoubleSpinBox>(d, "txtFromZ")->setValue(-3);
+         },
+         {2, 2, 2, 2, 2}},
+        {"clamped field of view",
+         3,
+         [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
+         {2, 2, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        scene = LoadCopy();
+        host->scene = scene.get();
+        Quiet();
+        const std::string before = DumpCamera(*scene, c.camera);
+        auto d = Open(c.camera);
+        c.edit(d.get());
+        d->reject();
+        EXPECT_EQ(DumpCamera(*scene, c.camera), before);
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_TRUE(scene->GetModified());
+        EXPECT_EQ(host->updates, c.updates);
+    }
+}
+
+TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)
+{
+    auto d = Open(1);
+    auto* name = Child<QLineEdit>(d.get(), "txtCamName");
+    name->setText(QString::fromUtf8("\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9 2"));
+    emit name->editingFinished();
+    EXPECT_EQ(scene->GetCameraName(1), "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9 2");
+    EXPECT_EQ(host->updates, Updates{2});
+    d->reject();
+    EXPECT_EQ(scene->GetCameraName(1), "Kamera \xC3\x9C");
+}
+
+TEST_F(CameraDialog, CurrentViewWritesTheViewCameraAndCancelPutsItBack)
+{
+    SCamera view;
+    view.number = 0;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    host->settings->currentCamera = view;
+
+    for (bool cancel : {false, true})
+    {
+        SCOPED_TRACE(cancel ? "cancelled" : "accepted");
+        host->settings->currentCamera = view;
+        host->settings->currentCameraWrites = 0;
+        auto d = Open(-1);
+        Field(d, "txtFromX")->setValue(7);
+        Field(d, "txtToY")->setValue(-8);
+        const SCamera& now = host->settings->currentCamera;
+        ExpectVec(now.position, 7, 2, 3);
+        ExpectVec(now.target, 4, -8, 6);
+        EXPECT_FLOAT_EQ(now.fov, 0.9f);
+        EXPECT_EQ(now.number, SCamera::c_freeCamera);
+        if (cancel)
+            d->reject();
+        else
+            d->accept();
+        ExpectVec(now.position, cancel ? 1.0f : 7.0f, 2, 3);
+        ExpectVec(now.target, 4, cancel ? 5.0f : -8.0f, 6);
+        EXPECT_EQ(now.number, SCamera::c_freeCamera);
+        EXPECT_EQ(host->settings->currentCameraWrites, cancel ? 3 : 2);
+        EXPECT_FALSE(scene->GetModified());
+    }
+}

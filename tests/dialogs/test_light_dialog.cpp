@@ -1,0 +1,324 @@
+// The light properties dialog on a written scene: the fields each light type uses, what each
+// change writes (a type change as the sequence of scene calls it makes), the animation
+// warning, clamping, and what cancelling puts back.
+#include "PropertySceneFixture.h"
+
+#include "dialogs/LightPropertiesDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+using Updates = std::vector<unsigned>;
+
+const char* const c_position[] = {"spnPosX", "spnPosY", "spnPosZ"};
+const char* const c_direction[] = {"spnDirX", "spnDirY", "spnDirZ"};
+const char* const c_attributes[] = {"spnConstAttenuation", "spnLinearAttenuation", "spnQuadAttenuation",
+                                    "spnFalloffAngle", "spnFalloffExponent"};
+
+// Which of the three field groups are enabled, as "pda" with '-' for a disabled group.
+template <class Find> std::string Enabled(Find find)
+{
+    auto group = [&find](const char* const* names, size_t n, char letter)
+    {
+        bool all = true, none = true;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const bool on = find(names[i])->isEnabled();
+            all = all && on;
+            none = none && !on;
+        }
+        return all ? letter : none ? '-' : '?';
+    };
+    return {group(c_position, 3, 'p'), group(c_direction, 3, 'd'), group(c_attributes, 5, 'a')};
+}
+} // namespace
+
+class LightDialog : public PropertySceneTest
+{
+protected:
+    // Builds the dialog; a message box shown meanwhile is answered with OK and its title and
+    // text returned in *box ("" when none showed).
+    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr)
+    {
+        auto seen = std::make_shared<QString>();
+        whenModal(
+            [seen](QWidget* w)
+            {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                *seen = message->windowTitle() + "|" + message->text();
+                message->button(QMessageBox::Ok)->click();
+            });
+        auto dialog = std::make_unique<LightPropertiesDialog>(light);
+        stopModalWatchers();
+        if (box)
+            *box = *seen;
+        return dialog;
+    }
+    static QDoubleSpinBox* Field(const std::unique_ptr<LightPropertiesDialog>& d, const char* name)
+    {
+        return Child<QDoubleSpinBox>(d.get(), name);
+    }
+    static std::string EnabledGroups(const std::unique_ptr<LightPropertiesDialog>& d)
+    {
+        return Enabled([&d](const char* name) { return Field(d, name); });
+    }
+    void Fresh()
+    {
+        scene = LoadCopy();
+        host->scene = scene.get();
+        Quiet();
+    }
+};
+
+TEST_F(LightDialog, OpensWithTheFieldsOfItsTypeAndWritesNothing)
+{
+    struct Case
+    {
+        int light;
+        QString type;
+        std::string enabled;
+        QString box;
+    };
+    const Case cases[] = {
+        {0, "Point", "p--", ""},
+        {1, "Directional", "-d-", ""},
+        {2, "Spot", "p-a", ""},
+        // Animated: no quotes round the name; position and direction stay closed.
+        {3, "Point", "---",
+         QString::fromUtf8("Warning|Light L\xC3\xA4mpchen contains animation: Editing has been disabled.")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.light);
+        QString box;
+        auto d = Open(c.light, &box);
+        EXPECT_EQ(d->windowTitle(), "Light Properties");
+        EXPECT_EQ(Child<QComboBox>(d.get(), "cmbType")->currentText(), c.type);
+        EXPECT_EQ(EnabledGroups(d), c.enabled);
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(Child<QLineEdit>(d.get(), "txtName")->text().toUtf8().toStdString(),
+                  scene->GetLightName(c.light));
+        d->accept();
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+    }
+
+    auto d = Open(0);
+    const double shown[] = {1, 0.5, 0.25, 10, 20, 30, 1, 0.5, 0.25, 0, 0};
+    const char* const fields[] = {"spnRed",        "spnGreen",      "spnBlue",       "spnPosX",
+                                  "spnPosY",       "spnPosZ",       c_attributes[0], c_attributes[1],
+                                  c_attributes[2], c_attributes[3], c_attributes[4]};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_DOUBLE_EQ(Field(d, fields[i])->value(), shown[i]) << fields[i];
+}
+
+TEST_F(LightDialog, ATypeChangeWritesTheTypeThenTheFieldsItUses)
+{
+    // Each case's calls are replayed on a copy of the scene: the light must end the same, and
+    // the scene must have reported the same updates.
+    struct Case
+    {
+        const char* what;
+        int light;
+        int index;
+        std::string enabled;
+        std::function<void(CScene&, int light, const float pos[3], const float dir[3])> calls;
+    };
+    auto set = [](CScene& s, int l, int type)
+    {
+        SLight light = s.GetLight(l);
+        light.type = type;
+        s.SetLight(l, light);
+    };
+    const Case cases[] = {
+        {"point to spot: position, then the disabled direction fields", 0, 2, "p-a",
+         [set](CScene& s, int l, const float p[3], const float d[3])
+         {
+             set(s, l, 2);
+             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
+             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
+         }},
+        {"point to directional: direction", 0, 1, "-d-",
+         [set](CScene& s, int l, const float*, const float d[3])
+         {
+             set(s, l, 1);
+             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
+         }},
+        {"spot to point: position", 2, 0, "p--",
+         [set](CScene& s, int l, const float p[3], const float*)
+         {
+             set(s, l, 0);
+             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
+         }},
+        {"directional to spot", 1, 2, "p-a",
+         [set](CScene& s, int l, const float p[3], const float d[3])
+         {
+             set(s, l, 2);
+             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
+             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
+         }},
+        // The warning's closed fields open again for the new type.
+        {"animated point to directional", 3, 1, "-d-",
+         [set](CScene& s, int l, const float*, const float d[3])
+         {
+             set(s, l, 1);
+             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        auto d = Open(c.light);
+        float pos[3], dir[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            pos[i] = float(Field(d, c_position[i])->value());
+            dir[i] = float(Field(d, c_direction[i])->value());
+        }
+        Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(c.index);
+        EXPECT_EQ(EnabledGroups(d), c.enabled);
+        const Updates made = host->updates;
+        const std::string after = DumpLight(*scene, c.light);
+
+        Quiet();
+        std::unique_ptr<CScene> replay = LoadCopy();
+        c.calls(*replay, c.light, pos, dir);
+        EXPECT_EQ(after, DumpLight(*replay, c.light));
+        EXPECT_EQ(made, host->updates);
+        EXPECT_EQ(scene->GetLight(c.light).type, c.index);
+        d->accept();
+    }
+}
+
+TEST_F(LightDialog, EachFieldWritesAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int light;
+        std::function<void(const std::unique_ptr<LightPropertiesDialog>&)> edit;
+        std::function<void(const SLight&)> check;
+        Updates updates;
+    };
+    const Case cases[] = {
+        {"red one step down",
+         0,
+         [](const auto& d) { Field(d, "spnRed")->stepDown(); },
+         [](const SLight& l)
+         {
+             EXPECT_FLOAT_EQ(l.colour[0], 0.9f);
+             EXPECT_FLOAT_EQ(l.colour[1], 0.5f);
+         },
+         {3}},
+        {"position y",
+         0,
+         [](const auto& d) { Field(d, "spnPosY")->setValue(-4); },
+         [](const SLight& l)
+         {
+             EXPECT_FLOAT_EQ(l.position[0], 10.0f);
+             EXPECT_FLOAT_EQ(l.position[1], -4.0f);
+         },
+         {3}},
+        {"linear attenuation",
+         2,
+         [](const auto& d) { Field(d, "spnLinearAttenuation")->setValue(7); },
+         [](const SLight& l)
+         {
+             EXPECT_FLOAT_EQ(l.linearAttenuation, 7.0f);
+             // Shown clamped, written clamped.
+             EXPECT_FLOAT_EQ(l.quadraticAttenuation, 0.0f);
+             EXPECT_FLOAT_EQ(l.colour[0], 150.0f);
+         },
+         {3, 3, 3, 3}},
+        {"green of a red beyond the range",
+         2,
+         [](const auto& d) { Field(d, "spnGreen")->setValue(0.5); },
+         [](const SLight& l)
+         {
+             EXPECT_FLOAT_EQ(l.colour[0], 99.99f);
+             EXPECT_FLOAT_EQ(l.colour[1], 0.5f);
+         },
+         {3}},
+        {"falloff exponent",
+         2,
+         [](const auto& d) { Field(d, "spnFalloffExponent")->setValue(9); },
+         [](const SLight& l)
+         {
+             EXPECT_FLOAT_EQ(l.falloffAngle, 45.0f);
+             EXPECT_FLOAT_EQ(l.falloffExponent, 9.0f);
+         },
+         {3, 3, 3, 3}},
+        {"name",
+         1,
+         [](const auto& d)
+         {
+             auto* name = Child<QLineEdit>(d.get(), "txtName");
+             name->setText(QString::fromUtf8("Sonne \xE2\x98\x80"));
+             emit name->editingFinished();
+         },
+         [](const SLight&) {},
+         {3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        auto d = Open(c.light);
+        c.edit(d);
+        c.check(scene->GetLight(c.light));
+        EXPECT_EQ(host->updates, c.updates);
+        EXPECT_TRUE(scene->GetModified());
+    }
+    EXPECT_EQ(scene->GetLightName(1), "Sonne \xE2\x98\x80");
+}
+
+TEST_F(LightDialog, CancelPutsEverythingBackAndStillMarksTheScene)
+{
+    struct Case
+    {
+        const char* what;
+        int light;
+        std::function<void(const std::unique_ptr<LightPropertiesDialog>&)> edit;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, [](const auto&) {}},
+        {"renamed, recoloured, turned into a spot and moved", 0,
+         [](const auto& d)
+         {
+             auto* name = Child<QLineEdit>(d.get(), "txtName");
+             name->setText("Renamed");
+             emit name->editingFinished();
+             Field(d, "spnBlue")->setValue(3);
+             Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(2);
+             Field(d, "spnPosZ")->setValue(-30);
+             Field(d, "spnFalloffAngle")->setValue(90);
+         }},
+        {"directional turned", 1, [](const auto& d) { Field(d, "spnDirX")->setValue(5); }},
+        {"spot with values beyond the form", 2,
+         [](const auto& d) { Field(d, "spnConstAttenuation")->setValue(4); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const std::string before = DumpLight(*scene, c.light);
+        auto d = Open(c.light);
+        c.edit(d);
+        d->reject();
+        EXPECT_EQ(DumpLight(*scene, c.light), before);
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_TRUE(scene->GetModified());
+    }
+}

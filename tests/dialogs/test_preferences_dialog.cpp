@@ -1,0 +1,409 @@
+// The preferences dialog behind a fake engine host, with the shader editor's controllers on a
+// store in the test's HOME: what each showing loads, what OK writes and in which order, the
+// compiler choice, the API type and the open scene's background.
+#include "GuiFixture.h"
+#include "support/scene_fixture.h"
+
+#include "dialogs/MaterialPropertiesDialog.h"
+#include "dialogs/PreferencesDialog.h"
+#include "engine/CScene.h"
+#include "gui_common/ColourSelectButton.h"
+#include "prefs/MOXPreferences.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderHighlightController.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+const char c_store[] = "PreferencesDialogTest";
+
+// The editor's controllers read their store once, when first used: it is named before that.
+CShaderEditController* Editor()
+{
+    CShaderEditController::SetAppName(c_store);
+    return CShaderEditController::GetController();
+}
+
+QString Quoted(const char* executable)
+{
+    return QLatin1Char('"') +
+           QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                    QLatin1String(executable)) +
+           QLatin1Char('"');
+}
+} // namespace
+
+class PreferencesDialogTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        host = std::make_unique<scenefixture::FakeHost>();
+        StoreCompiler(2, "");
+        Settings::SEditor editor = Editor()->EditorSettings();
+        editor.CloseTabsMiddleMouse = true;
+        editor.ShowWhitespace = false;
+        Editor()->SetEditorSettings(editor, 0x3FF);
+        Editor()->m_compilerPath.clear();
+        dialog = std::make_unique<CPreferencesDialog>();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        host->scene = nullptr;
+        scene.reset();
+        host.reset();
+        GuiFixture::TearDown();
+    }
+
+    static void StoreCompiler(int selection, const QString& path)
+    {
+        Settings::SCompiler compiler;
+        compiler.CompilerSelection = selection;
+        compiler.GLSLES = path.toStdString();
+        Editor()->SetCompilerSettings(compiler, 0x82);
+    }
+    void OpenScene()
+    {
+        scene = std::make_unique<CScene>("__teapot.kiv");
+        scene->Load();
+        host->scene = scene.get();
+        host->updates.clear();
+    }
+    template <class T> T* W(const char* name) const
+    {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Ok() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    void Cancel() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Cancel)->click(); }
+
+    std::unique_ptr<scenefixture::FakeHost> host;
+    std::unique_ptr<CScene> scene;
+    std::unique_ptr<CPreferencesDialog> dialog;
+};
+
+TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneCompiledWith)
+{
+    struct Case
+    {
+        int stored;
+        QString path;
+        QString shown;
+        bool pathEditable;
+        int kept; // the selection OK stores, in the editor's settings and the application's
+    };
+    const Case cases[] = {
+        {3, "/opt/esslc/bin/custom", "Custom Compiler", true, 3},
+        {7, "", "Talvora Tarsk", false, 2},
+        {-1, "", "Talvora Tarsk", false, 2},
+        {0, Quoted("ESSLCompiler_Mk1"), "Talvora Mk1", false, 0},
+        {1, Quoted("ESSLCompiler_Mk1b"), "Talvora Mk1b", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        StoreCompiler(c.stored, c.path);
+        host->settings->compilerIndex = 99;
+        dialog->show();
+        auto* combo = W<QComboBox>("compilerCombo");
+        EXPECT_EQ(combo->count(), 4);
+        EXPECT_EQ(combo->currentText(), c.shown);
+        EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), c.path);
+        EXPECT_EQ(W<QLineEdit>("compilerPath")->isEnabled(), c.pathEditable);
+        EXPECT_EQ(W<QPushButton>("browseCompilerPathBtn")->isEnabled(), c.pathEditable);
+        Ok();
+        EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, c.kept);
+        EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.path);
+        EXPECT_EQ(host->settings->compilerIndex, c.kept);
+    }
+}
+
+TEST_F(PreferencesDialogTest, ChoosingACompilerPassesItsPathAtOnce)
+{
+    dialog->show();
+    auto* combo = W<QComboBox>("compilerCombo");
+    auto* path = W<QLineEdit>("compilerPath");
+
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(path->text(), Quoted("ESSLCompiler_Mk1"));
+    EXPECT_FALSE(path->isEnabled());
+    EXPECT_EQ(Editor()->m_compilerPath, Quoted("ESSLCompiler_Mk1"));
+
+    combo->setCurrentIndex(3);
+    EXPECT_EQ(path->text(), "");
+    EXPECT_TRUE(path->isEnabled());
+    EXPECT_TRUE(W<QPushButton>("browseCompilerPathBtn")->isEnabled());
+    EXPECT_EQ(Editor()->m_compilerPath, "");
+    path->setText("/usr/local/bin/esslc");
+    EXPECT_EQ(Editor()->m_compilerPath, "/usr/local/bin/esslc");
+
+    // Cancel takes back neither the path in use nor the list; the stored choice stays.
+    Cancel();
+    EXPECT_EQ(Editor()->m_compilerPath, "/usr/local/bin/esslc");
+    EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 2);
+    EXPECT_EQ(Editor()->CompilerSettings().GLSLES, "");
+    EXPECT_EQ(host->settings->compilerIndex, 2);
+}
+
+TEST_F(PreferencesDialogTest, AnimationRateIsShownAndStoredWithinOneTo100)
+{
+    struct Case
+    {
+        unsigned stored;
+        bool override;
+        int shown;
+    };
+    const Case cases[] = {{0, false, 1}, {250, true, 100}, {10, true, 10}, {4000000000u, false, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        host->settings->animationInterval = c.stored;
+        host->settings->overrideKivFps = c.override;
+        dialog->show();
+        EXPECT_EQ(W<QSpinBox>("animationFPSSpinbox")->value(), c.shown);
+        EXPECT_EQ(W<QSlider>("animationFPSSlider")->value(), c.shown);
+        EXPECT_EQ(W<QSpinBox>("animationFPSSpinbox")->isEnabled(), c.override);
+        EXPECT_EQ(W<QSlider>("animationFPSSlider")->isEnabled(), c.override);
+        EXPECT_EQ(W<QCheckBox>("overrideKIVCheckbox")->isChecked(), c.override);
+        Ok();
+        EXPECT_EQ(host->settings->animationInterval, unsigned(c.shown));
+        EXPECT_EQ(host->settings->overrideKivFps, c.override);
+    }
+}
+
+TEST_F(PreferencesDialogTest, GridColoursAreStoredOpaque)
+{
+    host->settings->gridColourA = 0x80102030u;
+    host->settings->gridColourB = 0xFF808080u;
+    dialog->show();
+    auto* a = W<ColourSelectButton>("GridAColour");
+    auto* b = W<ColourSelectButton>("GridBColour");
+    EXPECT_EQ(a->GetColour(), QColor(0x10, 0x20, 0x30, 0x80));
+    EXPECT_EQ(b->GetColour(), QColor(0x80, 0x80, 0x80));
+    Ok();
+    EXPECT_EQ(host->settings->gridColourA, 0xFF102030u);
+    EXPECT_EQ(host->settings->gridColourB, 0xFF808080u);
+
+    dialog->show();
+    a->SetColour(QColor(10, 20, 30, 40));
+    Ok();
+    EXPECT_EQ(host->settings->gridColourA, 0xFF0A141Eu);
+    EXPECT_EQ(host->helperUpdates, 2);
+}
+
+TEST_F(PreferencesDialogTest, ApiRadiosAndTheRestartBox)
+{
+    struct Case
+    {
+        EAPIType stored;
+        const char* checked; // null: no button
+        const char* click;   // null: none
+        EAPIType kept;
+    };
+    const Case cases[] = {
+        {OGLES2, "radiobtnOGLES2", nullptr, OGLES2},
+        {OGLES3, "radiobtnOGLES3", nullptr, OGLES3},
+        {OGL, "radiobtnOGL", nullptr, OGL},
+        {OGLES1, nullptr, nullptr, OGLES1},
+        {DX9, nullptr, nullptr, DX9},
+        {DX10, nullptr, nullptr, DX10},
+        {OGLES2, "radiobtnOGLES2", "radiobtnOGL", OGL},
+        {DX9, nullptr, "radiobtnOGLES3", OGLES3},
+        {OGL, "radiobtnOGL", "radiobtnOGL", OGL},
+    };
+    const char* const buttons[] = {"radiobtnOGL", "radiobtnOGLES2", "radiobtnOGLES3"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.click ? std::string(" clicking ") + c.click : ""));
+        host->settings->api = c.stored;
+        dialog->show();
+        for (const char* b : buttons)
+            EXPECT_EQ(W<QRadioButton>(b)->isChecked(), c.checked && std::string(c.checked) == b) << b;
+        if (c.click)
+            W<QRadioButton>(c.click)->click();
+
+        auto box = std::make_shared<QString>();
+        whenModal(
+            [box](QWidget* w)
+            {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                *box = message->windowTitle() + "|" + message->text() + "|" + message->informativeText() +
+                       "|" + QString::number(message->icon()) + "|" +
+                       QString::number(message->buttons().size());
+                message->button(QMessageBox::Ok)->click();
+            });
+        Ok();
+        stopModalWatchers();
+        const bool changed = c.kept != c.stored;
+        EXPECT_EQ(*box,
+                  changed
+                      ? QString("Restart Required|Changing API type requires restarting MOXKalmir|In "
+                                "order to change the API MOXKalmir needs to be restarted in order for the "
+                                "change to take place.|%1|1")
+                            .arg(int(QMessageBox::Warning))
+                      : QString());
+        EXPECT_EQ(host->settings->api, c.kept);
+    }
+}
+
+TEST_F(PreferencesDialogTest, BackgroundFollowsTheSceneOpenWhenShown)
+{
+    // Built before any scene opened: OK must not write the button's empty colour into a scene
+    // opened since.
+    OpenScene();
+    const MOXTVec3 kept = scene->GetBackgroundColour();
+    auto same = [this, kept]()
+    {
+        const MOXTVec3 now = scene->GetBackgroundColour();
+        return now.x == kept.x && now.y == kept.y && now.z == kept.z;
+    };
+    dialog->OnSave();
+    EXPECT_FALSE(scene->GetModified());
+    EXPECT_TRUE(same());
+
+    // Shown with the scene: its colour, kept exactly by an OK that did not change it.
+    dialog->show();
+    auto* button = W<ColourSelectButton>("BackgroundColour");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->GetColour(), SwatchColour(kept));
+    Ok();
+    EXPECT_FALSE(scene->GetModified());
+    EXPECT_TRUE(same());
+
+    // A colour the user chose goes to the scene.
+    dialog->show();
+    button->SetColour(QColor(255, 0, 51));
+    Ok();
+    EXPECT_TRUE(scene->GetModified());
+    EXPECT_FLOAT_EQ(scene->GetBackgroundColour().x, 1.0f);
+    EXPECT_FLOAT_EQ(scene->GetBackgroundColour().z, 0.2f);
+
+    // Without a scene the row is closed and nothing is written.
+    host->scene = nullptr;
+    dialog->show();
+    EXPECT_FALSE(button->isEnabled());
+    Ok();
+    EXPECT_FLOAT_EQ(scene->GetBackgroundColour().x, 1.0f);
+}
+
+TEST_F(PreferencesDialogTest, ASettingChangedBetweenShowingsIsShownAndKept)
+{
+    dialog->show();
+    Ok();
+
+    host->settings->animationInterval = 42;
+    host->settings->overrideKivFps = true;
+    host->settings->texToolPath = "/elsewhere/LumaforgeGUI";
+    host->settings->drawLightsAndCameras = false;
+    Editor()->OnToggledDisplayWhitespace(true);
+    Settings::SEditor changed = Editor()->EditorSettings();
+    changed.CloseTabsMiddleMouse = false;
+    changed.TabSize = 8;
+    Editor()->SetEditorSettings(changed, 0x40 | 0x80);
+    StoreCompiler(3, "/opt/other");
+
+    dialog->show();
+    EXPECT_EQ(W<QSpinBox>("animationFPSSpinbox")->value(), 42);
+    EXPECT_TRUE(W<QSpinBox>("animationFPSSpinbox")->isEnabled());
+    EXPECT_EQ(W<QLineEdit>("pathToLumaforge")->text(), "/elsewhere/LumaforgeGUI");
+    EXPECT_FALSE(W<QCheckBox>("drawLightsAndCamsCheckbox")->isChecked());
+    EXPECT_FALSE(W<QCheckBox>("closeTabsWithMiddleMouse")->isChecked());
+    EXPECT_EQ(W<QLineEdit>("TabSize")->text(), "8");
+    EXPECT_EQ(W<QComboBox>("compilerCombo")->currentText(), "Custom Compiler");
+    EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), "/opt/other");
+    Ok();
+
+    EXPECT_EQ(host->settings->animationInterval, 42u);
+    EXPECT_TRUE(host->settings->overrideKivFps);
+    EXPECT_EQ(host->settings->texToolPath, "/elsewhere/LumaforgeGUI");
+    EXPECT_FALSE(host->settings->drawLightsAndCameras);
+    const Settings::SEditor& now = Editor()->EditorSettings();
+    EXPECT_TRUE(now.ShowWhitespace);
+    EXPECT_FALSE(now.CloseTabsMiddleMouse);
+    EXPECT_EQ(now.TabSize, 8);
+    EXPECT_EQ(Editor()->CompilerSettings().GLSLES, "/opt/other");
+}
+
+TEST_F(PreferencesDialogTest, OkSavesTheEditorPageThenTheDialogThenTheColoursPage)
+{
+    QStringList order;
+    QObject probe;
+    QObject::connect(Editor(), &CShaderEditController::TabSizeChanged, &probe,
+                     [&order](int) { order << "editor page"; });
+    QObject::connect(Editor(), &CShaderEditController::EditorSettingsChanged, &probe,
+                     [&order](Settings::SEditor s)
+                     { order << QString("editor settings, middle click %1").arg(s.CloseTabsMiddleMouse); });
+    QObject::connect(CShaderHighlightController::GetController(), &CShaderHighlightController::FontChanged,
+                     &probe, [&order](QFont) { order << "colours page"; });
+
+    dialog->show();
+    // The editor page writes back the flag as it loaded it; the dialog's box has the last word.
+    W<QCheckBox>("closeTabsWithMiddleMouse")->setChecked(false);
+    Ok();
+    EXPECT_EQ(order, QStringList({"editor page", "editor settings, middle click 1",
+                                  "editor settings, middle click 0", "colours page"}));
+    EXPECT_FALSE(Editor()->EditorSettings().CloseTabsMiddleMouse);
+    MOXPreferences store(c_store, MOXPreferences::eUser);
+    std::string error;
+    ASSERT_TRUE(store.load(error, true)) << error;
+    bool closeTabs = true;
+    ASSERT_EQ(store.getValue("Editor/CloseTabsMiddleMouse", &closeTabs), MOXPreferences::eSuccess);
+    EXPECT_FALSE(closeTabs);
+}
+
+TEST_F(PreferencesDialogTest, BrowsingFillsAPathAndACancelledChoiceKeepsIt)
+{
+    struct Case
+    {
+        const char* field;
+        const char* button;
+        const char* title;
+    };
+    const Case cases[] = {{"pathToLumaforge", "browseLumaforge", "Path to Lumaforge"},
+                          {"compilerPath", "browseCompilerPathBtn", "Select Shader Compiler Executable"}};
+    const QString chosen = makeFile("tools/chosen");
+    dialog->show();
+    W<QComboBox>("compilerCombo")->setCurrentIndex(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        auto* field = W<QLineEdit>(c.field);
+        field->setText("/kept/path");
+        QString title;
+        whenModal(
+            [&title](QWidget* w)
+            {
+                title = w->windowTitle();
+                qobject_cast<QDialog*>(w)->reject();
+            });
+        W<QPushButton>(c.button)->click();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(field->text(), "/kept/path");
+
+        whenModal([chosen](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), chosen); });
+        W<QPushButton>(c.button)->click();
+        EXPECT_EQ(field->text(), QDir::toNativeSeparators(chosen));
+    }
+    EXPECT_EQ(Editor()->m_compilerPath, QDir::toNativeSeparators(chosen));
+    Cancel();
+}
