@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FindReplaceSettings.h"
 #include "engine/IEngineHost.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ class QAction;
 class QKeyEvent;
 class QMainWindow;
 class QTimer;
+class QTreeWidgetItem;
 class RecentFiles;
 class TextureViewerDialog;
 
@@ -114,8 +116,27 @@ public:
     void GetScreenshotAndExit();
     /** The program's exit status of a screenshot run: 0 written, 1 not (yet) written. */
     int ScreenshotExitStatus() const { return m_screenshotWritten ? 0 : 1; }
-    /** Opens a file in the shader editor and brings it forward; false after a message box. */
+    /** Opens a file in the shader editor and emits ShowEditor(); false after the message
+     *  box "Error opening file." (also without an editor). */
     bool OpenInEditor(const QString& path);
+    /** Saves the editor's current tab (as a new file when saveAs); the editor's result. */
+    bool SaveShaderTab(bool saveAs);
+    /** Closes the editor's current tab behind its save prompt; false when cancelled. */
+    bool CloseCurrentShaderTab();
+    /** Closes the editor's tabs one by one; false at the first that stays open (the rest
+     *  stay open too), true when none is left. */
+    bool CloseAllShaderTabs();
+
+    /** Deletes a material of the open scene (nothing without one). */
+    void DeleteMaterial(unsigned material);
+    /** Deletes the material a material row of an explorer tree names; any other row, or
+     *  none, deletes nothing. */
+    void DeleteMaterialRow(const QTreeWidgetItem* item);
+
+    /** The find-and-replace dialog's remembered geometry and options. */
+    const Settings::SFindReplace& FindReplaceSettings() const;
+    /** Stores the fields mask selects (Settings::EFindReplaceField), saved at once. */
+    void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
 
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */

@@ -21,8 +21,6 @@ void KalmirController::OnOpenLumaforge() {}
 
 void KalmirController::OnTextureViewerClosed() {}
 
-void KalmirController::OnDeleteMaterial() {}
-
 void KalmirController::OnOpenSemanticInfoDialog() {}
 
 void KalmirController::OnAddUserSemantic() {}

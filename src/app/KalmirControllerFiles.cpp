@@ -147,8 +147,10 @@ bool KalmirController::CloseCurrentKiv()
         if (answer == QMessageBox::Save && !SaveKiv(m_data->GetKivFilename()))
             return false;
     }
-    // The shader editor's tabs and the texture viewers close here once they exist; neither
-    // is registered yet.
+    // The editor's tabs go one by one behind their own save questions; a cancelled one keeps
+    // the scene and the remaining tabs open. The texture viewers close here once they exist.
+    if (!CloseAllShaderTabs())
+        return false;
 
     if (m_pScenePanel)
     {
@@ -373,12 +375,4 @@ void KalmirController::GetScreenshotAndExit()
     m_screenshotWritten = m_pScenePanel->SaveScreenshot(m_screenshotFileName);
     if (m_pMainWindow)
         m_pMainWindow->close();
-}
-
-bool KalmirController::OpenInEditor(const QString& path)
-{
-    // No shader editor exists yet to open the file in: every open fails, with its message.
-    Q_UNUSED(path);
-    QMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Error opening file."));
-    return false;
 }

@@ -82,14 +82,6 @@ void KalmirController::RefreshTextureViewers()
     // No texture viewer can be opened yet, so the map stays empty.
 }
 
-bool KalmirController::SaveAllShaderTabs()
-{
-    m_output->StatusSet(CMOXTString("Saving Shaders ... "));
-    // Without a shader editor there is no tab to save.
-    m_output->StatusReady();
-    return true;
-}
-
 void KalmirController::UpdateView(int action)
 {
     if (m_pScenePanel)

@@ -92,6 +92,7 @@ MOXKalmirWindow::~MOXKalmirWindow()
     {
         controller->SetMainWindow(nullptr);
         controller->SetTaskList(nullptr);
+        controller->SetShaderEditor(nullptr);
     }
 }
 
@@ -118,7 +119,9 @@ void MOXKalmirWindow::keyReleaseEvent(QKeyEvent* event)
 void MOXKalmirWindow::closeEvent(QCloseEvent* event)
 {
     KalmirController* controller = KalmirController::GetController();
-    if (!controller->CloseCurrentKiv())
+    // Without a scene the editor's tabs are still open: their unsaved changes are asked about
+    // too, rather than lost with the window.
+    if (!controller->CloseCurrentKiv() || !controller->CloseAllShaderTabs())
     {
         event->ignore();
         return;

@@ -2,6 +2,8 @@
 
 #include "gui_common/AboutBoxDialog.h"
 #include "gui_common/AutoUpdater.h"
+#include "shader_editor/ShaderEditorDelegate.h"
+#include "shader_editor/SyntaxMode.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,6 +14,9 @@
 
 class CPreferencesDialog;
 class CScenePanel;
+class CShaderEditLogOutput;
+class CShaderEditPanel;
+class CShaderEditor;
 class CTaskList;
 class QDialog;
 class QDockWidget;
@@ -22,6 +27,7 @@ class QMenu;
 class QTabWidget;
 class QVBoxLayout;
 class Ui_MainWindow;
+struct CompileOutput;
 
 /**
  * The program's one main window: a tab widget with the "Scene" and "Editor"
@@ -32,9 +38,15 @@ class Ui_MainWindow;
  * view when one exists, keeps the title and the recent-file list current, and
  * restores its saved dock and tool bar layout when it is built and saves it
  * when it closes. The docks are named by their titles followed by
- * "DockWidget"; the saved layout identifies them by these names.
+ * "DockWidget" (the compiler log dock by its own name, "ShaderEditLogOutput");
+ * the saved layout identifies them by these names.
+ *
+ * As the shader editor's delegate it asks the save questions, runs the file
+ * dialogs and reports file errors; it turns the editor's compile requests into
+ * background compiles with the compiler chosen in the settings and shows the
+ * results of the latest request only, in the log dock and the panel's margins.
  */
-class MOXKalmirWindow : public QMainWindow
+class MOXKalmirWindow : public QMainWindow, public IShaderEditorDelegate
 {
     Q_OBJECT
 
@@ -74,6 +86,25 @@ public:
     /** Sets the enabled state of every scene action and scene toolbar control. */
     void EnabledSceneActions(bool enable);
 
+    /** The tabbed shader editor on the "Editor" page. */
+    CShaderEditor* ShaderEditor() const { return m_shaderEditor; }
+    /** The compiler log dock. */
+    CShaderEditLogOutput* LogDock() const { return m_logDock; }
+    /** Identifier of the latest compile request (0 before the first). */
+    qint64 LatestCompileRequest() const { return m_latestCompileRequest; }
+
+    // The shader editor's delegate.
+    /** The save question for a modified panel: Save, Discard and Cancel (default Save) when
+     *  writable, Discard and Cancel (default Cancel) when not; the pressed button. */
+    int DoModifiedDocumentRequest(bool writable) override;
+    int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
+    bool DoFileSaveAs(QString& name, const QString& suggested) override;
+    bool DoFileOpen(QStringList& list) override;
+    void IOError(const QString& fileName, const QString& detail) override;
+
+    /** Finds the dock widget named name below the window: shows it in area, or removes it. */
+    void ShowOutputWidget(const QString& name, bool show, Qt::DockWidgetArea area);
+
 signals:
     void EnableCommands(bool enabled);
     void Retranslate();
@@ -96,6 +127,17 @@ public slots:
     void OnKIVFileOpened(QString FileName);
     void OnOpenBuiltinKIV(QAction* action);
     void OnShowEditor();
+    void onShaderFileOpened(const QString& filepath);
+    void OnPanelChanged(const CShaderEditPanel* panel);
+    void OnPanelModified(const CShaderEditPanel* panel, bool modified);
+    void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
+    /** Builds a compile request of the panel's text and starts it with the chosen compiler. */
+    void onPanelRequestCompileContents(uint panelID, const QString& shaderSource, const QString& baseDir,
+                                       ESyntaxMode::Type syntaxMode);
+    /** Shows one result when it belongs to the latest request. */
+    void slt_compileFinished(const CompileOutput& output);
+    /** Stops the busy indicator when the latest request ended without a result. */
+    void slt_compileRequestDone(qint64 id);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
@@ -120,6 +162,8 @@ protected:
 private:
     void CreateUI();
     void ConnectUI();
+    /** The editor's signals and the editor actions. */
+    void ConnectShaderEditor();
     /** Gives the checkable actions the state of their settings. */
     void ApplySettingsToActions();
     QFrame* CreateSceneToolbar();
@@ -137,13 +181,14 @@ private:
 
     std::unique_ptr<Ui_MainWindow> m_ui;
     AboutBoxDialog m_about;
-    QDockWidget* m_logDock = nullptr;
+    CShaderEditLogOutput* m_logDock = nullptr;
     int32_t m_windowMode = 3;
-    QWidget* m_shaderEditor = nullptr;
+    CShaderEditor* m_shaderEditor = nullptr;
     QDialog* m_floatingScene = nullptr;
     QDialog* m_floatingEditor = nullptr;
     QFrame* m_sceneToolbar = nullptr;
     QFrame* m_editorToolbar = nullptr;
+    qint64 m_latestCompileRequest = 0;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

@@ -73,8 +73,7 @@ void MOXKalmirWindow::ConnectUI()
     for (const auto& [action, slot] : toggles)
         connect(action, &QAction::toggled, controller, slot);
 
-    // The shader editor's commands reach it once it exists; until then these
-    // actions stay disabled with no tab open.
+    ConnectShaderEditor();
 
     using Own = void (MOXKalmirWindow::*)();
     const std::pair<QAction*, Own> toWindow[] = {

@@ -1,8 +1,7 @@
 #include "app/MOXKalmirWindow.h"
 
-// Dialogs, documents, window modes, the sensitivity pop-up, the built-in scenes
-// and the shader editor's requests come with their own stages; until then
-// their actions do nothing.
+// Dialogs, documents, window modes, the sensitivity pop-up and the built-in scenes
+// come with their own stages; until then their actions do nothing.
 
 void MOXKalmirWindow::OnUsageDialog() {}
 
@@ -12,19 +11,11 @@ void MOXKalmirWindow::OnAboutDialog() {}
 
 void MOXKalmirWindow::OnFeedbackDialog() {}
 
-void MOXKalmirWindow::OnNewShaderFileDialog() {}
-
 void MOXKalmirWindow::OnAddMaterialDialog() {}
 
 void MOXKalmirWindow::OnAssignMaterialDialog() {}
 
 void MOXKalmirWindow::OnKIVInfoDialog() {}
-
-void MOXKalmirWindow::ShowFindReplaceDialog() {}
-
-void MOXKalmirWindow::ClosedFindReplaceDialog() {}
-
-void MOXKalmirWindow::OnShowEditor() {}
 
 void MOXKalmirWindow::OnCameraNullified() {}
 

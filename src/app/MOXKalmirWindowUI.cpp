@@ -6,6 +6,8 @@
 #include "dialogs/PreferencesDialog.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CTaskList.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,8 +102,8 @@ void MOXKalmirWindow::CreateUI()
 
     OnEditorStateChanged(1);
 
-    // The tabbed shader editor comes with its own stage; its place holds an empty widget.
-    m_shaderEditor = StandIn(QStringLiteral("ShaderEditor"));
+    m_shaderEditor = new CShaderEditor(CShaderEditor::Tabbed, this, nullptr);
+    controller->SetShaderEditor(m_shaderEditor);
 
     auto pageLayout = [](QWidget* page, const char* name)
     {
@@ -142,13 +144,12 @@ void MOXKalmirWindow::CreateUI()
                                     Qt::BottomDockWidgetArea);
     controller->SetTaskList(m_taskList);
 
-    // The compiler log dock and the two explorer trees come with their own stages;
-    // until then the docks hold empty widgets, so the saved layout is complete.
-    m_logDock = new QDockWidget(QStringLiteral("Compiler Log"), this);
-    m_logDock->setObjectName(QStringLiteral("CompilerLogDockWidget"));
-    m_logDock->setWidget(StandIn(QStringLiteral("CompilerLog")));
+    // The compiler log dock is a dock widget of its own, named "ShaderEditLogOutput".
+    m_logDock = new CShaderEditLogOutput(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
 
+    // The two explorer trees come with their own stages; until then the docks
+    // hold empty widgets, so the saved layout is complete.
     QWidget* kivExplorer = StandIn(QStringLiteral("KIVExplorer"), QSize(240, 300));
     QWidget* sceneExplorer = StandIn(QStringLiteral("SceneExplorer"), QSize(240, 300));
     const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;

@@ -12,6 +12,7 @@ struct CKIVData;
 struct SGenericUniform;
 struct SMOXTJEXParserSemantic;
 struct SMOXTJEXParserShader;
+struct SMOXTJEXParserTexture;
 struct SMOXTJEXUniform;
 
 /**
@@ -67,6 +68,13 @@ public:
     CMOXTString GetExternalFragmentShaderFile(unsigned shader) override;
     CMOXTString GetTextureFileName(unsigned texture) override;
     bool IsRenderToTexture(unsigned texture) override;
+    /** The parsed file's vertex shader record i; null past the count or before loading. */
+    const SMOXTJEXParserShader* GetVertexShader(unsigned shader) const;
+    /** The parsed file's fragment shader record i; null past the count or before loading. */
+    const SMOXTJEXParserShader* GetFragmentShader(unsigned shader) const;
+    /** The file's texture record named like texture slot i of the bound effect; null when the
+     *  file has none of that name, past the slots or before loading. */
+    const SMOXTJEXParserTexture* GetTexture(unsigned texture) const;
     bool RequiresVertices() override;
     bool RequiresNormals() override;
     bool RequiresTangents() override;
@@ -129,6 +137,9 @@ protected:
     CJEXEffect m_EffectWhite;
     CJEXEffect m_EffectDepthComplexity;
 };
+
+/** Whether the uniform table binds any entry to the semantic id (any index). */
+bool RequiresAttribute(unsigned semantic, const CMOXTArray<SMOXTJEXUniform>& table);
 
 /** Finds the GLSL type of the declaration's variable in code: the word before the first use of
  *  " " + variable name. Leaves type and semantic alone when the name does not occur; true. */

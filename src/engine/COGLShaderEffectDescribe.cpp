@@ -85,13 +85,7 @@ std::string ValueText(const SGenericUniform& value)
 
 bool HasSemantic(const CMOXTJEXEffect* effect, unsigned id)
 {
-    if (!effect)
-        return false;
-    const CMOXTArray<SMOXTJEXUniform>& table = effect->GetUniformArray();
-    for (unsigned i = 0; i < table.GetSize(); ++i)
-        if (table[i].semantic == id)
-            return true;
-    return false;
+    return effect && RequiresAttribute(id, effect->GetUniformArray());
 }
 
 const SMOXTJEXParserShader* Shader(const CMOXTJEXParser* parser, bool vertex, unsigned i)
@@ -119,6 +113,14 @@ const SMOXTJEXParserTexture* SlotTexture(const CMOXTJEXParser* parser, const CMO
 }
 
 } // namespace
+
+bool RequiresAttribute(unsigned semantic, const CMOXTArray<SMOXTJEXUniform>& table)
+{
+    for (unsigned i = 0; i < table.GetSize(); ++i)
+        if (table[i].semantic == semantic)
+            return true;
+    return false;
+}
 
 void COGLShaderEffect::GetUniformArray(CMOXTArray<SUniformDesc>& rows)
 {
@@ -205,6 +207,21 @@ bool COGLShaderEffect::IsRenderToTexture(unsigned texture)
 {
     const SMOXTJEXParserTexture* t = SlotTexture(m_Effect.parser, m_Effect.effect, texture);
     return t && t->renderToTexture;
+}
+
+const SMOXTJEXParserShader* COGLShaderEffect::GetVertexShader(unsigned shader) const
+{
+    return Shader(m_Effect.parser, true, shader);
+}
+
+const SMOXTJEXParserShader* COGLShaderEffect::GetFragmentShader(unsigned shader) const
+{
+    return Shader(m_Effect.parser, false, shader);
+}
+
+const SMOXTJEXParserTexture* COGLShaderEffect::GetTexture(unsigned texture) const
+{
+    return SlotTexture(m_Effect.parser, m_Effect.effect, texture);
 }
 
 bool COGLShaderEffect::RequiresVertices()

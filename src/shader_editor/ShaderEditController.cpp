@@ -306,6 +306,7 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
     if (input.source.isEmpty())
     {
         delete configuration;
+        emit sig_compileRequestDone(input.id);
         return;
     }
     {
@@ -334,5 +335,7 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
                               std::lock_guard<std::mutex> lock(m_compileMutex);
                           }
                           m_compiler.runCompile(configuration, input);
+                          // Queued to the GUI thread behind the request's results.
+                          emit sig_compileRequestDone(input.id);
                       });
 }

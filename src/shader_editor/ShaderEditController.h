@@ -64,13 +64,17 @@ public:
      * Compiles input with configuration on the global thread pool; every shader's
      * result arrives as sig_compileFinished on the GUI thread. Always takes
      * ownership of configuration: it is deleted when the compile is done, or at
-     * once when there is nothing to compile (empty source).
+     * once when there is nothing to compile (empty source). Once every result of
+     * the request has been emitted (none for an empty source, or an effect
+     * without shaders), sig_compileRequestDone follows with the request's id.
      */
     void OnCompilePanel(ICompilerConfiguration* configuration, const CompileInputData& input);
 
 signals:
     void EditorSettingsChanged(Settings::SEditor settings);
     void sig_compileFinished(CompileOutput output);
+    /** A request ended; no more results of it will come. On the GUI thread. */
+    void sig_compileRequestDone(qint64 id);
     void enableOutputWordWrapStateChanged(bool enabled);
     void TabSizeChanged(int tabSize);
     void ToggleShowWhitespace(bool enabled);

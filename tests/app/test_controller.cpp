@@ -7,6 +7,7 @@
 
 #include "app/COutputControllerImpl.h"
 #include "app/KalmirController.h"
+#include "engine/CScene.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/ITaskList.h"
 #include "prefs/MOXPreferences.h"
@@ -15,6 +16,9 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTreeWidget>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -361,4 +365,64 @@ TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotO
         }
     }
     EXPECT_TRUE(c.CloseCurrentKiv());
+}
+
+namespace
+{
+// The recording controller with a scene of the test's own.
+class CSceneController : public CRecordingController
+{
+public:
+    using KalmirController::SetOpenScene;
+};
+} // namespace
+
+TEST_F(ControllerTest, DeleteMaterialTakesOnlyTheKIVExplorersCurrentMaterialRow)
+{
+    CSceneController controller;
+    CScene scene("__teapot.kiv");
+    scene.AddMaterial("first");
+    scene.AddMaterial("second");
+    const int materials = scene.NumberOfMaterials();
+    ASSERT_GE(materials, 2);
+
+    QMainWindow window;
+    auto* dock = new QDockWidget(&window);
+    dock->setObjectName(QStringLiteral("KIV ExplorerDockWidget"));
+    auto* tree = new QTreeWidget();
+    dock->setWidget(tree);
+    auto* materialRow = new QTreeWidgetItem(tree, 1002);
+    materialRow->setData(0, Qt::UserRole, 0u);
+    auto* meshRow = new QTreeWidgetItem(tree, 1013);
+    meshRow->setData(0, Qt::UserRole, 0u);
+
+    // Without a scene nothing happens, whatever is selected.
+    controller.SetMainWindow(&window);
+    tree->setCurrentItem(materialRow);
+    controller.OnDeleteMaterial();
+    controller.DeleteMaterial(0);
+
+    controller.SetOpenScene(&scene);
+    const struct
+    {
+        QTreeWidgetItem* current;
+        int remaining;
+    } cases[] = {{nullptr, materials}, {meshRow, materials}, {materialRow, materials - 1}};
+    for (const auto& c : cases)
+    {
+        tree->setCurrentItem(c.current);
+        controller.OnDeleteMaterial();
+        EXPECT_EQ(scene.NumberOfMaterials(), c.remaining);
+    }
+    // The row named material 0: the second material is now the first.
+    EXPECT_EQ(scene.GetMaterialName(0), "second");
+    // A number beyond the scene's materials deletes nothing.
+    controller.DeleteMaterial(1000);
+    EXPECT_EQ(scene.NumberOfMaterials(), materials - 1);
+
+    // Without a main window there is no explorer to ask.
+    controller.SetMainWindow(nullptr);
+    controller.OnDeleteMaterial();
+    EXPECT_EQ(scene.NumberOfMaterials(), materials - 1);
+    controller.SetOpenScene(nullptr);
 }

@@ -293,7 +293,7 @@ TEST_F(WindowFormTest, TitleTabsDocksAndStatusBar)
         Qt::DockWidgetArea area;
     } docks[] = {
         {"Task ListDockWidget", "Task List", Qt::BottomDockWidgetArea},
-        {"CompilerLogDockWidget", "Compiler Log", Qt::BottomDockWidgetArea},
+        {"ShaderEditLogOutput", "Output", Qt::BottomDockWidgetArea},
         {"Scene ExplorerDockWidget", "Scene Explorer", Qt::LeftDockWidgetArea},
         {"KIV ExplorerDockWidget", "KIV Explorer", Qt::LeftDockWidgetArea},
     };

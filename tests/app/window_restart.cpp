@@ -91,7 +91,7 @@ TEST_F(WindowRestartTest, ASecondStartRestoresTheLayout)
     EXPECT_EQ(first.at("splash"), "1");
     EXPECT_EQ(first.at("size"), "1099x893");
     EXPECT_EQ(first.at("dock.Task ListDockWidget"), "8,1");
-    EXPECT_EQ(first.at("dock.CompilerLogDockWidget"), "8,1");
+    EXPECT_EQ(first.at("dock.ShaderEditLogOutput"), "8,1");
     EXPECT_EQ(first.at("dock.Scene ExplorerDockWidget"), "1,1");
     EXPECT_EQ(first.at("dock.KIV ExplorerDockWidget"), "1,1");
 
@@ -101,7 +101,7 @@ TEST_F(WindowRestartTest, ASecondStartRestoresTheLayout)
     EXPECT_EQ(second.at("dock.KIV ExplorerDockWidget"), "2,1");
     EXPECT_EQ(second.at("dock.Task ListDockWidget"), "8,0");
     EXPECT_EQ(second.at("dock.Scene ExplorerDockWidget"), "1,1");
-    EXPECT_EQ(second.at("dock.CompilerLogDockWidget"), "8,1");
+    EXPECT_EQ(second.at("dock.ShaderEditLogOutput"), "8,1");
 
     // Nothing moved this time: the layout stays as it was saved.
     const auto third = Run(false);

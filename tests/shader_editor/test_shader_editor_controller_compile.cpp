@@ -37,6 +37,14 @@ protected:
                              m_results.push_back(output);
                              m_resultsOnGuiThread.push_back(QThread::currentThread() == qApp->thread());
                          });
+        QObject::connect(m_controller, &CShaderEditController::sig_compileRequestDone, m_receiver.get(),
+                         [this](qint64 id)
+                         {
+                             // Which request ended, how many results had arrived by then, and
+                             // on which thread.
+                             m_done.push_back({id, m_results.size()});
+                             m_doneOnGuiThread = m_doneOnGuiThread && QThread::currentThread() == qApp->thread();
+                         });
     }
     void TearDown() override
     {
@@ -49,6 +57,8 @@ protected:
     std::unique_ptr<QObject> m_receiver;
     std::vector<CompileOutput> m_results;
     std::vector<bool> m_resultsOnGuiThread;
+    std::vector<std::pair<qint64, size_t>> m_done;
+    bool m_doneOnGuiThread = true;
 };
 
 CompileInputData Request(qint64 id, const QString& source, CompilerWisdom::ShaderStage kind)
@@ -81,6 +91,9 @@ TEST_F(ControllerTest, CompileWithEmptySourceFreesTheConfigurationAndEmitsNothin
     QCoreApplication::processEvents();
     EXPECT_EQ(probe.compiles, 0);
     EXPECT_TRUE(m_results.empty());
+    // The request's end is announced all the same, so a waiting caller stops waiting.
+    ASSERT_EQ(m_done.size(), 1u);
+    EXPECT_EQ(m_done[0], (std::pair<qint64, size_t>(6, 0)));
 }
 
 TEST_F(ControllerTest, CompileResultArrivesOnTheGuiThread)
@@ -133,6 +146,20 @@ TEST_F(ControllerTest, OverlappingCompilesAllDeliverOnTheGuiThread)
     EXPECT_EQ(ids.size(), size_t(requests));
     EXPECT_EQ(probe.alive, 0);
     EXPECT_EQ(probe.deleted, requests);
+
+    // Every request's end is announced once, on the GUI thread, after its own result.
+    ASSERT_EQ(m_done.size(), size_t(requests));
+    std::set<qint64> ended;
+    for (const auto& [id, resultsBefore] : m_done)
+    {
+        ended.insert(id);
+        bool resultSeen = false;
+        for (size_t i = 0; i < resultsBefore; ++i)
+            resultSeen = resultSeen || m_results[i].id == id;
+        EXPECT_TRUE(resultSeen) << id;
+    }
+    EXPECT_EQ(ended, ids);
+    EXPECT_TRUE(m_doneOnGuiThread);
 }
 
 // A configuration whose compile step throws.

@@ -1,0 +1,43 @@
+#include "app/KalmirController.h"
+
+#include "engine/CScene.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+// Deleting a material from the scene: by number, or the KIV explorer's current
+// material row.
+
+namespace
+{
+// Kind of a material row of the explorer trees.
+constexpr int c_materialRow = 1002;
+} // namespace
+
+void KalmirController::DeleteMaterial(unsigned material)
+{
+    if (m_pScene)
+        m_pScene->DeleteMaterial(material);
+}
+
+void KalmirController::OnDeleteMaterial()
+{
+    // The KIV explorer is the tree in the dock the saved layout knows as
+    // "KIV ExplorerDockWidget".
+    if (!m_pMainWindow)
+        return;
+    const QDockWidget* dock = m_pMainWindow->findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
+    const QTreeWidget* tree = dock ? dock->findChild<QTreeWidget*>() : nullptr;
+    DeleteMaterialRow(tree ? tree->currentItem() : nullptr);
+}
+
+void KalmirController::DeleteMaterialRow(const QTreeWidgetItem* item)
+{
+    if (!item || item->type() != c_materialRow)
+        return;
+    bool ok = false;
+    const unsigned material = item->data(0, Qt::UserRole).toUInt(&ok);
+    if (ok)
+        DeleteMaterial(material);
+}

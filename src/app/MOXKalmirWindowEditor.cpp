@@ -1,0 +1,250 @@
+#include "app/CKalmirData.h"
+#include "app/CMOXKalmirStrings.h"
+#include "app/EditorCompileRequest.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "compilers/CompileOutput.h"
+#include "compilers/ICompilerConfiguration.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTabWidget>
+
+// The main window's side of shader editing: the editor's delegate, the compile
+// requests and their results, the find dialog and the new-effect command.
+
+namespace
+{
+const char* const c_effectFilter = "Talvora Effect File (*.jex);;All files (*.*)";
+const char* const c_newEffectTemplate = ":/MOXKalmir/JEX_GLSLES_Textured.txt";
+
+QString MainWindowText(const char* text)
+{
+    return QCoreApplication::translate("QMainWindow", text);
+}
+} // namespace
+
+void MOXKalmirWindow::ConnectShaderEditor()
+{
+    const Ui_MainWindow& ui = *m_ui;
+    CShaderEditor* editor = m_shaderEditor;
+
+    connect(editor, &CShaderEditor::LineChanged, m_lineNumber, QOverload<int>::of(&QLabel::setNum));
+    connect(editor, &CShaderEditor::ColChanged, m_columnNumber, QOverload<int>::of(&QLabel::setNum));
+    connect(editor, &CShaderEditor::PanelAttributeChanged, this, &MOXKalmirWindow::OnPanelAttributeChanged);
+    connect(editor, &CShaderEditor::PanelModified, this, &MOXKalmirWindow::OnPanelModified);
+    connect(editor, &CShaderEditor::sig_panelRequestCompileContents, this,
+            &MOXKalmirWindow::onPanelRequestCompileContents);
+    connect(editor, &CShaderEditor::StateChanged, this, &MOXKalmirWindow::OnEditorStateChanged);
+    connect(editor, &CShaderEditor::FileOpened, this, &MOXKalmirWindow::onShaderFileOpened);
+
+    CShaderEditController* editController = CShaderEditController::GetController();
+    connect(editController, &CShaderEditController::sig_compileFinished, this,
+            &MOXKalmirWindow::slt_compileFinished);
+    connect(editController, &CShaderEditController::sig_compileRequestDone, this,
+            &MOXKalmirWindow::slt_compileRequestDone);
+
+    // The editor's slots return whether they succeeded; the actions do not ask.
+    const std::pair<QAction*, bool (CShaderEditor::*)()> fileCommands[] = {
+        {ui.actionOpen_Shader, static_cast<bool (CShaderEditor::*)()>(&CShaderEditor::OnOpenFile)},
+        {ui.actionSave_Shader, &CShaderEditor::OnSaveCurrentTab},
+        {ui.actionSave_All_Shaders, &CShaderEditor::OnSaveAllTabs},
+        {ui.actionClose_Shader, &CShaderEditor::OnCloseCurrentTab},
+        {ui.actionClose_All_Shaders, static_cast<bool (CShaderEditor::*)()>(&CShaderEditor::OnCloseAllTabs)},
+    };
+    for (const auto& [action, slot] : fileCommands)
+        connect(action, &QAction::triggered, editor, [editor, slot = slot] { (editor->*slot)(); });
+
+    const std::pair<QAction*, void (CShaderEditor::*)()> editCommands[] = {
+        {ui.actionCut, &CShaderEditor::OnCut},
+        {ui.actionCopy, &CShaderEditor::OnCopy},
+        {ui.actionPaste, &CShaderEditor::OnPaste},
+        {ui.actionUndo, &CShaderEditor::OnUndo},
+        {ui.actionRedo, &CShaderEditor::OnRedo},
+        {ui.actionDelete, &CShaderEditor::OnDelete},
+        {ui.actionSelect_All, &CShaderEditor::OnSelectAll},
+        {ui.actionComment_Selection, &CShaderEditor::OnCommentSelection},
+        {ui.actionUncomment_Selection, &CShaderEditor::OnUncommentSelection},
+    };
+    for (const auto& [action, slot] : editCommands)
+        connect(action, &QAction::triggered, editor, slot);
+}
+
+void MOXKalmirWindow::onShaderFileOpened(const QString&)
+{
+    if (CShaderEditPanel* panel = m_shaderEditor->CurrentEditPanel())
+        panel->m_bCompileEnabled = true;
+}
+
+void MOXKalmirWindow::OnPanelChanged(const CShaderEditPanel* panel)
+{
+    m_ui->actionSave_Shader->setEnabled(panel && panel->HasChanges() && panel->IsWritable());
+}
+
+void MOXKalmirWindow::OnPanelModified(const CShaderEditPanel* panel, bool modified)
+{
+    m_ui->actionSave_Shader->setEnabled(modified && panel && panel->IsWritable());
+}
+
+void MOXKalmirWindow::OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly)
+{
+    m_ui->actionSave_Shader->setEnabled(!readOnly && panel && panel->HasChanges());
+}
+
+void MOXKalmirWindow::onPanelRequestCompileContents(uint, const QString& shaderSource, const QString& baseDir,
+                                                    ESyntaxMode::Type)
+{
+    CShaderEditController* editController = CShaderEditController::GetController();
+
+    const CompileInputData request = MakeEditorCompileRequest(QDateTime::currentMSecsSinceEpoch(), shaderSource,
+                                                              baseDir, editController->m_compilerPath);
+
+    const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
+
+    if (CShaderEditPanel* panel = m_shaderEditor->CurrentEditPanel())
+        panel->cleanLineInfo();
+    m_logDock->clearCompileOutput();
+    m_logDock->OnCompileStart();
+    m_latestCompileRequest = request.id;
+
+    if (!chosen)
+    {
+        // No compiler is offered at all: no result can come.
+        m_logDock->OnCompileEnd();
+        return;
+    }
+    editController->OnCompilePanel(chosen->getInstance(), request);
+}
+
+void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
+{
+    if (output.id != m_latestCompileRequest)
+        return;
+    if (CShaderEditPanel* panel = m_shaderEditor->CurrentEditPanel())
+        panel->updateFinishedCompile(output);
+    if (m_logDock)
+        m_logDock->appendCompileOutput(output);
+}
+
+void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
+{
+    // An empty text or an effect without shaders brings no result; the
+    // indicator must not turn for ever.
+    if (id == m_latestCompileRequest && m_logDock)
+        m_logDock->OnCompileEnd();
+}
+
+int MOXKalmirWindow::DoModifiedDocumentRequest(bool writable)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    if (writable)
+    {
+        box.setInformativeText(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSaveChangesQuestion));
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+    }
+    else
+    {
+        box.setInformativeText(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eReadOnlyFile));
+        box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+    }
+    return box.exec();
+}
+
+int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)
+{
+    QPrintDialog dialog(printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print Shader"));
+    if (hasSelection)
+        dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
+    return dialog.exec();
+}
+
+bool MOXKalmirWindow::DoFileSaveAs(QString& name, const QString& suggested)
+{
+    name = QFileDialog::getSaveFileName(this, MainWindowText("Save as"), suggested,
+                                        QString::fromLatin1(c_effectFilter));
+    return !name.isEmpty();
+}
+
+bool MOXKalmirWindow::DoFileOpen(QStringList& list)
+{
+    const QString file = QFileDialog::getOpenFileName(this, MainWindowText("Open File"), QString(),
+                                                      MainWindowText(c_effectFilter));
+    if (file.isEmpty())
+        return false;
+    list.append(file);
+    return true;
+}
+
+void MOXKalmirWindow::IOError(const QString& fileName, const QString& detail)
+{
+    QMessageBox box(QMessageBox::Critical, QString(), MainWindowText("Error opening file: ") + fileName);
+    box.setInformativeText(detail);
+    box.exec();
+}
+
+void MOXKalmirWindow::ShowFindReplaceDialog()
+{
+    const Settings::SFindReplace settings = KalmirController::GetController()->FindReplaceSettings();
+    CFindReplaceDialog dialog(this, FindOptFlags(static_cast<unsigned>(settings.Opts) & 0x1FFu));
+    dialog.SetDelegate(m_shaderEditor);
+    connect(&dialog, &CFindReplaceDialog::Closed, this, &MOXKalmirWindow::ClosedFindReplaceDialog);
+    if (settings.XPos >= 0 && settings.YPos >= 0 && settings.Width >= 1 && settings.Height >= 1)
+        dialog.setGeometry(settings.XPos, settings.YPos, settings.Width, settings.Height);
+    dialog.exec();
+}
+
+void MOXKalmirWindow::ClosedFindReplaceDialog()
+{
+    const CFindReplaceDialog* dialog = qobject_cast<const CFindReplaceDialog*>(sender());
+    if (!dialog)
+        return;
+    const QRect geometry = dialog->geometry();
+    Settings::SFindReplace settings;
+    settings.XPos = geometry.x();
+    settings.YPos = geometry.y();
+    settings.Width = geometry.width();
+    settings.Height = geometry.height();
+    settings.Opts = static_cast<int>(dialog->GenerateOptions().to_ulong());
+    KalmirController::GetController()->SetFindReplaceSettings(settings, Settings::eFindReplaceAll);
+}
+
+void MOXKalmirWindow::OnNewShaderFileDialog()
+{
+    m_shaderEditor->onNewFileWithPathtoTemplate(QString::fromLatin1(c_newEffectTemplate), QStringLiteral("jex"));
+    m_tabs->setCurrentIndex(1);
+}
+
+void MOXKalmirWindow::OnShowEditor()
+{
+    m_tabs->setCurrentIndex(1);
+}
+
+void MOXKalmirWindow::ShowOutputWidget(const QString& name, bool show, Qt::DockWidgetArea area)
+{
+    QDockWidget* dock = findChild<QDockWidget*>(name);
+    if (!dock)
+        return;
+    if (!show)
+    {
+        removeDockWidget(dock);
+        return;
+    }
+    addDockWidget(area, dock);
+    dock->show();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTextEdit>
+
+class LoadingSpinner;
+
+/**
+ * The read-only view of the compiler log. It owns the busy spinner (a child of
+ * the view's parent, so that it can lie over the view), follows the editor's
+ * output word-wrap setting, and turns a double click on a diagnostic line into
+ * a JumpToLine request.
+ */
+class LogTextEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit LogTextEdit(QWidget* parent);
+
+    /** Lays the spinner over the view and starts it, or stops and hides it. */
+    void setSpinnerActive(bool active);
+    LoadingSpinner* Spinner() const { return m_pSpinner; }
+
+    /**
+     * The jump target of one log line: "ERROR: 0:12: ..." gives (12, 0);
+     * "f.fsh:7:5: error: ..." gives (7, 4) (the last such position of the line,
+     * column 0 taken as 1). False when the line names no position.
+     */
+    static bool JumpTarget(const QString& line, int* lineNumber, int* column);
+
+signals:
+    void JumpToLine(int line, int column);
+
+public slots:
+    void setEnableOutputWordWrapState(bool state);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    LoadingSpinner* m_pSpinner = nullptr;
+};

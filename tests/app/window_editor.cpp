@@ -1,0 +1,547 @@
+// The main window's shader editing under Xvfb: the real tabbed editor and log
+// dock, compile requests through the stand-in compilers beside the test with
+// only the latest request's results shown, the editor's delegate (save
+// question, file dialogs, error box), the find dialog's remembered settings,
+// the new-effect command and the controller's editor operations. Message
+// boxes and file dialogs are answered by timers.
+
+#include "GuiFixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/EditorCompileRequest.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "compilers/CompileOutput.h"
+#include "gui_common/LoadingSpinner.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/LogTextEdit.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+const char* const c_libraryEffect = "libfx.OGL.Basic Effect.Basic Texturing.jex";
+
+// What one message box showed; it is answered with the given button.
+struct SBox
+{
+    QString title;
+    QString text;
+    QString informative;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool hasParent = false;
+};
+
+std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
+{
+    return [&seen, button](QWidget* w)
+    {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        seen.icon = box->icon();
+        seen.hasParent = box->parentWidget() != nullptr;
+        QAbstractButton* b = box->button(button);
+        ASSERT_NE(b, nullptr) << seen.text.toStdString();
+        b->click();
+    };
+}
+
+CompileOutput Result(qint64 id, const QString& name, const QString& log)
+{
+    CompileOutput output;
+    output.id = id;
+    output.shaderName = name;
+    output.log = log;
+    return output;
+}
+
+class WindowEditorTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_NE(Editor(), nullptr);
+    }
+    void TearDown() override
+    {
+        // Whatever a test left open goes without questions.
+        if (Editor())
+            Editor()->OnCloseAllTabs(false);
+        stopModalWatchers();
+        QThreadPool::globalInstance()->waitForDone();
+        // Results of the test's compiles still queued go before the window does.
+        QCoreApplication::processEvents();
+        m_window.reset();
+        GuiFixture::TearDown();
+    }
+
+    static KalmirController* Controller() { return KalmirController::GetController(); }
+    CShaderEditor* Editor() const { return m_window->ShaderEditor(); }
+    CShaderEditLogOutput* Log() const { return m_window->LogDock(); }
+    QString LogText() const { return Log()->LogView()->toPlainText(); }
+    bool SpinnerShown() const { return !Log()->LogView()->Spinner()->isHidden(); }
+    const Ui_MainWindow& Form() const { return m_window->Form(); }
+
+    // A library effect written to a file below the test's HOME.
+    QString WriteLibraryEffect(const QString& name)
+    {
+        CMOXTResourceFile file(c_libraryEffect);
+        EXPECT_TRUE(file.IsOpen());
+        return makeFile(QStringLiteral("effects/") + name,
+                        QByteArray(file.DataPtr(), static_cast<int>(file.Size())));
+    }
+
+    // The window as a picture, for a person to look at, when MOX_GRAB_DIR names a folder.
+    void Grab(const QString& name) const
+    {
+        const QByteArray folder = qgetenv("MOX_GRAB_DIR");
+        if (!folder.isEmpty())
+            m_window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
+    }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+};
+
+TEST(EditorCompileRequest, CarriesTheTextAsAnEffectWithTheTwoOptions)
+{
+    const struct
+    {
+        const char* path;
+        bool pathValid;
+    } cases[] = {{"", false}, {"/opt/compilers/custom", true}};
+    for (const auto& c : cases)
+    {
+        const CompileInputData request = MakeEditorCompileRequest(
+            1234, QStringLiteral("text"), QStringLiteral("/a/b/"), QString::fromLatin1(c.path));
+        EXPECT_EQ(request.id, 1234);
+        EXPECT_EQ(request.source, QStringLiteral("text"));
+        EXPECT_EQ(request.kind, CompilerWisdom::JexText);
+        EXPECT_EQ(request.directory, QStringLiteral("/a/b/"));
+        ASSERT_EQ(request.options.size(), 2) << c.path;
+        EXPECT_EQ(request.options.value(QStringLiteral("profile")), QVariant(true));
+        ASSERT_TRUE(request.options.contains(QStringLiteral("customPath")));
+        const QVariant path = request.options.value(QStringLiteral("customPath"));
+        EXPECT_EQ(path.isValid(), c.pathValid) << c.path;
+        if (c.pathValid)
+        {
+            EXPECT_EQ(path.toString(), QString::fromLatin1(c.path));
+        }
+    }
+}
+
+TEST_F(WindowEditorTest, TheEditorAndTheLogDockAreTheRealOnes)
+{
+    EXPECT_EQ(Controller()->GetShaderEditor(), Editor());
+    EXPECT_EQ(Editor()->objectName(), QStringLiteral("ShaderEditor"));
+    EXPECT_TRUE(m_window->Tabs()->widget(1)->isAncestorOf(Editor()));
+    EXPECT_EQ(Log()->objectName(), QStringLiteral("ShaderEditLogOutput"));
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(SpinnerShown());
+    // No tab: the editing commands are off.
+    EXPECT_FALSE(Form().actionClose_Shader->isEnabled());
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+}
+
+// The road of the issue: a library effect opened through the controller's open, an error
+// typed into its fragment shader, the log and the margin showing it, then the fix.
+TEST_F(WindowEditorTest, ATypedErrorIsCompiledShownAndClearedAgain)
+{
+    const QString path = WriteLibraryEffect(QStringLiteral("basic_texturing.jex"));
+    QSignalSpy shown(Controller(), &KalmirController::ShowEditor);
+    EXPECT_TRUE(Controller()->OpenFile(path));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(m_window->Tabs()->currentIndex(), 1);
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->m_bCompileEnabled);
+    EXPECT_TRUE(Form().actionClose_Shader->isEnabled());
+
+    // The end of the fragment shader's colour line gets a stray word.
+    const QTextBlock line = panel->document()->find(QStringLiteral("gl_FragColor")).block();
+    ASSERT_TRUE(line.isValid());
+    const int fileLine = line.blockNumber() + 1;
+    QTextCursor cursor(line);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    panel->setTextCursor(cursor);
+    panel->setFocus();
+    QTest::keyClicks(panel, QStringLiteral(" oops"));
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+
+    const unsigned errorMark = static_cast<unsigned>(fileLine) | CompileOutput::c_errorFlag;
+    QTRY_VERIFY_WITH_TIMEOUT(panel->markedLines().contains(errorMark), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains(QStringLiteral("ERROR")), 5000);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("FragmentShader"))) << LogText().toStdString();
+    EXPECT_FALSE(SpinnerShown());
+    Grab(QStringLiteral("window_editor_error.png"));
+
+    // The fix: the typed word goes again, and with the next compile the marks.
+    const qint64 errorRequest = m_window->LatestCompileRequest();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(panel, Qt::Key_Backspace);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->LatestCompileRequest() != errorRequest, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!SpinnerShown() && LogText().contains(QStringLiteral("FragmentShader")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LogText().contains(QStringLiteral("ERROR")), 5000);
+    EXPECT_TRUE(panel->markedLines().isEmpty()) << LogText().toStdString();
+    Grab(QStringLiteral("window_editor_fixed.png"));
+}
+
+TEST_F(WindowEditorTest, OnlyTheLatestRequestsResultsAreShown)
+{
+    // An empty text starts no compile, so the indicator stops at once.
+    m_window->onPanelRequestCompileContents(0, QString(), QString(), ESyntaxMode::GLSL);
+    const qint64 first = m_window->LatestCompileRequest();
+    EXPECT_NE(first, 0);
+    EXPECT_FALSE(SpinnerShown());
+    QThread::msleep(2); // the identifiers are milliseconds
+    m_window->onPanelRequestCompileContents(0, QString(), QString(), ESyntaxMode::GLSL);
+    const qint64 second = m_window->LatestCompileRequest();
+    ASSERT_NE(first, second);
+
+    m_window->slt_compileFinished(Result(first, QStringLiteral("Old"), QStringLiteral("stale")));
+    EXPECT_TRUE(LogText().isEmpty());
+    m_window->slt_compileFinished(Result(second, QStringLiteral("Vertex"), QStringLiteral("fresh")));
+    m_window->slt_compileFinished(Result(second, QStringLiteral("Fragment"), QStringLiteral("too")));
+    EXPECT_EQ(LogText(), QStringLiteral("Vertex\nfresh\nFragment\ntoo"));
+}
+
+TEST_F(WindowEditorTest, TheIndicatorStopsWhetherOrNotAResultComes)
+{
+    // An empty text starts no compile: the indicator stops at once.
+    m_window->onPanelRequestCompileContents(0, QString(), QString(), ESyntaxMode::JEX2);
+    EXPECT_FALSE(SpinnerShown());
+    EXPECT_TRUE(LogText().isEmpty());
+
+    // A shader of a GLSL panel is no text effect: the pipeline's failed result says why.
+    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::GLSL);
+    EXPECT_TRUE(SpinnerShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!LogText().isEmpty(), 10000);
+    EXPECT_FALSE(SpinnerShown());
+}
+
+TEST_F(WindowEditorTest, TheSaveQuestionOffersWhatThePanelAllows)
+{
+    const struct
+    {
+        bool writable;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+        const char* informative;
+    } cases[] = {
+        {true, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+         "Do you want to save your changes?"},
+        {false, QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+         "The current file is read-only. It is not possible to save changes."},
+    };
+    for (const auto& c : cases)
+    {
+        SBox seen;
+        whenModal(Answer(seen, QMessageBox::Discard));
+        EXPECT_EQ(m_window->DoModifiedDocumentRequest(c.writable), int(QMessageBox::Discard));
+        stopModalWatchers();
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.defaultButton, c.defaultButton);
+        EXPECT_EQ(seen.informative, QString::fromLatin1(c.informative));
+        EXPECT_TRUE(seen.text.isEmpty());
+        EXPECT_EQ(seen.icon, QMessageBox::Question);
+        EXPECT_FALSE(seen.hasParent);
+    }
+}
+
+TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
+{
+    const QString target = home() + QStringLiteral("/saved.jex");
+    QString name = QStringLiteral("left over");
+    whenModal([&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), target); });
+    EXPECT_TRUE(m_window->DoFileSaveAs(name, home() + QStringLiteral("/suggested.jex")));
+    stopModalWatchers();
+    EXPECT_EQ(name, target);
+
+    QString caption;
+    whenModal(
+        [&](QWidget* w)
+        {
+            caption = w->windowTitle();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+    EXPECT_FALSE(m_window->DoFileSaveAs(name, QString()));
+    stopModalWatchers();
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(caption, QStringLiteral("Save as"));
+
+    const QString existing = makeFile(QStringLiteral("open.jex"), "x");
+    QStringList list{QStringLiteral("first")};
+    whenModal([&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), existing); });
+    EXPECT_TRUE(m_window->DoFileOpen(list));
+    stopModalWatchers();
+    EXPECT_EQ(list, QStringList({QStringLiteral("first"), existing}));
+    whenModal(
+        [&](QWidget* w)
+        {
+            caption = w->windowTitle();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+    EXPECT_FALSE(m_window->DoFileOpen(list));
+    stopModalWatchers();
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(caption, QStringLiteral("Open File"));
+
+    SBox seen;
+    whenModal(Answer(seen, QMessageBox::Ok));
+    m_window->IOError(QStringLiteral("/x/y.jex"), QStringLiteral("No such file"));
+    stopModalWatchers();
+    EXPECT_EQ(seen.text, QStringLiteral("Error opening file: /x/y.jex"));
+    EXPECT_EQ(seen.informative, QStringLiteral("No such file"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+TEST_F(WindowEditorTest, TheFindDialogKeepsItsGeometryAndOptions)
+{
+    // Shows the dialog with remembered settings; returns where it stood, moves it a little
+    // and closes it.
+    auto run = [&](const Settings::SFindReplace& remembered, unsigned* options)
+    {
+        Controller()->SetFindReplaceSettings(remembered, Settings::eFindReplaceAll);
+        QRect shownAt;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                shownAt = dialog->geometry();
+                *options = static_cast<unsigned>(dialog->GenerateOptions().to_ulong());
+                dialog->move(dialog->x() + 7, dialog->y());
+                dialog->close();
+            });
+        m_window->ShowFindReplaceDialog();
+        stopModalWatchers();
+        return shownAt;
+    };
+
+    unsigned options = 0;
+    const QRect defaultPlace = run({-1, -1, -1, -1, 6}, &options);
+    ASSERT_TRUE(defaultPlace.isValid());
+    const QRect remembered(40, 50, defaultPlace.width() + 30, defaultPlace.height() + 20);
+    const struct
+    {
+        Settings::SFindReplace settings;
+        QRect expected;
+    } cases[] = {
+        {{remembered.x(), remembered.y(), remembered.width(), remembered.height(), 6}, remembered},
+        {{40, 50, 0, remembered.height(), 6}, defaultPlace},
+        {{40, -5, remembered.width(), remembered.height(), 6}, defaultPlace},
+    };
+    for (const auto& c : cases)
+    {
+        const QRect shownAt = run(c.settings, &options);
+        EXPECT_EQ(shownAt, c.expected) << c.settings.Width << " " << c.settings.YPos;
+        // Closing stored where it stood and its options, at once.
+        const Settings::SFindReplace stored = Controller()->FindReplaceSettings();
+        EXPECT_EQ(QRect(stored.XPos, stored.YPos, stored.Width, stored.Height), shownAt.translated(7, 0));
+        EXPECT_EQ(static_cast<unsigned>(stored.Opts), options);
+    }
+}
+
+TEST_F(WindowEditorTest, ANewEffectComesFromTheTemplateAndDoesNotCompile)
+{
+    m_window->Tabs()->setCurrentIndex(0);
+    Form().actionNew_Shader->trigger();
+    EXPECT_EQ(m_window->Tabs()->currentIndex(), 1);
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->toPlainText().startsWith(QStringLiteral("[HEADER]")));
+    EXPECT_TRUE(panel->toPlainText().contains(QStringLiteral("[FRAGMENTSHADER]")));
+    EXPECT_FALSE(panel->m_bCompileEnabled);
+}
+
+TEST_F(WindowEditorTest, AMissingFileIsReportedAndTheEditorStaysBehind)
+{
+    m_window->Tabs()->setCurrentIndex(0);
+    QSignalSpy shown(Controller(), &KalmirController::ShowEditor);
+    SBox editorBox;
+    SBox controllerBox;
+    whenModals({Answer(editorBox, QMessageBox::Ok), Answer(controllerBox, QMessageBox::Ok)});
+    EXPECT_FALSE(Controller()->OpenInEditor(home() + QStringLiteral("/missing.jex")));
+    stopModalWatchers();
+    EXPECT_TRUE(editorBox.text.startsWith(QStringLiteral("Error opening file: "))) << editorBox.text.toStdString();
+    EXPECT_EQ(controllerBox.title, QStringLiteral("Error"));
+    EXPECT_EQ(controllerBox.text, QStringLiteral("Error opening file."));
+    EXPECT_EQ(controllerBox.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(controllerBox.icon, QMessageBox::Critical);
+    EXPECT_FALSE(controllerBox.hasParent);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
+    EXPECT_EQ(Editor()->TabCount(), 0);
+}
+
+TEST_F(WindowEditorTest, TabsAreSavedAndClosedThroughTheController)
+{
+    QStringList paths;
+    for (const char* name : {"a.jex", "b.jex", "c.jex"})
+    {
+        paths << makeFile(QString::fromLatin1(name), "old");
+        ASSERT_TRUE(Controller()->OpenInEditor(paths.last()));
+    }
+    ASSERT_EQ(Editor()->TabCount(), 3);
+    // Every tab modified; the current one (the last) saved through the controller.
+    for (int i = 0; i < 3; ++i)
+        Editor()->GetEditPanelAtIndex(i)->ReplaceContent("new");
+    EXPECT_TRUE(Controller()->SaveShaderTab(false));
+    QFile saved(paths[2]);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
+
+    // Closing all: the first question is answered Discard, the next one Cancel.
+    Editor()->GetEditPanelAtIndex(2)->ReplaceContent("newer");
+    SBox first;
+    SBox second;
+    whenModals({Answer(first, QMessageBox::Discard), Answer(second, QMessageBox::Cancel)});
+    EXPECT_FALSE(Controller()->CloseAllShaderTabs());
+    stopModalWatchers();
+    EXPECT_EQ(Editor()->TabCount(), 2);
+    EXPECT_EQ(second.informative, QStringLiteral("Do you want to save your changes?"));
+
+    // The update dispatch saves every tab before effects reload.
+    Controller()->HandleUpdate(7);
+    for (int i = 0; i < 2; ++i)
+    {
+        QFile file(paths[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("new")) << i;
+    }
+    EXPECT_TRUE(Controller()->CloseCurrentShaderTab());
+    EXPECT_TRUE(Controller()->CloseAllShaderTabs());
+    EXPECT_EQ(Editor()->TabCount(), 0);
+    EXPECT_TRUE(Controller()->CloseAllShaderTabs());
+
+    // A page without a panel is left in place by the editor although it reports the close
+    // as done: closing all stops there instead of asking for ever.
+    QTabWidget* tabs = Editor()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->addTab(new QWidget(), QStringLiteral("plain"));
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    EXPECT_FALSE(Controller()->CloseAllShaderTabs());
+    EXPECT_EQ(Editor()->TabCount(), 1);
+    delete tabs->widget(0);
+}
+TEST_F(WindowEditorTest, SaveShaderFollowsThePanelsChangesAndWritability)
+{
+    const QString writable = makeFile(QStringLiteral("w.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(writable));
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    panel->ReplaceContent("changed");
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+    // The file turning read-only takes the command away; writable again, it is back.
+    m_window->OnPanelAttributeChanged(panel, true);
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    m_window->OnPanelAttributeChanged(panel, false);
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+    EXPECT_TRUE(Controller()->SaveShaderTab(false));
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    EXPECT_TRUE(Controller()->CloseAllShaderTabs());
+
+    const QString readOnly = makeFile(QStringLiteral("r.jex"), "text");
+    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (QFileInfo(readOnly).isWritable())
+        GTEST_SKIP() << "the file system lets this user write a read-only file";
+
+    for (const QString& path : {writable, readOnly})
+    {
+        ASSERT_TRUE(Controller()->OpenInEditor(path));
+        EXPECT_FALSE(Form().actionSave_Shader->isEnabled()) << path.toStdString();
+        Editor()->CurrentEditPanel()->ReplaceContent("changed");
+        EXPECT_EQ(Form().actionSave_Shader->isEnabled(), path == writable) << path.toStdString();
+    }
+}
+
+TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
+{
+    m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), false, Qt::RightDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::NoDockWidgetArea);
+    m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), true, Qt::RightDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(Log()->isVisible());
+    // An unknown name changes nothing.
+    m_window->ShowOutputWidget(QStringLiteral("NoSuchDock"), false, Qt::LeftDockWidgetArea);
+    EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
+}
+TEST_F(WindowEditorTest, ClosingTheSceneOrTheWindowAsksAboutUnsavedTabs)
+{
+    const QString path = makeFile(QStringLiteral("edited.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(path));
+    Editor()->CurrentEditPanel()->ReplaceContent("changed");
+
+    // With a scene open, closing it closes the tabs first; a cancelled question keeps both.
+    Controller()->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+    ASSERT_NE(Controller()->GetScene(), nullptr);
+    SBox kept;
+    whenModal(Answer(kept, QMessageBox::Cancel));
+    EXPECT_FALSE(Controller()->CloseCurrentKiv());
+    stopModalWatchers();
+    EXPECT_EQ(kept.informative, QStringLiteral("Do you want to save your changes?"));
+    EXPECT_NE(Controller()->GetScene(), nullptr);
+    EXPECT_EQ(Editor()->TabCount(), 1);
+
+    // Without a scene the window asks before it goes: Cancel keeps it open.
+    SBox discarded;
+    whenModals({Answer(discarded, QMessageBox::Discard), Answer(kept, QMessageBox::Cancel)});
+    EXPECT_TRUE(Controller()->CloseCurrentKiv());
+    EXPECT_EQ(Controller()->GetScene(), nullptr);
+    EXPECT_EQ(Editor()->TabCount(), 0);
+    ASSERT_TRUE(Controller()->OpenInEditor(path));
+    Editor()->CurrentEditPanel()->ReplaceContent("changed again");
+    EXPECT_FALSE(m_window->close());
+    stopModalWatchers();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(Editor()->TabCount(), 1);
+
+    SBox saved;
+    whenModal(Answer(saved, QMessageBox::Save));
+    EXPECT_TRUE(m_window->close());
+    stopModalWatchers();
+    EXPECT_EQ(Editor()->TabCount(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("changed again"));
+}
+} // namespace

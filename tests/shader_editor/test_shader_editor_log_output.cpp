@@ -1,0 +1,304 @@
+// The compiler log dock: its line colouring, the jump targets of a double
+// click, the headings and texts of appended results, the busy spinner and the
+// dock's own events.
+#include "WidgetEnvironment.h"
+#include "compilers/CompileOutput.h"
+#include "gui_common/LoadingSpinner.h"
+#include "shader_editor/LogTextEdit.h"
+#include "shader_editor/OutputHighlighter.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_log_output"));
+
+constexpr unsigned c_shouldFormatBit = 0x40;
+constexpr unsigned c_outputWordWrapBit = 0x200;
+
+const QColor c_errorColour(255, 0, 0);
+const QColor c_warningColour(226, 90, 0);
+
+void SetShouldFormat(bool on)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SCompiler settings = controller->CompilerSettings();
+    settings.ShouldFormat = on;
+    controller->SetCompilerSettings(settings, c_shouldFormatBit);
+}
+
+// The colour of a whole coloured line; invalid when the line has no format.
+QColor LineColour(const QTextBlock& block)
+{
+    const QVector<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    if (ranges.isEmpty())
+        return QColor();
+    EXPECT_EQ(ranges.size(), 1) << block.text().toStdString();
+    EXPECT_EQ(ranges.first().start, 0);
+    EXPECT_EQ(ranges.first().length, block.length() - 1) << block.text().toStdString();
+    return ranges.first().format.foreground().color();
+}
+
+struct SLine
+{
+    const char* text;
+    int state;
+    QColor colour; // invalid: plain
+};
+
+class LogHighlighting : public testing::Test
+{
+protected:
+    void SetUp() override { SetShouldFormat(true); }
+    void TearDown() override { SetShouldFormat(true); }
+
+    // Colours the lines in one document and checks each line's state and colour.
+    void Check(const std::vector<SLine>& lines)
+    {
+        QStringList texts;
+        for (const SLine& line : lines)
+            texts << QString::fromLatin1(line.text);
+        QTextDocument document(texts.join(QLatin1Char('\n')));
+        COutputHighlighter highlighter(nullptr);
+        highlighter.setDocument(&document);
+        highlighter.rehighlight();
+        QTextBlock block = document.firstBlock();
+        for (const SLine& line : lines)
+        {
+            ASSERT_TRUE(block.isValid());
+            EXPECT_EQ(block.userState(), line.state) << line.text;
+            EXPECT_EQ(LineColour(block), line.colour) << line.text;
+            block = block.next();
+        }
+    }
+};
+
+TEST_F(LogHighlighting, LinesAreColouredByTheirKind)
+{
+    Check({
+        {"ERROR: 0:3: 'x' : undeclared identifier", 1, c_errorColour},
+        {"WARNING: 0:4: implicit conversion", 2, c_warningColour},
+        // The error test comes first; ERRORS is a word beginning ERROR.
+        {"WARNING and ERROR together", 1, c_errorColour},
+        {"2 ERRORS found", 1, c_errorColour},
+        // Not at a word start, and not upper case: plain.
+        {"noERROR here, error: and Warning", 0, QColor()},
+        {"Compiled successfully", 0, QColor()},
+    });
+}
+
+TEST_F(LogHighlighting, ADiagnosticRunsOnToItsMarkerLine)
+{
+    Check({
+        {"a.vsh:12:5: error: foo", 4, c_errorColour},
+        {"    gl_Position = x;", 4, c_errorColour},
+        {"    ^~~", 0, c_errorColour},
+        {"next", 0, QColor()},
+        {"b.fsh:3:1: warning: unused", 8, c_warningColour},
+        {"  vec3 y;", 8, c_warningColour},
+        {"\t~~^", 0, c_warningColour},
+        {"after", 0, QColor()},
+    });
+}
+
+TEST_F(LogHighlighting, NothingIsColouredWithFormattingOff)
+{
+    SetShouldFormat(false);
+    Check({
+        {"ERROR: 0:3: 'x' : undeclared identifier", -1, QColor()},
+        {"a.vsh:12:5: error: foo", -1, QColor()},
+        {"plain", -1, QColor()},
+    });
+}
+
+TEST(LogJumpTargets, DiagnosticLinesNameTheirLineAndColumn)
+{
+    const struct
+    {
+        const char* line;
+        bool found;
+        int lineNumber;
+        int column;
+    } cases[] = {
+        {"ERROR: 0:12: syntax error", true, 12, 0},
+        {"WARNING: 3:40: unused variable", true, 40, 0},
+        {"shader.fsh:7:5: error: x", true, 7, 4},
+        {"f.fsh:12:5: warning: y", true, 12, 4},
+        {"f.fsh:12:0: error: z", true, 12, 0},
+        // The last position of the line wins, with its whole numbers.
+        {"a.vsh:1:2: error: see b.vsh:123:45: warning: here", true, 123, 44},
+        {"compiled 12:30: fine", false, 0, 0},
+        {"f.fsh:99999999999:1: error: too long", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        int line = -7;
+        int column = -7;
+        EXPECT_EQ(LogTextEdit::JumpTarget(QString::fromLatin1(c.line), &line, &column), c.found) << c.line;
+        if (c.found)
+        {
+            EXPECT_EQ(line, c.lineNumber) << c.line;
+            EXPECT_EQ(column, c.column) << c.line;
+        }
+    }
+}
+
+CompileOutput Result(const QString& name, const QString& log)
+{
+    CompileOutput output;
+    output.shaderName = name;
+    output.log = log;
+    return output;
+}
+
+class LogDock : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetShouldFormat(true);
+        m_dock = std::make_unique<CShaderEditLogOutput>(nullptr);
+        m_dock->resize(400, 300);
+        m_dock->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dock.get()));
+    }
+    LogTextEdit* View() const { return m_dock->LogView(); }
+    LoadingSpinner* Spinner() const { return View()->Spinner(); }
+
+    std::unique_ptr<CShaderEditLogOutput> m_dock;
+};
+
+TEST_F(LogDock, IsNamedAndTitledAndStartsIdle)
+{
+    EXPECT_EQ(m_dock->objectName(), QStringLiteral("ShaderEditLogOutput"));
+    EXPECT_EQ(m_dock->windowTitle(), QStringLiteral("Output"));
+    EXPECT_EQ(m_dock->widget(), View());
+    EXPECT_TRUE(View()->isReadOnly());
+    EXPECT_EQ(Spinner()->parentWidget(), m_dock.get());
+    EXPECT_TRUE(Spinner()->isHidden());
+    EXPECT_EQ(View()->font().family(), QStringLiteral("Menlo"));
+    EXPECT_EQ(View()->font().pointSize(), 12);
+    EXPECT_EQ(View()->lineWrapMode(), QTextEdit::NoWrap);
+}
+
+TEST_F(LogDock, ResultsFollowTheirHeadingsAndTheSpinnerStopsWithTheFirst)
+{
+    m_dock->clearCompileOutput();
+    m_dock->OnCompileStart();
+    EXPECT_FALSE(Spinner()->isHidden());
+    // The spinner lies exactly over the view.
+    EXPECT_EQ(Spinner()->geometry(), View()->geometry());
+
+    m_dock->appendCompileOutput(Result(QStringLiteral("Vertex"), QStringLiteral("Compiled.\n")));
+    EXPECT_TRUE(Spinner()->isHidden());
+    m_dock->appendCompileOutput(
+        Result(QStringLiteral("Fragment"), QStringLiteral("ERROR: 0:3: 'x' : undeclared identifier")));
+
+    // Each heading ends in a line break inside its paragraph: the log follows on the next line.
+    const QTextDocument* document = View()->document();
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("Vertex\nCompiled.\n\nFragment\n"
+                                                      "ERROR: 0:3: 'x' : undeclared identifier"));
+    // The headings are bold italics; the log text is neither.
+    const QTextBlock last = document->lastBlock();
+    ASSERT_TRUE(last.text().startsWith(QStringLiteral("Fragment")));
+    const QTextCharFormat headingFormat = last.begin().fragment().charFormat();
+    EXPECT_TRUE(headingFormat.fontItalic());
+    EXPECT_EQ(headingFormat.fontWeight(), QFont::Bold);
+    QTextCursor inLog(last);
+    inLog.movePosition(QTextCursor::EndOfBlock);
+    EXPECT_FALSE(inLog.charFormat().fontItalic());
+    EXPECT_NE(inLog.charFormat().fontWeight(), QFont::Bold);
+    // The error colour takes the paragraph with the error line.
+    EXPECT_EQ(last.userState(), 1);
+    EXPECT_EQ(LineColour(last), c_errorColour);
+
+    m_dock->clearCompileOutput();
+    EXPECT_TRUE(document->isEmpty());
+}
+
+TEST_F(LogDock, AResultWithoutANameShowsOnlyItsLog)
+{
+    m_dock->appendCompileOutput(Result(QString(), QStringLiteral("Effect text could not be parsed.")));
+    EXPECT_EQ(View()->toPlainText(), QStringLiteral("Effect text could not be parsed."));
+}
+
+TEST_F(LogDock, TheShaderNameIsShownAsWrittenNotAsMarkup)
+{
+    const QString name = QStringLiteral("<b>Frag</b> & <img src=x>");
+    m_dock->appendCompileOutput(Result(name, QStringLiteral("ok")));
+    EXPECT_EQ(View()->document()->firstBlock().text().section(QChar(0x2028), 0, 0), name);
+    EXPECT_TRUE(View()->toPlainText().endsWith(QStringLiteral("ok")));
+}
+
+TEST_F(LogDock, ADoubleClickOnADiagnosticAsksForItsLine)
+{
+    QSignalSpy jumps(m_dock.get(), &CShaderEditLogOutput::JumpToLine);
+    m_dock->appendCompileOutput(Result(QString(), QStringLiteral("shader.fsh:7:5: error: x\nplain line")));
+    // A real double click starts with a click, which puts the cursor on the line under the
+    // pointer; QTest's double click on a widget sends only the double-click event.
+    auto doubleClick = [this](const QPoint& at)
+    {
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    const QTextBlock first = View()->document()->firstBlock();
+    const QPoint onFirst = View()->cursorRect(QTextCursor(first)).center() + QPoint(4, 0);
+    doubleClick(onFirst);
+    ASSERT_EQ(jumps.count(), 1);
+    EXPECT_EQ(jumps.at(0).at(0).toInt(), 7);
+    EXPECT_EQ(jumps.at(0).at(1).toInt(), 4);
+
+    const QPoint onSecond = View()->cursorRect(QTextCursor(first.next())).center() + QPoint(4, 0);
+    doubleClick(onSecond);
+    EXPECT_EQ(jumps.count(), 1);
+    // The view's own double-click handling (selecting a word) does not run.
+    EXPECT_FALSE(View()->textCursor().hasSelection());
+}
+
+TEST_F(LogDock, WordWrapFollowsTheEditorSetting)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    Settings::SEditor settings = controller->EditorSettings();
+    settings.EnableOutputWordWrap = true;
+    controller->SetEditorSettings(settings, c_outputWordWrapBit);
+    EXPECT_EQ(View()->lineWrapMode(), QTextEdit::WidgetWidth);
+    // A view built now starts wrapped.
+    CShaderEditLogOutput second(nullptr);
+    EXPECT_EQ(second.LogView()->lineWrapMode(), QTextEdit::WidgetWidth);
+    settings.EnableOutputWordWrap = false;
+    controller->SetEditorSettings(settings, c_outputWordWrapBit);
+    EXPECT_EQ(View()->lineWrapMode(), QTextEdit::NoWrap);
+}
+
+TEST(LogDockEvents, WheelOverTheDockGoesNoFurtherAndClosingIsAnnounced)
+{
+    CShaderEditLogOutput dock(nullptr);
+    QSignalSpy closed(&dock, &CShaderEditLogOutput::closed);
+
+    // An accepted wheel event is not handed on to the parent; a plain widget's is.
+    auto wheelAccepted = [](QWidget* target)
+    {
+        QWheelEvent wheel(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_TRUE(wheelAccepted(&dock));
+    QWidget plain;
+    EXPECT_FALSE(wheelAccepted(&plain));
+
+    dock.close();
+    EXPECT_EQ(closed.count(), 1);
+}
+} // namespace
