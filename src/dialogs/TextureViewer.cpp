@@ -112,7 +112,9 @@ void CTextureViewer::mouseMoveEvent(QMouseEvent* event)
 
 void CTextureViewer::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
+    // A sideways wheel counts as the wheel, as its only delta.
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
     if (delta >= 0)
         m_zoomIndex = std::min(m_zoomIndex + 1, c_zoomLevelCount - 1);
     else
