@@ -57,14 +57,14 @@ public:
     SCamera GetCurrentCamera() const override;
     /** Gives the main scene view a scene camera (-1 its free camera, -2 the one following
      *  the selection), then redraws; nothing without a view. */
-    void SetCurrentCameraNumber(int number);
+    void SetCurrentCameraNumber(int number) override;
     /** Copies the camera into the main scene view's free camera, switches the view to it and
      *  repaints (update 8); nothing while no view exists. */
     void SetCurrentCamera(const SCamera& camera) override;
     /** Folder of the KIV file whatever is shown; empty when there is no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }
-    std::string GetEffectFileExt() const { return "jex"; }
+    std::string GetEffectFileExt() const override { return "jex"; }
 
     // View state.
     void SetViewportSize(int width, int height) override;

@@ -3,6 +3,9 @@
 #include "app/FindReplaceSettings.h"
 #include "engine/IEngineHost.h"
 
+#include "engine/RenderPassLoader.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +13,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CContainerTreePanel;
+class CEffectManager;
 class CKalmirData;
 class COutputController;
 class CScene;
@@ -23,6 +28,7 @@ class MOXPreferences;
 class QAction;
 class QKeyEvent;
 class QMainWindow;
+class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
@@ -59,7 +65,7 @@ public:
     /** The open scene, or null. */
     CScene* GetScene() const override { return m_pScene; }
     /** The scene view, or null while no scene is open. */
-    CScenePanel* GetMainScenePanel() const { return m_pScenePanel; }
+    CScenePanel* GetMainScenePanel() const override { return m_pScenePanel; }
     void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
     CShaderEditor* GetShaderEditor() const { return m_pShaderEditor; }
     void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
@@ -118,7 +124,7 @@ public:
     int ScreenshotExitStatus() const { return m_screenshotWritten ? 0 : 1; }
     /** Opens a file in the shader editor and emits ShowEditor(); false after the message
      *  box "Error opening file." (also without an editor). */
-    bool OpenInEditor(const QString& path);
+    bool OpenInEditor(const QString& path) override;
     /** Saves the editor's current tab (as a new file when saveAs); the editor's result. */
     bool SaveShaderTab(bool saveAs);
     /** Closes the editor's current tab behind its save prompt; false when cancelled. */
@@ -128,7 +134,7 @@ public:
     bool CloseAllShaderTabs();
 
     /** Deletes a material of the open scene (nothing without one). */
-    void DeleteMaterial(unsigned material);
+    void DeleteMaterial(unsigned material) override;
     /** Deletes the material a material row of an explorer tree names; any other row, or
      *  none, deletes nothing. */
     void DeleteMaterialRow(const QTreeWidgetItem* item);
@@ -137,6 +143,24 @@ public:
     const Settings::SFindReplace& FindReplaceSettings() const;
     /** Stores the fields mask selects (Settings::EFindReplaceField), saved at once. */
     void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
+
+    // User semantics.
+    /** The scene view's effect manager; null while no view has a renderer. */
+    CEffectManager* GetEffectManager() const override;
+    /** Registers name (UTF-8) with the effect of material and stores its starting value (zeros;
+     *  identity for 2x2, 3x3 and 4x4 float matrices) in the scene; the new id, or 0 with nothing
+     *  stored when there is no effect manager or the effect refuses the name. */
+    unsigned AddUserSemantic(unsigned material, const char* name,
+                             const SGenericUniformDesc& description) override;
+    /** Removes a user semantic (ids above 72) from the scene and the effect, then refreshes the
+     *  material rows of the trees; fixed semantics are left alone. */
+    void DeleteUserSemantic(unsigned semantic, unsigned material) override;
+    /** Refreshes the material rows of both trees; the argument is not used. */
+    void DoUpdateForAddRemoveSemantic(unsigned unused);
+    /** Runs the value editor of a user semantic modally on the main window; nothing without an
+     *  open scene. values are the scene's stored components of the semantic. */
+    void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
+                                const SGenericUniformDesc& description, const void* values) override;
 
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */
@@ -152,10 +176,36 @@ public:
     void HandleUpdate(unsigned code) override;
     /** Sets the selected node (-1 none) and says whether one is selected. */
     void SelectNode(int node) override;
+    /** The KIV explorer highlights the items that refer to the objects. */
+    void HighlightContainerObjects(const QList<KIVObject>& objects) override;
+    /** The scene explorer highlights the items that refer to the objects. */
+    void HighlightSceneNodes(const QList<KIVObject>& objects) override;
+    /** The scene view's texture manager; empty (and a log message) without a scene view. */
+    std::shared_ptr<CTextureManager> GetTextureManager() override;
+
+    // Context menus of the explorer trees (run modally at the cursor; nothing without a scene).
+    void nodeContextMenu() override;
+    void objectContextMenu() override;
+    void materialContextMenu() override;
+    void meshNodeContextMenu() override;
+    void jexContextMenu(QTreeWidgetItem* item) override;
+    void activePPContextMenu() override;
+    void textureContextMenu(QTreeWidgetItem* item) override;
+    /** Adds "Show references" for tree, also connected to the main window's slot (a SLOT()
+     *  signature). */
+    void RightClickMenuReferencable(QMenu& menu, QObject* tree, const char* slot);
+    /** The mesh node's menu: references, material choice, data viewer, framing, hiding. */
+    void RightClickMenuMeshNode(QMenu& menu);
+    /** The effect-file row's menu: the file's effects to choose from, "Add User Semantic". */
+    void RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item);
+    /** "None" and the post-processes the effects declare, one submenu per file. */
+    void RightClickMenuSelectPostProcess(QMenu& menu);
+    /** The texture row's menu: the texture viewer and the texture tool. */
+    void RightClickMenuTexture(QMenu& menu, QTreeWidgetItem* item);
+    /** The post-process list the last post-process menu was built from. */
+    const std::vector<SEffectNameInfo>& GetPostProcessList() const { return m_postProcesses; }
     /** Frames the selected node in the scene view, if one exists. */
     void ZoomSelected() override;
-    /** The texture manager of the scene view's effects; null without a view or renderer. */
-    std::shared_ptr<CTextureManager> GetTextureManager() override;
     bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
                               std::vector<std::string>* fragmentFiles) override;
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
@@ -232,17 +282,18 @@ public slots:
     // Dialogs.
     void OnDeleteMaterial();
     void OnOpenCurrentViewDialog();
+    /** Shows the one semantic list window, creating it on the main window when none is open. */
     void OnOpenSemanticInfoDialog();
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
-    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
+    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false) override;
     /** Runs the camera properties dialog for a scene camera, modally, with the main window as
      *  parent; -1 edits the scene view's free camera. Nothing without an open scene, or for
      *  a camera the scene does not have. */
-    void OpenCameraPropertiesDialog(int iCamera);
+    void OpenCameraPropertiesDialog(int iCamera) override;
     /** Runs the light properties dialog for a light of the open scene, modally, with the main
      *  window as parent; nothing without an open scene, or for a light it does not have. */
-    void OpenLightPropertiesDialog(unsigned int uiLight);
+    void OpenLightPropertiesDialog(unsigned int uiLight) override;
 
 private slots:
     void OnScenePanelInitialized();
@@ -255,11 +306,15 @@ private slots:
     void OnOpenTextureViewer();
     void OnOpenLumaforge();
     void OnTextureViewerClosed();
+    /** Runs the add semantic dialog for the material the sending action carries; refreshes
+     *  the material rows when a semantic was added. */
     void OnAddUserSemantic();
     void OnOpenObjectDataViewer();
 
 protected:
     // Building blocks of HandleUpdate, in the order it calls them.
+    /** Runs menu modally at the cursor (a test may answer it). */
+    virtual void RunMenu(QMenu& menu);
     /** Rebuilds one category (a tree item kind) of both explorer trees. */
     virtual void HandleUpdateTrees(int category);
     /** Refreshes every open texture viewer, in the order of their file names. */
@@ -311,4 +366,5 @@ private:
     std::unique_ptr<COutputController> m_output;
     std::shared_ptr<CKalmirData> m_data;
     std::map<QString, TextureViewerDialog*> m_textureViewers;
+    std::vector<SEffectNameInfo> m_postProcesses;
 };

@@ -5,7 +5,8 @@
 #include <QtWidgets/QMainWindow>
 
 // Texture viewers, the texture tool and the material properties dialog (the camera and
-// light dialogs are in KalmirControllerDialogsProperties.cpp).
+// light dialogs are in KalmirControllerDialogsProperties.cpp, the user semantics in
+// KalmirControllerDialogsSemantics.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -21,6 +22,3 @@ void KalmirController::OnOpenLumaforge() {}
 
 void KalmirController::OnTextureViewerClosed() {}
 
-void KalmirController::OnOpenSemanticInfoDialog() {}
-
-void KalmirController::OnAddUserSemantic() {}

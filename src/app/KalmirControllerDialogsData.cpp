@@ -2,7 +2,6 @@
 
 #include "app/CKalmirData.h"
 #include "dialogs/ObjectDataViewerDialog.h"
-#include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 
@@ -23,12 +22,6 @@ void KalmirController::ZoomSelected()
 {
     if (m_pScenePanel)
         m_pScenePanel->OnZoomSelected();
-}
-
-std::shared_ptr<CTextureManager> KalmirController::GetTextureManager()
-{
-    CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
-    return effects ? effects->GetTextureManager() : nullptr;
 }
 
 bool KalmirController::GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,

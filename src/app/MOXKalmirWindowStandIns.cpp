@@ -11,10 +11,6 @@ void MOXKalmirWindow::OnAboutDialog() {}
 
 void MOXKalmirWindow::OnFeedbackDialog() {}
 
-void MOXKalmirWindow::OnAddMaterialDialog() {}
-
-void MOXKalmirWindow::OnAssignMaterialDialog() {}
-
 void MOXKalmirWindow::OnKIVInfoDialog() {}
 
 void MOXKalmirWindow::OnCameraNullified() {}

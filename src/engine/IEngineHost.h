@@ -11,9 +11,17 @@
 #include <string>
 #include <vector>
 
+class CEffectManager;
 class COutputController;
 class CScene;
+class CScenePanel;
+class CTexture;
 class CTextureManager;
+class QString;
+class QTreeWidgetItem;
+struct KIVObject;
+struct SGenericUniformDesc;
+template <typename T> class QList;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -101,6 +109,13 @@ public:
     virtual void SetDrawLightsAndCameras(bool on) = 0;
     /** The compiler index that compile requests and effect validation choose by. */
     virtual void SetSelectedCompilerIndex(int index) = 0;
+
+    // What the explorer trees read and change.
+    /** The extension of effect files: "jex", or "fx" for the other effect-file kind. */
+    virtual std::string GetEffectFileExt() const { return "jex"; }
+    /** Makes a scene camera (or -1 the free camera, -2 following the selection) the view's
+     *  camera and repaints; nothing without a scene view. */
+    virtual void SetCurrentCameraNumber(int camera) { (void)camera; }
 };
 
 /**
@@ -125,6 +140,21 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** The effect manager of the main scene view; null while no view has a renderer. */
+    virtual CEffectManager* GetEffectManager() const { return nullptr; }
+    /**
+     * Registers name (UTF-8) as a user semantic with the effect of material and stores its
+     * starting value (zeros; identity for square float matrices) in the scene. Returns the new
+     * semantic's id, or 0 when nothing was added (no effect manager, or the effect refused it).
+     */
+    virtual unsigned AddUserSemantic(unsigned material, const char* name,
+                                     const SGenericUniformDesc& description)
+    {
+        (void)material;
+        (void)name;
+        (void)description;
+        return 0;
+    }
     /** Makes node the selected object (-1 none), as a pick in the scene view does; a host
      *  without a selection ignores it. */
     virtual void SelectNode(int node) { (void)node; }
@@ -133,9 +163,46 @@ public:
      *  them where a view shows them. */
     virtual void UpdateHelperObjects() {}
 
-    // The main scene view, for the dialogs; a host without one answers with nothing.
-    /** The texture manager of the main scene view's effects; null while no view has a renderer. */
-    virtual std::shared_ptr<CTextureManager> GetTextureManager() { return nullptr; }
+    // What the explorer trees ask of the shell. The defaults do nothing (null, false), so a
+    // host without trees or dialogs need not answer them.
+    /** The scene view, or null while no scene is open. */
+    virtual CScenePanel* GetMainScenePanel() const { return nullptr; }
+    /** The scene view's texture manager; empty without a scene view. */
+    virtual std::shared_ptr<CTextureManager> GetTextureManager();
+    /** The KIV explorer highlights the items that refer to the objects. */
+    virtual void HighlightContainerObjects(const QList<KIVObject>& objects) { (void)objects; }
+    /** The scene explorer highlights the items that refer to the objects. */
+    virtual void HighlightSceneNodes(const QList<KIVObject>& objects) { (void)objects; }
+    /** Context menus of the trees' rows, run modally at the cursor; nothing without a scene. */
+    virtual void nodeContextMenu() {}
+    virtual void objectContextMenu() {}
+    virtual void materialContextMenu() {}
+    virtual void meshNodeContextMenu() {}
+    virtual void activePPContextMenu() {}
+    virtual void textureContextMenu(QTreeWidgetItem* item) { (void)item; }
+    virtual void jexContextMenu(QTreeWidgetItem* item) { (void)item; }
+    /** Modal property dialogs of one scene object. */
+    virtual void OpenLightPropertiesDialog(unsigned light) { (void)light; }
+    virtual void OpenCameraPropertiesDialog(int camera) { (void)camera; }
+    virtual void OpenMaterialPropertiesDialog(int material, bool unused) { (void)material, (void)unused; }
+    /** The modal editor of one user semantic's stored value. */
+    virtual void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
+                                        const SGenericUniformDesc& description, const void* values)
+    {
+        (void)material, (void)semantic, (void)name, (void)description, (void)values;
+    }
+    /** Opens a file in the shader editor; false when it cannot. */
+    virtual bool OpenInEditor(const QString& path) { return (void)path, false; }
+    /** Opens or raises the viewer of a texture (null: nothing). */
+    virtual void OpenInTextureViewer(const CTexture* texture) { (void)texture; }
+    /** Starts the external texture tool on a file. */
+    virtual void OpenInLumaforge(const QString& path) { (void)path; }
+    /** Deletes a material of the open scene. */
+    virtual void DeleteMaterial(unsigned material) { (void)material; }
+    /** Deletes a user semantic (ids above the program's own) of a material. */
+    virtual void DeleteUserSemantic(unsigned semantic, unsigned material) { (void)semantic, (void)material; }
+
+    // What the dialogs ask of the main scene view; a host without one answers with nothing.
     /** The external vertex and fragment shader files of a material's effect, as its effect file
      *  names them (either list may be null); false, lists untouched, while no view has a renderer. */
     virtual bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
