@@ -151,7 +151,13 @@ public:
     /** Refreshes the trees, the texture viewers and the view after a change, by code. */
     void HandleUpdate(unsigned code) override;
     /** Sets the selected node (-1 none) and says whether one is selected. */
-    void SelectNode(int node);
+    void SelectNode(int node) override;
+    /** Frames the selected node in the scene view, if one exists. */
+    void ZoomSelected() override;
+    /** The texture manager of the scene view's effects; null without a view or renderer. */
+    std::shared_ptr<CTextureManager> GetTextureManager() override;
+    bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
+                              std::vector<std::string>* fragmentFiles) override;
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
     void UpdateHelperObjects() override;
     /** The application's wait cursor; calls stack. */

@@ -24,5 +24,3 @@ void KalmirController::OnTextureViewerClosed() {}
 void KalmirController::OnOpenSemanticInfoDialog() {}
 
 void KalmirController::OnAddUserSemantic() {}
-
-void KalmirController::OnOpenObjectDataViewer() {}

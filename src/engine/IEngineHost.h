@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class COutputController;
 class CScene;
+class CTextureManager;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -113,6 +115,24 @@ public:
     /** The guide objects (grid, axes, light and camera symbols) changed: rebuild and redraw
      *  them where a view shows them. */
     virtual void UpdateHelperObjects() {}
+
+    // The main scene view, for the dialogs; a host without one answers with nothing.
+    /** The texture manager of the main scene view's effects; null while no view has a renderer. */
+    virtual std::shared_ptr<CTextureManager> GetTextureManager() { return nullptr; }
+    /** The external vertex and fragment shader files of a material's effect, as its effect file
+     *  names them (either list may be null); false, lists untouched, while no view has a renderer. */
+    virtual bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
+                                      std::vector<std::string>* fragmentFiles)
+    {
+        (void)material;
+        (void)vertexFiles;
+        (void)fragmentFiles;
+        return false;
+    }
+    /** Selects a node of the open scene (-1 none), as a click in the trees does. */
+    virtual void SelectNode(int node) { (void)node; }
+    /** Frames the selected node in the main scene view. */
+    virtual void ZoomSelected() {}
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();
