@@ -61,7 +61,7 @@ public:
     /** Folder of the KIV file whatever is shown; empty when there is no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }
-    std::string GetEffectFileExt() const { return "jex"; }
+    std::string GetEffectFileExt() const override { return "jex"; }
 
     // View state.
     void SetViewportSize(int width, int height) override;

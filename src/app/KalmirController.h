@@ -3,6 +3,9 @@
 #include "app/FindReplaceSettings.h"
 #include "engine/IEngineHost.h"
 
+#include "engine/RenderPassLoader.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -10,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CContainerTreePanel;
 class CKalmirData;
@@ -23,6 +27,7 @@ class MOXPreferences;
 class QAction;
 class QKeyEvent;
 class QMainWindow;
+class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
@@ -59,7 +64,7 @@ public:
     /** The open scene, or null. */
     CScene* GetScene() const override { return m_pScene; }
     /** The scene view, or null while no scene is open. */
-    CScenePanel* GetMainScenePanel() const { return m_pScenePanel; }
+    CScenePanel* GetMainScenePanel() const override { return m_pScenePanel; }
     void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
     CShaderEditor* GetShaderEditor() const { return m_pShaderEditor; }
     void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
@@ -118,7 +123,7 @@ public:
     int ScreenshotExitStatus() const { return m_screenshotWritten ? 0 : 1; }
     /** Opens a file in the shader editor and emits ShowEditor(); false after the message
      *  box "Error opening file." (also without an editor). */
-    bool OpenInEditor(const QString& path);
+    bool OpenInEditor(const QString& path) override;
     /** Saves the editor's current tab (as a new file when saveAs); the editor's result. */
     bool SaveShaderTab(bool saveAs);
     /** Closes the editor's current tab behind its save prompt; false when cancelled. */
@@ -128,7 +133,7 @@ public:
     bool CloseAllShaderTabs();
 
     /** Deletes a material of the open scene (nothing without one). */
-    void DeleteMaterial(unsigned material);
+    void DeleteMaterial(unsigned material) override;
     /** Deletes the material a material row of an explorer tree names; any other row, or
      *  none, deletes nothing. */
     void DeleteMaterialRow(const QTreeWidgetItem* item);
@@ -154,10 +159,36 @@ public:
     void SelectNode(int node) override;
     /** Frames the selected node in the scene view, if one exists. */
     void ZoomSelected() override;
-    /** The texture manager of the scene view's effects; null without a view or renderer. */
-    std::shared_ptr<CTextureManager> GetTextureManager() override;
     bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
                               std::vector<std::string>* fragmentFiles) override;
+    /** The KIV explorer highlights the items that refer to the objects. */
+    void HighlightContainerObjects(const QList<KIVObject>& objects) override;
+    /** The scene explorer highlights the items that refer to the objects. */
+    void HighlightSceneNodes(const QList<KIVObject>& objects) override;
+    /** The scene view's texture manager; empty (and a log message) without a scene view. */
+    std::shared_ptr<CTextureManager> GetTextureManager() override;
+
+    // Context menus of the explorer trees (run modally at the cursor; nothing without a scene).
+    void nodeContextMenu() override;
+    void objectContextMenu() override;
+    void materialContextMenu() override;
+    void meshNodeContextMenu() override;
+    void jexContextMenu(QTreeWidgetItem* item) override;
+    void activePPContextMenu() override;
+    void textureContextMenu(QTreeWidgetItem* item) override;
+    /** Adds "Show references" for tree, also connected to the main window's slot (a SLOT()
+     *  signature). */
+    void RightClickMenuReferencable(QMenu& menu, QObject* tree, const char* slot);
+    /** The mesh node's menu: references, material choice, data viewer, framing, hiding. */
+    void RightClickMenuMeshNode(QMenu& menu);
+    /** The effect-file row's menu: the file's effects to choose from, "Add User Semantic". */
+    void RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item);
+    /** "None" and the post-processes the effects declare, one submenu per file. */
+    void RightClickMenuSelectPostProcess(QMenu& menu);
+    /** The texture row's menu: the texture viewer and the texture tool. */
+    void RightClickMenuTexture(QMenu& menu, QTreeWidgetItem* item);
+    /** The post-process list the last post-process menu was built from. */
+    const std::vector<SEffectNameInfo>& GetPostProcessList() const { return m_postProcesses; }
     /** Rebuilds the renderer's guide objects (grid, axes, lights and cameras). */
     void UpdateHelperObjects() override;
     /** The application's wait cursor; calls stack. */
@@ -229,14 +260,14 @@ public slots:
     void OnOpenSemanticInfoDialog();
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
-    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false);
+    void OpenMaterialPropertiesDialog(int iMaterial, bool bUnused = false) override;
     /** Runs the camera properties dialog for a scene camera, modally, with the main window as
      *  parent; -1 edits the scene view's free camera. Nothing without an open scene, or for
      *  a camera the scene does not have. */
-    void OpenCameraPropertiesDialog(int iCamera);
+    void OpenCameraPropertiesDialog(int iCamera) override;
     /** Runs the light properties dialog for a light of the open scene, modally, with the main
      *  window as parent; nothing without an open scene, or for a light it does not have. */
-    void OpenLightPropertiesDialog(unsigned int uiLight);
+    void OpenLightPropertiesDialog(unsigned int uiLight) override;
 
 private slots:
     void OnScenePanelInitialized();
@@ -254,6 +285,8 @@ private slots:
 
 protected:
     // Building blocks of HandleUpdate, in the order it calls them.
+    /** Runs menu modally at the cursor (a test may answer it). */
+    virtual void RunMenu(QMenu& menu);
     /** Rebuilds one category (a tree item kind) of both explorer trees. */
     virtual void HandleUpdateTrees(int category);
     /** Refreshes every open texture viewer, in the order of their file names. */
@@ -303,4 +336,5 @@ private:
     std::unique_ptr<COutputController> m_output;
     std::shared_ptr<CKalmirData> m_data;
     std::map<QString, TextureViewerDialog*> m_textureViewers;
+    std::vector<SEffectNameInfo> m_postProcesses;
 };

@@ -25,12 +25,6 @@ void KalmirController::ZoomSelected()
         m_pScenePanel->OnZoomSelected();
 }
 
-std::shared_ptr<CTextureManager> KalmirController::GetTextureManager()
-{
-    CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
-    return effects ? effects->GetTextureManager() : nullptr;
-}
-
 bool KalmirController::GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
                                             std::vector<std::string>* fragmentFiles)
 {

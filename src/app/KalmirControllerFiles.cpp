@@ -4,7 +4,9 @@
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "gui_common/RecentFiles.h"
+#include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "panels/ITaskList.h"
 
 #include <QDir>
@@ -162,6 +164,10 @@ bool KalmirController::CloseCurrentKiv()
     emit ScenePanelDeleted();
     if (m_pTaskList)
         m_pTaskList->ClearAllItems();
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->ClearAll();
+    if (m_pContainerTreePanel)
+        m_pContainerTreePanel->ClearAll();
     return true;
 }
 

@@ -1,14 +1,314 @@
 #include "app/KalmirController.h"
 
-// Context menus, hiding, and effect and material assignment: they act on the
-// scene and its view, which are not built yet.
+#include "app/CKalmirData.h"
+#include "app/CMOXKalmirStrings.h"
+#include "engine/CEffectManager.h"
+#include "engine/CScene.h"
+#include "engine/EffectFileUtils.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 
-void KalmirController::onHideAll() {}
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTreeWidgetItem>
 
-void KalmirController::onUnhideAll() {}
+#include <stdexcept>
 
-void KalmirController::OnSelectPostProcess(QAction*) {}
+// Context menus of the explorer trees, hiding, and effect and material assignment.
 
-void KalmirController::OnObjectChangeActiveEffect(QAction*) {}
+namespace
+{
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
+}
 
-void KalmirController::OnObjectChangeMaterial(QAction*) {}
+QString Text(const CMOXTString& text)
+{
+    return QString::fromUtf8(text.c_str() ? text.c_str() : "");
+}
+
+// The part of a path after its last '/' or '\'.
+std::string FileNamePart(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+void KalmirController::RunMenu(QMenu& menu)
+{
+    menu.exec(QCursor::pos());
+}
+
+void KalmirController::onHideAll()
+{
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->OnUpdate();
+}
+
+void KalmirController::onUnhideAll()
+{
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->OnUpdate();
+}
+
+void KalmirController::RightClickMenuReferencable(QMenu& menu, QObject* tree, const char* slot)
+{
+    QAction* references = menu.addAction(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eShowReferences));
+    if (tree)
+        connect(references, SIGNAL(triggered()), tree, SLOT(showSelectedItemReferences()));
+    if (m_pMainWindow)
+        connect(references, SIGNAL(triggered()), m_pMainWindow, slot);
+}
+
+void KalmirController::nodeContextMenu()
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuReferencable(menu, m_pSceneTreePanel, SLOT(showKIVExplorerDock()));
+    RunMenu(menu);
+}
+
+void KalmirController::objectContextMenu()
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuReferencable(menu, m_pContainerTreePanel, SLOT(showSceneExplorerDock()));
+    RunMenu(menu);
+}
+
+void KalmirController::materialContextMenu()
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuReferencable(menu, m_pContainerTreePanel, SLOT(showKIVExplorerDock()));
+    QAction* remove = menu.addAction(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eDelete));
+    connect(remove, &QAction::triggered, this, &KalmirController::OnDeleteMaterial);
+    RunMenu(menu);
+}
+
+void KalmirController::meshNodeContextMenu()
+{
+    if (!m_pScene || m_data->GetSelectedNode() < 0)
+        return;
+    QMenu menu;
+    RightClickMenuMeshNode(menu);
+    RunMenu(menu);
+}
+
+void KalmirController::jexContextMenu(QTreeWidgetItem* item)
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuJEX(menu, item);
+    RunMenu(menu);
+}
+
+void KalmirController::activePPContextMenu()
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuSelectPostProcess(menu);
+    RunMenu(menu);
+}
+
+void KalmirController::textureContextMenu(QTreeWidgetItem* item)
+{
+    if (!m_pScene)
+        return;
+    QMenu menu;
+    RightClickMenuTexture(menu, item);
+    RunMenu(menu);
+}
+
+void KalmirController::RightClickMenuMeshNode(QMenu& menu)
+{
+    const int selected = m_data->GetSelectedNode();
+    RightClickMenuReferencable(menu, m_pSceneTreePanel, SLOT(showKIVExplorerDock()));
+    menu.addSeparator();
+
+    QMenu* materials = menu.addMenu(QIcon(QStringLiteral(":/MOXKalmir/Icons/Material_16.png")),
+                                    QStringLiteral("Select Material"));
+    auto* group = new QActionGroup(materials);
+    group->setExclusive(true);
+    const int current = selected >= 0 && selected < m_pScene->NumberOfObjects() ? m_pScene->GetObjectMaterial(selected)
+                                                                                : -1;
+    for (int i = 0; i < m_pScene->NumberOfMaterials(); ++i)
+    {
+        QAction* action = materials->addAction(Utf8(m_pScene->GetMaterialName(i)));
+        action->setData(i);
+        action->setCheckable(true);
+        action->setChecked(i == current);
+        group->addAction(action);
+    }
+    connect(group, &QActionGroup::triggered, this, &KalmirController::OnObjectChangeMaterial);
+
+    QAction* dataViewer = menu.addAction(QStringLiteral("Open Data Viewer"));
+    connect(dataViewer, &QAction::triggered, this, &KalmirController::OnOpenObjectDataViewer);
+
+    menu.addSeparator();
+    QAction* fit = menu.addAction(QStringLiteral("Fit Selected"));
+    QAction* centre = menu.addAction(QStringLiteral("Centre Selected"));
+    menu.addSeparator();
+    QAction* hideSelected = menu.addAction(QStringLiteral("Hide Selected"));
+    QAction* hideUnselected = menu.addAction(QStringLiteral("Hide Unselected"));
+    QAction* unhideSelected = menu.addAction(QStringLiteral("Unhide Selected"));
+    QAction* unhideAll = menu.addAction(QStringLiteral("Unhide All"));
+    if (CScenePanel* view = m_pScenePanel)
+    {
+        connect(fit, &QAction::triggered, view, &CScenePanel::OnZoomSelected);
+        connect(centre, &QAction::triggered, view, &CScenePanel::OnCentreSelected);
+        connect(hideSelected, &QAction::triggered, view, &CScenePanel::OnHideSelected);
+        connect(hideUnselected, &QAction::triggered, view, &CScenePanel::OnHideUnSelected);
+        connect(unhideSelected, &QAction::triggered, view, &CScenePanel::OnUnhideSelected);
+        connect(unhideAll, &QAction::triggered, view, &CScenePanel::OnUnhideAll);
+    }
+    // The tree refreshes after the view has changed its hidden flags.
+    if (m_pSceneTreePanel)
+    {
+        for (QAction* action : {hideSelected, hideUnselected, unhideSelected, unhideAll})
+            connect(action, &QAction::triggered, m_pSceneTreePanel,
+                    static_cast<void (CSceneTreePanel::*)()>(&CSceneTreePanel::OnUpdate));
+    }
+    const std::vector<bool>* hidden = m_pScenePanel ? &m_pScenePanel->GetHidden() : nullptr;
+    const bool isHidden = hidden && selected >= 0 && static_cast<size_t>(selected) < hidden->size() &&
+                          (*hidden)[static_cast<size_t>(selected)];
+    hideSelected->setEnabled(!isHidden);
+    hideUnselected->setEnabled(!isHidden);
+    unhideSelected->setEnabled(isHidden);
+}
+
+void KalmirController::RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item)
+{
+    const int material = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    std::vector<std::string> names;
+    std::string current;
+    if (material >= 0 && material < m_pScene->NumberOfMaterials())
+    {
+        current = m_pScene->GetMaterialEffectName(material);
+        try
+        {
+            names = UtilGetEffectNames(m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material)));
+        }
+        catch (const std::exception&)
+        {
+            // A file that does not parse or declares no effect offers no effect to choose.
+            names.clear();
+        }
+    }
+    QMenu* effects = menu.addMenu(QStringLiteral("Select Active Effect"));
+    auto* group = new QActionGroup(effects);
+    group->setExclusive(true);
+    for (const std::string& name : names)
+    {
+        QAction* action = effects->addAction(Utf8(name));
+        action->setData(material);
+        action->setCheckable(true);
+        action->setChecked(name == current);
+        group->addAction(action);
+    }
+    menu.addSeparator();
+    QAction* addSemantic = menu.addAction(QStringLiteral("Add User Semantic"));
+    addSemantic->setData(material);
+    connect(addSemantic, &QAction::triggered, this, &KalmirController::OnAddUserSemantic);
+    connect(group, &QActionGroup::triggered, this, &KalmirController::OnObjectChangeActiveEffect);
+}
+
+void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
+{
+    CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
+    m_postProcesses = effects ? effects->GetPostProcessNames() : std::vector<SEffectNameInfo>();
+    const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
+
+    auto* group = new QActionGroup(&menu);
+    group->setExclusive(true);
+    connect(group, &QActionGroup::triggered, this, &KalmirController::OnSelectPostProcess);
+    QAction* none = menu.addAction(QStringLiteral("None"));
+    none->setData(-1);
+    none->setCheckable(true);
+    group->addAction(none);
+    none->setChecked(true);
+    if (m_postProcesses.empty())
+        return;
+    menu.addSeparator();
+    std::vector<std::pair<std::string, QMenu*>> submenus;
+    for (size_t i = 0; i < m_postProcesses.size(); ++i)
+    {
+        SEffectNameInfo& entry = m_postProcesses[i];
+        const std::string file = FileNamePart(entry.fileName.c_str() ? entry.fileName.c_str() : "");
+        entry.fileName = CMOXTString(file.c_str());
+        QMenu* submenu = nullptr;
+        for (const auto& [name, made] : submenus)
+        {
+            if (name == file)
+                submenu = made;
+        }
+        if (!submenu)
+        {
+            submenu = menu.addMenu(Utf8(file));
+            submenus.emplace_back(file, submenu);
+        }
+        QAction* action = submenu->addAction(Text(entry.targetName));
+        action->setData(static_cast<int>(i));
+        action->setCheckable(true);
+        group->addAction(action);
+        if (active.fileName == entry.fileName && active.targetName == entry.targetName)
+            action->setChecked(true);
+    }
+}
+
+void KalmirController::RightClickMenuTexture(QMenu& menu, QTreeWidgetItem* item)
+{
+    QAction* viewer = menu.addAction(QStringLiteral("Open in Texture Viewer"));
+    connect(viewer, &QAction::triggered, this, &KalmirController::OnOpenTextureViewer);
+    QAction* tool = menu.addAction(QStringLiteral("Open in Lumaforge"));
+    connect(tool, &QAction::triggered, this, &KalmirController::OnOpenLumaforge);
+    // Which of the two applies to the row is decided with the texture viewers and the
+    // texture tool; until they exist both stay offered.
+    Q_UNUSED(item);
+}
+
+void KalmirController::OnSelectPostProcess(QAction* action)
+{
+    const int index = action ? action->data().toInt() : -1;
+    const SEffectNameInfo* choice = nullptr;
+    if (index >= 0 && static_cast<size_t>(index) < m_postProcesses.size())
+        choice = &m_postProcesses[static_cast<size_t>(index)];
+    if (CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr)
+        effects->SetActivePostProcess(choice);
+    HandleUpdate(7);
+}
+
+void KalmirController::OnObjectChangeActiveEffect(QAction* action)
+{
+    if (!m_pScene || !action)
+        return;
+    const int material = action->data().toInt();
+    if (material < 0 || material >= m_pScene->NumberOfMaterials())
+        return;
+    const std::string effect = action->text().toUtf8().toStdString();
+    if (effect == m_pScene->GetMaterialEffectName(material))
+        return;
+    m_pScene->SetMaterialToUseEffectFile(static_cast<unsigned>(material),
+                                         m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material)),
+                                         effect);
+}
+
+void KalmirController::OnObjectChangeMaterial(QAction* action)
+{
+    const int selected = m_data->GetSelectedNode();
+    if (!m_pScene || !action || selected < 0 || selected >= m_pScene->NumberOfObjects())
+        return;
+    m_pScene->SetObjectMaterial(selected, action->data().toInt());
+}

@@ -2,8 +2,11 @@
 
 #include "app/CKalmirData.h"
 #include "engine/COutputController.h"
+#include "engine/CEffectManager.h"
 #include "engine/CRenderPassManager.h"
+#include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -73,8 +76,34 @@ void KalmirController::HandleUpdateScenes(int action)
 
 void KalmirController::HandleUpdateTrees(int category)
 {
-    // The explorer trees register themselves once they exist; none does yet.
-    Q_UNUSED(category);
+    const auto kind = static_cast<TreePanel::ETreeItem>(category);
+    if (m_pContainerTreePanel)
+        m_pContainerTreePanel->OnUpdate(kind);
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->OnUpdate(kind);
+}
+
+void KalmirController::HighlightContainerObjects(const QList<KIVObject>& objects)
+{
+    if (m_pContainerTreePanel)
+        m_pContainerTreePanel->highlightItems(objects);
+}
+
+void KalmirController::HighlightSceneNodes(const QList<KIVObject>& objects)
+{
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->highlightItems(objects);
+}
+
+std::shared_ptr<CTextureManager> KalmirController::GetTextureManager()
+{
+    if (!m_pScenePanel)
+    {
+        qCritical("Main scene panel is null!?");
+        return nullptr;
+    }
+    CEffectManager* effects = m_pScenePanel->GetEffectManager();
+    return effects ? effects->GetTextureManager() : nullptr;
 }
 
 void KalmirController::RefreshTextureViewers()

@@ -1,7 +1,9 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "gui_common/RecentFiles.h"
 
 #include <QAction>
@@ -20,6 +22,18 @@ void MOXKalmirWindow::ConnectUI()
     connect(controller, &KalmirController::SceneMaterialsModified, this,
             &MOXKalmirWindow::OnSceneMaterialsModified);
     connect(ui.actionQuit, &QAction::triggered, this, &QWidget::close);
+    // The trees follow the scene's life; the "Delete Material" action follows the KIV
+    // explorer's current item.
+    CContainerTreePanel* kivExplorer = controller->GetContainerTreePanel();
+    CSceneTreePanel* sceneExplorer = controller->GetSceneTreePanel();
+    using TreeUpdate = void (CContainerTreePanel::*)();
+    using SceneTreeUpdate = void (CSceneTreePanel::*)();
+    for (auto signal : {&KalmirController::SceneCreated, &KalmirController::SceneDestroyed})
+    {
+        connect(controller, signal, kivExplorer, static_cast<TreeUpdate>(&CContainerTreePanel::OnUpdate));
+        connect(controller, signal, sceneExplorer, static_cast<SceneTreeUpdate>(&CSceneTreePanel::OnUpdate));
+    }
+    connect(kivExplorer, &CContainerTreePanel::MaterialSelected, ui.actionDelete_Material, &QAction::setEnabled);
     connect(controller, &KalmirController::OpenFileNameChanged, this,
             &MOXKalmirWindow::OnOpenFileNameChanged);
     auto openRecent = [controller](const QString& path) { controller->OnOpenFile(path); };

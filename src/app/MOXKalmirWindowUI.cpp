@@ -5,6 +5,8 @@
 #include "app/MainWindowForm.h"
 #include "dialogs/PreferencesDialog.h"
 #include "gui_common/RecentFiles.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "panels/CTaskList.h"
 #include "shader_editor/ShaderEditLogOutput.h"
 #include "shader_editor/ShaderEditor.h"
@@ -44,22 +46,6 @@ QHBoxLayout* Group(int spacing = 0)
     return group;
 }
 
-// Stand-in for a panel of a later stage: an empty widget under the name the
-// layout and the tests know it by, asking for the room the panel will take.
-class CStandInPanel : public QWidget
-{
-public:
-    CStandInPanel(const QString& name, QSize hint) : m_hint(hint) { setObjectName(name); }
-    QSize sizeHint() const override { return m_hint; }
-
-private:
-    QSize m_hint;
-};
-
-QWidget* StandIn(const QString& name, QSize hint = QSize(100, 100))
-{
-    return new CStandInPanel(name, hint);
-}
 } // namespace
 
 void MOXKalmirWindow::CreateUI()
@@ -148,10 +134,12 @@ void MOXKalmirWindow::CreateUI()
     m_logDock = new CShaderEditLogOutput(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
 
-    // The two explorer trees come with their own stages; until then the docks
-    // hold empty widgets, so the saved layout is complete.
-    QWidget* kivExplorer = StandIn(QStringLiteral("KIVExplorer"), QSize(240, 300));
-    QWidget* sceneExplorer = StandIn(QStringLiteral("SceneExplorer"), QSize(240, 300));
+    auto* kivExplorer = new CContainerTreePanel();
+    kivExplorer->setObjectName(QStringLiteral("KIVExplorer"));
+    auto* sceneExplorer = new CSceneTreePanel();
+    sceneExplorer->setObjectName(QStringLiteral("SceneExplorer"));
+    controller->SetContainerTreePanel(kivExplorer);
+    controller->SetSceneTreePanel(sceneExplorer);
     const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
     m_sceneExplorerDock = MakeDockWidget(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSceneExplorer),
                                          sceneExplorer, sides, Qt::LeftDockWidgetArea);

@@ -19,6 +19,11 @@ CNullEngineHost g_nullHost;
 std::atomic<IEngineHost*> g_host{nullptr};
 } // namespace
 
+std::shared_ptr<CTextureManager> IEngineHost::GetTextureManager()
+{
+    return nullptr;
+}
+
 IEngineHost& IEngineHost::Get()
 {
     IEngineHost* host = g_host.load(std::memory_order_acquire);

@@ -12,7 +12,14 @@
 
 class COutputController;
 class CScene;
+class CScenePanel;
+class CTexture;
 class CTextureManager;
+class QString;
+class QTreeWidgetItem;
+struct KIVObject;
+struct SGenericUniformDesc;
+template <typename T> class QList;
 
 /**
  * What the engine reads of the application's settings and view state. The shell's settings
@@ -88,6 +95,13 @@ public:
     virtual void SetDrawLightsAndCameras(bool on) = 0;
     /** The compiler index that compile requests and effect validation choose by. */
     virtual void SetSelectedCompilerIndex(int index) = 0;
+
+    // What the explorer trees read and change.
+    /** The extension of effect files: "jex", or "fx" for the other effect-file kind. */
+    virtual std::string GetEffectFileExt() const { return "jex"; }
+    /** Makes a scene camera (or -1 the free camera, -2 following the selection) the view's
+     *  camera and repaints; nothing without a scene view. */
+    virtual void SetCurrentCameraNumber(int camera) { (void)camera; }
 };
 
 /**
@@ -116,9 +130,46 @@ public:
      *  them where a view shows them. */
     virtual void UpdateHelperObjects() {}
 
-    // The main scene view, for the dialogs; a host without one answers with nothing.
-    /** The texture manager of the main scene view's effects; null while no view has a renderer. */
-    virtual std::shared_ptr<CTextureManager> GetTextureManager() { return nullptr; }
+    // What the explorer trees ask of the shell. The defaults do nothing (null, false), so a
+    // host without trees or dialogs need not answer them.
+    /** The scene view, or null while no scene is open. */
+    virtual CScenePanel* GetMainScenePanel() const { return nullptr; }
+    /** The scene view's texture manager; empty without a scene view. */
+    virtual std::shared_ptr<CTextureManager> GetTextureManager();
+    /** Sets the selected node (-1 none). */
+    virtual void SelectNode(int node) { (void)node; }
+    /** The KIV explorer highlights the items that refer to the objects. */
+    virtual void HighlightContainerObjects(const QList<KIVObject>& objects) { (void)objects; }
+    /** The scene explorer highlights the items that refer to the objects. */
+    virtual void HighlightSceneNodes(const QList<KIVObject>& objects) { (void)objects; }
+    /** Context menus of the trees' rows, run modally at the cursor; nothing without a scene. */
+    virtual void nodeContextMenu() {}
+    virtual void objectContextMenu() {}
+    virtual void materialContextMenu() {}
+    virtual void meshNodeContextMenu() {}
+    virtual void activePPContextMenu() {}
+    virtual void textureContextMenu(QTreeWidgetItem* item) { (void)item; }
+    virtual void jexContextMenu(QTreeWidgetItem* item) { (void)item; }
+    /** Modal property dialogs of one scene object. */
+    virtual void OpenLightPropertiesDialog(unsigned light) { (void)light; }
+    virtual void OpenCameraPropertiesDialog(int camera) { (void)camera; }
+    virtual void OpenMaterialPropertiesDialog(int material, bool unused) { (void)material, (void)unused; }
+    /** The modal editor of one user semantic's stored value. */
+    virtual void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
+                                        const SGenericUniformDesc& description, const void* values)
+    {
+        (void)material, (void)semantic, (void)name, (void)description, (void)values;
+    }
+    /** Opens a file in the shader editor; false when it cannot. */
+    virtual bool OpenInEditor(const QString& path) { return (void)path, false; }
+    /** Opens or raises the viewer of a texture (null: nothing). */
+    virtual void OpenInTextureViewer(const CTexture* texture) { (void)texture; }
+    /** Starts the external texture tool on a file. */
+    virtual void OpenInLumaforge(const QString& path) { (void)path; }
+    /** Deletes a material of the open scene. */
+    virtual void DeleteMaterial(unsigned material) { (void)material; }
+    /** Deletes a user semantic (ids above the program's own) of a material. */
+    virtual void DeleteUserSemantic(unsigned semantic, unsigned material) { (void)semantic, (void)material; }
     /** The external vertex and fragment shader files of a material's effect, as its effect file
      *  names them (either list may be null); false, lists untouched, while no view has a renderer. */
     virtual bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
@@ -129,8 +180,6 @@ public:
         (void)fragmentFiles;
         return false;
     }
-    /** Selects a node of the open scene (-1 none), as a click in the trees does. */
-    virtual void SelectNode(int node) { (void)node; }
     /** Frames the selected node in the main scene view. */
     virtual void ZoomSelected() {}
 

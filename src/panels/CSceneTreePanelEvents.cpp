@@ -1,0 +1,125 @@
+#include "panels/CSceneTreePanel.h"
+
+#include "engine/CScene.h"
+#include "engine/IEngineHost.h"
+#include "panels/CScenePanel.h"
+#include "toolkit/MOXTModelKIVRecords.h"
+
+#include <QMouseEvent>
+
+void CSceneTreePanel::showSelectedItemReferences()
+{
+    QTreeWidgetItem* current = currentItem();
+    if (!current)
+        return;
+    QList<KIVObject> objects;
+    generateObjectList(current, &objects);
+    IEngineHost::Get().HighlightContainerObjects(objects);
+}
+
+void CSceneTreePanel::OnItemPressed(QTreeWidgetItem* item, int)
+{
+    IEngineHost::Get().SelectNode(item && item->type() == TreePanel::eMesh ? ItemNumber(item) : -1);
+}
+
+void CSceneTreePanel::OnItemDoubleClicked(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    if (item->childCount() > 0)
+        item->setExpanded(!item->isExpanded());
+    if (item->type() == TreePanel::eMesh)
+    {
+        // The press that began the double click has selected the node already.
+        if (CScenePanel* view = IEngineHost::Get().GetMainScenePanel())
+            view->OnZoomSelected();
+    }
+    else if (item->type() == TreePanel::eCamera)
+    {
+        if (std::shared_ptr<IEngineSettings> settings = GetKalmirData())
+            settings->SetCurrentCameraNumber(ItemNumber(item));
+    }
+    viewport()->update();
+}
+
+void CSceneTreePanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    CTreePanel::mouseReleaseEvent(event);
+    event->accept();
+    QTreeWidgetItem* current = currentItem();
+    if (event->button() != Qt::RightButton || !current)
+        return;
+    IEngineHost& host = IEngineHost::Get();
+    switch (current->type())
+    {
+    case TreePanel::eLight:
+    case TreePanel::eCamera:
+    case TreePanel::eNode:
+        host.nodeContextMenu();
+        break;
+    case TreePanel::eMaterial:
+        host.materialContextMenu();
+        break;
+    case TreePanel::ePostProcess:
+    case TreePanel::eTexture:
+        host.textureContextMenu(current);
+        break;
+    case TreePanel::eMesh:
+        host.meshNodeContextMenu();
+        break;
+    case TreePanel::eActivePostprocess:
+        host.activePPContextMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void CSceneTreePanel::highlightItem(QTreeWidgetItem* item)
+{
+    item->setSelected(true);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+    {
+        up->setSelected(true);
+        up->setExpanded(true);
+    }
+}
+
+bool CSceneTreePanel::shouldHighlight(QTreeWidgetItem* item, const QList<KIVObject>& objects)
+{
+    CScene* scene = GetScene();
+    if (!scene || objects.isEmpty())
+        return false;
+    const int kind = item->type();
+    const int number = ItemNumber(item);
+    // A material row carries a material number in both trees, and a mesh row a mesh node's
+    // number: compare directly.
+    if (kind == TreePanel::eMaterial || kind == TreePanel::eMesh)
+    {
+        for (const KIVObject& o : objects)
+        {
+            if (o.itemKind == kind && o.itemIndex == number)
+                return true;
+        }
+        return false;
+    }
+    // The scene's own light and camera rows carry light and camera numbers.
+    if ((kind == TreePanel::eLight || kind == TreePanel::eCamera) && !item->data(0, c_nodeRowRole).toBool())
+    {
+        for (const KIVObject& o : objects)
+        {
+            if (o.itemKind == kind && o.itemIndex == number)
+                return true;
+        }
+        return false;
+    }
+    if (number < 0 || number >= scene->InternalData_GetTotalNumberOfNodes())
+        return false;
+    const int object = scene->GetObjectNode(static_cast<unsigned>(number))->objectIndex;
+    for (const KIVObject& o : objects)
+    {
+        if (o.itemKind == kind && o.itemIndex == object)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,240 @@
+// The controller's context menus of the explorer trees without a window, on built-in scenes:
+// their entries and check marks, and the assignments they carry out (the active effect of a
+// material's effect file, the material of the selected node, the post-process choice).
+
+#include "GuiFixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "engine/CScene.h"
+#include "toolkit/MOXTResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+// Records each menu the controller would run (its entries, one line each, submenus indented,
+// "[x]" before checked and "(off)" after disabled entries) and answers it with a test's choice.
+class CMenuController : public KalmirController
+{
+public:
+    using KalmirController::SetOpenScene;
+    QStringList shown;
+    std::function<void(QMenu&)> answer;
+
+protected:
+    void RunMenu(QMenu& menu) override
+    {
+        Describe(menu, QString());
+        if (answer)
+            answer(menu);
+    }
+
+private:
+    void Describe(const QMenu& menu, const QString& indent)
+    {
+        for (QAction* a : menu.actions())
+        {
+            if (a->isSeparator())
+            {
+                shown << indent + QStringLiteral("---");
+                continue;
+            }
+            shown << indent + (a->isChecked() ? QStringLiteral("[x] ") : QString()) + a->text() +
+                         (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            if (a->menu())
+                Describe(*a->menu(), indent + QStringLiteral("  "));
+        }
+    }
+};
+
+// The action of that text in menu or its submenus.
+QAction* Find(const QMenu& menu, const QString& text)
+{
+    for (QAction* a : menu.actions())
+    {
+        if (a->text() == text && !a->menu())
+            return a;
+        if (a->menu())
+        {
+            if (QAction* found = Find(*a->menu(), text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+std::function<void(QMenu&)> Choose(const QString& text)
+{
+    return [text](QMenu& menu)
+    {
+        QAction* a = Find(menu, text);
+        ASSERT_NE(a, nullptr) << text.toStdString();
+        a->trigger();
+    };
+}
+
+// The library's basic lighting effect with a copy of its effect, named "Second", beside it.
+QByteArray TwoEffects()
+{
+    CMOXTResourceFile file("libfx.OGL.Basic Effect.Basic Lighting.jex");
+    EXPECT_TRUE(file.IsOpen());
+    const QByteArray text(file.DataPtr(), static_cast<int>(file.Size()));
+    const int from = text.indexOf("[EFFECT]");
+    const int to = text.indexOf("[/EFFECT]", from) + int(sizeof("[/EFFECT]") - 1);
+    QByteArray second = text.mid(from, to - from);
+    second.replace("DefaultEffect", "Second");
+    return text + "\n" + second + "\n";
+}
+
+class ContextMenuTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        m_controller = std::make_unique<CMenuController>();
+    }
+    void TearDown() override
+    {
+        m_controller->SetOpenScene(nullptr);
+        m_scene.reset();
+        m_controller.reset();
+        GuiFixture::TearDown();
+    }
+    // The built-in teapot, saved beside an effect file with two effects that its material
+    // uses, and read again: an unmodified scene whose material names an effect file.
+    void OpenTeapotWithEffectFile()
+    {
+        const QString jex = makeFile(QStringLiteral("scene/two.jex"), TwoEffects());
+        const std::string kiv = (home() + QStringLiteral("/scene/teapot.kiv")).toStdString();
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            ASSERT_EQ(builtIn.NumberOfMaterials(), 0) << "the built-in scenes come without materials";
+            builtIn.AddMaterial("Glaze");
+            builtIn.SetObjectMaterial(0, 0);
+            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "DefaultEffect");
+            builtIn.SaveKiv(kiv);
+        }
+        Open(kiv);
+    }
+    void Open(const std::string& path)
+    {
+        m_controller->SetOpenScene(nullptr);
+        m_scene = std::make_unique<CScene>(path);
+        m_scene->Load();
+        m_controller->SetOpenScene(m_scene.get());
+    }
+    QTreeWidgetItem* EffectRow(int material)
+    {
+        m_row = std::make_unique<QTreeWidgetItem>(1006);
+        m_row->setData(0, Qt::UserRole, material);
+        return m_row.get();
+    }
+
+    std::unique_ptr<CMenuController> m_controller;
+    std::unique_ptr<CScene> m_scene;
+    std::unique_ptr<QTreeWidgetItem> m_row;
+};
+
+TEST_F(ContextMenuTest, ChoosingAnotherEffectAssignsItAndMarksTheSceneModified)
+{
+    OpenTeapotWithEffectFile();
+    ASSERT_FALSE(m_scene->GetModified());
+    m_controller->answer = Choose(QStringLiteral("Second"));
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_controller->shown, (QStringList{"Select Active Effect", "  [x] DefaultEffect", "  Second", "---",
+                                                "Add User Semantic"}));
+    EXPECT_EQ(m_scene->GetMaterialEffectName(0), "Second");
+    EXPECT_TRUE(m_scene->GetModified());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(m_scene->GetMaterialEffectFileName(0))).fileName(),
+              QStringLiteral("two.jex"));
+}
+
+TEST_F(ContextMenuTest, ChoosingTheActiveEffectChangesNothing)
+{
+    OpenTeapotWithEffectFile();
+    m_controller->answer = Choose(QStringLiteral("DefaultEffect"));
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_scene->GetMaterialEffectName(0), "DefaultEffect");
+    EXPECT_FALSE(m_scene->GetModified());
+}
+
+TEST_F(ContextMenuTest, AnEffectFileThatDoesNotParseOffersNoEffect)
+{
+    OpenTeapotWithEffectFile();
+    QFile broken(QString::fromStdString(m_scene->GetMaterialEffectFileName(0)));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("[EFFECT]\n");
+    broken.close();
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_controller->shown, (QStringList{"Select Active Effect", "---", "Add User Semantic"}));
+}
+
+TEST_F(ContextMenuTest, TheMeshNodeMenuAssignsAMaterialToTheSelectedNode)
+{
+    Open("__teapot.kiv");
+    for (const char* name : {"First", "Second", "Third"})
+        m_scene->AddMaterial(name);
+    m_scene->SetObjectMaterial(0, 1);
+
+    m_controller->SelectNode(-1);
+    m_controller->meshNodeContextMenu();
+    EXPECT_TRUE(m_controller->shown.isEmpty()) << "no menu without a selected node";
+
+    m_controller->SelectNode(0);
+    m_controller->answer = Choose(QStringLiteral("Third"));
+    m_controller->meshNodeContextMenu();
+    const QStringList expected = {"Show references", "---", "Select Material",
+                                  "  First", "  [x] Second", "  Third",
+                                  "Open Data Viewer", "---", "Fit Selected", "Centre Selected", "---",
+                                  "Hide Selected", "Hide Unselected", "Unhide Selected (off)", "Unhide All"};
+    EXPECT_EQ(m_controller->shown, expected);
+    EXPECT_EQ(m_scene->GetObjectMaterial(0), 2);
+}
+
+TEST_F(ContextMenuTest, MenusOfTheOtherRows)
+{
+    Open("__teapot.kiv");
+    m_controller->materialContextMenu();
+    EXPECT_EQ(m_controller->shown, (QStringList{"Show references", "Delete"}));
+    m_controller->shown.clear();
+    m_controller->nodeContextMenu();
+    m_controller->objectContextMenu();
+    EXPECT_EQ(m_controller->shown, (QStringList{"Show references", "Show references"}));
+    m_controller->shown.clear();
+    // Without a scene view no post-process is known: only "None", checked.
+    m_controller->answer = Choose(QStringLiteral("None"));
+    m_controller->activePPContextMenu();
+    EXPECT_EQ(m_controller->shown, QStringList{"[x] None"});
+    m_controller->shown.clear();
+    m_controller->answer = nullptr;
+    QTreeWidgetItem texture(1008);
+    texture.setText(0, QStringLiteral("brick.mox"));
+    m_controller->textureContextMenu(&texture);
+    EXPECT_EQ(m_controller->shown, (QStringList{"Open in Texture Viewer", "Open in Lumaforge"}));
+}
+
+TEST_F(ContextMenuTest, NoMenuWithoutAScene)
+{
+    QTreeWidgetItem row(1006);
+    m_controller->nodeContextMenu();
+    m_controller->objectContextMenu();
+    m_controller->materialContextMenu();
+    m_controller->meshNodeContextMenu();
+    m_controller->jexContextMenu(&row);
+    m_controller->activePPContextMenu();
+    m_controller->textureContextMenu(&row);
+    EXPECT_TRUE(m_controller->shown.isEmpty());
+}
+} // namespace

@@ -1,0 +1,251 @@
+// The two explorer trees in the real main window, on a scene drawn by the real 3D view under
+// Xvfb: the material's effect described with its uniforms and their values, the scene's
+// nodes, cross-highlighting both ways, an effect chosen from the real context menu, and the
+// window as a person sees it.
+
+#include "GuiFixture.h"
+
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
+#include "toolkit/MOXTResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+// The library's basic lighting effect with a copy of its effect, named "Second", beside it.
+QByteArray TwoEffects()
+{
+    CMOXTResourceFile file("libfx.OGL.Basic Effect.Basic Lighting.jex");
+    EXPECT_TRUE(file.IsOpen());
+    const QByteArray text(file.DataPtr(), static_cast<int>(file.Size()));
+    const int from = text.indexOf("[EFFECT]");
+    const int to = text.indexOf("[/EFFECT]", from) + int(sizeof("[/EFFECT]") - 1);
+    QByteArray second = text.mid(from, to - from);
+    second.replace("DefaultEffect", "Second");
+    return text + "\n" + second + "\n";
+}
+
+std::vector<std::string> Texts(const QTreeWidgetItem* item)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts.push_back(item->child(i)->text(0).toStdString());
+    return texts;
+}
+
+class WindowExplorersTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->resize(1200, 900);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        m_sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+        ASSERT_NE(m_kiv, nullptr);
+        ASSERT_NE(m_sceneTree, nullptr);
+    }
+    void TearDown() override
+    {
+        KalmirController* c = KalmirController::GetController();
+        // A scene the test changed is saved, so closing asks nothing.
+        if (c->GetScene() && c->GetScene()->GetModified())
+            c->GetScene()->SaveKiv(m_kivPath.toStdString());
+        c->CloseCurrentKiv();
+        stopModalWatchers();
+        m_window.reset();
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    // The built-in teapot with one material using the two-effect file, opened and drawn.
+    void OpenTeapot()
+    {
+        const QString jex = makeFile(QStringLiteral("scenes/two.jex"), TwoEffects());
+        m_kivPath = home() + QStringLiteral("/scenes/teapot.kiv");
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("Glaze");
+            builtIn.SetObjectMaterial(0, 0);
+            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "DefaultEffect");
+            builtIn.SaveKiv(m_kivPath.toStdString());
+        }
+        KalmirController* c = KalmirController::GetController();
+        c->OnOpenFile(m_kivPath);
+        m_view = c->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+        DrawFrame();
+        // The uniform values are those of the last draw; entering the tree shows them.
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+    }
+    void DrawFrame()
+    {
+        QSignalSpy painted(m_view, &CScenePanel::FramePainted);
+        m_view->update();
+        ASSERT_TRUE(painted.wait(5000));
+    }
+    QTreeWidgetItem* Glaze() const { return m_kiv->MaterialsItem()->child(0); }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    CContainerTreePanel* m_kiv = nullptr;
+    CSceneTreePanel* m_sceneTree = nullptr;
+    CScenePanel* m_view = nullptr;
+    QString m_kivPath;
+    QString m_startDir;
+};
+
+TEST_F(WindowExplorersTest, TheMaterialShowsItsEffectWithUniformValues)
+{
+    OpenTeapot();
+    EXPECT_EQ(m_kiv->topLevelItemCount(), 5);
+    EXPECT_EQ(Texts(m_kiv->MaterialsItem()), std::vector<std::string>{"Glaze"});
+    EXPECT_EQ(Glaze()->foreground(0).color(), QColor(0, 0, 0)) << "the renderer describes the effect";
+    EXPECT_EQ(Texts(Glaze()), (std::vector<std::string>{"two.jex (DefaultEffect)", "Blending: Disabled"}));
+
+    QTreeWidgetItem* effect = Glaze()->child(0);
+    const std::vector<std::string> uniforms = Texts(effect);
+    ASSERT_FALSE(uniforms.empty());
+    QTreeWidgetItem* shininess = nullptr;
+    for (int i = 0; i < effect->childCount(); ++i)
+    {
+        EXPECT_EQ(effect->child(i)->type(), TreePanel::eUniformData) << uniforms[size_t(i)];
+        if (effect->child(i)->text(0) == QLatin1String("MaterialShininess"))
+            shininess = effect->child(i);
+    }
+    ASSERT_NE(shininess, nullptr);
+    const QString tip = shininess->toolTip(0);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Kalmir Semantic: "))) << tip.toStdString();
+    const QStringList lines = tip.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << tip.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1Char(']'))) << tip.toStdString();
+    bool isNumber = false;
+    const double value = lines[1].toDouble(&isNumber);
+    EXPECT_TRUE(isNumber) << tip.toStdString();
+    EXPECT_NEAR(value, KalmirController::GetController()->GetScene()->GetMaterialShininess(0), 1e-3);
+
+    // The scene explorer shows the node with its mesh row and its material.
+    QTreeWidgetItem* sceneItem = m_sceneTree->topLevelItem(0);
+    ASSERT_NE(sceneItem, nullptr);
+    ASSERT_GE(sceneItem->childCount(), 1);
+    EXPECT_EQ(Texts(sceneItem->child(0)), (std::vector<std::string>{"Mesh 0", "Glaze"}));
+    EXPECT_EQ(m_sceneTree->topLevelItem(1)->text(0), QStringLiteral("Post Processing (None)"));
+
+    // Closing the scene empties both trees.
+    ASSERT_TRUE(KalmirController::GetController()->CloseCurrentKiv());
+    EXPECT_EQ(m_kiv->topLevelItemCount(), 0);
+    EXPECT_EQ(m_sceneTree->topLevelItemCount(), 0);
+}
+
+TEST_F(WindowExplorersTest, ReferencesAreHighlightedInTheOtherTree)
+{
+    OpenTeapot();
+    // From the scene explorer's node row to the KIV explorer: its mesh and its material.
+    m_sceneTree->setCurrentItem(m_sceneTree->topLevelItem(0)->child(0));
+    m_sceneTree->showSelectedItemReferences();
+    EXPECT_TRUE(m_kiv->MeshesItem()->child(0)->isSelected());
+    EXPECT_TRUE(Glaze()->isSelected());
+    EXPECT_TRUE(Glaze()->isExpanded());
+    EXPECT_FALSE(m_kiv->MaterialsItem()->child(0)->child(0)->isSelected());
+
+    // From the KIV explorer's material to the scene explorer's material row.
+    m_kiv->setCurrentItem(Glaze());
+    m_kiv->showSelectedItemReferences();
+    QTreeWidgetItem* material = m_sceneTree->topLevelItem(0)->child(0)->child(1);
+    EXPECT_TRUE(material->isSelected());
+    EXPECT_FALSE(m_sceneTree->topLevelItem(0)->child(0)->child(0)->isSelected());
+}
+
+TEST_F(WindowExplorersTest, AnEffectChosenFromTheMenuIsDrawnAndListed)
+{
+    OpenTeapot();
+    KalmirController* c = KalmirController::GetController();
+    ASSERT_FALSE(c->GetScene()->GetModified());
+    QString offered;
+    // The menu runs modally at the cursor: the popup is answered once it shows.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&]()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+        {
+            if (!a->menu())
+                continue;
+            for (QAction* effect : a->menu()->actions())
+            {
+                offered += effect->text() + (effect->isChecked() ? QStringLiteral("*") : QString()) + QLatin1Char(' ');
+                if (effect->text() == QLatin1String("Second"))
+                {
+                    poll.stop();
+                    menu->close();
+                    effect->trigger();
+                    return;
+                }
+            }
+        }
+    });
+    poll.start();
+    c->jexContextMenu(Glaze()->child(0));
+    EXPECT_EQ(offered, QStringLiteral("DefaultEffect* Second "));
+    EXPECT_EQ(c->GetScene()->GetMaterialEffectName(0), "Second");
+    EXPECT_TRUE(c->GetScene()->GetModified());
+    DrawFrame();
+    EXPECT_EQ(Glaze()->child(0)->text(0), QStringLiteral("two.jex (Second)"));
+    EXPECT_EQ(Glaze()->foreground(0).color(), QColor(0, 0, 0));
+}
+
+// What a person sees: the window with both trees filled beside the drawn scene.
+TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
+{
+    OpenTeapot();
+    for (QTreeWidgetItem* item : {Glaze(), Glaze()->child(0)})
+        item->setExpanded(true);
+    DrawFrame();
+    QTest::qWait(100);
+    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(m_kiv), static_cast<QTreeWidget*>(m_sceneTree)})
+    {
+        ASSERT_TRUE(tree->isVisible());
+        const QRect area(tree->viewport()->mapTo(m_window.get(), QPoint(0, 0)), tree->viewport()->size());
+        ASSERT_TRUE(window.rect().contains(area));
+        // Rows of text differ from the tree's background in many pixels.
+        const QRgb background = window.pixel(area.right() - 2, area.bottom() - 2);
+        int differing = 0;
+        for (int y = area.top(); y < area.top() + 60 && y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.left() + 120 && x <= area.right(); ++x)
+                differing += window.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(differing, 200) << tree->objectName().toStdString();
+    }
+}
+} // namespace
