@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
+class CTexture;
 class TextureViewerDialog;
 
 /**
@@ -142,6 +144,25 @@ public:
     const Settings::SFindReplace& FindReplaceSettings() const;
     /** Stores the fields mask selects (Settings::EFindReplaceField), saved at once. */
     void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
+
+    // The texture tool and the texture viewers.
+    /** Starts the external texture tool on a texture file (a relative path is taken in the KIV
+     *  folder), as one argument and without a shell; a tool that is not installed is looked
+     *  for beside the program, then asked for. */
+    void OpenInLumaforge(const QString& path) override;
+    /** Whether the texture tool can open the texture of a texture row: the tool exists and the
+     *  texture is a loaded file texture, not a render target. */
+    bool CheckLumaforge(const QTreeWidgetItem* item);
+    /** Whether the texture viewer can show the texture of a texture row: it is loaded and not
+     *  a cube map. */
+    bool CheckTexViewer(const QTreeWidgetItem* item);
+    /** Opens the viewer of a texture, or raises the one already open for its file; null opens
+     *  nothing. */
+    void OpenInTextureViewer(const CTexture* texture) override;
+    /** Deletes every open texture viewer. */
+    void DeleteTextureViewers();
+    /** The open viewer of a texture file, or null. */
+    TextureViewerDialog* TextureViewer(const QString& fileName) const;
 
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */
@@ -335,6 +356,7 @@ private:
     int64_t m_lastAnimationTick = 0;
     std::unique_ptr<COutputController> m_output;
     std::shared_ptr<CKalmirData> m_data;
-    std::map<QString, TextureViewerDialog*> m_textureViewers;
+    /** The open texture viewers by texture file name; a viewer the window deleted reads null. */
+    std::map<QString, QPointer<TextureViewerDialog>> m_textureViewers;
     std::vector<SEffectNameInfo> m_postProcesses;
 };

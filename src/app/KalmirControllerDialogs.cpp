@@ -4,8 +4,8 @@
 
 #include <QtWidgets/QMainWindow>
 
-// Texture viewers, the texture tool and the material properties dialog (the camera and
-// light dialogs are in KalmirControllerDialogsProperties.cpp).
+// The material properties dialog (the camera and light dialogs are in
+// KalmirControllerDialogsProperties.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -14,12 +14,6 @@ void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
     MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow);
     dialog.exec();
 }
-
-void KalmirController::OnOpenTextureViewer() {}
-
-void KalmirController::OnOpenLumaforge() {}
-
-void KalmirController::OnTextureViewerClosed() {}
 
 void KalmirController::OnOpenSemanticInfoDialog() {}
 
