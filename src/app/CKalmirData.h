@@ -55,6 +55,9 @@ public:
     std::string GetKivDirectory() const override;
     /** The main scene view's camera; a default camera while no view exists. */
     SCamera GetCurrentCamera() const override;
+    /** Gives the main scene view a scene camera (-1 its free camera, -2 the one following
+     *  the selection), then redraws; nothing without a view. */
+    void SetCurrentCameraNumber(int number) override;
     /** Copies the camera into the main scene view's free camera, switches the view to it and
      *  repaints (update 8); nothing while no view exists. */
     void SetCurrentCamera(const SCamera& camera) override;
@@ -72,7 +75,7 @@ public:
     void SetRenderingMode(ERenderMode mode);
     ERenderMode GetRenderingMode() const override { return m_renderingMode; }
     void SetMouseMoveMode(EMouseMoveMode mode) { m_mouseMoveMode = mode; }
-    EMouseMoveMode GetMouseMoveMode() const { return m_mouseMoveMode; }
+    EMouseMoveMode GetMouseMoveMode() const override { return m_mouseMoveMode; }
     /** Stores the flag, then starts or stops playback. */
     void SetPlay(bool play);
     void TogglePlayPause();
@@ -112,12 +115,12 @@ public:
     unsigned GetAnimationInterval() const override { return m_animationInterval; }
     void OverideKivFPS(bool on) override { m_overrideKivFps = on; }
     bool OverideKivFPS() const override { return m_overrideKivFps; }
-    void SetRotateAroundSelected(bool on) { m_rotateAroundSelected = on; }
-    bool GetRotateAroundSelected() const { return m_rotateAroundSelected; }
+    void SetRotateAroundSelected(bool on) override { m_rotateAroundSelected = on; }
+    bool GetRotateAroundSelected() const override { return m_rotateAroundSelected; }
     void SetInvertMouse(bool on) { m_invertMouse = on; }
-    bool GetInvertMouse() const { return m_invertMouse; }
+    bool GetInvertMouse() const override { return m_invertMouse; }
     void SetMouseSensitivity(double factor) { m_mouseSensitivity = factor; }
-    double GetMouseSensitivity() const { return m_mouseSensitivity; }
+    double GetMouseSensitivity() const override { return m_mouseSensitivity; }
     void SetPathTexToolGUI(const std::string& path) override { m_texToolPath = path; }
     std::string GetPathTexToolGUI() const override { return m_texToolPath; }
     void SetPathCollada2KIV(const std::string& path) { m_exporterPath = path; }

@@ -217,10 +217,16 @@ public:
     void EndWaitCursor() override;
     /** A critical message box without parent. */
     void ErrorMesageBox(const QString& title, const QString& text);
-    /** Starts playback. */
+    /** Starts playback: the next step counts the time from now. */
     void Play();
-    /** Stops playback. */
+    /** Stops playback; the play flag alone stops the frames. */
     void Pause();
+    /** The settings' animation interval, the frame rate used instead of the scene's own when
+     *  the override is on. */
+    unsigned GetAnimationInterval() const;
+    void SetAnimationInterval(unsigned interval);
+    /** Makes a cursor from the image at path, hot spot at its centre, for the scene view. */
+    void SetCursorForScene(const QString& path);
 
 signals:
     void StatusChanged(QString text, int milliseconds);
@@ -319,6 +325,8 @@ protected:
     void HandleUpdateScenes(int action);
     /** Hands an action to the scene view, if one exists. */
     virtual void UpdateView(int action);
+    /** Milliseconds since the epoch that playback measures its steps with. */
+    virtual int64_t AnimationClock() const;
 
     /** Builds the settings object, both recent-file lists and the output channel, reads the
      *  command line and registers as the engine's host. Only the singleton and tests build one. */

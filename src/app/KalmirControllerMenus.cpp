@@ -181,9 +181,7 @@ void KalmirController::RightClickMenuMeshNode(QMenu& menu)
             connect(action, &QAction::triggered, m_pSceneTreePanel,
                     static_cast<void (CSceneTreePanel::*)()>(&CSceneTreePanel::OnUpdate));
     }
-    const std::vector<bool>* hidden = m_pScenePanel ? &m_pScenePanel->GetHidden() : nullptr;
-    const bool isHidden = hidden && selected >= 0 && static_cast<size_t>(selected) < hidden->size() &&
-                          (*hidden)[static_cast<size_t>(selected)];
+    const bool isHidden = m_pScenePanel && m_pScenePanel->IsMeshNodeHidden(selected);
     hideSelected->setEnabled(!isHidden);
     hideUnselected->setEnabled(!isHidden);
     unhideSelected->setEnabled(isHidden);

@@ -1,56 +1,170 @@
 #include "app/KalmirController.h"
 
+#include "app/CKalmirData.h"
+#include "engine/CScene.h"
+#include "panels/CScenePanel.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QPixmap>
 
-// Mouse modes, rendering modes and view options act on the scene view, which is
-// not built yet.
+#include <cmath>
 
-void KalmirController::OnSetMouseMode_Select() {}
+namespace
+{
+const char c_rotateCursor[] = ":/MOXKalmir/Icons/Rotate_16.png";
+const char c_panCursor[] = ":/MOXKalmir/Icons/Pan_16.png";
+const char c_zoomCursor[] = ":/MOXKalmir/Icons/Zoom_16.png";
 
-void KalmirController::OnSetMouseMode_Pan() {}
+constexpr unsigned c_updateEffects = 7;
 
-void KalmirController::OnSetMouseMode_Rotate() {}
+// A colour component 0..1 as the colour dialog's byte; the fraction is dropped.
+int ColourByte(float component)
+{
+    if (!(component > 0.0f))
+        return 0;
+    if (component >= 1.0f)
+        return 255;
+    return static_cast<int>(std::trunc(component * 255.0f));
+}
+} // namespace
 
-void KalmirController::OnSetMouseMode_Zoom() {}
+void KalmirController::SetCursorForScene(const QString& path)
+{
+    if (m_pScenePanel)
+        m_pScenePanel->SetCursor(QCursor(QPixmap(path), -1, -1));
+}
 
-void KalmirController::OnRender_Effects() {}
+void KalmirController::OnSetMouseMode_Select()
+{
+    if (m_pScenePanel)
+        m_pScenePanel->unsetCursor();
+    m_data->SetMouseMoveMode(eMouseSelect);
+}
 
-void KalmirController::OnRender_NoEffects() {}
+void KalmirController::OnSetMouseMode_Pan()
+{
+    SetCursorForScene(QString::fromLatin1(c_panCursor));
+    m_data->SetMouseMoveMode(eMousePan);
+}
 
-void KalmirController::OnRender_Wireframe() {}
+void KalmirController::OnSetMouseMode_Rotate()
+{
+    SetCursorForScene(QString::fromLatin1(c_rotateCursor));
+    m_data->SetMouseMoveMode(eMouseRotate);
+}
 
-void KalmirController::OnRender_WireframeNoEffects() {}
+void KalmirController::OnSetMouseMode_Zoom()
+{
+    SetCursorForScene(QString::fromLatin1(c_zoomCursor));
+    m_data->SetMouseMoveMode(eMouseZoom);
+}
 
-void KalmirController::OnRender_DepthComplexity() {}
+void KalmirController::OnRender_Effects()
+{
+    m_data->SetRenderingMode(eRenderEffects);
+}
 
-void KalmirController::OnCull_Front() {}
+void KalmirController::OnRender_NoEffects()
+{
+    m_data->SetRenderingMode(eRenderNoEffects);
+}
 
-void KalmirController::OnCull_Back() {}
+void KalmirController::OnRender_Wireframe()
+{
+    m_data->SetRenderingMode(eRenderWireframe);
+}
 
-void KalmirController::OnCull_Disable() {}
+void KalmirController::OnRender_WireframeNoEffects()
+{
+    m_data->SetRenderingMode(eRenderWireframeNoEffects);
+}
 
-void KalmirController::OnAntialias(bool) {}
+void KalmirController::OnRender_DepthComplexity()
+{
+    m_data->SetRenderingMode(eRenderDepthComplexity);
+}
 
-void KalmirController::OnDepthTest(bool) {}
+void KalmirController::OnCull_Front()
+{
+    m_data->SetCullFront(true);
+}
 
-void KalmirController::OnShowGrid(bool) {}
+void KalmirController::OnCull_Back()
+{
+    m_data->SetCullBack(true);
+}
 
-void KalmirController::OnShowAxisHelper(bool) {}
+void KalmirController::OnCull_Disable()
+{
+    m_data->SetCullBack(false);
+    m_data->SetCullFront(false);
+}
 
-void KalmirController::OnDefaultLighting(bool) {}
+void KalmirController::OnAntialias(bool bEnable)
+{
+    m_data->SetAntialiasing(bEnable);
+}
 
-void KalmirController::OnApplyShaders() {}
+void KalmirController::OnDepthTest(bool bEnable)
+{
+    m_data->SetDepthTest(bEnable);
+}
 
-void KalmirController::OnChangeBackgroundColour() {}
+// The grid and the axis helper are read by the renderer on every frame, and the
+// animation timer repaints within one tick: no update is needed.
+void KalmirController::OnShowGrid(bool bEnable)
+{
+    m_data->SetShowGrid(bEnable);
+}
+
+void KalmirController::OnShowAxisHelper(bool bEnable)
+{
+    m_data->SetShowAxisHelper(bEnable);
+}
+
+void KalmirController::OnDefaultLighting(bool bEnable)
+{
+    m_data->SetDefaultLighting(bEnable);
+}
+
+void KalmirController::OnApplyShaders()
+{
+    HandleUpdate(c_updateEffects);
+}
+
+void KalmirController::OnChangeBackgroundColour()
+{
+    if (!m_pScene)
+        return;
+    const MOXTVec3 current = m_pScene->GetBackgroundColour();
+    const QColor initial(ColourByte(current.x), ColourByte(current.y), ColourByte(current.z), 255);
+    const QColor chosen = QColorDialog::getColor(initial, m_pMainWindow, QStringLiteral("Background Colour"));
+    // The scene may have closed while the dialog ran.
+    if (!chosen.isValid() || !m_pScene)
+        return;
+    m_pScene->SetBackgroundColour(MOXTVec3(static_cast<float>(chosen.redF()),
+                                           static_cast<float>(chosen.greenF()),
+                                           static_cast<float>(chosen.blueF())));
+}
 
 // Without a scene view no key has a receiver here: the event goes on to the
 // window's parent handling.
 void KalmirController::keyPressEvent(QKeyEvent* event)
 {
-    event->ignore();
+    if (m_pScenePanel)
+        m_pScenePanel->keyPressEvent(event);
+    else
+        event->ignore();
 }
 
 void KalmirController::keyReleaseEvent(QKeyEvent* event)
 {
-    event->ignore();
+    if (m_pScenePanel)
+        m_pScenePanel->keyReleaseEvent(event);
+    else
+        event->ignore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EAPIType.h"
+#include "engine/EMouseMoveMode.h"
 #include "engine/ERenderMode.h"
 #include "engine/SCamera.h"
 #include "toolkit/MOXTVector.h"
@@ -75,6 +76,18 @@ public:
     /** The selected scene object, drawn with its bounding box; -1 for none. */
     virtual int GetSelectedNode() const = 0;
 
+    // What the scene view's navigation reads. The defaults are the program's own, for
+    // settings that keep no navigation choices (tests, tools).
+    /** What a left-button drag does. */
+    virtual EMouseMoveMode GetMouseMoveMode() const { return eMouseSelect; }
+    /** Scales the view's pans and dollies; 1.0 to 10.0 from the window. */
+    virtual double GetMouseSensitivity() const { return 1.0; }
+    /** Orbits turn about the selected object instead of the scene's centre. */
+    virtual bool GetRotateAroundSelected() const { return true; }
+    virtual void SetRotateAroundSelected(bool on) { (void)on; }
+    /** The fly mode's vertical turn is inverted. */
+    virtual bool GetInvertMouse() const { return false; }
+
     // What the camera and preferences dialogs edit.
     /** Gives the camera to the main scene view, which keeps it as its free camera and
      *  repaints; nothing without a view. */
@@ -126,6 +139,10 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** Makes node the selected object (-1 none), as a pick in the scene view does; a host
+     *  without a selection ignores it. */
+    virtual void SelectNode(int node) { (void)node; }
+
     /** The guide objects (grid, axes, light and camera symbols) changed: rebuild and redraw
      *  them where a view shows them. */
     virtual void UpdateHelperObjects() {}
@@ -136,8 +153,6 @@ public:
     virtual CScenePanel* GetMainScenePanel() const { return nullptr; }
     /** The scene view's texture manager; empty without a scene view. */
     virtual std::shared_ptr<CTextureManager> GetTextureManager();
-    /** Sets the selected node (-1 none). */
-    virtual void SelectNode(int node) { (void)node; }
     /** The KIV explorer highlights the items that refer to the objects. */
     virtual void HighlightContainerObjects(const QList<KIVObject>& objects) { (void)objects; }
     /** The scene explorer highlights the items that refer to the objects. */

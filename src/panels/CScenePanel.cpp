@@ -6,7 +6,6 @@
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
 
-#include <QImage>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -240,14 +239,9 @@ void CScenePanel::paintGL()
 
     if (m_camera.number == SCamera::c_followSelection)
     {
-        const int node = m_settings ? m_settings->GetSelectedNode() : -1;
+        const int node = SelectedObject();
         if (node >= 0)
-        {
-            MOXTBOUNDINGBOX_TAG box;
-            KIVUtils::BoundingBoxTransform(box, m_scene->GetObjectBoundingBox(node),
-                                           m_scene->GetObjectWorldMatrix(node));
-            ZoomBoundingBox(box);
-        }
+            ZoomBoundingBox(WorldBox(node));
     }
     else if (m_camera.number >= 0)
     {
@@ -305,20 +299,4 @@ void CScenePanel::OnUpdate(int eAction)
         updateGL();
         break;
     }
-}
-
-bool CScenePanel::SaveScreenshot(const QString& file)
-{
-    if (!m_rendererReady || width() <= 0 || height() <= 0)
-        return false;
-    makeCurrent();
-    if (m_width != static_cast<unsigned>(width()) || m_height != static_cast<unsigned>(height()))
-        resizeGL(width(), height());
-    paintGL();
-    glFinish();
-    // The frame is read from the back buffer it was just drawn into.
-    const QImage image = grabFrameBuffer();
-    if (image.isNull())
-        return false;
-    return image.save(file);
 }

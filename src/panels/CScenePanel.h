@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CEffectManager.h"
+#include "engine/EMouseMoveMode.h"
 #include "engine/SCamera.h"
 #include "engine/SMouseData.h"
 #include "toolkit/MOXTGeometry.h"
@@ -8,6 +9,7 @@
 #include <QGLWidget>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,17 @@ class CRenderPassManager;
 class CScene;
 class IEngineHost;
 class IEngineSettings;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 struct SUniformDesc;
 template <typename T> class CMOXTArray;
 
 /**
  * The OpenGL view of the open scene. Owns the render-pass manager, the view camera, the mouse
- * state handed to the effects and one hidden flag per scene object. The scene and the host
+ * state handed to the effects and one hidden flag per scene object; orbits, pans and dollies
+ * its camera with the mouse, picks objects (the selection goes to the host) and saves
+ * screenshots. The scene and the host
  * (output channel, settings, update dispatch) are not owned and must outlive the view. The
  * GUI thread only; every GL call runs with the view's own context current.
  */
@@ -66,20 +73,60 @@ public:
     /** Null without a render-pass manager. */
     CEffectManager* GetEffectManager() const;
     CRenderPassManager* GetRenderPassManager() const { return m_renderPassManager.get(); }
-    const SCamera& GetCamera() const { return m_camera; }
-    void SetCamera(const SCamera& camera) { m_camera = camera; }
-    /** Which camera drives the view: a scene camera index, -1 the free camera, -2 the one
-     *  that follows the selection. Only stores the number. */
-    void SetCameraNumber(int number) { m_camera.number = number; }
+    /** A copy of the view camera. */
+    SCamera GetCamera() const { return m_camera; }
+    /** Gives the free camera the field of view, planes, position, target and up of camera and
+     *  switches to it (CameraNullified). */
+    void SetCamera(const SCamera& camera);
+    /** Which camera the view draws with: a scene camera index, SCamera::c_freeCamera or
+     *  SCamera::c_followSelection; a number naming none of these is ignored. No signal, no
+     *  repaint. */
+    void SetCameraNumber(int number);
     const SMouseData& GetMouseData() const { return m_mouse; }
     const std::vector<bool>& GetHidden() const { return m_hidden; }
+
+    // Navigation: the three camera motions by mouse movement in pixels.
+    /** Orbits about the selected object's centre (when the settings say so) or the scene's. */
+    void RotateScene(int dx, int dy);
+    /** Moves the camera sideways, by an amount that grows with the scene's size. */
+    void PanScene(int dx, int dy);
+    /** Moves the camera toward its target (negative: away), in whole scene units; repaints. */
+    void InOutScene(int amount);
+    /** Turns the camera about its own position (the fly mode's look). */
+    void RotateAboutCamera(int dx, int dy);
+    /** The fly mode, which grabs the mouse and keyboard; nothing switches it on. */
+    void SetQuakeMode();
+    void ExitQuakeMode();
+
+    /** The object under the event's position, or -1. */
+    int GetNodeSelected(const QMouseEvent* event);
+
+    // Hidden objects; indices outside the scene's objects are ignored.
+    bool IsMeshNodeHidden(int object) const;
+    /** The setters repaint. */
+    void SetMeshNodeHidden(int object);
+    void RemoveMeshNodeHidden(int object);
+    /** Hides every object but this one (-1: hides them all). */
+    void SetOneMeshNodeVisible(int object);
+
+    /** The first free name "screenshot0000.bmp" .. "screenshot9999.bmp" in folder, or
+     *  "screenshot.bmp" when every one is taken. */
+    static QString NextScreenshotName(const QString& folder);
 
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
 
+    // Also called by the controller with the keys of the main window.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 signals:
     void Initialized();
@@ -91,25 +138,46 @@ signals:
 public slots:
     void OnUpdate(int eAction);
     /** Draws a frame and writes it to file (the format follows its suffix); false when the
-     *  view cannot draw or the file cannot be written. */
+     *  view cannot draw, the frame cannot be read back or the file cannot be written. */
     bool SaveScreenshot(const QString& file);
+    /** Writes the next numbered screenshot into the KIV file's folder and says where, or
+     *  says which file could not be saved. */
+    void SaveScreenshot();
     void OnZoomAll() { ZoomAll(); }
-    // Navigation, picking, hiding and the numbered screenshots come with the view's
-    // navigation; the window already connects its actions to them.
-    void SaveScreenshot() {}
-    void OnZoomSelected() {}
-    void OnCentreSelected() {}
-    void OnHideAll() {}
-    void OnHideSelected() {}
-    void OnHideUnSelected() {}
-    void OnUnhideSelected() {}
-    void OnUnhideAll() {}
-    void OnRotateSelected(bool) {}
+    /** Frames the selected object, or the scene without a selection. */
+    void OnZoomSelected();
+    /** Turns the camera to the selected object, keeping its distance; nothing without one. */
+    void OnCentreSelected();
+    void OnHideAll();
+    void OnHideSelected();
+    void OnHideUnSelected();
+    void OnUnhideSelected();
+    void OnUnhideAll();
+    void OnRotateSelected(bool bVal);
 
 private:
+    enum class EScreenshotResult
+    {
+        eWritten,
+        eNoFrame,
+        eNotWritten
+    };
+
     void ReportRendererError(const QString& text);
     void UpdatePassCameras();
     void DestroyRenderer();
+    /** updateGL once the view can draw. */
+    void Repaint();
+    /** Milliseconds since the program started. */
+    uint64_t MouseTime() const;
+    EMouseMoveMode MouseMoveMode() const;
+    float Sensitivity() const;
+    int SelectedObject() const;
+    /** World-space box of an object of the scene. */
+    MOXTBOUNDINGBOX_TAG WorldBox(int object) const;
+    void DollyCamera(int amount);
+    void SetAllHidden(bool hidden);
+    EScreenshotResult WriteScreenshot(const QString& file);
 
     CScene* m_scene;
     IEngineHost& m_host;
@@ -122,6 +190,10 @@ private:
     bool m_unknownPassReported = false;
     unsigned m_width = 0;
     unsigned m_height = 0;
+    int m_lastMouseX = 0;
+    int m_lastMouseY = 0;
+    bool m_shiftDown = false;
+    bool m_dragged = false;
     SMouseData m_mouse;
     std::vector<bool> m_hidden;
     std::unique_ptr<CRenderPassManager> m_renderPassManager;

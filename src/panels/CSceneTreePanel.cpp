@@ -60,10 +60,7 @@ QIcon FadedIcon(const QIcon& icon)
 bool IsNodeHidden(int node)
 {
     CScenePanel* view = IEngineHost::Get().GetMainScenePanel();
-    if (!view)
-        return false;
-    const std::vector<bool>& hidden = view->GetHidden();
-    return node >= 0 && static_cast<size_t>(node) < hidden.size() && hidden[static_cast<size_t>(node)];
+    return view && view->IsMeshNodeHidden(node);
 }
 } // namespace
 

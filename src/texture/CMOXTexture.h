@@ -88,6 +88,8 @@ private:
     // DDS (DDSFileReader.cpp), ASTC (ASTCFileReader.cpp), ordinary images (ImageFileReader.cpp).
     void readDDS(std::FILE* file);
     void readASTC(std::istream& in);
+    /// Hands the whole file to the installed .basis reader (BasisFileHook.h).
+    void readBasis(std::istream& in);
     void readImage(std::FILE* file);
     /// Sizes the zero-filled buffer when the file holds at least its size (times
     /// expansion) in bytesLeft; a larger size gives the empty texture. False when

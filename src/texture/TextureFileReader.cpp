@@ -2,6 +2,7 @@
 // The other readers live in their own files (KTX, DDS, ASTC, ordinary images).
 
 #include "texture/CMOXTexture.h"
+#include "texture/BasisFileHook.h"
 #include "texture/FileInput.h"
 #include "texture/LegacyHeaderConversion.h"
 #include "texture/Platform.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace moxtexture
 {
@@ -58,7 +60,9 @@ CMOXTexture::CMOXTexture(const char* path)
                 return;
             if (ext == "astc")
                 readASTC(stream);
-            else if (ext != "basis") // BASIS files are not read yet: the empty texture
+            else if (ext == "basis")
+                readBasis(stream);
+            else
                 readKTX(stream);
             return;
         }
@@ -76,6 +80,18 @@ CMOXTexture::CMOXTexture(const char* path)
     {
         resetToEmpty();
     }
+}
+
+void CMOXTexture::readBasis(std::istream& in)
+{
+    // The reader wants the whole file; it refuses one of 4 GiB or more anyway.
+    const BasisFileReader reader = GetBasisFileReader();
+    const uint64_t size = fileinput::sizeOf(in);
+    if (!reader || size == 0 || size >= (uint64_t(1) << 32))
+        return;
+    std::vector<unsigned char> bytes(size);
+    if (fileinput::read(in, bytes.data(), size))
+        reader(*this, bytes.data(), static_cast<unsigned long>(size));
 }
 
 bool CMOXTexture::sizeDataFor(uint64_t bytesLeft, uint64_t expansion)

@@ -1,6 +1,7 @@
 #include "transcode/TranscodeCodecs.h"
 
 #include "codecs/ASTCCodec.h"
+#include "codecs/BASISUCodec.h"
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
@@ -69,6 +70,26 @@ SCodecEntry astcEntry()
     return e;
 }
 
+unsigned int decodeBASISU(const CMOXTexture& texture, const uint8_t*, uint8_t* out, uint32_t, uint32_t,
+                          uint32_t format, bool, uint32_t mip, uint32_t member, uint32_t face)
+{
+    return BASISUDecompress(texture, out, static_cast<LumakitPixelFormat>(format), mip, member, face);
+}
+
+unsigned int encodeBASISU(const CMOXTexture& texture, CMOXTexture& target, uint32_t format,
+                          LumakitCompressorQuality quality, uint32_t maxThreads)
+{
+    return BASISUCompress(texture, target, static_cast<LumakitPixelFormat>(format), quality, maxThreads);
+}
+
+SCodecEntry basisEntry()
+{
+    SCodecEntry e;
+    e.decodeLevel = decodeBASISU;
+    e.encodeTexture = encodeBASISU;
+    return e;
+}
+
 // BC6H and BC7 share the family but not the codec.
 bool handlesDXT(uint32_t format)
 {
@@ -86,7 +107,7 @@ SCodecEntry entry(decltype(SCodecEntry::decodeLevel) decode,
     return e;
 }
 
-// Families 2 (RUVEV HDR) and 8 (BASISU) wait for their codecs, and the RUVEV
+// Family 2 (RUVEV HDR) waits for its codec, and the RUVEV
 // compressor for its; 3 (KVNIC) has no data layout to decode or encode.
 const SCodecEntry kEntries[] = {
     SCodecEntry(),                           // none
@@ -97,7 +118,7 @@ const SCodecEntry kEntries[] = {
     entry(decodeETC, encodeETC),             // EAC
     entry(decodeDXT, encodeDXT, handlesDXT), // DXT/BC
     astcEntry(),                             // ASTC
-    SCodecEntry(),                           // BASISU
+    basisEntry(),                            // BASISU
 };
 
 } // namespace

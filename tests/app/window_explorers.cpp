@@ -223,6 +223,42 @@ TEST_F(WindowExplorersTest, AnEffectChosenFromTheMenuIsDrawnAndListed)
     EXPECT_EQ(Glaze()->foreground(0).color(), QColor(0, 0, 0));
 }
 
+TEST_F(WindowExplorersTest, TheSceneExplorerSwitchesCamerasAndFadesHiddenNodes)
+{
+    KalmirController* c = KalmirController::GetController();
+    c->OpenBuiltInKiv(QStringLiteral("__plane.kiv"));
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_EQ(c->GetScene()->NumberOfCameras(), 1);
+    QTreeWidgetItem* sceneItem = m_sceneTree->topLevelItem(0);
+    ASSERT_NE(sceneItem, nullptr);
+    QTreeWidgetItem* camera = nullptr;
+    QTreeWidgetItem* plane = nullptr;
+    for (int i = 0; i < sceneItem->childCount(); ++i)
+    {
+        if (sceneItem->child(i)->type() == TreePanel::eCamera)
+            camera = sceneItem->child(i);
+        else if (sceneItem->child(i)->type() == TreePanel::eMesh && !plane)
+            plane = sceneItem->child(i);
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(plane, nullptr);
+
+    emit m_sceneTree->itemDoubleClicked(camera, 0);
+    EXPECT_EQ(m_view->GetCamera().number, 0) << "the view looks through the scene's camera";
+
+    auto alpha = [](const QTreeWidgetItem* row)
+    { return qAlpha(row->icon(0).pixmap(16, 16).toImage().pixel(8, 8)); };
+    const int shown = alpha(plane);
+    c->SelectNode(CTreePanel::ItemNumber(plane));
+    m_view->OnHideSelected();
+    m_sceneTree->OnUpdate();
+    EXPECT_LT(alpha(plane), shown) << "a hidden node's row is faded";
+    m_view->OnUnhideAll();
+    m_sceneTree->OnUpdate();
+    EXPECT_EQ(alpha(plane), shown);
+}
+
 // What a person sees: the window with both trees filled beside the drawn scene.
 TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
 {

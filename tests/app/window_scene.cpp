@@ -396,11 +396,16 @@ TEST_F(WindowSceneTest, SaveAsWritesTheSceneAndMakesItAFileScene)
     EXPECT_EQ(FirstRecent(), target);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - plane.kiv - OGLES2"));
 
-    // Reloading a file scene reads it again from disk.
-    const CScene* before = c->GetScene();
+    // Reloading a file scene reads it again from disk: the old scene goes and a new
+    // one is opened (counted by signals; the allocator may hand the new scene the
+    // old one's address, so comparing pointers would prove nothing).
+    QSignalSpy destroyed(c, &KalmirController::SceneDestroyed);
+    QSignalSpy opened(c, &KalmirController::KIVFileOpened);
     c->ReloadKivFile();
     ASSERT_NE(c->GetScene(), nullptr);
-    EXPECT_NE(c->GetScene(), before);
+    EXPECT_EQ(destroyed.count(), 1);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), target);
     EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), target.toStdString());
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 
 #include <memory>
@@ -156,9 +157,13 @@ TEST_F(ShaderEditorCommands, OneCompileRequestHalfASecondAfterTheLastKeystroke)
 
     m_editor->show();
     Panel()->setFocus();
+    // The delay counts from the last change of the text, which the key press makes;
+    // keyClick waits again before the release, longer on a loaded machine.
+    const QMetaObject::Connection changed = QObject::connect(
+        Panel()->document(), &QTextDocument::contentsChanged, [&clock] { clock.restart(); });
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(Panel(), Qt::Key_A, Qt::NoModifier, 20);
-    clock.restart();
+    QObject::disconnect(changed);
     EXPECT_TRUE(requests.isEmpty());
     ASSERT_TRUE(requests.wait(3000));
     EXPECT_GE(clock.elapsed(), 450);

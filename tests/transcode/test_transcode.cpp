@@ -3,6 +3,7 @@
 #include "support/TextureFixture.h"
 
 #include "codecs/ASTCCodec.h"
+#include "codecs/BASISUCodec.h"
 #include "codecs/DXTCodec.h"
 #include "codecs/ETCCompress.h"
 #include "codecs/ETCDecompress.h"
@@ -56,7 +57,6 @@ TEST(Transcode, RefusesWhatItCannotProduceAndKeepsTheTexture)
         {"target that names no format", rgba(), request(enumerated(100))},
         // Families whose codec is not in the build, as targets and as sources.
         {"RUVEV target", rgba(), request(enumerated(LPF_RUVEV1_4bpp_RGBA))},
-        {"BASISU target", rgba(), request(enumerated(LPF_BASISU_ETC1S))},
         {"RUVEV HDR target", rgba(), request(enumerated(LPF_RUVEV1_HDR_8bpp))},
         {"RUVEV HDR source", patternTexture(enumerated(LPF_RUVEV2_HDR_8bpp), 8, 8, 1, 1, 1, 1),
          request(kBGRA8)},
@@ -213,6 +213,45 @@ TEST(Transcode, ASTCTexturesEncodeAndDecodeThroughTheCodec)
     ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
     EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
     EXPECT_EQ(bytesOf(texture), bytesOf(decoded));
+}
+
+// BASISU encodes through the codec's whole-texture entry and decodes level by
+// level (every surface at once), UASTC and ETC1S alike.
+TEST(Transcode, BASISUTexturesEncodeAndDecodeThroughTheCodec)
+{
+    const auto source = patternTexture(kRGBA8, 12, 10, 1, 3, 2, 1, 4);
+    auto texture = source;
+    ASSERT_TRUE(Transcode(texture, request(enumerated(LPF_BASISU_UASTC), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, uint64_t(LPF_BASISU_UASTC));
+
+    CMOXTextureHeader header(source.getHeader());
+    header.setPixelFormat(enumerated(LPF_BASISU_UASTC));
+    CMOXTexture direct(header);
+    ASSERT_NE(BASISUCompress(source, direct, LPF_BASISU_UASTC, LCQ_High, 1), 0u); // the request's quality
+    EXPECT_EQ(bytesOf(texture), bytesOf(direct));
+
+    std::vector<uint8_t> expected;
+    for (uint32_t m = 0; m < 3; ++m)
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            std::vector<uint8_t> level(size_t(direct.getWidth(m)) * direct.getHeight(m) * 4);
+            ASSERT_EQ(BASISUDecompress(direct, level.data(), LPF_BASISU_UASTC, m, s, 0), level.size());
+            expected.insert(expected.end(), level.begin(), level.end());
+        }
+    ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
+    EXPECT_EQ(texture.getPixelType().PixelTypeID, kRGBA8.PixelTypeID);
+    EXPECT_EQ(bytesOf(texture), expected);
+
+    auto etc1s = source;
+    ASSERT_TRUE(Transcode(etc1s, request(enumerated(LPF_BASISU_ETC1S), LVT_UnsignedByteNorm, LCS_lRGB, 1)));
+    header.setPixelFormat(enumerated(LPF_BASISU_ETC1S));
+    CMOXTexture directETC1S(header);
+    ASSERT_NE(BASISUCompress(source, directETC1S, LPF_BASISU_ETC1S, LCQ_High, 1), 0u);
+    EXPECT_EQ(bytesOf(etc1s), bytesOf(directETC1S));
+    std::vector<uint8_t> level(size_t(12) * 10 * 4);
+    ASSERT_EQ(BASISUDecompress(directETC1S, level.data(), LPF_BASISU_ETC1S, 0, 0, 0), level.size());
+    ASSERT_TRUE(Transcode(etc1s, request(kRGBA8)));
+    EXPECT_EQ(std::vector<uint8_t>(etc1s.getDataPtr(), etc1s.getDataPtr() + level.size()), level);
 }
 
 // ETC and EAC targets are encoded level by level through the ETC encoder from

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "codecs/AMTCColourGeometry.h"
+#include "codecs/AMTCImage.h"
+#include "codecs/AMTCThreadSupport.h"
+
+#include <cstdint>
+
+/// Largest block and window of the engine (8 x 8 blocks, 17 x 17 windows).
+constexpr uint32_t AMTC_MAX_BLOCK_DIM = 8;
+constexpr uint32_t AMTC_MAX_WINDOW_DIM = 2 * AMTC_MAX_BLOCK_DIM + 1;
+constexpr uint32_t AMTC_MAX_WINDOW_PIXELS = AMTC_MAX_WINDOW_DIM * AMTC_MAX_WINDOW_DIM;
+/// Entries of the RegRow table: enough rows of the lowest blocks (4 pixels).
+constexpr uint32_t AMTC_MAX_BLOCK_ROWS = AMTC_MAX_IMAGE_DIM / 4;
+/// Error of a pair not measured yet: the largest error the engine uses.
+constexpr int64_t AMTC_UNMEASURED_ERROR = 0x3FFFFFFFFFFFFFFFLL;
+/// Modes kept per block and representative pairs per mode.
+constexpr uint32_t AMTC_MODES_PER_REGION = 8;
+constexpr uint32_t AMTC_PAIRS_PER_MODE = 4;
+constexpr uint32_t AMTC_MAX_PALETTE_ENTRIES = 5;
+
+/// Parameters of one search, read by every stage.
+struct SearchParams
+{
+    uint8_t EngineOption;
+    uint8_t BitsPerPixel; ///< 2 or 4 (1 is refused by the mode list)
+    uint8_t BlockWidth;
+    uint8_t BlockHeight;
+    uint8_t WindowWidth;  ///< 2 x BlockWidth + 1
+    uint8_t WindowHeight; ///< 2 x BlockHeight + 1
+    uint8_t SecondGeneration;
+    uint32_t BlocksHigh;
+    uint32_t BlocksWide;
+    uint8_t Option4bpp; ///< the caller's 4 bpp option at 4 bpp, else 0
+};
+
+/// Statistics of one set of pixels.
+struct StatsSet
+{
+    OrientedBBox Box;     ///< principal axes and the projected range
+    uint8_t Colour[4];    ///< mean colour, rounded and clamped
+    uint8_t SingleColour; ///< 1: one colour; Box then has identity axes and Min = Max
+};
+
+/// A representative pair and its errors.
+struct RepPair
+{
+    uint8_t ColourA[4];
+    uint8_t ColourB[4];
+    int64_t Error;        ///< window error, AMTC_UNMEASURED_ERROR until measured
+    int64_t OwnError;     ///< error on the block's own pixels
+    uint32_t HEVariation; ///< neighbour trial the pair was found under; 0 for none
+};
+
+/// The representatives of one mode.
+struct ModeReps
+{
+    uint8_t Mode;        ///< 0 .. 7 at 4 bpp, 8 .. 15 at 2 bpp
+    uint8_t NumRepPairs; ///< 0 .. 4
+    const StatsSet* StartStats; ///< the StatsSet of the same RegionStats the start came from
+    RepPair RepPairs[AMTC_PAIRS_PER_MODE];
+};
+
+/// Statistics and representatives of one block.
+struct RegionStats
+{
+    StatsSet WindowStats;
+    StatsSet PunchThroughStats;
+    StatsSet BlockStats;
+    StatsSet ResidualStats;
+    StatsSet OpaqueResidualStats;
+    uint32_t NumPaletteEntries;
+    uint8_t PaletteEntries[AMTC_MAX_PALETTE_ENTRIES][4];
+    uint8_t HasTransparency;
+    uint32_t TwoBppSubMode;
+    uint32_t LastChangePass;
+    uint32_t LastOptimisedPass;
+    uint8_t IsGraphics;
+    uint8_t IsSingleColour;
+    ModeReps Modes[AMTC_MODES_PER_REGION];
+    uint32_t ChosenMode;
+};
+
+/// Parameters of one optimise pass.
+struct PassParams
+{
+    uint32_t NumIterations;
+    uint8_t EarlyPassA;
+    uint32_t NumCandidates;
+    uint32_t NumVariants;
+    float OtherCandidateThresholdFactor;
+    uint8_t ParamsChanged;
+    uint8_t AllModes;
+    uint8_t TryNeighbourSwaps;
+    uint32_t HEVarsStepSize;
+    uint8_t EarlyPassB;
+};
+
+/// Per-thread scratch of the statistics and optimise threads. Besides the
+/// window and the island outputs it holds the working space of the island
+/// analysis and of the residual statistics, so that no block allocates.
+struct StatsScratch
+{
+    uint8_t WindowPixels[AMTC_MAX_WINDOW_PIXELS][4]; ///< WindowHeight rows of WindowWidth pixels
+    uint8_t IslandIds[AMTC_MAX_WINDOW_PIXELS];
+    uint8_t IslandOrder[AMTC_MAX_WINDOW_PIXELS];
+    uint8_t HSmooth[AMTC_MAX_WINDOW_PIXELS];
+    uint8_t VSmooth[AMTC_MAX_WINDOW_PIXELS];
+    uint16_t IslandStack[AMTC_MAX_WINDOW_PIXELS];
+    float Residuals[AMTC_MAX_WINDOW_PIXELS][4]; ///< interior residuals of phase 1
+    uint8_t ResidualTransparent[AMTC_MAX_WINDOW_PIXELS];
+};
+
+/// One pointer per block row; rows past BlocksHigh are null.
+typedef RegionStats* RegRowTable[AMTC_MAX_BLOCK_ROWS];
+
+/// Shared by the statistics threads (read-only while they run).
+struct StatsSetJob
+{
+    const AMTCImage* Image;
+    const SearchParams* Params;
+    RegionStats** RegRow;
+    const uint8_t* BlockMask;
+    const float* WindowWeightsA;
+    const float* WindowWeightsB;
+};
+
+/// Shared by the optimise threads (read-only while they run).
+struct OptimiseJob
+{
+    const AMTCImage* Image;
+    const SearchParams* Params;
+    RegionStats** RegRow;
+    uint32_t NumPasses;
+    const PassParams* Passes;
+    uint32_t NumThreads;
+};
+
+/// One thread's band of block rows. Previous and next wrap around from the
+/// first band to the last.
+struct ThreadBand
+{
+    void* Job; ///< the StatsSetJob or OptimiseJob of the phase
+    uint32_t FirstRow;
+    uint32_t EndRow; ///< exclusive
+    SWMSI* OwnTop;
+    SWMSI* OwnBottom;
+    SWMSI* PrevBottom; ///< the previous band's OwnBottom
+    SWMSI* NextTop;    ///< the next band's OwnTop
+};
+
+/// Fills the block and window geometry for bitsPerPixel (1, 2 or 4) and an
+/// image of width x height pixels, and the remaining fields from the caller's
+/// options. Returns false, leaving params untouched, for another bit depth.
+bool InitSearchParams(SearchParams* params, uint32_t bitsPerPixel, uint32_t width, uint32_t height,
+                      uint8_t engineOption, uint8_t secondGeneration, uint8_t option4bpp);
+
+/// Image column shown by window column j of the blocks in block column c
+/// (wrapping around an image of the given width, which must be nonzero).
+uint32_t WindowImageColumn(const SearchParams* params, uint32_t blockColumn, uint32_t j, uint32_t width);
+
+/// Image row shown by window row i of the blocks in block row r.
+uint32_t WindowImageRow(const SearchParams* params, uint32_t blockRow, uint32_t i, uint32_t height);
+
+/// True when window pixel (i, j) is one of the block's own pixels.
+bool WindowPixelIsOwn(const SearchParams* params, uint32_t i, uint32_t j);
+
+/// Copies the window of block (r, c) of image into scratch->WindowPixels.
+void GatherWindow(const AMTCImage* image, const SearchParams* params, uint32_t blockRow, uint32_t blockColumn,
+                  StatsScratch* scratch);
+
+/// The chosen entry: the first of the Modes whose Mode equals ChosenMode, or
+/// null when none does.
+ModeReps* ChosenModeReps(RegionStats* region);

@@ -1,0 +1,100 @@
+#include "panels/CScenePanel.h"
+
+#include "engine/CRenderPassManager.h"
+#include "engine/IEngineHost.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr int c_screenshotNumbers = 10000;
+} // namespace
+
+QString CScenePanel::NextScreenshotName(const QString& folder)
+{
+    const QString base = folder + QDir::separator() + QStringLiteral("screenshot");
+    for (int n = 0; n < c_screenshotNumbers; ++n)
+    {
+        const QString name = base + QStringLiteral("%1.bmp").arg(n, 4, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return base + QStringLiteral(".bmp");
+}
+
+CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
+{
+    if (!m_rendererReady || width() <= 0 || height() <= 0)
+        return EScreenshotResult::eNoFrame;
+    makeCurrent();
+    if (m_width != static_cast<unsigned>(width()) || m_height != static_cast<unsigned>(height()))
+        resizeGL(width(), height());
+    // The frame is drawn anew and read from the buffer it was just drawn into.
+    paintGL();
+    glFinish();
+
+    const int w = static_cast<int>(m_width);
+    const int h = static_cast<int>(m_height);
+    const uint64_t bytes = static_cast<uint64_t>(m_width) * static_cast<uint64_t>(m_height) * 4u;
+    std::vector<unsigned char> pixels;
+    try
+    {
+        pixels.resize(static_cast<size_t>(bytes));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return EScreenshotResult::eNoFrame;
+    }
+    if (!m_renderPassManager->GetScreenshotData(pixels.data(), w, h))
+        return EScreenshotResult::eNoFrame;
+
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return EScreenshotResult::eNoFrame;
+    for (int y = 0; y < h; ++y)
+    {
+        const unsigned char* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4u;
+        // The GL's rows run bottom up; the file's top down.
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - y));
+        for (int x = 0; x < w; ++x)
+            out[x] = qRgb(row[4 * x], row[4 * x + 1], row[4 * x + 2]);
+    }
+    return image.save(file) ? EScreenshotResult::eWritten : EScreenshotResult::eNotWritten;
+}
+
+bool CScenePanel::SaveScreenshot(const QString& file)
+{
+    return WriteScreenshot(file) == EScreenshotResult::eWritten;
+}
+
+void CScenePanel::SaveScreenshot()
+{
+    const QString folder =
+        m_settings ? QString::fromStdString(m_settings->GetKivDirectory()) : QDir::currentPath();
+    const QString name = NextScreenshotName(folder);
+    switch (WriteScreenshot(name))
+    {
+    case EScreenshotResult::eWritten:
+        QMessageBox::information(nullptr, QStringLiteral("Screenshot Saved"),
+                                 QStringLiteral("Screenshot saved as:\n\n") + name, QMessageBox::Ok);
+        break;
+    case EScreenshotResult::eNoFrame:
+        QMessageBox::warning(nullptr, QStringLiteral("Screenshot Not Saved"),
+                             QStringLiteral("The view could not be read back, so nothing was saved as:\n\n") +
+                                 name,
+                             QMessageBox::Ok);
+        break;
+    case EScreenshotResult::eNotWritten:
+        QMessageBox::warning(nullptr, QStringLiteral("Screenshot Not Saved"),
+                             QStringLiteral("The screenshot could not be written to:\n\n") + name,
+                             QMessageBox::Ok);
+        break;
+    }
+}

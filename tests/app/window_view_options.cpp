@@ -1,0 +1,259 @@
+// The view options through the real main window and 3D view under Xvfb: switching the
+// rendering mode changes the frame read back, the mouse modes set the view's cursor, the
+// camera combo box's entries choose the camera that drives the view (including "Follow
+// Selected" and "No Camera"), and keys the window receives reach the view.
+
+#include "GuiFixture.h"
+#include "support/scene_fixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "engine/CScene.h"
+#include "engine/KIVUtils.h"
+#include "panels/CScenePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+class WindowViewOptionsTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override
+    {
+        KalmirController* c = Controller();
+        stopModalWatchers();
+        if (c->GetScene() && c->GetScene()->GetModified())
+            whenModal(
+                [](QWidget* w)
+                {
+                    if (auto* box = qobject_cast<QMessageBox*>(w))
+                        box->button(QMessageBox::Discard)->click();
+                });
+        c->CloseCurrentKiv();
+        stopModalWatchers();
+        // Settings the tests changed go back to their defaults for the next test.
+        c->OnRender_Effects();
+        c->OnSetMouseMode_Select();
+        c->GetKalmirData()->SetSelectedNode(-1);
+        m_window.reset();
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    static KalmirController* Controller() { return KalmirController::GetController(); }
+
+    // The view's next frame, as the screenshot writes it.
+    QImage Frame(CScenePanel* view, const QString& name)
+    {
+        const QString file = home() + QStringLiteral("/") + name;
+        EXPECT_TRUE(view->SaveScreenshot(file));
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Pixels that differ between two frames of one size.
+    static int Differing(const QImage& a, const QImage& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+            {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                        std::abs(qBlue(p) - qBlue(q)) >
+                    24)
+                    ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    QString m_startDir;
+};
+
+TEST_F(WindowViewOptionsTest, SwitchingTheRenderingModeChangesTheFrame)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    const Ui_MainWindow& ui = m_window->Form();
+
+    const QImage effects = Frame(view, QStringLiteral("effects.png"));
+    const int area = effects.width() * effects.height();
+    const struct
+    {
+        QAction* action;
+        ERenderMode mode;
+        const char* file;
+    } cases[] = {
+        {ui.actionWireframe, eRenderWireframe, "wireframe.png"},
+        {ui.actionWireframe_No_Effects, eRenderWireframeNoEffects, "wireframe_no_effects.png"},
+        {ui.actionDepth_Complexity, eRenderDepthComplexity, "depth.png"},
+    };
+    for (const auto& k : cases)
+    {
+        k.action->trigger();
+        EXPECT_EQ(c->GetKalmirData()->GetRenderingMode(), k.mode);
+        const QImage frame = Frame(view, QString::fromLatin1(k.file));
+        EXPECT_GT(Differing(effects, frame), area / 50) << k.file;
+    }
+    // Back to effects: the frame is the first one again.
+    ui.actionEffects->trigger();
+    EXPECT_LT(Differing(effects, Frame(view, QStringLiteral("again.png"))), area / 1000);
+
+    // What a person sees of the wireframe, grabbed from the X server.
+    ui.actionWireframe->trigger();
+    QTest::qWait(100);
+    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    const QRect rect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    const QImage shown = window.copy(rect).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(Differing(effects, shown), area / 50) << "the window shows the wireframe";
+}
+
+TEST_F(WindowViewOptionsTest, MouseModesSetTheViewsCursor)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__sphere.kiv"));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    const Ui_MainWindow& ui = m_window->Form();
+
+    const struct
+    {
+        QAction* action;
+        EMouseMoveMode mode;
+        const char* image;
+    } cases[] = {
+        {ui.actionPan, eMousePan, ":/MOXKalmir/Icons/Pan_16.png"},
+        {ui.actionRotate, eMouseRotate, ":/MOXKalmir/Icons/Rotate_16.png"},
+        {ui.actionZoom, eMouseZoom, ":/MOXKalmir/Icons/Zoom_16.png"},
+    };
+    for (const auto& k : cases)
+    {
+        k.action->trigger();
+        EXPECT_EQ(c->GetKalmirData()->GetMouseMoveMode(), k.mode);
+        ASSERT_TRUE(view->testAttribute(Qt::WA_SetCursor)) << k.image;
+        const QCursor cursor = view->cursor();
+        const QPixmap expected(QString::fromLatin1(k.image));
+        ASSERT_FALSE(expected.isNull()) << k.image;
+        EXPECT_EQ(cursor.pixmap().toImage(), expected.toImage()) << k.image;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(expected.width() / 2, expected.height() / 2)) << k.image;
+    }
+    ui.actionSelect->trigger();
+    EXPECT_EQ(c->GetKalmirData()->GetMouseMoveMode(), eMouseSelect);
+    EXPECT_FALSE(view->testAttribute(Qt::WA_SetCursor)) << "select mode uses the view's default cursor";
+}
+
+TEST_F(WindowViewOptionsTest, TheCameraComboChoosesTheCameraThatDrivesTheView)
+{
+    // Two mesh nodes and two scene cameras.
+    scenefixture::TempDir dir;
+    scenefixture::SceneRecord record(2, 1, 0, 0, 2);
+    ASSERT_TRUE(record.Write(dir.File("cameras.kiv")));
+    KalmirController* c = Controller();
+    c->OnOpenFile(QString::fromStdString(dir.File("cameras.kiv")));
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    auto* combo = m_window->findChild<QComboBox*>(QStringLiteral("CameraComboBox"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentIndex(), 2) << "the view starts on scene camera 0";
+    EXPECT_EQ(view->GetCamera().number, 0);
+
+    combo->setCurrentIndex(3);
+    EXPECT_EQ(view->GetCamera().number, 1);
+
+    // "Follow Selected": the next frames frame the selected object.
+    c->SelectNode(1);
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(view->GetCamera().number, SCamera::c_followSelection);
+    ASSERT_TRUE(view->SaveScreenshot(home() + QStringLiteral("/follow.png")));
+    MOXTBOUNDINGBOX_TAG box;
+    KIVUtils::BoundingBoxTransform(box, c->GetScene()->GetObjectBoundingBox(1),
+                                   c->GetScene()->GetObjectWorldMatrix(1));
+    const MOXTVec3 centre = KIVUtils::BoundingBoxCentre(box);
+    const SCamera following = view->GetCamera();
+    EXPECT_NEAR(following.target.x, centre.x, 1e-4f);
+    EXPECT_NEAR(following.target.y, centre.y, 1e-4f);
+    EXPECT_NEAR(following.target.z, centre.z, 1e-4f);
+
+    // "No Camera": the view's free camera, which stays where the view was.
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(view->GetCamera().number, SCamera::c_freeCamera);
+    c->SelectNode(0);
+    ASSERT_TRUE(view->SaveScreenshot(home() + QStringLiteral("/free.png")));
+    const SCamera free = view->GetCamera();
+    EXPECT_FLOAT_EQ(free.target.x, following.target.x);
+    EXPECT_FLOAT_EQ(free.position.z, following.position.z);
+
+    // The settings' current camera is the view's, and setting a number reaches the view.
+    EXPECT_EQ(c->GetKalmirData()->GetCurrentCamera().number, SCamera::c_freeCamera);
+    c->GetKalmirData()->SetCurrentCameraNumber(1);
+    EXPECT_EQ(view->GetCamera().number, 1);
+}
+
+TEST_F(WindowViewOptionsTest, KeysTheWindowReceivesReachTheView)
+{
+    scenefixture::TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path());
+    const QString path = folder + QStringLiteral("/teapot.kiv");
+    CScene("__teapot.kiv").SaveKiv(path.toStdString());
+    KalmirController* c = Controller();
+    c->OnOpenFile(path);
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+
+    QString title, text;
+    whenModal(
+        [&](QWidget* w)
+        {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    c->keyPressEvent(&f11);
+    EXPECT_TRUE(f11.isAccepted());
+    EXPECT_EQ(title, QStringLiteral("Screenshot Saved"));
+    EXPECT_EQ(text,
+              QStringLiteral("Screenshot saved as:\n\n") + folder + QStringLiteral("/screenshot0000.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/screenshot0000.bmp")));
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    c->keyPressEvent(&other);
+    EXPECT_FALSE(other.isAccepted()) << "keys the view does not use go on";
+}
+} // namespace
