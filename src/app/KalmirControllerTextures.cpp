@@ -64,17 +64,18 @@ void KalmirController::OpenInLumaforge(const QString& file)
             tool = candidate;
         else
         {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Image viewer not found!"),
-                            QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the "
-                                           "location of your image viewer, e.g. Lumaforge."),
-                            QMessageBox::Ok | QMessageBox::Cancel);
+            QMessageBox box(
+                QMessageBox::Critical, QStringLiteral("Image viewer not found!"),
+                QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the "
+                               "location of your image viewer, e.g. Lumaforge."),
+                QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::NoButton);
             if (box.exec() != QMessageBox::Ok)
                 return;
             // The dialog may change the process's folder, which relative scene paths rely on.
             const QString current = QDir::currentPath();
-            tool = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select location of Lumaforge"), current,
-                                                QStringLiteral("Executable Files (*)"));
+            tool = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select location of Lumaforge"),
+                                                current, QStringLiteral("Executable Files (*)"));
             QDir::setCurrent(current);
             if (tool.isEmpty())
                 return;

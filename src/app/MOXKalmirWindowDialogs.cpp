@@ -53,9 +53,10 @@ void MOXKalmirWindow::OnCameraNullified()
 
 void MOXKalmirWindow::show32bitIncompatibilityDialog()
 {
-    QMessageBox box(QMessageBox::Warning, QString(),
-                    QStringLiteral("No 32-bit compatibility detected.\n\nTalvora offline compilers are 32-bit "
-                                   "executables and will fail to work otherwise."),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Warning, QString(),
+        QStringLiteral("No 32-bit compatibility detected.\n\nTalvora offline compilers are 32-bit "
+                       "executables and will fail to work otherwise."),
+        QMessageBox::Ok);
     box.exec();
 }

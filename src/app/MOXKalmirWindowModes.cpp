@@ -100,10 +100,12 @@ void MOXKalmirWindow::ConvertMainWindow(int mode)
             delete item;
         m_centralLayout->addWidget(m_tabs);
         m_tabs->show();
-        QVBoxLayout* editLayout = m_tabs->widget(1)->findChild<QVBoxLayout*>(QStringLiteral("EditPanelLayout"));
+        QVBoxLayout* editLayout =
+            m_tabs->widget(1)->findChild<QVBoxLayout*>(QStringLiteral("EditPanelLayout"));
         editLayout->addWidget(m_editorToolbar);
         editLayout->addWidget(m_shaderEditor, 1);
-        QVBoxLayout* sceneLayout = m_tabs->widget(0)->findChild<QVBoxLayout*>(QStringLiteral("ScenePanelLayout"));
+        QVBoxLayout* sceneLayout =
+            m_tabs->widget(0)->findChild<QVBoxLayout*>(QStringLiteral("ScenePanelLayout"));
         sceneLayout->addWidget(m_sceneToolbar);
         if (view)
             sceneLayout->addWidget(view, 1);

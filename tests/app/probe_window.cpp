@@ -30,7 +30,10 @@ void Print(const char* name, const QString& value)
 
 QString Floating(const QDialog* window)
 {
-    return window ? QStringLiteral("%1x%2,%3").arg(window->width()).arg(window->height()).arg(window->isVisible())
+    return window ? QStringLiteral("%1x%2,%3")
+                        .arg(window->width())
+                        .arg(window->height())
+                        .arg(window->isVisible())
                   : QStringLiteral("none");
 }
 
@@ -58,7 +61,8 @@ void Script(QApplication& app)
     Print("mode", QString::number(window->WindowMode()));
     Print("floating.scene", Floating(window->FloatingScene()));
     Print("floating.editor", Floating(window->FloatingEditor()));
-    if (const QDialog* floating = window->FloatingScene() ? window->FloatingScene() : window->FloatingEditor())
+    if (const QDialog* floating =
+            window->FloatingScene() ? window->FloatingScene() : window->FloatingEditor())
     {
         // Centred over the main window, whatever position was stored.
         const QPoint corner = window->frameGeometry().topLeft();

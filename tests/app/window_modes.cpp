@@ -164,13 +164,15 @@ protected:
         if (!dir)
             return;
         QTest::qWait(200);
-        for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_window->FloatingScene()),
-                           static_cast<QWidget*>(m_window->FloatingEditor())})
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_window->FloatingScene()),
+              static_cast<QWidget*>(m_window->FloatingEditor())})
             if (w && w->isVisible())
                 w->screen()
                     ->grabWindow(w->winId())
                     .save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QLatin1Char('-') +
-                          (w == m_window.get() ? QStringLiteral("main") : w->objectName()) + QStringLiteral(".png"));
+                          (w == m_window.get() ? QStringLiteral("main") : w->objectName()) +
+                          QStringLiteral(".png"));
     }
 
     std::unique_ptr<MOXKalmirWindow> m_window;
@@ -197,8 +199,8 @@ TEST_F(WindowModesTest, EveryModeKeepsTheSceneViewAndTheEditorTabs)
     };
     const Ui_MainWindow& ui = Ui();
     const SStep steps[] = {
-        {ui.actionFloating_Scene, 2}, {ui.actionFloating_Editor, 1}, {ui.actionTabbed, 3},
-        {ui.actionFloating_Editor, 1}, {ui.actionFloating_Scene, 2}, {ui.actionTabbed, 3},
+        {ui.actionFloating_Scene, 2},  {ui.actionFloating_Editor, 1}, {ui.actionTabbed, 3},
+        {ui.actionFloating_Editor, 1}, {ui.actionFloating_Scene, 2},  {ui.actionTabbed, 3},
     };
     QPointer<QDialog> previous;
     for (const SStep& step : steps)
@@ -280,7 +282,8 @@ TEST_F(WindowModesTest, ClosingAFloatingWindowStoresItsSizeForItsNextTime)
         const MOXTVec4& (CKalmirData::*stored)() const;
     };
     const SCase cases[] = {
-        {&Ui_MainWindow::actionFloating_Scene, &MOXKalmirWindow::FloatingScene, &CKalmirData::FloatingSceneGeometry},
+        {&Ui_MainWindow::actionFloating_Scene, &MOXKalmirWindow::FloatingScene,
+         &CKalmirData::FloatingSceneGeometry},
         {&Ui_MainWindow::actionFloating_Editor, &MOXKalmirWindow::FloatingEditor,
          &CKalmirData::FloatingEditorGeometry},
     };
@@ -329,9 +332,8 @@ TEST_F(WindowModesTest, StoredSizesNoWindowHadAreIgnored)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const MOXTVec4 damaged[] = {
-        {0, 0, 0, -1},        {5, 5, -300, 200}, {5, 5, 300, -2},  {5, 5, 0, 0},
-        {5, 5, nan, 200},     {5, 5, 300, inf},  {nan, 5, 300, 200}, {5, 5, 3e9f, 200},
-        {-inf, 5, 300, 200},
+        {0, 0, 0, -1},    {5, 5, -300, 200},  {5, 5, 300, -2},   {5, 5, 0, 0},        {5, 5, nan, 200},
+        {5, 5, 300, inf}, {nan, 5, 300, 200}, {5, 5, 3e9f, 200}, {-inf, 5, 300, 200},
     };
     const QSize tabs = m_window->Tabs()->size();
     for (const MOXTVec4& g : damaged)
@@ -340,7 +342,8 @@ TEST_F(WindowModesTest, StoredSizesNoWindowHadAreIgnored)
         Data()->SetFloatingSceneGeometry(g);
         Ui().actionFloating_Scene->trigger();
         ASSERT_NE(m_window->FloatingScene(), nullptr);
-        EXPECT_EQ(m_window->FloatingScene()->size(), tabs.expandedTo(m_window->FloatingScene()->minimumSize()));
+        EXPECT_EQ(m_window->FloatingScene()->size(),
+                  tabs.expandedTo(m_window->FloatingScene()->minimumSize()));
         Ui().actionTabbed->trigger();
         Settle();
     }
@@ -426,6 +429,14 @@ TEST_F(WindowModesTest, TheSensitivityPopUpShowsAndSetsTheMouseSensitivity)
     EXPECT_EQ(slider->minimum(), 10);
     EXPECT_EQ(slider->maximum(), 100);
     EXPECT_EQ(slider->value(), 25);
+    if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+    {
+        QTest::qWait(200);
+        const QPoint at = button->mapToGlobal(QPoint(-40, -40));
+        m_window->screen()
+            ->grabWindow(0, at.x(), at.y(), 200, open->height() + 100)
+            .save(QString::fromLocal8Bit(dir) + QStringLiteral("/sensitivity.png"));
+    }
 
     slider->setValue(35);
     EXPECT_DOUBLE_EQ(Data()->GetMouseSensitivity(), 3.5);
@@ -470,8 +481,9 @@ TEST_F(WindowModesTest, DroppedFilesOpen)
 {
     KalmirController* c = Controller();
     const QString first = WriteScene("__sphere.kiv", QStringLiteral("scenes/first.kiv"));
-    const QString second =
-        WriteScene("__torus.kiv", QString::fromUtf8("scenes/\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0 \xE5\x9C\xBA/second.kiv"));
+    const QString second = WriteScene(
+        "__torus.kiv",
+        QString::fromUtf8("scenes/\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0 \xE5\x9C\xBA/second.kiv"));
     const QString effect = makeFile(QStringLiteral("dropped.jex"), "dropped text");
     const QString other = makeFile(QStringLiteral("notes.txt"), "not opened");
 
@@ -571,9 +583,10 @@ TEST_F(WindowModesTest, HelpHandsTheManualToTheDocumentOpener)
     const QString docs = home() + QStringLiteral("/docs");
     const QString manual = makeFile(QStringLiteral("docs/MOXKalmir User Manual.html"), "<html/>");
     const QString record = home() + QStringLiteral("/opened.txt");
-    const QString opener = makeFile(QStringLiteral("bin/xdg-open"),
-                                    "#!/bin/sh\nprintf '%s' \"$1\" > \"$MOX_OPENED\".part && mv \"$MOX_OPENED\".part "
-                                    "\"$MOX_OPENED\"\n");
+    const QString opener =
+        makeFile(QStringLiteral("bin/xdg-open"),
+                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$MOX_OPENED\".part && mv \"$MOX_OPENED\".part "
+                 "\"$MOX_OPENED\"\n");
     QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     ::setenv("PATH", (QFileInfo(opener).path().toLocal8Bit() + ':' + path).constData(), 1);

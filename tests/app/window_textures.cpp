@@ -121,8 +121,9 @@ protected:
     // A texture tool that writes its arguments, each ended by a NUL, into the record file.
     QString MakeTool(const QString& relative)
     {
-        const QString tool = makeFile(relative, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
-                                                "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
+        const QString tool =
+            makeFile(relative, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
+                               "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
         QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
         return tool;
     }
@@ -177,7 +178,9 @@ TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)
     if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
     {
         QTest::qWait(200);
-        viewer->screen()->grabWindow(viewer->winId()).save(QString::fromLocal8Bit(dir) + "/texture-viewer.png");
+        viewer->screen()
+            ->grabWindow(viewer->winId())
+            .save(QString::fromLocal8Bit(dir) + "/texture-viewer.png");
     }
 
     // Asked again, the same viewer comes to the front; the window's updates repaint it.
@@ -312,16 +315,16 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
     c->OpenInLumaforge(m_texturePath);
     stopModalWatchers();
     EXPECT_EQ(title, QStringLiteral("Image viewer not found!"));
-    EXPECT_EQ(text, QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the location "
-                                   "of your image viewer, e.g. Lumaforge."));
+    EXPECT_EQ(text,
+              QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the location "
+                             "of your image viewer, e.g. Lumaforge."));
     EXPECT_TRUE(Data()->GetPathTexToolGUI().empty());
     EXPECT_FALSE(QFileInfo::exists(m_record));
 
     // OK, then a file dialog that is cancelled: nothing either, and the folder is kept.
     const QString folder = QDir::currentPath();
     QString caption;
-    whenModals({box(QMessageBox::Ok),
-                [&caption](QWidget* w)
+    whenModals({box(QMessageBox::Ok), [&caption](QWidget* w)
                 {
                     auto* dialog = qobject_cast<QFileDialog*>(w);
                     ASSERT_NE(dialog, nullptr);
@@ -334,7 +337,8 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
     EXPECT_TRUE(Data()->GetPathTexToolGUI().empty());
     EXPECT_EQ(QDir::currentPath(), folder);
 
-    whenModals({box(QMessageBox::Ok), [&tool](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), tool); }});
+    whenModals(
+        {box(QMessageBox::Ok), [&tool](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), tool); }});
     c->OpenInLumaforge(m_texturePath);
     stopModalWatchers();
     EXPECT_EQ(QString::fromStdString(Data()->GetPathTexToolGUI()), tool);
