@@ -567,6 +567,24 @@ TEST_F(WindowModesTest, TheMenusOpenTheirDialogsAndDocuments)
     stopModalWatchers();
     EXPECT_TRUE(info);
 
+    // The warning nothing calls yet: modal, without parent.
+    QString warning;
+    whenModal(
+        [&warning](QWidget* w)
+        {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            warning = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    m_window->show32bitIncompatibilityDialog();
+    stopModalWatchers();
+    EXPECT_EQ(warning,
+              QStringLiteral("No 32-bit compatibility detected.\n\nTalvora offline compilers are 32-bit "
+                             "executables and will fail to work otherwise."));
+
     // The specification is nowhere: the opener asks for it, and Cancel ends that.
     QString asked;
     whenModal(Press(asked, QMessageBox::Cancel));
