@@ -9,6 +9,7 @@
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "dialogs/TextureViewer.h"
 #include "dialogs/TextureViewerDialog.h"
 #include "engine/CScene.h"
 #include "engine/CTexture.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -199,6 +201,37 @@ TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)
     viewer = c->TextureViewer(key);
     ASSERT_FALSE(viewer.isNull());
     EXPECT_TRUE(viewer->isVisible());
+
+    // A new image in the texture's file reaches the open viewer with the effects' reload.
+    // What the viewer shows at its centre, as the X server has it, once it is the colour.
+    auto shows = [&viewer](const QColor& colour)
+    {
+        CTextureViewer* drawn = viewer->Viewer();
+        QDeadlineTimer deadline(5000);
+        do
+        {
+            drawn->updateGL();
+            const QImage image = drawn->screen()->grabWindow(drawn->winId()).toImage();
+            const QColor p = image.pixelColor(image.width() / 2, image.height() / 2);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                    std::abs(p.blue() - colour.blue()) <=
+                6)
+                return true;
+            QTest::qWait(20);
+        } while (!deadline.hasExpired());
+        return false;
+    };
+    EXPECT_TRUE(shows(QColor(200, 40, 30)));
+    QImage blue(16, 8, QImage::Format_ARGB32);
+    blue.fill(QColor(20, 60, 220));
+    ASSERT_TRUE(blue.save(m_texturePath, "PNG"));
+    QFile stamped(m_texturePath);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        stamped.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    stamped.close();
+    c->HandleUpdate(7);
+    EXPECT_TRUE(shows(QColor(20, 60, 220)));
 
     // Closing the scene takes the viewers with it.
     EXPECT_TRUE(c->CloseCurrentKiv());
