@@ -3,7 +3,8 @@
 // plus one job a hardware thread). Counter "Mpx/s". BM_ETC1Effort0Ratio times
 // ETC1 at effort 0 on one thread and libsquish's BC1 range fit (one block at a
 // time, one thread) in the same iterations and reports "ratio", ETC1's speed over
-// the peer's.
+// the peer's; both are timed by the thread's processor time, so other work on a
+// busy machine counts against neither.
 #include "codecs/ETCCompress.h"
 #include "support/BenchCounters.h"
 #include "support/ETCEncodeHelpers.h"
@@ -14,7 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -102,26 +103,33 @@ void etcEncode(benchmark::State& state, LumakitPixelFormat format)
     state.counters["Mpx/s"] = codectest::megapixelCounter(totalPixels());
 }
 
+// This thread's processor time in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_ETC1Effort0Ratio(benchmark::State& state)
 {
     if (photos().empty())
         return state.SkipWithError("no test photographs");
-    using Clock = std::chrono::steady_clock;
     double etcSeconds = 0, squishSeconds = 0;
     std::vector<uint8_t> blocks;
     for (auto _ : state)
         for (const Photo& p : photos())
         {
-            const auto t0 = Clock::now();
+            const double t0 = ThreadSeconds();
             benchmark::DoNotOptimize(encode(p, LPF_ETC1, LCQ_Fastest, 1, blocks));
-            const auto t1 = Clock::now();
+            const double t1 = ThreadSeconds();
             benchmark::DoNotOptimize(codectest::squishCompress(p.image->rgba.data(), p.image->width,
                                                                p.image->height,
                                                                squish::kDxt1 | squish::kColourRangeFit)
                                          .data());
-            const auto t2 = Clock::now();
-            etcSeconds += std::chrono::duration<double>(t1 - t0).count();
-            squishSeconds += std::chrono::duration<double>(t2 - t1).count();
+            const double t2 = ThreadSeconds();
+            etcSeconds += t1 - t0;
+            squishSeconds += t2 - t1;
         }
     const double pixels = totalPixels() * double(state.iterations());
     state.counters["ETC1 Mpx/s"] = codectest::megapixelsPerSecond(pixels, etcSeconds);

@@ -167,9 +167,9 @@ template <bool cubic> void BM_Sampler(benchmark::State& state)
         {
             const float x = float(i % 509) * 1.003f, y = float(i / 509) * 3.7f;
             if (cubic)
-                SampleCubic(source, out, size, size, 1, x, y, 0.0f);
+                SampleCubic(source, &out, size, size, 1, x, y, 0.0f);
             else
-                SampleLinear(source, out, size, size, 1, x, y, 0.0f);
+                SampleLinear(source, &out, size, size, 1, x, y, 0.0f);
             benchmark::DoNotOptimize(out);
         }
     }

@@ -106,8 +106,8 @@ template <typename T> void sampleLevel(const CMOXTexture& texture, float x, floa
         return;
     const auto* source = reinterpret_cast<const Pixel<T, 4>*>(texture.getDataPtr());
     Pixel<T, 4> out;
-    SampleLinear(source, out, w, h, d, x, y, 0.5f);
-    SampleCubic(source, out, w, h, d, x, y, 0.5f);
+    SampleLinear(source, &out, w, h, d, x, y, 0.5f);
+    SampleCubic(source, &out, w, h, d, x, y, 0.5f);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CContainerTreePanel;
+class CEffectManager;
 class CKalmirData;
 class COutputController;
 class CScene;
@@ -144,6 +145,24 @@ public:
     const Settings::SFindReplace& FindReplaceSettings() const;
     /** Stores the fields mask selects (Settings::EFindReplaceField), saved at once. */
     void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
+
+    // User semantics.
+    /** The scene view's effect manager; null while no view has a renderer. */
+    CEffectManager* GetEffectManager() const override;
+    /** Registers name (UTF-8) with the effect of material and stores its starting value (zeros;
+     *  identity for 2x2, 3x3 and 4x4 float matrices) in the scene; the new id, or 0 with nothing
+     *  stored when there is no effect manager or the effect refuses the name. */
+    unsigned AddUserSemantic(unsigned material, const char* name,
+                             const SGenericUniformDesc& description) override;
+    /** Removes a user semantic (ids above 72) from the scene and the effect, then refreshes the
+     *  material rows of the trees; fixed semantics are left alone. */
+    void DeleteUserSemantic(unsigned semantic, unsigned material) override;
+    /** Refreshes the material rows of both trees; the argument is not used. */
+    void DoUpdateForAddRemoveSemantic(unsigned unused);
+    /** Runs the value editor of a user semantic modally on the main window; nothing without an
+     *  open scene. values are the scene's stored components of the semantic. */
+    void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
+                                const SGenericUniformDesc& description, const void* values) override;
 
     // The texture tool and the texture viewers.
     /** Starts the external texture tool on a texture file (a relative path is taken in the KIV
@@ -284,6 +303,7 @@ public slots:
     // Dialogs.
     void OnDeleteMaterial();
     void OnOpenCurrentViewDialog();
+    /** Shows the one semantic list window, creating it on the main window when none is open. */
     void OnOpenSemanticInfoDialog();
     /** Runs the material properties dialog for a material of the open scene, modally, with
      *  the main window as parent; nothing without an open scene. The flag is not used. */
@@ -307,6 +327,8 @@ private slots:
     void OnOpenTextureViewer();
     void OnOpenLumaforge();
     void OnTextureViewerClosed();
+    /** Runs the add semantic dialog for the material the sending action carries; refreshes
+     *  the material rows when a semantic was added. */
     void OnAddUserSemantic();
     void OnOpenObjectDataViewer();
 

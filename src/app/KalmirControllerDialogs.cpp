@@ -5,7 +5,8 @@
 #include <QtWidgets/QMainWindow>
 
 // The material properties dialog (the camera and light dialogs are in
-// KalmirControllerDialogsProperties.cpp).
+// KalmirControllerDialogsProperties.cpp, the user semantics in KalmirControllerDialogsSemantics.cpp,
+// the texture viewers and the texture tool in KalmirControllerTextures.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -14,7 +15,3 @@ void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
     MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow);
     dialog.exec();
 }
-
-void KalmirController::OnOpenSemanticInfoDialog() {}
-
-void KalmirController::OnAddUserSemantic() {}

@@ -1,6 +1,7 @@
 #include "codecs/ETCBlockEncoder.h"
 
 #include "codecs/ETCBlockDecoder.h"
+#include "codecs/ETCEncodeKernels.h"
 #include "codecs/ETCTables.h"
 
 #include <algorithm>
@@ -82,16 +83,21 @@ uint64_t PackIndices(const uint8_t index[16])
 struct Block
 {
     int px[16][3];
+    int luma[16];        // weighted sum of each texel's channels (the weights sum to 1024)
     uint16_t opaque;     // texels whose colour counts
     bool transparentAny; // punch-through block with transparent texels
 };
 
 // ---- individual and differential modes ------------------------------------------
 
+// A half-block's best table at one base colour, with its error and the
+// modifier index of each of the half's texels. Plain data, so lists of
+// candidates cost nothing to set up.
 struct SubFit
 {
-    uint32_t error = kNoError;
-    int table = 0;
+    uint32_t error;
+    int table;
+    uint8_t index[8];
 };
 
 // The opaque texels of one half-block, with their channels side by side (eight
@@ -100,15 +106,30 @@ struct Half
 {
     int texels[8];
     int count = 0;
-    double mean[3] = {0, 0, 0};
+    double mean[3] = {0, 0, 0}; // set for a half of fewer than eight texels
     int lane[3][8];
+    int luma[8]; // weighted sum of the lane's channels (weights summing to 1024)
+    int sum[3] = {0, 0, 0}, sumSquares[3] = {0, 0, 0}; // over the texels
 };
+
+// How hard a half-block fit looks for the best table.
+enum class FitLevel
+{
+    Luma,      // the table by the luma model alone, then exact indices for it
+    SignFromL, // every table, the modifier's sign from the luma difference
+    Exact,     // every table and modifier weighed exactly
+};
+
+FitLevel FitLevelOf(int effort)
+{
+    return effort >= 100 ? FitLevel::Exact : effort >= 40 ? FitLevel::SignFromL : FitLevel::Luma;
+}
 
 // The best table for one half-block at one base colour (8-bit per channel), every
 // modifier weighed exactly with the decoder's clamping. Transparent blocks of
 // punch-through offer only the base and the two large modifiers (index 2 is
 // transparent, index 0 has no modifier).
-SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact, uint8_t* indexOut = nullptr)
+SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact)
 {
     // Below the widest search the sign of the modifier is taken from L, the
     // weighted sum of base minus texel: without clamping, modifier m costs a
@@ -132,6 +153,8 @@ SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact, 
     const int minBase = std::min({base[0], base[1], base[2]});
     const int maxBase = std::max({base[0], base[1], base[2]});
     SubFit best;
+    best.error = kNoError;
+    best.table = 0;
     for (int t = 0; t < 8; ++t)
     {
         int error[8];
@@ -181,11 +204,69 @@ SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact, 
         {
             best.error = total;
             best.table = t;
-            if (indexOut)
-                std::copy(index, index + half.count, indexOut);
+            std::copy(index, index + half.count, best.index);
         }
     }
     return best;
+}
+
+// The effort 0 fit: the table the luma model prefers (clamping aside, it is
+// the one with the least error), then each texel's best modifier of that table
+// with the decoder's clamping, so the error is exact for the block written.
+SubFit QuickFitHalf(const Half& half, const int base[3])
+{
+    const int baseLuma = kWeight[0] * base[0] + kWeight[1] * base[1] + kWeight[2] * base[2];
+    SubFit fit;
+    fit.table = ChooseTableByLuma(half.luma, baseLuma, half.count);
+    const int large = kModifiers[fit.table][1];
+
+    if (std::min({base[0], base[1], base[2]}) - large >= 0 &&
+        std::max({base[0], base[1], base[2]}) + large <= 255)
+    {
+        // No paint clamps: a texel's error at modifier m is its error at the base
+        // colour, minus 2 m times its luma difference, plus 1024 m^2. The first
+        // part adds up from the half's sums. Every term stays below 2^30 either
+        // way, the sum too (at most eight texels of at most 1024 x 255^2 each).
+        int32_t total = 0;
+        for (int c = 0; c < 3; ++c)
+            total += kWeight[c] *
+                     (half.count * base[c] * base[c] - 2 * base[c] * half.sum[c] + half.sumSquares[c]);
+        total += LumaTerms(half.luma, baseLuma, half.count, fit.table, fit.index);
+        fit.error = uint32_t(total);
+        return fit;
+    }
+
+    // Some paint clamps, and a clamped channel moves less than the luma model
+    // assumes, so the best table tends to be a larger one: its table and the
+    // next three are weighed exactly (each texel keeps the sign of its luma
+    // difference, as the effort 40 search does).
+    const int chosen = fit.table;
+    fit.error = kNoError;
+    for (int t = chosen; t <= std::min(7, chosen + 3); ++t)
+    {
+        int paint[4][3];
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                paint[k][c] = Clamp255(base[c] + kModifiers[t][k]);
+        uint8_t index[8];
+        const uint32_t error = BestSignedPaints(half.lane, half.luma, baseLuma, half.count, paint, index);
+        if (error < fit.error)
+        {
+            fit.error = error;
+            fit.table = t;
+            std::copy(index, index + 8, fit.index);
+        }
+    }
+    return fit;
+}
+
+SubFit Fit(const Block& b, const Half& half, const int base[3], FitLevel level)
+{
+    // Punch-through blocks with transparent texels offer other modifiers, which
+    // only the full fit knows.
+    if (level == FitLevel::Luma && !b.transparentAny)
+        return QuickFitHalf(half, base);
+    return FitHalf(b, half, base, level == FitLevel::Exact);
 }
 
 struct HalfCandidate
@@ -194,42 +275,100 @@ struct HalfCandidate
     SubFit fit;
 };
 
+// Texels of each half-block, in raster order: side by side (flip 0) or one
+// above the other (flip 1).
+const uint8_t kHalfTexels[2][2][8] = {{{0, 1, 4, 5, 8, 9, 12, 13}, {2, 3, 6, 7, 10, 11, 14, 15}},
+                                      {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}}};
+
 void SplitHalves(const Block& b, bool flip, Half halves[2])
 {
-    halves[0] = Half();
-    halves[1] = Half();
-    int allCount[2] = {0, 0};
-    double allMean[2][3] = {{0, 0, 0}, {0, 0, 0}};
-    for (int p = 0; p < 16; ++p)
+    if (b.opaque == 0xFFFF)
     {
-        const int x = p & 3, y = p >> 2;
-        const int h = flip ? (y >= 2) : (x >= 2);
-        ++allCount[h];
-        for (int c = 0; c < 3; ++c)
-            allMean[h][c] += b.px[p][c];
-        if (b.opaque >> p & 1)
+        for (int h = 0; h < 2; ++h)
         {
             Half& half = halves[h];
-            half.texels[half.count++] = p;
+            half.count = 8;
+            int sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}; // locals: kept in registers
+            for (int i = 0; i < 8; ++i)
+            {
+                const int p = kHalfTexels[flip][h][i];
+                half.texels[i] = p;
+                half.luma[i] = b.luma[p];
+                const int r = b.px[p][0], g = b.px[p][1], bl = b.px[p][2];
+                half.lane[0][i] = r;
+                half.lane[1][i] = g;
+                half.lane[2][i] = bl;
+                sum[0] += r;
+                sum[1] += g;
+                sum[2] += bl;
+                squares[0] += r * r;
+                squares[1] += g * g;
+                squares[2] += bl * bl;
+            }
             for (int c = 0; c < 3; ++c)
-                half.mean[c] += b.px[p][c];
+            {
+                half.sum[c] = sum[c];
+                half.sumSquares[c] = squares[c];
+            }
         }
+        return;
     }
     for (int h = 0; h < 2; ++h)
     {
         Half& half = halves[h];
+        half.count = 0;
+        int all[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            half.sum[c] = half.sumSquares[c] = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            const int p = kHalfTexels[flip][h][i];
+            for (int c = 0; c < 3; ++c)
+                all[c] += b.px[p][c];
+            if (b.opaque >> p & 1)
+            {
+                half.texels[half.count++] = p;
+                for (int c = 0; c < 3; ++c)
+                {
+                    half.sum[c] += b.px[p][c];
+                    half.sumSquares[c] += b.px[p][c] * b.px[p][c];
+                }
+            }
+        }
         for (int c = 0; c < 3; ++c)
         {
-            half.mean[c] = half.count ? half.mean[c] / half.count : allMean[h][c] / allCount[h];
+            // A half with no opaque texel takes the mean of all of them.
+            half.mean[c] = half.count ? double(half.sum[c]) / half.count : double(all[c]) / 8;
             for (int i = 0; i < 8; ++i)
                 half.lane[c][i] = half.count ? b.px[half.texels[i < half.count ? i : 0]][c] : 0;
         }
+        for (int i = 0; i < 8; ++i)
+            half.luma[i] = half.count ? b.luma[half.texels[i < half.count ? i : 0]] : 0;
     }
+}
+
+// Rounds half away from zero, as std::lround, without a library call (values
+// here stay far inside the int range).
+inline int RoundHalfAway(double v)
+{
+    const int whole = int(v);
+    const double part = v - whole;
+    return whole + (part >= 0.5 ? 1 : part <= -0.5 ? -1 : 0);
 }
 
 int Quantise(double v, int levels)
 {
-    return std::min(levels, std::max(0, int(std::lround(v * levels / 255.0))));
+    return std::min(levels, std::max(0, RoundHalfAway(v * levels / 255.0)));
+}
+
+// Quantise of the half's mean. A full half (eight texels) has a mean of whole
+// eighths, so its rounded code comes from integers alone, equal to Quantise's:
+// the exact quotient is a tie or at least 1/2040 away from one.
+int QuantiseMean(const Half& half, int c, int levels)
+{
+    if (half.count != 8)
+        return Quantise(half.mean[c], levels);
+    return (2 * half.sum[c] * levels + 2040) / 4080;
 }
 
 int ExtendCode(int code, bool fiveBits)
@@ -252,7 +391,7 @@ void HalfCandidates(const Block& b, const Half& half, bool fiveBits, int effort,
     const int levels = fiveBits ? 31 : 15;
     int centre[3];
     for (int c = 0; c < 3; ++c)
-        centre[c] = Quantise(half.mean[c], levels);
+        centre[c] = QuantiseMean(half, c, levels);
     out.count = 0;
     const int n = OffsetCount(effort);
     for (int o = 0; o < n; ++o)
@@ -268,13 +407,13 @@ void HalfCandidates(const Block& b, const Half& half, bool fiveBits, int effort,
         }
         if (!inside)
             continue;
-        hc.fit = FitHalf(b, half, base, effort >= 100);
+        hc.fit = Fit(b, half, base, FitLevelOf(effort));
         ++out.count;
     }
 }
 
-// The best block so far. A subblock-mode winner is packed only at the end: its
-// indices need a second fit, which most winners never get to use.
+// The best block so far. A subblock-mode winner keeps its base colours and the
+// fits of its halves and is packed only at the end.
 struct Choice
 {
     uint64_t block = 0;
@@ -282,6 +421,7 @@ struct Choice
     bool subblocks = false;
     bool flip = false, differential = false, diffBit = false;
     int code[2][3];
+    SubFit fits[2];
 
     void SetBlock(uint32_t e, uint64_t packed)
     {
@@ -289,8 +429,11 @@ struct Choice
         block = packed;
         subblocks = false;
     }
-    void SetSubblocks(uint32_t e, bool f, bool d, bool bit, const int c[2][3])
+    void SetSubblocks(uint32_t e, bool f, bool d, bool bit, const int c[2][3], const SubFit& first,
+                      const SubFit& second)
     {
+        fits[0] = first;
+        fits[1] = second;
         error = e;
         subblocks = true;
         flip = f;
@@ -300,22 +443,14 @@ struct Choice
     }
 };
 
-// The fit is repeated for the chosen base colours to recover tables and indices.
-uint64_t PackSubblocks(const Block& b, const Half halves[2], const int code[2][3], bool flip,
-                       bool differential, bool diffBit, bool exact)
+uint64_t PackSubblocks(const Block& b, const Half halves[2], const int code[2][3], const SubFit fits[2],
+                       bool flip, bool differential, bool diffBit)
 {
     uint8_t index[16] = {0};
-    int table[2];
+    const int table[2] = {fits[0].table, fits[1].table};
     for (int h = 0; h < 2; ++h)
-    {
-        int base[3];
-        for (int c = 0; c < 3; ++c)
-            base[c] = ExtendCode(code[h][c], differential);
-        uint8_t local[8];
-        table[h] = FitHalf(b, halves[h], base, exact, local).table;
         for (int i = 0; i < halves[h].count; ++i)
-            index[halves[h].texels[i]] = local[i];
-    }
+            index[halves[h].texels[i]] = fits[h].index[i];
     for (int p = 0; p < 16; ++p)
         if (!(b.opaque >> p & 1))
             index[p] = 2; // transparent (only punch-through marks texels so)
@@ -336,23 +471,22 @@ uint64_t PackSubblocks(const Block& b, const Half halves[2], const int code[2][3
 
 // Individual mode (4-bit base colours) and differential mode (5-bit base and a
 // 3-bit signed difference) for one flip.
-void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& options, Choice& best)
+void SearchSubblockModes(const Block& b, bool flip, const Half halves[2], const ColourBlockOptions& options,
+                         Choice& best)
 {
-    Half halves[2];
-    SplitHalves(b, flip, halves);
-
     // Individual: punch-through blocks have no such mode (bit 33 is the opaque
     // flag). At effort 0 it is tried only for halves too far apart for the
     // differential mode, whose finer base colours win otherwise.
     bool meansFit = true;
     for (int c = 0; c < 3; ++c)
     {
-        const int d = Quantise(halves[1].mean[c], 31) - Quantise(halves[0].mean[c], 31);
+        const int d = QuantiseMean(halves[1], c, 31) - QuantiseMean(halves[0], c, 31);
         meansFit = meansFit && d >= -4 && d <= 3;
     }
     if (!options.punchThrough && (options.effort >= 40 || !meansFit))
     {
         int code[2][3];
+        SubFit fits[2];
         uint32_t total = 0;
         for (int h = 0; h < 2; ++h)
         {
@@ -363,10 +497,11 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
                 if (list.items[i].fit.error < pick->fit.error)
                     pick = &list.items[i];
             std::copy(pick->code, pick->code + 3, code[h]);
+            fits[h] = pick->fit;
             total += pick->fit.error;
         }
         if (total < best.error)
-            best.SetSubblocks(total, flip, false, false, code);
+            best.SetSubblocks(total, flip, false, false, code, fits[0], fits[1]);
     }
 
     // Differential: the best pair whose difference fits 3 signed bits.
@@ -382,6 +517,7 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
     };
     uint32_t pairError = kNoError;
     int code[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    SubFit pairFits[2];
     for (int i = 0; i < lists[0].count; ++i)
         for (int j = 0; j < lists[1].count; ++j)
         {
@@ -392,6 +528,8 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
                 pairError = a.fit.error + c.fit.error;
                 std::copy(a.code, a.code + 3, code[0]);
                 std::copy(c.code, c.code + 3, code[1]);
+                pairFits[0] = a.fit;
+                pairFits[1] = c.fit;
             }
         }
     // Halves too far apart: pull one towards the other's best colour (effort 0
@@ -407,18 +545,20 @@ void SearchSubblockModes(const Block& b, bool flip, const ColourBlockOptions& op
                                : std::min(keep.code[k] + 4, std::max(keep.code[k] - 3, centre));
             base[k] = Extend5(pulled[k]);
         }
-        const SubFit fit = FitHalf(b, halves[1 - h], base, options.effort >= 100);
+        const SubFit fit = Fit(b, halves[1 - h], base, FitLevelOf(options.effort));
         if (keep.fit.error + fit.error < pairError)
         {
             pairError = keep.fit.error + fit.error;
             std::copy(keep.code, keep.code + 3, code[h]);
             std::copy(pulled, pulled + 3, code[1 - h]);
+            pairFits[h] = keep.fit;
+            pairFits[1 - h] = fit;
         }
     }
     if (pairError < best.error)
     {
         const bool diffBit = !options.punchThrough || !b.transparentAny;
-        best.SetSubblocks(pairError, flip, true, diffBit, code);
+        best.SetSubblocks(pairError, flip, true, diffBit, code, pairFits[0], pairFits[1]);
     }
 }
 
@@ -797,18 +937,28 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
 
 } // namespace
 
-uint64_t EncodeColourBlock(const uint8_t rgb[48], uint16_t transparent, const ColourBlockOptions& options)
+uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const ColourBlockOptions& options)
 {
     Block b;
     for (int p = 0; p < 16; ++p)
+    {
         for (int c = 0; c < 3; ++c)
-            b.px[p][c] = rgb[p * 3 + c];
+            b.px[p][c] = texels[p][c];
+        b.luma[p] = kWeight[0] * b.px[p][0] + kWeight[1] * b.px[p][1] + kWeight[2] * b.px[p][2];
+    }
     b.opaque = options.punchThrough ? uint16_t(~transparent) : uint16_t(0xFFFF);
     b.transparentAny = b.opaque != 0xFFFF;
 
     Choice best;
-    SearchSubblockModes(b, false, options, best);
-    SearchSubblockModes(b, true, options, best);
+    Half halves[2][2];
+    SplitHalves(b, false, halves[0]);
+    SearchSubblockModes(b, false, halves[0], options, best);
+    // Nothing beats an exact block (and equals never replace the first found).
+    if (best.error)
+    {
+        SplitHalves(b, true, halves[1]);
+        SearchSubblockModes(b, true, halves[1], options, best);
+    }
     if (options.etc2 && best.error)
     {
         if (!b.transparentAny)
@@ -818,10 +968,8 @@ uint64_t EncodeColourBlock(const uint8_t rgb[48], uint16_t transparent, const Co
     }
     if (!best.subblocks)
         return best.block;
-    Half halves[2];
-    SplitHalves(b, best.flip, halves);
-    return PackSubblocks(b, halves, best.code, best.flip, best.differential, best.diffBit,
-                         options.effort >= 100);
+    return PackSubblocks(b, halves[best.flip], best.code, best.fits, best.flip, best.differential,
+                         best.diffBit);
 }
 
 uint32_t ColourBlockError(uint64_t block, bool punchThrough, const uint8_t rgb[48], uint16_t transparent)

@@ -20,12 +20,13 @@ struct ColourBlockOptions
     bool punchThrough = false;
 };
 
-/// Encodes 16 texels (row-major, texel x, y at (y * 4 + x) * 3, 8-bit RGB) into the
-/// colour half of an ETC1/ETC2 block, as the 64-bit word etc::ReadBlockWord reads.
+/// Encodes 16 texels (row-major, texel x, y at y * 4 + x; 8-bit red, green, blue
+/// and alpha levels, alpha unused) into the colour half of an ETC1/ETC2 block, as
+/// the 64-bit word etc::ReadBlockWord reads.
 /// transparent has bit y * 4 + x set for texels that are transparent; it is used
 /// only with punchThrough, and their colour is ignored. The block chosen has the
 /// least error weighted by the REC709 luma coefficients over the opaque texels.
-uint64_t EncodeColourBlock(const uint8_t rgb[48], uint16_t transparent, const ColourBlockOptions& options);
+uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const ColourBlockOptions& options);
 
 /// The weighted squared error of a decoded block against the texels, over opaque
 /// texels (the weights are the encoder's, scaled to 1024).

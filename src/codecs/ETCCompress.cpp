@@ -2,6 +2,7 @@
 
 #include "codecs/EACBlockEncoder.h"
 #include "codecs/ETCBlockEncoder.h"
+#include "codecs/ETCEncodeKernels.h"
 #include "texture/JobPool.h"
 
 #include <algorithm>
@@ -38,7 +39,11 @@ int ToLevel(float v, float scale, int low, int high)
         return low;
     if (!(scaled < float(high)))
         return high;
-    return int(std::lround(scaled));
+    // Half away from zero, as std::lround, without a library call per channel;
+    // the fraction of a float this small is exact.
+    const int whole = int(scaled);
+    const float part = scaled - float(whole);
+    return whole + (part >= 0.5f ? 1 : part <= -0.5f ? -1 : 0);
 }
 
 void WriteWord(uint64_t word, uint8_t* out)
@@ -51,11 +56,14 @@ void EncodeBlock(const Job& job, unsigned bx, unsigned by, uint8_t* out)
 {
     // Texels of edge blocks outside the surface repeat the last column and row.
     const float* texel[16];
-    for (int p = 0; p < 16; ++p)
+    size_t column[4];
+    for (unsigned i = 0; i < 4; ++i)
+        column[i] = size_t(std::min(bx * 4 + i, job.width - 1)) * 4;
+    for (unsigned j = 0; j < 4; ++j)
     {
-        const unsigned x = std::min(bx * 4 + unsigned(p & 3), job.width - 1);
-        const unsigned y = std::min(by * 4 + unsigned(p >> 2), job.height - 1);
-        texel[p] = job.source + (size_t(y) * job.width + x) * 4;
+        const float* row = job.source + size_t(std::min(by * 4 + j, job.height - 1)) * job.width * 4;
+        for (unsigned i = 0; i < 4; ++i)
+            texel[j * 4 + i] = row + column[i];
     }
     switch (job.format)
     {
@@ -88,16 +96,14 @@ void EncodeBlock(const Job& job, unsigned bx, unsigned by, uint8_t* out)
         job.format == ETCEncoderFormat::ETC2_RGBA || job.format == ETCEncoderFormat::ETC2_SRGBA;
     const bool punchThrough =
         job.format == ETCEncoderFormat::ETC2_RGB_A1 || job.format == ETCEncoderFormat::ETC2_SRGB_A1;
-    uint8_t rgb[48];
+    int levels[16][4];
     uint16_t transparent = 0;
     int alpha[16];
     for (int p = 0; p < 16; ++p)
     {
-        for (int c = 0; c < 3; ++c)
-            rgb[p * 3 + c] = uint8_t(ToLevel(texel[p][c], 255.f, 0, 255));
-        alpha[p] = ToLevel(texel[p][3], 255.f, 0, 255);
-        if (alpha[p] < 128)
-            transparent = uint16_t(transparent | 1u << p);
+        etc::TexelToBytes(texel[p], levels[p]);
+        alpha[p] = levels[p][3];
+        transparent = uint16_t(transparent | (alpha[p] < 128 ? 1u : 0u) << p);
     }
     if (withAlpha)
     {
@@ -108,7 +114,7 @@ void EncodeBlock(const Job& job, unsigned bx, unsigned by, uint8_t* out)
     options.effort = job.effort;
     options.etc2 = job.format != ETCEncoderFormat::ETC1;
     options.punchThrough = punchThrough;
-    WriteWord(etc::EncodeColourBlock(rgb, punchThrough ? transparent : 0, options), out);
+    WriteWord(etc::EncodeColourBlock(levels, punchThrough ? transparent : 0, options), out);
 }
 
 void EncodeRows(const Job& job, std::atomic<unsigned>& nextRow, unsigned rows)

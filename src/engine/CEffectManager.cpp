@@ -258,34 +258,36 @@ unsigned CEffectManager::FindDeletedEffect()
 namespace
 {
 
-COGLShaderEffect* ShaderEffect(CEffect* effect)
+// The material's shader effect; null for a material without one, or one the effects have not
+// caught up with yet (added since the last load).
+COGLShaderEffect* ShaderEffect(const std::vector<CEffect*>& effects, unsigned material)
 {
-    return dynamic_cast<COGLShaderEffect*>(effect);
+    return material < effects.size() ? dynamic_cast<COGLShaderEffect*>(effects[material]) : nullptr;
 }
 
 } // namespace
 
 unsigned CEffectManager::RegisterUniformSemantic(unsigned material, const CMOXTString& name)
 {
-    COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material)));
+    COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material);
     return effect ? effect->RegisterUniformSemantic(name) : 0;
 }
 
 void CEffectManager::RemoveUniformSemantic(unsigned material, unsigned semantic)
 {
-    if (COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material))))
+    if (COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material))
         effect->RemoveUniformSemantic(semantic);
 }
 
 void CEffectManager::QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name)
 {
-    if (COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material))))
+    if (COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material))
         effect->QueryUniformSemantic(semantic, name);
 }
 
 bool CEffectManager::DoesUniformSemanticExist(unsigned material, const CMOXTString& name)
 {
-    COGLShaderEffect* effect = ShaderEffect(LookupEffect(static_cast<int>(material)));
+    COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material);
     return effect && effect->DoesUniformSemanticExist(name);
 }
 

@@ -83,7 +83,8 @@ public:
     bool RequiresVtxColours() override;
     bool RequiresBoneIdxs() override;
     bool RequiresBoneWeights() override;
-    /** A new user semantic's id (the registry's length), or 0 when the effect refuses it. */
+    /** Registers name (bytes as given) under the lowest free id above 72 and returns that id;
+     *  0 when the effect is not loaded or refuses it. */
     unsigned RegisterUniformSemantic(const CMOXTString& name);
     /** Removes a user semantic; ids up to 72 are left alone. */
     void RemoveUniformSemantic(unsigned id);

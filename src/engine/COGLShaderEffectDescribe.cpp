@@ -14,6 +14,14 @@ namespace
 
 const uint32_t c_firstUserSemantic = 73;
 
+bool HoldsId(const CMOXTArray<SMOXTJEXUniformSemantic>& registry, unsigned id)
+{
+    for (unsigned r = 0; r < registry.GetSize(); ++r)
+        if (registry[r].id == id)
+            return true;
+    return false;
+}
+
 const char* BoolText(uint32_t value)
 {
     return value ? "true" : "false";
@@ -268,7 +276,12 @@ unsigned COGLShaderEffect::RegisterUniformSemantic(const CMOXTString& name)
 {
     if (!m_Effect.IsLoaded())
         return 0;
-    const unsigned id = m_Effect.effect->GetSemanticArray().GetSize();
+    // The lowest id above the program's own that no semantic holds: the registry's length
+    // would name a user semantic still registered once an earlier one was removed.
+    const CMOXTArray<SMOXTJEXUniformSemantic>& registry = m_Effect.effect->GetSemanticArray();
+    unsigned id = c_firstUserSemantic;
+    while (HoldsId(registry, id))
+        ++id;
     const SMOXTJEXUniformSemantic row = {name.c_str() ? name.c_str() : "", id};
     CMOXTString error;
     return m_Effect.effect->RegisterUniformSemantic(&row, 1, &error) == 0 ? id : 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CEffectManager;
 class COutputController;
 class CScene;
 class CScenePanel;
@@ -139,6 +140,21 @@ public:
     virtual void EndWaitCursor() {}
     /** The open scene, or null when none is open. */
     virtual CScene* GetScene() const = 0;
+    /** The effect manager of the main scene view; null while no view has a renderer. */
+    virtual CEffectManager* GetEffectManager() const { return nullptr; }
+    /**
+     * Registers name (UTF-8) as a user semantic with the effect of material and stores its
+     * starting value (zeros; identity for square float matrices) in the scene. Returns the new
+     * semantic's id, or 0 when nothing was added (no effect manager, or the effect refused it).
+     */
+    virtual unsigned AddUserSemantic(unsigned material, const char* name,
+                                     const SGenericUniformDesc& description)
+    {
+        (void)material;
+        (void)name;
+        (void)description;
+        return 0;
+    }
     /** Makes node the selected object (-1 none), as a pick in the scene view does; a host
      *  without a selection ignores it. */
     virtual void SelectNode(int node) { (void)node; }

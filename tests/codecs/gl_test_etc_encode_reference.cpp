@@ -1,7 +1,7 @@
 // Blocks written by the ETC encoder decode through Mesa to exactly the texels the
 // codec's decoder gives: every test photograph and generated image, every format
-// (the signed EAC ones too) at efforts 0 and 40, so every mode the encoder picks
-// is read the same way by a GL driver.
+// (the signed EAC ones too) at efforts 0, 40 and 100, so every mode the encoder
+// picks is read the same way by a GL driver.
 #include "support/ETCEncodeHelpers.h"
 #include "support/EtcGLReference.h"
 #include "support/GeneratedImages.h"
@@ -23,7 +23,7 @@ TEST_F(EtcEncodeGLReference, EncodedBlocksDecodeAsMesaDoes)
     for (auto& g : codectest::generatedImages())
         images.push_back(g);
     for (const codectest::EtcGLFormat& f : codectest::kEtcGLFormats)
-        for (LumakitCompressorQuality quality : {LCQ_Fastest, LCQ_Fast})
+        for (LumakitCompressorQuality quality : {LCQ_Fastest, LCQ_Fast, LCQ_Normal})
         {
             int differences = 0;
             size_t compared = 0;

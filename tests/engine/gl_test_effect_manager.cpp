@@ -13,6 +13,7 @@
 #include "engine/CRenderPass.h"
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
+#include "engine/SGenericUniform.h"
 #include "engine/SMatrixData.h"
 #include "engine/SUniformDesc.h"
 #include "engine/SceneMisc.h"
@@ -638,4 +639,89 @@ TEST_F(GLEffectManager, APostProcessWhoseTextureFailsLeavesThePlainScenePass)
     EXPECT_FALSE(m_output.parsed.empty() && Rows(TaskListType::eError).empty())
         << "the compile error is reported";
     EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 255, 255}));
+}
+
+// User semantics on a loaded effect file: each is registered under the lowest id above the
+// program's own that is free, so one added after a removal is accepted; the name passes as its
+// bytes are; the scene's stored value of the id reaches the uniform bound to the name.
+TEST_F(GLEffectManager, UserSemanticsAreAddedRemovedAndAddedAgain)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("tint.jex");
+    WriteFile(file, std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
+                        "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+                        "\t\tuniform vec4 Tint;\n\t\tvoid main() { gl_FragColor = Tint; }\n"
+                        "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+                        "[EFFECT]\n\tNAME Tinted\n\tATTRIBUTE inVertex POSITION\n"
+                        "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tUNIFORM Tint TINT\n"
+                        "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    m_scene->SetMaterialToUseEffectFile(0, file, "Tinted");
+    Init();
+    ASSERT_EQ(m_manager->GetMaterialEffects()[0]->GetMaterialNumber(), 0) << Describe();
+
+    const auto store = [this](unsigned id, float r, float g, float b)
+    {
+        SGenericUniform value{};
+        value.desc = {SGenericUniformDesc::eColour, SGenericUniformDesc::eFloat, 4, 1};
+        value.values[0].f = r;
+        value.values[1].f = g;
+        value.values[2].f = b;
+        value.values[3].f = 1.0f;
+        m_scene->SetClientData(0, id, value);
+    };
+    const std::string green = "GR\xC3\x9CN";
+    struct Step
+    {
+        const char* what;
+        bool add;                            // false: remove
+        std::string name;                    // add: the name
+        unsigned id;                         // add: the id expected (0 refused); remove: the id
+        std::vector<std::string> registered; // names of ids 73, 74, 75 afterwards ("" none)
+    };
+    const Step steps[] = {
+        {"first", true, "ALPHA", 73, {"ALPHA", "", ""}},
+        {"second", true, "TINT", 74, {"ALPHA", "TINT", ""}},
+        {"remove the first", false, "", 73, {"", "TINT", ""}},
+        {"again after a removal, in UTF-8", true, green, 73, {green, "TINT", ""}},
+        {"third", true, "BETA", 75, {green, "TINT", "BETA"}},
+        {"a fixed id is kept", false, "", 20, {green, "TINT", "BETA"}},
+        {"an unknown id", false, "", 90, {green, "TINT", "BETA"}},
+        {"remove the one in the middle", false, "", 74, {green, "", "BETA"}},
+        {"fills the gap", true, "TINT", 74, {green, "TINT", "BETA"}},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        if (s.add)
+            EXPECT_EQ(m_manager->RegisterUniformSemantic(0, CMOXTString(s.name.c_str())), s.id);
+        else
+            m_manager->RemoveUniformSemantic(0, s.id);
+        for (unsigned k = 0; k < 3; ++k)
+        {
+            CMOXTString name("<none>");
+            m_manager->QueryUniformSemantic(0, 73 + k, name);
+            const std::string expected = s.registered[k].empty() ? "<none>" : s.registered[k];
+            EXPECT_EQ(std::string(name.c_str()), expected) << 73 + k;
+            if (!s.registered[k].empty())
+            {
+                EXPECT_TRUE(m_manager->DoesUniformSemanticExist(0, CMOXTString(s.registered[k].c_str())));
+            }
+        }
+        EXPECT_TRUE(m_manager->DoesUniformSemanticExist(0, CMOXTString("WORLD")));
+    }
+    EXPECT_FALSE(m_manager->DoesUniformSemanticExist(0, CMOXTString("ALPHA")));
+    EXPECT_FALSE(m_manager->DoesUniformSemanticExist(0, CMOXTString("tint")));
+
+    // The uniform bound to TINT follows the value stored under TINT's current id.
+    store(74, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(Centre(Frame()), (CPixel{0, 255, 0, 255}));
+    store(74, 1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 255, 255}));
+
+    // No shader effect to take the name: refused, with id 0, and nothing is registered.
+    EXPECT_EQ(m_manager->RegisterUniformSemantic(7, CMOXTString("OTHER")), 0u);
+    EXPECT_FALSE(m_manager->DoesUniformSemanticExist(7, CMOXTString("OTHER")));
+    CMOXTString untouched("<none>");
+    m_manager->QueryUniformSemantic(7, 73, untouched);
+    EXPECT_STREQ(untouched.c_str(), "<none>");
 }

@@ -39,9 +39,9 @@ template <typename T, unsigned int N> int sample(const Sample& s)
     const auto run = [&](auto* src, auto& dst)
     {
         if (s.cubic)
-            SampleCubic(src, dst, width, s.height, s.depth, s.x, s.y, s.z);
+            SampleCubic(src, &dst, width, s.height, s.depth, s.x, s.y, s.z);
         else
-            SampleLinear(src, dst, width, s.height, s.depth, s.x, s.y, s.z);
+            SampleLinear(src, &dst, width, s.height, s.depth, s.x, s.y, s.z);
     };
     run(source.data(), out);
     run(single.data(), one);

@@ -1,0 +1,105 @@
+#include "codecs/ETCEncodeKernels.h"
+
+#include <cmath>
+
+namespace moxtexture
+{
+namespace etc
+{
+
+int ChooseTableByLumaPortable(const int luma[8], int baseLuma, int count)
+{
+    using kernel_detail::kLumaTables;
+    int32_t cost[8];
+    for (int t = 0; t < 8; ++t)
+    {
+        const kernel_detail::LumaTable& table = kLumaTables[t];
+        cost[t] = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int difference = luma[i] - baseLuma;
+            const int delta = difference >= 0 ? difference / 32 : -((31 - difference) / 32); // floored
+            const int a = delta < 0 ? -delta : delta;
+            const int d = a - (a > table.threshold ? table.large : table.small);
+            cost[t] += d * d;
+        }
+    }
+    return kernel_detail::LeastOf(cost);
+}
+
+int32_t LumaTermsPortable(const int luma[8], int baseLuma, int count, int table, uint8_t index[8])
+{
+    const int small = kModifiers[table][0], large = kModifiers[table][1];
+    const int threshold = 512 * (small + large); // where both magnitudes cost the same
+    int32_t total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int d = luma[i] - baseLuma;
+        const int a = d < 0 ? -d : d;
+        const bool useLarge = a > threshold;
+        total += useLarge ? 1024 * large * large - 2 * large * a : 1024 * small * small - 2 * small * a;
+        index[i] = uint8_t((d < 0 ? 2 : 0) | (useLarge ? 1 : 0));
+    }
+    return total;
+}
+
+uint32_t BestSignedPaintsPortable(const int lanes[3][8], const int luma[8], int baseLuma, int count,
+                                  const int paint[4][3], uint8_t index[8])
+{
+    uint32_t total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int side = luma[i] < baseLuma ? 2 : 0;
+        uint32_t best = 0xFFFFFFFFu;
+        for (int k = side; k < side + 2; ++k)
+        {
+            const int dr = paint[k][0] - lanes[0][i], dg = paint[k][1] - lanes[1][i],
+                      db = paint[k][2] - lanes[2][i];
+            const uint32_t e =
+                uint32_t(kLumaWeights[0] * dr * dr + kLumaWeights[1] * dg * dg + kLumaWeights[2] * db * db);
+            if (e < best)
+            {
+                best = e;
+                index[i] = uint8_t(k);
+            }
+        }
+        total += best;
+    }
+    return total;
+}
+
+void TexelToBytesPortable(const float texel[4], int out[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        const float v = texel[c];
+        if (std::isnan(v))
+        {
+            out[c] = 0;
+            continue;
+        }
+        const float scaled = v * 255.0f;
+        if (!(scaled > 0.0f))
+            out[c] = 0;
+        else if (!(scaled < 255.0f))
+            out[c] = 255;
+        else
+        {
+            // The fraction of a float this small is exact.
+            const int whole = int(scaled);
+            out[c] = whole + (scaled - float(whole) >= 0.5f ? 1 : 0);
+        }
+    }
+}
+
+bool EncodeKernelsAreVectorised()
+{
+#if defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace etc
+} // namespace moxtexture

@@ -1,0 +1,287 @@
+#pragma once
+
+// The inner loops of the ETC encoder's quick (effort 0) search, in portable C++
+// and, where the build has SSE2, in vector instructions inlined into the
+// encoder. Both paths give the same results for every input.
+
+#include "codecs/ETCTables.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace moxtexture
+{
+namespace etc
+{
+
+/// REC709 luma weights scaled to a sum of 1024: the error the encoder minimises.
+inline constexpr int kLumaWeights[3] = {218, 732, 74};
+
+/// The luma part of a half-block's fit. luma[i] is texel i's weighted channel sum
+/// and baseLuma the base colour's (weights kLumaWeights); their difference,
+/// floored to 1/32 of a level, is delta. Without clamping a modifier m moves all
+/// three channels by m, so the weighted error of a table is a table-independent
+/// part plus the sum over the texels of (|delta| - the nearer of its two
+/// magnitudes)^2; this returns the table (0 to 7) with the least such sum, the
+/// lowest of equals. Lanes from count on are ignored.
+int ChooseTableByLumaPortable(const int luma[8], int baseLuma, int count);
+
+/// The luma part of the error of table t for count texels (as for
+/// ChooseTableByLumaPortable, but in full precision) when no paint clamps: each
+/// texel takes the modifier whose sign is that of its luma difference D =
+/// luma[i] - baseLuma (positive for 0) and whose magnitude m is the nearer one,
+/// and adds 1024 m^2 - 2 m |D|. Writes the modifier indices (2 for the negative
+/// side, plus 1 for the large magnitude) and returns the sum. The fast path
+/// writes all eight entries of index; those from count on mean nothing.
+int32_t LumaTermsPortable(const int luma[8], int baseLuma, int count, int table, uint8_t index[8]);
+
+/// The better of two paint colours (8-bit RGB) for each of count texels (lanes:
+/// channel by channel, up to eight texels), by the weighted squared error: a
+/// texel whose luma is below the base colour's (luma[i] < baseLuma) chooses
+/// between paints 2 and 3 (the negative modifiers), any other between paints 0
+/// and 1. Writes each texel's paint index (the lower of equals) and returns the
+/// sum of their errors. The fast path writes all eight entries of index; those
+/// from count on mean nothing.
+uint32_t BestSignedPaintsPortable(const int lanes[3][8], const int luma[8], int baseLuma, int count,
+                                  const int paint[4][3], uint8_t index[8]);
+
+/// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
+/// times 255, rounded half away from zero; NaN reads as 0 and anything outside
+/// 0 to 1 (the infinities too) is clamped to it.
+void TexelToBytesPortable(const float texel[4], int out[4]);
+
+/// Whether ChooseTableByLuma, LumaTerms, BestSignedPaints and TexelToBytes use
+/// vector instructions in this build.
+bool EncodeKernelsAreVectorised();
+
+namespace kernel_detail
+{
+
+/// Table t's magnitudes in 1/32 of a level, and the point between the small and
+/// the large one from where the large one is nearer.
+struct LumaTable
+{
+    int16_t small, large, threshold;
+};
+
+constexpr LumaTable MakeLumaTable(int t)
+{
+    return {int16_t(32 * kModifiers[t][0]), int16_t(32 * kModifiers[t][1]),
+            int16_t(16 * (kModifiers[t][0] + kModifiers[t][1]))};
+}
+
+inline constexpr LumaTable kLumaTables[8] = {MakeLumaTable(0), MakeLumaTable(1), MakeLumaTable(2),
+                                             MakeLumaTable(3), MakeLumaTable(4), MakeLumaTable(5),
+                                             MakeLumaTable(6), MakeLumaTable(7)};
+
+/// The index of the least of eight costs, the lowest of equals.
+inline int LeastOf(const int32_t cost[8])
+{
+    int best = 0;
+    int32_t least = cost[0];
+    for (int t = 1; t < 8; ++t)
+        if (cost[t] < least)
+        {
+            least = cost[t];
+            best = t;
+        }
+    return best;
+}
+
+#if defined(__SSE2__)
+
+/// Adds up the four lanes of each of four vectors: lane t of the result is the
+/// sum of vector t.
+inline __m128i SumLanes(__m128i s0, __m128i s1, __m128i s2, __m128i s3)
+{
+    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
+    const __m128i b = _mm_add_epi32(_mm_unpacklo_epi32(s2, s3), _mm_unpackhi_epi32(s2, s3));
+    return _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
+inline __m128i Load8(const int* v)
+{
+    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)));
+}
+
+/// Writes the eight 16-bit lanes (each 0 to 3) as eight index bytes at once.
+inline void StoreIndices(__m128i indices16, uint8_t index[8])
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(index), _mm_packus_epi16(indices16, indices16));
+}
+
+/// The sum of the first count of eight 32-bit lanes (two vectors).
+inline uint32_t SumLanes(const __m128i lanes[2], int count)
+{
+    const __m128i order = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i low = _mm_and_si128(lanes[0], _mm_cmpgt_epi32(_mm_set1_epi32(count), order));
+    const __m128i high = _mm_and_si128(lanes[1], _mm_cmpgt_epi32(_mm_set1_epi32(count - 4), order));
+    __m128i sum = _mm_add_epi32(low, high);
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(sum));
+}
+
+/// w x d^2 in 32-bit lanes for eight 16-bit differences of at most 255 either
+/// way: d^2 fits 16 bits unsigned.
+inline void WeighedSquares(__m128i d, __m128i weight, __m128i& low, __m128i& high)
+{
+    const __m128i square = _mm_mullo_epi16(d, d);
+    const __m128i lo = _mm_mullo_epi16(square, weight), hi = _mm_mulhi_epu16(square, weight);
+    low = _mm_unpacklo_epi16(lo, hi);
+    high = _mm_unpackhi_epi16(lo, hi);
+}
+
+#endif
+
+} // namespace kernel_detail
+
+/// ChooseTableByLumaPortable's result, with SSE2 where the build has it.
+inline int ChooseTableByLuma(const int luma[8], int baseLuma, int count)
+{
+#if defined(__SSE2__)
+    using namespace kernel_detail;
+    const __m128i base = _mm_set1_epi32(baseLuma);
+    // An arithmetic shift floors, as the portable path does.
+    const __m128i lo =
+        _mm_srai_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma)), base), 5);
+    const __m128i hi =
+        _mm_srai_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 4)), base), 5);
+    const __m128i d = _mm_packs_epi32(lo, hi);
+    const __m128i a = _mm_max_epi16(d, _mm_sub_epi16(_mm_setzero_si128(), d));
+    const __m128i valid =
+        _mm_cmpgt_epi16(_mm_set1_epi16(int16_t(count)), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0));
+    __m128i squares[8];
+    for (int t = 0; t < 8; ++t)
+    {
+        const LumaTable& table = kLumaTables[t];
+        const __m128i large = _mm_cmpgt_epi16(a, _mm_set1_epi16(table.threshold));
+        const __m128i magnitude = _mm_or_si128(_mm_and_si128(large, _mm_set1_epi16(table.large)),
+                                               _mm_andnot_si128(large, _mm_set1_epi16(table.small)));
+        const __m128i diff = _mm_and_si128(_mm_sub_epi16(a, magnitude), valid);
+        squares[t] = _mm_madd_epi16(diff, diff);
+    }
+    alignas(16) int32_t cost[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cost),
+                    SumLanes(squares[0], squares[1], squares[2], squares[3]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cost + 4),
+                    SumLanes(squares[4], squares[5], squares[6], squares[7]));
+    return LeastOf(cost);
+#else
+    return ChooseTableByLumaPortable(luma, baseLuma, count);
+#endif
+}
+
+/// LumaTermsPortable's result, with SSE2 where the build has it.
+inline int32_t LumaTerms(const int luma[8], int baseLuma, int count, int table, uint8_t index[8])
+{
+#if defined(__SSE2__)
+    using namespace kernel_detail;
+    const int small = kModifiers[table][0], large = kModifiers[table][1];
+    const __m128i base = _mm_set1_epi32(baseLuma);
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+    int32_t total = 0;
+    __m128i indices[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128i d =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 4 * h)), base);
+        const __m128i negative = _mm_cmplt_epi32(d, _mm_setzero_si128());
+        const __m128i a = _mm_sub_epi32(_mm_xor_si128(d, negative), negative); // |D| < 2^18
+        const __m128i useLarge = _mm_cmpgt_epi32(a, _mm_set1_epi32(512 * (small + large)));
+        // 2 m |D| through 16-bit products: |D| = 64 high + low, each part below
+        // 2^12, and 128 m below 2^15.
+        const __m128i parts =
+            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(a, 6), 16), _mm_and_si128(a, _mm_set1_epi32(63)));
+        const __m128i smallTerm =
+            _mm_sub_epi32(_mm_set1_epi32(1024 * small * small),
+                          _mm_madd_epi16(parts, _mm_set1_epi32((128 * small) << 16 | 2 * small)));
+        const __m128i largeTerm =
+            _mm_sub_epi32(_mm_set1_epi32(1024 * large * large),
+                          _mm_madd_epi16(parts, _mm_set1_epi32((128 * large) << 16 | 2 * large)));
+        const __m128i valid = _mm_cmpgt_epi32(_mm_set1_epi32(count - 4 * h), lanes);
+        const __m128i term = _mm_and_si128(
+            valid, _mm_or_si128(_mm_and_si128(useLarge, largeTerm), _mm_andnot_si128(useLarge, smallTerm)));
+        __m128i sum = _mm_add_epi32(term, _mm_shuffle_epi32(term, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+        total += _mm_cvtsi128_si32(sum);
+        indices[h] = _mm_or_si128(_mm_and_si128(negative, _mm_set1_epi32(2)),
+                                  _mm_and_si128(useLarge, _mm_set1_epi32(1)));
+    }
+    StoreIndices(_mm_packs_epi32(indices[0], indices[1]), index);
+    return total;
+#else
+    return LumaTermsPortable(luma, baseLuma, count, table, index);
+#endif
+}
+
+/// BestSignedPaintsPortable's result, with SSE2 where the build has it.
+inline uint32_t BestSignedPaints(const int lanes[3][8], const int luma[8], int baseLuma, int count,
+                                 const int paint[4][3], uint8_t index[8])
+{
+#if defined(__SSE2__)
+    using namespace kernel_detail;
+    const __m128i channel[3] = {Load8(lanes[0]), Load8(lanes[1]), Load8(lanes[2])};
+    const __m128i base = _mm_set1_epi32(baseLuma);
+    const __m128i negative =
+        _mm_packs_epi32(_mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma)), base),
+                        _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 4)), base));
+    __m128i best[2] = {}, large[2] = {};
+    for (int j = 0; j < 2; ++j)
+    {
+        __m128i error[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+        for (int c = 0; c < 3; ++c)
+        {
+            const __m128i value =
+                _mm_or_si128(_mm_and_si128(negative, _mm_set1_epi16(int16_t(paint[2 + j][c]))),
+                             _mm_andnot_si128(negative, _mm_set1_epi16(int16_t(paint[j][c]))));
+            __m128i low, high;
+            WeighedSquares(_mm_sub_epi16(value, channel[c]), _mm_set1_epi16(int16_t(kLumaWeights[c])), low,
+                           high);
+            error[0] = _mm_add_epi32(error[0], low);
+            error[1] = _mm_add_epi32(error[1], high);
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            if (j == 0)
+            {
+                best[h] = error[h];
+                continue;
+            }
+            large[h] = _mm_cmplt_epi32(error[h], best[h]);
+            best[h] = _mm_or_si128(_mm_and_si128(large[h], error[h]), _mm_andnot_si128(large[h], best[h]));
+        }
+    }
+    // Index: 2 for the negative side, plus 1 for the large modifier.
+    const __m128i sign = _mm_and_si128(negative, _mm_set1_epi16(2));
+    const __m128i indices16 =
+        _mm_or_si128(sign, _mm_and_si128(_mm_packs_epi32(large[0], large[1]), _mm_set1_epi16(1)));
+    StoreIndices(indices16, index);
+    return SumLanes(best, count);
+#else
+    return BestSignedPaintsPortable(lanes, luma, baseLuma, count, paint, index);
+#endif
+}
+
+/// TexelToBytesPortable's result, with SSE2 where the build has it.
+inline void TexelToBytes(const float texel[4], int out[4])
+{
+#if defined(__SSE2__)
+    // max(NaN, 0) is 0: the second operand wins when either is NaN.
+    __m128 scaled = _mm_mul_ps(_mm_loadu_ps(texel), _mm_set1_ps(255.0f));
+    scaled = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 part = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    const __m128i up = _mm_castps_si128(_mm_cmpge_ps(part, _mm_set1_ps(0.5f)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(whole, up));
+#else
+    TexelToBytesPortable(texel, out);
+#endif
+}
+
+} // namespace etc
+} // namespace moxtexture

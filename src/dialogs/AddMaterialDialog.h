@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtWidgets/QDialog>
+
+#include <memory>
+
+class CScene;
+class IEngineSettings;
+class Ui_AddMaterialDialog;
+
+/** The effect file extension, without its dot. */
+inline constexpr char c_effectFileExtension[] = "jex";
+
+/** The type word that library effect names carry for an API name ("OGL", "DX9", "DX10"); empty
+ *  for a name of no family. Case-sensitive. */
+QString APIToEffectType(const QString& apiName);
+
+/** The default name of a new material: "NewMaterial" and one more than the largest number
+ *  that follows the first 11 characters of a material name containing "newmaterial" (any
+ *  case). */
+QString NewMaterialName(const CScene& scene);
+
+/** path with "." and extension appended unless its suffix is exactly extension. */
+QString WithEffectExtension(const QString& path, const QString& extension);
+
+/**
+ * Adds one material to the open scene, with its effect from an existing effect file, a new
+ * empty effect file, a working copy of a library effect (with copies of its textures) or no
+ * effect file at all, and optionally gives it to one mesh object. The scene changes only when
+ * the dialog is accepted; a failure on the way shows a message and leaves the dialog open and
+ * the scene as it was. The caller guarantees an open scene (the engine host's).
+ */
+class AddMaterialDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AddMaterialDialog(QWidget* parent = nullptr);
+    ~AddMaterialDialog() override;
+
+    /** True when the entries are complete; shows one message per missing entry otherwise. */
+    bool ValidData();
+    /** The default name for the open scene. */
+    QString GetNewMaterialName() const;
+    CScene* GetScene() const;
+    std::shared_ptr<IEngineSettings> GetKalmirData() const;
+
+    /** Full memory-file names of the listed library effects, in listing order. */
+    const QStringList& LibraryEntries() const { return m_library; }
+
+private slots:
+    void onChangeEffectSource();
+    void onClickBrowseExisting();
+    void onClickBrowseTextureFilename();
+    void onClickBrowseEmpty();
+    void onClickBrowseWorking();
+    void accept() override;
+
+private:
+    void CreateUI();
+    void ConnectUI();
+    void FillLibrary(const QString& typeWord);
+
+    /** The library entry of the current tree row; -1 for a category row or none. */
+    int CurrentLibraryEntry() const;
+    /** Writes the effect file and the textures of the checked source and finds the effect
+     *  name; false with the message to show when something failed. */
+    bool PrepareEffect(QString& file, QString& effect, QString& error);
+    /** Writes the library textures that the entry's effect names beside the working file. */
+    bool CopyLibraryTextures(const QByteArray& entry, QString& error);
+    /** Writes data to path, replacing what is there; false with the message on failure. */
+    static bool WriteFile(const QString& path, const char* data, qint64 size, QString& error);
+    void ShowError(const QString& text);
+
+    std::unique_ptr<Ui_AddMaterialDialog> ui;
+    QStringList m_library;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+class CScene;
+class Ui_AssignMaterial;
+
+/**
+ * Gives one mesh object of the open scene one of its materials. Objects and materials are
+ * found by the names chosen (the first of a name wins); OK with nothing chosen or a name that
+ * matches nothing changes nothing. The caller guarantees an open scene (the engine host's).
+ */
+class AssignMaterialDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /** objectIndex preselects that mesh object and its material; -1 preselects nothing. */
+    explicit AssignMaterialDialog(int objectIndex, QWidget* parent = nullptr);
+    ~AssignMaterialDialog() override;
+
+private slots:
+    void OnAccept();
+
+private:
+    void CreateUI();
+    void ConnectUI();
+    CScene* GetScene() const;
+
+    Ui_AssignMaterial* ui;
+    const int m_objectIndex;
+};

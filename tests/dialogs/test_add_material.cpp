@@ -1,0 +1,518 @@
+// The add material dialog on real scenes behind the fake engine host: the default name, the
+// library tree from the registered effects, the checks, what each source writes and gives the
+// scene, and the failures that leave the dialog open and the scene as it was.
+#include "support/DialogHost.h"
+
+#include "dialogs/AddMaterialDialog.h"
+#include "engine/CEffectParser.h"
+#include "engine/EffectFileUtils.h"
+#include "toolkit/MOXTMemoryFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+using dialogtest::Boxes;
+
+namespace
+{
+const char c_skeleton[] =
+    "[HEADER]\n[/HEADER]\n\n[TEXTURES]\n[/TEXTURES]\n\n[VERTEXSHADER]\n\tNAME\n\t[GLSL_CODE]\n"
+    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n\n[FRAGMENTSHADER]\n\tNAME\n\t[GLSL_CODE]\n\t[/"
+    "GLSL_CODE]\n[/FRAGMENTSHADER]\n \n[EFFECT] \n\tNAME\n\tVERTEXSHADER\n\tFRAGMENTSHADER\n"
+    "[/EFFECT]\n";
+
+const char c_builtInTree[] =
+    "Basic Effect: Basic Lighting, Basic Texturing\n"
+    "Lighting Effect: Anisotropic, Complex Lighting, Fast Transformation & Lighting\n"
+    "Misc Effect: Cell Shading, Fog, Refraction\n"
+    "Skinned Effect: Basic Lighting, Basic Texturing\n"
+    "Texture Effect: Bumpmap, Fresnel Reflection, Iridescence, Cubemap Reflection\n";
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray Registered(const QString& name)
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!CMOXTMemoryFileSystem::GetFile(name.toUtf8().constData(), &data, &size))
+        return QByteArray("<not registered>");
+    return QByteArray(static_cast<const char*>(data), int(size));
+}
+
+// One line per top-level row: its text, then ": " and its children's texts.
+QString TreeText(const QTreeWidget* tree)
+{
+    QString text;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    {
+        const QTreeWidgetItem* top = tree->topLevelItem(i);
+        QStringList children;
+        for (int c = 0; c < top->childCount(); ++c)
+            children << top->child(c)->text(0);
+        text += top->text(0) + QStringLiteral(": ") + children.join(QStringLiteral(", ")) + QLatin1Char('\n');
+    }
+    return text;
+}
+} // namespace
+
+class AddMaterial : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        host = std::make_unique<dialogtest::DialogHost>();
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+    }
+    void TearDown() override
+    {
+        host->scene = nullptr;
+        scene.reset();
+        host.reset();
+        GuiFixture::TearDown();
+    }
+    void Use(std::unique_ptr<CScene> s)
+    {
+        host->scene = s.get();
+        scene = std::move(s);
+    }
+
+    // The dialog, shown; its widgets are reached by their names.
+    std::unique_ptr<AddMaterialDialog> Open()
+    {
+        auto d = std::make_unique<AddMaterialDialog>();
+        d->show();
+        return d;
+    }
+    template <class T> static T* W(const std::unique_ptr<AddMaterialDialog>& d, const char* name)
+    {
+        T* w = d->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static QStringList Ok(const std::unique_ptr<AddMaterialDialog>& d)
+    {
+        return Boxes([&] { W<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click(); });
+    }
+    // Makes the library row with that category and label current.
+    static void ChooseLibraryRow(const std::unique_ptr<AddMaterialDialog>& d, const QString& category,
+                                 const QString& label)
+    {
+        QTreeWidget* tree = W<QTreeWidget>(d, "treeLibrary");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+                if (tree->topLevelItem(i)->text(0) == category &&
+                    tree->topLevelItem(i)->child(c)->text(0) == label)
+                {
+                    tree->setCurrentItem(tree->topLevelItem(i)->child(c));
+                    return;
+                }
+        ADD_FAILURE() << "no library row " << category.toStdString() << "/" << label.toStdString();
+    }
+    QString Dir(const QString& relative) const
+    {
+        const QString path = home() + QLatin1Char('/') + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    std::unique_ptr<dialogtest::DialogHost> host;
+    std::unique_ptr<CScene> scene;
+};
+
+TEST_F(AddMaterial, DefaultNameFollowsTheLargestNewMaterialNumber)
+{
+    const struct
+    {
+        std::vector<const char*> materials;
+        const char* expected;
+    } cases[] = {
+        {{}, "NewMaterial1"},
+        {{"NewMaterial3", "newmaterial10", "Plastic"}, "NewMaterial11"},
+        {{"NEWMATERIAL4"}, "NewMaterial5"},
+        {{"MyNewMaterial7"}, "NewMaterial1"},                // the text after 11 characters is "al7"
+        {{"NewMaterial2", "NewMaterial2b"}, "NewMaterial3"}, // "2b" is no number
+        {{"NewMaterial4294967295"}, "NewMaterial4294967296"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        for (const char* name : c.materials)
+            scene->AddMaterial(name);
+        auto d = Open();
+        EXPECT_EQ(W<QLineEdit>(d, "txtName")->text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(d->GetNewMaterialName(), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(AddMaterial, FormStartsWithTheExistingEffectSourceAndTheMeshList)
+{
+    Use(dialogtest::Written(Dir("meshes"), 3, 1, {"Body", "Lid", "Body"}));
+    auto d = Open();
+    EXPECT_EQ(d->windowTitle(), "Add Material");
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowContextHelpButtonHint);
+    QComboBox* mesh = W<QComboBox>(d, "cmbMesh");
+    QStringList items;
+    for (int i = 0; i < mesh->count(); ++i)
+        items << mesh->itemText(i);
+    EXPECT_EQ(items, (QStringList{"None", "Body", "Lid", "Body"}));
+    EXPECT_EQ(mesh->currentIndex(), 0);
+    EXPECT_TRUE(W<QRadioButton>(d, "rdoUseExisting")->isChecked());
+
+    // The enabling rule, for each source in turn.
+    const char* const fields[] = {
+        "txtFileExisting",  "btnBrowseExisting", "txtFileTexture", "btnBrowseTextureFilename",
+        "txtFileEmpty",     "btnBrowseEmpty",    "treeLibrary",    "txtFileWorking",
+        "btnBrowseWorking", "chkCreateTextures"};
+    const struct
+    {
+        const char* radio;
+        QString enabled; // one character per field
+    } cases[] = {
+        {"rdoNoEffect", "0011000000"},
+        {"rdoCreateEmpty", "0000110000"},
+        {"rdoFromLibrary", "0000001111"},
+        {"rdoUseExisting", "1100000000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.radio);
+        W<QRadioButton>(d, c.radio)->click();
+        QString enabled;
+        for (const char* f : fields)
+            enabled += W<QWidget>(d, f)->isEnabled() ? '1' : '0';
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_TRUE(W<QWidget>(d, "lblTextureFilename")->isEnabled());
+    }
+}
+
+TEST_F(AddMaterial, LibraryTreeListsTheRegisteredEffectsOfTheApiFamily)
+{
+    const struct
+    {
+        EAPIType api;
+        QString tree;
+        bool onlyNoEffect;
+    } cases[] = {
+        {OGLES2, c_builtInTree, false},
+        {OGLES3, c_builtInTree, false},
+        {OGL, c_builtInTree, false},
+        {OGLES1, c_builtInTree, true},
+        {DX9, "", false},
+        {DX10, "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.api));
+        host->settings->api = c.api;
+        auto d = Open();
+        QTreeWidget* tree = W<QTreeWidget>(d, "treeLibrary");
+        EXPECT_EQ(TreeText(tree), c.tree);
+        EXPECT_TRUE(tree->isHeaderHidden());
+        // Every effect row names its registry entry by position; category rows name none.
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        {
+            const QTreeWidgetItem* top = tree->topLevelItem(i);
+            EXPECT_FALSE(top->data(0, Qt::UserRole).isValid());
+            for (int k = 0; k < top->childCount(); ++k)
+            {
+                const int entry = top->child(k)->data(0, Qt::UserRole).toInt();
+                ASSERT_LT(entry, d->LibraryEntries().size());
+                EXPECT_EQ(d->LibraryEntries().at(entry),
+                          "libfx.OGL." + top->text(0) + "." + top->child(k)->text(0) + ".jex");
+            }
+        }
+        EXPECT_EQ(W<QRadioButton>(d, "rdoNoEffect")->isChecked(), c.onlyNoEffect);
+        for (const char* other : {"rdoUseExisting", "rdoCreateEmpty", "rdoFromLibrary"})
+            EXPECT_EQ(W<QRadioButton>(d, other)->isEnabled(), !c.onlyNoEffect) << other;
+        EXPECT_EQ(W<QLineEdit>(d, "txtFileTexture")->isEnabled(), c.onlyNoEffect);
+    }
+}
+
+TEST_F(AddMaterial, TypeWordsAndTheExtensionRule)
+{
+    const std::pair<const char*, const char*> types[] = {
+        {"OGLES3", "OGL"}, {"OGLES2", "OGL"}, {"OGLES1", "OGL"}, {"OGL", "OGL"},
+        {"DX9", "DX9"},    {"DX10", "DX10"},  {"ogl", ""},       {"", ""},
+    };
+    for (const auto& t : types)
+        EXPECT_EQ(APIToEffectType(QString::fromLatin1(t.first)), QString::fromLatin1(t.second)) << t.first;
+
+    const std::pair<const char*, const char*> paths[] = {
+        {"shader", "shader.jex"},
+        {"shader.JEX", "shader.JEX.jex"},
+        {"notes.txt", "notes.txt.jex"},
+        {"effect.jex", "effect.jex"},
+        {"/a/b.v2/shader", "/a/b.v2/shader.jex"},
+    };
+    for (const auto& p : paths)
+        EXPECT_EQ(WithEffectExtension(QString::fromLatin1(p.first), "jex"), QString::fromLatin1(p.second))
+            << p.first;
+}
+
+TEST_F(AddMaterial, MissingEntriesShowOneMessageEachAndKeepTheDialogOpen)
+{
+    const QString nameMissing = "Error|Material name must not be empty.";
+    const QString noFile = "Error|No filename specified.\nYou must specify a filename for ";
+    const QString noRow = "Error|No library effect selected.\nYou must select an effect of the library.";
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        const char* name;
+        const char* fileField;
+        int libraryRow; // -1 none, 0 a category row, 1 an effect row
+        QStringList boxes;
+    } cases[] = {
+        {"existing, both empty",
+         "rdoUseExisting",
+         "",
+         "txtFileExisting",
+         -1,
+         {nameMissing, noFile + "an existing effect."}},
+        {"empty effect without a path",
+         "rdoCreateEmpty",
+         "M",
+         "txtFileEmpty",
+         -1,
+         {noFile + "an empty effect."}},
+        {"library without a path",
+         "rdoFromLibrary",
+         "M",
+         "txtFileWorking",
+         1,
+         {noFile + "a library effect."}},
+        {"library on a category row", "rdoFromLibrary", "M", nullptr, 0, {noRow}},
+        {"library without anything",
+         "rdoFromLibrary",
+         "",
+         "txtFileWorking",
+         -1,
+         {nameMissing, noFile + "a library effect.", noRow}},
+        {"no effect file without a name", "rdoNoEffect", "", nullptr, -1, {nameMissing}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto d = Open();
+        W<QRadioButton>(d, c.radio)->click();
+        W<QLineEdit>(d, "txtName")->setText(QString::fromLatin1(c.name));
+        for (const char* field : {"txtFileExisting", "txtFileEmpty", "txtFileWorking"})
+            W<QLineEdit>(d, field)->setText(c.fileField && !std::strcmp(field, c.fileField)
+                                                ? QString()
+                                                : Dir("unused") + QStringLiteral("/x"));
+        QTreeWidget* tree = W<QTreeWidget>(d, "treeLibrary");
+        if (c.libraryRow == 0)
+            tree->setCurrentItem(tree->topLevelItem(0));
+        else if (c.libraryRow == 1)
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        const int materials = scene->NumberOfMaterials();
+        EXPECT_EQ(Ok(d), c.boxes);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->result(), 0);
+        EXPECT_EQ(scene->NumberOfMaterials(), materials);
+        EXPECT_FALSE(scene->GetModified());
+    }
+    EXPECT_TRUE(QDir(Dir("unused")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(AddMaterial, EmptyEffectFileIsTheSkeletonAndTheMaterialTakesIt)
+{
+    ASSERT_EQ(std::strlen(c_skeleton), 235u);
+    const QString path = Dir("effects") + QStringLiteral("/shader");
+    QFile::remove(path + ".jex");
+    makeFile("effects/shader.jex", "old text that is replaced");
+    auto d = Open();
+    W<QLineEdit>(d, "txtName")->setText(QStringLiteral("Gl\u00e4nzend"));
+    W<QRadioButton>(d, "rdoCreateEmpty")->click();
+    W<QLineEdit>(d, "txtFileEmpty")->setText(path);
+    W<QComboBox>(d, "cmbMesh")->setCurrentIndex(1);
+    EXPECT_EQ(Ok(d), QStringList{});
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+
+    EXPECT_EQ(ReadFile(path + ".jex"), QByteArray(c_skeleton));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(scene->NumberOfMaterials(), 1);
+    EXPECT_EQ(scene->GetMaterialName(0), "Gl\xC3\xA4nzend");
+    EXPECT_EQ(scene->GetMaterialEffectFileName(0), (path + ".jex").toStdString());
+    EXPECT_EQ(scene->GetMaterialEffectName(0), "");
+    EXPECT_EQ(scene->GetObjectMaterial(0), 0);
+    EXPECT_TRUE(scene->GetModified());
+    EXPECT_EQ(host->updates, (std::vector<unsigned>{0, 7, 0, 0}));
+}
+
+TEST_F(AddMaterial, LibraryWorkingCopiesAndTheirTexturesAreByteIdentical)
+{
+    // Every library effect, each into a folder of its own with its textures.
+    int textureFiles = 0;
+    std::vector<std::pair<QString, QString>> rows;
+    {
+        auto d = Open();
+        QTreeWidget* tree = W<QTreeWidget>(d, "treeLibrary");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+                rows.emplace_back(tree->topLevelItem(i)->text(0), tree->topLevelItem(i)->child(c)->text(0));
+    }
+    ASSERT_EQ(rows.size(), 14u);
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+        const QString entry = "libfx.OGL." + rows[k].first + "." + rows[k].second + ".jex";
+        SCOPED_TRACE(entry.toStdString());
+        const QString folder = Dir(QStringLiteral("library/%1").arg(k));
+        auto d = Open();
+        W<QRadioButton>(d, "rdoFromLibrary")->click();
+        ChooseLibraryRow(d, rows[k].first, rows[k].second);
+        W<QLineEdit>(d, "txtFileWorking")->setText(folder + QStringLiteral("/working"));
+        ASSERT_EQ(Ok(d), QStringList{});
+
+        const QByteArray source = Registered(entry);
+        EXPECT_EQ(ReadFile(folder + "/working.jex"), source);
+        CMOXTArray<CMOXTString> textures;
+        CMOXTString error;
+        ASSERT_TRUE(
+            CEffectParser(source.constData(), size_t(source.size())).GetTextureArray(textures, error));
+        QStringList expectedFiles{"working.jex"};
+        for (unsigned t = 0; t < textures.GetSize(); ++t)
+        {
+            const QString name = QString::fromUtf8(textures[t].c_str());
+            expectedFiles << name;
+            EXPECT_EQ(ReadFile(folder + "/" + name), Registered(name)) << name.toStdString();
+            ++textureFiles;
+        }
+        expectedFiles.removeDuplicates();
+        expectedFiles.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expectedFiles);
+
+        const int material = scene->NumberOfMaterials() - 1;
+        EXPECT_EQ(scene->GetMaterialEffectFileName(unsigned(material)),
+                  (folder + "/working.jex").toStdString());
+        EXPECT_EQ(scene->GetMaterialEffectName(material), UtilGetFirstEffectName(entry.toStdString()));
+    }
+    EXPECT_GT(textureFiles, 0) << "some library effect names textures";
+
+    // Without "Create textures" only the effect file is written.
+    const QString folder = Dir("library/plain");
+    auto d = Open();
+    W<QRadioButton>(d, "rdoFromLibrary")->click();
+    ChooseLibraryRow(d, "Texture Effect", "Bumpmap");
+    W<QCheckBox>(d, "chkCreateTextures")->setChecked(false);
+    W<QLineEdit>(d, "txtFileWorking")->setText(folder + "/bump.jex");
+    ASSERT_EQ(Ok(d), QStringList{});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"bump.jex"});
+}
+
+TEST_F(AddMaterial, NoEffectFileAddsTheTextureNameEvenWhenListed)
+{
+    const struct
+    {
+        const char* texture;
+        int texturesAdded;
+        const char* materialTexture;
+    } cases[] = {
+        {"", 0, ""},
+        {"tex/wood.mox", 1, "tex/wood.mox"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        scene->AddTexture("wood.mox");
+        auto d = Open();
+        W<QRadioButton>(d, "rdoNoEffect")->click();
+        W<QLineEdit>(d, "txtFileTexture")->setText(QString::fromLatin1(c.texture));
+        ASSERT_EQ(Ok(d), QStringList{});
+        ASSERT_EQ(scene->NumberOfTextures(), 1 + c.texturesAdded);
+        EXPECT_STREQ(scene->GetTexture(unsigned(scene->NumberOfTextures() - 1))->name, "wood.mox");
+        EXPECT_EQ(scene->GetMaterialEffectFileName(0), "");
+        EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.materialTexture);
+        EXPECT_EQ(scene->GetObjectMaterial(0), -1) << "None assigns nothing";
+    }
+}
+
+TEST_F(AddMaterial, MeshesAreFoundByNameAndNoneAssignsNothing)
+{
+    // Objects "None", "Twin", "Twin"; the list holds the entry "None" and then the three.
+    const struct
+    {
+        const char* what;
+        int entry;
+        std::vector<int> materials; // of the three objects afterwards
+    } cases[] = {
+        {"the entry None, though an object bears the name", 0, {-1, -1, -1}},
+        {"the object named None", 1, {1, -1, -1}},
+        {"the first of a duplicated name", 2, {-1, 1, -1}},
+        {"the second of a duplicated name gives the first", 3, {-1, 1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Use(dialogtest::Written(Dir("named"), 3, 1, {"None", "Twin", "Twin"}));
+        for (int i = 0; i < 3; ++i)
+            scene->SetObjectMaterial(i, -1);
+        auto d = Open();
+        W<QRadioButton>(d, "rdoNoEffect")->click();
+        W<QComboBox>(d, "cmbMesh")->setCurrentIndex(c.entry);
+        ASSERT_EQ(Ok(d), QStringList{});
+        ASSERT_EQ(scene->NumberOfMaterials(), 2);
+        std::vector<int> materials;
+        for (int i = 0; i < 3; ++i)
+            materials.push_back(scene->GetObjectMaterial(i));
+        EXPECT_EQ(materials, c.materials);
+    }
+}
+
+TEST_F(AddMaterial, AFailedAcceptReportsItAndLeavesTheSceneAsItWas)
+{
+    const QString noEffects =
+        makeFile("effects/none.jex", "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                                     "\tvoid main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n");
+    const QString broken = makeFile("effects/broken.jex", "[EFFECT\n");
+    const QString nowhere = home() + QStringLiteral("/no/such/folder");
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        QString path;
+        QString box;
+    } cases[] = {
+        {"existing file without effects", "rdoUseExisting", noEffects,
+         "Error|Failed to get effects for " + noEffects},
+        {"existing file that does not parse", "rdoUseExisting", broken,
+         "Error|Failed to get effects for " + broken},
+        {"existing file that is not there", "rdoUseExisting", nowhere + "/x.jex",
+         "Error|Failed to get effects for " + nowhere + "/x.jex"},
+        {"empty effect into a missing folder", "rdoCreateEmpty", nowhere + "/x",
+         "Error|Error writing to file: " + nowhere + "/x.jex\n"},
+        {"library copy into a missing folder", "rdoFromLibrary", nowhere + "/y.jex",
+         "Error|Error writing to file: " + nowhere + "/y.jex\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto d = Open();
+        W<QRadioButton>(d, c.radio)->click();
+        for (const char* field : {"txtFileExisting", "txtFileEmpty", "txtFileWorking"})
+            W<QLineEdit>(d, field)->setText(c.path);
+        ChooseLibraryRow(d, "Basic Effect", "Basic Lighting");
+        EXPECT_EQ(Ok(d), QStringList{c.box});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(scene->NumberOfMaterials(), 0);
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_TRUE(host->updates.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}

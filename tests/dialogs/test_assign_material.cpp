@@ -1,0 +1,142 @@
+// The assign material dialog on written scenes behind the fake engine host: what it
+// preselects, what OK gives which object, and that nothing chosen or nothing matching writes
+// nothing.
+#include "support/DialogHost.h"
+
+#include "dialogs/AssignMaterialDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+
+namespace
+{
+using Updates = std::vector<unsigned>;
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+} // namespace
+
+class AssignMaterial : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        host = std::make_unique<dialogtest::DialogHost>();
+    }
+    void TearDown() override
+    {
+        host->scene = nullptr;
+        scene.reset();
+        host.reset();
+        GuiFixture::TearDown();
+    }
+    // Objects "Body", "Lid", "Body" with materials 1, 2 and none (as far as there are any);
+    // materials Material0, Material1, ..., the third renamed Material0 where dupes is set.
+    void Load(uint32_t objects, uint32_t materials, bool dupes = false)
+    {
+        host->scene = nullptr;
+        scene = dialogtest::Written(home() + "/scene", objects, materials, {"Body", "Lid", "Body"},
+                                    [&](SKIVScene& s)
+                                    {
+                                        const int assigned[] = {1, 2, -1};
+                                        for (uint32_t i = 0; i < objects && i < 3; ++i)
+                                            s.nodes[i].materialIndex =
+                                                assigned[i] < int(materials) ? assigned[i] : -1;
+                                        if (dupes && materials > 2)
+                                            std::strcpy(s.materials[2].name, "Material0");
+                                    });
+        host->scene = scene.get();
+        host->updates.clear();
+    }
+    std::vector<int> Materials() const
+    {
+        std::vector<int> m;
+        for (int i = 0; i < scene->NumberOfObjects(); ++i)
+            m.push_back(scene->GetObjectMaterial(i));
+        return m;
+    }
+
+    std::unique_ptr<dialogtest::DialogHost> host;
+    std::unique_ptr<CScene> scene;
+};
+
+TEST_F(AssignMaterial, PreselectsTheObjectAndItsMaterial)
+{
+    Load(3, 3);
+    const struct
+    {
+        int index;
+        int mesh, material; // current entries (-1 none)
+    } cases[] = {
+        {-1, 0, 0},  // nothing given: the first entries
+        {1, 1, 2},   // the third material is the object's
+        {2, 2, -1},  // an object without material
+        {7, -1, -1}, // past the list: neither
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        AssignMaterialDialog d(c.index);
+        auto* mesh = d.findChild<QComboBox*>("meshComboBox");
+        auto* material = d.findChild<QComboBox*>("materialComboBox");
+        EXPECT_EQ(d.objectName(), "AssignMaterial");
+        EXPECT_EQ(d.windowTitle(), "Assign Material");
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
+        EXPECT_EQ(Items(mesh), (QStringList{"Body", "Lid", "Body"}));
+        EXPECT_EQ(Items(material), (QStringList{"Material0", "Material1", "Material2"}));
+        EXPECT_EQ(mesh->currentIndex(), c.mesh);
+        EXPECT_EQ(material->currentIndex(), c.material);
+    }
+}
+
+TEST_F(AssignMaterial, OkAssignsByNameAndCancelDoesNothing)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t objects, materials;
+        bool dupes;
+        int index;
+        int mesh, material; // entries chosen (-2: as preselected)
+        bool ok;
+        std::vector<int> after;
+        Updates updates;
+    } cases[] = {
+        {"index -1: first material to first object", 3, 3, false, -1, -2, -2, true, {0, 2, -1}, {0}},
+        {"unchanged OK writes the assignment again", 3, 3, false, 1, -2, -2, true, {1, 2, -1}, {0}},
+        {"the second Body gives the first", 3, 3, false, -1, 2, 2, true, {2, 2, -1}, {0}},
+        {"a duplicated material name gives the first", 3, 3, true, 1, -2, 2, true, {1, 0, -1}, {0}},
+        {"Cancel", 3, 3, false, -1, 1, 0, false, {1, 2, -1}, {}},
+        {"an object without material, nothing chosen", 3, 3, false, 2, -2, -2, true, {1, 2, -1}, {}},
+        {"index past the objects", 3, 3, false, 9, -2, 0, true, {1, 2, -1}, {}},
+        {"no materials", 3, 0, false, 0, -2, -2, true, {-1, -1, -1}, {}},
+        {"no objects", 0, 3, false, -1, -2, -2, true, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Load(c.objects, c.materials, c.dupes);
+        {
+            AssignMaterialDialog d(c.index);
+            if (c.mesh != -2)
+                d.findChild<QComboBox*>("meshComboBox")->setCurrentIndex(c.mesh);
+            if (c.material != -2)
+                d.findChild<QComboBox*>("materialComboBox")->setCurrentIndex(c.material);
+            auto* buttons = d.findChild<QDialogButtonBox*>("buttonBox");
+            buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            EXPECT_EQ(d.result(), c.ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        }
+        EXPECT_EQ(Materials(), c.after);
+        EXPECT_EQ(host->updates, c.updates);
+        EXPECT_EQ(scene->GetModified(), !c.updates.empty());
+    }
+}
