@@ -201,8 +201,6 @@ public:
     virtual void DeleteMaterial(unsigned material) { (void)material; }
     /** Deletes a user semantic (ids above the program's own) of a material. */
     virtual void DeleteUserSemantic(unsigned semantic, unsigned material) { (void)semantic, (void)material; }
-
-    // What the dialogs ask of the main scene view; a host without one answers with nothing.
     /** The external vertex and fragment shader files of a material's effect, as its effect file
      *  names them (either list may be null); false, lists untouched, while no view has a renderer. */
     virtual bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
