@@ -147,6 +147,9 @@ struct ThreadBand
     SWMSI* OwnBottom;
     SWMSI* PrevBottom; ///< the previous band's OwnBottom
     SWMSI* NextTop;    ///< the next band's OwnTop
+    /// Set by the band's own thread when it could not do its work (its working
+    /// space could not be allocated); read by the driver after the join.
+    uint8_t Failed;
 };
 
 /// Fills the block and window geometry for bitsPerPixel (1, 2 or 4) and an
