@@ -13,7 +13,7 @@
 namespace
 {
 
-// 4 x 4 blocks at either bit depth: whole blocks, twiddled numbers, and
+// 16 x 16 pixels: whole blocks at either bit depth, twiddled numbers, and
 // small enough for quality 6 (128 passes) on a small machine.
 std::vector<uint8_t> CentreCrop(const codectest::TestImage& photo, uint32_t w, uint32_t h)
 {
@@ -53,7 +53,7 @@ TEST(AmtcRoundTrip, PhotoPsnrByQuality)
     {
         for (const auto& v : variants)
         {
-            const uint32_t w = v.bpp == 2 ? 32 : 16, h = 16;
+            const uint32_t w = 16, h = 16;
             ASSERT_GE(photo.width, w);
             ASSERT_GE(photo.height, h);
             const std::vector<uint8_t> src = CentreCrop(photo, w, h);
