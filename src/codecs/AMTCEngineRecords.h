@@ -4,6 +4,7 @@
 #include "codecs/AMTCImage.h"
 #include "codecs/AMTCThreadSupport.h"
 
+#include <atomic>
 #include <cstdint>
 
 /// Largest block and window of the engine (8 x 8 blocks, 17 x 17 windows).
@@ -123,6 +124,10 @@ struct StatsSetJob
     const uint8_t* BlockMask;
     const float* WindowWeightsA;
     const float* WindowWeightsB;
+    /// Counts the search's allocations, so tests can make a chosen one fail
+    /// (FailAllocation, 1 the first; 0 none). Null: nothing counted.
+    std::atomic<uint32_t>* Allocations;
+    uint32_t FailAllocation;
 };
 
 /// Shared by the optimise threads (read-only while they run).
