@@ -17,7 +17,7 @@ fi
 # The built-in media folder that seeds a target, if any.
 media_seeds_for() {
   case "$1" in
-    fuzz_kiv_reader) echo "$media/kiv" ;;
+    fuzz_kiv_reader | fuzz_object_data) echo "$media/kiv" ;;
     fuzz_mox_reader | fuzz_texture_header) echo "$media/mox" ;;
     fuzz_jex_parser) echo "$media/jex" ;;
     fuzz_options_text) echo "$media/options" ;;

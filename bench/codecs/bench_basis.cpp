@@ -77,6 +77,15 @@ double seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Megapixels per second of ours and the peer's over every iteration, and the ratio.
+void reportRates(benchmark::State& state, double ours, double peer, const char* oursName, const char* peerName)
+{
+    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
+    state.counters[oursName] = mpx / ours;
+    state.counters[peerName] = mpx / peer;
+    state.counters["ratio"] = peer / ours;
+}
+
 void BM_UASTCDecode(benchmark::State& state)
 {
     const CMOXTexture uastc = encoded(LCQ_Normal, 0);
@@ -102,10 +111,7 @@ void BM_UASTCDecode(benchmark::State& state)
         peer += seconds(start);
     }
     astcenc_context_free(context);
-    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
-    state.counters["UASTC Mpx/s"] = mpx / ours;
-    state.counters["astcenc Mpx/s"] = mpx / peer;
-    state.counters["ratio"] = peer / ours;
+    reportRates(state, ours, peer, "UASTC Mpx/s", "astcenc Mpx/s");
 }
 BENCHMARK(BM_UASTCDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -126,10 +132,7 @@ void BM_UASTCEncode(benchmark::State& state)
         benchmark::DoNotOptimize(codectest::squishCompress(image().data(), kSize, kSize, flags));
         peer += seconds(start);
     }
-    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
-    state.counters["UASTC Mpx/s"] = mpx / ours;
-    state.counters["BC1 cluster Mpx/s"] = mpx / peer;
-    state.counters["ratio"] = peer / ours;
+    reportRates(state, ours, peer, "UASTC Mpx/s", "BC1 cluster Mpx/s");
 }
 // Search depth, threads (0: every worker of the pool).
 BENCHMARK(BM_UASTCEncode)
@@ -157,10 +160,7 @@ void BM_ETC1SDecode(benchmark::State& state)
         benchmark::DoNotOptimize(ETCDecompress(etc1.data(), rgb.data(), kSize, kSize, LPF_ETC1, false));
         peer += seconds(start);
     }
-    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
-    state.counters["ETC1S Mpx/s"] = mpx / ours;
-    state.counters["ETC1 blocks Mpx/s"] = mpx / peer;
-    state.counters["ratio"] = peer / ours;
+    reportRates(state, ours, peer, "ETC1S Mpx/s", "ETC1 blocks Mpx/s");
 }
 BENCHMARK(BM_ETC1SDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -185,10 +185,7 @@ void BM_ETC1SEncode(benchmark::State& state)
             ETCCompress(floats.data(), etc1.data(), kSize, kSize, LCQ_Fast, LPF_ETC1, LCS_lRGB, false, jobs));
         peer += seconds(start);
     }
-    const double mpx = double(kSize) * kSize * double(state.iterations()) / 1e6;
-    state.counters["ETC1S Mpx/s"] = mpx / ours;
-    state.counters["ETC1 effort 40 Mpx/s"] = mpx / peer;
-    state.counters["ratio"] = peer / ours;
+    reportRates(state, ours, peer, "ETC1S Mpx/s", "ETC1 effort 40 Mpx/s");
 }
 BENCHMARK(BM_ETC1SEncode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +33,7 @@ class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class RecentFiles;
+class CTexture;
 class TextureViewerDialog;
 
 /**
@@ -162,6 +164,25 @@ public:
     void OpenEditSemanticDialog(unsigned material, unsigned semantic, const QString& name,
                                 const SGenericUniformDesc& description, const void* values) override;
 
+    // The texture tool and the texture viewers.
+    /** Starts the external texture tool on a texture file (a relative path is taken in the KIV
+     *  folder), as one argument and without a shell; a tool that is not installed is looked
+     *  for beside the program, then asked for. */
+    void OpenInLumaforge(const QString& path) override;
+    /** Whether the texture tool can open the texture of a texture row: the tool exists and the
+     *  texture is a loaded file texture, not a render target. */
+    bool CheckLumaforge(const QTreeWidgetItem* item);
+    /** Whether the texture viewer can show the texture of a texture row: it is loaded and not
+     *  a cube map. */
+    bool CheckTexViewer(const QTreeWidgetItem* item);
+    /** Opens the viewer of a texture, or raises the one already open for its file; null opens
+     *  nothing. */
+    void OpenInTextureViewer(const CTexture* texture) override;
+    /** Deletes every open texture viewer. */
+    void DeleteTextureViewers();
+    /** The open viewer of a texture file, or null. */
+    TextureViewerDialog* TextureViewer(const QString& fileName) const;
+
     /** Restores the window's saved tool bar and dock state, then its geometry; nothing
      *  stored leaves the window as it is. */
     void LoadLayout(QMainWindow& window);
@@ -176,6 +197,10 @@ public:
     void HandleUpdate(unsigned code) override;
     /** Sets the selected node (-1 none) and says whether one is selected. */
     void SelectNode(int node) override;
+    /** Frames the selected node in the scene view, if one exists. */
+    void ZoomSelected() override;
+    bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
+                              std::vector<std::string>* fragmentFiles) override;
     /** The KIV explorer highlights the items that refer to the objects. */
     void HighlightContainerObjects(const QList<KIVObject>& objects) override;
     /** The scene explorer highlights the items that refer to the objects. */
@@ -361,6 +386,7 @@ private:
     int64_t m_lastAnimationTick = 0;
     std::unique_ptr<COutputController> m_output;
     std::shared_ptr<CKalmirData> m_data;
-    std::map<QString, TextureViewerDialog*> m_textureViewers;
+    /** The open texture viewers by texture file name; a viewer the window deleted reads null. */
+    std::map<QString, QPointer<TextureViewerDialog>> m_textureViewers;
     std::vector<SEffectNameInfo> m_postProcesses;
 };

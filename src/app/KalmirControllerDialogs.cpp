@@ -4,9 +4,9 @@
 
 #include <QtWidgets/QMainWindow>
 
-// Texture viewers, the texture tool and the material properties dialog (the camera and
-// light dialogs are in KalmirControllerDialogsProperties.cpp, the user semantics in
-// KalmirControllerDialogsSemantics.cpp).
+// The material properties dialog (the camera and light dialogs are in
+// KalmirControllerDialogsProperties.cpp, the user semantics in KalmirControllerDialogsSemantics.cpp,
+// the texture viewers and the texture tool in KalmirControllerTextures.cpp).
 
 void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
@@ -15,11 +15,3 @@ void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
     MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow);
     dialog.exec();
 }
-
-void KalmirController::OnOpenTextureViewer() {}
-
-void KalmirController::OnOpenLumaforge() {}
-
-void KalmirController::OnTextureViewerClosed() {}
-
-void KalmirController::OnOpenObjectDataViewer() {}

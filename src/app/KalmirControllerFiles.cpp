@@ -150,7 +150,7 @@ bool KalmirController::CloseCurrentKiv()
             return false;
     }
     // The editor's tabs go one by one behind their own save questions; a cancelled one keeps
-    // the scene and the remaining tabs open. The texture viewers close here once they exist.
+    // the scene and the remaining tabs open.
     if (!CloseAllShaderTabs())
         return false;
 
@@ -159,6 +159,8 @@ bool KalmirController::CloseCurrentKiv()
         if (CEffectManager* effects = m_pScenePanel->GetEffectManager())
             effects->SetActivePostProcess(nullptr);
     }
+    // The viewers draw the view's textures: they go before the view does.
+    DeleteTextureViewers();
     DeleteScene();
     emit SceneDestroyed();
     emit ScenePanelDeleted();

@@ -272,9 +272,8 @@ void KalmirController::RightClickMenuTexture(QMenu& menu, QTreeWidgetItem* item)
     connect(viewer, &QAction::triggered, this, &KalmirController::OnOpenTextureViewer);
     QAction* tool = menu.addAction(QStringLiteral("Open in Lumaforge"));
     connect(tool, &QAction::triggered, this, &KalmirController::OnOpenLumaforge);
-    // Which of the two applies to the row is decided with the texture viewers and the
-    // texture tool; until they exist both stay offered.
-    Q_UNUSED(item);
+    viewer->setEnabled(CheckTexViewer(item));
+    tool->setEnabled(CheckLumaforge(item));
 }
 
 void KalmirController::OnSelectPostProcess(QAction* action)

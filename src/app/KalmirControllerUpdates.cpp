@@ -106,11 +106,6 @@ std::shared_ptr<CTextureManager> KalmirController::GetTextureManager()
     return effects ? effects->GetTextureManager() : nullptr;
 }
 
-void KalmirController::RefreshTextureViewers()
-{
-    // No texture viewer can be opened yet, so the map stays empty.
-}
-
 void KalmirController::UpdateView(int action)
 {
     if (m_pScenePanel)

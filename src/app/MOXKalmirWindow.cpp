@@ -17,9 +17,10 @@
 #include <QMenu>
 #include <QWidget>
 
+const char MANUAL_FILENAME[] = "MOXKalmir User Manual.html";
+
 namespace
 {
-const char* const MANUAL_FILENAME = "MOXKalmir User Manual.html";
 
 // The banner comes from the program's resources, which must be registered
 // before the about box is built.
@@ -126,6 +127,7 @@ void MOXKalmirWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    StoreFloatingGeometries();
     controller->GetKalmirData()->SetMainWindowState(m_windowMode);
     controller->SaveLayout(*this);
     event->accept();

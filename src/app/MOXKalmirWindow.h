@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class MOXTVec4;
+
 class CPreferencesDialog;
 class CScenePanel;
 class CShaderEditLogOutput;
@@ -102,6 +104,18 @@ public:
     bool DoFileOpen(QStringList& list) override;
     void IOError(const QString& fileName, const QString& detail) override;
 
+    /** The arrangement of scene and editor: 1 the editor floats, 2 the scene floats, 3 both are
+     *  tabs. */
+    int WindowMode() const;
+    /** Moves the toolbars, the editor and the scene view for mode (1, 2 or 3) and closes the
+     *  floating window the mode does not use, without storing its geometry. */
+    void ConvertMainWindow(int mode);
+    /** The window holding the floating scene or editor, or null. */
+    QDialog* FloatingScene() const { return m_floatingScene; }
+    QDialog* FloatingEditor() const { return m_floatingEditor; }
+    /** A modal warning that the offline compilers need 32-bit support. */
+    void show32bitIncompatibilityDialog();
+
     /** Finds the dock widget named name below the window: shows it in area, or removes it. */
     void ShowOutputWidget(const QString& name, bool show, Qt::DockWidgetArea area);
 
@@ -176,6 +190,14 @@ private:
                                 Qt::DockWidgetArea area);
     /** The layout the scene view goes into for the current window mode. */
     QVBoxLayout* SceneViewLayout() const;
+    /** A floating window (parent this window, close button only) holding toolbar and, when
+     *  given, content, titled title when that is not null; stored is the geometry it had. */
+    QDialog* CreateFloatingWindow(const char* closedSlot, QWidget* toolbar, QWidget* content,
+                                  const MOXTVec4& stored, const QString& title);
+    /** Centres window over this one and shows it in front. */
+    void ShowFloatingWindow(QDialog* window);
+    /** Stores the geometry of each floating window that exists in the settings. */
+    void StoreFloatingGeometries();
     /** Whether any material of the open scene takes its effect from an effect file. */
     bool SceneHasEffectFiles() const;
 
@@ -200,9 +222,14 @@ private:
     QLabel* m_lineNumber = nullptr;
     QLabel* m_columnNumber = nullptr;
     QPointer<QWidget> m_sceneView;
+    /** The open sensitivity pop-up; it deletes itself when it closes. */
+    QPointer<QDialog> m_sensitivityPopup;
     /** Built with the window and shown again on every request. */
     CPreferencesDialog* m_preferences = nullptr;
 };
+
+/** The user manual's file name. */
+extern const char MANUAL_FILENAME[];
 
 /** The folder of the user manual: the current directory or "../../Documentation" below it; empty when neither
  * holds it. */

@@ -2,6 +2,7 @@
 
 #include "codecs/ASTCEncoderAdapter.h"
 #include "codecs/BasisFileLayout.h"
+#include "codecs/CodecJobs.h"
 #include "codecs/ETC1SDecoder.h"
 #include "codecs/ETC1SEncoder.h"
 #include "codecs/UASTCBlock.h"
@@ -67,27 +68,8 @@ void encodeImages(std::vector<EncodeImage>& images, unsigned depth, unsigned t)
     for (size_t i = 0; i < images.size(); ++i)
         for (uint32_t by = 0; by < images[i].blocksY; ++by)
             rows.emplace_back(i, by);
-    auto share = [&rows, &images, depth, t](unsigned index)
-    {
-        for (size_t r = index; r < rows.size(); r += t)
-            encodeRow(images[rows[r].first], rows[r].second, depth);
-    };
-    JobPool& pool = JobPool::GetInstance();
-    unsigned queued = 0;
-    try
-    {
-        for (; queued + 1 < t; ++queued)
-            pool.QueueJob([share, queued]() { share(queued); });
-    }
-    catch (const std::bad_alloc&)
-    {
-        // The caller takes the shares that found no job.
-        for (unsigned index = queued; index + 1 < t; ++index)
-            share(index);
-    }
-    share(t - 1);
-    if (queued > 0)
-        pool.WaitForTidBlock();
+    parallelFor(rows.size(), t,
+                [&rows, &images, depth](size_t r) { encodeRow(images[rows[r].first], rows[r].second, depth); });
 }
 
 // The images as ETC1S with shared BasisLZ codebooks, alpha slices when any
@@ -216,6 +198,30 @@ bool decodeETC1SSurface(const CMOXTexture& texture, unsigned m, unsigned s, unsi
     return true;
 }
 
+// The images as UASTC blocks, laid out as a .basis file of 2D images.
+bool buildUASTCFile(std::vector<EncodeImage>& images, unsigned depth, unsigned threads, std::vector<uint8_t>& file)
+{
+    encodeImages(images, depth, threads);
+
+    SBasisHeader header;
+    header.format = kBasisFormatUASTC;
+    header.totalImages = uint32_t(images.size());
+    std::vector<SBasisSliceSource> slices;
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        SBasisSliceSource slice;
+        slice.desc.imageIndex = uint32_t(i);
+        slice.desc.width = uint16_t(images[i].width);
+        slice.desc.height = uint16_t(images[i].height);
+        slice.desc.blocksX = uint16_t(images[i].blocksX);
+        slice.desc.blocksY = uint16_t(images[i].blocksY);
+        slice.desc.size = uint32_t(images[i].blocks.size());
+        slice.data = images[i].blocks.data();
+        slices.push_back(slice);
+    }
+    return BuildBasisFile(header, nullptr, slices, file);
+}
+
 } // namespace
 
 unsigned int UASTCSearchDepth(LumakitCompressorQuality quality)
@@ -263,34 +269,12 @@ uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, Lum
         unsigned n = maxThreads ? maxThreads : std::max(1u, std::thread::hardware_concurrency());
         n = std::min(n, std::max(1u, JobPool::GetInstance().GetThreadCount()));
         std::vector<uint8_t> file;
-        if (format == LPF_BASISU_ETC1S)
-        {
-            if (images.size() > 0xFFFFFF || !buildETC1SFile(images, quality, n, file))
-                return 0;
-            const uint32_t total = destination.getDataSize(-1, true, true);
-            return FromBasisCompressedDataStream(file.data(), file.size(), destination, uint32_t(images.size()))
-                       ? total
-                       : 0;
-        }
-        encodeImages(images, UASTCSearchDepth(quality), n);
-
-        SBasisHeader header;
-        header.format = kBasisFormatUASTC;
-        header.totalImages = uint32_t(images.size());
-        std::vector<SBasisSliceSource> slices;
-        for (size_t i = 0; i < images.size(); ++i)
-        {
-            SBasisSliceSource slice;
-            slice.desc.imageIndex = uint32_t(i);
-            slice.desc.width = uint16_t(images[i].width);
-            slice.desc.height = uint16_t(images[i].height);
-            slice.desc.blocksX = uint16_t(images[i].blocksX);
-            slice.desc.blocksY = uint16_t(images[i].blocksY);
-            slice.desc.size = uint32_t(images[i].blocks.size());
-            slice.data = images[i].blocks.data();
-            slices.push_back(slice);
-        }
-        if (images.size() > 0xFFFFFF || !BuildBasisFile(header, nullptr, slices, file))
+        if (images.size() > 0xFFFFFF)
+            return 0;
+        const bool built = format == LPF_BASISU_ETC1S
+                               ? buildETC1SFile(images, quality, n, file)
+                               : buildUASTCFile(images, UASTCSearchDepth(quality), n, file);
+        if (!built)
             return 0;
         const uint32_t total = destination.getDataSize(-1, true, true);
         return FromBasisCompressedDataStream(file.data(), file.size(), destination, uint32_t(images.size()))

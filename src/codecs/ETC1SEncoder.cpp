@@ -1,8 +1,8 @@
 #include "codecs/ETC1SEncoder.h"
 
 #include "codecs/BasisLZEncoder.h"
+#include "codecs/CodecJobs.h"
 #include "codecs/ETCTables.h"
-#include "texture/JobPool.h"
 
 #include <algorithm>
 #include <array>
@@ -109,31 +109,6 @@ void searchBlock(Block& b)
                         std::memcpy(b.selector, selector, 16);
                     }
                 }
-}
-
-void parallelFor(size_t n, unsigned threads, const std::function<void(size_t)>& body)
-{
-    const unsigned t = std::max(1u, std::min<unsigned>(threads, unsigned(std::max<size_t>(n, 1))));
-    auto share = [&body, n, t](unsigned index)
-    {
-        for (size_t i = index; i < n; i += t)
-            body(i);
-    };
-    JobPool& pool = JobPool::GetInstance();
-    unsigned queued = 0;
-    try
-    {
-        for (; queued + 1 < t; ++queued)
-            pool.QueueJob([share, queued]() { share(queued); });
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (unsigned index = queued; index + 1 < t; ++index)
-            share(index);
-    }
-    share(t - 1);
-    if (queued > 0)
-        pool.WaitForTidBlock();
 }
 
 /// Splits points (dims floats each) into at most k clusters: the cluster of

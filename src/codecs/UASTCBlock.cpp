@@ -310,7 +310,15 @@ const PatternTables& tables()
     return t;
 }
 
-const uint8_t* patternOf(unsigned mode, unsigned pattern)
+// A mode's partition patterns and their anchor masks, from one place so that the two can
+// never come from different tables; both null for the modes of one subset.
+struct PatternSet
+{
+    const uint8_t (*patterns)[16];
+    const uint16_t* anchors;
+};
+
+PatternSet patternSetOf(unsigned mode)
 {
     const PatternTables& t = tables();
     switch (mode)
@@ -319,14 +327,20 @@ const uint8_t* patternOf(unsigned mode, unsigned pattern)
     case 4:
     case 9:
     case 16:
-        return t.two[pattern];
+        return {t.two, t.anchors2};
     case 3:
-        return t.three[pattern];
+        return {t.three, t.anchors3};
     case 7:
-        return t.seven[pattern];
+        return {t.seven, t.anchors7};
     default:
-        return nullptr;
+        return {nullptr, nullptr};
     }
+}
+
+const uint8_t* patternOf(unsigned mode, unsigned pattern)
+{
+    const PatternSet set = patternSetOf(mode);
+    return set.patterns ? set.patterns[pattern] : nullptr;
 }
 
 unsigned astcSeed(unsigned mode, unsigned pattern)
@@ -341,21 +355,8 @@ unsigned astcSeed(unsigned mode, unsigned pattern)
 // The first texel of each subset carries its weight with one bit fewer.
 uint16_t anchorMask(unsigned mode, unsigned pattern)
 {
-    const PatternTables& t = tables();
-    switch (mode)
-    {
-    case 2:
-    case 4:
-    case 9:
-    case 16:
-        return t.anchors2[pattern];
-    case 3:
-        return t.anchors3[pattern];
-    case 7:
-        return t.anchors7[pattern];
-    default:
-        return 1;
-    }
+    const PatternSet set = patternSetOf(mode);
+    return set.anchors ? set.anchors[pattern] : 1;
 }
 
 // Bits of a packed trit (group of up to 5) or quint (up to 3) field of k values.

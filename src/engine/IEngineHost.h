@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CEffectManager;
 class COutputController;
@@ -200,6 +201,18 @@ public:
     virtual void DeleteMaterial(unsigned material) { (void)material; }
     /** Deletes a user semantic (ids above the program's own) of a material. */
     virtual void DeleteUserSemantic(unsigned semantic, unsigned material) { (void)semantic, (void)material; }
+    /** The external vertex and fragment shader files of a material's effect, as its effect file
+     *  names them (either list may be null); false, lists untouched, while no view has a renderer. */
+    virtual bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
+                                      std::vector<std::string>* fragmentFiles)
+    {
+        (void)material;
+        (void)vertexFiles;
+        (void)fragmentFiles;
+        return false;
+    }
+    /** Frames the selected node in the main scene view. */
+    virtual void ZoomSelected() {}
 
     /** The registered host, or the null host. */
     static IEngineHost& Get();

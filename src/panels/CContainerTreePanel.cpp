@@ -22,16 +22,6 @@ CContainerTreePanel::CContainerTreePanel(QWidget* parent) : CTreePanel(parent)
 
 CContainerTreePanel::~CContainerTreePanel() = default;
 
-CScene* CContainerTreePanel::GetScene()
-{
-    return IEngineHost::Get().GetScene();
-}
-
-std::shared_ptr<IEngineSettings> CContainerTreePanel::GetKalmirData()
-{
-    return IEngineHost::Get().GetEngineSettings();
-}
-
 void CContainerTreePanel::MarkAll()
 {
     m_bUpdateLights = m_bUpdateCameras = m_bUpdateMaterials = m_bUpdateMeshes = m_bUpdatePostProcess = true;

@@ -83,8 +83,6 @@ private slots:
 private:
     using RowUpdater = void (CContainerTreePanel::*)(QTreeWidgetItem*);
 
-    static CScene* GetScene();
-    static std::shared_ptr<IEngineSettings> GetKalmirData();
     void AddCategory(QTreeWidgetItem** category, const QString& label, int unused, const QIcon& icon);
     void UpdateLights();
     void UpdateCameras();

@@ -119,10 +119,8 @@ void CContainerTreePanel::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CContainerTreePanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    CTreePanel::mouseReleaseEvent(event);
-    event->accept();
-    QTreeWidgetItem* current = currentItem();
-    if (event->button() != Qt::RightButton || !current)
+    QTreeWidgetItem* current = ReleaseForContextMenu(event);
+    if (!current)
         return;
     IEngineHost& host = IEngineHost::Get();
     switch (current->type())
@@ -191,14 +189,9 @@ void CContainerTreePanel::OnItemChanged(QTreeWidgetItem* current)
 
 void CContainerTreePanel::highlightItem(QTreeWidgetItem* item)
 {
-    item->setSelected(true);
+    SelectWithAncestors(item);
     if (item->type() == TreePanel::eMaterial)
         item->setExpanded(true);
-    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-    {
-        up->setSelected(true);
-        up->setExpanded(true);
-    }
 }
 
 bool CContainerTreePanel::shouldHighlight(QTreeWidgetItem* item, const QList<KIVObject>& objects)

@@ -5,6 +5,7 @@
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
+#include "panels/SceneCameraMotion.h"
 
 #include <QMessageBox>
 
@@ -115,14 +116,7 @@ void CScenePanel::ZoomBoundingBox(const MOXTBOUNDINGBOX_TAG& box)
     if (m_camera.number >= 0)
         NullifyCamera();
 
-    if (radius < m_camera.nearPlane)
-    {
-        m_camera.nearPlane = radius;
-        if (radius < 0.1f)
-            m_camera.nearPlane = 0.1f;
-    }
-    if (8.0f * radius > m_camera.farPlane)
-        m_camera.farPlane = 8.0f * radius;
+    scenecamera::KeepInPlanes(m_camera, radius);
 }
 
 bool CScenePanel::GetShaderEffectDetails(unsigned material, std::vector<std::string>* vertexFiles,

@@ -73,16 +73,6 @@ CSceneTreePanel::CSceneTreePanel(QWidget* parent) : CTreePanel(parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, &CSceneTreePanel::OnItemDoubleClicked);
 }
 
-CScene* CSceneTreePanel::GetScene()
-{
-    return IEngineHost::Get().GetScene();
-}
-
-std::shared_ptr<IEngineSettings> CSceneTreePanel::GetKalmirData()
-{
-    return IEngineHost::Get().GetEngineSettings();
-}
-
 void CSceneTreePanel::MarkAll()
 {
     m_updateObjects = m_updateLights = m_updateCameras = m_updateMaterials = m_updatePostProcess = true;

@@ -57,8 +57,6 @@ private slots:
 private:
     using NameOf = std::string (CScene::*)(int) const;
 
-    static CScene* GetScene();
-    static std::shared_ptr<IEngineSettings> GetKalmirData();
     QTreeWidgetItem* ParentItem(QTreeWidgetItem* sceneItem, int node);
     void DoUpdateItems(TreePanel::ETreeItem kind, QTreeWidgetItem* before, unsigned count, const QIcon& icon,
                        NameOf nameOf);

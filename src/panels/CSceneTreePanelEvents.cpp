@@ -7,6 +7,19 @@
 
 #include <QMouseEvent>
 
+namespace
+{
+bool Refers(const QList<KIVObject>& objects, int kind, int number)
+{
+    for (const KIVObject& o : objects)
+    {
+        if (o.itemKind == kind && o.itemIndex == number)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void CSceneTreePanel::showSelectedItemReferences()
 {
     QTreeWidgetItem* current = currentItem();
@@ -44,10 +57,8 @@ void CSceneTreePanel::OnItemDoubleClicked(QTreeWidgetItem* item, int)
 
 void CSceneTreePanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    CTreePanel::mouseReleaseEvent(event);
-    event->accept();
-    QTreeWidgetItem* current = currentItem();
-    if (event->button() != Qt::RightButton || !current)
+    QTreeWidgetItem* current = ReleaseForContextMenu(event);
+    if (!current)
         return;
     IEngineHost& host = IEngineHost::Get();
     switch (current->type())
@@ -77,12 +88,7 @@ void CSceneTreePanel::mouseReleaseEvent(QMouseEvent* event)
 
 void CSceneTreePanel::highlightItem(QTreeWidgetItem* item)
 {
-    item->setSelected(true);
-    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-    {
-        up->setSelected(true);
-        up->setExpanded(true);
-    }
+    SelectWithAncestors(item);
 }
 
 bool CSceneTreePanel::shouldHighlight(QTreeWidgetItem* item, const QList<KIVObject>& objects)
@@ -95,31 +101,12 @@ bool CSceneTreePanel::shouldHighlight(QTreeWidgetItem* item, const QList<KIVObje
     // A material row carries a material number in both trees, and a mesh row a mesh node's
     // number: compare directly.
     if (kind == TreePanel::eMaterial || kind == TreePanel::eMesh)
-    {
-        for (const KIVObject& o : objects)
-        {
-            if (o.itemKind == kind && o.itemIndex == number)
-                return true;
-        }
-        return false;
-    }
+        return Refers(objects, kind, number);
     // The scene's own light and camera rows carry light and camera numbers.
     if ((kind == TreePanel::eLight || kind == TreePanel::eCamera) && !item->data(0, c_nodeRowRole).toBool())
-    {
-        for (const KIVObject& o : objects)
-        {
-            if (o.itemKind == kind && o.itemIndex == number)
-                return true;
-        }
-        return false;
-    }
+        return Refers(objects, kind, number);
     if (number < 0 || number >= scene->InternalData_GetTotalNumberOfNodes())
         return false;
     const int object = scene->GetObjectNode(static_cast<unsigned>(number))->objectIndex;
-    for (const KIVObject& o : objects)
-    {
-        if (o.itemKind == kind && o.itemIndex == object)
-            return true;
-    }
-    return false;
+    return Refers(objects, kind, object);
 }

@@ -1,5 +1,8 @@
 #include "panels/CTreePanel.h"
 
+#include "engine/IEngineHost.h"
+
+#include <QMouseEvent>
 #include <QVariant>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -16,6 +19,33 @@ void PanelsInitResources()
 CTreePanel::CTreePanel(QWidget* parent) : QTreeWidget(parent)
 {
     PanelsInitResources();
+}
+
+CScene* CTreePanel::GetScene()
+{
+    return IEngineHost::Get().GetScene();
+}
+
+std::shared_ptr<IEngineSettings> CTreePanel::GetKalmirData()
+{
+    return IEngineHost::Get().GetEngineSettings();
+}
+
+QTreeWidgetItem* CTreePanel::ReleaseForContextMenu(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    event->accept();
+    return event->button() == Qt::RightButton ? currentItem() : nullptr;
+}
+
+void CTreePanel::SelectWithAncestors(QTreeWidgetItem* item)
+{
+    item->setSelected(true);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+    {
+        up->setSelected(true);
+        up->setExpanded(true);
+    }
 }
 
 int CTreePanel::ItemNumber(const QTreeWidgetItem* item)

@@ -5,6 +5,12 @@
 #include <QList>
 #include <QTreeWidget>
 
+#include <memory>
+
+class CScene;
+class IEngineSettings;
+class QMouseEvent;
+
 /**
  * Base of the explorer trees. An item names the scene object it shows by its type (a
  * TreePanel::ETreeItem kind) and its column-0 data under Qt::UserRole (the object's number).
@@ -43,6 +49,14 @@ public:
     }
 
 protected:
+    /** The shell's open scene (null when none) and its settings. */
+    static CScene* GetScene();
+    static std::shared_ptr<IEngineSettings> GetKalmirData();
+    /** Runs the tree's own release handling and accepts the event; returns the current item
+     *  when the release was of the right button, else null. */
+    QTreeWidgetItem* ReleaseForContextMenu(QMouseEvent* event);
+    /** Selects the item and selects and expands every item above it. */
+    static void SelectWithAncestors(QTreeWidgetItem* item);
     /** Marks the item as highlighted. */
     virtual void highlightItem(QTreeWidgetItem* item) = 0;
     /** Whether the item refers to one of the objects. */

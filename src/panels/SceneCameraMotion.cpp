@@ -121,6 +121,12 @@ float CentreOn(SCamera& camera, const MOXTVec3& centre)
     const float distance = MOXTMatrixVec3DotProductF(Sub(camera.position, centre), backward);
     camera.position = Add(centre, Scale(backward, distance));
     camera.target = centre;
+    KeepInPlanes(camera, distance);
+    return distance;
+}
+
+void KeepInPlanes(SCamera& camera, float distance)
+{
     if (distance < camera.nearPlane)
     {
         camera.nearPlane = distance;
@@ -129,6 +135,5 @@ float CentreOn(SCamera& camera, const MOXTVec3& centre)
     }
     if (8.0f * distance > camera.farPlane)
         camera.farPlane = 8.0f * distance;
-    return distance;
 }
 } // namespace scenecamera

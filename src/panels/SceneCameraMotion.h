@@ -36,4 +36,8 @@ void Orbit(SCamera& camera, float tiltAngle, float turnAngle, const MOXTVec3& pi
  * camera without a line of sight).
  */
 float CentreOn(SCamera& camera, const MOXTVec3& centre);
+
+/** Brings the near plane in to distance (never below 0.1) and pushes the far plane out to
+ *  eight times it, where the planes do not already reach that far. */
+void KeepInPlanes(SCamera& camera, float distance);
 } // namespace scenecamera

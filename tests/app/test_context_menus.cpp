@@ -222,7 +222,8 @@ TEST_F(ContextMenuTest, MenusOfTheOtherRows)
     QTreeWidgetItem texture(1008);
     texture.setText(0, QStringLiteral("brick.mox"));
     m_controller->textureContextMenu(&texture);
-    EXPECT_EQ(m_controller->shown, (QStringList{"Open in Texture Viewer", "Open in Lumaforge"}));
+    // Without a scene view no texture is loaded: neither applies (the window tests open both).
+    EXPECT_EQ(m_controller->shown, (QStringList{"Open in Texture Viewer (off)", "Open in Lumaforge (off)"}));
 }
 
 TEST_F(ContextMenuTest, NoMenuWithoutAScene)

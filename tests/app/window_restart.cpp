@@ -50,19 +50,21 @@ protected:
 
     QString Home() const { return QString::fromStdString(m_home.path()); }
 
-    QProcessEnvironment Environment(bool move) const
+    QProcessEnvironment Environment(bool move, const std::map<QString, QString>& extra) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", Home());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("MOX_PROBE_MOVE", move ? "1" : "0");
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         return env;
     }
 
-    std::map<std::string, std::string> Run(bool move)
+    std::map<std::string, std::string> Run(bool move, const std::map<QString, QString>& extra = {})
     {
         QProcess probe;
-        probe.setProcessEnvironment(Environment(move));
+        probe.setProcessEnvironment(Environment(move, extra));
         probe.setWorkingDirectory(Home());
         probe.start(QStringLiteral(MOX_WINDOW_PROBE), QStringList());
         EXPECT_TRUE(probe.waitForFinished(60000));
@@ -139,7 +141,7 @@ TEST_F(WindowRestartTest, ADamagedSavedLayoutLeavesTheBuiltInOne)
 TEST_F(WindowRestartTest, TheProgramStartsAndShowsItsWindow)
 {
     QProcess program;
-    program.setProcessEnvironment(Environment(false));
+    program.setProcessEnvironment(Environment(false, {}));
     program.setWorkingDirectory(Home());
     program.start(QStringLiteral(MOX_PROGRAM), QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -164,5 +166,36 @@ TEST_F(WindowRestartTest, TheProgramStartsAndShowsItsWindow)
     EXPECT_EQ(program.state(), QProcess::Running);
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(20000));
+}
+
+// Each mode chosen in one run is the mode of the next; a floating window comes back with the
+// size it had when the program closed, centred over the main window.
+TEST_F(WindowRestartTest, TheWindowModeAndTheFloatingSizeSurviveARestart)
+{
+    const auto first = Run(false, {{"MOX_PROBE_MODE", "2"}, {"MOX_PROBE_FLOAT_SIZE", "900x410"}});
+    EXPECT_EQ(first.at("mode"), "3");
+    EXPECT_EQ(first.at("floating.scene"), "none");
+
+    const auto second = Run(false, {{"MOX_PROBE_MODE", "1"}, {"MOX_PROBE_FLOAT_SIZE", "530x300"}});
+    EXPECT_EQ(second.at("mode"), "2");
+    EXPECT_EQ(second.at("floating.scene"), "900x410,1");
+    EXPECT_EQ(second.at("floating.editor"), "none");
+    EXPECT_EQ(second.at("floating.centred"), "1");
+
+    const auto third = Run(false, {{"MOX_PROBE_MODE", "3"}});
+    EXPECT_EQ(third.at("mode"), "1");
+    EXPECT_EQ(third.at("floating.editor"), "530x300,1");
+    EXPECT_EQ(third.at("floating.scene"), "none");
+    EXPECT_EQ(third.at("floating.centred"), "1");
+
+    const auto fourth = Run(false, {{"MOX_PROBE_MODE", "2"}});
+    EXPECT_EQ(fourth.at("mode"), "3");
+    EXPECT_EQ(fourth.at("floating.scene"), "none");
+    EXPECT_EQ(fourth.at("floating.editor"), "none");
+
+    // The scene window's size is still the one of the first run.
+    const auto fifth = Run(false);
+    EXPECT_EQ(fifth.at("mode"), "2");
+    EXPECT_EQ(fifth.at("floating.scene"), "900x410,1");
 }
 } // namespace

@@ -5,7 +5,7 @@
 // one step. Every call builds an astcenc context, which takes tens of
 // milliseconds, so the generated images go in side by side as one mosaic.
 #include "codecs/ASTCCodec.h"
-#include "support/GLReferenceDecoder.h"
+#include "support/AstcGLSuite.h"
 #include "support/GeneratedImages.h"
 
 #include <GL/gl.h>
@@ -34,26 +34,9 @@ GLenum glFormat(LumakitPixelFormat format, bool sRGB)
 
 } // namespace
 
-class AstcGLReference : public ::testing::TestWithParam<bool>
+class AstcGLReference : public codectest::AstcGLSuite<::testing::TestWithParam<bool>>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_gl = new codectest::GLReferenceDecoder(codectest::GLReferenceDecoder::Driver::LLVMpipe);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_gl;
-        s_gl = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_gl->ready()) << "no reference GL: " << s_gl->error();
-        if (!s_gl->hasExtension("GL_KHR_texture_compression_astc_ldr"))
-            GTEST_SKIP() << "the GL (" << s_gl->renderer() << ") lacks GL_KHR_texture_compression_astc_ldr";
-    }
-
     // Compresses image with the codec, decodes it both ways and compares; returns the worst difference.
     int check(const codectest::TestImage& image, LumakitPixelFormat format, LumakitCompressorQuality quality)
     {
@@ -68,31 +51,10 @@ protected:
         EXPECT_EQ(ASTCCompress(source, astc, quality, 0), astc.getDataBufferSize()) << what;
         EXPECT_EQ(ASTCDecompress(astc, ours), ours.getDataBufferSize()) << what;
 
-        std::vector<uint8_t> gl;
-        if (!s_gl->decode(glFormat(format, sRGB), astc.getDataPtr(), astc.getDataBufferSize(), image.width,
-                          image.height, GL_RGBA, GL_UNSIGNED_BYTE, gl))
-        {
-            ADD_FAILURE() << what << ": " << s_gl->error();
-            return 255;
-        }
-        EXPECT_EQ(gl.size(), ours.getDataBufferSize()) << what;
-        int worst = 0, reported = 0;
-        const uint8_t* p = ours.getDataPtr();
-        for (size_t i = 0; i < gl.size() && i < ours.getDataBufferSize(); ++i)
-        {
-            const int d = std::abs(int(p[i]) - int(gl[i]));
-            worst = std::max(worst, d);
-            if (d > 1 && reported++ < 5)
-                ADD_FAILURE() << what << ": texel " << i / 4 << " channel " << i % 4 << ": codec "
-                              << int(p[i]) << ", GL " << int(gl[i]);
-        }
-        return worst;
+        return worstAgainstGL(glFormat(format, sRGB), astc.getDataPtr(), astc.getDataBufferSize(), image.width,
+                              image.height, ours.getDataPtr(), ours.getDataBufferSize(), what, "codec");
     }
-
-    static codectest::GLReferenceDecoder* s_gl;
 };
-
-codectest::GLReferenceDecoder* AstcGLReference::s_gl = nullptr;
 
 // The generated kinds at 64 x 64 side by side, cut to a size that is whole
 // blocks of no footprint, and one tiny surface inside a single block.

@@ -9,7 +9,7 @@
 #include "codecs/ETC1SDecoder.h"
 #include "codecs/ETCBlockDecoder.h"
 #include "codecs/UASTCBlock.h"
-#include "support/GLReferenceDecoder.h"
+#include "support/AstcGLSuite.h"
 #include "support/GeneratedImages.h"
 #include "support/TestPhotos.h"
 
@@ -27,26 +27,9 @@
 
 using namespace moxtexture;
 
-class BasisGLReference : public ::testing::Test
+class BasisGLReference : public codectest::AstcGLSuite<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_gl = new codectest::GLReferenceDecoder(codectest::GLReferenceDecoder::Driver::LLVMpipe);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_gl;
-        s_gl = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_gl->ready()) << "no reference GL: " << s_gl->error();
-        if (!s_gl->hasExtension("GL_KHR_texture_compression_astc_ldr"))
-            GTEST_SKIP() << "the GL (" << s_gl->renderer() << ") lacks GL_KHR_texture_compression_astc_ldr";
-    }
-
     // Encodes image, decodes it both ways and compares; returns the worst difference.
     int check(const codectest::TestImage& image, LumakitCompressorQuality quality)
     {
@@ -62,30 +45,10 @@ protected:
         std::vector<uint8_t> astc(uastc.getDataBufferSize());
         for (size_t b = 0; b + 16 <= astc.size(); b += 16)
             UASTCToASTC(uastc.getDataPtr() + b, astc.data() + b);
-        std::vector<uint8_t> gl;
-        if (!s_gl->decode(GL_COMPRESSED_RGBA_ASTC_4x4_KHR, astc.data(), astc.size(), image.width, image.height,
-                          GL_RGBA, GL_UNSIGNED_BYTE, gl))
-        {
-            ADD_FAILURE() << what << ": " << s_gl->error();
-            return 255;
-        }
-        EXPECT_EQ(gl.size(), ours.size()) << what;
-        int worst = 0, reported = 0;
-        for (size_t i = 0; i < gl.size() && i < ours.size(); ++i)
-        {
-            const int d = std::abs(int(ours[i]) - int(gl[i]));
-            worst = std::max(worst, d);
-            if (d > 1 && reported++ < 5)
-                ADD_FAILURE() << what << ": texel " << i / 4 << " channel " << i % 4 << ": ours " << int(ours[i])
-                              << ", GL " << int(gl[i]);
-        }
-        return worst;
+        return worstAgainstGL(GL_COMPRESSED_RGBA_ASTC_4x4_KHR, astc.data(), astc.size(), image.width, image.height,
+                              ours.data(), ours.size(), what, "ours");
     }
-
-    static codectest::GLReferenceDecoder* s_gl;
 };
-
-codectest::GLReferenceDecoder* BasisGLReference::s_gl = nullptr;
 
 TEST_F(BasisGLReference, GeneratedImagesAndNoiseAtEveryDepth)
 {

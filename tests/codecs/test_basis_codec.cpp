@@ -20,28 +20,15 @@ using namespace moxtexture;
 namespace
 {
 
-const PixelType kRGBA8('r', 'g', 'b', 'a', 8, 8, 8, 8);
 const PixelType kUASTC(LPF_BASISU_UASTC);
 
 // Every surface of a texture of the shape, each filled from image (repeated).
 CMOXTexture sourceOf(const codectest::TestImage& image, unsigned d, unsigned mips, unsigned members,
                      unsigned faces)
 {
-    CMOXTexture t(CMOXTextureHeader(kRGBA8, image.height, image.width, d, mips, members, faces));
-    for (unsigned m = 0; m < mips; ++m)
-        for (unsigned s = 0; s < members; ++s)
-            for (unsigned f = 0; f < faces; ++f)
-            {
-                uint8_t* p = t.getDataPtr(m, s, f);
-                const uint64_t texels = uint64_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m);
-                for (uint64_t i = 0; i < texels; ++i)
-                {
-                    const uint64_t x = i % t.getWidth(m), y = (i / t.getWidth(m)) % t.getHeight(m);
-                    std::memcpy(p + 4 * i, image.rgba.data() + 4 * (y * image.width + x), 4);
-                    p[4 * i] = uint8_t(p[4 * i] + 13 * (s * faces + f)); // surfaces differ
-                }
-            }
-    return t;
+    return codectest::rgbaSurfaces(image, d, mips, members, faces,
+                                   [faces](uint8_t* texel, unsigned, unsigned s, unsigned f) // surfaces differ
+                                   { texel[0] = uint8_t(texel[0] + 13 * (s * faces + f)); });
 }
 
 CMOXTexture uastcLike(const CMOXTextureHeader& source)
@@ -51,21 +38,9 @@ CMOXTexture uastcLike(const CMOXTextureHeader& source)
     return CMOXTexture(h);
 }
 
-// Decodes every surface; empty when a call fails or returns another count.
 std::vector<uint8_t> decodeAll(const CMOXTexture& t)
 {
-    std::vector<uint8_t> all;
-    for (unsigned m = 0; m < t.getNumMIPLevels(); ++m)
-        for (unsigned s = 0; s < t.getNumArrayMembers(); ++s)
-            for (unsigned f = 0; f < t.getNumFaces(); ++f)
-            {
-                const size_t bytes = size_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m) * 4;
-                std::vector<uint8_t> out(bytes);
-                if (BASISUDecompress(t, out.data(), LPF_BASISU_UASTC, m, s, f) != bytes)
-                    return {};
-                all.insert(all.end(), out.begin(), out.end());
-            }
-    return all;
+    return codectest::decodeAllSurfaces(t, LPF_BASISU_UASTC);
 }
 
 std::vector<uint8_t> sourceTexels(const CMOXTexture& t)

@@ -21,26 +21,13 @@ using namespace moxtexture;
 namespace
 {
 
-const PixelType kRGBA8('r', 'g', 'b', 'a', 8, 8, 8, 8);
 const PixelType kETC1S(LPF_BASISU_ETC1S);
 
 CMOXTexture sourceOf(const codectest::TestImage& image, unsigned d, unsigned mips, unsigned members, unsigned faces)
 {
-    CMOXTexture t(CMOXTextureHeader(kRGBA8, image.height, image.width, d, mips, members, faces));
-    for (unsigned m = 0; m < mips; ++m)
-        for (unsigned s = 0; s < members; ++s)
-            for (unsigned f = 0; f < faces; ++f)
-            {
-                uint8_t* p = t.getDataPtr(m, s, f);
-                const uint64_t texels = uint64_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m);
-                for (uint64_t i = 0; i < texels; ++i)
-                {
-                    const uint64_t x = i % t.getWidth(m), y = (i / t.getWidth(m)) % t.getHeight(m);
-                    std::memcpy(p + 4 * i, image.rgba.data() + 4 * (y * image.width + x), 4);
-                    p[4 * i + 1] = uint8_t(p[4 * i + 1] + 29 * (s * faces + f + m));
-                }
-            }
-    return t;
+    return codectest::rgbaSurfaces(image, d, mips, members, faces,
+                                   [faces](uint8_t* texel, unsigned m, unsigned s, unsigned f)
+                                   { texel[1] = uint8_t(texel[1] + 29 * (s * faces + f + m)); });
 }
 
 CMOXTexture compressed(const CMOXTexture& source, LumakitCompressorQuality quality = LCQ_Fast,
@@ -55,17 +42,7 @@ CMOXTexture compressed(const CMOXTexture& source, LumakitCompressorQuality quali
 
 std::vector<uint8_t> decodeAll(const CMOXTexture& t)
 {
-    std::vector<uint8_t> all;
-    for (unsigned m = 0; m < t.getNumMIPLevels(); ++m)
-        for (unsigned s = 0; s < t.getNumArrayMembers(); ++s)
-            for (unsigned f = 0; f < t.getNumFaces(); ++f)
-            {
-                std::vector<uint8_t> out(size_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m) * 4);
-                if (BASISUDecompress(t, out.data(), LPF_BASISU_ETC1S, m, s, f) != out.size())
-                    return {};
-                all.insert(all.end(), out.begin(), out.end());
-            }
-    return all;
+    return codectest::decodeAllSurfaces(t, LPF_BASISU_ETC1S);
 }
 
 uint32_t get32(const uint8_t* b)

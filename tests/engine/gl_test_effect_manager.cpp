@@ -41,12 +41,6 @@ namespace
 const int c_size = 32;
 using CPixel = std::array<int, 4>;
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // Gives the file a modification time of the same whole second with another fraction, as two
 // saves within one second do.
 void SetStamp(const std::string& path, long nanoseconds)
@@ -143,10 +137,7 @@ protected:
     void Open(const std::string& kiv)
     {
         m_settings->viewportWidth = m_settings->viewportHeight = c_size;
-        m_scene = std::make_unique<CScene>(kiv);
-        m_scene->Load();
-        if (m_scene->NumberOfMaterials() == 0)
-            m_scene->SetObjectMaterial(0, m_scene->AddMaterial("Material"));
+        m_scene = LoadWithMaterial(kiv);
         m_renderer = std::make_unique<COGLRenderer>(m_scene.get(), m_settings, &m_output);
         m_renderer->APIInit(false, nullptr);
         m_screenTextures = std::make_unique<CTextureManager>(&m_context, &m_output);
@@ -299,7 +290,7 @@ TEST_F(GLEffectManager, SavingTheEffectFileWithinTheSameSecondReloadsIt)
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourFile("1.0, 0.0, 0.0, 1.0"));
+    WriteText(file, ColourFile("1.0, 0.0, 0.0, 1.0"));
     SetStamp(file, 100);
     m_scene->SetMaterialToUseEffectFile(0, file, "Colour");
     Init();
@@ -317,7 +308,7 @@ TEST_F(GLEffectManager, SavingTheEffectFileWithinTheSameSecondReloadsIt)
     EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
 
     // Saved again in the same second: the effect reloads in place with the new text.
-    WriteFile(file, ColourFile("0.0, 1.0, 0.0, 1.0"));
+    WriteText(file, ColourFile("0.0, 1.0, 0.0, 1.0"));
     SetStamp(file, 200);
     m_manager->LoadEffects();
     ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
@@ -335,10 +326,10 @@ TEST_F(GLEffectManager, AShaderFileReloadsItsEffectButATextureDoesNot)
     image.fill(QColor(0, 0, 255));
     ASSERT_TRUE(image.save(QString::fromStdString(texture)));
     const std::string shader = m_dir.File("frag.fsh");
-    WriteFile(shader, "precision mediump float;\nuniform sampler2D Source;\n"
+    WriteText(shader, "precision mediump float;\nuniform sampler2D Source;\n"
                       "void main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n");
     const std::string file = m_dir.File("textured.jex");
-    WriteFile(
+    WriteText(
         file,
         std::string(c_header) + "[TEXTURES]\n\tFILE tex " + texture + " LINEAR-LINEAR-NONE\n[/TEXTURES]\n" +
             c_objectVertexShader + "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + shader +
@@ -372,7 +363,7 @@ TEST_F(GLEffectManager, AShaderFileReloadsItsEffectButATextureDoesNot)
     EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
 
     // The shader file saved within the same second: reload.
-    WriteFile(shader, "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n");
+    WriteText(shader, "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n");
     SetStamp(shader, 200);
     m_manager->LoadEffects();
     EXPECT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
@@ -383,7 +374,7 @@ TEST_F(GLEffectManager, AMeshWithoutTheDataAnEffectBindsFallsBackToTheDefaultEff
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("tangents.jex");
-    WriteFile(file, std::string(c_header) +
+    WriteText(file, std::string(c_header) +
                         "[TEXTURES]\n[/TEXTURES]\n[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
                         "\t\tattribute highp vec3 inVertex;\n\t\tattribute highp vec3 inTangent;\n"
                         "\t\tvoid main() { gl_Position = vec4(inVertex + inTangent, 1.0); }\n"
@@ -444,7 +435,7 @@ TEST_F(GLEffectManager, ARenderToTextureChainAToBToCRendersThroughItsPostProcess
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("chain.jex");
-    WriteFile(
+    WriteText(
         file,
         std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + Target("A") + Target("B") + Target("C") +
             c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
@@ -508,7 +499,7 @@ TEST_F(GLEffectManager, TheBuiltInPostProcessQuadSceneRendersThroughItsPostProce
 {
     Open("__postprocessquad.kiv");
     const std::string file = m_dir.File("invert.jex");
-    WriteFile(
+    WriteText(
         file,
         std::string(c_header) +
             "[TEXTURES]\n[/TEXTURES]\n"
@@ -584,7 +575,7 @@ TEST_F(GLEffectManager, APassEffectReportsNothingAndReloadsAtEveryLoad)
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourFile("1.0"));
+    WriteText(file, ColourFile("1.0"));
     auto capabilities = m_renderer->Get3DCapabilities();
     CTextureManager textures(&m_context, &m_output);
     const CMOXTString path(file.c_str()), name("Colour");
@@ -621,7 +612,7 @@ TEST_F(GLEffectManager, APostProcessWhoseTextureFailsLeavesThePlainScenePass)
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("broken.jex");
-    WriteFile(
+    WriteText(
         file,
         std::string(c_header) + "[TEXTURES]\n\tFILE missing " + m_dir.File("missing.png") +
             " LINEAR-LINEAR-NONE\n[/TEXTURES]\n" + Target("Out") + c_objectVertexShader + c_quadVertexShader +
@@ -648,7 +639,7 @@ TEST_F(GLEffectManager, UserSemanticsAreAddedRemovedAndAddedAgain)
 {
     Open("__sphere.kiv");
     const std::string file = m_dir.File("tint.jex");
-    WriteFile(file, std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
+    WriteText(file, std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
                         "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
                         "\t\tuniform vec4 Tint;\n\t\tvoid main() { gl_FragColor = Tint; }\n"
                         "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"

@@ -36,12 +36,6 @@ namespace
 const int c_size = 32;
 using CPixel = std::array<int, 4>;
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // A JEX effect that draws the material's diffuse colour; extra lines go into the effect.
 std::string ColourEffect(const std::string& extraEffectLines = "")
 {
@@ -135,10 +129,7 @@ protected:
     void SetUp() override
     {
         CGLToolkitTest::SetUp();
-        m_scene = std::make_unique<CScene>("__sphere.kiv");
-        m_scene->Load();
-        if (m_scene->NumberOfMaterials() == 0)
-            m_scene->SetObjectMaterial(0, m_scene->AddMaterial("Material"));
+        m_scene = LoadWithMaterial("__sphere.kiv");
         m_renderer = std::make_unique<COGLRenderer>(m_scene.get(), m_host.settings, &m_output);
         m_renderer->APIInit(false, nullptr);
         m_textures = std::make_unique<CTextureManager>(&m_context, &m_output);
@@ -264,7 +255,7 @@ TEST_F(GLShaderEffect, EffectFileDrawsTheMaterialColour)
 {
     m_scene->SetMaterialDiffuse(0, MOXTVec3(1.0f, 0.5f, 0.25f));
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourEffect());
+    WriteText(file, ColourEffect());
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
     EXPECT_TRUE(ErrorRows().empty()) << Describe(Rows());
@@ -289,7 +280,7 @@ TEST_F(GLShaderEffect, WhiteVariantDrawsWhiteLines)
 {
     m_scene->SetMaterialDiffuse(0, MOXTVec3(1.0f, 0.0f, 0.0f));
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourEffect());
+    WriteText(file, ColourEffect());
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
 
@@ -310,7 +301,7 @@ TEST_F(GLShaderEffect, WhiteVariantDrawsWhiteLines)
 TEST_F(GLShaderEffect, DepthComplexityAccumulatesGrey)
 {
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourEffect());
+    WriteText(file, ColourEffect());
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
 
@@ -358,7 +349,7 @@ TEST_F(GLShaderEffect, CompilerErrorBecomesARowAtItsEffectFileLine)
     for (const std::string& line : lines)
         text += line + "\n";
     const std::string file = m_dir.File("broken.jex");
-    WriteFile(file, text);
+    WriteText(file, text);
 
     for (int index : {2, 0, 3, 99, -5})
     {
@@ -389,17 +380,17 @@ TEST_F(GLShaderEffect, CompilerErrorBecomesARowAtItsEffectFileLine)
 TEST_F(GLShaderEffect, LoadFailuresAreReportedWithTheirTexts)
 {
     const std::string good = m_dir.File("colour.jex");
-    WriteFile(good, ColourEffect());
+    WriteText(good, ColourEffect());
     const std::string camera = m_dir.File("camera.jex");
     // A render pass seen from a camera the scene does not have fails every effect of the file.
     std::string cameraText = ColourEffect();
     cameraText.replace(cameraText.find("[TEXTURES]\n"), 11,
                        "[TEXTURE]\n\tNAME Shot\n\tCAMERA Nowhere\n[/TEXTURE]\n[TEXTURES]\n");
-    WriteFile(camera, cameraText);
+    WriteText(camera, cameraText);
     const std::string fx = m_dir.File("colour.fx");
-    WriteFile(fx, ColourEffect());
+    WriteText(fx, ColourEffect());
     const std::string texture = m_dir.File("texture.jex");
-    WriteFile(texture, ColourEffect("\tTEXTURE 0 Missing\n\tUNIFORM Sampler TEXTURE0\n"));
+    WriteText(texture, ColourEffect("\tTEXTURE 0 Missing\n\tUNIFORM Sampler TEXTURE0\n"));
 
     struct
     {
@@ -451,7 +442,7 @@ TEST_F(GLShaderEffect, TooManyUniformsFailsTheLoad)
         int MaxVertexUniformComponents() const override { return 16; }
     };
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourEffect());
+    WriteText(file, ColourEffect());
     // The program uses a mat4 and a vec3: 19 components.
     CTestShaderEffect effect(m_scene.get(), &m_context, m_host.settings, m_textures.get(), &m_output, 0,
                              std::make_shared<CTinyCapabilities>());
@@ -489,7 +480,7 @@ TEST_F(GLShaderEffect, EveryLibraryEffectLoadsAndDrawsOnABuiltInScene)
         ASSERT_TRUE(CMOXTMemoryFileSystem::GetFile(name, &data, &size)) << name;
         const std::string text(static_cast<const char*>(data), size);
         const std::string file = m_dir.File("library.jex");
-        WriteFile(file, text);
+        WriteText(file, text);
         CMOXTJEXParser parser;
         CMOXTString error;
         ASSERT_EQ(parser.ParseFromMemory(text.c_str(), &error), 0u) << name;
@@ -499,7 +490,7 @@ TEST_F(GLShaderEffect, EveryLibraryEffectLoadsAndDrawsOnABuiltInScene)
             if (parser.GetTexture(t).renderToTexture ||
                 !CMOXTMemoryFileSystem::GetFile(textureFile, &data, &size))
                 continue;
-            WriteFile(m_dir.File(textureFile), std::string(static_cast<const char*>(data), size));
+            WriteText(m_dir.File(textureFile), std::string(static_cast<const char*>(data), size));
         }
 
         m_output.items.clear();
@@ -528,7 +519,7 @@ TEST_F(GLShaderEffect, UniformCheckWarnsAboutTypesAndMissingLights)
     text.replace(text.find(position), position.size(),
                  "gl_Position = WVP * vec4(inVertex, 1.0) + vec4(LightPos, 0.0, 0.0);");
     const std::string file = m_dir.File("warn.jex");
-    WriteFile(file, text);
+    WriteText(file, text);
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
     const std::vector<std::string> expected = {
@@ -614,7 +605,7 @@ TEST_F(GLShaderEffect, GLES3EffectDrawsAfterItsVersionIsRewritten)
             "\t\t#version 300 es\n\t\tprecision mediump float;\n\t\tout vec4 colour;\n");
     replace("gl_FragColor = vec4(Diffuse, 1.0);", "colour = vec4(Diffuse, 1.0);");
     const std::string file = m_dir.File("es3.jex");
-    WriteFile(file, text);
+    WriteText(file, text);
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
     EXPECT_EQ(Centre(Render(*effect, eRenderEffects)), (CPixel{0, 255, 0, 255}));
@@ -632,7 +623,7 @@ TEST_F(GLShaderEffect, TexturesLoadThroughTheManager)
                  "[TEXTURES]\n\tFILE wood wood.png LINEAR-LINEAR-LINEAR\n[/TEXTURES]\n"
                  "[TARGET]\n\tNAME Shot\n[/TARGET]\n");
     const std::string file = m_dir.File("textured.jex");
-    WriteFile(file, text);
+    WriteText(file, text);
     m_host.settings->viewportWidth = 320;
     m_host.settings->viewportHeight = 200;
     auto effect = Effect(file);
@@ -658,7 +649,7 @@ TEST_F(GLShaderEffect, TexturesLoadThroughTheManager)
     // A texture file that cannot be read is reported with the loader's text and fails the load.
     std::string missing = text;
     missing.replace(missing.find("wood.png"), 8, "gone.png");
-    WriteFile(file, missing);
+    WriteText(file, missing);
     m_output.items.clear();
     auto broken = Effect(file);
     EXPECT_THROW(broken->Load(), std::runtime_error);
@@ -679,7 +670,7 @@ TEST_F(GLShaderEffect, PostProcessPassFeedsTheBuiltInQuad)
         "[EFFECT]\n\tNAME Quad\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV3\n"
         "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
     const std::string file = m_dir.File("quad.jex");
-    WriteFile(file, text);
+    WriteText(file, text);
     auto effect = Effect(file);
     // The object's own mesh has no data at all: everything drawn must come from the quad.
     SKIVMesh empty;
@@ -714,7 +705,7 @@ TEST_F(GLShaderEffect, PostProcessPassFeedsTheBuiltInQuad)
 TEST_F(GLShaderEffect, BlendingMaterialBlendsWithItsOwnFactors)
 {
     const std::string file = m_dir.File("colour.jex");
-    WriteFile(file, ColourEffect());
+    WriteText(file, ColourEffect());
     auto effect = Effect(file);
     ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
 

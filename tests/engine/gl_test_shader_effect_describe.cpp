@@ -27,12 +27,6 @@ using namespace scenefixture;
 namespace
 {
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // The test harness with the shader effect's own panel description.
 class CDescribedEffect : public CTestShaderEffect
 {
@@ -114,12 +108,9 @@ protected:
     void SetUp() override
     {
         CGLToolkitTest::SetUp();
-        m_scene = std::make_unique<CScene>("__sphere.kiv");
-        m_scene->Load();
-        if (m_scene->NumberOfMaterials() == 0)
-            m_scene->SetObjectMaterial(0, m_scene->AddMaterial("Material"));
+        m_scene = LoadWithMaterial("__sphere.kiv");
         m_textures = std::make_unique<CTextureManager>(&m_context, &m_output);
-        WriteFile(m_dir.File("external.vsh"), "attribute highp vec3 inVertex;\n"
+        WriteText(m_dir.File("external.vsh"), "attribute highp vec3 inVertex;\n"
                                               "void main() { gl_Position = vec4(inVertex, 1.0); }\n");
     }
 
@@ -130,7 +121,7 @@ protected:
     std::unique_ptr<CDescribedEffect> Load(const std::string& text)
     {
         const std::string file = m_dir.File("described.jex");
-        WriteFile(file, text);
+        WriteText(file, text);
         auto effect = std::make_unique<CDescribedEffect>(m_scene.get(), &m_context, m_host.settings,
                                                          m_textures.get(), &m_output);
         effect->file = file;

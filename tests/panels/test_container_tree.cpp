@@ -6,6 +6,7 @@
 #include "panels/TreePanelFormat.h"
 #include "support/MoxFileBuilder.h"
 #include "TreeTestSupport.h"
+#include "support/TreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class ContainerTreeTest : public ::testing::Test
+class ContainerTreeTest : public treetest::TreeFixture<CContainerTreePanel>
 {
 protected:
-    static void SetUpTestSuite() { treetest::EnsureApplication(); }
-
     // Four mesh nodes, three materials, two lights (a spot and a point light) and a camera.
     // Material 0 has the texture brick.mox beside the scene and the values the rows show.
     void Open(const std::function<void(SKIVScene&)>& edit = {})
@@ -74,11 +73,7 @@ protected:
             edit(s);
         WriteBytes(dir.File("brick.mox"), TwoRowMox());
         host.treeSettings->kivDirectory = dir.Path();
-        scene = treetest::OpenScene(record, dir);
-        ASSERT_TRUE(scene);
-        host.scene = scene.get();
-        tree = std::make_unique<CContainerTreePanel>();
-        tree->OnUpdate();
+        ShowScene(record);
     }
     QTreeWidgetItem* Child(QTreeWidgetItem* parent, const char* text) const
     {
@@ -103,11 +98,6 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(tree.get(), &event);
     }
-
-    treetest::TreeHost host;
-    scenefixture::TempDir dir;
-    std::unique_ptr<CScene> scene;
-    std::unique_ptr<CContainerTreePanel> tree;
 };
 
 TEST_F(ContainerTreeTest, FiveCategoriesInOrderWithOneItemPerObject)

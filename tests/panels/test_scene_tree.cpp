@@ -4,6 +4,7 @@
 
 #include "panels/CSceneTreePanel.h"
 #include "TreeTestSupport.h"
+#include "support/TreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,9 @@ namespace
 using namespace TreePanel;
 using treetest::ChildTexts;
 
-class SceneTreeTest : public ::testing::Test
+class SceneTreeTest : public treetest::TreeFixture<CSceneTreePanel>
 {
 protected:
-    static void SetUpTestSuite() { treetest::EnsureApplication(); }
-
     // Three mesh nodes, two materials, a light and a camera: nodes 0-2 are mesh nodes,
     // node 3 the light's, node 4 the camera's. Node 0 uses material 0, node 1 material 1,
     // node 2 none.
@@ -29,11 +28,7 @@ protected:
         record.scene.nodes[1].materialIndex = 1;
         if (edit)
             edit(record.scene);
-        scene = treetest::OpenScene(record, dir);
-        ASSERT_TRUE(scene);
-        host.scene = scene.get();
-        tree = std::make_unique<CSceneTreePanel>();
-        tree->OnUpdate();
+        ShowScene(record);
     }
     QTreeWidgetItem* SceneItem() const { return tree->topLevelItem(0); }
     QTreeWidgetItem* Row(const char* text) const
@@ -45,11 +40,6 @@ protected:
         }
         return nullptr;
     }
-
-    treetest::TreeHost host;
-    scenefixture::TempDir dir;
-    std::unique_ptr<CScene> scene;
-    std::unique_ptr<CSceneTreePanel> tree;
 };
 
 TEST_F(SceneTreeTest, NodesWithoutParentsStandUnderTheSceneWithTheirMeshAndMaterial)

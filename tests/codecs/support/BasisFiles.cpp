@@ -1,8 +1,10 @@
 #include "support/BasisFiles.h"
 
+#include "codecs/BASISUCodec.h"
 #include "codecs/BASISUFile.h"
 #include "codecs/BasisCRC16.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -62,6 +64,42 @@ std::vector<uint8_t> uastcFile(uint8_t type, uint32_t images, uint16_t w, uint16
     std::vector<uint8_t> file;
     BuildBasisFile(header, nullptr, slices, file);
     return file;
+}
+
+CMOXTexture rgbaSurfaces(const TestImage& image, unsigned depth, unsigned mips, unsigned members, unsigned faces,
+                         const std::function<void(uint8_t*, unsigned, unsigned, unsigned)>& mark)
+{
+    const PixelType rgba8('r', 'g', 'b', 'a', 8, 8, 8, 8);
+    CMOXTexture t(CMOXTextureHeader(rgba8, image.height, image.width, depth, mips, members, faces));
+    for (unsigned m = 0; m < mips; ++m)
+        for (unsigned s = 0; s < members; ++s)
+            for (unsigned f = 0; f < faces; ++f)
+            {
+                uint8_t* p = t.getDataPtr(m, s, f);
+                const uint64_t texels = uint64_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m);
+                for (uint64_t i = 0; i < texels; ++i)
+                {
+                    const uint64_t x = i % t.getWidth(m), y = (i / t.getWidth(m)) % t.getHeight(m);
+                    std::memcpy(p + 4 * i, image.rgba.data() + 4 * (y * image.width + x), 4);
+                    mark(p + 4 * i, m, s, f);
+                }
+            }
+    return t;
+}
+
+std::vector<uint8_t> decodeAllSurfaces(const CMOXTexture& t, LumakitPixelFormat format)
+{
+    std::vector<uint8_t> all;
+    for (unsigned m = 0; m < t.getNumMIPLevels(); ++m)
+        for (unsigned s = 0; s < t.getNumArrayMembers(); ++s)
+            for (unsigned f = 0; f < t.getNumFaces(); ++f)
+            {
+                std::vector<uint8_t> out(size_t(t.getWidth(m)) * t.getHeight(m) * t.getDepth(m) * 4);
+                if (BASISUDecompress(t, out.data(), format, m, s, f) != out.size())
+                    return {};
+                all.insert(all.end(), out.begin(), out.end());
+            }
+    return all;
 }
 
 } // namespace codectest

@@ -1,5 +1,6 @@
 #include "support/scene_fixture.h"
 
+#include "engine/CScene.h"
 #include "support/kiv_fixture.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
@@ -77,6 +78,21 @@ std::string ReadBytes(const std::string& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::unique_ptr<CScene> LoadWithMaterial(const std::string& kiv)
+{
+    auto scene = std::make_unique<CScene>(kiv);
+    scene->Load();
+    if (scene->NumberOfMaterials() == 0)
+        scene->SetObjectMaterial(0, scene->AddMaterial("Material"));
+    return scene;
 }
 
 SceneRecord::SceneRecord(uint32_t meshNodes, uint32_t materials, uint32_t textures, uint32_t lights,

@@ -171,6 +171,13 @@ std::string ErrorOf(const std::function<void()>& action);
 /// Byte contents of a file ("" when it cannot be read).
 std::string ReadBytes(const std::string& path);
 
+/// Replaces the file's contents with text, byte for byte.
+void WriteText(const std::string& path, const std::string& text);
+
+/// The scene loaded from kiv (a file or a built-in name such as "__sphere.kiv"), its first
+/// object given a new material when the scene has none, so that effects of material 0 load.
+std::unique_ptr<CScene> LoadWithMaterial(const std::string& kiv);
+
 /**
  * A scene record owning its arrays. Mesh node i shows mesh i % meshes, a triangle list of
  * one triangle (positions (0,0,0), (1,0,0), (0,1,0) scaled by i + 1); lights and cameras

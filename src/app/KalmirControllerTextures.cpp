@@ -1,0 +1,190 @@
+#include "app/KalmirController.h"
+
+#include "app/CKalmirData.h"
+#include "dialogs/TextureViewerDialog.h"
+#include "engine/CTexture.h"
+#include "engine/CTextureManager.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+// The texture tool (an external program started on a texture file) and the texture viewers
+// (one dialog per texture file). Names and paths are UTF-8 throughout: a texture in a folder
+// with any characters opens.
+
+namespace
+{
+const char* const c_toolSuffix = "/../../Lumaforge/GUI/OSX_x86/LumaforgeGUI";
+// Texture flag of a cube map, which the viewer cannot show.
+constexpr uint32_t c_cubeMapFlag = 0x1000;
+// The row's data: the texture's name as the texture manager knows it, and its file's path.
+constexpr int c_nameRole = Qt::UserRole;
+constexpr int c_pathRole = Qt::UserRole + 1;
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
+}
+
+QString Utf8(const CMOXTString& text)
+{
+    return QString::fromUtf8(text.c_str() ? text.c_str() : "");
+}
+
+CMOXTString Name(const QString& text)
+{
+    return CMOXTString(text.toUtf8().constData());
+}
+
+bool IsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+} // namespace
+
+void KalmirController::OpenInLumaforge(const QString& file)
+{
+    QString path = file;
+    if (QFileInfo(path).isRelative())
+        path = Utf8(m_data->GetKivDirectory()) + QDir::separator() + path;
+
+    QString tool = Utf8(m_data->GetPathTexToolGUI());
+    if (!IsFile(tool))
+    {
+        const QString candidate = GetStartupDirectory() + QLatin1String(c_toolSuffix);
+        if (IsFile(candidate))
+            tool = candidate;
+        else
+        {
+            QMessageBox box(
+                QMessageBox::Critical, QStringLiteral("Image viewer not found!"),
+                QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the "
+                               "location of your image viewer, e.g. Lumaforge."),
+                QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::NoButton);
+            if (box.exec() != QMessageBox::Ok)
+                return;
+            // The dialog may change the process's folder, which relative scene paths rely on.
+            const QString current = QDir::currentPath();
+            tool = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Select location of Lumaforge"),
+                                                current, QStringLiteral("Executable Files (*)"));
+            QDir::setCurrent(current);
+            if (tool.isEmpty())
+                return;
+        }
+        m_data->SetPathTexToolGUI(tool.toUtf8().toStdString());
+    }
+
+    // The tool runs on its own: its output goes where the program's does, and its process
+    // object goes when it ends or cannot start. The path is its one argument; no shell reads it.
+    QProcess* process = new QProcess();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+            &QObject::deleteLater);
+    connect(process, &QProcess::errorOccurred, process,
+            [process](QProcess::ProcessError error)
+            {
+                if (error == QProcess::FailedToStart)
+                    process->deleteLater();
+            });
+    process->start(tool, QStringList{path}, QIODevice::ReadWrite);
+}
+
+void KalmirController::OnOpenLumaforge()
+{
+    const QTreeWidgetItem* item = m_pContainerTreePanel ? m_pContainerTreePanel->currentItem() : nullptr;
+    if (item)
+        OpenInLumaforge(item->data(0, c_pathRole).toString());
+}
+
+bool KalmirController::CheckLumaforge(const QTreeWidgetItem* item)
+{
+    if (!IsFile(Utf8(m_data->GetPathTexToolGUI())))
+        return false;
+    const std::shared_ptr<CTextureManager> textures = GetTextureManager();
+    if (!textures || !item)
+        return false;
+    const CTexture* texture = textures->Find(Name(item->data(0, c_nameRole).toString()));
+    return texture && !texture->IsRenderTexture();
+}
+
+bool KalmirController::CheckTexViewer(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return false;
+    const std::shared_ptr<CTextureManager> textures = GetTextureManager();
+    if (!textures)
+        return false;
+    const CTexture* texture = textures->Find(Name(item->data(0, c_nameRole).toString()));
+    return texture && (texture->GetFlags() & c_cubeMapFlag) == 0;
+}
+
+void KalmirController::OnOpenTextureViewer()
+{
+    const QTreeWidgetItem* item = m_pContainerTreePanel ? m_pContainerTreePanel->currentItem() : nullptr;
+    if (!item)
+        return;
+    const std::shared_ptr<CTextureManager> textures = GetTextureManager();
+    OpenInTextureViewer(textures ? textures->Find(Name(item->text(0))) : nullptr);
+}
+
+void KalmirController::OpenInTextureViewer(const CTexture* texture)
+{
+    // The viewer draws the view's GL textures: without the view there is nothing to draw.
+    if (!texture || !m_pScenePanel)
+        return;
+    const QString key = Utf8(texture->GetFilename());
+    QPointer<TextureViewerDialog>& viewer = m_textureViewers[key];
+    if (!viewer)
+    {
+        viewer = new TextureViewerDialog(texture, m_pScenePanel, m_pMainWindow);
+        connect(viewer.data(), &QDialog::finished, this, &KalmirController::OnTextureViewerClosed);
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void KalmirController::OnTextureViewerClosed()
+{
+    QObject* from = sender();
+    if (!from || qstrcmp(from->metaObject()->className(), "TextureViewerDialog") != 0)
+        return;
+    auto* viewer = static_cast<TextureViewerDialog*>(from);
+    const auto entry = m_textureViewers.find(Utf8(viewer->TextureName()));
+    if (entry != m_textureViewers.end() && entry->second == viewer)
+        m_textureViewers.erase(entry);
+    // The next request for the texture makes a new viewer: a closed one would only pile up,
+    // hidden, with its GL widget, until the window goes.
+    viewer->deleteLater();
+}
+
+void KalmirController::DeleteTextureViewers()
+{
+    // Taken out of the table first: deleting a viewer may close it, which looks it up again.
+    std::map<QString, QPointer<TextureViewerDialog>> viewers;
+    viewers.swap(m_textureViewers);
+    for (auto& [name, viewer] : viewers)
+        delete viewer.data();
+}
+
+void KalmirController::RefreshTextureViewers()
+{
+    for (auto& [name, viewer] : m_textureViewers)
+        if (viewer)
+            viewer->OnRefresh();
+}
+
+TextureViewerDialog* KalmirController::TextureViewer(const QString& fileName) const
+{
+    const auto entry = m_textureViewers.find(fileName);
+    return entry == m_textureViewers.end() ? nullptr : entry->second.data();
+}

@@ -1,0 +1,391 @@
+// The texture viewers and the texture tool through the real controller, main window, KIV
+// explorer and 3D view under Xvfb: one viewer per texture file, raised when asked again and
+// gone with the scene; the texture tool (a stand-in script that writes down its arguments)
+// started on exactly the texture's path, found, asked for or refused. The scene and its
+// texture lie in a folder with non-Latin characters.
+
+#include "GuiFixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "dialogs/TextureViewer.h"
+#include "dialogs/TextureViewerDialog.h"
+#include "engine/CScene.h"
+#include "engine/CTexture.h"
+#include "engine/CTextureManager.h"
+#include "engine/TreeItemKinds.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+// "Сцены 场景" and "кирпич": the scene's folder and its texture.
+const char* const c_folder = "\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD1\x8B \xE5\x9C\xBA\xE6\x99\xAF";
+const char* const c_texture = "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xBF\xD0\xB8\xD1\x87.png";
+// A name a shell would take apart: spaces, quotes, substitutions, globbing, a separator.
+const char* const c_hostile = "a b;$(touch pwned) `touch pwned2` 'q\"*?.png";
+
+QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
+{
+    if (item->type() == type)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = FindRow(item->child(i), type))
+            return found;
+    return nullptr;
+}
+
+class WindowTexturesTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
+        Data()->SetPathTexToolGUI(std::string());
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->resize(1100, 800);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        ASSERT_NE(m_kiv, nullptr);
+        m_record = home() + QStringLiteral("/tool-arguments");
+        ::setenv("MOX_TOOL_RECORD", m_record.toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override
+    {
+        KalmirController* c = Controller();
+        c->CloseCurrentKiv();
+        stopModalWatchers();
+        m_window.reset();
+        Data()->SetPathTexToolGUI(std::string());
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    static KalmirController* Controller() { return KalmirController::GetController(); }
+    static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
+
+    // The teapot with its material drawing a 16 x 8 image that lies beside the scene file.
+    void OpenTexturedTeapot()
+    {
+        m_folder = home() + QLatin1Char('/') + QString::fromUtf8(c_folder);
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        m_texturePath = m_folder + QLatin1Char('/') + QString::fromUtf8(c_texture);
+        QImage image(16, 8, QImage::Format_ARGB32);
+        image.fill(QColor(200, 40, 30));
+        ASSERT_TRUE(image.save(m_texturePath, "PNG"));
+        const QString kiv = m_folder + QStringLiteral("/teapot.kiv");
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("Brick");
+            builtIn.SetObjectMaterial(0, 0);
+            builtIn.SetMaterialToUseNoEffectFileEffect(0, m_texturePath.toStdString());
+            builtIn.SaveKiv(kiv.toStdString());
+        }
+        Controller()->OnOpenFile(kiv);
+        m_view = Controller()->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+        QSignalSpy painted(m_view, &CScenePanel::FramePainted);
+        m_view->update();
+        ASSERT_TRUE(painted.wait(5000));
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+        m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
+        ASSERT_NE(m_row, nullptr);
+        ASSERT_EQ(m_row->text(0), QString::fromUtf8(c_texture));
+    }
+
+    // A texture tool that writes its arguments, each ended by a NUL, into the record file.
+    QString MakeTool(const QString& relative)
+    {
+        const QString tool =
+            makeFile(relative, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
+                               "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
+        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+        return tool;
+    }
+
+    // The arguments the tool received, once it has run; empty when it did not within 10 s.
+    QStringList ToolArguments()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(m_record) && !deadline.hasExpired())
+            QTest::qWait(20);
+        QFile file(m_record);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList arguments;
+        for (const QByteArray& a : file.readAll().split('\0'))
+            arguments << QString::fromUtf8(a);
+        arguments.removeLast();
+        file.remove();
+        return arguments;
+    }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    CContainerTreePanel* m_kiv = nullptr;
+    CScenePanel* m_view = nullptr;
+    QTreeWidgetItem* m_row = nullptr;
+    QString m_folder;
+    QString m_texturePath;
+    QString m_record;
+    QString m_startDir;
+};
+
+TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)
+{
+    OpenTexturedTeapot();
+    KalmirController* c = Controller();
+    EXPECT_TRUE(c->CheckTexViewer(m_row));
+    EXPECT_FALSE(c->CheckTexViewer(nullptr));
+
+    // No current row: nothing opens.
+    m_kiv->setCurrentItem(nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
+    EXPECT_TRUE(m_window->findChildren<TextureViewerDialog*>().isEmpty());
+
+    m_kiv->setCurrentItem(m_row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
+    const QString key = QString::fromUtf8(c_texture);
+    QPointer<TextureViewerDialog> viewer = c->TextureViewer(key);
+    ASSERT_FALSE(viewer.isNull());
+    EXPECT_EQ(viewer->parentWidget(), m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Texture Viewer - ") + key + QStringLiteral(" (16x8)"));
+    if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+    {
+        QTest::qWait(200);
+        viewer->screen()
+            ->grabWindow(viewer->winId())
+            .save(QString::fromLocal8Bit(dir) + "/texture-viewer.png");
+    }
+
+    // Asked again, the same viewer comes to the front; the window's updates repaint it.
+    viewer->lower();
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
+    EXPECT_EQ(c->TextureViewer(key), viewer.data());
+    EXPECT_EQ(m_window->findChildren<TextureViewerDialog*>().size(), 1);
+    c->HandleUpdate(8);
+
+    // Closed, it leaves the table and goes; the next request makes a new one.
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+    EXPECT_EQ(c->TextureViewer(key), nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
+    viewer = c->TextureViewer(key);
+    ASSERT_FALSE(viewer.isNull());
+    EXPECT_TRUE(viewer->isVisible());
+
+    // A new image in the texture's file reaches the open viewer with the effects' reload.
+    // What the viewer shows at its centre, as the X server has it, once it is the colour.
+    auto shows = [&viewer](const QColor& colour)
+    {
+        CTextureViewer* drawn = viewer->Viewer();
+        QDeadlineTimer deadline(5000);
+        do
+        {
+            drawn->updateGL();
+            const QImage image = drawn->screen()->grabWindow(drawn->winId()).toImage();
+            const QColor p = image.pixelColor(image.width() / 2, image.height() / 2);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                    std::abs(p.blue() - colour.blue()) <=
+                6)
+                return true;
+            QTest::qWait(20);
+        } while (!deadline.hasExpired());
+        return false;
+    };
+    EXPECT_TRUE(shows(QColor(200, 40, 30)));
+    QImage blue(16, 8, QImage::Format_ARGB32);
+    blue.fill(QColor(20, 60, 220));
+    ASSERT_TRUE(blue.save(m_texturePath, "PNG"));
+    QFile stamped(m_texturePath);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        stamped.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    stamped.close();
+    c->HandleUpdate(7);
+    EXPECT_TRUE(shows(QColor(20, 60, 220)));
+
+    // Closing the scene takes the viewers with it.
+    EXPECT_TRUE(c->CloseCurrentKiv());
+    EXPECT_TRUE(viewer.isNull());
+    EXPECT_EQ(c->TextureViewer(key), nullptr);
+}
+
+TEST_F(WindowTexturesTest, RenderTargetsAndMissingTexturesAreOfferedWhatApplies)
+{
+    KalmirController* c = Controller();
+    QTreeWidgetItem row(TreePanel::eTexture);
+    row.setText(0, QString::fromUtf8(c_texture));
+    row.setData(0, Qt::UserRole, QString::fromUtf8(c_texture));
+    // No scene view: neither applies.
+    EXPECT_FALSE(c->CheckTexViewer(&row));
+    EXPECT_FALSE(c->CheckLumaforge(&row));
+
+    OpenTexturedTeapot();
+    // The tool is not installed: it cannot be offered. The row's menu says the same.
+    auto offered = [c](QTreeWidgetItem* item)
+    {
+        QMenu menu;
+        c->RightClickMenuTexture(menu, item);
+        QStringList texts;
+        for (const QAction* action : menu.actions())
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        return texts;
+    };
+    EXPECT_FALSE(c->CheckLumaforge(m_row));
+    EXPECT_EQ(offered(m_row), (QStringList{"Open in Texture Viewer", "Open in Lumaforge (off)"}));
+    Data()->SetPathTexToolGUI(MakeTool(QStringLiteral("bin/tool")).toStdString());
+    EXPECT_TRUE(c->CheckLumaforge(m_row));
+    EXPECT_EQ(offered(m_row), (QStringList{"Open in Texture Viewer", "Open in Lumaforge"}));
+
+    m_view->makeCurrent();
+    const std::shared_ptr<CTextureManager> textures = c->GetTextureManager();
+    ASSERT_NE(textures, nullptr);
+    ASSERT_NE(textures->LoadTexture(CMOXTString("TARGET"), 1, 1, 3, true, 8, 8, 0, false), nullptr);
+    QTreeWidgetItem target(TreePanel::eTexture);
+    target.setText(0, QStringLiteral("TARGET"));
+    target.setData(0, Qt::UserRole, QStringLiteral("TARGET"));
+    EXPECT_TRUE(c->CheckTexViewer(&target));
+    EXPECT_FALSE(c->CheckLumaforge(&target));
+    EXPECT_EQ(offered(&target), (QStringList{"Open in Texture Viewer", "Open in Lumaforge (off)"}));
+
+    QTreeWidgetItem unknown(TreePanel::eTexture);
+    unknown.setText(0, QStringLiteral("nowhere.png"));
+    unknown.setData(0, Qt::UserRole, QStringLiteral("nowhere.png"));
+    EXPECT_FALSE(c->CheckTexViewer(&unknown));
+    EXPECT_FALSE(c->CheckLumaforge(&unknown));
+    m_kiv->addTopLevelItem(new QTreeWidgetItem(unknown));
+    m_kiv->setCurrentItem(m_kiv->topLevelItem(m_kiv->topLevelItemCount() - 1));
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
+    EXPECT_TRUE(m_window->findChildren<TextureViewerDialog*>().isEmpty());
+}
+
+// The tool gets the texture's path as its one argument, exactly as it is: UTF-8 names, and
+// names a shell would take apart, arrive unchanged.
+TEST_F(WindowTexturesTest, TheTextureToolReceivesExactlyTheTexturePath)
+{
+    OpenTexturedTeapot();
+    KalmirController* c = Controller();
+    const QString tool = MakeTool(QString::fromUtf8("\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82 tools/Lumaforge GUI"));
+    Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
+
+    m_kiv->setCurrentItem(m_row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenLumaforge"));
+    EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
+
+    // A relative path is taken in the KIV folder; an absolute one as it is.
+    const QString hostile = QString::fromUtf8(c_hostile);
+    c->OpenInLumaforge(hostile);
+    EXPECT_EQ(ToolArguments(), QStringList{m_folder + QDir::separator() + hostile});
+    const QString absolute = home() + QStringLiteral("/-r ") + hostile;
+    c->OpenInLumaforge(absolute);
+    EXPECT_EQ(ToolArguments(), QStringList{absolute});
+    EXPECT_FALSE(QFileInfo::exists(m_folder + "/pwned"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned2")));
+
+    // A double click on the row starts the tool the same way.
+    for (QTreeWidgetItem* up = m_row->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    m_kiv->scrollToItem(m_row);
+    const QRect rect = m_kiv->visualItemRect(m_row);
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
+}
+
+// Not installed: the tool is looked for beside the program, then the user is asked; Cancel
+// starts nothing, a chosen tool is kept for the next time.
+TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
+{
+    OpenTexturedTeapot();
+    KalmirController* c = Controller();
+    const QString tool = MakeTool(QStringLiteral("apps/LumaforgeGUI"));
+
+    QString title, text;
+    auto box = [&title, &text](QMessageBox::StandardButton button)
+    {
+        return [&title, &text, button](QWidget* w)
+        {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(b, nullptr);
+            title = b->windowTitle();
+            text = b->text();
+            EXPECT_EQ(b->icon(), QMessageBox::Critical);
+            EXPECT_EQ(b->parentWidget(), nullptr);
+            b->button(button)->click();
+        };
+    };
+    whenModal(box(QMessageBox::Cancel));
+    c->OpenInLumaforge(m_texturePath);
+    stopModalWatchers();
+    EXPECT_EQ(title, QStringLiteral("Image viewer not found!"));
+    EXPECT_EQ(text,
+              QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the location "
+                             "of your image viewer, e.g. Lumaforge."));
+    EXPECT_TRUE(Data()->GetPathTexToolGUI().empty());
+    EXPECT_FALSE(QFileInfo::exists(m_record));
+
+    // OK, then a file dialog that is cancelled: nothing either, and the folder is kept.
+    const QString folder = QDir::currentPath();
+    QString caption;
+    whenModals({box(QMessageBox::Ok), [&caption](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    caption = dialog->windowTitle();
+                    dialog->reject();
+                }});
+    c->OpenInLumaforge(m_texturePath);
+    stopModalWatchers();
+    EXPECT_EQ(caption, QStringLiteral("Select location of Lumaforge"));
+    EXPECT_TRUE(Data()->GetPathTexToolGUI().empty());
+    EXPECT_EQ(QDir::currentPath(), folder);
+
+    whenModals(
+        {box(QMessageBox::Ok), [&tool](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), tool); }});
+    c->OpenInLumaforge(m_texturePath);
+    stopModalWatchers();
+    EXPECT_EQ(QString::fromStdString(Data()->GetPathTexToolGUI()), tool);
+    EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
+    EXPECT_EQ(QDir::currentPath(), folder);
+
+    // The next start asks nothing.
+    c->OpenInLumaforge(m_texturePath);
+    EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
+
+    // A stored tool that cannot start reports nothing and starts nothing.
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+    c->OpenInLumaforge(m_texturePath);
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(m_record));
+}
+} // namespace
