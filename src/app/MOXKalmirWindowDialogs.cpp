@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const c_jexSpecificationFileName = "JEX Language Format.Specification.pdf";
+const char* const c_jexFormatDocumentName = "JEX Language Format.Specification.pdf";
 } // namespace
 
 void MOXKalmirWindow::OnUsageDialog()
@@ -24,7 +24,7 @@ void MOXKalmirWindow::OnUsageDialog()
 
 void MOXKalmirWindow::OnUsageDialogJEX()
 {
-    MOXOpenDocument(this, *KalmirController::GetController()->GetRegistry(), c_jexSpecificationFileName,
+    MOXOpenDocument(this, *KalmirController::GetController()->GetRegistry(), c_jexFormatDocumentName,
                     m_manualDir, "JEXSpec");
 }
 

@@ -12,34 +12,16 @@ const unsigned char ModVals[4] = {0, 3, 5, 8};
 
 using Colour = RUVEVCompressor::Colour;
 
-Colour blend(const Colour& a, const Colour& b, unsigned int w)
-{
-    Colour out;
-    for (unsigned c = 0; c < 4; ++c)
-        out[c] = static_cast<unsigned char>((a[c] * (8 - w) + b[c] * w) >> 3);
-    return out;
-}
-
-uint32_t err(const Colour& a, const Colour& p)
-{
-    uint32_t sum = 0;
-    for (unsigned c = 0; c < 4; ++c)
-    {
-        const int d = int(a[c]) - int(p[c]);
-        sum += uint32_t(d * d);
-    }
-    return sum;
-}
 
 // Index 0 to 3 of the smallest error among A, 3/8, 5/8 and B; a tie keeps the lower index.
 unsigned char nearestOfFour(const Colour& p, const Colour& ia, const Colour& ib)
 {
-    const Colour candidates[4] = {ia, blend(ia, ib, 3), blend(ia, ib, 5), ib};
+    const Colour candidates[4] = {ia, blendEighths(ia, ib, 3), blendEighths(ia, ib, 5), ib};
     unsigned char best = 0;
-    uint32_t bestErr = err(candidates[0], p);
+    uint32_t bestErr = colourError(candidates[0], p);
     for (unsigned char i = 1; i < 4; ++i)
     {
-        const uint32_t e = err(candidates[i], p);
+        const uint32_t e = colourError(candidates[i], p);
         if (e < bestErr)
         {
             bestErr = e;
@@ -120,7 +102,7 @@ void RUVEV2bppCompressor::decompressRUVEVBlock(unsigned int bx, unsigned int by,
         for (unsigned x = 0; x < 8; ++x)
         {
             const size_t p = size_t(by * 4 + y) * width + bx * 8 + x;
-            out[y * 8 + x] = blend(interpolatedA[p], interpolatedB[p], weights[y * 8 + x]);
+            out[y * 8 + x] = blendEighths(interpolatedA[p], interpolatedB[p], weights[y * 8 + x]);
         }
 }
 
@@ -137,7 +119,7 @@ bool RUVEV2bppCompressor::calculateModulations(unsigned int x0, unsigned int x1,
                     const size_t p = size_t(by * 4 + y) * width + bx * 8 + x;
                     const unsigned i = y * 8 + x;
                     rec.directValues[i] =
-                        err(interpolatedA[p], pixels[p]) >= err(interpolatedB[p], pixels[p]) ? 3 : 0;
+                        colourError(interpolatedA[p], pixels[p]) >= colourError(interpolatedB[p], pixels[p]) ? 3 : 0;
                     if ((x + y) % 2 == 0)
                         rec.interpolatedIndices[i] = nearestOfFour(pixels[p], interpolatedA[p], interpolatedB[p]);
                 }
@@ -149,7 +131,7 @@ bool RUVEV2bppCompressor::calculateModulations(unsigned int x0, unsigned int x1,
                 uint32_t sum = 0;
                 for (unsigned y = 0; y < 4; ++y)
                     for (unsigned x = 0; x < 8; ++x)
-                        sum += err(decoded[y * 8 + x], pixels[size_t(by * 4 + y) * width + bx * 8 + x]);
+                        sum += colourError(decoded[y * 8 + x], pixels[size_t(by * 4 + y) * width + bx * 8 + x]);
                 const uint64_t weighted = uint64_t(sum) * rec.modeErrorWeights[m];
                 if (m == 0 || weighted < best)
                 {

@@ -14,24 +14,6 @@ const float FitWeights[4] = {0.0f, 0.375f, 0.625f, 1.0f};
 
 using Colour = RUVEVCompressor::Colour;
 
-Colour blend(const Colour& a, const Colour& b, unsigned int w)
-{
-    Colour out;
-    for (unsigned c = 0; c < 4; ++c)
-        out[c] = static_cast<unsigned char>((a[c] * (8 - w) + b[c] * w) >> 3);
-    return out;
-}
-
-uint32_t err(const Colour& a, const Colour& p)
-{
-    uint32_t sum = 0;
-    for (unsigned c = 0; c < 4; ++c)
-    {
-        const int d = int(a[c]) - int(p[c]);
-        sum += uint32_t(d * d);
-    }
-    return sum;
-}
 
 unsigned char smallest(const uint32_t (&errors)[4])
 {
@@ -73,10 +55,10 @@ void RUVEV4bppCompressor::decompressRUVEVBlock(unsigned int bx, unsigned int by,
             const size_t p = size_t(by * 4 + y) * width + bx * 4 + x;
             const unsigned i = y * 4 + x;
             if (m == eModeStandard)
-                out[i] = blend(interpolatedA[p], interpolatedB[p], StandardWeights[rec.standardIndices[i]]);
+                out[i] = blendEighths(interpolatedA[p], interpolatedB[p], StandardWeights[rec.standardIndices[i]]);
             else
             {
-                out[i] = blend(interpolatedA[p], interpolatedB[p], PunchThroughWeights[rec.punchThroughIndices[i]]);
+                out[i] = blendEighths(interpolatedA[p], interpolatedB[p], PunchThroughWeights[rec.punchThroughIndices[i]]);
                 if (rec.punchThroughIndices[i] == 2)
                     out[i][3] = 0;
             }
@@ -97,15 +79,15 @@ bool RUVEV4bppCompressor::calculateModulations(unsigned int x0, unsigned int x1,
                     const Colour& ia = interpolatedA[p];
                     const Colour& ib = interpolatedB[p];
                     const Colour& px = pixels[p];
-                    const uint32_t standard[4] = {err(ia, px), err(blend(ia, ib, 3), px), err(blend(ia, ib, 5), px),
-                                                  err(ib, px)};
+                    const uint32_t standard[4] = {colourError(ia, px), colourError(blendEighths(ia, ib, 3), px), colourError(blendEighths(ia, ib, 5), px),
+                                                  colourError(ib, px)};
                     rec.standardIndices[y * 4 + x] = smallest(standard);
                     Colour mid;
                     for (unsigned c = 0; c < 4; ++c)
                         mid[c] = static_cast<unsigned char>((ia[c] + ib[c]) >> 1);
                     Colour clear = mid;
                     clear[3] = 0;
-                    const uint32_t punch[4] = {err(ia, px), err(mid, px), err(clear, px), err(ib, px)};
+                    const uint32_t punch[4] = {colourError(ia, px), colourError(mid, px), colourError(clear, px), colourError(ib, px)};
                     rec.punchThroughIndices[y * 4 + x] = smallest(punch);
                 }
             uint32_t sums[2];
@@ -116,7 +98,7 @@ bool RUVEV4bppCompressor::calculateModulations(unsigned int x0, unsigned int x1,
                 sums[m] = 0;
                 for (unsigned y = 0; y < 4; ++y)
                     for (unsigned x = 0; x < 4; ++x)
-                        sums[m] += err(decoded[y * 4 + x], pixels[size_t(by * 4 + y) * width + bx * 4 + x]);
+                        sums[m] += colourError(decoded[y * 4 + x], pixels[size_t(by * 4 + y) * width + bx * 4 + x]);
             }
             rec.mode = uint64_t(sums[1]) * rec.modeErrorWeights[1] < uint64_t(sums[0]) * rec.modeErrorWeights[0]
                            ? eModePunchThrough

@@ -527,7 +527,7 @@ TEST_F(WindowModesTest, DroppedFilesOpen)
 
 // The dialogs and documents of the menus: the about box shows over the window, the feedback and
 // scene information dialogs run modally, the manual goes to the desktop's document opener and a
-// missing specification is asked for.
+// missing format document is asked for.
 TEST_F(WindowModesTest, TheMenusOpenTheirDialogsAndDocuments)
 {
     KalmirController* c = Controller();
@@ -585,7 +585,7 @@ TEST_F(WindowModesTest, TheMenusOpenTheirDialogsAndDocuments)
               QStringLiteral("No 32-bit compatibility detected.\n\nTalvora offline compilers are 32-bit "
                              "executables and will fail to work otherwise."));
 
-    // The specification is nowhere: the opener asks for it, and Cancel ends that.
+    // The format document is nowhere: the opener asks for it, and Cancel ends that.
     QString asked;
     whenModal(Press(asked, QMessageBox::Cancel));
     Ui().actionJEX_File_Format->trigger();
