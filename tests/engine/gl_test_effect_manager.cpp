@@ -1,4 +1,5 @@
 #include "support/GLToolkitFixture.h"
+#include "support/JexPieces.h"
 #include "support/RecordingOutput.h"
 #include "support/scene_fixture.h"
 
@@ -34,6 +35,7 @@
 #include <vector>
 
 using namespace scenefixture;
+using namespace jexpieces;
 
 namespace
 {
@@ -51,39 +53,10 @@ void SetStamp(const std::string& path, long nanoseconds)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-const char c_header[] = "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION test\n\tCOPYRIGHT test\n[/HEADER]\n";
 
-// A vertex shader that places the object with the world-view-projection matrix.
-const char c_objectVertexShader[] = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
-                                    "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
-                                    "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
-                                    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
 
-// A vertex shader that covers the screen with the built-in quad.
-const char c_quadVertexShader[] =
-    "[VERTEXSHADER]\n\tNAME QuadVS\n\t[GLSL_CODE]\n"
-    "\t\tattribute highp vec3 inVertex;\n\t\tattribute mediump vec2 inTexCoord;\n"
-    "\t\tvarying mediump vec2 TexCoord;\n"
-    "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); TexCoord = inTexCoord; }\n"
-    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
 
-std::string ConstantFragmentShader(const std::string& name, const std::string& colour)
-{
-    return "[FRAGMENTSHADER]\n\tNAME " + name +
-           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
-           "\t\tvoid main() { gl_FragColor = vec4(" +
-           colour + "); }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
-}
 
-// A fragment shader that adds a constant to what it samples of its texture unit 0.
-std::string SamplingFragmentShader(const std::string& name, const std::string& expression)
-{
-    return "[FRAGMENTSHADER]\n\tNAME " + name +
-           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
-           "\t\tuniform sampler2D Source;\n\t\tvarying mediump vec2 TexCoord;\n"
-           "\t\tvoid main() { vec4 c = texture2D(Source, TexCoord); gl_FragColor = " +
-           expression + "; }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
-}
 
 std::string Target(const std::string& name)
 {

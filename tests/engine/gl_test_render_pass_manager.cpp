@@ -1,4 +1,5 @@
 #include "support/GLToolkitFixture.h"
+#include "support/JexPieces.h"
 #include "support/scene_fixture.h"
 
 #include "engine/CAPIRenderer.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace scenefixture;
+using namespace jexpieces;
 
 namespace
 {
@@ -28,35 +30,8 @@ const int c_size = 128;
 
 // JEX pieces: a quad vertex shader, fragment shaders that write a constant or add one to what
 // they sample, targets of the view's size and effects that draw the quad into a target.
-const char c_jexHeader[] =
-    "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION test\n\tCOPYRIGHT test\n[/HEADER]\n";
-const char c_objectVertexShader[] = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
-                                    "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
-                                    "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
-                                    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
-const char c_quadVertexShader[] =
-    "[VERTEXSHADER]\n\tNAME QuadVS\n\t[GLSL_CODE]\n"
-    "\t\tattribute highp vec3 inVertex;\n\t\tattribute mediump vec2 inTexCoord;\n"
-    "\t\tvarying mediump vec2 TexCoord;\n"
-    "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); TexCoord = inTexCoord; }\n"
-    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n";
 
-std::string ConstantFragmentShader(const std::string& name, const std::string& colour)
-{
-    return "[FRAGMENTSHADER]\n\tNAME " + name +
-           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
-           "\t\tvoid main() { gl_FragColor = vec4(" +
-           colour + "); }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
-}
 
-std::string SamplingFragmentShader(const std::string& name, const std::string& expression)
-{
-    return "[FRAGMENTSHADER]\n\tNAME " + name +
-           "\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
-           "\t\tuniform sampler2D Source;\n\t\tvarying mediump vec2 TexCoord;\n"
-           "\t\tvoid main() { vec4 c = texture2D(Source, TexCoord); gl_FragColor = " +
-           expression + "; }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
-}
 
 std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
                        const std::string& source)
@@ -367,7 +342,7 @@ TEST_F(GLRenderPassManager, APostProcessChainDrawsThroughViewportSizedTargets)
     const std::string file = dir.File("chain.jex");
     {
         std::ofstream out(file, std::ios::binary);
-        out << std::string(c_jexHeader) + "[TEXTURES]\n[/TEXTURES]\n" +
+        out << std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" +
                    "[TARGET]\n\tNAME A\n[/TARGET]\n[TARGET]\n\tNAME B\n[/TARGET]\n[TARGET]\n\tNAME "
                    "C\n[/TARGET]\n" +
                    c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
