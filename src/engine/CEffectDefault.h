@@ -35,7 +35,9 @@ public:
         {
             Base::Destroy();
             OutputMessage(false);
-            throw std::runtime_error("");
+            // The default effect reports to the null channel, so this text is all the user
+            // learns of the failure.
+            throw std::runtime_error("The built-in default effect could not be loaded.");
         }
         return true;
     }
