@@ -151,21 +151,10 @@ bool RUVEV2bppCompressor::optimizeColoursAB(unsigned int x0, unsigned int x1, un
             const size_t block = size_t(by) * blocksX + bx;
             unsigned char weights[32];
             getModulationValues(bx, by, eRUVEVMode(blockRecords[block].mode), weights);
-            const Colour* src[32];
-            const Colour* ia[32];
-            const Colour* ib[32];
             float h[32];
-            for (unsigned y = 0; y < 4; ++y)
-                for (unsigned x = 0; x < 8; ++x)
-                {
-                    const size_t p = size_t(by * 4 + y) * width + bx * 8 + x;
-                    const unsigned i = y * 8 + x;
-                    src[i] = &pixels[p];
-                    ia[i] = &interpolatedA[p];
-                    ib[i] = &interpolatedB[p];
-                    h[i] = float(weights[i]) / 8.0f;
-                }
-            fitBlockColours(src, ia, ib, h, 32, 128.0f, coloursA[block], coloursB[block]);
+            for (unsigned i = 0; i < 32; ++i)
+                h[i] = float(weights[i]) / 8.0f;
+            fitBlock(bx, by, h, 128.0f);
         }
     return true;
 }

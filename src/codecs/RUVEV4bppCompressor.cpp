@@ -115,21 +115,10 @@ bool RUVEV4bppCompressor::optimizeColoursAB(unsigned int x0, unsigned int x1, un
             const size_t block = size_t(by) * blocksX + bx;
             const BlockModulationRecord4bpp& rec = blockRecords[block];
             const unsigned char* indices = rec.mode == eModeStandard ? rec.standardIndices : rec.punchThroughIndices;
-            const Colour* src[16];
-            const Colour* ia[16];
-            const Colour* ib[16];
             float h[16];
-            for (unsigned y = 0; y < 4; ++y)
-                for (unsigned x = 0; x < 4; ++x)
-                {
-                    const size_t p = size_t(by * 4 + y) * width + bx * 4 + x;
-                    const unsigned i = y * 4 + x;
-                    src[i] = &pixels[p];
-                    ia[i] = &interpolatedA[p];
-                    ib[i] = &interpolatedB[p];
-                    h[i] = FitWeights[indices[i]];
-                }
-            fitBlockColours(src, ia, ib, h, 16, 32.0f, coloursA[block], coloursB[block]);
+            for (unsigned i = 0; i < 16; ++i)
+                h[i] = FitWeights[indices[i]];
+            fitBlock(bx, by, h, 32.0f);
         }
     return true;
 }

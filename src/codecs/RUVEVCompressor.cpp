@@ -1,6 +1,7 @@
 #include "codecs/RUVEVCompressor.h"
 
 #include "codecs/RUVEVBlockOrder.h"
+#include "codecs/RUVEVColourFit.h"
 #include "texture/JobPool.h"
 
 #include <cmath>
@@ -265,6 +266,25 @@ void RUVEVCompressor::calculateImageBlockErrorMeanSquared(const Colour* imagePos
     for (unsigned int y = 0; y < blockHeight; ++y)
         for (unsigned int x = 0; x < blockWidth; ++x)
             sum += distance(imagePosition[size_t(y) * width + x], blockPixels[y * blockWidth + x]);
+}
+
+void RUVEVCompressor::fitBlock(unsigned int bx, unsigned int by, const float* h, float skipThreshold)
+{
+    // Blocks are 8 x 4 or 4 x 4 pixels.
+    const Colour* src[32];
+    const Colour* ia[32];
+    const Colour* ib[32];
+    unsigned int n = 0;
+    for (unsigned y = 0; y < blockHeight; ++y)
+        for (unsigned x = 0; x < blockWidth; ++x, ++n)
+        {
+            const size_t p = size_t(by * blockHeight + y) * width + bx * blockWidth + x;
+            src[n] = &pixels[p];
+            ia[n] = &interpolatedA[p];
+            ib[n] = &interpolatedB[p];
+        }
+    const size_t block = size_t(by) * blocksX + bx;
+    fitBlockColours(src, ia, ib, h, n, skipThreshold, coloursA[block], coloursB[block]);
 }
 
 } // namespace moxtexture

@@ -107,6 +107,9 @@ protected:
     /// Luminance (30 R + 59 G + 11 B) / 100 and packed value order: true when
     /// a sorts before b as colour A.
     static bool darkerFirst(const Colour& a, const Colour& b);
+    /// Moves block (bx, by)'s colours A and B by the least-squares fit of its pixels, h
+    /// holding each pixel's weight towards B (0 to 1) in row order.
+    void fitBlock(unsigned int bx, unsigned int by, const float* h, float skipThreshold);
 
     unsigned int width, height;
     unsigned int blocksX, blocksY;
