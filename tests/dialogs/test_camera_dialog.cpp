@@ -33,25 +33,7 @@ void ExpectVec(const MOXTVec3& v, float x, float y, float z)
 class CameraDialog : public PropertySceneTest
 {
 protected:
-    // Builds the dialog; a message box shown meanwhile is answered with OK and its title and
-    // text returned in *box ("" when none showed).
-    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr)
-    {
-        auto seen = std::make_shared<QString>();
-        whenModal(
-            [seen](QWidget* w)
-            {
-                auto* message = qobject_cast<QMessageBox*>(w);
-                ASSERT_NE(message, nullptr);
-                *seen = message->windowTitle() + "|" + message->text();
-                message->button(QMessageBox::Ok)->click();
-            });
-        auto dialog = std::make_unique<CameraPropertiesDialog>(camera);
-        stopModalWatchers();
-        if (box)
-            *box = *seen;
-        return dialog;
-    }
+    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr) { return OpenAnswering<CameraPropertiesDialog>(camera, box); }
     static QDoubleSpinBox* Field(const std::unique_ptr<CameraPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);

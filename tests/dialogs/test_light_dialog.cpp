@@ -46,25 +46,7 @@ template <class Find> std::string Enabled(Find find)
 class LightDialog : public PropertySceneTest
 {
 protected:
-    // Builds the dialog; a message box shown meanwhile is answered with OK and its title and
-    // text returned in *box ("" when none showed).
-    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr)
-    {
-        auto seen = std::make_shared<QString>();
-        whenModal(
-            [seen](QWidget* w)
-            {
-                auto* message = qobject_cast<QMessageBox*>(w);
-                ASSERT_NE(message, nullptr);
-                *seen = message->windowTitle() + "|" + message->text();
-                message->button(QMessageBox::Ok)->click();
-            });
-        auto dialog = std::make_unique<LightPropertiesDialog>(light);
-        stopModalWatchers();
-        if (box)
-            *box = *seen;
-        return dialog;
-    }
+    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr) { return OpenAnswering<LightPropertiesDialog>(light, box); }
     static QDoubleSpinBox* Field(const std::unique_ptr<LightPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);

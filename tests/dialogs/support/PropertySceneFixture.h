@@ -5,6 +5,8 @@
 
 #include "engine/CScene.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtCore/QString>
 
 #include <memory>
@@ -36,6 +38,26 @@ protected:
     static std::string DumpLight(const CScene& scene, int light);
     /** A camera's name and values (number, fov, planes, position, target, up), as text. */
     static std::string DumpCamera(const CScene& scene, int camera);
+
+    /** Builds dialog D on index; a message box shown meanwhile is answered with OK and its
+     *  title and text returned in *box ("" when none showed). */
+    template <class D> std::unique_ptr<D> OpenAnswering(int index, QString* box)
+    {
+        auto seen = std::make_shared<QString>();
+        whenModal(
+            [seen](QWidget* w)
+            {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                *seen = message->windowTitle() + "|" + message->text();
+                message->button(QMessageBox::Ok)->click();
+            });
+        auto dialog = std::make_unique<D>(index);
+        stopModalWatchers();
+        if (box)
+            *box = *seen;
+        return dialog;
+    }
 
     template <class T> static T* Child(QWidget* dialog, const char* name)
     {
