@@ -4,6 +4,7 @@
 #include "codecs/RUVEVAMTCBridge.h"
 #include "codecs/RUVEVBlockCompress.h"
 #include "codecs/RUVEVBlockOrder.h"
+#include "codecs/RUVEVDecompress.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,44 @@ const FormatInfo kFormats[6] = {
     {8, RUVEV_GENERATION_2, 2, RUVEV_2BPP}, {4, RUVEV_GENERATION_2, 4, RUVEV_4BPP},
 };
 
+// Squared RGBA error of a second-generation surface of whole blocks against
+// its source.
+uint64_t surfaceError(const void* src, const void* blocks, unsigned int width, unsigned int height, bool is2bpp)
+{
+    std::vector<unsigned char> decoded(size_t(width) * height * 4);
+    RUVEVDecompress(blocks, decoded.data(), width, height, is2bpp ? LPF_RUVEV2_2bpp : LPF_RUVEV2_4bpp, 1);
+    const unsigned char* s = static_cast<const unsigned char*>(src);
+    uint64_t error = 0;
+    for (size_t i = 0; i < decoded.size(); ++i)
+    {
+        const int d = int(s[i]) - int(decoded[i]);
+        error += uint64_t(d * d);
+    }
+    return error;
+}
+
+// Second-generation quality 0: the section compressor at 4 bpp, the iterative
+// one without refinement at 2 bpp.
+bool compressSecondGenerationFastest(const void* src, void* dst, unsigned int width, unsigned int height,
+                                     bool is2bpp, unsigned int maxThreads)
+{
+    if (is2bpp)
+        return ruvev2Compress(src, dst, width, height, true, true, 0, maxThreads) != 0;
+    return width / 4 != 0 && height / 4 != 0 && src && dst && RUVEV2SectionCompress(src, dst, width, height);
+}
+
+// Replaces the blocks in dst by quality 0's where those decode closer to the
+// source.
+void keepFastestWhereCloser(const void* src, void* dst, unsigned int width, unsigned int height, bool is2bpp,
+                            unsigned int maxThreads)
+{
+    const size_t bytes = size_t(width) * height / (is2bpp ? 4 : 2);
+    std::vector<unsigned char> fastest(bytes);
+    if (compressSecondGenerationFastest(src, fastest.data(), width, height, is2bpp, maxThreads) &&
+        surfaceError(src, fastest.data(), width, height, is2bpp) < surfaceError(src, dst, width, height, is2bpp))
+        std::memcpy(dst, fastest.data(), bytes);
+}
+
 } // namespace
 
 bool InvokeCompressor(const void* src, void* dst, unsigned int width, unsigned int height,
@@ -37,18 +76,28 @@ bool InvokeCompressor(const void* src, void* dst, unsigned int width, unsigned i
                       unsigned int maxThreads)
 {
     const bool is2bpp = bpp == RUVEV_2BPP;
-    if (quality <= LCQ_Fast)
+    if (generation == RUVEV_GENERATION_1)
     {
-        const int iterations = quality == LCQ_Fastest ? 0 : 8;
-        if (generation == RUVEV_GENERATION_1)
-            return ruvevCompressMW(src, dst, width, height, true, is2bpp, iterations, maxThreads) != 0;
-        if (quality == LCQ_Fastest && !is2bpp)
-            return (width / 4 == 0 || height / 4 == 0 || !src || !dst)
-                       ? false
-                       : RUVEV2SectionCompress(src, dst, width, height);
-        return ruvev2Compress(src, dst, width, height, true, is2bpp, iterations, maxThreads) != 0;
+        if (quality <= LCQ_Fast)
+            return ruvevCompressMW(src, dst, width, height, true, is2bpp, quality == LCQ_Fastest ? 0 : 8,
+                                   maxThreads) != 0;
+        return compressWithAMTCEngine(src, dst, width, height, generation, is2bpp, quality, maxThreads);
     }
-    return compressWithAMTCEngine(src, dst, width, height, generation, is2bpp, quality, maxThreads);
+    if (quality == LCQ_Fastest)
+        return compressSecondGenerationFastest(src, dst, width, height, is2bpp, maxThreads);
+    const bool compressed = quality == LCQ_Fast
+                                ? ruvev2Compress(src, dst, width, height, true, is2bpp, 8, maxThreads) != 0
+                                : compressWithAMTCEngine(src, dst, width, height, generation, is2bpp, quality,
+                                                         maxThreads);
+    if (!compressed)
+        return false;
+    // Quality 0 can beat what the higher qualities make of a surface by several
+    // dB: the refinement does not see the hard-transition flags it fixed from
+    // the first colours, and the section compressor is exact on one- and
+    // two-colour blocks where the engine's lowest setting is not. Its surface
+    // costs little beside theirs, so they keep it where it is closer.
+    keepFastestWhereCloser(src, dst, width, height, is2bpp, maxThreads);
+    return true;
 }
 
 unsigned int RUVEVCompress(const void* src, void* dst, unsigned int width, unsigned int height,

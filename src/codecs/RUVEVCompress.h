@@ -23,7 +23,8 @@ enum RUVEVBitsPerPixel : unsigned int
 /// 0 to 5. A second-generation surface is first brought to whole blocks by
 /// repeating its last columns and rows. Quality 0 and 1 use the iterative
 /// compressors (second-generation 4 bpp at quality 0 the single-pass one), 2 and
-/// above the AMTC engine. maxThreads 0 sets no limit beyond the pool. With a
+/// above the AMTC engine; above quality 0 the second generation keeps quality
+/// 0's surface where it decodes closer to the source. maxThreads 0 sets no limit beyond the pool. With a
 /// null pointer only the size is reported. Returns the bytes of the padded
 /// surface, padded width x padded height x bits per pixel / 8, or 0 without
 /// writing for: a format above 5, a width or height of 0, a byte count beyond
@@ -34,7 +35,8 @@ unsigned int RUVEVCompress(const void* src, void* dst, unsigned int width, unsig
                            LumakitPixelFormat format, LumakitCompressorQuality quality, unsigned int maxThreads);
 
 /// Compresses a surface of whole blocks with the compressor the quality table
-/// chooses. Returns true on success.
+/// chooses (for the second generation above quality 0, the closer of its surface
+/// and quality 0's). Returns true on success.
 bool InvokeCompressor(const void* src, void* dst, unsigned int width, unsigned int height,
                       RUVEVGeneration generation, RUVEVBitsPerPixel bpp, LumakitCompressorQuality quality,
                       unsigned int maxThreads);

@@ -144,57 +144,94 @@ TEST(RuvevCompressEntry, SecondGenerationPadsByRepeatingEdges)
         }
 }
 
-// Quality 0 and 1 reach the compressors of the quality table; quality 2 and
-// above the AMTC engine.
+namespace
+{
+
+// Squared RGBA error of a surface of blocks decoded against the image.
+uint64_t decodedError(const codectest::TestImage& image, uint32_t format, const std::vector<uint8_t>& blocks)
+{
+    std::vector<uint8_t> decoded(image.pixels() * 4);
+    EXPECT_EQ(RUVEVDecompress(blocks.data(), decoded.data(), image.width, image.height,
+                              static_cast<LumakitPixelFormat>(format)),
+              decoded.size());
+    uint64_t error = 0;
+    for (size_t i = 0; i < decoded.size(); ++i)
+        error += uint64_t((int(image.rgba[i]) - int(decoded[i])) * (int(image.rgba[i]) - int(decoded[i])));
+    return error;
+}
+
+// What the quality table's compressor writes for the image: quality 0 and 1
+// the iterative compressors (second-generation 4 bpp at quality 0 the section
+// compressor), quality 2 and above the AMTC engine with quality - 2, in raster
+// order for the second generation.
+std::vector<uint8_t> tableCompressor(const codectest::TestImage& image, uint32_t format, int quality)
+{
+    const bool is2bpp = format != 2 && format != 3 && format != 5;
+    std::vector<uint8_t> out(image.pixels() / (is2bpp ? 4 : 2));
+    const void* src = image.rgba.data();
+    if (quality >= 2)
+        EXPECT_EQ(ruvev_compress(src, out.data(), image.width, image.height, format >= 4 ? 1 : 0,
+                                 uint8_t(std::min(quality - 2, 255)), is2bpp ? 1 : 0, 0, 1),
+                  0);
+    else if (format == 5 && quality == 0)
+        RUVEV2SectionCompress(src, out.data(), image.width, image.height);
+    else if (format <= 3)
+        ruvevCompressMW(src, out.data(), image.width, image.height, true, is2bpp, quality == 0 ? 0 : 8, 1);
+    else
+        ruvev2Compress(src, out.data(), image.width, image.height, true, is2bpp, quality == 0 ? 0 : 8, 1);
+    return out;
+}
+
+} // namespace
+
+// The first generation and second-generation quality 0 write exactly what the
+// table's compressor writes. Above quality 0 the second generation keeps
+// quality 0's surface where that decodes closer to the source.
 TEST(RuvevCompressEntry, QualityChoosesTheCompressor)
 {
-    const codectest::TestImage image = codectest::hardEdges(32, 16);
-    const void* src = image.rgba.data();
-    auto direct = [&](uint32_t format, int quality)
-    {
-        std::vector<uint8_t> out(format == 5 || format == 2 ? 256 : 128);
-        const bool is2bpp = format != 2 && format != 5;
-        if (format == 5 && quality == 0)
-            RUVEV2SectionCompress(src, out.data(), image.width, image.height);
-        else if (format <= 3)
-            ruvevCompressMW(src, out.data(), 32, 16, true, is2bpp, quality == 0 ? 0 : 8, 1);
-        else
-            ruvev2Compress(src, out.data(), 32, 16, true, is2bpp, quality == 0 ? 0 : 8, 1);
-        return out;
-    };
-    for (uint32_t format : {0u, 2u, 4u, 5u})
-        for (int quality : {0, 1})
-        {
-            SCOPED_TRACE(testing::Message() << "format " << format << " q" << quality);
-            EXPECT_EQ(compressed(image, static_cast<LumakitPixelFormat>(format),
-                                 static_cast<LumakitCompressorQuality>(quality)),
-                      direct(format, quality));
-        }
-    // The AMTC engine with quality - 2, in raster order for the second generation;
-    // qualities past a byte stay at the top instead of wrapping to the bottom.
+    const codectest::TestImage edges = codectest::hardEdges(32, 16);
+    const codectest::TestImage waves = periodic(32, 16, true);
     const codectest::TestImage small = codectest::hardEdges(16, 8);
-    for (uint32_t format : {2u, 4u, 5u})
+    const struct
     {
-        SCOPED_TRACE(testing::Message() << "format " << format);
-        const bool is2bpp = format == 4;
-        const int generation = format >= 4 ? 1 : 0;
-        for (int quality : {2, 6})
+        const codectest::TestImage* image;
+        uint32_t format;
+        int quality;
+    } cases[] = {
+        {&edges, 0, 0}, {&edges, 0, 1}, {&edges, 2, 0}, {&edges, 2, 1}, {&edges, 4, 0}, {&edges, 4, 1},
+        {&edges, 5, 0}, {&edges, 5, 1}, {&waves, 4, 1}, {&waves, 5, 1}, {&small, 2, 2}, {&small, 2, 6},
+        {&small, 4, 2}, {&small, 4, 6}, {&small, 5, 2}, {&small, 5, 6},
+    };
+    int keptFastest = 0, keptOwn = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.image->name << " format " << c.format << " q" << c.quality);
+        const std::vector<uint8_t> ours =
+            compressed(*c.image, static_cast<LumakitPixelFormat>(c.format), LumakitCompressorQuality(c.quality));
+        const std::vector<uint8_t> own = tableCompressor(*c.image, c.format, c.quality);
+        if (c.format <= 3 || c.quality == 0)
         {
-            std::vector<uint8_t> engine(format == 4 ? 32 : 64);
-            ASSERT_EQ(ruvev_compress(small.rgba.data(), engine.data(), 16, 8, generation, uint8_t(quality - 2),
-                                     is2bpp ? 1 : 0, 0, 1),
-                      0);
-            EXPECT_EQ(compressed(small, static_cast<LumakitPixelFormat>(format),
-                                 static_cast<LumakitCompressorQuality>(quality)),
-                      engine);
+            EXPECT_EQ(ours, own);
+            continue;
         }
-        EXPECT_EQ(compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(258)),
-                  compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(8)));
+        const std::vector<uint8_t> fastest = tableCompressor(*c.image, c.format, 0);
+        const bool fastestCloser = decodedError(*c.image, c.format, fastest) < decodedError(*c.image, c.format, own);
+        EXPECT_EQ(ours, fastestCloser ? fastest : own);
+        ++(fastestCloser ? keptFastest : keptOwn);
     }
+    // The table holds surfaces of both kinds.
+    EXPECT_GT(keptFastest, 0);
+    EXPECT_GT(keptOwn, 0);
+
+    // Qualities past a byte stay at the top instead of wrapping to the bottom.
+    for (uint32_t format : {2u, 4u, 5u})
+        EXPECT_EQ(compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(258)),
+                  compressed(small, static_cast<LumakitPixelFormat>(format), LumakitCompressorQuality(8)))
+            << "format " << format;
 
     // Formats 0 and 1, and 2 and 3, compress alike.
-    EXPECT_EQ(compressed(image, LPF_RUVEV1_2bpp_RGB, LCQ_Fast), compressed(image, LPF_RUVEV1_2bpp_RGBA, LCQ_Fast));
-    EXPECT_EQ(compressed(image, LPF_RUVEV1_4bpp_RGB, LCQ_Fast), compressed(image, LPF_RUVEV1_4bpp_RGBA, LCQ_Fast));
+    EXPECT_EQ(compressed(edges, LPF_RUVEV1_2bpp_RGB, LCQ_Fast), compressed(edges, LPF_RUVEV1_2bpp_RGBA, LCQ_Fast));
+    EXPECT_EQ(compressed(edges, LPF_RUVEV1_4bpp_RGB, LCQ_Fast), compressed(edges, LPF_RUVEV1_4bpp_RGBA, LCQ_Fast));
 }
 
 // Everything written decodes through the landed decoders close to the source.

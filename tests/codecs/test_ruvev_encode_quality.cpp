@@ -58,11 +58,10 @@ double bc1PSNR(const codectest::TestImage& image)
 } // namespace
 
 // Each quality step keeps or raises the PSNR (within 0.1 dB), and quality 8
-// beats quality 0 on every photograph. Two steps are outside the rule: at the
-// second generation quality 0 is a different compressor from quality 1 (the
-// single-pass section compressor at 4 bpp, and at 2 bpp the iterative one whose
-// refinement passes work against the hard-transition flags it fixed first), and
-// quality 1 scores below it on most photographs.
+// beats quality 0 on every photograph. (At the second generation this holds
+// from quality 0 to 1 only because the higher qualities keep quality 0's
+// surface where it is closer: on these crops the refined one and, for the logo
+// at 4 bpp, the engine's lowest setting score below it.)
 TEST(RuvevEncodeQuality, PhotographTable)
 {
     std::string error;
@@ -84,8 +83,6 @@ TEST(RuvevEncodeQuality, PhotographTable)
                         psnr[2], psnr[3], psnr[4], bc1);
             for (int i = 1; i < 5; ++i)
             {
-                if (format >= 4 && i == 1)
-                    continue;
                 EXPECT_GE(psnr[i], psnr[i - 1] - 0.1)
                     << crop.name << " format " << format << " q" << qualities[i - 1] << " to q" << qualities[i];
             }
