@@ -293,9 +293,11 @@ bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJE
     CMOXTString error;
     if ((*parser)->ParseFromMemory(text.c_str(), &error) != 0 || (*parser)->GetNumberEffects() == 0)
         return false;
+    // The built-in texts are GLSL ES, and the view draws with desktop GL, whose GLSL before
+    // 1.30 refuses precision qualifiers: they go whatever API type the user writes for.
+    // (In desktop GLSL they mean nothing, so an effect file's variants lose nothing.)
+    StripGLSLES2Modifiers(*parser);
     const EAPIType api = m_pData ? m_pData->GetAPIType() : OGLES2;
-    if (api == OGLES2 || api == OGLES3)
-        StripGLSLES2Modifiers(*parser);
     if (api == OGLES3 && !ReplaceGLES3Version(*parser))
         return false;
     if (!m_pContext)

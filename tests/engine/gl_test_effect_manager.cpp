@@ -689,3 +689,30 @@ TEST_F(GLEffectManager, UserSemanticsAreAddedRemovedAndAddedAgain)
     m_manager->QueryUniformSemantic(7, 73, untouched);
     EXPECT_STREQ(untouched.c_str(), "<none>");
 }
+
+// The built-in texts are written in GLSL ES. Whatever API type the user previews for, they
+// load on the desktop GL the view draws with (its GLSL takes no precision qualifiers) and the
+// sphere is drawn with them: lit by the default effect in the no-effects mode, textured by the
+// no-effect-file effect otherwise.
+TEST_F(GLEffectManager, TheBuiltInEffectsLoadAndDrawForEveryGLAPIType)
+{
+    for (EAPIType api : {OGLES3, OGLES2, OGLES1, OGL, DX9, DX10})
+    {
+        SCOPED_TRACE(testing::Message() << "API type " << api);
+        TearDown();
+        m_output.items.clear();
+        m_settings->api = api;
+        Open("__sphere.kiv");
+        ASSERT_NO_THROW(Init());
+        EXPECT_TRUE(Rows(TaskListType::eError).empty()) << Describe();
+        ASSERT_NE(dynamic_cast<CEffectNoEffectFile<COGLShaderEffect>*>(m_manager->GetMaterialEffects()[0]),
+                  nullptr)
+            << Describe();
+        // Cleared to black; the sphere covers the centre.
+        const auto drawn = [](const CPixel& p) { return p[0] + p[1] + p[2] > 60; };
+        EXPECT_TRUE(drawn(Centre(Frame())));
+        m_settings->mode = eRenderNoEffects;
+        EXPECT_TRUE(drawn(Centre(Frame(eRenderNoEffects))));
+        m_settings->mode = eRenderEffects;
+    }
+}
