@@ -32,11 +32,13 @@ const FormatInfo kFormats[6] = {
 };
 
 // Squared RGBA error of a second-generation surface of whole blocks against
-// its source.
+// its source; the largest value when it does not decode.
 uint64_t surfaceError(const void* src, const void* blocks, unsigned int width, unsigned int height, bool is2bpp)
 {
     std::vector<unsigned char> decoded(size_t(width) * height * 4);
-    RUVEVDecompress(blocks, decoded.data(), width, height, is2bpp ? LPF_RUVEV2_2bpp : LPF_RUVEV2_4bpp, 1);
+    if (RUVEVDecompress(blocks, decoded.data(), width, height, is2bpp ? LPF_RUVEV2_2bpp : LPF_RUVEV2_4bpp, 1) !=
+        decoded.size())
+        return UINT64_MAX;
     const unsigned char* s = static_cast<const unsigned char*>(src);
     uint64_t error = 0;
     for (size_t i = 0; i < decoded.size(); ++i)
@@ -57,7 +59,7 @@ bool compressSecondGenerationFastest(const void* src, void* dst, unsigned int wi
     return width / 4 != 0 && height / 4 != 0 && src && dst && RUVEV2SectionCompress(src, dst, width, height);
 }
 
-// Replaces the blocks in dst by quality 0's where those decode closer to the
+// Replaces the surface in dst by quality 0's when that decodes closer to the
 // source.
 void keepFastestWhereCloser(const void* src, void* dst, unsigned int width, unsigned int height, bool is2bpp,
                             unsigned int maxThreads)
@@ -95,7 +97,7 @@ bool InvokeCompressor(const void* src, void* dst, unsigned int width, unsigned i
     // dB: the refinement does not see the hard-transition flags it fixed from
     // the first colours, and the section compressor is exact on one- and
     // two-colour blocks where the engine's lowest setting is not. Its surface
-    // costs little beside theirs, so they keep it where it is closer.
+    // costs little beside theirs, so they keep it when it is closer.
     keepFastestWhereCloser(src, dst, width, height, is2bpp, maxThreads);
     return true;
 }

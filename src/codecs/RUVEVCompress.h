@@ -24,8 +24,8 @@ enum RUVEVBitsPerPixel : unsigned int
 /// repeating its last columns and rows. Quality 0 and 1 use the iterative
 /// compressors (second-generation 4 bpp at quality 0 the single-pass one), 2 and
 /// above the AMTC engine; above quality 0 the second generation keeps quality
-/// 0's surface where it decodes closer to the source. maxThreads 0 sets no limit beyond the pool. With a
-/// null pointer only the size is reported. Returns the bytes of the padded
+/// 0's surface when it decodes closer to the source. maxThreads 0 sets no limit
+/// beyond the pool. With a null pointer only the size is reported. Returns the bytes of the padded
 /// surface, padded width x padded height x bits per pixel / 8, or 0 without
 /// writing for: a format above 5, a width or height of 0, a byte count beyond
 /// 32 bits, a first-generation surface that is not whole blocks, has fewer than

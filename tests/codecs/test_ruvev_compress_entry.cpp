@@ -186,7 +186,7 @@ std::vector<uint8_t> tableCompressor(const codectest::TestImage& image, uint32_t
 
 // The first generation and second-generation quality 0 write exactly what the
 // table's compressor writes. Above quality 0 the second generation keeps
-// quality 0's surface where that decodes closer to the source.
+// quality 0's surface when that decodes closer to the source.
 TEST(RuvevCompressEntry, QualityChoosesTheCompressor)
 {
     const codectest::TestImage edges = codectest::hardEdges(32, 16);

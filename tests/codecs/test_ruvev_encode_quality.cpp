@@ -60,7 +60,7 @@ double bc1PSNR(const codectest::TestImage& image)
 // Each quality step keeps or raises the PSNR (within 0.1 dB), and quality 8
 // beats quality 0 on every photograph. (At the second generation this holds
 // from quality 0 to 1 only because the higher qualities keep quality 0's
-// surface where it is closer: on these crops the refined one and, for the logo
+// surface when it is closer: on these crops the refined one and, for the logo
 // at 4 bpp, the engine's lowest setting score below it.)
 TEST(RuvevEncodeQuality, PhotographTable)
 {
