@@ -59,7 +59,8 @@ uint32_t squaredDistance(const uint8_t* a, const uint8_t* b)
 void paletteStart(RegionStats* region, ModeReps& entry, const StatsScratch* scratch,
                   uint32_t blockRow, uint32_t blockColumn)
 {
-    PaletteOutput palette;
+    // Entries past the count stay zero, so a region's record depends only on its pixels.
+    PaletteOutput palette{};
     GeneratePaletteEntries(region->WindowStats.Box.Axes[0], scratch, PalettePixels4bpp, 81, 5, 36, &palette);
     region->NumPaletteEntries = palette.NumEntries;
     std::memcpy(region->PaletteEntries, palette.Entries, sizeof region->PaletteEntries);

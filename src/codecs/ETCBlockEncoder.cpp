@@ -398,15 +398,16 @@ void HalfCandidates(const Block& b, const Half& half, bool fiveBits, int effort,
     {
         HalfCandidate& hc = out.items[out.count];
         bool inside = true;
-        int base[3];
         for (int c = 0; c < 3; ++c)
         {
             hc.code[c] = centre[c] + kOffsets[o][c];
             inside = inside && hc.code[c] >= 0 && hc.code[c] <= levels;
-            base[c] = ExtendCode(hc.code[c], fiveBits);
         }
         if (!inside)
             continue;
+        int base[3];
+        for (int c = 0; c < 3; ++c)
+            base[c] = ExtendCode(hc.code[c], fiveBits);
         hc.fit = Fit(b, half, base, FitLevelOf(effort));
         ++out.count;
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -12,14 +11,33 @@
 // that sets this flag sees every such allocation fail.
 static thread_local bool tFailNothrowNew = false;
 
+// Otherwise they allocate as the plain forms do, which the plain deletes free.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
-    return tFailNothrowNew ? nullptr : std::malloc(n ? n : 1);
+    if (tFailNothrowNew)
+        return nullptr;
+    try
+    {
+        return ::operator new(n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
 {
-    return tFailNothrowNew ? nullptr : std::malloc(n ? n : 1);
+    if (tFailNothrowNew)
+        return nullptr;
+    try
+    {
+        return ::operator new[](n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 using codectest::AmtcRegions;
