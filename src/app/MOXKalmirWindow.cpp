@@ -136,8 +136,7 @@ void MOXKalmirWindow::closeEvent(QCloseEvent* event)
 void MOXKalmirWindow::OnOpenFileNameChanged()
 {
     const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
-    const QString file = QFileInfo(QString::fromStdString(data->GetKivFilename())).fileName();
-    setWindowTitle(BaseTitle() + QStringLiteral(" - ") + file + QStringLiteral(" - ") +
+    setWindowTitle(BaseTitle() + QStringLiteral(" - ") + SceneFileTitle() + QStringLiteral(" - ") +
                    QString::fromStdString(data->GetApiName()));
 }
 

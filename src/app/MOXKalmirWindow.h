@@ -190,6 +190,8 @@ private:
                                 Qt::DockWidgetArea area);
     /** The layout the scene view goes into for the current window mode. */
     QVBoxLayout* SceneViewLayout() const;
+    /** The file name of the open scene file, without its folder; empty for a built-in scene. */
+    QString SceneFileTitle() const;
     /** A floating window (parent this window, close button only) holding toolbar and, when
      *  given, content, titled title when that is not null; stored is the geometry it had. */
     QDialog* CreateFloatingWindow(const char* closedSlot, QWidget* toolbar, QWidget* content,

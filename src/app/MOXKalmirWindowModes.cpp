@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLayoutItem>
 #include <QTabWidget>
@@ -166,10 +165,9 @@ void MOXKalmirWindow::OnFloatScene()
     {
         const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
         CScenePanel* view = KalmirController::GetController()->GetMainScenePanel();
-        const QString title =
-            view ? QFileInfo(QString::fromStdString(data->GetKivFilename())).fileName() : QString();
         m_floatingScene = CreateFloatingWindow(SLOT(OnFloatSceneClosed()), m_sceneToolbar, view,
-                                               data->FloatingSceneGeometry(), title);
+                                               data->FloatingSceneGeometry(),
+                                               view ? SceneFileTitle() : QString());
         m_floatingScene->setObjectName(QStringLiteral("FloatingScene"));
         ConvertMainWindow(c_modeFloatingScene);
     }

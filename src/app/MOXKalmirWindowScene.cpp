@@ -1,3 +1,4 @@
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
@@ -56,6 +58,12 @@ void MOXKalmirWindow::EnabledSceneActions(bool enable)
             control->setEnabled(enable);
 }
 
+QString MOXKalmirWindow::SceneFileTitle() const
+{
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    return QFileInfo(QString::fromStdString(data->GetKivFilename())).fileName();
+}
+
 QVBoxLayout* MOXKalmirWindow::SceneViewLayout() const
 {
     if (m_floatingScene)
@@ -84,6 +92,9 @@ void MOXKalmirWindow::AttachSceneView(QWidget* view, int cameraNumber)
     layout->addWidget(view, 1);
     view->show();
     m_sceneView = view;
+    // A scene opened while the view floats names its own file there.
+    if (m_floatingScene)
+        m_floatingScene->setWindowTitle(SceneFileTitle());
 
     EnabledSceneActions(true);
 
@@ -182,5 +193,7 @@ void MOXKalmirWindow::OnScenePanelDeleted()
     m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"))->setValue(0);
     m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"))->setValue(0);
     setWindowTitle(BaseTitle());
+    if (m_floatingScene)
+        m_floatingScene->setWindowTitle(QString());
     EnabledSceneActions(false);
 }

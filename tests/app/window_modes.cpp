@@ -271,6 +271,10 @@ TEST_F(WindowModesTest, EveryModeKeepsTheSceneViewAndTheEditorTabs)
     ASSERT_NE(c->GetMainScenePanel(), nullptr);
     EXPECT_EQ(c->GetMainScenePanel()->window(), m_window->FloatingScene());
     EXPECT_GT(DrawnPixels(c->GetMainScenePanel()), 1000);
+    // The floating window names the scene it shows, and none once it is closed.
+    EXPECT_EQ(m_window->FloatingScene()->windowTitle(), QStringLiteral("torus.kiv"));
+    ASSERT_TRUE(c->CloseCurrentKiv());
+    EXPECT_EQ(m_window->FloatingScene()->windowTitle(), QString());
 }
 
 TEST_F(WindowModesTest, ClosingAFloatingWindowStoresItsSizeForItsNextTime)
