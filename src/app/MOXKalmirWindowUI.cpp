@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -295,7 +296,14 @@ QFrame* MOXKalmirWindow::CreateSceneToolbar()
     connect(scrubber, &QSlider::sliderMoved, scrubberBox, &QSpinBox::setValue);
     connect(scrubberBox, QOverload<int>::of(&QSpinBox::valueChanged), scrubber, &QSlider::setValue);
     connect(controller, &KalmirController::CurrentFrameChanged, scrubber, &QSlider::setValue);
-    connect(controller, &KalmirController::CurrentFrameChanged, scrubberBox, &QSpinBox::setValue);
+    // The controller sets the scene's frame itself; the box only shows it, without passing it
+    // back as a second change of frame (and a second repaint) at every animation step.
+    connect(controller, &KalmirController::CurrentFrameChanged, scrubberBox,
+            [scrubberBox](int frame)
+            {
+                const QSignalBlocker quiet(scrubberBox);
+                scrubberBox->setValue(frame);
+            });
     connect(animation, QOverload<int>::of(&QComboBox::currentIndexChanged), controller,
             &KalmirController::OnChangeAnimationOptions);
     connect(sensitivity, &QToolButton::clicked, this, &MOXKalmirWindow::OnSensitivityButtonClicked);
