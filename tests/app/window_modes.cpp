@@ -4,6 +4,7 @@
 // with a modified scene and the dialogs and documents of the menus.
 
 #include "GuiFixture.h"
+#include "ViewPixels.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -129,25 +130,7 @@ protected:
     }
 
     // Pixels of the view's next frame that differ from the scene's background.
-    int DrawnPixels(CScenePanel* view)
-    {
-        const QString file = home() + QStringLiteral("/frame.png");
-        if (!view->SaveScreenshot(file))
-            return -1;
-        const QImage image(file);
-        const MOXTVec3 bg = view->GetScene()->GetBackgroundColour();
-        const int r = int(std::lround(bg.x * 255)), g = int(std::lround(bg.y * 255)),
-                  b = int(std::lround(bg.z * 255));
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
-                const QRgb p = image.pixel(x, y);
-                if (std::abs(qRed(p) - r) > 2 || std::abs(qGreen(p) - g) > 2 || std::abs(qBlue(p) - b) > 2)
-                    ++count;
-            }
-        return count;
-    }
+    int DrawnPixels(CScenePanel* view) { return NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")); }
 
     // Where the window would put a floating window of that size: centred over itself.
     QPoint Centred(const QSize& size) const

@@ -4,6 +4,7 @@
 // renderer rebuilt, the save prompt. Message boxes are answered by timers.
 
 #include "GuiFixture.h"
+#include "ViewPixels.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -97,25 +98,6 @@ protected:
         return path;
     }
 
-    // The view's next frame as an image, and how many pixels differ from the background.
-    static int NonBackgroundPixels(CScenePanel* view, const QString& file)
-    {
-        if (!view->SaveScreenshot(file))
-            return -1;
-        const QImage image(file);
-        const MOXTVec3 bg = view->GetScene()->GetBackgroundColour();
-        const int r = int(std::lround(bg.x * 255)), g = int(std::lround(bg.y * 255)),
-                  b = int(std::lround(bg.z * 255));
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
-                const QRgb p = image.pixel(x, y);
-                if (std::abs(qRed(p) - r) > 2 || std::abs(qGreen(p) - g) > 2 || std::abs(qBlue(p) - b) > 2)
-                    ++count;
-            }
-        return count;
-    }
 
     // The head of the "Open" list.
     static QString FirstRecent()
