@@ -75,22 +75,27 @@ void Settle(int ms)
 }
 
 // Runs open (which shows a modal dialog and returns when it closes); once the dialog is up,
-// work gets it, and then the dialog is cancelled unless work closed it.
+// work gets it, and then the dialog is cancelled unless work closed it. The timer goes with
+// this call, so a dialog that never opened leaves nothing to fire later.
 void WithModal(const std::function<void()>& open, const std::function<void(QDialog*)>& work)
 {
     bool seen = false;
-    QTimer::singleShot(700, [&seen, work]
-                       {
-                           auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                           if (!dialog)
-                               return;
-                           seen = true;
-                           dialog->raise();
-                           Settle(300);
-                           work(dialog);
-                           if (dialog->isVisible())
-                               dialog->reject();
-                       });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&seen, &work]
+                     {
+                         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                         if (!dialog)
+                             return;
+                         seen = true;
+                         dialog->raise();
+                         Settle(300);
+                         work(dialog);
+                         if (dialog->isVisible())
+                             dialog->reject();
+                     });
+    timer.start(700);
     open();
     if (!seen)
         Fail("a dialog did not open");
@@ -242,10 +247,9 @@ void EditorShots()
             panel->cursorRect(QTextCursor(panel->document()->findBlockByNumber(line)))
                 .translated(panel->viewport()->pos());
         const QImage editor = GrabWidget(panel);
+        const QImage log = GrabWidget(window->LogDock());
         const int top = std::max(0, lineBox.top() - 3 * lineBox.height());
-        const QImage code = editor.copy(0, top, std::min(editor.width(), 760), 6 * lineBox.height());
-        QImage log = GrabWidget(window->LogDock());
-        log = log.copy(0, 0, std::min(log.width(), 760), log.height());
+        const QImage code = editor.copy(0, top, std::min(editor.width(), log.width()), 6 * lineBox.height());
         Save(Arrange({code, log}, Qt::Vertical, 6, qRgb(255, 255, 255)), "editor-error.png");
     }
     // Undone, the effect compiles again, and the margin shows the cycles of each line.
