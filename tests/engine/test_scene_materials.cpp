@@ -307,6 +307,37 @@ TEST(SceneMaterials, DeleteRenumbersNodesAndDropsUnusedTextures)
     }
 }
 
+TEST(SceneMaterials, DeleteMovesUserValuesWithTheirMaterials)
+{
+    MaterialScene m;
+    const auto value = [](float f)
+    {
+        SGenericUniform u{};
+        u.desc = {SGenericUniformDesc::eScalar, SGenericUniformDesc::eFloat, 1, 1};
+        u.values[0].f = f;
+        return u;
+    };
+    m.scene->SetClientData(0, 80, value(0.5f));
+    m.scene->SetClientData(1, 80, value(1.5f));
+    m.scene->SetClientData(1, 81, value(1.75f));
+    m.scene->SetClientData(2, 81, value(2.5f));
+
+    m.scene->DeleteMaterial(1);
+
+    // The deleted material's values go with it; the last material's value follows it to index 1.
+    ASSERT_NE(m.scene->GetClientData(0, 80), nullptr);
+    EXPECT_FLOAT_EQ(m.scene->GetClientData(0, 80)->values[0].f, 0.5f);
+    EXPECT_EQ(m.scene->GetClientData(1, 80), nullptr);
+    ASSERT_NE(m.scene->GetClientData(1, 81), nullptr);
+    EXPECT_FLOAT_EQ(m.scene->GetClientData(1, 81)->values[0].f, 2.5f);
+    EXPECT_EQ(m.scene->GetClientData(2, 81), nullptr);
+    EXPECT_EQ(m.scene->GetClientDataMap().size(), 2u);
+
+    m.scene->DeleteMaterial(1);
+    ASSERT_EQ(m.scene->GetClientDataMap().size(), 1u);
+    EXPECT_NE(m.scene->GetClientData(0, 80), nullptr);
+}
+
 TEST(SceneMaterials, SetObjectMaterialByNameChangesTheFirstMatchOnly)
 {
     MaterialScene m(
