@@ -3,6 +3,7 @@
 #include "engine/COGLTexture.h"
 #include "engine/FileStamp.h"
 #include "engine/KalmirUtils.h"
+#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
 #include <QFile>
@@ -33,8 +34,9 @@ CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilt
 {
     if (m_renderTexture)
         return;
-    m_source = name;
-    if (!QFile::exists(QString::fromUtf8(name.c_str())))
+    // A name written on Windows separates folders with '\'.
+    m_source = CMOXTString(MOXTResolveFolderSeparators(name.c_str() ? name.c_str() : "").c_str());
+    if (!QFile::exists(QString::fromUtf8(m_source.c_str())))
     {
         // Effects name the built-in textures as files beside themselves; the registry holds
         // them under their bare names.
@@ -50,7 +52,7 @@ CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilt
     m_written = true;
     try
     {
-        m_timeStamp = KalmirUtils::GetFileStamp(name);
+        m_timeStamp = KalmirUtils::GetFileStamp(m_source);
     }
     catch (const std::exception&)
     {
@@ -81,7 +83,7 @@ bool CTexture::TimeStampOld() const
         return false;
     try
     {
-        return KalmirUtils::GetFileStamp(m_fileName) != m_timeStamp;
+        return KalmirUtils::GetFileStamp(m_source) != m_timeStamp;
     }
     catch (const std::exception&)
     {

@@ -9,6 +9,7 @@
 #include "toolkit/MOXTJEXRenderPass.h"
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -432,6 +433,21 @@ TEST_F(GLTextures, RenderPassFetchesItsTargetWithTheMagnificationFilterFirst)
     scene.LoadTexture("Glow", manager);
     EXPECT_EQ(scene.m_targetTexture, nullptr);
     EXPECT_EQ(manager.GetTextures().size(), 1u);
+}
+
+TEST_F(GLTextures, ANameWrittenWithBackslashesIsFoundInItsFolder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("textures")));
+    WriteImage("textures/brick.png", 3, 2);
+    CTextureManager manager(&m_context, &m_output);
+    const std::string written = Path("textures\\brick.png");
+    CTexture* texture = nullptr;
+    EXPECT_EQ(Thrown([&] { texture = LoadFile(manager, written); }), "");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), 3u);
+    EXPECT_EQ(std::string(texture->GetFilename().c_str()), written) << "the name stays as asked for";
+    EXPECT_FALSE(texture->TimeStampOld());
+    EXPECT_EQ(LoadFile(manager, written), texture);
 }
 
 TEST_F(GLTextures, BuiltInTexturesAreFoundByTheirRegisteredName)

@@ -175,6 +175,28 @@ TEST(SceneMaterials, LoadResolvesEffectAndTexturePathsAgainstTheKivFolder)
     EXPECT_FALSE(m.scene->IsMaterialEffectFileEffect(0));
 }
 
+TEST(SceneMaterials, NamesWrittenWithBackslashesAreFoundBesideTheScene)
+{
+    MaterialScene m(
+        [](SKIVScene& s)
+        {
+            s.materials[0].effectFile = strdup("fx\\shiny.jex");
+            free(s.textures[0].name);
+            s.textures[0].name = strdup(".\\SpiderTex.jpg");
+            free(s.textures[1].name);
+            s.textures[1].name = strdup("textures\\brick.png");
+            s.materials[1].diffuseTexture = 0;
+            s.materials[2].diffuseTexture = 1;
+        });
+    EXPECT_EQ(m.scene->GetMaterialEffectFileName(0), m.dir.File("fx/shiny.jex"));
+    EXPECT_EQ(m.scene->GetMaterialTextureFileName(1), "SpiderTex.jpg");
+    EXPECT_EQ(m.scene->GetMaterialTextureFileName(2), m.dir.File("textures/brick.png"));
+    // The scene keeps the names as the file has them.
+    EXPECT_STREQ(m.Material(0).effectFile, "fx\\shiny.jex");
+    EXPECT_STREQ(m.scene->GetTexture(0)->name, ".\\SpiderTex.jpg");
+    EXPECT_STREQ(m.scene->GetTexture(1)->name, "textures\\brick.png");
+}
+
 TEST(SceneMaterials, EffectFileAssignmentStoresTheNameOnly)
 {
     MaterialScene m;
