@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <memory>
 #include <stdexcept>
 
 namespace
@@ -201,13 +200,16 @@ void KalmirController::OnScenePanelInitialized()
     // asked over the scene it is about.
     if (!m_bScreenshot && m_pScenePanel)
     {
-        auto asked = std::make_shared<bool>(false);
-        connect(m_pScenePanel, &CScenePanel::FramePainted, m_pScenePanel,
-                [this, asked]()
+        // The waiter goes with the first frame (or with the view), and its connection with it;
+        // frames queued before then find the question asked already.
+        auto* waiter = new QObject(m_pScenePanel);
+        connect(m_pScenePanel, &CScenePanel::FramePainted, waiter,
+                [this, waiter]()
                 {
-                    if (*asked)
+                    if (waiter->property("asked").toBool())
                         return;
-                    *asked = true;
+                    waiter->setProperty("asked", true);
+                    waiter->deleteLater();
                     CheckForRequiredFiles();
                 },
                 Qt::QueuedConnection);
