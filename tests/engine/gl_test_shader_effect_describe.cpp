@@ -323,7 +323,7 @@ TEST_F(GLShaderEffectDescribe, RowsShowTheMouseAndCameraOfTheLastDrawAfterTheyAr
     auto effect = Load("[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n"
                        "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\t\tattribute highp vec3 inVertex;\n"
                        "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); }\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
-                       "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n"
+                       "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
                        "\t\tuniform vec3 Mouse;\n\t\tuniform vec4 Left;\n\t\tuniform vec4 Right;\n"
                        "\t\tuniform vec3 Eye;\n"
                        "\t\tvoid main() { gl_FragColor = vec4(Mouse + Eye, 1.0) + Left + Right; }\n"
