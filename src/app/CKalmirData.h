@@ -82,6 +82,8 @@ public:
     bool GetPlay() const { return m_play; }
     /** The open scene, or null. */
     CScene* GetScene() const;
+    /** The open scene's background colour (nothing without a scene). */
+    void SetBackgroundColour(const MOXTVec3& colour);
     uint64_t GetStartTime() const override { return m_startTime; }
     void SetStartTime(uint64_t milliseconds) { m_startTime = milliseconds; }
     void SetViewMode(EViewMode mode) { m_viewMode = mode; }

@@ -2,6 +2,7 @@
 
 #include "app/KalmirController.h"
 #include "compilers/AvailableCompilers.h"
+#include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 
 #include <QDir>
@@ -127,6 +128,12 @@ void CKalmirData::SetCurrentCamera(const SCamera& camera)
 CScene* CKalmirData::GetScene() const
 {
     return m_controller ? m_controller->GetScene() : nullptr;
+}
+
+void CKalmirData::SetBackgroundColour(const MOXTVec3& colour)
+{
+    if (CScene* scene = GetScene())
+        scene->SetBackgroundColour(colour);
 }
 
 void CKalmirData::SetDepthTest(bool on)

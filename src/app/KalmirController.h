@@ -140,6 +140,9 @@ public:
     /** Deletes the material a material row of an explorer tree names; any other row, or
      *  none, deletes nothing. */
     void DeleteMaterialRow(const QTreeWidgetItem* item);
+    /** The material number a material row of an explorer tree carries; *ok is false for any
+     *  other row or none. */
+    static unsigned MaterialOfRow(const QTreeWidgetItem* item, bool* ok);
 
     /** The find-and-replace dialog's remembered geometry and options. */
     const Settings::SFindReplace& FindReplaceSettings() const;
@@ -211,7 +214,8 @@ public:
     // Context menus of the explorer trees (run modally at the cursor; nothing without a scene).
     void nodeContextMenu() override;
     void objectContextMenu() override;
-    void materialContextMenu() override;
+    /** "Show references" and "Delete" act on item, the row the menu was opened on. */
+    void materialContextMenu(QTreeWidgetItem* item) override;
     void meshNodeContextMenu() override;
     void jexContextMenu(QTreeWidgetItem* item) override;
     void activePPContextMenu() override;

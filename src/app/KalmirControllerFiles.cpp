@@ -195,8 +195,25 @@ void KalmirController::DoInitNewKiv()
 
 void KalmirController::OnScenePanelInitialized()
 {
-    if (!m_bScreenshot)
-        CheckForRequiredFiles();
+    // The view is initialised before the window places it and before the trees list the
+    // scene: the question about missing files waits for the view's first frame, so it is
+    // asked over the scene it is about.
+    if (!m_bScreenshot && m_pScenePanel)
+    {
+        // The waiter goes with the first frame (or with the view), and its connection with it;
+        // frames queued before then find the question asked already.
+        auto* waiter = new QObject(m_pScenePanel);
+        connect(m_pScenePanel, &CScenePanel::FramePainted, waiter,
+                [this, waiter]()
+                {
+                    if (waiter->property("asked").toBool())
+                        return;
+                    waiter->setProperty("asked", true);
+                    waiter->deleteLater();
+                    CheckForRequiredFiles();
+                },
+                Qt::QueuedConnection);
+    }
     if (!m_pAnimationTimer)
     {
         m_pAnimationTimer = new QTimer(this);
@@ -222,7 +239,6 @@ void KalmirController::CheckForRequiredFiles()
 
 bool KalmirController::CheckForFile(const std::string& name, uint32_t material)
 {
-    Q_UNUSED(material);
     if (name.empty() || QFileInfo::exists(QString::fromStdString(name)))
         return true;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Missing Resource"),
@@ -233,7 +249,8 @@ bool KalmirController::CheckForFile(const std::string& name, uint32_t material)
         QStringLiteral("'.\nDo you want to edit the properties of the material containing it?"));
     box.setDefaultButton(QMessageBox::Yes);
     const int answer = box.exec();
-    // Yes runs the material's properties dialog once the scene editing dialogs exist.
+    if (answer == QMessageBox::Yes)
+        OpenMaterialPropertiesDialog(static_cast<int>(material), false);
     return answer != QMessageBox::NoToAll;
 }
 

@@ -32,12 +32,18 @@ void KalmirController::OnDeleteMaterial()
     DeleteMaterialRow(tree ? tree->currentItem() : nullptr);
 }
 
+unsigned KalmirController::MaterialOfRow(const QTreeWidgetItem* item, bool* ok)
+{
+    *ok = false;
+    if (!item || item->type() != c_materialRow)
+        return 0;
+    return item->data(0, Qt::UserRole).toUInt(ok);
+}
+
 void KalmirController::DeleteMaterialRow(const QTreeWidgetItem* item)
 {
-    if (!item || item->type() != c_materialRow)
-        return;
     bool ok = false;
-    const unsigned material = item->data(0, Qt::UserRole).toUInt(&ok);
+    const unsigned material = MaterialOfRow(item, &ok);
     if (ok)
         DeleteMaterial(material);
 }

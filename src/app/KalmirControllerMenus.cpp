@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <stdexcept>
@@ -85,14 +86,24 @@ void KalmirController::objectContextMenu()
     RunMenu(menu);
 }
 
-void KalmirController::materialContextMenu()
+void KalmirController::materialContextMenu(QTreeWidgetItem* item)
 {
-    if (!m_pScene)
+    if (!m_pScene || !item)
         return;
+    // The row may be gone by the time an entry is chosen (deleting rebuilds the trees), so the
+    // material is taken now. References are those of the current row of the row's own tree.
+    bool isMaterial = false;
+    const unsigned material = MaterialOfRow(item, &isMaterial);
+    QObject* tree = m_pContainerTreePanel;
+    if (m_pSceneTreePanel && item->treeWidget() == m_pSceneTreePanel)
+        tree = m_pSceneTreePanel;
+    if (item->treeWidget())
+        item->treeWidget()->setCurrentItem(item);
     QMenu menu;
-    RightClickMenuReferencable(menu, m_pContainerTreePanel, SLOT(showKIVExplorerDock()));
+    RightClickMenuReferencable(menu, tree, SLOT(showKIVExplorerDock()));
     QAction* remove = menu.addAction(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eDelete));
-    connect(remove, &QAction::triggered, this, &KalmirController::OnDeleteMaterial);
+    if (isMaterial)
+        connect(remove, &QAction::triggered, this, [this, material]() { DeleteMaterial(material); });
     RunMenu(menu);
 }
 

@@ -45,6 +45,13 @@ void MOXKalmirWindow::ConnectShaderEditor()
     connect(editor, &CShaderEditor::ColChanged, m_columnNumber, QOverload<int>::of(&QLabel::setNum));
     connect(editor, &CShaderEditor::PanelAttributeChanged, this, &MOXKalmirWindow::OnPanelAttributeChanged);
     connect(editor, &CShaderEditor::PanelModified, this, &MOXKalmirWindow::OnPanelModified);
+    // Save Shader follows the tab that becomes current, also when the one before it closes.
+    connect(editor, &CShaderEditor::sig_selectedTabChanged, this,
+            [this, editor](int index)
+            {
+                if (index >= 0)
+                    OnPanelChanged(editor->GetEditPanelAtIndex(index));
+            });
     connect(editor, &CShaderEditor::sig_panelRequestCompileContents, this,
             &MOXKalmirWindow::onPanelRequestCompileContents);
     connect(editor, &CShaderEditor::StateChanged, this, &MOXKalmirWindow::OnEditorStateChanged);

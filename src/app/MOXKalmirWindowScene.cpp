@@ -97,6 +97,8 @@ void MOXKalmirWindow::AttachSceneView(QWidget* view, int cameraNumber)
         m_floatingScene->setWindowTitle(SceneFileTitle());
 
     EnabledSceneActions(true);
+    // Opening a scene stops playback: the button shows the state the next press leaves.
+    m_ui->actionPlay_Pause->setChecked(KalmirController::GetController()->GetKalmirData()->GetPlay());
 
     QSlider* scrubber = m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"));
     QSpinBox* scrubberBox = m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"));

@@ -6,6 +6,7 @@
 #include "engine/IEngineHost.h"
 #include "engine/KalmirUtils.h"
 #include "engine/SGenericUniformDesc.h"
+#include "gui_common/NoPictureIcon.h"
 #include "toolkit/MOXTString.h"
 
 #include <QtGui/QIcon>
@@ -31,13 +32,6 @@ const char* const c_ppszVariableNames[c_uiNumVariableNames] = {
     "RGBA",
 };
 
-namespace
-{
-// The uniform rows of the trees name this picture for every description the list offers; the
-// program's resources hold none, so the entries show no picture, as the rows do.
-const char* const c_uniformIcon = ":/MOXKalmir/Icons/NO_ICON_16.png";
-} // namespace
-
 AddSemanticDialog::AddSemanticDialog(unsigned material, QWidget* parent)
     : QDialog(parent), ui(new Ui_AddSemantic), m_material(material)
 {
@@ -54,9 +48,9 @@ AddSemanticDialog::~AddSemanticDialog()
 void AddSemanticDialog::CreateUI()
 {
     ui->setupUi(this);
+    // The entries keep an icon's room without a picture, as the uniform rows of the trees do.
     for (const char* label : c_ppszVariableNames)
-        ui->dataTypeCombobox->addItem(QIcon(QString::fromLatin1(c_uniformIcon)), QString::fromLatin1(label),
-                                      QVariant());
+        ui->dataTypeCombobox->addItem(NoPictureIcon(), QString::fromLatin1(label), QVariant());
     ui->semanticNameText->setFocus();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/NoPictureIcon.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QStandardItemModel>
@@ -13,7 +14,6 @@
 
 namespace
 {
-const char* const c_resourceIcon = ":/MOXKalmir/Icons/NO_ICON_16.png";
 
 QString FromScene(const std::string& text)
 {
@@ -129,7 +129,7 @@ void KivInfoDialog::PopulateResouces()
         ui->grpResources->hide();
         return;
     }
-    const QIcon icon(QString::fromLatin1(c_resourceIcon));
+    const QIcon icon = NoPictureIcon();
     for (const QString& entry : BuildKivInfoResources(*scene, IEngineHost::Get()))
         ui->listViewResources->addItem(new QListWidgetItem(icon, entry));
 }

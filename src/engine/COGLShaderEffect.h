@@ -58,7 +58,7 @@ public:
     void Destroy() override;
 
     // Description for the panels and user semantics: the effect's own compiled form.
-    void GetUniformArray(CMOXTArray<SUniformDesc>& rows) override;
+    unsigned GetUniformArray(CMOXTArray<SUniformDesc>& rows) override;
     unsigned GetNumFragmentShaders() override;
     unsigned GetNumVertexShaders() override;
     unsigned GetNumTextures() override;

@@ -130,11 +130,12 @@ bool RequiresAttribute(unsigned semantic, const CMOXTArray<SMOXTJEXUniform>& tab
     return false;
 }
 
-void COGLShaderEffect::GetUniformArray(CMOXTArray<SUniformDesc>& rows)
+unsigned COGLShaderEffect::GetUniformArray(CMOXTArray<SUniformDesc>& rows)
 {
     rows.Clear();
     if (!m_Effect.IsLoaded())
-        return;
+        return 0;
+    SMatrixData drawn = m_Effect.KeptDrawData();
     const CMOXTArray<SMOXTJEXUniform>& table = m_Effect.effect->GetUniformArray();
     const CMOXTArray<SMOXTJEXUniformSemantic>& registry = m_Effect.effect->GetSemanticArray();
     for (unsigned u = 0; u < table.GetSize(); ++u)
@@ -157,12 +158,13 @@ void COGLShaderEffect::GetUniformArray(CMOXTArray<SUniformDesc>& rows)
             row.semanticName.append(std::to_string(entry.semanticIndex).c_str());
         SGenericUniform value{};
         value.desc = {SGenericUniformDesc::eKindUnset, SGenericUniformDesc::eComponentUnset, 0, 0};
-        GetUniformData(value, entry.semantic, entry.semanticIndex, &m_Effect.data);
+        GetUniformData(value, entry.semantic, entry.semanticIndex, &drawn);
         row.desc = value.desc;
         UtilGetShaderVariableDataType(value.desc, row.typeName);
         row.valueText = CMOXTString(ValueText(value).c_str());
         rows.AddLast(row);
     }
+    return rows.GetSize();
 }
 
 unsigned COGLShaderEffect::GetNumFragmentShaders()

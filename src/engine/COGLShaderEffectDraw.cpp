@@ -226,7 +226,7 @@ void COGLShaderEffect::SetAllUniforms(CJEXEffect* form, SMatrixData* data, const
         form->effect->SetDefaultUniformValue(effect.uniforms[i].variableName,
                                              &effect.uniforms[i].defaultValue);
     SetUniforms(data, form->effect->GetUniformArray(), pass);
-    m_Effect.data = *data;
+    m_Effect.KeepDrawData(*data);
 }
 
 void COGLShaderEffect::SetVertexAttributePointer(unsigned location, const CKIVData* channel,

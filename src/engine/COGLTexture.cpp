@@ -43,7 +43,7 @@ COGLTexture::COGLTexture(const CMOXTString& name, uint32_t minFilter, uint32_t m
         }
         else
         {
-            LoadTextureFromFile(m_fileName, m_handle, m_timeStamp, m_width, m_height, m_flags);
+            LoadTextureFromFile(m_source, m_handle, m_timeStamp, m_width, m_height, m_flags, m_builtIn);
         }
     }
     catch (const std::exception& e)

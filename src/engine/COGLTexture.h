@@ -27,10 +27,11 @@ private:
  * "bmp", "gif", "tga", "pcx", "jpg" and "png" (suffixes compared case-sensitively) through
  * QImage. Sets the GL name, the file's time stamp, the size, and flags (c_uiTextureCubeMap for
  * a cube-map MOX file; a QImage upload takes the uploaded header's flags). Throws
- * std::runtime_error naming the path on every failure, leaving no GL texture behind.
+ * std::runtime_error naming the path on every failure, leaving no GL texture behind. A
+ * built-in file (path is its registered name) has no time stamp: 0.
  */
 void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& timeStamp, uint32_t& width,
-                         uint32_t& height, uint32_t& flags);
+                         uint32_t& height, uint32_t& flags, bool builtIn = false);
 
 /**
  * (Re)defines level 0 of the GL texture name with no data: every face of a cube map

@@ -108,7 +108,7 @@ void LoadImage(const std::string& path, uint32_t& name, uint32_t& width, uint32_
 } // namespace
 
 void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& timeStamp, uint32_t& width,
-                         uint32_t& height, uint32_t& flags)
+                         uint32_t& height, uint32_t& flags, bool builtIn)
 {
     const std::string file = path.c_str();
     const std::string suffix = QFileInfo(QString::fromStdString(file)).suffix().toStdString();
@@ -120,6 +120,11 @@ void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& time
     else
         throw Failure("File type '" + suffix + "' unknown for texture file '" + file + "'.");
 
+    if (builtIn)
+    {
+        timeStamp = 0;
+        return;
+    }
     try
     {
         timeStamp = KalmirUtils::GetFileStamp(path);

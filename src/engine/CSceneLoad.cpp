@@ -6,6 +6,7 @@
 #include "engine/KIVUtils.h"
 #include "engine/SceneMisc.h"
 #include "engine/SceneSettings.h"
+#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTResourceFile.h"
 
@@ -162,11 +163,13 @@ void CScene::LoadExtenstionsForMaterial(int i)
     SMaterialExt& ext = materialExts[i];
     const SKIVMaterial& m = kivModel->materials[i];
     ext = SMaterialExt{};
+    // Exporters on Windows write names such as "textures\brick.png"; the scene keeps them so.
     if (m.effectFile && *m.effectFile)
-        ext.effectFilePath = KivDirectory() + '/' + m.effectFile;
+        ext.effectFilePath = MOXTResolveFolderSeparators(KivDirectory() + '/' + m.effectFile);
     else if (m.diffuseTexture >= 0 && static_cast<uint32_t>(m.diffuseTexture) < kivModel->numTextures &&
              kivModel->textures[m.diffuseTexture].name)
-        ext.diffuseTexturePath = KivDirectory() + '/' + kivModel->textures[m.diffuseTexture].name;
+        ext.diffuseTexturePath =
+            MOXTResolveFolderSeparators(KivDirectory() + '/' + kivModel->textures[m.diffuseTexture].name);
     ext.blendMode = (m.flags & 1u) ? eBlendModeCustom : eBlendModeDisabled;
 }
 

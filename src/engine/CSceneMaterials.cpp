@@ -533,6 +533,20 @@ void CScene::DeleteMaterial(unsigned i)
         else if (index > static_cast<int32_t>(i))
             --index;
     }
+
+    // The user's uniform values are keyed by material index: those of the deleted material go,
+    // and those of every later material move down with it, or the renderer would hand them to
+    // the wrong material.
+    std::map<unsigned, SGenericUniform> renumbered;
+    for (const auto& entry : clientData)
+    {
+        const unsigned material = entry.first >> 16;
+        if (material < i)
+            renumbered.emplace_hint(renumbered.end(), entry);
+        else if (material > i)
+            renumbered.emplace_hint(renumbered.end(), entry.first - (1u << 16), entry.second);
+    }
+    clientData.swap(renumbered);
     Changed(7);
     IEngineHost::Get().HandleUpdate(0);
 }

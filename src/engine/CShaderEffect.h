@@ -19,8 +19,8 @@ class CShaderEffect : public CEffect
 public:
     using CEffect::CEffect;
 
-    /** One display row per uniform of the effect. */
-    virtual void GetUniformArray(CMOXTArray<SUniformDesc>& rows) = 0;
+    /** One display row per uniform of the effect; returns the number of rows. */
+    virtual unsigned GetUniformArray(CMOXTArray<SUniformDesc>& rows) = 0;
     /** Code block of the fragment shader that writes opaque white. */
     virtual std::string GetWhiteFragShader() = 0;
     /** Code block of the fragment shader that writes a faint grey for additive overdraw. */

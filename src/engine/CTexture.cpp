@@ -3,12 +3,27 @@
 #include "engine/COGLTexture.h"
 #include "engine/FileStamp.h"
 #include "engine/KalmirUtils.h"
+#include "toolkit/MOXTFolderSeparators.h"
+#include "toolkit/MOXTMemoryFileSystem.h"
 
 #include <QFile>
 #include <QString>
 
 #include <stdexcept>
 #include <string>
+
+namespace
+{
+// The registered name of the built-in file that path names by its file name; empty when none.
+std::string RegisteredName(const std::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    const std::string bare = separator == std::string::npos ? path : path.substr(separator + 1);
+    const void* data = nullptr;
+    size_t size = 0;
+    return !bare.empty() && CMOXTMemoryFileSystem::GetFile(bare.c_str(), &data, &size) ? bare : std::string();
+}
+} // namespace
 
 CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilter, uint32_t mipFilter,
                    SMOXTContext* context, bool renderTexture, uint32_t width, uint32_t height, uint32_t flags,
@@ -19,13 +34,25 @@ CTexture::CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilt
 {
     if (m_renderTexture)
         return;
-    if (!QFile::exists(QString::fromUtf8(name.c_str())))
-        throw std::runtime_error(std::string("Cannot open texture file '") + name.c_str() +
-                                 "'. Check file exists.");
+    // A name written on Windows separates folders with '\'.
+    m_source = CMOXTString(MOXTResolveFolderSeparators(name.c_str() ? name.c_str() : "").c_str());
+    if (!QFile::exists(QString::fromUtf8(m_source.c_str())))
+    {
+        // Effects name the built-in textures as files beside themselves; the registry holds
+        // them under their bare names.
+        const std::string registered = RegisteredName(name.c_str() ? name.c_str() : "");
+        if (registered.empty())
+            throw std::runtime_error(std::string("Cannot open texture file '") + name.c_str() +
+                                     "'. Check file exists.");
+        m_source = CMOXTString(registered.c_str());
+        m_builtIn = true;
+        m_written = true;
+        return;
+    }
     m_written = true;
     try
     {
-        m_timeStamp = KalmirUtils::GetFileStamp(name);
+        m_timeStamp = KalmirUtils::GetFileStamp(m_source);
     }
     catch (const std::exception&)
     {
@@ -52,11 +79,11 @@ void CTexture::FlagUnused()
 
 bool CTexture::TimeStampOld() const
 {
-    if (m_renderTexture)
+    if (m_renderTexture || m_builtIn)
         return false;
     try
     {
-        return KalmirUtils::GetFileStamp(m_fileName) != m_timeStamp;
+        return KalmirUtils::GetFileStamp(m_source) != m_timeStamp;
     }
     catch (const std::exception&)
     {

@@ -19,8 +19,10 @@ class CTexture
 {
 public:
     /**
-     * For a file texture (renderTexture false) the file must exist: otherwise throws
-     * std::runtime_error "Cannot open texture file '<name>'. Check file exists.".
+     * For a file texture (renderTexture false) the file must exist, or its file name (the part
+     * after the last '/' or '\') must name a built-in file of the memory-file registry, which
+     * is then read instead: otherwise throws std::runtime_error
+     * "Cannot open texture file '<name>'. Check file exists.".
      * The filter values only form part of the sharing key.
      */
     CTexture(const CMOXTString& name, uint32_t minFilter, uint32_t magFilter, uint32_t mipFilter,
@@ -64,11 +66,15 @@ public:
     void SetWrittenFlag() { m_written = true; }
 
     /** A file texture whose file's modification time differs from the one at load, or can no
-     *  longer be read. Always false for a render target. */
+     *  longer be read. Always false for a render target and a built-in file. */
     bool TimeStampOld() const;
 
 protected:
     CMOXTString m_fileName;
+    /** Where a file texture's bytes are read: the file name, or the built-in file's registered
+     *  name. */
+    CMOXTString m_source;
+    bool m_builtIn = false;
     bool m_renderTexture;
     uint32_t m_flags;
     uint64_t m_timeStamp;

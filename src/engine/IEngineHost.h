@@ -176,7 +176,8 @@ public:
     /** Context menus of the trees' rows, run modally at the cursor; nothing without a scene. */
     virtual void nodeContextMenu() {}
     virtual void objectContextMenu() {}
-    virtual void materialContextMenu() {}
+    /** item is the material row the menu was opened on, in either tree. */
+    virtual void materialContextMenu(QTreeWidgetItem* item) { (void)item; }
     virtual void meshNodeContextMenu() {}
     virtual void activePPContextMenu() {}
     virtual void textureContextMenu(QTreeWidgetItem* item) { (void)item; }

@@ -12,16 +12,30 @@
 namespace OGLFixedFunction
 {
 
+namespace
+{
+// m applied to the column vector v, as GL applies its matrices (the row-vector product with
+// the vector on the left would use the transpose).
+MOXTVec4 Apply(const MOXTMat4& m, const MOXTVec4& v)
+{
+    const float* f = m.f;
+    return MOXTVec4(f[0] * v.x + f[4] * v.y + f[8] * v.z + f[12] * v.w,
+                    f[1] * v.x + f[5] * v.y + f[9] * v.z + f[13] * v.w,
+                    f[2] * v.x + f[6] * v.y + f[10] * v.z + f[14] * v.w,
+                    f[3] * v.x + f[7] * v.y + f[11] * v.z + f[15] * v.w);
+}
+} // namespace
+
 MOXTVec4 LightPosition(const CScene& scene, const MOXTMat4& world)
 {
     MOXTMat4 inverse;
     MOXTMatrixInverseF(inverse, world);
     if (scene.NumberOfLights() == 0)
-        return MOXTVec4(1.0f, 1.0f, 1.0f, 0.0f) * inverse;
+        return Apply(inverse, MOXTVec4(1.0f, 1.0f, 1.0f, 0.0f));
     const SLight light = scene.GetLight(0);
     if (light.type == 1)
         return MOXTVec4(-light.direction[0], -light.direction[1], -light.direction[2], 0.0f);
-    return MOXTVec4(light.position[0], light.position[1], light.position[2], light.position[3]) * inverse;
+    return Apply(inverse, MOXTVec4(light.position[0], light.position[1], light.position[2], light.position[3]));
 }
 
 void SetClientArrays(const SKIVMesh& mesh, unsigned batch, bool texCoords)

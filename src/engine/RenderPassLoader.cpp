@@ -112,6 +112,7 @@ bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
                              const CScene& scene, const IEngineSettings* data, CMOXTString& error,
                              bool postProcess)
 {
+    bool refused = false;
     for (unsigned p = 0; p < passes.GetSize(); ++p)
     {
         SMOXTJEXRenderPass* pass = passes[p];
@@ -128,10 +129,14 @@ bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
 
         if (pass->viewType == eMOXTJEXView_Camera)
         {
+            // A pass without its camera would draw from nowhere into the screen: it is left
+            // out, and the passes after it still come.
             if (pass->renderPassType != eMOXTJEXRenderPass_Camera || scene.NumberOfCameras() == 0)
             {
                 error.append(c_unrecognised);
-                return false;
+                renderPasses.pop_back();
+                refused = true;
+                continue;
             }
             bool matched = false;
             for (int c = 0; c < scene.NumberOfCameras(); ++c)
@@ -157,7 +162,9 @@ bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
             if (!matched)
             {
                 error.append(c_unrecognised);
-                return false;
+                renderPasses.pop_back();
+                refused = true;
+                continue;
             }
         }
 
@@ -179,7 +186,7 @@ bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
                                      t.renderToTexture, width, height, t.surfaceFlags, viewportSize);
         }
     }
-    return true;
+    return !refused;
 }
 
 bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffect*>& passEffects,
@@ -189,6 +196,7 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
                          CShaderOutput* shaderOutput, CMOXTString& error)
 {
     std::vector<SJEXInfo> files;
+    bool refused = false;
     for (CEffect* effect : effects)
     {
         if (!effect || !effect->GetEffectName())
@@ -203,8 +211,9 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
         if (!noted)
             files.push_back({path, parser});
         const CMOXTArray<SMOXTJEXRenderPass*> passes = Dependants(*parser, *effect->GetEffectName());
+        // A refused pass leaves the screen to the scene pass or post-process chain below.
         if (!LoadRenderPassesPrivate(passes, renderPasses, textures, scene, data.get(), error, false))
-            return false;
+            refused = true;
     }
 
     const SEffectNameInfo& active = ActivePostProcess();
@@ -273,5 +282,5 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
 
     if (renderPasses.size() >= 2)
         renderPasses.back().DestroyTexture();
-    return true;
+    return !refused;
 }

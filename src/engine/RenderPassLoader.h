@@ -47,8 +47,9 @@ const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp();
  * Appends to renderPasses the camera passes the material effects depend on, then the active
  * post-process chain (whose post-process passes get effects of their own, appended to
  * passEffects) or one plain scene pass. False, with "Unrecognised parameter name given." in
- * error, when a material effect's camera pass names no camera of the scene; the passes so far
- * stay. Exceptions of the texture manager and of pass-effect loading pass through.
+ * error for each, when a camera pass names no camera of the scene: such a pass is left out and
+ * the rest is built as usual. Exceptions of the texture manager and of pass-effect loading pass
+ * through.
  */
 bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffect*>& passEffects,
                          std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
@@ -58,7 +59,8 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
 
 /** Appends a record per JEX pass not yet in the list (post-process passes only with
  *  postProcess), with its camera and, unless it is the final pass of a post-process chain, its
- *  target texture. */
+ *  target texture. A camera pass that names no camera of the scene is left out; false when
+ *  one was. */
 bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
                              std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
                              const CScene& scene, const IEngineSettings* data, CMOXTString& error,

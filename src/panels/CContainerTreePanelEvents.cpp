@@ -131,7 +131,7 @@ void CContainerTreePanel::mouseReleaseEvent(QMouseEvent* event)
         host.objectContextMenu();
         break;
     case TreePanel::eMaterial:
-        host.materialContextMenu();
+        host.materialContextMenu(current);
         break;
     case TreePanel::ePostProcess:
     case TreePanel::eTexture:

@@ -69,7 +69,7 @@ void CSceneTreePanel::mouseReleaseEvent(QMouseEvent* event)
         host.nodeContextMenu();
         break;
     case TreePanel::eMaterial:
-        host.materialContextMenu();
+        host.materialContextMenu(current);
         break;
     case TreePanel::ePostProcess:
     case TreePanel::eTexture:

@@ -1,3 +1,4 @@
+#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTJEXKeywordHash.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXParserReadContext.h"
@@ -43,7 +44,8 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
         [&](const char* path, int number, char** nameField, char** dataField, size_t* size = nullptr)
     {
         MOXTJEXCreateStringCopy(nameField, path);
-        CMOXTResourceFile file(path);
+        // A name written on Windows separates folders with '\'; the record keeps it so.
+        CMOXTResourceFile file(MOXTResolveFolderSeparators(path).c_str());
         if (!file.IsOpen())
         {
             error->format("Error loading file '%s' in [%s] on line %d\n", path, sectionName, number);

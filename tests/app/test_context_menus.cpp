@@ -203,10 +203,33 @@ TEST_F(ContextMenuTest, TheMeshNodeMenuAssignsAMaterialToTheSelectedNode)
     EXPECT_EQ(m_scene->GetObjectMaterial(0), 2);
 }
 
+TEST_F(ContextMenuTest, TheMaterialMenuDeletesTheMaterialOfItsRow)
+{
+    Open("__teapot.kiv");
+    for (const char* name : {"First", "Second", "Third"})
+        m_scene->AddMaterial(name);
+    QTreeWidgetItem second(1002);
+    second.setData(0, Qt::UserRole, 1u);
+    m_controller->answer = Choose(QStringLiteral("Delete"));
+    m_controller->materialContextMenu(&second);
+    ASSERT_EQ(m_scene->NumberOfMaterials(), 2);
+    EXPECT_EQ(m_scene->GetMaterialName(0), "First");
+    EXPECT_EQ(m_scene->GetMaterialName(1), "Third");
+
+    // A row of another kind deletes nothing.
+    QTreeWidgetItem effect(1006);
+    effect.setData(0, Qt::UserRole, 0u);
+    m_controller->materialContextMenu(&effect);
+    EXPECT_EQ(m_scene->NumberOfMaterials(), 2);
+}
+
 TEST_F(ContextMenuTest, MenusOfTheOtherRows)
 {
     Open("__teapot.kiv");
-    m_controller->materialContextMenu();
+    m_scene->AddMaterial("First");
+    QTreeWidgetItem material(1002);
+    material.setData(0, Qt::UserRole, 0u);
+    m_controller->materialContextMenu(&material);
     EXPECT_EQ(m_controller->shown, (QStringList{"Show references", "Delete"}));
     m_controller->shown.clear();
     m_controller->nodeContextMenu();
@@ -231,7 +254,7 @@ TEST_F(ContextMenuTest, NoMenuWithoutAScene)
     QTreeWidgetItem row(1006);
     m_controller->nodeContextMenu();
     m_controller->objectContextMenu();
-    m_controller->materialContextMenu();
+    m_controller->materialContextMenu(&row);
     m_controller->meshNodeContextMenu();
     m_controller->jexContextMenu(&row);
     m_controller->activePPContextMenu();

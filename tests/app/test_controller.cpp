@@ -426,3 +426,23 @@ TEST_F(ControllerTest, DeleteMaterialTakesOnlyTheKIVExplorersCurrentMaterialRow)
     EXPECT_EQ(scene.NumberOfMaterials(), materials - 1);
     controller.SetOpenScene(nullptr);
 }
+
+TEST_F(ControllerTest, TheSettingsSetTheOpenScenesBackgroundColour)
+{
+    CSceneController controller;
+    const std::shared_ptr<CKalmirData> data = controller.GetKalmirData();
+    // Without a scene there is nothing to colour.
+    data->SetBackgroundColour(MOXTVec3(0.5f, 0.5f, 0.5f));
+
+    CScene scene("__teapot.kiv");
+    scene.Load();
+    ASSERT_FALSE(scene.GetModified());
+    controller.SetOpenScene(&scene);
+    data->SetBackgroundColour(MOXTVec3(0.1f, 0.2f, 0.3f));
+    const MOXTVec3 colour = scene.GetBackgroundColour();
+    EXPECT_FLOAT_EQ(colour.x, 0.1f);
+    EXPECT_FLOAT_EQ(colour.y, 0.2f);
+    EXPECT_FLOAT_EQ(colour.z, 0.3f);
+    EXPECT_TRUE(scene.GetModified());
+    controller.SetOpenScene(nullptr);
+}

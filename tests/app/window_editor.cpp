@@ -494,6 +494,31 @@ TEST_F(WindowEditorTest, SaveShaderFollowsThePanelsChangesAndWritability)
     }
 }
 
+TEST_F(WindowEditorTest, SaveShaderFollowsTheCurrentTab)
+{
+    const QString first = makeFile(QStringLiteral("first.jex"), "text");
+    const QString second = makeFile(QStringLiteral("second.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(first));
+    ASSERT_TRUE(Controller()->OpenInEditor(second));
+    ASSERT_EQ(Editor()->TabCount(), 2);
+    Editor()->CurrentEditPanel()->ReplaceContent("changed");
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+
+    // Another tab without changes: nothing to save; back on the changed one, there is.
+    Editor()->ChangePanel(0);
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+    Editor()->ChangePanel(1);
+    EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+
+    // The changed tab closed without saving leaves the unchanged one current.
+    SBox seen;
+    whenModal(Answer(seen, QMessageBox::Discard));
+    EXPECT_TRUE(Controller()->CloseCurrentShaderTab());
+    stopModalWatchers();
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
+}
+
 TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
 {
     m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), false, Qt::RightDockWidgetArea);

@@ -7,6 +7,7 @@
 
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "dialogs/MaterialPropertiesDialog.h"
 #include "engine/CScene.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -51,6 +55,29 @@ std::vector<std::string> Texts(const QTreeWidgetItem* item)
     for (int i = 0; item && i < item->childCount(); ++i)
         texts.push_back(item->child(i)->text(0).toStdString());
     return texts;
+}
+
+// The whole screen (a modal box or menu is a window of its own), kept as a file when the
+// variable names a folder.
+QImage GrabScreen(const char* name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (const char* folder = std::getenv("MOX_KEEP_GRAB_DIR"))
+        screen.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    return screen;
+}
+
+// Pixels of every second row and column of the widget's area of the image that differ from
+// its bottom right corner: a drawn scene differs in many.
+int DifferingPixels(const QImage& image, const QWidget* widget)
+{
+    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QRgb background = image.pixel(area.right() - 2, area.bottom() - 2);
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            differing += image.valid(x, y) && image.pixel(x, y) != background ? 1 : 0;
+    return differing;
 }
 
 class WindowExplorersTest : public GuiFixture
@@ -283,5 +310,134 @@ TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
                 differing += window.pixel(x, y) != background ? 1 : 0;
         EXPECT_GT(differing, 200) << tree->objectName().toStdString();
     }
+}
+// Material A on the teapot, material B on nothing: B is listed only in the KIV explorer.
+void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB)
+{
+    CScene builtIn("__teapot.kiv");
+    builtIn.Load();
+    builtIn.AddMaterial("MatA");
+    builtIn.AddMaterial("MatB");
+    builtIn.SetObjectMaterial(0, 0);
+    if (!textureOfB.empty())
+        builtIn.SetMaterialToUseNoEffectFileEffect(1, textureOfB);
+    builtIn.SaveKiv(path.toStdString());
+}
+
+TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpenedOn)
+{
+    m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
+    QDir().mkpath(home() + QStringLiteral("/scenes"));
+    WriteTwoMaterialTeapot(m_kivPath, std::string());
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(m_kivPath);
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+    DrawFrame();
+
+    // Right-clicks MatA's row of the scene explorer while MatB is the KIV explorer's current
+    // row, and chooses the entry from the menu that pops up.
+    const auto rightClickMatA = [&](const QString& entry, const char* grab)
+    {
+        m_kiv->setCurrentItem(m_kiv->MaterialsItem()->child(1));
+        ASSERT_EQ(m_kiv->currentItem()->text(0), QStringLiteral("MatB"));
+        QTreeWidgetItem* row = m_sceneTree->topLevelItem(0)->child(0)->child(1);
+        ASSERT_EQ(row->text(0), QStringLiteral("MatA"));
+        m_sceneTree->scrollToItem(row);
+        QStringList offered;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&]()
+        {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            QTest::qWait(50);
+            GrabScreen(grab);
+            for (QAction* a : menu->actions())
+                offered << a->text();
+            for (QAction* a : menu->actions())
+            {
+                if (a->text() == entry)
+                {
+                    menu->close();
+                    a->trigger();
+                    return;
+                }
+            }
+            menu->close();
+        });
+        poll.start();
+        const QPoint at = m_sceneTree->visualItemRect(row).center();
+        QTest::mousePress(m_sceneTree->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_sceneTree->viewport(), Qt::RightButton, {}, at);
+        EXPECT_EQ(offered, (QStringList{"Show references", "Delete"}));
+    };
+
+    rightClickMatA(QStringLiteral("Show references"), "material_menu.png");
+    EXPECT_TRUE(m_kiv->MaterialsItem()->child(0)->isSelected()) << "MatA's references are shown";
+    EXPECT_FALSE(m_kiv->MaterialsItem()->child(1)->isSelected());
+
+    rightClickMatA(QStringLiteral("Delete"), "material_menu_delete.png");
+    CScene* scene = c->GetScene();
+    ASSERT_EQ(scene->NumberOfMaterials(), 1);
+    EXPECT_EQ(scene->GetMaterialName(0), "MatB");
+    EXPECT_EQ(scene->GetObjectMaterial(0), -1);
+    EXPECT_EQ(Texts(m_kiv->MaterialsItem()), std::vector<std::string>{"MatB"});
+}
+
+TEST_F(WindowExplorersTest, AMissingTextureIsAskedAboutOverTheShownSceneAndYesEditsItsMaterial)
+{
+    m_kivPath = home() + QStringLiteral("/scenes/missing.kiv");
+    QDir().mkpath(home() + QStringLiteral("/scenes"));
+    WriteTwoMaterialTeapot(m_kivPath, "rust.png");
+    KalmirController* c = KalmirController::GetController();
+    int frames = 0;
+    QObject::connect(c, &KalmirController::ScenePanelCreated, m_window.get(), [&frames](CScenePanel* view)
+                     { QObject::connect(view, &CScenePanel::FramePainted, [&frames]() { ++frames; }); });
+
+    QString informative;
+    int framesAtQuestion = -1;
+    int kivRowsAtQuestion = -1;
+    int sceneRowsAtQuestion = -1;
+    int viewPixelsAtQuestion = -1;
+    QString edited;
+    whenModals({[&](QWidget* w)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_EQ(box->windowTitle(), QStringLiteral("Missing Resource"));
+                    informative = box->informativeText();
+                    framesAtQuestion = frames;
+                    kivRowsAtQuestion = m_kiv->MaterialsItem() ? m_kiv->MaterialsItem()->childCount() : 0;
+                    sceneRowsAtQuestion = m_sceneTree->topLevelItemCount();
+                    QTest::qWait(100);
+                    const QImage screen = GrabScreen("missing_resource.png");
+                    if (CScenePanel* view = c->GetMainScenePanel())
+                        viewPixelsAtQuestion = DifferingPixels(screen, view);
+                    box->button(QMessageBox::Yes)->click();
+                },
+                [&](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<MaterialPropertiesDialog*>(w);
+                    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+                    edited = dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text();
+                    QTest::qWait(100);
+                    GrabScreen("missing_resource_material.png");
+                    dialog->reject();
+                }},
+               15000);
+    c->OnOpenFile(m_kivPath);
+    QTRY_VERIFY_WITH_TIMEOUT(!edited.isEmpty(), 15000);
+
+    EXPECT_TRUE(informative.startsWith(QStringLiteral("Cannot find '"))) << informative.toStdString();
+    EXPECT_TRUE(informative.contains(QStringLiteral("rust.png"))) << informative.toStdString();
+    EXPECT_GE(framesAtQuestion, 1) << "the view had drawn the scene";
+    EXPECT_EQ(kivRowsAtQuestion, 2) << "the KIV explorer listed the materials";
+    EXPECT_GE(sceneRowsAtQuestion, 1) << "the scene explorer listed the scene";
+    EXPECT_GT(viewPixelsAtQuestion, 200) << "the teapot is on the screen";
+    EXPECT_EQ(edited, QStringLiteral("MatB")) << "Yes edits the material that names the file";
 }
 } // namespace

@@ -257,3 +257,30 @@ TEST_F(WindowViewOptionsTest, KeysTheWindowReceivesReachTheView)
     EXPECT_FALSE(other.isAccepted()) << "keys the view does not use go on";
 }
 } // namespace
+
+namespace
+{
+TEST_F(WindowViewOptionsTest, PlayPauseShowsThatOpeningASceneStopsPlayback)
+{
+    scenefixture::TempDir dir;
+    scenefixture::SceneRecord record(1, 1, 0, 0, 0);
+    record.scene.numFrames = 20;
+    ASSERT_TRUE(record.Write(dir.File("animated.kiv")));
+    KalmirController* c = Controller();
+    QAction* play = m_window->Form().actionPlay_Pause;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        c->OnOpenFile(QString::fromStdString(dir.File("animated.kiv")));
+        ASSERT_NE(c->GetMainScenePanel(), nullptr);
+        ASSERT_TRUE(play->isEnabled());
+        EXPECT_FALSE(c->GetKalmirData()->GetPlay());
+        EXPECT_FALSE(play->isChecked()) << "the button shows the scene paused";
+        // The next press plays, as the button promises.
+        play->trigger();
+        EXPECT_TRUE(c->GetKalmirData()->GetPlay());
+        EXPECT_TRUE(play->isChecked());
+    }
+    play->trigger();
+}
+} // namespace

@@ -3,11 +3,13 @@
 #include "support/scene_fixture.h"
 
 #include "engine/CAPIRenderer.h"
+#include "engine/COGLShaderEffect.h"
 #include "engine/COGLTexture.h"
 #include "engine/CRenderPassManager.h"
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
 #include "engine/RenderPassLoader.h"
+#include "toolkit/MOXTJEXParser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -308,6 +311,61 @@ TEST_F(GLRenderPassManager, ViewportSizedTargetsOfMaterialEffectsFollowTheView)
     EXPECT_EQ(targets()[0]->GetHeight(), 40u);
     // The effect itself still draws.
     EXPECT_GT(CountNotBackground(Frame()), 1000);
+}
+
+TEST_F(GLRenderPassManager, ACameraPassThatNamesNoSceneCameraLeavesThePlainScenePass)
+{
+    // The effect samples a texture drawn from the scene's camera. Loading the effect checks
+    // the name; the passes are built from what the parse holds when they are built, here a
+    // name no camera has, or none.
+    TempDir dir;
+    SceneRecord record(1, 1, 0, 0, 1);
+    record.scene.nodes[0].materialIndex = 0;
+    ASSERT_TRUE(record.Write(dir.File("one.kiv")));
+    Open(dir.File("one.kiv").c_str());
+    const std::string file = dir.File("camera.jex");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n\n"
+               "[TEXTURES]\n[/TEXTURES]\n[TEXTURE]\n\tNAME Shot\n\tVIEW \""
+            << m_scene->GetCameraName(0)
+            << "\"\n[/TEXTURE]\n\n"
+               "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+               "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
+               "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+               "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n\n"
+               "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+               "\t\tuniform lowp vec3 Diffuse;\n\t\tvoid main() { gl_FragColor = vec4(Diffuse, 1.0); }\n"
+               "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n\n"
+               "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+               "\tUNIFORM Diffuse MATERIALCOLORDIFFUSE\n\tTEXTURE 0 Shot\n\tUNIFORM Shot "
+               "TEXTURE0\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+    }
+    m_scene->SetMaterialToUseEffectFile(0, file, "Colour");
+    m_manager->LoadEffects();
+    ASSERT_EQ(m_manager->GetRenderPasses().size(), 2u) << "the camera pass, then the scene pass";
+    auto* effect = dynamic_cast<COGLShaderEffect*>(m_manager->GetEffectManager()->GetEffectByMaterialId(0));
+    ASSERT_NE(effect, nullptr);
+    auto* parser = const_cast<CMOXTJEXParser*>(effect->GetJEXParser());
+    ASSERT_EQ(parser->GetNumberRenderPasses(), 1u);
+    SMOXTJEXRenderPass& pass = parser->GetRenderPass(0);
+    ASSERT_EQ(pass.viewType, eMOXTJEXView_Camera);
+
+    for (const char* camera : {"", "Nowhere"})
+    {
+        SCOPED_TRACE(camera);
+        pass.cameraName = CMOXTString(camera);
+        std::vector<CEffect*> passEffects;
+        std::vector<CRenderPass> passes;
+        CMOXTString error("");
+        EXPECT_FALSE(LoadRenderPassesTmp(m_manager->GetEffectManager()->GetMaterialEffects(), passEffects, passes,
+                                         *m_manager->GetEffectManager()->GetTextureManager(), *m_scene,
+                                         m_host.settings, &m_context, nullptr, nullptr, nullptr, error));
+        EXPECT_STREQ(error.c_str(), "Unrecognised parameter name given.");
+        ASSERT_EQ(passes.size(), 1u) << "the refused pass is not drawn";
+        EXPECT_TRUE(passes.back().m_isScenePass) << "the scene still reaches the screen";
+        EXPECT_TRUE(passEffects.empty());
+    }
 }
 
 TEST_F(GLRenderPassManager, APassIntoAnIncompleteFramebufferIsReportedAndSkipped)

@@ -9,7 +9,9 @@
 
 #include "engine/CRenderPass.h"
 #include "engine/CTextureManager.h"
+#include "engine/SCamera.h"
 #include "engine/SMatrixData.h"
+#include "engine/SMouseData.h"
 #include "engine/SUniformDesc.h"
 #include "toolkit/MOXTJEXParserShader.h"
 #include "toolkit/MOXTJEXParserTexture.h"
@@ -33,7 +35,10 @@ class CDescribedEffect : public CTestShaderEffect
 public:
     using CTestShaderEffect::CTestShaderEffect;
 
-    void GetUniformArray(CMOXTArray<SUniformDesc>& rows) override { COGLShaderEffect::GetUniformArray(rows); }
+    unsigned GetUniformArray(CMOXTArray<SUniformDesc>& rows) override
+    {
+        return COGLShaderEffect::GetUniformArray(rows);
+    }
     unsigned GetNumFragmentShaders() override { return COGLShaderEffect::GetNumFragmentShaders(); }
     unsigned GetNumVertexShaders() override { return COGLShaderEffect::GetNumVertexShaders(); }
     unsigned GetNumTextures() override { return COGLShaderEffect::GetNumTextures(); }
@@ -311,4 +316,52 @@ TEST_F(GLShaderEffectDescribe, SemanticRegistryLookups)
     // A built-in semantic is never removed.
     effect->RemoveUniformSemantic(20);
     EXPECT_EQ(effect->GetJEXEffect()->GetSemanticArray().GetSize(), registered);
+}
+
+TEST_F(GLShaderEffectDescribe, RowsShowTheMouseAndCameraOfTheLastDrawAfterTheyAreGone)
+{
+    auto effect = Load("[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n"
+                       "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\t\tattribute highp vec3 inVertex;\n"
+                       "\t\tvoid main() { gl_Position = vec4(inVertex, 1.0); }\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
+                       "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+                       "\t\tuniform vec3 Mouse;\n\t\tuniform vec4 Left;\n\t\tuniform vec4 Right;\n"
+                       "\t\tuniform vec3 Eye;\n"
+                       "\t\tvoid main() { gl_FragColor = vec4(Mouse + Eye, 1.0) + Left + Right; }\n"
+                       "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+                       "[EFFECT]\n\tNAME Described\n\tATTRIBUTE inVertex POSITION\n"
+                       "\tUNIFORM Mouse MOUSEPOSITION\n\tUNIFORM Left LEFTMOUSEDOWN\n"
+                       "\tUNIFORM Right RIGHTMOUSEDOWN\n\tUNIFORM Eye EYEPOSWORLD\n"
+                       "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    ASSERT_TRUE(effect->IsLoaded());
+
+    // The mouse state and the camera belong to the draw; they are gone (and their memory
+    // written over) by the time the panels ask.
+    auto mouse = std::make_unique<SMouseData>();
+    mouse->x = 12;
+    mouse->y = 34;
+    mouse->leftDown = true;
+    mouse->leftDownTime = 1000;
+    auto camera = std::make_unique<SCamera>();
+    camera->position = MOXTVec3(1.0f, 2.0f, 3.0f);
+    SMatrixData data;
+    data.time = 1500;
+    data.viewportWidth = data.viewportHeight = 16;
+    data.mouse = mouse.get();
+    data.camera = camera.get();
+    const CRenderPass pass;
+    effect->InitNode(&data, eRenderEffects, pass, 0);
+    effect->Disable();
+    *mouse = SMouseData();
+    *camera = SCamera();
+    mouse.reset();
+    camera.reset();
+
+    CMOXTArray<SUniformDesc> all;
+    EXPECT_EQ(effect->GetUniformArray(all), 4u) << "the row count is returned";
+    EXPECT_EQ(all.GetSize(), 4u);
+    std::map<std::string, SUniformDesc> rows = Rows(*effect);
+    EXPECT_STREQ(rows["Mouse"].valueText.c_str(), "12.000000, 34.000000, 1500.000000");
+    EXPECT_STREQ(rows["Left"].valueText.c_str(), "12.000000, 34.000000, 1.000000, 500.000000");
+    EXPECT_STREQ(rows["Right"].valueText.c_str(), "12.000000, 34.000000, 0.000000, 0.000000");
+    EXPECT_STREQ(rows["Eye"].valueText.c_str(), "1.000000, 2.000000, 3.000000");
 }

@@ -9,6 +9,7 @@
 #include "toolkit/MOXTJEXRenderPass.h"
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -432,4 +433,55 @@ TEST_F(GLTextures, RenderPassFetchesItsTargetWithTheMagnificationFilterFirst)
     scene.LoadTexture("Glow", manager);
     EXPECT_EQ(scene.m_targetTexture, nullptr);
     EXPECT_EQ(manager.GetTextures().size(), 1u);
+}
+
+TEST_F(GLTextures, ANameWrittenWithBackslashesIsFoundInItsFolder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("textures")));
+    WriteImage("textures/brick.png", 3, 2);
+    CTextureManager manager(&m_context, &m_output);
+    const std::string written = Path("textures\\brick.png");
+    CTexture* texture = nullptr;
+    EXPECT_EQ(Thrown([&] { texture = LoadFile(manager, written); }), "");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), 3u);
+    EXPECT_EQ(std::string(texture->GetFilename().c_str()), written) << "the name stays as asked for";
+    EXPECT_FALSE(texture->TimeStampOld());
+    EXPECT_EQ(LoadFile(manager, written), texture);
+}
+
+TEST_F(GLTextures, BuiltInTexturesAreFoundByTheirRegisteredName)
+{
+    CTextureManager manager(&m_context, &m_output);
+    // An effect beside a scene names the library's texture next to itself, where no file was
+    // written; the bare name alone is registered too.
+    struct SCase
+    {
+        std::string path;
+        uint32_t width;
+        uint32_t flags;
+    };
+    const SCase cases[] = {
+        {Path("kalmir_basemap.mox"), 256, 0},
+        {"kalmir_cubemap.mox", 128, c_uiTextureCubeMap},
+        {Path("textures\\kalmir_normalmap.mox"), 256, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CTexture* texture = nullptr;
+        EXPECT_EQ(Thrown([&] { texture = LoadFile(manager, c.path); }), "");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), c.width);
+        EXPECT_EQ(texture->GetFlags() & c_uiTextureCubeMap, c.flags);
+        EXPECT_NE(Handle(texture), 0u);
+        EXPECT_EQ(std::string(texture->GetFilename().c_str()), c.path) << "the name stays as asked for";
+        EXPECT_FALSE(texture->TimeStampOld()) << "a built-in file never changes";
+        EXPECT_EQ(LoadFile(manager, c.path), texture);
+    }
+
+    // A name that is neither on disk nor registered is still refused.
+    const std::string missing = Path("kalmir_missing.mox");
+    EXPECT_EQ(Thrown([&] { LoadFile(manager, missing); }),
+              "Cannot open texture file '" + missing + "'. Check file exists.");
 }

@@ -175,6 +175,28 @@ TEST(SceneMaterials, LoadResolvesEffectAndTexturePathsAgainstTheKivFolder)
     EXPECT_FALSE(m.scene->IsMaterialEffectFileEffect(0));
 }
 
+TEST(SceneMaterials, NamesWrittenWithBackslashesAreFoundBesideTheScene)
+{
+    MaterialScene m(
+        [](SKIVScene& s)
+        {
+            s.materials[0].effectFile = strdup("fx\\shiny.jex");
+            free(s.textures[0].name);
+            s.textures[0].name = strdup(".\\SpiderTex.jpg");
+            free(s.textures[1].name);
+            s.textures[1].name = strdup("textures\\brick.png");
+            s.materials[1].diffuseTexture = 0;
+            s.materials[2].diffuseTexture = 1;
+        });
+    EXPECT_EQ(m.scene->GetMaterialEffectFileName(0), m.dir.File("fx/shiny.jex"));
+    EXPECT_EQ(m.scene->GetMaterialTextureFileName(1), "SpiderTex.jpg");
+    EXPECT_EQ(m.scene->GetMaterialTextureFileName(2), m.dir.File("textures/brick.png"));
+    // The scene keeps the names as the file has them.
+    EXPECT_STREQ(m.Material(0).effectFile, "fx\\shiny.jex");
+    EXPECT_STREQ(m.scene->GetTexture(0)->name, ".\\SpiderTex.jpg");
+    EXPECT_STREQ(m.scene->GetTexture(1)->name, "textures\\brick.png");
+}
+
 TEST(SceneMaterials, EffectFileAssignmentStoresTheNameOnly)
 {
     MaterialScene m;
@@ -305,6 +327,37 @@ TEST(SceneMaterials, DeleteRenumbersNodesAndDropsUnusedTextures)
         EXPECT_EQ(m.Material(1).diffuseTexture, c.indices[1]);
         EXPECT_EQ(m.Material(0).bumpTexture, c.indices[2]);
     }
+}
+
+TEST(SceneMaterials, DeleteMovesUserValuesWithTheirMaterials)
+{
+    MaterialScene m;
+    const auto value = [](float f)
+    {
+        SGenericUniform u{};
+        u.desc = {SGenericUniformDesc::eScalar, SGenericUniformDesc::eFloat, 1, 1};
+        u.values[0].f = f;
+        return u;
+    };
+    m.scene->SetClientData(0, 80, value(0.5f));
+    m.scene->SetClientData(1, 80, value(1.5f));
+    m.scene->SetClientData(1, 81, value(1.75f));
+    m.scene->SetClientData(2, 81, value(2.5f));
+
+    m.scene->DeleteMaterial(1);
+
+    // The deleted material's values go with it; the last material's value follows it to index 1.
+    ASSERT_NE(m.scene->GetClientData(0, 80), nullptr);
+    EXPECT_FLOAT_EQ(m.scene->GetClientData(0, 80)->values[0].f, 0.5f);
+    EXPECT_EQ(m.scene->GetClientData(1, 80), nullptr);
+    ASSERT_NE(m.scene->GetClientData(1, 81), nullptr);
+    EXPECT_FLOAT_EQ(m.scene->GetClientData(1, 81)->values[0].f, 2.5f);
+    EXPECT_EQ(m.scene->GetClientData(2, 81), nullptr);
+    EXPECT_EQ(m.scene->GetClientDataMap().size(), 2u);
+
+    m.scene->DeleteMaterial(1);
+    ASSERT_EQ(m.scene->GetClientDataMap().size(), 1u);
+    EXPECT_NE(m.scene->GetClientData(0, 80), nullptr);
 }
 
 TEST(SceneMaterials, SetObjectMaterialByNameChangesTheFirstMatchOnly)

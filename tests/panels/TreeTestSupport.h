@@ -56,7 +56,10 @@ public:
     void HighlightSceneNodes(const QList<KIVObject>& objects) override { highlightedInScene = objects; }
     void nodeContextMenu() override { calls.push_back("nodeContextMenu"); }
     void objectContextMenu() override { calls.push_back("objectContextMenu"); }
-    void materialContextMenu() override { calls.push_back("materialContextMenu"); }
+    void materialContextMenu(QTreeWidgetItem* item) override
+    {
+        calls.push_back("materialContextMenu(" + item->text(0).toStdString() + ")");
+    }
     void meshNodeContextMenu() override { calls.push_back("meshNodeContextMenu"); }
     void activePPContextMenu() override { calls.push_back("activePPContextMenu"); }
     void textureContextMenu(QTreeWidgetItem* item) override

@@ -391,7 +391,7 @@ TEST_F(ContainerTreeTest, RightClickOffersTheMenuOfTheCurrentItemsKind)
         {tree->LightsItem()->child(0), {"objectContextMenu"}},
         {tree->CamerasItem()->child(0), {"objectContextMenu"}},
         {tree->MeshesItem()->child(2), {"objectContextMenu"}},
-        {Material(0), {"materialContextMenu"}},
+        {Material(0), {"materialContextMenu(" + Material(0)->text(0).toStdString() + ")"}},
         {Material(0)->child(0), {"textureContextMenu(brick.mox)"}},
         {Material(1)->child(0), {"jexContextMenu(shiny.jex (Gloss))"}},
         {Material(0)->child(2), {}},

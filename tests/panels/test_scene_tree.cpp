@@ -166,7 +166,7 @@ TEST_F(SceneTreeTest, ARightClickOpensTheMenuOfTheCurrentRowsKind)
     tree->show();
     const std::pair<const char*, const char*> cases[] = {
         {"Light0", "nodeContextMenu"},     {"Camera0", "nodeContextMenu"},
-        {"Material1", "materialContextMenu"}, {"Object0", "meshNodeContextMenu"},
+        {"Material1", "materialContextMenu(Material1)"}, {"Object0", "meshNodeContextMenu"},
         {"Mesh 0", "meshNodeContextMenu"}, {"Post Processing (None)", "activePPContextMenu"},
         {"Scene", nullptr},
     };

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 
@@ -157,6 +161,27 @@ TEST(JEXShaderSection, FileAndBinaryRecords)
     SMOXTJEXParserShader assigned;
     assigned = copy;
     EXPECT_STREQ(assigned.code, "replaced");
+}
+
+TEST(JEXShaderSection, AShaderFileNamedWithBackslashesIsFoundInItsFolder)
+{
+    char folderTemplate[] = "/tmp/jexshader-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    ASSERT_EQ(mkdir((folder + "/shaders").c_str(), 0700), 0);
+    {
+        std::ofstream out(folder + "/shaders/lit.vsh", std::ios::binary);
+        out << c_shaderFileText;
+    }
+    CMOXTJEXParser parser;
+    const std::string written = folder + "\\shaders\\lit.vsh";
+    const SResult result = Parse(parser, VertexShaderWith("NAME a\nFILE " + written + "\n"));
+    ASSERT_EQ(result.code, 0u) << result.error;
+    EXPECT_STREQ(parser.GetVertexShader(0).code, c_shaderFileText);
+    EXPECT_EQ(std::string(parser.GetVertexShader(0).fileName), written) << "the name stays as written";
+    std::remove((folder + "/shaders/lit.vsh").c_str());
+    rmdir((folder + "/shaders").c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(JEXEffectSection, ErrorMessages)

@@ -49,7 +49,7 @@ public:
     bool TimeStampOld() override { return false; }
     std::string GetEffectFileContents() override { return text.empty() ? ReadFile(file.c_str()) : text; }
 
-    void GetUniformArray(CMOXTArray<SUniformDesc>&) override {}
+    unsigned GetUniformArray(CMOXTArray<SUniformDesc>&) override { return 0; }
     unsigned GetNumFragmentShaders() override { return 0; }
     unsigned GetNumVertexShaders() override { return 0; }
     unsigned GetNumTextures() override { return 0; }
