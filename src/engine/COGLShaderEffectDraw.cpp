@@ -300,9 +300,13 @@ void COGLShaderEffect::SetUniforms(SMatrixData* data, const CMOXTArray<SMOXTJEXU
         {SetUniformUseTexture(), ValueUniformUseTexture(), "UseTexture"},
         {SetUniformUseLighting(), ValueUniformUseLighting(), "UseLighting"},
     };
+    // The program's own effect keeps its locations from one link to the next.
+    CJEXEffect* form = CurrentForm();
+    CMOXTJEXEffect* owner = form && form->effect && form->effect->GetProgramHandle() == program ? form->effect : nullptr;
     for (const auto& flag : flags)
         if (flag.set)
-            gl->glUniform1iARB(gl->glGetUniformLocationARB(program, flag.name), flag.value);
+            gl->glUniform1iARB(owner ? owner->GetUniformLocation(flag.name) : gl->glGetUniformLocationARB(program, flag.name),
+                               flag.value);
 }
 
 bool COGLShaderEffect::GetUniformData(SGenericUniform& value, unsigned semantic, unsigned index,
