@@ -1,18 +1,27 @@
-// Time from process start to the first painted frame: the program (through its
-// own start) beside a bare Qt OpenGL widget program, both started as processes
-// in the same run, alternately, on one display. The ratio of the two means is
-// reported as a counter. Without a display the program restarts itself under
-// Xvfb with Mesa's software OpenGL, as the GL tests run.
+// Start-up of the program beside a bare Qt OpenGL widget program (one widget of the
+// main window's size that clears one frame), both started as processes in the same
+// run, alternately, on one display:
+// - opening a scene of a million triangles (100 meshes) with --screenshot, from the
+//   launch to the end of the run, the screenshot written, with the peak memory of
+//   both programs (the bare one from its launch to its end after its one frame);
+// - the program's own start to its first painted frame, without a scene.
+// The ratios of the means are reported as counters. Without a display the program
+// restarts itself under Xvfb with Mesa's software OpenGL, as the GL tests run.
 
 #include "FirstFrameClock.h"
+#include "LargeScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -24,6 +33,100 @@ extern char** environ;
 namespace
 {
 std::string g_home;
+
+// What one run of a program took: milliseconds from just before its launch to its
+// end, and its peak resident memory in megabytes.
+struct SRunCost
+{
+    double ms = 0.0;
+    double peakMB = 0.0;
+};
+
+// Runs program with its arguments to its end, its output discarded; throws unless it
+// ends with status 0.
+SRunCost RunToEnd(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int64_t start = MonotonicNanoseconds();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        throw std::runtime_error("lost " + arguments[0]);
+    SRunCost cost;
+    cost.ms = static_cast<double>(MonotonicNanoseconds() - start) / 1e6;
+    cost.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+    return cost;
+}
+
+// The large scene, written once into the run's HOME.
+const std::string& LargeScenePath()
+{
+    static const std::string path = []
+    {
+        const std::string p = g_home + "/large.kiv";
+        if (!benchscene::WriteLargeScene(p))
+            throw std::runtime_error("cannot write the large scene");
+        return p;
+    }();
+    return path;
+}
+
+// The program opening the large scene and writing its screenshot, launch to end; the
+// file must be there afterwards.
+SRunCost OpenLargeSceneWithScreenshot()
+{
+    const std::string shot = g_home + "/large.png";
+    std::remove(shot.c_str());
+    const SRunCost cost = RunToEnd({MOX_PROGRAM, "--screenshot=" + shot, LargeScenePath()});
+    struct stat info;
+    if (stat(shot.c_str(), &info) != 0 || info.st_size == 0)
+        throw std::runtime_error("no screenshot written");
+    return cost;
+}
+
+// Both in each iteration, alternately, so load changes hit both alike.
+void BM_OpenLargeSceneScreenshot_Ratio(benchmark::State& state)
+{
+    double kalmir = 0.0, bare = 0.0, kalmirPeak = 0.0, barePeak = 0.0;
+    for (auto _ : state)
+    {
+        try
+        {
+            const SRunCost k = OpenLargeSceneWithScreenshot();
+            const SRunCost b = RunToEnd({MOX_STARTUP_PROBE_BARE_GL});
+            kalmir += k.ms;
+            bare += b.ms;
+            kalmirPeak = std::max(kalmirPeak, k.peakMB);
+            barePeak = std::max(barePeak, b.peakMB);
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["triangles"] = benchscene::c_Meshes * benchscene::c_TrianglesPerMesh;
+    state.counters["moxkalmir_ms"] = kalmir / n;
+    state.counters["bare_qt_gl_ms"] = bare / n;
+    state.counters["ratio"] = bare > 0.0 ? kalmir / bare : 0.0;
+    state.counters["moxkalmir_peak_MB"] = kalmirPeak;
+    state.counters["bare_qt_gl_peak_MB"] = barePeak;
+}
 
 // Starts program, reads its output to the end and returns the time from just
 // before the start to the first frame it reports, in milliseconds.
@@ -112,6 +215,7 @@ void BM_StartToFirstFrame_Ratio(benchmark::State& state)
     state.counters["ratio"] = bare > 0.0 ? kalmir / bare : 0.0;
 }
 
+BENCHMARK(BM_OpenLargeSceneScreenshot_Ratio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstFrame_MOXKalmir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartToFirstFrame_BareQtGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartToFirstFrame_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);

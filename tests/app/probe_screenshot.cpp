@@ -3,7 +3,8 @@
 // window, right after reading the frame back, it prints the passes the view's renderer
 // has drawn ("passes_drawn") beside the passes of one frame ("frame_passes"), the
 // passes drawn before the view's first paint on screen ("drawn_before_shown") and the
-// view's size ("view"); at the end the run's status ("status").
+// view's size ("view") and the bytes then allocated from the C heap ("heap_MB"); at the
+// end the run's status ("status").
 
 #include "app/KalmirController.h"
 #include "app/KalmirEntry.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace
 {
@@ -45,6 +47,8 @@ public:
                 std::printf("frame_passes=%zu\n", view->GetRenderPassManager()->GetRenderPasses().size());
             if (view)
                 std::printf("view=%dx%d\n", view->width(), view->height());
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("heap_MB=%.1f\n", static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
         }
         return false;
     }
