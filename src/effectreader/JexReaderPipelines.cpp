@@ -27,16 +27,30 @@ StringHash hashed(const pugi::xml_node& element, const char* name)
     return StringHash(element.attribute(name).value());
 }
 
-void overrideStencil(const pugi::xml_node& element, const char* face, effect::StencilState& state)
+// The attribute names of one face's stencil values.
+struct StencilNames
 {
-    const std::string suffix = face;
-    state.opDepthFail = stencilOpFromAttribute(element.attribute(("stencilOpDepthFail" + suffix).c_str()), state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(element.attribute(("stencilOpDepthPass" + suffix).c_str()), state.opDepthPass);
-    state.opStencilFail =
-        stencilOpFromAttribute(element.attribute(("stencilOpStencilFail" + suffix).c_str()), state.opStencilFail);
-    state.compareMask = element.attribute(("stencilCompareMask" + suffix).c_str()).as_uint(state.compareMask);
-    state.writeMask = element.attribute(("stencilWriteMask" + suffix).c_str()).as_uint(state.writeMask);
-    state.reference = element.attribute(("stencilReference" + suffix).c_str()).as_uint(state.reference);
+    const char* opDepthFail;
+    const char* opDepthPass;
+    const char* opStencilFail;
+    const char* compareMask;
+    const char* writeMask;
+    const char* reference;
+};
+
+const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthPassFront", "stencilOpStencilFailFront",
+                                     "stencilCompareMaskFront", "stencilWriteMaskFront",   "stencilReferenceFront"};
+const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
+                                    "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
+
+void overrideStencil(const pugi::xml_node& element, const StencilNames& names, effect::StencilState& state)
+{
+    state.opDepthFail = stencilOpFromAttribute(element.attribute(names.opDepthFail), state.opDepthFail);
+    state.opDepthPass = stencilOpFromAttribute(element.attribute(names.opDepthPass), state.opDepthPass);
+    state.opStencilFail = stencilOpFromAttribute(element.attribute(names.opStencilFail), state.opStencilFail);
+    state.compareMask = element.attribute(names.compareMask).as_uint(state.compareMask);
+    state.writeMask = element.attribute(names.writeMask).as_uint(state.writeMask);
+    state.reference = element.attribute(names.reference).as_uint(state.reference);
 }
 
 } // namespace
@@ -211,8 +225,8 @@ void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinit
     common.compareOp = comparisonModeFromString(element.attribute("stencilFunc").value(), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
-    overrideStencil(element, "Front", definition.stencilFront);
-    overrideStencil(element, "Back", definition.stencilBack);
+    overrideStencil(element, c_frontStencil, definition.stencilFront);
+    overrideStencil(element, c_backStencil, definition.stencilBack);
 }
 
 void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
@@ -277,7 +291,10 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
     }
 
     for (auto& entry : definitions)
-        effect.pipelinesByVersion[entry.first][entry.second.name] = entry.second;
+    {
+        const StringHash key = entry.second.name;
+        effect.pipelinesByVersion[entry.first][key] = std::move(entry.second);
+    }
 }
 
 } // namespace jex
