@@ -1,18 +1,29 @@
-// Time from process start to the first painted frame: the program (through its
-// own start) beside a bare Qt OpenGL widget program, both started as processes
-// in the same run, alternately, on one display. The ratio of the two means is
-// reported as a counter. Without a display the program restarts itself under
-// Xvfb with Mesa's software OpenGL, as the GL tests run.
+// Start-up of the program beside a bare Qt OpenGL widget program (one widget of the
+// main window's size that clears one frame), both started as processes in the same
+// run, alternately, on one display:
+// - opening a scene of a million triangles (100 meshes) with --screenshot, from the
+//   launch to the screenshot written and closed, beside the bare program's launch to
+//   its one frame shown, with the peak memory of both programs over their whole runs;
+// - the program's own start to its first painted frame, without a scene.
+// The ratios of the means are reported as counters. Without a display the program
+// restarts itself under Xvfb with Mesa's software OpenGL, as the GL tests run.
 
 #include "FirstFrameClock.h"
+#include "LargeScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -25,6 +36,183 @@ namespace
 {
 std::string g_home;
 
+// What one run of a program took: milliseconds from just before its launch to the
+// moment the benchmark waits for (a file written, or a first frame shown), and the
+// program's peak resident memory over its whole run, in megabytes.
+struct SRunCost
+{
+    double ms = 0.0;
+    double peakMB = 0.0;
+    double endMs = 0.0; ///< launch to the program's end
+};
+
+pid_t Spawn(const std::vector<std::string>& arguments, int outputTo)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputTo >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputTo, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+    return pid;
+}
+
+// Waits for the end of pid; its peak memory in megabytes. Throws unless it ends with status 0.
+double Reap(pid_t pid, const std::string& program)
+{
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        throw std::runtime_error("lost " + program);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " failed");
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs program with its arguments; the time is taken when the file name in folder has
+// been written and closed.
+SRunCost RunUntilWritten(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& name)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE) < 0)
+        throw std::runtime_error("cannot watch " + folder);
+    const int64_t start = MonotonicNanoseconds();
+    const pid_t pid = Spawn(arguments, -1);
+    int64_t written = 0;
+    alignas(inotify_event) char buffer[4096];
+    while (written == 0)
+    {
+        pollfd ready = {watch, POLLIN, 0};
+        if (poll(&ready, 1, 500) == 0)
+        {
+            // Ended without writing it?
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                close(watch);
+                throw std::runtime_error(arguments[0] + " ended without writing " + name);
+            }
+            continue;
+        }
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len && name == event->name)
+                written = MonotonicNanoseconds();
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    SRunCost cost;
+    cost.ms = static_cast<double>(written - start) / 1e6;
+    cost.peakMB = Reap(pid, arguments[0]);
+    cost.endMs = static_cast<double>(MonotonicNanoseconds() - start) / 1e6;
+    return cost;
+}
+
+// Runs a probe that prints the time of its first frame; the time is that frame's, and
+// the run ends right after it.
+SRunCost RunUntilFirstFrame(const std::string& program)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    const int64_t start = MonotonicNanoseconds();
+    const pid_t pid = Spawn({program}, out[1]);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    SRunCost cost;
+    cost.peakMB = Reap(pid, program);
+    cost.endMs = static_cast<double>(MonotonicNanoseconds() - start) / 1e6;
+    const size_t at = text.find("first_frame_ns=");
+    if (at == std::string::npos)
+        throw std::runtime_error(program + " reported no first frame");
+    const long long frame = std::atoll(text.c_str() + at + std::strlen("first_frame_ns="));
+    cost.ms = static_cast<double>(frame - start) / 1e6;
+    return cost;
+}
+
+// The large scene, written once into the run's HOME.
+const std::string& LargeScenePath()
+{
+    static const std::string path = []
+    {
+        const std::string p = g_home + "/large.kiv";
+        if (!benchscene::WriteLargeScene(p))
+            throw std::runtime_error("cannot write the large scene");
+        return p;
+    }();
+    return path;
+}
+
+// The program opening the large scene and writing its screenshot, launch to written
+// file; the file must hold something.
+SRunCost OpenLargeSceneWithScreenshot()
+{
+    const std::string shot = g_home + "/large.png";
+    std::remove(shot.c_str());
+    const SRunCost cost = RunUntilWritten({MOX_PROGRAM, "--screenshot=" + shot, LargeScenePath()}, g_home, "large.png");
+    struct stat info;
+    if (stat(shot.c_str(), &info) != 0 || info.st_size == 0)
+        throw std::runtime_error("no screenshot written");
+    return cost;
+}
+
+// Both in each iteration, alternately, so load changes hit both alike. The ratio sets the
+// program's launch to its written file beside the bare program's whole run (launch, one
+// frame cleared and shown, end): a run that ends once its one result is there, each. The
+// bare program's launch to its frame alone, and the program's launch to its end, are
+// reported beside.
+void BM_OpenLargeSceneScreenshot_Ratio(benchmark::State& state)
+{
+    double kalmir = 0.0, kalmirEnd = 0.0, bare = 0.0, bareFrame = 0.0, kalmirPeak = 0.0, barePeak = 0.0;
+    for (auto _ : state)
+    {
+        try
+        {
+            const SRunCost k = OpenLargeSceneWithScreenshot();
+            const SRunCost b = RunUntilFirstFrame(MOX_STARTUP_PROBE_BARE_GL);
+            kalmir += k.ms;
+            kalmirEnd += k.endMs;
+            bare += b.endMs;
+            bareFrame += b.ms;
+            kalmirPeak = std::max(kalmirPeak, k.peakMB);
+            barePeak = std::max(barePeak, b.peakMB);
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["triangles"] = benchscene::c_Meshes * benchscene::c_TrianglesPerMesh;
+    state.counters["moxkalmir_to_file_ms"] = kalmir / n;
+    state.counters["moxkalmir_to_end_ms"] = kalmirEnd / n;
+    state.counters["bare_qt_gl_to_end_ms"] = bare / n;
+    state.counters["bare_qt_gl_to_frame_ms"] = bareFrame / n;
+    state.counters["ratio"] = bare > 0.0 ? kalmir / bare : 0.0;
+    state.counters["ratio_to_bare_frame"] = bareFrame > 0.0 ? kalmir / bareFrame : 0.0;
+    state.counters["moxkalmir_peak_MB"] = kalmirPeak;
+    state.counters["bare_qt_gl_peak_MB"] = barePeak;
+}
 // Starts program, reads its output to the end and returns the time from just
 // before the start to the first frame it reports, in milliseconds.
 double StartToFirstFrameMs(const char* program)
@@ -112,6 +300,7 @@ void BM_StartToFirstFrame_Ratio(benchmark::State& state)
     state.counters["ratio"] = bare > 0.0 ? kalmir / bare : 0.0;
 }
 
+BENCHMARK(BM_OpenLargeSceneScreenshot_Ratio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstFrame_MOXKalmir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartToFirstFrame_BareQtGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartToFirstFrame_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);

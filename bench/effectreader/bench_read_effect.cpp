@@ -1,6 +1,8 @@
-// Reads a generated 1 MB XML effect (400 shaders, 300 pipelines, three API
-// versions) from memory, and in the same run parses the same bytes with
-// pugixml alone, in place. Both figures and their ratio are counters; the
+// Reads generated XML effects from memory, and in the same run parses the same
+// bytes with pugixml alone, in place: a 1 MB effect heavy in pipelines (400
+// shaders, 300 pipelines), a 2 MB effect heavy in shader text (400 shaders, 200
+// textures, 60 pipelines) and a small one (4 shaders, 2 pipelines), each with
+// three API versions. Both figures and their ratio are counters; the
 // application never reads XML effects, so there is no floor.
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
@@ -16,20 +18,34 @@ namespace
 
 const char* const c_versions[] = {"es2", "es3", "vulkan"};
 
-std::string generatedEffect()
+// What a generated effect holds.
+struct SEffectShape
+{
+    int textures;
+    int buffers;
+    int shaders; // even
+    int shaderLines;
+    int pipelines;
+};
+
+const SEffectShape c_pipelineHeavy = {20, 10, 400, 30, 300};
+const SEffectShape c_shaderTextHeavy = {200, 10, 400, 80, 60};
+const SEffectShape c_small = {2, 1, 4, 10, 2};
+
+std::string generatedEffect(const SEffectShape& shape)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<jex version=\"1\">\n";
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < shape.textures; ++i)
         xml += "  <texture name=\"tex" + std::to_string(i) + "\" path=\"t" + std::to_string(i) +
                ".mox\" width=\"512\" height=\"512\" format=\"r8g8b8a8_unorm_srgb\"/>\n";
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < shape.buffers; ++i)
         xml += "  <buffer name=\"buf" + std::to_string(i) +
                "\" scope=\"model\"><entry semantic=\"MATRICES\" dataType=\"mat4\" arrayElements=\"8\"/>"
                "<entry semantic=\"COLOUR\" dataType=\"vec4\"/></buffer>\n";
     std::string body;
-    for (int line = 0; line < 30; ++line)
+    for (int line = 0; line < shape.shaderLines; ++line)
         body += "  vec4 v" + std::to_string(line) + " = uMatrix * vec4(inVertex, 1.0) + vec4(0.5);\n";
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < shape.shaders; ++i)
     {
         xml += "  <shader name=\"s" + std::to_string(i) + "\" type=\"" + (i % 2 ? "fragment" : "vertex") + "\">\n";
         xml += "    <code><![CDATA[uniform mat4 uMatrix;\nvoid main()\n{\n" + body + "}\n]]></code>\n";
@@ -37,33 +53,33 @@ std::string generatedEffect()
             xml += std::string("    <code apiVersion=\"") + version + "\">// " + version + " prologue</code>\n";
         xml += "  </shader>\n";
     }
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < shape.pipelines; ++i)
     {
         const std::string n = std::to_string(i);
         xml += "  <pipeline name=\"p" + n + "\">\n";
-        xml += "    <shader name=\"s" + std::to_string((2 * i) % 400) + "\"/><shader name=\"s" +
-               std::to_string((2 * i + 1) % 400) + "\"/>\n";
+        xml += "    <shader name=\"s" + std::to_string((2 * i) % shape.shaders) + "\"/><shader name=\"s" +
+               std::to_string((2 * i + 1) % shape.shaders) + "\"/>\n";
         xml += "    <attribute semantic=\"POSITION\" variable=\"inVertex\" dataType=\"vec3\" location=\"0\"/>\n"
                "    <attribute semantic=\"NORMAL\" variable=\"inNormal\" dataType=\"vec3\" location=\"1\"/>\n"
                "    <uniform semantic=\"MVP\" variable=\"uMatrix\" dataType=\"mat4\" scope=\"node\"/>\n"
                "    <uniform semantic=\"LIGHT\" variable=\"uLight\" dataType=\"vec3\" apiVersion=\"es3\"/>\n";
-        xml += "    <texture name=\"tex" + std::to_string(i % 20) +
+        xml += "    <texture name=\"tex" + std::to_string(i % shape.textures) +
                "\" binding=\"0\" minification=\"linear\" magnification=\"linear\" mipmap=\"linear\"/>\n";
-        xml += "    <buffer name=\"buf" + std::to_string(i % 10) + "\" type=\"uniform\" binding=\"1\"/>\n";
+        xml += "    <buffer name=\"buf" + std::to_string(i % shape.buffers) + "\" type=\"uniform\" binding=\"1\"/>\n";
         xml += "    <blending enabled=\"true\" srcColorFactor=\"srcAlpha\" dstColorFactor=\"oneMinusSrcAlpha\"/>\n"
                "    <depthstencil depthTest=\"true\" stencilTest=\"false\"/>\n"
                "    <rasterization faceCulling=\"back\"/>\n  </pipeline>\n";
     }
     xml += "  <effect name=\"Generated\"><pass><subpass>";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < shape.pipelines; ++i)
         xml += "<pipeline name=\"p" + std::to_string(i) + "\"/>";
     xml += "</subpass></pass></effect>\n</jex>\n";
     return xml;
 }
 
-void BM_ReadEffectBesidePugixml(benchmark::State& state)
+void BM_ReadEffectBesidePugixml(benchmark::State& state, const SEffectShape& shape)
 {
-    const std::string text = generatedEffect();
+    const std::string text = generatedEffect(shape);
     std::vector<char> copy(text.size());
     double readerSeconds = 0, pugixmlSeconds = 0;
     using Clock = std::chrono::steady_clock;
@@ -78,7 +94,7 @@ void BM_ReadEffectBesidePugixml(benchmark::State& state)
         mox::BufferStream stream("generated", text.data(), text.size());
         const mox::effect::Effect effect = mox::jex::readJEX(stream, nullptr);
         const auto readEnd = Clock::now();
-        if (!parsed || effect.pipelinesByVersion.size() != 4 || effect.shadersByVersion.at("es3").size() != 400)
+        if (!parsed || effect.pipelinesByVersion.size() != 4 || effect.shadersByVersion.at("es3").size() != size_t(shape.shaders))
         {
             state.SkipWithError("generated document did not read as expected");
             break;
@@ -94,6 +110,12 @@ void BM_ReadEffectBesidePugixml(benchmark::State& state)
     state.counters["pugixml_MBps"] = megabytes / pugixmlSeconds;
     state.counters["reader_to_pugixml_time"] = readerSeconds / pugixmlSeconds;
 }
-BENCHMARK(BM_ReadEffectBesidePugixml)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ReadEffectBesidePugixml, pipeline_heavy_1MB, c_pipelineHeavy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ReadEffectBesidePugixml, shader_text_heavy_2MB, c_shaderTextHeavy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ReadEffectBesidePugixml, small, c_small)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -1,10 +1,13 @@
 // A frame of the render-pass manager over a scene of about a million triangles, beside a bare
-// loop that draws the same vertices and indices from vertex buffers with nothing else. Both
-// finish the GL every frame, so the times include Mesa's rasterisation; the manager's run
-// reports its ratio to the bare loop's, in process CPU time and in wall time.
+// loop that draws the same vertices and indices from vertex buffers with the program the
+// manager draws the mesh with (its shader, its uniform values and texture bindings as the
+// manager's frame left them) and nothing else. Both finish the GL every frame, so the times
+// include Mesa's rasterisation and shading; the manager's run reports its ratio to the bare
+// loop's, in process CPU time and in wall time.
 #include "support/TestGLContext.h"
 #include "support/scene_fixture.h"
 
+#include "engine/COGLShaderEffect.h"
 #include "engine/CRenderPassManager.h"
 #include "engine/CScene.h"
 #include "toolkit/MOXTModelKIVRecords.h"
@@ -157,26 +160,37 @@ SWorld& World()
     return world;
 }
 
-void BM_BareVertexBufferLoop(benchmark::State& state)
+void BM_BareShaderLoop(benchmark::State& state)
 {
     SWorld& w = World();
+    // One frame of the manager first: the program then holds the uniform values the manager
+    // draws with, and the textures the effect samples are bound.
+    w.ManagerFrame();
+    const auto* effect = dynamic_cast<const COGLShaderEffect*>(w.manager->GetEffectForObject(0));
+    const GLuint program = effect ? effect->GetShaderProgram() : 0;
+    const GLint position = program ? glGetAttribLocation(program, "inVertex") : -1;
+    const GLint normal = program ? glGetAttribLocation(program, "inNormal") : -1;
+    if (position < 0 || normal < 0)
+    {
+        state.SkipWithError("the mesh is not drawn with the expected shader");
+        return;
+    }
     const SKIVMesh& mesh = *w.scene->GetObjectMeshRaw(0);
-    GLuint buffers[2] = {0, 0};
-    glGenBuffers(2, buffers);
+    GLuint buffers[3] = {0, 0, 0};
+    glGenBuffers(3, buffers);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, mesh.numVertices * 12, mesh.vertex.data, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glVertexAttribPointer(static_cast<GLuint>(position), 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ARRAY_BUFFER, mesh.numVertices * 12, mesh.normals.data, GL_STATIC_DRAW);
+    glVertexAttribPointer(static_cast<GLuint>(normal), 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glEnableVertexAttribArray(static_cast<GLuint>(normal));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.numFaces) * 12, mesh.faces.data,
                  GL_STATIC_DRAW);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-0.55, 0.55, -0.55, 0.55, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -300);
+    glUseProgram(program);
     glEnable(GL_DEPTH_TEST);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 12, nullptr);
     const double cpu0 = ProcessSeconds();
     const double wall0 = WallSeconds();
     for (auto _ : state)
@@ -191,15 +205,17 @@ void BM_BareVertexBufferLoop(benchmark::State& state)
     }
     w.bareCpu = (ProcessSeconds() - cpu0) / static_cast<double>(state.iterations());
     w.bareWall = (WallSeconds() - wall0) / static_cast<double>(state.iterations());
-    glDisableClientState(GL_VERTEX_ARRAY);
+    glUseProgram(0);
+    glDisableVertexAttribArray(static_cast<GLuint>(position));
+    glDisableVertexAttribArray(static_cast<GLuint>(normal));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
+    glDeleteBuffers(3, buffers);
     state.counters["triangles"] = mesh.numFaces;
     state.counters["frame_cpu_ms"] = 1e3 * w.bareCpu;
     state.counters["frame_wall_ms"] = 1e3 * w.bareWall;
 }
-BENCHMARK(BM_BareVertexBufferLoop)->Iterations(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareShaderLoop)->Iterations(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_RenderPassManagerFrame(benchmark::State& state)
 {

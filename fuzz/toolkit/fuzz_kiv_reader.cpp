@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the KIV scene reader, in scene mode and in text mode.
 // A scene that reads must be safe to animate, query, copy and write, and what the
-// writer makes of it must read back.
+// writer makes of it must read back. The same bytes read from a file, which is
+// parsed as it is read, must give the same result and the same scene.
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -64,6 +66,29 @@ std::vector<char> WriteToMemory(const SKIVScene& scene)
     return bytes;
 }
 
+// One file in the run's temporary folder that every input is written to.
+const std::string& InputFile()
+{
+    static const std::string path = []
+    {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder && *folder ? folder : "/tmp") + "/fuzz_kiv_reader_input.kiv";
+    }();
+    return path;
+}
+
+// Reads the bytes from a file; -1 when they could not be written to one.
+int ReadThroughFile(CMOXTModelKIV& model, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(InputFile().c_str(), "wb");
+    if (!f)
+        return -1;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written)
+        return -1;
+    return model.ReadFromFile(InputFile().c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -78,7 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     CMOXTModelKIV model;
-    if (model.ReadFromMemory(bytes, size) != 0)
+    const int result = model.ReadFromMemory(bytes, size);
+    if (size != 0)
+    {
+        CMOXTModelKIV fromFile;
+        const int fileResult = ReadThroughFile(fromFile, data, size);
+        if (fileResult >= 0 && fileResult != result)
+            std::abort(); // a file must read as its bytes do in memory
+        if (fileResult == 0 && WriteToMemory(fromFile) != WriteToMemory(model))
+            std::abort();
+    }
+    if (result != 0)
         return 0;
     Exercise(model);
 

@@ -181,8 +181,12 @@ void KalmirController::DoInitNewKiv()
     connect(view, &CScenePanel::Initialized, this, &KalmirController::OnScenePanelInitialized);
     connect(view, &CScenePanel::FailedToInitialize, this, &KalmirController::OnCloseKIV);
     if (m_bScreenshot && !m_screenshotFileName.isEmpty())
+    {
+        // The run shows nothing but the file: the scene is drawn once, for it.
+        view->HoldFrames(true);
         connect(view, &CScenePanel::FramePainted, this, &KalmirController::OnScreenshotFramePainted,
                 Qt::QueuedConnection);
+    }
     // The view is initialised before the window shows it: showing it lets the toolkit
     // initialise it too, from inside the window's placing, where a failure would close the
     // scene under the window's feet. The view runs its initialisation once.

@@ -19,20 +19,19 @@ BufferStream::~BufferStream() = default;
 size_t BufferStream::copyElements(size_t size, size_t count, const unsigned char*& from, unsigned char*& to) const
 {
     // Elements that run into the end copy what remains and do not count.
-    size_t whole = 0;
-    for (size_t i = 0; i < count; ++i)
+    const size_t remaining = blockSize - position;
+    size_t whole = count;
+    size_t bytes = 0;
+    if (size != 0)
     {
-        const size_t remaining = blockSize - position;
-        if (remaining == 0 && size != 0)
-            break;
-        const size_t step = std::min(remaining, size);
-        std::memcpy(to, from, step);
-        position += step;
-        from += step;
-        to += step;
-        if (remaining >= size)
-            ++whole;
+        whole = std::min(count, remaining / size);
+        bytes = whole < count ? remaining : whole * size;
     }
+    if (bytes != 0)
+        std::memcpy(to, from, bytes);
+    position += bytes;
+    from += bytes;
+    to += bytes;
     cursor = blockStart + position;
     return whole;
 }

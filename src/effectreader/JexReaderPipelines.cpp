@@ -6,6 +6,9 @@
 #include "effectreader/Strings.h"
 
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <vector>
 
 namespace mox
 {
@@ -27,16 +30,30 @@ StringHash hashed(const pugi::xml_node& element, const char* name)
     return StringHash(element.attribute(name).value());
 }
 
-void overrideStencil(const pugi::xml_node& element, const char* face, effect::StencilState& state)
+// The attribute names of one face's stencil values.
+struct StencilNames
 {
-    const std::string suffix = face;
-    state.opDepthFail = stencilOpFromAttribute(element.attribute(("stencilOpDepthFail" + suffix).c_str()), state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(element.attribute(("stencilOpDepthPass" + suffix).c_str()), state.opDepthPass);
-    state.opStencilFail =
-        stencilOpFromAttribute(element.attribute(("stencilOpStencilFail" + suffix).c_str()), state.opStencilFail);
-    state.compareMask = element.attribute(("stencilCompareMask" + suffix).c_str()).as_uint(state.compareMask);
-    state.writeMask = element.attribute(("stencilWriteMask" + suffix).c_str()).as_uint(state.writeMask);
-    state.reference = element.attribute(("stencilReference" + suffix).c_str()).as_uint(state.reference);
+    const char* opDepthFail;
+    const char* opDepthPass;
+    const char* opStencilFail;
+    const char* compareMask;
+    const char* writeMask;
+    const char* reference;
+};
+
+const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthPassFront", "stencilOpStencilFailFront",
+                                     "stencilCompareMaskFront", "stencilWriteMaskFront",   "stencilReferenceFront"};
+const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
+                                    "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
+
+void overrideStencil(const pugi::xml_node& element, const StencilNames& names, effect::StencilState& state)
+{
+    state.opDepthFail = stencilOpFromAttribute(element.attribute(names.opDepthFail), state.opDepthFail);
+    state.opDepthPass = stencilOpFromAttribute(element.attribute(names.opDepthPass), state.opDepthPass);
+    state.opStencilFail = stencilOpFromAttribute(element.attribute(names.opStencilFail), state.opStencilFail);
+    state.compareMask = element.attribute(names.compareMask).as_uint(state.compareMask);
+    state.writeMask = element.attribute(names.writeMask).as_uint(state.writeMask);
+    state.reference = element.attribute(names.reference).as_uint(state.reference);
 }
 
 } // namespace
@@ -211,8 +228,8 @@ void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinit
     common.compareOp = comparisonModeFromString(element.attribute("stencilFunc").value(), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
-    overrideStencil(element, "Front", definition.stencilFront);
-    overrideStencil(element, "Back", definition.stencilBack);
+    overrideStencil(element, c_frontStencil, definition.stencilFront);
+    overrideStencil(element, c_backStencil, definition.stencilBack);
 }
 
 void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
@@ -230,6 +247,84 @@ void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineD
     binding.stepRate = stepRateFromString(element.attribute("stepRate").value());
     definition.vertexBinding.push_back(binding);
 }
+
+namespace
+{
+
+// What an element that reads the same for every API version left in the definition it
+// was applied to, carried over to another definition.
+using PipelineCopier = void (*)(const PipelineDefinition& from, size_t before, PipelineDefinition& to);
+// The size of the list such an element appends to, before it is applied.
+using PipelineCounter = size_t (*)(const PipelineDefinition& definition);
+
+template <typename T, std::vector<T> PipelineDefinition::*List> size_t countOf(const PipelineDefinition& definition)
+{
+    return (definition.*List).size();
+}
+
+template <typename T, std::vector<T> PipelineDefinition::*List>
+void copyAppended(const PipelineDefinition& from, size_t before, PipelineDefinition& to)
+{
+    for (size_t i = before; i < (from.*List).size(); ++i)
+        (to.*List).push_back((from.*List)[i]);
+}
+
+void copyBlending(const PipelineDefinition& from, size_t, PipelineDefinition& to)
+{
+    to.blending = from.blending;
+}
+
+void copyDepthStencil(const PipelineDefinition& from, size_t, PipelineDefinition& to)
+{
+    to.depthFunc = from.depthFunc;
+    to.depthTest = from.depthTest;
+    to.depthWrite = from.depthWrite;
+    to.stencilTest = from.stencilTest;
+    to.stencilFront = from.stencilFront;
+    to.stencilBack = from.stencilBack;
+}
+
+void copyRasterization(const PipelineDefinition& from, size_t, PipelineDefinition& to)
+{
+    to.faceCulling = from.faceCulling;
+    to.frontFaceWinding = from.frontFaceWinding;
+}
+
+struct Group
+{
+    const char* name;
+    PipelineAdder adder;
+    /// Null for elements whose reading depends on the version or changes the effect.
+    PipelineCopier copy;
+    PipelineCounter count;
+};
+
+// An element without "apiVersion" goes into every definition. Where what it reads does not
+// depend on the version, it is read once and carried over; unless reading it logged
+// something: then each definition reads it, so every message comes once per version.
+void addToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitions,
+                    pugi::xml_node& element, const Group& group)
+{
+    if (!group.copy || definitions.size() < 2 || element.attribute("apiVersion"))
+    {
+        addElementsToPipelines(effect, definitions, element, group.adder);
+        return;
+    }
+    const auto first = definitions.begin();
+    const size_t before = group.count ? group.count(first->second) : 0;
+    const size_t logged = LogCallCount();
+    group.adder(effect, first->first, first->second, element);
+    const bool quiet = LogCallCount() == logged;
+    for (auto other = std::next(first); other != definitions.end(); ++other)
+    {
+        if (quiet)
+            group.copy(first->second, before, other->second);
+        else
+            group.adder(effect, other->first, other->second, element);
+    }
+}
+
+} // namespace
 
 void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
 {
@@ -249,35 +344,46 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
     for (const StringHash& version : effect.getVersions())
         addVersion(version);
 
-    struct Group
-    {
-        const char* name;
-        PipelineAdder adder;
-    };
+    using effect::AttributeSemantic;
+    using effect::InputAttachmentRef;
+    using effect::PipelineVertexBinding;
+    using effect::TextureReference;
+    using effect::UniformSemantic;
     static const Group groups[] = {
-        {"attribute", addPipelineAttribute},
-        {"uniform", addPipelineUniform},
-        {"shader", addPipelineShader},
-        {"buffer", addPipelineBuffer},
-        {"texture", addPipelineTexture},
-        {"inputattachment", addPipelineInputAttachment},
-        {"blending", addPipelineBlending},
-        {"depthstencil", addPipelineDepthStencil},
-        {"rasterization", addPipelineRasterization},
-        {"vbobinding", addPipelineVertexInputBinding},
+        {"attribute", addPipelineAttribute, copyAppended<AttributeSemantic, &PipelineDefinition::attributes>,
+         countOf<AttributeSemantic, &PipelineDefinition::attributes>},
+        {"uniform", addPipelineUniform, copyAppended<UniformSemantic, &PipelineDefinition::uniforms>,
+         countOf<UniformSemantic, &PipelineDefinition::uniforms>},
+        {"shader", addPipelineShader, nullptr, nullptr},
+        {"buffer", addPipelineBuffer, nullptr, nullptr},
+        {"texture", addPipelineTexture, copyAppended<TextureReference, &PipelineDefinition::textures>,
+         countOf<TextureReference, &PipelineDefinition::textures>},
+        {"inputattachment", addPipelineInputAttachment,
+         copyAppended<InputAttachmentRef, &PipelineDefinition::inputAttachments>,
+         countOf<InputAttachmentRef, &PipelineDefinition::inputAttachments>},
+        {"blending", addPipelineBlending, copyBlending, nullptr},
+        {"depthstencil", addPipelineDepthStencil, copyDepthStencil, nullptr},
+        {"rasterization", addPipelineRasterization, copyRasterization, nullptr},
+        {"vbobinding", addPipelineVertexInputBinding,
+         copyAppended<PipelineVertexBinding, &PipelineDefinition::vertexBinding>,
+         countOf<PipelineVertexBinding, &PipelineDefinition::vertexBinding>},
     };
     for (const Group& group : groups)
         for (pugi::xml_node child : element.children(group.name))
-            addElementsToPipelines(effect, definitions, child, group.adder);
+            addToPipelines(effect, definitions, child, group);
     // Cull mode and winding may stand on the pipeline element itself.
     if (!element.child("rasterization"))
     {
         pugi::xml_node self = element;
-        addElementsToPipelines(effect, definitions, self, addPipelineRasterization);
+        static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
+        addToPipelines(effect, definitions, self, c_self);
     }
 
     for (auto& entry : definitions)
-        effect.pipelinesByVersion[entry.first][entry.second.name] = entry.second;
+    {
+        const StringHash key = entry.second.name;
+        effect.pipelinesByVersion[entry.first][key] = std::move(entry.second);
+    }
 }
 
 } // namespace jex

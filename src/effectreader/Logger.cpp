@@ -110,8 +110,19 @@ const ILogger& DefaultLogger()
     return logger;
 }
 
+namespace
+{
+thread_local size_t t_logCalls = 0;
+} // namespace
+
+size_t LogCallCount()
+{
+    return t_logCalls;
+}
+
 void Log(LogLevel level, const char* format, ...)
 {
+    ++t_logCalls;
     va_list arguments;
     va_start(arguments, format);
     DefaultLogger().vaOutput(level, format, arguments);
@@ -120,6 +131,7 @@ void Log(LogLevel level, const char* format, ...)
 
 void Log(const char* format, ...)
 {
+    ++t_logCalls;
     va_list arguments;
     va_start(arguments, format);
     DefaultLogger().vaOutput(Error, format, arguments);

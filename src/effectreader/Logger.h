@@ -72,3 +72,7 @@ void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 
 
 /// Logs a printf-style message at level Error through DefaultLogger().
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// How many messages the calling thread has logged through Log so far, whatever
+/// their level: a step can tell whether it said anything.
+size_t LogCallCount();

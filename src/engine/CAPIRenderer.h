@@ -57,7 +57,11 @@ public:
     virtual void DisableDepthWrite() = 0;
     virtual void EnableDepthWrite() = 0;
     virtual void SwapBuffers(int framebuffer) = 0;
+    /** A pass's drawing begins (after its target, clear and state). */
     virtual void BeginDraw() = 0;
+    /** Passes whose drawing began (BeginDraw) since the renderer was made: with the usual
+     *  single scene pass, the frames drawn. */
+    unsigned long long PassesDrawn() const { return m_passesDrawn; }
     /** The following indexed draws read the scene object's face indices. */
     virtual void SetVertexBuffers(unsigned object, bool defaultLayout) = 0;
     /** The following indexed draws read the mesh's face indices. */
@@ -74,4 +78,7 @@ public:
     virtual void DrawTriangleLists(unsigned vertexCount, unsigned firstVertex) = 0;
     virtual void DrawIndexedTriangleStrips(unsigned indexCount, unsigned firstIndex, EMOXTDataType indexType) = 0;
     virtual void DrawTriangleStrips(unsigned vertexCount, unsigned firstVertex) = 0;
+
+protected:
+    unsigned long long m_passesDrawn = 0;
 };

@@ -125,7 +125,10 @@ void COGLRenderer::SwapBuffers(int framebuffer)
         BindFramebuffer(-1);
 }
 
-void COGLRenderer::BeginDraw() {}
+void COGLRenderer::BeginDraw()
+{
+    ++m_passesDrawn;
+}
 
 void COGLRenderer::SetVertexBuffers(unsigned object, bool defaultLayout)
 {

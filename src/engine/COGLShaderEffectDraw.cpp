@@ -300,9 +300,19 @@ void COGLShaderEffect::SetUniforms(SMatrixData* data, const CMOXTArray<SMOXTJEXU
         {SetUniformUseTexture(), ValueUniformUseTexture(), "UseTexture"},
         {SetUniformUseLighting(), ValueUniformUseLighting(), "UseLighting"},
     };
+    // The effect that owns the program keeps its locations until it is linked again.
+    CJEXEffect* form = CurrentForm();
+    CMOXTJEXEffect* owner = nullptr;
+    if (form && form->effect && form->effect->GetProgramHandle() == program)
+        owner = form->effect;
     for (const auto& flag : flags)
-        if (flag.set)
-            gl->glUniform1iARB(gl->glGetUniformLocationARB(program, flag.name), flag.value);
+    {
+        if (!flag.set)
+            continue;
+        const GLint location =
+            owner ? owner->GetUniformLocation(flag.name) : gl->glGetUniformLocationARB(program, flag.name);
+        gl->glUniform1iARB(location, flag.value);
+    }
 }
 
 bool COGLShaderEffect::GetUniformData(SGenericUniform& value, unsigned semantic, unsigned index,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // ---- Loaded data ---------------------------------------------------------------------
 
@@ -266,7 +267,39 @@ void CScene::GenerateBoundingBoxes()
             PolyGrabber walk(this, i);
             MOXTVec4 corners[3];
             bool first = true;
-            while (walk.NextPoly(corners))
+            // Without skinning a vertex's corner is the same in every triangle that uses it:
+            // each is worked out once, and the triangles are still visited in their order.
+            std::vector<MOXTVec4> known;
+            std::vector<bool> isKnown;
+            if (walk.CornersFollowVertices())
+            {
+                known.resize(mesh->numVertices);
+                isKnown.assign(mesh->numVertices, false);
+            }
+            uint32_t v[3];
+            auto next = [&]()
+            {
+                if (known.empty() && !walk.CornersFollowVertices())
+                    return walk.NextPoly(corners);
+                if (!walk.NextTriangle(v))
+                    return false;
+                for (int k = 0; k < 3; ++k)
+                {
+                    if (v[k] >= known.size())
+                    {
+                        corners[k] = walk.Corner(v[k]);
+                        continue;
+                    }
+                    if (!isKnown[v[k]])
+                    {
+                        known[v[k]] = walk.Corner(v[k]);
+                        isKnown[v[k]] = true;
+                    }
+                    corners[k] = known[v[k]];
+                }
+                return true;
+            };
+            while (next())
                 for (const MOXTVec4& c : corners)
                 {
                     const float p[3] = {c.x, c.y, c.z};

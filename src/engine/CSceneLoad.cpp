@@ -60,21 +60,18 @@ void CScene::LoadKiv(const std::string& path)
 {
     kivModel = std::make_unique<CMOXTModelKIV>();
 
-    // The texts, the scene and the exporter options all come from one reading of the file.
-    CMOXTResourceFile file(path.c_str());
-    if (!file.IsOpen())
-        throw std::runtime_error("Scene: 170: Reading the file failed.");
+    // The texts (the exporter options among them) stand at the file's start and are read
+    // first; the scene is then read from the file straight into its arrays, with no copy of
+    // the whole file in memory beside them.
     std::vector<char> options(c_textLength + 1, '\0');
     std::vector<char> history(c_textLength + 1, '\0');
-    kivModel->ReadFromMemory(file.DataPtr(), file.Size(), options.data(), c_textLength, history.data(),
-                             c_textLength);
+    kivModel->ReadFromFile(path.c_str(), options.data(), c_textLength, history.data(), c_textLength);
     kivModel->Destroy();
     exportOptionsText = BoundedText(options);
     historyText = BoundedText(history);
 
-    if (kivModel->ReadFromMemory(file.DataPtr(), file.Size()) != 0)
+    if (kivModel->ReadFromFile(path.c_str()) != 0)
         throw std::runtime_error("Scene: 170: Reading the file failed.");
-    file.Close();
 
     COptions exportOptions;
     const std::string optionsText = exportOptionsText.substr(0, COptions::c_textLimit);

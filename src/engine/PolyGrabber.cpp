@@ -126,6 +126,26 @@ void PolyGrabber::GetAllPalleteMatricies()
     m_nPaletteBatch = m_nBatch;
 }
 
+bool PolyGrabber::NextTriangle(uint32_t vertices[3])
+{
+    if (!m_bHasMesh || !ReadTriangle(vertices))
+        return false;
+    ++m_nReturned;
+    return true;
+}
+
+MOXTVec4 PolyGrabber::Corner(uint32_t vertex) const
+{
+    MOXTVECTOR4f p;
+    MOXTVertexRead(&p, m_pVertices + static_cast<size_t>(vertex) * m_Mesh.vertex.stride, m_Mesh.vertex.dataType,
+                   static_cast<int>(m_Mesh.vertex.numComponents < 4 ? m_Mesh.vertex.numComponents : 4));
+    MOXTVec4 corner(p.x, p.y, p.z, 1.0f);
+    MOXTMATRIXf unpack;
+    std::memcpy(unpack.f, m_Mesh.unpackMatrix, sizeof(unpack.f));
+    TransformPoint(corner, unpack);
+    return corner;
+}
+
 bool PolyGrabber::NextPoly(MOXTVec4 corners[3])
 {
     if (!m_bHasMesh)

@@ -24,6 +24,15 @@ public:
     /** The next triangle's corners (w 1); false once every triangle was returned. */
     bool NextPoly(MOXTVec4 corners[3]);
 
+    /** Whether each corner depends on its vertex alone (the mesh is not skinned), so a walk
+     *  may take the next triangle's vertices and compute each vertex's corner once. */
+    bool CornersFollowVertices() const { return m_Mesh.boneIndices.numComponents == 0; }
+    /** The next triangle's vertex numbers; false once every triangle was returned. Advances
+     *  the walk as NextPoly does. */
+    bool NextTriangle(uint32_t vertices[3]);
+    /** The corner of a vertex of a mesh that is not skinned, as NextPoly gives it. */
+    MOXTVec4 Corner(uint32_t vertex) const;
+
 private:
     bool ReadTriangle(uint32_t vertices[3]);
     void ReadBones(const uint32_t vertices[3]);

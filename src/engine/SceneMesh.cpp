@@ -283,6 +283,13 @@ void ConvertDataToFloat(float* out, unsigned count, const CKIVData* channel, con
     const uint32_t unit = MOXTModelKIVDataTypeSize(channel->dataType);
     const uint8_t* element = ElementAt(channel, base, v);
     const unsigned n = count < channel->numComponents ? count : channel->numComponents;
+    // Floats, by far the most common, without the dispatch per component; the same values.
+    if (channel->dataType == EMOXTDataTypeFloat)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            out[i] = static_cast<float>(static_cast<double>(Load<float>(element + i * 4)));
+        return;
+    }
     for (unsigned i = 0; i < n; ++i)
     {
         double value;

@@ -161,7 +161,9 @@ void CScenePanel::initializeGL()
         m_camera.up = MOXTVec3(0.0f, 1.0f, 0.0f);
         m_camera.effectiveFov = m_camera.fov;
         ZoomBoundingBox(m_scene->GetSceneBoundingBox());
-        paintGL();
+        // Drawn once the view is on screen at the size its window gives it, not now, at the
+        // size it was made with: a large scene takes long to draw.
+        update();
     }
     else
     {
@@ -228,7 +230,7 @@ void CScenePanel::UpdatePassCameras()
 
 void CScenePanel::paintGL()
 {
-    if (!m_rendererReady)
+    if (!m_rendererReady || (m_framesHeld && !m_drawingScreenshot))
         return;
 
     if (m_camera.number == SCamera::c_followSelection)

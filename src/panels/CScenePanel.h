@@ -113,6 +113,12 @@ public:
      *  "screenshot.bmp" when every one is taken. */
     static QString NextScreenshotName(const QString& folder);
 
+    /** While held, the view draws its scene only for screenshots: repaints and the toolkit's
+     *  paints leave the frame as it is. A run that only writes a screenshot holds its view, so
+     *  the scene (which may take long to draw) is drawn once, for the file. */
+    void HoldFrames(bool held) { m_framesHeld = held; }
+    bool FramesHeld() const { return m_framesHeld; }
+
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
@@ -188,6 +194,8 @@ private:
     bool m_fatalError = false;
     bool m_glInitialiseStarted = false;
     bool m_unknownPassReported = false;
+    bool m_framesHeld = false;
+    bool m_drawingScreenshot = false;
     unsigned m_width = 0;
     unsigned m_height = 0;
     int m_lastMouseX = 0;

@@ -37,7 +37,9 @@ CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
     if (m_width != static_cast<unsigned>(width()) || m_height != static_cast<unsigned>(height()))
         resizeGL(width(), height());
     // The frame is drawn anew and read from the buffer it was just drawn into.
+    m_drawingScreenshot = true;
     paintGL();
+    m_drawingScreenshot = false;
     glFinish();
 
     const int w = static_cast<int>(m_width);

@@ -88,16 +88,26 @@ bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count)
 namespace
 {
 
+// Pieces are read a run at a time, so a source that goes to a file for them does so
+// in few calls, while the run is still small enough to stay in cache for the visitor.
+constexpr uint32_t c_PiecesPerRun = 16;
+
 bool ReadVisited(CSource& src, uint8_t* p, uint32_t n, CBlockVisitor* visitor)
 {
     if (!visitor)
         return src.Read(p, n);
-    for (uint32_t at = 0; at < n; at += static_cast<uint32_t>(c_BlockPieceSize))
+    const uint32_t run = static_cast<uint32_t>(c_BlockPieceSize) * c_PiecesPerRun;
+    for (uint32_t at = 0; at < n; at += run)
     {
-        const uint32_t piece = static_cast<uint32_t>(n - at < c_BlockPieceSize ? n - at : c_BlockPieceSize);
-        if (!src.Read(p + at, piece))
+        const uint32_t size = n - at < run ? n - at : run;
+        if (!src.Read(p + at, size))
             return false;
-        visitor->Piece(p + at, piece);
+        for (uint32_t piece = 0; piece < size; piece += static_cast<uint32_t>(c_BlockPieceSize))
+        {
+            const uint32_t bytes =
+                static_cast<uint32_t>(size - piece < c_BlockPieceSize ? size - piece : c_BlockPieceSize);
+            visitor->Piece(p + at + piece, bytes);
+        }
     }
     return true;
 }
@@ -126,6 +136,23 @@ bool ReadBlock(CSource& src, uint32_t length, uint32_t extra, uint8_t*& out, CBl
             std::free(p);
             return false;
         }
+        out = p;
+        return true;
+    }
+    // A source that knows the bytes are there (a file of known size) reads them
+    // straight into a block of the final size.
+    if (length && src.Holds(length))
+    {
+        uint8_t* p = static_cast<uint8_t*>(std::malloc(total));
+        if (!p)
+            return false;
+        if (!ReadVisited(src, p, length, visitor))
+        {
+            std::free(p);
+            return false;
+        }
+        if (extra)
+            std::memset(p + length, 0, extra);
         out = p;
         return true;
     }

@@ -1,10 +1,12 @@
 #include "toolkit/MOXTKIVReader.h"
 
 #include "toolkit/MOXTErrorOutputDebug.h"
+#include "toolkit/MOXTKIVFileSource.h"
 #include "toolkit/MOXTKIVReaderDetail.h"
 #include "toolkit/MOXTKIVTags.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIVImpl.h"
+#include "toolkit/MOXTResourceFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +129,7 @@ bool ReadScene(SKIVScene& scene, CSource& source)
     return true;
 }
 
-int ReadFromSourceStream(CMOXTModelKIV* model, CSourceStream& source, char* optionsText,
+int ReadFromSourceStream(CMOXTModelKIV* model, CSource& source, char* optionsText,
                          size_t optionsTextLength, char* historyText, size_t historyTextLength)
 {
     // The caller destroys an earlier scene first: its arrays are only forgotten here.
@@ -237,6 +239,22 @@ int ReadFromSourceStream(CMOXTModelKIV* model, CSourceStream& source, char* opti
 int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t optionsTextLength,
                                 char* historyText, size_t historyTextLength)
 {
+    if (!path)
+        return 1;
+    // A file on disk is parsed as it is read, so its bytes are copied once, straight
+    // into the scene's arrays; the resource layer (a load callback of the caller's,
+    // the registered memory files) serves what is not there.
+    CMOXTString diskPath;
+    if (CMOXTResourceFile::DiskPath(path, diskPath))
+    {
+        CKIVFileSource file;
+        if (file.Open(diskPath.c_str()))
+        {
+            RemoveStaleKIVSaveFiles(path);
+            return ReadFromSourceStream(this, file, optionsText, optionsTextLength, historyText,
+                                        historyTextLength);
+        }
+    }
     CSourceStream source;
     if (!source.Init(path))
         return 1;

@@ -17,7 +17,7 @@
  * texts are read (text mode) and the scene is skipped. Returns 0 on success, 1 on
  * failure; a failed read frees what it allocated and leaves the model without caches.
  */
-int ReadFromSourceStream(CMOXTModelKIV* model, CSourceStream& source, char* optionsText,
+int ReadFromSourceStream(CMOXTModelKIV* model, CSource& source, char* optionsText,
                          size_t optionsTextLength, char* historyText, size_t historyTextLength);
 
 /**

@@ -15,6 +15,11 @@ const uint8_t* CSource::View(uint32_t) const
     return nullptr;
 }
 
+bool CSource::Holds(uint32_t n) const
+{
+    return View(n) != nullptr;
+}
+
 namespace
 {
 

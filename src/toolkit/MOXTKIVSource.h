@@ -18,6 +18,9 @@ public:
     /// them once straight into their final place; null when fewer remain or the
     /// source keeps no such block.
     virtual const uint8_t* View(uint32_t n) const;
+    /// Whether n more bytes are known to be there, so a reader may allocate a block of
+    /// that size for them at once; by default only bytes that View shows.
+    virtual bool Holds(uint32_t n) const;
 
     /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
     virtual bool ReadMarker(uint32_t& tag, uint32_t& length);

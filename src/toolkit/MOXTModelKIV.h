@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct SMOXTModelKIVImpl;
-class CSourceStream;
+class CSource;
 
 /**
  * A KIV scene with its animation runtime: reads and writes KIV files and answers, for
@@ -113,7 +113,7 @@ public:
     int ReadFromMemory(const SKIVScene& scene);
 
 private:
-    friend int ReadFromSourceStream(CMOXTModelKIV*, CSourceStream&, char*, size_t, char*, size_t);
+    friend int ReadFromSourceStream(CMOXTModelKIV*, CSource&, char*, size_t, char*, size_t);
 
     int NodeIndex(const SKIVNode& node) const;
     void LocalMatrix(MOXTMATRIXf& out, const SKIVNode& node);

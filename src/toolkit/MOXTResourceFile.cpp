@@ -111,6 +111,18 @@ CMOXTString CMOXTResourceFile::GetReadPath()
     return readPath();
 }
 
+bool CMOXTResourceFile::DiskPath(const char* name, CMOXTString& path)
+{
+    {
+        const std::lock_guard<std::mutex> lock(settingsMutex());
+        if (s_pLoadFileFunc != &CMOXTResourceFile::LoadFileFunc)
+            return false;
+        path = (!name || name[0] != '/') ? readPath() : CMOXTString();
+    }
+    path.append(name);
+    return true;
+}
+
 void CMOXTResourceFile::SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNReleaseFileFunc release)
 {
     const std::lock_guard<std::mutex> lock(settingsMutex());

@@ -43,6 +43,12 @@ public:
     static void SetReadPath(const char* path);
     static CMOXTString GetReadPath();
     /**
+     * The path the default load would open for name (the read path + name; an absolute name
+     * as it stands), for a reader that reads a disk file in its own way; false while a load
+     * callback of the caller's is installed, whose files only a view can open.
+     */
+    static bool DiskPath(const char* name, CMOXTString& path);
+    /**
      * A non-null load installs both callbacks (a null release means nothing is ever released);
      * a null load restores the defaults, whatever release is.
      */

@@ -186,6 +186,7 @@ void CMOXTJEXEffect::DeleteProgram()
     if (m_uiProgram != 0 && gl != nullptr)
         gl->glDeleteObjectARB(m_uiProgram);
     m_uiProgram = 0;
+    m_UniformLocations.clear();
 }
 
 void CMOXTJEXEffect::Destroy()
@@ -283,6 +284,8 @@ unsigned CMOXTJEXEffect::LoadShadersForEffect(CMOXTJEXParser& parser, const char
     }
 
     gl->glLinkProgramARB(m_uiProgram);
+    // Locations belong to one link of the program.
+    m_UniformLocations.clear();
     GLint linked = 0;
     gl->glGetObjectParameterivARB(m_uiProgram, c_eLinkStatus, &linked);
     if (linked != 0)

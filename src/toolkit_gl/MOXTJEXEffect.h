@@ -6,6 +6,9 @@
 #include "toolkit/MOXTString.h"
 #include "toolkit/MOXTStringHash.h"
 
+#include <string>
+#include <unordered_map>
+
 class CMOXTglExt;
 class MOXTJEXEffectDelegate;
 struct SMOXTContext;
@@ -87,6 +90,10 @@ public:
     /// active (the program in use is the same afterwards).
     void SetDefaultUniformValue(const char* variableName, const SMOXTSemanticDefaultData* value);
 
+    /// The program's location of a uniform variable (-1 when it has none, or there is no
+    /// program). Asked of GL once per name and kept until the program is linked again.
+    int GetUniformLocation(const char* variableName);
+
     const CMOXTArray<SMOXTJEXUniform>& GetUniformArray() const { return m_Uniforms; }
     const CMOXTArray<SMOXTJEXTexture>& GetTextureArray() const { return m_Textures; }
     const CMOXTArray<SMOXTJEXUniformSemantic>& GetSemanticArray() const { return m_Semantics; }
@@ -107,4 +114,6 @@ private:
     CMOXTArray<SMOXTJEXTexture> m_Textures;
     CMOXTArray<SMOXTJEXUniform> m_Uniforms;
     CMOXTArray<SMOXTJEXUniformSemantic> m_Semantics;
+    /// Uniform locations of the current program by variable name.
+    std::unordered_map<std::string, int> m_UniformLocations;
 };

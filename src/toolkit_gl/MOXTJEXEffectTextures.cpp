@@ -254,7 +254,20 @@ void CMOXTJEXEffect::SetDefaultUniformValue(const char* variableName, const SMOX
     const bool rebind = previous != m_uiProgram;
     if (rebind)
         gl->glUseProgramObjectARB(m_uiProgram);
-    WriteUniform(gl, gl->glGetUniformLocationARB(m_uiProgram, variableName), value);
+    WriteUniform(gl, GetUniformLocation(variableName), value);
     if (rebind)
         gl->glUseProgramObjectARB(previous);
+}
+
+int CMOXTJEXEffect::GetUniformLocation(const char* variableName)
+{
+    const CMOXTglExt* gl = Table();
+    if (gl == nullptr || variableName == nullptr || m_uiProgram == 0)
+        return -1;
+    const auto found = m_UniformLocations.find(variableName);
+    if (found != m_UniformLocations.end())
+        return found->second;
+    const int location = gl->glGetUniformLocationARB(m_uiProgram, variableName);
+    m_UniformLocations.emplace(variableName, location);
+    return location;
 }

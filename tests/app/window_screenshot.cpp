@@ -60,10 +60,20 @@ protected:
         bool finished = false;
         int status = -1;
         QString errors;
+        QString output;
+
+        // The value of a "name=value" line of the output; empty when there is none.
+        QString Value(const QString& name) const
+        {
+            for (const QString& line : output.split(QLatin1Char('\n')))
+                if (line.startsWith(name + QLatin1Char('=')))
+                    return line.mid(name.size() + 1);
+            return QString();
+        }
     };
 
     // The program in the test's HOME as its working directory.
-    SRun Run(const QStringList& arguments)
+    SRun Run(const QStringList& arguments, const char* programPath = MOX_PROGRAM)
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +81,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(Home());
-        program.start(QStringLiteral(MOX_PROGRAM), arguments);
+        program.start(QString::fromLocal8Bit(programPath), arguments);
         SRun run;
         run.finished = program.waitForFinished(60000);
         if (!run.finished)
@@ -81,6 +91,7 @@ protected:
         }
         run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
         run.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
         return run;
     }
 
@@ -126,6 +137,38 @@ TEST_F(ScreenshotRunTest, EachBuiltInSceneIsWrittenWithTheSceneAtItsCentre)
                     ++drawn;
             }
         EXPECT_GT(drawn, image.width() * image.height() / 50) << name;
+    }
+}
+
+// A scene can take long to draw: the run draws it once, at the view's size, and reads
+// that frame back; nothing is drawn before the view is on screen.
+TEST_F(ScreenshotRunTest, TheSceneIsDrawnOnceForTheFile)
+{
+    for (const char* name : {"__teapot.kiv", "__torusknot.kiv"})
+    {
+        const QString scene = Home() + QStringLiteral("/scene.kiv");
+        CScene(name).SaveKiv(scene.toStdString());
+        const QString shot = Home() + QStringLiteral("/once.bmp");
+        QFile::remove(shot);
+
+        const SRun run = Run({QStringLiteral("--screenshot=once.bmp"), scene}, MOX_SCREENSHOT_PROBE);
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.Value(QStringLiteral("status")), QStringLiteral("0")) << name << run.errors.toStdString();
+        EXPECT_EQ(run.Value(QStringLiteral("drawn_before_shown")), QStringLiteral("0")) << name;
+        const QString framePasses = run.Value(QStringLiteral("frame_passes"));
+        ASSERT_FALSE(framePasses.isEmpty()) << name << run.output.toStdString();
+        EXPECT_EQ(run.Value(QStringLiteral("passes_drawn")), framePasses) << name << ": one frame";
+
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()), run.Value(QStringLiteral("view")))
+            << name << ": drawn at the view's size";
+        const QRgb corner = image.pixel(0, 0);
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += image.pixel(x, y) != corner;
+        EXPECT_GT(differing, image.width() * image.height() / 50) << name << ": the scene is in the file";
     }
 }
 

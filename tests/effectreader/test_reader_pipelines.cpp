@@ -332,3 +332,92 @@ TEST(Pipelines, DefinitionsPointIntoTheMovedEffect)
 }
 
 } // namespace
+
+namespace
+{
+// A pipeline whose every kind of element stands once without a version and once for
+// version "B" only, interleaved, in an effect of three versions.
+std::string everyKindTwice()
+{
+    return pipelineDocument(R"(
+        <attribute semantic="POSITION" variable="inVertex" dataType="vec3" location="2" vboBinding="1"/>
+        <attribute semantic="NORMAL" variable="inNormal" dataType="vec3" apiVersion="B"/>
+        <uniform semantic="MVP" variable="uMVP" dataType="mat4" scope="node" arrayElements="3" set="1" binding="2"/>
+        <uniform semantic="TIME" variable="uTime" dataType="float" apiVersion="B"/>
+        <texture name="tex" binding="3" set="1" semantic="DIFFUSE" variable="sTex" minification="linear"
+                 mipmap="linear" wrap_s="repeat" wrap_v="mirror"/>
+        <texture name="tex" binding="4" apiVersion="B"/>
+        <texture name="undeclared" binding="5"/>
+        <inputattachment set="2" binding="1" targetIndex="3"/>
+        <vbobinding index="1" stepRate="instance"/>
+        <blending enabled="true" srcColorFactor="srcAlpha" dstColorFactor="oneMinusSrcAlpha" writeMask="rgb"/>
+        <depthstencil depthTest="true" depthFunc="lequal" stencilOpDepthFailFront="replace" stencilReferenceBack="7"/>
+        <rasterization faceCulling="front" frontFaceWinding="cw"/>
+        <shader name="vs"/>)");
+}
+} // namespace
+
+// An element without a version is read once and given to every version's definition: each
+// definition holds exactly what it would hold had it read the element itself.
+TEST(Pipelines, UnversionedElementsReadTheSameInEveryVersion)
+{
+    LogCapture::clear();
+    const effect::Effect effect = readText(everyKindTwice());
+    EXPECT_EQ(std::vector<std::string>{"WARNING: JEXParser: Could not find shader with name [vs] referenced in "
+                                       "pipeline [p] for api [B]"},
+              LogCapture::take())
+        << "only the shader missing for B";
+    const PipelineDefinition& plain = pipeline(effect, "");
+    ASSERT_EQ(1u, plain.attributes.size());
+    EXPECT_EQ("inVertex", plain.attributes[0].variableName.text);
+    EXPECT_EQ(2u, plain.attributes[0].location);
+    ASSERT_EQ(1u, plain.uniforms.size());
+    EXPECT_EQ(3u, plain.uniforms[0].arrayElements);
+    ASSERT_EQ(1u, plain.textures.size()) << "the undeclared texture is left out";
+    EXPECT_EQ(3u, plain.textures[0].binding);
+    ASSERT_EQ(1u, plain.inputAttachments.size());
+    ASSERT_EQ(1u, plain.vertexBinding.size());
+    EXPECT_TRUE(plain.blending.enabled);
+    EXPECT_EQ(7u, plain.blending.writeMask);
+    EXPECT_TRUE(plain.depthTest);
+    EXPECT_EQ(effect::StencilOp::Replace, plain.stencilFront.opDepthFail);
+    EXPECT_EQ(7u, plain.stencilBack.reference);
+    EXPECT_EQ(0u, plain.stencilFront.reference);
+
+    for (const char* version : {"A", "B"})
+    {
+        SCOPED_TRACE(version);
+        const PipelineDefinition& p = pipeline(effect, version);
+        const bool b = std::string(version) == "B";
+        ASSERT_EQ(b ? 2u : 1u, p.attributes.size());
+        EXPECT_EQ(plain.attributes[0].variableName, p.attributes[0].variableName);
+        EXPECT_EQ(plain.attributes[0].location, p.attributes[0].location);
+        EXPECT_EQ(plain.attributes[0].vboBinding, p.attributes[0].vboBinding);
+        ASSERT_EQ(b ? 2u : 1u, p.uniforms.size());
+        EXPECT_EQ(plain.uniforms[0].variableName, p.uniforms[0].variableName);
+        EXPECT_EQ(plain.uniforms[0].arrayElements, p.uniforms[0].arrayElements);
+        EXPECT_EQ(plain.uniforms[0].set, p.uniforms[0].set);
+        EXPECT_EQ(plain.uniforms[0].binding, p.uniforms[0].binding);
+        ASSERT_EQ(b ? 2u : 1u, p.textures.size());
+        EXPECT_EQ(plain.textures[0].binding, p.textures[0].binding);
+        EXPECT_EQ(plain.textures[0].samplerFilter, p.textures[0].samplerFilter);
+        EXPECT_EQ(plain.textures[0].wrapS, p.textures[0].wrapS);
+        if (b)
+        {
+            EXPECT_EQ("NORMAL", p.attributes[1].semantic.text);
+            EXPECT_EQ("TIME", p.uniforms[1].semantic.text);
+            EXPECT_EQ(4u, p.textures[1].binding);
+        }
+        ASSERT_EQ(1u, p.inputAttachments.size());
+        EXPECT_EQ(plain.inputAttachments[0].targetIndex, p.inputAttachments[0].targetIndex);
+        ASSERT_EQ(1u, p.vertexBinding.size());
+        EXPECT_EQ(plain.vertexBinding[0].stepRate, p.vertexBinding[0].stepRate);
+        EXPECT_EQ(plain.blending.srcColorFactor, p.blending.srcColorFactor);
+        EXPECT_EQ(plain.blending.writeMask, p.blending.writeMask);
+        EXPECT_EQ(plain.depthFunc, p.depthFunc);
+        EXPECT_EQ(plain.stencilFront.opDepthFail, p.stencilFront.opDepthFail);
+        EXPECT_EQ(plain.stencilBack.reference, p.stencilBack.reference);
+        EXPECT_EQ(plain.faceCulling, p.faceCulling);
+        EXPECT_EQ(plain.frontFaceWinding, p.frontFaceWinding);
+    }
+}

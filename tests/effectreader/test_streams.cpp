@@ -80,6 +80,33 @@ TEST(BufferStream, ReadsIntoTheEndWithoutAnError)
     EXPECT_EQ(std::vector<char>(c_ten + 3, c_ten + 10), stream.readToEnd<char>());
 }
 
+TEST(BufferStream, CountsWholeElementsOfEverySize)
+{
+    // Whole elements count; one running into the end brings what remains.
+    struct Case
+    {
+        long start;
+        size_t size, count, whole, bytes;
+    };
+    const Case cases[] = {
+        {0, 1, 10, 10, 10}, {0, 1, 11, 10, 10}, {0, 10, 1, 1, 10}, {0, 3, 4, 3, 10}, {0, 5, 2, 2, 10},
+        {4, 3, 1, 1, 3},    {4, 3, 3, 2, 6},    {9, 2, 5, 0, 1},   {10, 1, 3, 0, 0}, {2, 0, 4, 4, 0},
+        {2, 4, 0, 0, 0},    {0, 100000, 1, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        BufferStream stream("mem", c_ten, 10);
+        stream.seek(c.start, Stream::FromStart);
+        char data[16] = {};
+        size_t read = 0;
+        stream.read(c.size, c.count, data, read);
+        EXPECT_EQ(c.whole, read) << c.start << " " << c.size << " x " << c.count;
+        EXPECT_EQ(static_cast<size_t>(c.start) + c.bytes, stream._getPosition()) << c.start << " " << c.size;
+        EXPECT_EQ(std::string(c_ten + c.start, c.bytes), std::string(data, c.bytes));
+        EXPECT_EQ('\0', data[c.bytes]) << "nothing past the block's end is written";
+    }
+}
+
 TEST(BufferStream, EmptyAndNullBlocks)
 {
     // An empty text gives an empty result, which the reader then reports as

@@ -593,6 +593,50 @@ TEST_F(GLShaderEffect, BuiltInTextGetsItsFlagsByNameAndBonePalettesPerBatch)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Uniform locations are asked of GL for the first draw only: later draws of the program
+// use the ones kept.
+namespace
+{
+int g_locationLookups = 0;
+PFNGLGETUNIFORMLOCATIONARBPROC g_realLookup = nullptr;
+GLint APIENTRY CountingLookup(GLhandleARB program, const GLcharARB* name)
+{
+    ++g_locationLookups;
+    return g_realLookup(program, name);
+}
+} // namespace
+
+TEST_F(GLShaderEffect, UniformLocationsAreLookedUpForTheFirstDrawOnly)
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(CMOXTMemoryFileSystem::GetFile("OGLDefaultShader.jex", &data, &size));
+    auto effect = Effect("");
+    effect->text.assign(static_cast<const char*>(data), size);
+    effect->setFlags = true;
+    ASSERT_TRUE(effect->LoadEffect());
+    g_realLookup = m_table.glGetUniformLocationARB;
+    ASSERT_NE(g_realLookup, nullptr);
+    m_table.glGetUniformLocationARB = CountingLookup;
+
+    SMatrixData draw;
+    const CRenderPass pass;
+    std::vector<int> lookups;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        g_locationLookups = 0;
+        m_renderer->InitRender(c_size, c_size, m_framebuffer);
+        effect->InitNode(&draw, eRenderEffects, pass, 0);
+        effect->Disable();
+        lookups.push_back(g_locationLookups);
+    }
+    m_table.glGetUniformLocationARB = g_realLookup;
+    EXPECT_GT(lookups[0], 0);
+    EXPECT_EQ(lookups[1], 0) << "the second draw of the same program";
+    EXPECT_EQ(lookups[2], 0) << "the third";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLShaderEffect, GLES3EffectDrawsAfterItsVersionIsRewritten)
 {
     m_host.settings->api = OGLES3;

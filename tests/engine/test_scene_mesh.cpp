@@ -447,3 +447,58 @@ TEST(SceneMesh, ObjectWithoutMeshHasNoMeshAnywhere)
     EXPECT_FLOAT_EQ(scene.GetObjectUnpackMatrix(1).f[0], 1.0f);
     EXPECT_FLOAT_EQ(scene.GetObjectBoneWorldMatrix(1, 0).f[5], 1.0f);
 }
+
+// The object's box spans the corners the walker gives, computed with the rule the box
+// uses (the first corner taken as it is, a later one where it lies outside): shared
+// vertices, strips, an unpack matrix, a vertex of no triangle outside the rest, and a
+// NaN coordinate first or later all give the box of the walked corners.
+TEST(SceneMesh, BoxesSpanTheWalkedCorners)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        std::function<void(SKIVMesh&)> setup;
+    };
+    const Case cases[] = {
+        {"shared vertices", [](SKIVMesh& m) { Positions(m, 5); Indices(m, {3, 1, 2, 2, 1, 3, 0, 3, 2}); m.numFaces = 3; }},
+        {"strips", [](SKIVMesh& m) { Strips(m, 7, {6, 1, 2, 3, 4, 5, 0}, {1, 2}); }},
+        {"unpacked", [](SKIVMesh& m) { Positions(m, 4); Indices(m, {0, 1, 2, 2, 1, 3}); m.numFaces = 2;
+                                       m.unpackMatrix[0] = -3.0f; m.unpackMatrix[13] = 7.0f; }},
+        {"unused vertex outside", [](SKIVMesh& m) { Positions(m, 9); Indices(m, {2, 1, 3}); m.numFaces = 1; }},
+        {"NaN first", [nan](SKIVMesh& m) { Positions(m, 4); static_cast<float*>(m.vertex.data)[7] = nan;
+                                           Indices(m, {2, 1, 3, 0, 1, 2}); m.numFaces = 2; }},
+        {"NaN later", [nan](SKIVMesh& m) { Positions(m, 4); static_cast<float*>(m.vertex.data)[4] = nan;
+                                           Indices(m, {2, 1, 3, 0, 1, 2}); m.numFaces = 2; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MeshScene s([&c](SKIVScene&, SKIVMesh& m) { c.setup(m); });
+        const auto corners = s.Walk();
+        ASSERT_FALSE(corners.empty());
+        std::array<float, 3> lo = corners[0], hi = corners[0];
+        for (const auto& p : corners)
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = p[a] < lo[a] ? p[a] : lo[a];
+                hi[a] = p[a] > hi[a] ? p[a] : hi[a];
+            }
+        const MOXTBOUNDINGBOX_TAG box = s.scene->GetObjectBoundingBox(0);
+        const float got[2][3] = {{box.Point[0].x, box.Point[0].y, box.Point[0].z},
+                                 {box.Point[7].x, box.Point[7].y, box.Point[7].z}};
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_EQ(std::isnan(got[0][a]), std::isnan(lo[a])) << a;
+            EXPECT_EQ(std::isnan(got[1][a]), std::isnan(hi[a])) << a;
+            if (!std::isnan(lo[a]))
+            {
+                EXPECT_EQ(got[0][a], lo[a]) << a;
+            }
+            if (!std::isnan(hi[a]))
+            {
+                EXPECT_EQ(got[1][a], hi[a]) << a;
+            }
+        }
+    }
+}

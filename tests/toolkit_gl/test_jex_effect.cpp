@@ -635,7 +635,10 @@ TEST_F(JEXEffect, DefaultValuesUseTheTypedEntryPoints)
         fakegl::state().calls.clear();
         value.type = c.type;
         effect.SetDefaultUniformValue("myWVP", &value);
-        std::vector<std::string> expected = {Call("GetUniformLocation", program, "myWVP", 3)};
+        // The location is asked for once; later writes use the one kept.
+        std::vector<std::string> expected;
+        if (&c == &cases[0])
+            expected.push_back(Call("GetUniformLocation", program, "myWVP", 3));
         if (!c.call.empty())
             expected.push_back(c.call);
         // The effect's own program takes the write, then the one in use comes back.
@@ -649,10 +652,41 @@ TEST_F(JEXEffect, DefaultValuesUseTheTypedEntryPoints)
     fakegl::state().calls.clear();
     value.type = 12;
     effect.SetDefaultUniformValue("myWVP", &value);
-    EXPECT_EQ(
-        fakegl::state().calls,
-        (std::vector<std::string>{Call("GetUniformLocation", program, "myWVP", 3), Call("Uniform1f", 3, 1)}));
+    EXPECT_EQ(fakegl::state().calls, (std::vector<std::string>{Call("Uniform1f", 3, 1)}));
     fakegl::state().currentProgram = 0;
+}
+
+TEST_F(JEXEffect, UniformLocationsAreAskedForOncePerLink)
+{
+    CMOXTJEXEffect effect(m_context);
+    EXPECT_EQ(effect.GetUniformLocation("myWVP"), -1) << "no program yet";
+    LoadStandard(effect);
+    const unsigned first = effect.GetProgramHandle();
+    fakegl::state().calls.clear();
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        EXPECT_EQ(effect.GetUniformLocation("myWVP"), 3);
+        EXPECT_EQ(effect.GetUniformLocation("absent"), -1);
+        EXPECT_EQ(effect.GetUniformLocation("myLight"), 4);
+    }
+    EXPECT_EQ(fakegl::state().calls,
+              (std::vector<std::string>{Call("GetUniformLocation", first, "myWVP", 3),
+                                        Call("GetUniformLocation", first, "absent", -1),
+                                        Call("GetUniformLocation", first, "myLight", 4)}));
+
+    // Linked again, the program's variables may sit elsewhere: asked for anew.
+    fakegl::state().uniformLocations["myWVP"] = 7;
+    LoadStandard(effect);
+    const unsigned second = effect.GetProgramHandle();
+    fakegl::state().calls.clear();
+    EXPECT_EQ(effect.GetUniformLocation("myWVP"), 7);
+    EXPECT_EQ(effect.GetUniformLocation("myWVP"), 7);
+    EXPECT_EQ(fakegl::state().calls, (std::vector<std::string>{Call("GetUniformLocation", second, "myWVP", 7)}));
+
+    effect.Destroy();
+    fakegl::state().calls.clear();
+    EXPECT_EQ(effect.GetUniformLocation("myWVP"), -1) << "the program is gone";
+    EXPECT_TRUE(fakegl::state().calls.empty());
 }
 
 namespace
