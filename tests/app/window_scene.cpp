@@ -316,14 +316,15 @@ TEST_F(WindowSceneTest, ASceneWithoutCamerasIsFramedByTheFreeCamera)
     const float side = c->GetScene()->GetCoordSystem() == 2 ? 1.0f : -1.0f;
     EXPECT_GT(side * (camera.position.z - camera.target.z), 0.0f);
 
-    // Framing a tiny box brings the near plane to 0.1; a huge one pushes the far plane out.
+    // Framing a tiny box brings the near plane in to its radius, in front of the box; a huge
+    // one pushes the far plane out.
     MOXTBOUNDINGBOX_TAG tiny{};
     tiny.Point[0] = MOXTVECTOR3f{-0.02f, -0.02f, -0.02f};
     for (int i = 1; i < 8; ++i)
         tiny.Point[i] =
             MOXTVECTOR3f{(i & 1) ? 0.02f : -0.02f, (i & 2) ? 0.02f : -0.02f, (i & 4) ? 0.02f : -0.02f};
     view->ZoomBoundingBox(tiny);
-    EXPECT_FLOAT_EQ(view->GetCamera().nearPlane, 0.1f);
+    EXPECT_NEAR(view->GetCamera().nearPlane, 0.02f * std::sqrt(3.0f), 1e-6f);
     MOXTBOUNDINGBOX_TAG huge{};
     for (int i = 0; i < 8; ++i)
         huge.Point[i] =
