@@ -25,13 +25,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -70,7 +70,8 @@ std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton but
         seen.text = box->text();
         seen.informative = box->informativeText();
         seen.buttons = box->standardButtons();
-        seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        seen.defaultButton =
+            box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
         seen.icon = box->icon();
         seen.hasParent = box->parentWidget() != nullptr;
         QAbstractButton* b = box->button(button);
@@ -251,7 +252,8 @@ TEST_F(WindowEditorTest, TheIndicatorStopsWhetherOrNotAResultComes)
     EXPECT_TRUE(LogText().isEmpty());
 
     // A shader of a GLSL panel is no text effect: the pipeline's failed result says why.
-    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::GLSL);
+    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(),
+                                            ESyntaxMode::GLSL);
     EXPECT_TRUE(SpinnerShown());
     QTRY_VERIFY_WITH_TIMEOUT(!LogText().isEmpty(), 10000);
     EXPECT_FALSE(SpinnerShown());
@@ -393,21 +395,27 @@ TEST_F(WindowEditorTest, ANewEffectComesFromTheTemplateAndDoesNotCompile)
     EXPECT_FALSE(panel->m_bCompileEnabled);
 }
 
-TEST_F(WindowEditorTest, AMissingFileIsReportedAndTheEditorStaysBehind)
+TEST_F(WindowEditorTest, AMissingFileIsReportedOnceByNameAndTheEditorStaysBehind)
 {
     m_window->Tabs()->setCurrentIndex(0);
     QSignalSpy shown(Controller(), &KalmirController::ShowEditor);
-    SBox editorBox;
-    SBox controllerBox;
-    whenModals({Answer(editorBox, QMessageBox::Ok), Answer(controllerBox, QMessageBox::Ok)});
-    EXPECT_FALSE(Controller()->OpenInEditor(home() + QStringLiteral("/missing.jex")));
-    stopModalWatchers();
-    EXPECT_TRUE(editorBox.text.startsWith(QStringLiteral("Error opening file: "))) << editorBox.text.toStdString();
-    EXPECT_EQ(controllerBox.title, QStringLiteral("Error"));
-    EXPECT_EQ(controllerBox.text, QStringLiteral("Error opening file."));
-    EXPECT_EQ(controllerBox.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(controllerBox.icon, QMessageBox::Critical);
-    EXPECT_FALSE(controllerBox.hasParent);
+    const QString missing = home() + QStringLiteral("/missing.jex");
+    // Opened directly and as a recent file: the editor's box names the file, and no box
+    // follows it.
+    for (int road = 0; road < 2; ++road)
+    {
+        SCOPED_TRACE(road);
+        SBox editorBox;
+        SBox further;
+        whenModals({Answer(editorBox, QMessageBox::Ok), Answer(further, QMessageBox::Ok)});
+        if (road == 0)
+            EXPECT_FALSE(Controller()->OpenInEditor(missing));
+        else
+            Controller()->OnOpenFile(missing);
+        stopModalWatchers();
+        EXPECT_EQ(editorBox.text, QStringLiteral("Error opening file: ") + missing);
+        EXPECT_TRUE(further.text.isEmpty()) << "a second box: " << further.text.toStdString();
+    }
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
     EXPECT_EQ(Editor()->TabCount(), 0);
