@@ -47,6 +47,7 @@ MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent
     : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_sceneWasModified = GetScene()->GetModified();
     CreateUI();
     InitValues();
     ConnectUI();
@@ -289,6 +290,9 @@ void MaterialPropertiesDialog::reject()
     // undo the run's edits as Cancel does.
     OnDecline();
     QDialog::reject();
+    // Writing the snapshot back marked the scene, and so did fields finishing their edits as
+    // the dialog closed; the scene holds what it held when the dialog opened.
+    GetScene()->RestoreModified(m_sceneWasModified);
 }
 
 void MaterialPropertiesDialog::OnDecline()

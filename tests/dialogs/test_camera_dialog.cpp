@@ -33,7 +33,10 @@ void ExpectVec(const MOXTVec3& v, float x, float y, float z)
 class CameraDialog : public PropertySceneTest
 {
 protected:
-    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr) { return OpenAnswering<CameraPropertiesDialog>(camera, box); }
+    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr)
+    {
+        return OpenAnswering<CameraPropertiesDialog>(camera, box);
+    }
     static QDoubleSpinBox* Field(const std::unique_ptr<CameraPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);
@@ -147,7 +150,7 @@ TEST_F(CameraDialog, EachFieldWritesItsGroupOfTheSceneCamera)
     }
 }
 
-TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
+TEST_F(CameraDialog, CancelPutsTheSceneCameraAndTheModifiedFlagBack)
 {
     struct Case
     {
@@ -178,21 +181,27 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
          [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
          {2, 2, 2}},
     };
+    // A scene without changes has none after Cancel, so nothing asks to save it; one that
+    // had changes keeps them marked.
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        scene = LoadCopy();
-        host->scene = scene.get();
-        Quiet();
-        const std::string before = DumpCamera(*scene, c.camera);
-        auto d = Open(c.camera);
-        c.edit(d.get());
-        d->reject();
-        EXPECT_EQ(DumpCamera(*scene, c.camera), before);
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-        EXPECT_TRUE(scene->GetModified());
-        EXPECT_EQ(host->updates, c.updates);
-    }
+        for (const bool modifiedBefore : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (modifiedBefore ? ", modified before" : ", unmodified"));
+            scene = LoadCopy();
+            host->scene = scene.get();
+            ASSERT_FALSE(scene->GetModified());
+            if (modifiedBefore)
+                scene->SetModified();
+            Quiet();
+            const std::string before = DumpCamera(*scene, c.camera);
+            auto d = Open(c.camera);
+            c.edit(d.get());
+            d->reject();
+            EXPECT_EQ(DumpCamera(*scene, c.camera), before);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(scene->GetModified(), modifiedBefore);
+            EXPECT_EQ(host->updates, c.updates);
+        }
 }
 
 TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)
