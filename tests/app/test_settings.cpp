@@ -18,6 +18,17 @@
 
 namespace
 {
+// The history line names the platform the tests run on; a build on Linux does not claim to
+// be another system's.
+#if defined(__APPLE__)
+const char c_thisPlatform[] = "OSX";
+#elif defined(_WIN32)
+const char c_thisPlatform[] = "Windows";
+#elif defined(__linux__)
+const char c_thisPlatform[] = "Linux";
+#else
+const char c_thisPlatform[] = "Unix";
+#endif
 const char c_store[] = "MOXKalmir";
 
 class SettingsTest : public ::testing::Test
@@ -136,9 +147,11 @@ TEST_F(SettingsTest, ChangedSettingsAreReadBackByTheNextConstruction)
     EXPECT_EQ(read, written);
     EXPECT_EQ(again.GetAPIType(), DX9);
     const MOXTVec4& scene = again.FloatingSceneGeometry();
-    EXPECT_EQ(std::vector<float>({scene.x, scene.y, scene.z, scene.w}), std::vector<float>({10, 20, 300, 400}));
+    EXPECT_EQ(std::vector<float>({scene.x, scene.y, scene.z, scene.w}),
+              std::vector<float>({10, 20, 300, 400}));
     const MOXTVec4& editor = again.FloatingEditorGeometry();
-    EXPECT_EQ(std::vector<float>({editor.x, editor.y, editor.z, editor.w}), std::vector<float>({-5, 6, 70, 0}));
+    EXPECT_EQ(std::vector<float>({editor.x, editor.y, editor.z, editor.w}),
+              std::vector<float>({-5, 6, 70, 0}));
 }
 
 TEST_F(SettingsTest, CompilerIndexAndPathKeepTheirStoredValues)
@@ -236,7 +249,8 @@ TEST_F(SettingsTest, AnUnknownApiNameKeepsTheTypeAndAnUnknownTypeIsNamedOGLES2)
         data.SetAPIType(static_cast<EAPIType>(c.type));
         EXPECT_EQ(data.GetAPIType(), c.type);
         EXPECT_EQ(data.GetApiName(), c.name) << c.type;
-        EXPECT_EQ(data.GetAppModifiedString(), std::string("Modified by: MOXKalmir | ") + c.label + " | OSX | 2.9")
+        EXPECT_EQ(data.GetAppModifiedString(),
+                  std::string("Modified by: MOXKalmir | ") + c.label + " | " + c_thisPlatform + " | 2.9")
             << c.type;
         const QString suffix = *c.label ? QStringLiteral(" - ") + c.label : QString();
         EXPECT_EQ(data.GetAppTitle(), "MOXKalmir" + suffix) << c.type;
@@ -274,10 +288,10 @@ TEST_F(SettingsTest, ColoursUnpackFromBytesAndPackByTruncation)
     const SPack pack[] = {
         {{0, 0, 0}, 0},
         {{1, 1, 1}, 0xFFFFFF},
-        {{0.999f, 0.5f, 0.0039f}, 0xFE7F00},    // truncated, not rounded
+        {{0.999f, 0.5f, 0.0039f}, 0xFE7F00}, // truncated, not rounded
         {{0.2f, 0.8f, 0.6f}, 0x33CC99},
-        {{2.0f, -1.0f, 1.5f}, 0xFE017E},        // out of range wraps within the byte
-        {{1e30f, -1e30f, 0}, 0},                   // no integer holds these
+        {{2.0f, -1.0f, 1.5f}, 0xFE017E}, // out of range wraps within the byte
+        {{1e30f, -1e30f, 0}, 0},         // no integer holds these
     };
     for (const SPack& c : pack)
         EXPECT_EQ(CKalmirData::ColourToStored(c.colour), c.stored) << std::hex << c.stored;
@@ -301,13 +315,14 @@ TEST_F(SettingsTest, CullingFrontAndBackExcludeEachOther)
 {
     struct SCase
     {
-        bool front, back;       // before
-        int setFront, setBack;  // -1: not called
+        bool front, back;      // before
+        int setFront, setBack; // -1: not called
         bool wantFront, wantBack;
     };
     const SCase cases[] = {
-        {false, true, 1, -1, true, false},  {false, true, 0, -1, false, true}, {true, false, -1, 1, false, true},
-        {true, false, -1, 0, true, false},  {false, false, 1, -1, true, false}, {true, false, 0, -1, false, false},
+        {false, true, 1, -1, true, false},  {false, true, 0, -1, false, true},
+        {true, false, -1, 1, false, true},  {true, false, -1, 0, true, false},
+        {false, false, 1, -1, true, false}, {true, false, 0, -1, false, false},
     };
     CKalmirData data(nullptr);
     for (const SCase& c : cases)
@@ -343,7 +358,8 @@ TEST_F(SettingsTest, FindReplaceSettingsWriteOnlyTheMaskedFields)
         int width = 0;
         EXPECT_EQ(store->getValue("FindReplace/Width", &width), MOXPreferences::eSuccess);
         EXPECT_EQ(width, 333);
-        for (const char* key : {"FindReplace/XPos", "FindReplace/YPos", "FindReplace/Height", "FindReplace/Opts"})
+        for (const char* key :
+             {"FindReplace/XPos", "FindReplace/YPos", "FindReplace/Height", "FindReplace/Opts"})
             EXPECT_FALSE(store->keyExists(key)) << key;
     }
 
@@ -439,7 +455,7 @@ TEST_F(SettingsTest, StoredCompilerIndexIsBoundedToTheList)
         int position;
     };
     const SCase cases[] = {
-        {0, 3, 0}, {1, 3, 1}, {2, 3, 2}, {3, 3, 2}, {7, 3, 2}, {-1, 3, 2}, {-100, 3, 2},
+        {0, 3, 0}, {1, 3, 1}, {2, 3, 2}, {3, 3, 2}, {7, 3, 2},  {-1, 3, 2}, {-100, 3, 2},
         {3, 5, 3}, {5, 5, 2}, {1, 1, 0}, {2, 2, 1}, {2, 0, -1}, {0, 0, -1},
     };
     for (const SCase& c : cases)

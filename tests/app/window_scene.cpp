@@ -457,6 +457,12 @@ TEST_F(WindowSceneTest, SaveAsWritesTheSceneAndMakesItAFileScene)
     EXPECT_TRUE(c->GetKalmirData()->GetBuiltInFilename().empty());
     EXPECT_EQ(FirstRecent(), target);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - plane.kiv - OGLES2"));
+#if defined(__linux__)
+    // The written history names the system the program ran on.
+    const std::string history = CScene(target.toStdString()).GetKivExporterHistory();
+    EXPECT_NE(history.find("| OpenGLES2 | Linux | 2.9"), std::string::npos) << history;
+    EXPECT_EQ(history.find("OSX"), std::string::npos) << history;
+#endif
 
     // Reloading a file scene reads it again from disk: the old scene goes and a new
     // one is opened (counted by signals; the allocator may hand the new scene the
