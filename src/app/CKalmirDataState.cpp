@@ -256,8 +256,8 @@ QString CKalmirData::GetAppTitle() const
 MOXTVec3 CKalmirData::ColourFromStored(int stored)
 {
     const uint32_t v = static_cast<uint32_t>(stored);
-    return MOXTVec3(static_cast<float>((v >> 16) & 255u) / 255.0f,
-                    static_cast<float>((v >> 8) & 255u) / 255.0f, static_cast<float>(v & 255u) / 255.0f);
+    return MOXTVec3(static_cast<float>((v >> 16) & 255u) / 255.0f, static_cast<float>((v >> 8) & 255u) / 255.0f,
+                    static_cast<float>(v & 255u) / 255.0f);
 }
 
 int CKalmirData::ColourToStored(const MOXTVec3& colour)

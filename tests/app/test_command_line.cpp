@@ -21,8 +21,8 @@ protected:
         m_previous = QDir::currentPath();
         m_dir = QString::fromStdString(m_home.path());
         ASSERT_TRUE(QDir::setCurrent(m_dir));
-        for (const char* name : {"a.kiv", "b.kiv", "Scene.KIV", "model.dae", "notes.txt", "kiv",
-                                 "scene.kiv.bak", "--SCREENSHOT=shot.kiv"})
+        for (const char* name : {"a.kiv", "b.kiv", "Scene.KIV", "model.dae", "notes.txt", "kiv", "scene.kiv.bak",
+                                 "--SCREENSHOT=shot.kiv"})
         {
             QFile file(m_dir + "/" + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
@@ -71,8 +71,7 @@ TEST_F(CommandLineTest, ArgumentsGiveTheStartupFileAndTheScreenshotMode)
     };
     for (const SCase& c : cases)
     {
-        const SKalmirCommandLine line =
-            ParseKalmirCommandLine(QStringList{"/usr/bin/MOXKalmir"} + c.arguments);
+        const SKalmirCommandLine line = ParseKalmirCommandLine(QStringList{"/usr/bin/MOXKalmir"} + c.arguments);
         const std::string name = c.arguments.join(' ').toStdString();
         EXPECT_EQ(line.startupFile, c.startupFile) << name;
         EXPECT_EQ(line.screenshot, c.screenshot) << name;

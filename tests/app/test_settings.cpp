@@ -147,11 +147,9 @@ TEST_F(SettingsTest, ChangedSettingsAreReadBackByTheNextConstruction)
     EXPECT_EQ(read, written);
     EXPECT_EQ(again.GetAPIType(), DX9);
     const MOXTVec4& scene = again.FloatingSceneGeometry();
-    EXPECT_EQ(std::vector<float>({scene.x, scene.y, scene.z, scene.w}),
-              std::vector<float>({10, 20, 300, 400}));
+    EXPECT_EQ(std::vector<float>({scene.x, scene.y, scene.z, scene.w}), std::vector<float>({10, 20, 300, 400}));
     const MOXTVec4& editor = again.FloatingEditorGeometry();
-    EXPECT_EQ(std::vector<float>({editor.x, editor.y, editor.z, editor.w}),
-              std::vector<float>({-5, 6, 70, 0}));
+    EXPECT_EQ(std::vector<float>({editor.x, editor.y, editor.z, editor.w}), std::vector<float>({-5, 6, 70, 0}));
 }
 
 TEST_F(SettingsTest, CompilerIndexAndPathKeepTheirStoredValues)
@@ -288,10 +286,10 @@ TEST_F(SettingsTest, ColoursUnpackFromBytesAndPackByTruncation)
     const SPack pack[] = {
         {{0, 0, 0}, 0},
         {{1, 1, 1}, 0xFFFFFF},
-        {{0.999f, 0.5f, 0.0039f}, 0xFE7F00}, // truncated, not rounded
+        {{0.999f, 0.5f, 0.0039f}, 0xFE7F00},    // truncated, not rounded
         {{0.2f, 0.8f, 0.6f}, 0x33CC99},
-        {{2.0f, -1.0f, 1.5f}, 0xFE017E}, // out of range wraps within the byte
-        {{1e30f, -1e30f, 0}, 0},         // no integer holds these
+        {{2.0f, -1.0f, 1.5f}, 0xFE017E},        // out of range wraps within the byte
+        {{1e30f, -1e30f, 0}, 0},                   // no integer holds these
     };
     for (const SPack& c : pack)
         EXPECT_EQ(CKalmirData::ColourToStored(c.colour), c.stored) << std::hex << c.stored;
@@ -315,14 +313,13 @@ TEST_F(SettingsTest, CullingFrontAndBackExcludeEachOther)
 {
     struct SCase
     {
-        bool front, back;      // before
-        int setFront, setBack; // -1: not called
+        bool front, back;       // before
+        int setFront, setBack;  // -1: not called
         bool wantFront, wantBack;
     };
     const SCase cases[] = {
-        {false, true, 1, -1, true, false},  {false, true, 0, -1, false, true},
-        {true, false, -1, 1, false, true},  {true, false, -1, 0, true, false},
-        {false, false, 1, -1, true, false}, {true, false, 0, -1, false, false},
+        {false, true, 1, -1, true, false},  {false, true, 0, -1, false, true}, {true, false, -1, 1, false, true},
+        {true, false, -1, 0, true, false},  {false, false, 1, -1, true, false}, {true, false, 0, -1, false, false},
     };
     CKalmirData data(nullptr);
     for (const SCase& c : cases)
@@ -358,8 +355,7 @@ TEST_F(SettingsTest, FindReplaceSettingsWriteOnlyTheMaskedFields)
         int width = 0;
         EXPECT_EQ(store->getValue("FindReplace/Width", &width), MOXPreferences::eSuccess);
         EXPECT_EQ(width, 333);
-        for (const char* key :
-             {"FindReplace/XPos", "FindReplace/YPos", "FindReplace/Height", "FindReplace/Opts"})
+        for (const char* key : {"FindReplace/XPos", "FindReplace/YPos", "FindReplace/Height", "FindReplace/Opts"})
             EXPECT_FALSE(store->keyExists(key)) << key;
     }
 
@@ -455,7 +451,7 @@ TEST_F(SettingsTest, StoredCompilerIndexIsBoundedToTheList)
         int position;
     };
     const SCase cases[] = {
-        {0, 3, 0}, {1, 3, 1}, {2, 3, 2}, {3, 3, 2}, {7, 3, 2},  {-1, 3, 2}, {-100, 3, 2},
+        {0, 3, 0}, {1, 3, 1}, {2, 3, 2}, {3, 3, 2}, {7, 3, 2}, {-1, 3, 2}, {-100, 3, 2},
         {3, 5, 3}, {5, 5, 2}, {1, 1, 0}, {2, 2, 1}, {2, 0, -1}, {0, 0, -1},
     };
     for (const SCase& c : cases)

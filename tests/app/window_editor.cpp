@@ -73,8 +73,7 @@ std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton but
         seen.text = box->text();
         seen.informative = box->informativeText();
         seen.buttons = box->standardButtons();
-        seen.defaultButton =
-            box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
         seen.icon = box->icon();
         seen.hasParent = box->parentWidget() != nullptr;
         QAbstractButton* b = box->button(button);
@@ -255,8 +254,7 @@ TEST_F(WindowEditorTest, TheIndicatorStopsWhetherOrNotAResultComes)
     EXPECT_TRUE(LogText().isEmpty());
 
     // A shader of a GLSL panel is no text effect: the pipeline's failed result says why.
-    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(),
-                                            ESyntaxMode::GLSL);
+    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::GLSL);
     EXPECT_TRUE(SpinnerShown());
     QTRY_VERIFY_WITH_TIMEOUT(!LogText().isEmpty(), 10000);
     EXPECT_FALSE(SpinnerShown());

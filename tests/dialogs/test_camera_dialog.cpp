@@ -33,10 +33,7 @@ void ExpectVec(const MOXTVec3& v, float x, float y, float z)
 class CameraDialog : public PropertySceneTest
 {
 protected:
-    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr)
-    {
-        return OpenAnswering<CameraPropertiesDialog>(camera, box);
-    }
+    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr) { return OpenAnswering<CameraPropertiesDialog>(camera, box); }
     static QDoubleSpinBox* Field(const std::unique_ptr<CameraPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);

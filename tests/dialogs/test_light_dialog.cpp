@@ -46,10 +46,7 @@ template <class Find> std::string Enabled(Find find)
 class LightDialog : public PropertySceneTest
 {
 protected:
-    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr)
-    {
-        return OpenAnswering<LightPropertiesDialog>(light, box);
-    }
+    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr) { return OpenAnswering<LightPropertiesDialog>(light, box); }
     static QDoubleSpinBox* Field(const std::unique_ptr<LightPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);
