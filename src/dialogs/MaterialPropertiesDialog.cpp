@@ -76,6 +76,11 @@ std::shared_ptr<IEngineSettings> MaterialPropertiesDialog::GetKalmirData() const
 void MaterialPropertiesDialog::CreateUI()
 {
     ui->setupUi(this);
+    // The five tab titles are wider than the form's 477 pixels in most fonts: without scroll
+    // buttons the tab bar asks for its full width, and the dialog opens wide enough to show
+    // every tab instead of hiding the last ones behind arrows.
+    ui->tabWidget->setUsesScrollButtons(false);
+    ui->tabWidget->setElideMode(Qt::ElideNone);
 
     auto swatch = [this](QWidget* group)
     {
