@@ -184,7 +184,8 @@ public:
     void SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask);
 
     // Texts.
-    /** "Modified by: MOXKalmir | <API label> | OSX | <build>", added to a saved KIV file's history. */
+    /** "Modified by: MOXKalmir | <API label> | <platform> | <build>" (OSX, Windows, Linux), added to a saved
+     * KIV file's history. */
     std::string GetAppModifiedString() const override;
     /** "<file name> - MOXKalmir<API suffix>", without the file part while none or a built-in
      *  scene is open. */

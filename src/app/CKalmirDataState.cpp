@@ -22,7 +22,16 @@ constexpr int c_apiCount = 6;
 const char* const c_apiNames[c_apiCount] = {"OGLES3", "OGLES2", "OGLES1", "OGL", "DX9", "DX10"};
 const char* const c_apiLabels[c_apiCount] = {"OpenGLES3", "OpenGLES2", "OpenGLES1",
                                              "OpenGL",    "DirectX9",  "DirectX10"};
+// The platform the program was built for, which is the one it runs on.
+#if defined(__APPLE__)
 const char c_platformLabel[] = "OSX";
+#elif defined(_WIN32)
+const char c_platformLabel[] = "Windows";
+#elif defined(__linux__)
+const char c_platformLabel[] = "Linux";
+#else
+const char c_platformLabel[] = "Unix";
+#endif
 const char c_buildLabel[] = "2.9";
 // Used as a compiler position when the stored index lies outside the list.
 constexpr int c_fallbackCompilerPosition = 2;

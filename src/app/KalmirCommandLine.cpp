@@ -16,11 +16,11 @@ SKalmirCommandLine ParseKalmirCommandLine(const QStringList& arguments)
             result.screenshot = true;
             continue;
         }
-        if (!QFile::exists(argument))
-            continue;
         const QString suffix = QFileInfo(argument).suffix().toLower();
-        if (suffix == QLatin1String("kiv") || suffix == QLatin1String("dae"))
+        if (QFile::exists(argument) && (suffix == QLatin1String("kiv") || suffix == QLatin1String("dae")))
             result.startupFile = argument;
+        else
+            result.ignored.append(argument);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -73,6 +74,13 @@ void KalmirController::ParseCommandLineArgs(QString& startupFile)
     }
     if (!line.startupFile.isEmpty())
         startupFile = line.startupFile;
+    // A screenshot run shows no window to the user: what it left out is said where its
+    // caller looks.
+    if (m_bScreenshot)
+        for (const QString& argument : line.ignored)
+            ReportScreenshotFailure((QFile::exists(argument) ? QStringLiteral("Not a KIV scene, left out: ")
+                                                             : QStringLiteral("No such file, left out: ")) +
+                                    argument);
 }
 
 MOXPreferences* KalmirController::GetRegistry() const

@@ -90,6 +90,8 @@ public:
     bool GetScreenshot() const { return m_bScreenshot; }
     /** The file name given with "--screenshot=" (possibly empty). */
     const QString& GetScreenshotFileName() const { return m_screenshotFileName; }
+    /** One line on standard error naming why a screenshot run fails: the run shows no boxes. */
+    static void ReportScreenshotFailure(const QString& reason);
 
     /** A non-empty text shows in the status bar for 1000 ms; an empty one clears it. */
     void SetStatus(const QString& text);
@@ -100,12 +102,19 @@ public:
     /** Opens a KIV file as the scene (closing the current one first) and shows it; false with
      *  a message box (none in screenshot mode) when it cannot. */
     bool OpenKiv(const QString& path);
-    /** Closes the current scene, then reads path; false when either fails (an exception of
-     *  the read propagates). */
+    /** Asks about the open scene's changes, reads path, and only then closes the open scene
+     *  and keeps the new one; false when the user keeps the open scene (an exception of the
+     *  read propagates, with the open scene still open). */
     bool DoOpenNewKivAndCloseOld(const QString& path);
     /** Closes the open scene, asking to save a modified one; true when no scene is open
      *  afterwards. */
     bool CloseCurrentKiv();
+    /** The save question of a modified open scene (none in screenshot mode); false when the
+     *  scene must stay open: Cancel, or a save that failed. */
+    bool AskToSaveScene();
+    /** Closes the open scene without its save question (the editor's tabs still ask); false
+     *  when a tab stays open, and the scene with it. */
+    bool CloseSceneAfterAsking();
     /** Prepares the read scene's materials, creates its view and initialises it. */
     void DoInitNewKiv();
     /** Offers to edit the material of every effect or texture file that does not exist. */
@@ -366,7 +375,7 @@ private:
     void ParseCommandLineArgs(QString& startupFile);
     /** Deletes the open scene, if any. */
     void DeleteScene();
-    /** Box of the open road, unless the screenshot mode silences it. */
+    /** Box of the open road; in screenshot mode its texts go to standard error instead. */
     void OpenErrorBox(const QString& title, const QString& text);
     /** In screenshot mode, once the first frame was painted. */
     void OnScreenshotFramePainted();

@@ -15,10 +15,16 @@ bool KalmirController::OpenInEditor(const QString& path)
         emit ShowEditor();
         return true;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("Error opening file."),
-                    QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::NoButton);
-    box.exec();
+    // The editor names the file it could not open in its own box; without an editor this
+    // is the one box.
+    if (!m_pShaderEditor)
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("Error opening file."),
+                        QMessageBox::Ok);
+        box.setInformativeText(path);
+        box.setDefaultButton(QMessageBox::NoButton);
+        box.exec();
+    }
     return false;
 }
 

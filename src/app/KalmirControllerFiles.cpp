@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -39,6 +41,14 @@ void KalmirController::OpenErrorBox(const QString& title, const QString& text)
 {
     if (!m_bScreenshot)
         QMessageBox::critical(m_pMainWindow, title, text);
+    else
+        ReportScreenshotFailure(title + QStringLiteral(": ") + text);
+}
+
+void KalmirController::ReportScreenshotFailure(const QString& reason)
+{
+    std::fprintf(stderr, "moxkalmir: %s\n", reason.simplified().toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void KalmirController::OnOpenFile()
@@ -51,12 +61,9 @@ void KalmirController::OnOpenFile()
 
 void KalmirController::OnOpenFile(QString File)
 {
-    if (OpenFile(File))
-        return;
-    QMessageBox box(QMessageBox::Critical, QString(), QStringLiteral("Error opening file."), QMessageBox::Ok);
-    box.setInformativeText(
-        QStringLiteral("The file could not be opened.\nThe file could be corrupt or damaged."));
-    box.exec();
+    // Every failure of the open has shown its own box naming the file, and a cancelled save
+    // prompt is no failure to report.
+    OpenFile(File);
 }
 
 bool KalmirController::OpenFile(const QString& path)
@@ -123,14 +130,24 @@ bool KalmirController::OpenKiv(const QString& file)
 
 bool KalmirController::DoOpenNewKivAndCloseOld(const QString& path)
 {
-    if (!CloseCurrentKiv())
+    // The open scene goes only once the new one has been read: a file that cannot be read
+    // leaves the user with the scene they had, after its save question as before.
+    if (!AskToSaveScene())
         return false;
-    m_pScene = new CScene(path.toStdString());
+    std::unique_ptr<CScene> scene = std::make_unique<CScene>(path.toStdString());
+    if (!CloseSceneAfterAsking())
+        return false;
+    m_pScene = scene.release();
     connect(m_pScene, &CScene::SceneHasEffects, this, &KalmirController::SceneHasEffects);
     return true;
 }
 
 bool KalmirController::CloseCurrentKiv()
+{
+    return AskToSaveScene() && CloseSceneAfterAsking();
+}
+
+bool KalmirController::AskToSaveScene()
 {
     if (!m_pScene)
         return true;
@@ -149,6 +166,13 @@ bool KalmirController::CloseCurrentKiv()
         if (answer == QMessageBox::Save && !SaveKiv(m_data->GetKivFilename()))
             return false;
     }
+    return true;
+}
+
+bool KalmirController::CloseSceneAfterAsking()
+{
+    if (!m_pScene)
+        return true;
     // The editor's tabs go one by one behind their own save questions; a cancelled one keeps
     // the scene and the remaining tabs open.
     if (!CloseAllShaderTabs())
@@ -402,6 +426,8 @@ void KalmirController::GetScreenshotAndExit()
         m_screenshotFileName = QDir(GetStartupDirectory()).absoluteFilePath(m_screenshotFileName);
     m_pScenePanel->OnUpdate(CScenePanel::eRepaint);
     m_screenshotWritten = m_pScenePanel->SaveScreenshot(m_screenshotFileName);
+    if (!m_screenshotWritten)
+        ReportScreenshotFailure(QStringLiteral("Could not write the screenshot to ") + m_screenshotFileName);
     if (m_pMainWindow)
         m_pMainWindow->close();
 }

@@ -1,5 +1,6 @@
 #include "app/KalmirEntry.h"
 
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/KalmirResources.h"
 #include "app/MOXKalmirWindow.h"
@@ -28,7 +29,17 @@ int KalmirRun(QApplication& app)
     if (!controller->GetScreenshot() || controller->GetScreenshotFileName().isEmpty())
         return app.exec();
     if (!opened || !controller->GetMainScenePanel())
+    {
+        // A failed open has given its reason; a run that had nothing to open gives it here.
+        if (opened)
+        {
+            const std::string file = controller->GetKalmirData()->GetKivFilename();
+            KalmirController::ReportScreenshotFailure(
+                QStringLiteral("No KIV scene to take the screenshot of") +
+                (file.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(file)));
+        }
         return 1;
+    }
     const int status = app.exec();
     return status != 0 ? status : controller->ScreenshotExitStatus();
 }

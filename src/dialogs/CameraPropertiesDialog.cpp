@@ -24,6 +24,8 @@ CameraPropertiesDialog::CameraPropertiesDialog(int camera, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui_CameraPropertiesDialog>()), m_camera(camera)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (const CScene* scene = GetScene())
+        m_sceneWasModified = scene->GetModified();
     CreateUI();
     ConnectUI();
     setWindowTitle(m_camera == c_currentView ? QStringLiteral("Current View Properties")
@@ -201,4 +203,9 @@ void CameraPropertiesDialog::reject()
     ApplySnapshot(camera);
     SetCamera(camera);
     QDialog::reject();
+    // Writing the old values back marked the scene, and so did the name field finishing its
+    // edit as the dialog closed; the scene holds what it held before, so a scene without
+    // changes is not asked about or saved for a dialog that was cancelled.
+    if (CScene* scene = GetScene())
+        scene->RestoreModified(m_sceneWasModified);
 }

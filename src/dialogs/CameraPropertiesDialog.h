@@ -78,4 +78,6 @@ private:
     const int m_camera;
     std::string m_snapshotName;
     std::array<float, eSnapshotCount> m_snapshot{};
+    /** The scene's modified flag when the dialog opened, which Cancel puts back. */
+    bool m_sceneWasModified = false;
 };

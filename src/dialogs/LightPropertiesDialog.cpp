@@ -60,6 +60,7 @@ void LightPropertiesDialog::CreateUI()
     CScene* scene = GetScene();
     const SLight light = scene->GetLight(m_light);
 
+    m_sceneWasModified = scene->GetModified();
     m_snapshotName = scene->GetLightName(m_light);
     ui->txtName->setText(FromScene(m_snapshotName));
 
@@ -246,4 +247,7 @@ void LightPropertiesDialog::reject()
     light.falloffExponent = m_snapshotAttributes[4];
     scene->SetLight(m_light, light);
     QDialog::reject();
+    // Writing the old values back marked the scene, and so did the name field finishing its
+    // edit as the dialog closed; the scene holds what it held before.
+    scene->RestoreModified(m_sceneWasModified);
 }

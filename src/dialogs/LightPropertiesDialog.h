@@ -56,4 +56,6 @@ private:
     float m_snapshotDirection[3] = {0, 0, 0};
     /** Constant, linear and quadratic attenuation, falloff angle and exponent. */
     float m_snapshotAttributes[5] = {0, 0, 0, 0, 0};
+    /** The scene's modified flag when the dialog opened, which Cancel puts back. */
+    bool m_sceneWasModified = false;
 };

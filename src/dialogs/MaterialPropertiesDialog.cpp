@@ -47,6 +47,7 @@ MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent
     : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_sceneWasModified = GetScene()->GetModified();
     CreateUI();
     InitValues();
     ConnectUI();
@@ -75,6 +76,11 @@ std::shared_ptr<IEngineSettings> MaterialPropertiesDialog::GetKalmirData() const
 void MaterialPropertiesDialog::CreateUI()
 {
     ui->setupUi(this);
+    // The five tab titles are wider than the form's 477 pixels in most fonts: without scroll
+    // buttons the tab bar asks for its full width, and the dialog opens wide enough to show
+    // every tab instead of hiding the last ones behind arrows.
+    ui->tabWidget->setUsesScrollButtons(false);
+    ui->tabWidget->setElideMode(Qt::ElideNone);
 
     auto swatch = [this](QWidget* group)
     {
@@ -289,6 +295,9 @@ void MaterialPropertiesDialog::reject()
     // undo the run's edits as Cancel does.
     OnDecline();
     QDialog::reject();
+    // Writing the snapshot back marked the scene, and so did fields finishing their edits as
+    // the dialog closed; the scene holds what it held when the dialog opened.
+    GetScene()->RestoreModified(m_sceneWasModified);
 }
 
 void MaterialPropertiesDialog::OnDecline()

@@ -120,4 +120,6 @@ private:
     const int m_material;
     SSnapshot m_snapshot;
     bool m_restored = false;
+    /** The scene's modified flag when the dialog opened, which cancelling puts back. */
+    bool m_sceneWasModified = false;
 };

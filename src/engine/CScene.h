@@ -268,6 +268,9 @@ public:
 
     bool GetModified() const;
     void SetModified();
+    /** Puts back the flag as an edit found it, for an edit whose every change has been
+     *  written back (a cancelled dialog): the scene then holds what it held before. */
+    void RestoreModified(bool wasModified);
     /**
      * Writes the scene atomically; throws std::runtime_error
      * "Cannot save file. The file may be write-protected.\n" and stays modified on failure.

@@ -16,6 +16,11 @@ void CScene::SetModified()
     modified = true;
 }
 
+void CScene::RestoreModified(bool wasModified)
+{
+    modified = wasModified;
+}
+
 void CScene::SaveKiv(std::string path)
 {
     // Files of coordinate system 1 are written with their rotations as they were read.

@@ -34,7 +34,7 @@ public:
     virtual ~IEngineSettings() = default;
 
     virtual EAPIType GetAPIType() const = 0;
-    /** "Modified by: <app> <version> | <API name> | OSX | <build>": the same text for the run. */
+    /** "Modified by: <app> <version> | <API name> | <platform> | <build>": the same text for the run. */
     virtual std::string GetAppModifiedString() const = 0;
     /** Name of the open built-in scene; empty when a file is open. */
     virtual std::string GetBuiltInFilename() const = 0;

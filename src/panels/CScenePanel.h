@@ -178,6 +178,8 @@ private:
     uint64_t MouseTime() const;
     EMouseMoveMode MouseMoveMode() const;
     float Sensitivity() const;
+    /** Radius of the scene's bounding box, which sizes the camera motions; 0 without a scene. */
+    float SceneRadius() const;
     int SelectedObject() const;
     /** World-space box of an object of the scene. */
     MOXTBOUNDINGBOX_TAG WorldBox(int object) const;

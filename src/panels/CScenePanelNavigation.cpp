@@ -48,6 +48,11 @@ float CScenePanel::Sensitivity() const
     return static_cast<float>(m_settings ? m_settings->GetMouseSensitivity() : 1.0);
 }
 
+float CScenePanel::SceneRadius() const
+{
+    return m_scene ? KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox()) : 0.0f;
+}
+
 int CScenePanel::SelectedObject() const
 {
     const int node = m_settings ? m_settings->GetSelectedNode() : -1;
@@ -197,7 +202,7 @@ void CScenePanel::wheelEvent(QWheelEvent* event)
     int amount = static_cast<int>(std::trunc(Sensitivity()));
     if (event->angleDelta().y() < 0)
         amount = -amount;
-    DollyCamera(amount);
+    scenecamera::Dolly(m_camera, scenecamera::WheelStep(amount, Sensitivity(), SceneRadius()));
     Repaint();
     event->accept();
 }
@@ -235,7 +240,7 @@ void CScenePanel::keyReleaseEvent(QKeyEvent* event)
 
 void CScenePanel::DollyCamera(int amount)
 {
-    scenecamera::Dolly(m_camera, scenecamera::DollyStep(amount, Sensitivity()));
+    scenecamera::Dolly(m_camera, scenecamera::DollyStep(amount, Sensitivity(), SceneRadius()));
 }
 
 void CScenePanel::InOutScene(int amount)
@@ -249,8 +254,7 @@ void CScenePanel::PanScene(int dx, int dy)
     if (!m_scene)
         return;
     m_scene->TransformMouseMovementForPan(dx, dy);
-    const float radius = KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox());
-    scenecamera::Pan(m_camera, dx, dy, scenecamera::PanFactor(radius, Sensitivity()));
+    scenecamera::Pan(m_camera, dx, dy, scenecamera::PanFactor(SceneRadius(), Sensitivity()));
 }
 
 void CScenePanel::RotateScene(int dx, int dy)

@@ -2,6 +2,7 @@
 
 #include "toolkit/MOXTGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -39,22 +40,42 @@ bool Normalised(const MOXTVec3& v, MOXTVec3& out)
     out = n;
     return true;
 }
+// Fractions of the scene's radius a step at sensitivity 1 stays between. A framed scene
+// fills the view's height with about two radii, so a pixel of drag moves the scene between
+// about a third of a pixel and one and a half pixels on a view 300 pixels high.
+constexpr float c_dragBand[2] = {1.0f / 500.0f, 1.0f / 100.0f};
+constexpr float c_wheelBand[2] = {1.0f / 25.0f, 1.0f / 5.0f};
+
+constexpr float c_nearestPlane = 0.001f;
+
+float WithinRadius(float step, float radius, float low, float high)
+{
+    if (!(radius > 0.0f) || !std::isfinite(radius))
+        return step;
+    return std::min(std::max(step, radius * low), radius * high);
+}
 } // namespace
 
 namespace scenecamera
 {
-int DollyStep(int amount, float sensitivity)
+float DollyStep(int pixels, float sensitivity, float sceneRadius)
 {
-    const float step = static_cast<float>(amount) * (sensitivity * sensitivity * 0.5f);
-    return static_cast<int>(std::trunc(step));
+    return static_cast<float>(pixels) * sensitivity * sensitivity *
+           WithinRadius(0.5f, sceneRadius, c_dragBand[0], c_dragBand[1]);
 }
 
-void Dolly(SCamera& camera, int step)
+float WheelStep(int amount, float sensitivity, float sceneRadius)
+{
+    return static_cast<float>(amount) * sensitivity * sensitivity *
+           WithinRadius(0.5f, sceneRadius, c_wheelBand[0], c_wheelBand[1]);
+}
+
+void Dolly(SCamera& camera, float step)
 {
     MOXTVec3 forward;
-    if (step == 0 || !Normalised(Sub(camera.target, camera.position), forward))
+    if (step == 0.0f || !std::isfinite(step) || !Normalised(Sub(camera.target, camera.position), forward))
         return;
-    const MOXTVec3 delta = Scale(forward, static_cast<float>(step));
+    const MOXTVec3 delta = Scale(forward, step);
     camera.position = Add(camera.position, delta);
     camera.target = Add(camera.target, delta);
 }
@@ -62,8 +83,8 @@ void Dolly(SCamera& camera, int step)
 float PanFactor(float sceneRadius, float sensitivity)
 {
     const double r = sceneRadius;
-    const double s = sensitivity;
-    return static_cast<float>(r * r * r * 1e-8 * s * s);
+    const float cubic = static_cast<float>(r * r * r * 1e-8);
+    return sensitivity * sensitivity * WithinRadius(cubic, sceneRadius, c_dragBand[0], c_dragBand[1]);
 }
 
 void Pan(SCamera& camera, int dx, int dy, float k)
@@ -127,11 +148,13 @@ float CentreOn(SCamera& camera, const MOXTVec3& centre)
 
 void KeepInPlanes(SCamera& camera, float distance)
 {
+    // The floor only keeps the projection finite: a floor of a tenth of a unit would put
+    // a scene of a few hundredths of a unit wholly in front of the near plane, out of sight.
     if (distance < camera.nearPlane)
     {
         camera.nearPlane = distance;
-        if (distance < 0.1f)
-            camera.nearPlane = 0.1f;
+        if (distance < c_nearestPlane)
+            camera.nearPlane = c_nearestPlane;
     }
     if (8.0f * distance > camera.farPlane)
         camera.farPlane = 8.0f * distance;

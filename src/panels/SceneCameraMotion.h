@@ -11,14 +11,26 @@
  */
 namespace scenecamera
 {
-/** Whole scene units a dolly of amount moves at sensitivity s: amount × s² / 2, fractions
- *  dropped toward zero. */
-int DollyStep(int amount, float sensitivity);
+/**
+ * Every motion has a step of its own formula, kept where it moves a scene of the given
+ * bounding radius by a usable amount and held inside a band proportionate to the radius
+ * elsewhere, so that scenes from a hundredth of a unit to hundreds of thousands of units
+ * all move: per pixel of a drag between a 500th and a 100th of the radius, per wheel notch
+ * between a 25th and a 5th of it (at sensitivity 1; the bands grow with s² like the
+ * formulas). A radius that is not a positive finite number leaves the formula alone.
+ */
+
+/** Units a zoom drag of pixels moves at sensitivity s: pixels × s² / 2 within the band. */
+float DollyStep(int pixels, float sensitivity, float sceneRadius);
+
+/** Units a wheel notch of amount (the sensitivity truncated, negative backwards) moves:
+ *  amount × s² / 2 within the band. */
+float WheelStep(int amount, float sensitivity, float sceneRadius);
 
 /** Moves position and target by step units toward the target. */
-void Dolly(SCamera& camera, int step);
+void Dolly(SCamera& camera, float step);
 
-/** Units a pan moves per pixel in a scene of the given bounding radius: r³ × 1e-8 × s². */
+/** Units a pan moves per pixel: r³ × 1e-8 × s² within the band. */
 float PanFactor(float sceneRadius, float sensitivity);
 
 /** Moves position and target by dx × k along (line of sight × up) and dy × k along the up
@@ -31,13 +43,13 @@ void Orbit(SCamera& camera, float tiltAngle, float turnAngle, const MOXTVec3& pi
 
 /**
  * Turns the camera toward centre while keeping its distance along the line of sight;
- * the near plane comes in to that distance (not below 0.1) and the far plane goes out to
+ * the near plane comes in to that distance (not below 0.001) and the far plane goes out to
  * eight times it when needed. Returns the distance (0, and the camera unchanged, for a
  * camera without a line of sight).
  */
 float CentreOn(SCamera& camera, const MOXTVec3& centre);
 
-/** Brings the near plane in to distance (never below 0.1) and pushes the far plane out to
+/** Brings the near plane in to distance (never below 0.001) and pushes the far plane out to
  *  eight times it, where the planes do not already reach that far. */
 void KeepInPlanes(SCamera& camera, float distance);
 } // namespace scenecamera

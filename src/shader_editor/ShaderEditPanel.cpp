@@ -483,7 +483,10 @@ bool CShaderEditPanel::MoveToIndentationEnd(QKeyEvent* event)
 
 void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && event->modifiers() == Qt::ControlModifier)
+    // Ctrl+digit and the save key are the editor's, not text.
+    if ((event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 &&
+         event->modifiers() == Qt::ControlModifier) ||
+        event->matches(QKeySequence::Save))
     {
         event->ignore();
         return;

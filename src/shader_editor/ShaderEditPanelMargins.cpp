@@ -28,6 +28,10 @@ const QImage& ErrorIcon()
     return icon;
 }
 
+// The markers' column at the margin's left edge: the 9-pixel icons and a pixel's gap,
+// kept free of the line numbers, which are right-aligned beside it.
+constexpr int c_markerColumn = 10;
+
 const QImage& WarningIcon()
 {
     static const bool registered = RegisterEditorResources();
@@ -51,7 +55,7 @@ int CShaderEditPanel::LineNumberAreaWidth()
         }
     }
     const float nine = float(fontMetrics().horizontalAdvance(QLatin1Char('9')));
-    return int(std::ceil((float(digits) + 0.3f) * nine)) + 3;
+    return int(std::ceil((float(digits) + 0.3f) * nine)) + 3 + c_markerColumn;
 }
 
 int CShaderEditPanel::CycleCountAreaWidth()
@@ -156,7 +160,9 @@ void CShaderEditPanel::PaintEvent(QPaintEvent* event, EPaintEvent kind)
                     text = QString::number(*count);
             }
             painter.setPen(Qt::black);
-            painter.drawText(-4, top, area->width() - 5, fontHeight, Qt::AlignRight, text);
+            // From x -4 to 5 pixels short of the right edge: the digits end 4 pixels inside.
+            painter.drawText(QRect(QPoint(-4, top), QPoint(area->width() - 5, top + fontHeight - 1)),
+                             Qt::AlignRight, text);
         }
         block = block.next();
         top = bottom;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -512,8 +514,27 @@ void CShaderEditor::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+bool CShaderEditor::event(QEvent* event)
+{
+    // Claiming the key turns it from a shortcut into a key press that reaches this editor
+    // through the focused panel, so a window's "Save" does not write another file.
+    if (event->type() == QEvent::ShortcutOverride && m_pTabWidget &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Save))
+    {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void CShaderEditor::keyPressEvent(QKeyEvent* event)
 {
+    if (m_pTabWidget && event->matches(QKeySequence::Save))
+    {
+        OnSaveCurrentTab();
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

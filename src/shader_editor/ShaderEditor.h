@@ -161,6 +161,9 @@ public slots:
     void onFindReplaceDialogClosed();
 
 protected:
+    /** The save key (Ctrl+S) belongs to the tabbed editor while the focus is inside it,
+     *  ahead of any window shortcut on the same key, and saves the current tab. */
+    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -206,6 +206,7 @@ void CShaderHighlightController::savePreferences()
 QFont CShaderHighlightController::DefaultFont() const
 {
     QFont font(QStringLiteral("Menlo"));
+    font.setStyleHint(QFont::Monospace);
     font.setPointSize(10);
     return font;
 }
@@ -213,6 +214,9 @@ QFont CShaderHighlightController::DefaultFont() const
 void CShaderHighlightController::OnSetFont(const QFont& font)
 {
     m_font = font;
+    // A family the system lacks ("Menlo" outside macOS) falls back to its fixed-pitch font,
+    // not to a proportional one; the family itself is kept, and stored as chosen.
+    m_font.setStyleHint(QFont::Monospace);
     emit FontChanged(m_font);
 }
 

@@ -40,7 +40,8 @@ public:
      * SyntaxColoursChanged; does nothing when the store cannot be read. */
     void savePreferences();
 
-    /** "Menlo", 10 point. */
+    /** "Menlo", 10 point, falling back to the system's fixed-pitch font where Menlo is
+     *  not installed. */
     QFont DefaultFont() const;
     const QFont& Font() const { return m_font; }
 

@@ -79,6 +79,16 @@ TEST_F(CommandLineTest, ArgumentsGiveTheStartupFileAndTheScreenshotMode)
     }
 }
 
+TEST_F(CommandLineTest, ArgumentsThatAreNoSceneFileAreListedInTheirOrder)
+{
+    const SKalmirCommandLine line =
+        ParseKalmirCommandLine({"/usr/bin/MOXKalmir", "notes.txt", "a.kiv", "--screenshot=x.bmp",
+                                "missing.kiv", "model.dae", "kiv"});
+    EXPECT_EQ(line.startupFile, QStringLiteral("model.dae"));
+    EXPECT_EQ(line.ignored, (QStringList{"notes.txt", "missing.kiv", "kiv"}));
+    EXPECT_TRUE(ParseKalmirCommandLine({"/usr/bin/MOXKalmir", "a.kiv"}).ignored.isEmpty());
+}
+
 TEST_F(CommandLineTest, TheProgramPathIsNeverAnArgument)
 {
     for (const QStringList& arguments : {QStringList{}, QStringList{"a.kiv"}, QStringList{"--screenshot=x"}})

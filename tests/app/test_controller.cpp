@@ -17,13 +17,13 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QDockWidget>
-#include <QMainWindow>
-#include <QTreeWidget>
 #include <QFile>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -332,8 +332,8 @@ TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotO
     KalmirController& c = *m_controller;
     // Nothing on the command line: the start-up open has nothing to do.
     EXPECT_TRUE(c.DoStartupOpenFile());
-    // A missing scene and an editor file (no editor yet) fail with their own box; other
-    // suffixes are no failure and show nothing.
+    // A missing scene and an editor file (no editor yet) fail with their own box, which names
+    // the file; other suffixes are no failure and show nothing.
     const struct
     {
         const char* path;
@@ -347,14 +347,15 @@ TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotO
                  {"", true, nullptr}};
     for (const auto& t : cases)
     {
-        QString text;
+        QString text, informative;
         if (t.box)
             whenModal(
-                [&text](QWidget* w)
+                [&text, &informative](QWidget* w)
                 {
                     auto* box = qobject_cast<QMessageBox*>(w);
                     ASSERT_NE(box, nullptr);
                     text = box->text();
+                    informative = box->informativeText();
                     box->button(QMessageBox::Ok)->click();
                 });
         EXPECT_EQ(c.OpenFile(QString::fromLatin1(t.path)), t.result) << t.path;
@@ -362,6 +363,7 @@ TEST_F(ControllerTest, OpeningByPathDispatchesOnTheSuffixAndReportsWhatItCannotO
         if (t.box)
         {
             EXPECT_TRUE(text.startsWith(QString::fromLatin1(t.box))) << t.path << ": " << text.toStdString();
+            EXPECT_TRUE((text + informative).contains(QString::fromLatin1(t.path))) << t.path;
         }
     }
     EXPECT_TRUE(c.CloseCurrentKiv());

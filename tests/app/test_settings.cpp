@@ -18,6 +18,17 @@
 
 namespace
 {
+// The history line names the platform the tests run on; a build on Linux does not claim to
+// be another system's.
+#if defined(__APPLE__)
+const char c_thisPlatform[] = "OSX";
+#elif defined(_WIN32)
+const char c_thisPlatform[] = "Windows";
+#elif defined(__linux__)
+const char c_thisPlatform[] = "Linux";
+#else
+const char c_thisPlatform[] = "Unix";
+#endif
 const char c_store[] = "MOXKalmir";
 
 class SettingsTest : public ::testing::Test
@@ -236,7 +247,8 @@ TEST_F(SettingsTest, AnUnknownApiNameKeepsTheTypeAndAnUnknownTypeIsNamedOGLES2)
         data.SetAPIType(static_cast<EAPIType>(c.type));
         EXPECT_EQ(data.GetAPIType(), c.type);
         EXPECT_EQ(data.GetApiName(), c.name) << c.type;
-        EXPECT_EQ(data.GetAppModifiedString(), std::string("Modified by: MOXKalmir | ") + c.label + " | OSX | 2.9")
+        EXPECT_EQ(data.GetAppModifiedString(),
+                  std::string("Modified by: MOXKalmir | ") + c.label + " | " + c_thisPlatform + " | 2.9")
             << c.type;
         const QString suffix = *c.label ? QStringLiteral(" - ") + c.label : QString();
         EXPECT_EQ(data.GetAppTitle(), "MOXKalmir" + suffix) << c.type;

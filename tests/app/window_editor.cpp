@@ -13,7 +13,9 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "compilers/CompileOutput.h"
+#include "engine/CScene.h"
 #include "gui_common/LoadingSpinner.h"
+#include "panels/CScenePanel.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/LogTextEdit.h"
 #include "shader_editor/ShaderEditController.h"
@@ -25,13 +27,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -393,21 +396,27 @@ TEST_F(WindowEditorTest, ANewEffectComesFromTheTemplateAndDoesNotCompile)
     EXPECT_FALSE(panel->m_bCompileEnabled);
 }
 
-TEST_F(WindowEditorTest, AMissingFileIsReportedAndTheEditorStaysBehind)
+TEST_F(WindowEditorTest, AMissingFileIsReportedOnceByNameAndTheEditorStaysBehind)
 {
     m_window->Tabs()->setCurrentIndex(0);
     QSignalSpy shown(Controller(), &KalmirController::ShowEditor);
-    SBox editorBox;
-    SBox controllerBox;
-    whenModals({Answer(editorBox, QMessageBox::Ok), Answer(controllerBox, QMessageBox::Ok)});
-    EXPECT_FALSE(Controller()->OpenInEditor(home() + QStringLiteral("/missing.jex")));
-    stopModalWatchers();
-    EXPECT_TRUE(editorBox.text.startsWith(QStringLiteral("Error opening file: "))) << editorBox.text.toStdString();
-    EXPECT_EQ(controllerBox.title, QStringLiteral("Error"));
-    EXPECT_EQ(controllerBox.text, QStringLiteral("Error opening file."));
-    EXPECT_EQ(controllerBox.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(controllerBox.icon, QMessageBox::Critical);
-    EXPECT_FALSE(controllerBox.hasParent);
+    const QString missing = home() + QStringLiteral("/missing.jex");
+    // Opened directly and as a recent file: the editor's box names the file, and no box
+    // follows it.
+    for (int road = 0; road < 2; ++road)
+    {
+        SCOPED_TRACE(road);
+        SBox editorBox;
+        SBox further;
+        whenModals({Answer(editorBox, QMessageBox::Ok), Answer(further, QMessageBox::Ok)});
+        if (road == 0)
+            EXPECT_FALSE(Controller()->OpenInEditor(missing));
+        else
+            Controller()->OnOpenFile(missing);
+        stopModalWatchers();
+        EXPECT_EQ(editorBox.text, QStringLiteral("Error opening file: ") + missing);
+        EXPECT_TRUE(further.text.isEmpty()) << "a second box: " << further.text.toStdString();
+    }
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
     EXPECT_EQ(Editor()->TabCount(), 0);
@@ -530,6 +539,62 @@ TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
     m_window->ShowOutputWidget(QStringLiteral("NoSuchDock"), false, Qt::LeftDockWidgetArea);
     EXPECT_EQ(m_window->dockWidgetArea(Log()), Qt::RightDockWidgetArea);
 }
+TEST_F(WindowEditorTest, CtrlSSavesTheEditorsTabWhileTheEditorHasTheFocusAndTheSceneElsewhere)
+{
+    // A modified scene from a file, and an effect with typed text in the editor.
+    const QString scenePath = home() + QStringLiteral("/scene/quad.kiv");
+    QDir().mkpath(QFileInfo(scenePath).path());
+    CScene(std::string("__quad.kiv")).SaveKiv(scenePath.toStdString());
+    ASSERT_TRUE(Controller()->OpenKiv(scenePath));
+    ASSERT_NE(Controller()->GetScene(), nullptr);
+    Controller()->GetScene()->SetModified();
+    auto sceneBytes = [&scenePath]
+    {
+        QFile file(scenePath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sceneBefore = sceneBytes();
+    ASSERT_FALSE(sceneBefore.isEmpty());
+
+    const QString effectPath = makeFile(QStringLiteral("typed.jex"), "first");
+    ASSERT_TRUE(Controller()->OpenInEditor(effectPath));
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    panel->setFocus();
+    QTextCursor cursor = panel->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    panel->setTextCursor(cursor);
+    QTest::keyClicks(panel, QStringLiteral(" second"));
+    ASSERT_EQ(QApplication::focusWidget(), panel);
+
+    // In the editor: the tab is written, the scene file is left alone and stays modified.
+    QTest::keyClick(panel, Qt::Key_S, Qt::ControlModifier);
+    {
+        QFile effect(effectPath);
+        ASSERT_TRUE(effect.open(QIODevice::ReadOnly));
+        EXPECT_EQ(effect.readAll(), QByteArray("first second"));
+    }
+    EXPECT_EQ(panel->toPlainText(), QStringLiteral("first second")) << "the key typed nothing";
+    EXPECT_FALSE(panel->HasChanges());
+    EXPECT_EQ(sceneBytes(), sceneBefore);
+    EXPECT_TRUE(Controller()->GetScene()->GetModified());
+
+    // Anywhere else the key saves the scene as before.
+    m_window->Tabs()->setCurrentIndex(0);
+    CScenePanel* view = Controller()->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Controller()->GetScene()->GetModified());
+    EXPECT_FALSE(sceneBytes().isEmpty());
+    // Whatever the editor still holds goes without a question, which would wait for ever.
+    Editor()->OnCloseAllTabs(false);
+    Controller()->CloseCurrentKiv();
+}
+
 TEST_F(WindowEditorTest, ClosingTheSceneOrTheWindowAsksAboutUnsavedTabs)
 {
     const QString path = makeFile(QStringLiteral("edited.jex"), "text");

@@ -45,6 +45,7 @@ const char* const c_builtInScenes[] = {"__chamferboxt.kiv", "__plane.kiv", "__qu
 // One message box seen: its text and informative text; answered with button.
 struct SBox
 {
+    QString title;
     QString text;
     QString informative;
 };
@@ -55,6 +56,7 @@ std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton but
     {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
         seen.text = box->text();
         seen.informative = box->informativeText();
         QAbstractButton* b = box->button(button);
@@ -97,7 +99,6 @@ protected:
         CScene(builtIn).SaveKiv(path.toStdString());
         return path;
     }
-
 
     // The head of the "Open" list.
     static QString FirstRecent()
@@ -207,12 +208,16 @@ TEST_F(WindowSceneTest, TheGrabbedWindowShowsTheSceneInItsSceneTab)
     EXPECT_GT(scene, area.width() * area.height() / 4 / 10);
 }
 
-TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgramUsable)
+TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveOneBoxNamingTheFileAndKeepTheOpenScene)
 {
     KalmirController* c = Controller();
     const QString good = WriteScene("__sphere.kiv", QStringLiteral("sphere.kiv"));
     c->OnOpenFile(good);
     ASSERT_NE(c->GetScene(), nullptr);
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    const QString title = m_window->windowTitle();
+    const QString directory = QDir::currentPath();
 
     const QString missing = home() + QStringLiteral("/nowhere/x.kiv");
     QByteArray truncated;
@@ -228,7 +233,7 @@ TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgram
     const struct
     {
         QString path;
-        QString firstText; // the open's own box; the "Error opening file." box follows
+        QString text; // the one box the open shows
         bool exact;
     } cases[] = {
         {missing, QStringLiteral("Could not the open file: ") + missing, true},
@@ -237,23 +242,28 @@ TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgram
     };
     for (const auto& k : cases)
     {
+        SCOPED_TRACE(k.path.toStdString());
         SBox first, second;
         whenModals({Answer(first, QMessageBox::Ok), Answer(second, QMessageBox::Ok)});
         c->OnOpenFile(k.path);
         stopModalWatchers();
         if (k.exact)
-            EXPECT_EQ(first.text, k.firstText);
+            EXPECT_EQ(first.text, k.text);
         else
-            EXPECT_TRUE(first.text.startsWith(k.firstText) && first.text.size() > k.firstText.size())
+            EXPECT_TRUE(first.text.startsWith(k.text) && first.text.size() > k.text.size())
                 << first.text.toStdString();
-        EXPECT_EQ(second.text, QStringLiteral("Error opening file."));
-        EXPECT_EQ(second.informative,
-                  QStringLiteral("The file could not be opened.\nThe file could be corrupt or damaged."));
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << k.path.toStdString();
+        EXPECT_EQ(first.title, QStringLiteral("Cannot Open File"));
+        EXPECT_TRUE(second.text.isEmpty()) << "a second box: " << second.text.toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        // The file is read before the open scene goes: the scene, its view, its name and
+        // the current directory are all still the good file's.
+        EXPECT_NE(c->GetScene(), nullptr);
+        EXPECT_EQ(c->GetMainScenePanel(), view);
+        EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), good.toStdString());
+        EXPECT_EQ(m_window->windowTitle(), title);
+        EXPECT_EQ(QDir::currentPath(), directory);
     }
-    // A missing file leaves the scene that was open; an unreadable one was read after the
-    // old scene was closed, and leaves none.
-    EXPECT_EQ(c->GetScene(), nullptr);
+    EXPECT_GT(NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")), 100);
 
     // Opening something other than a scene through OpenKiv names the suffix it wants.
     SBox suffix;
@@ -264,9 +274,10 @@ TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveTheirTextsAndLeaveTheProgram
     // Through OpenFile any other suffix is no scene and no failure.
     EXPECT_TRUE(c->OpenFile(wrongSuffix));
 
-    // The program goes on: the good file still opens and draws.
-    c->OnOpenFile(good);
+    // The program goes on: another file opens and draws in place of the good one.
+    c->OnOpenFile(WriteScene("__torus.kiv", QStringLiteral("torus.kiv")));
     ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - torus.kiv - OGLES2"));
     EXPECT_GT(NonBackgroundPixels(c->GetMainScenePanel(), home() + QStringLiteral("/frame.png")), 100);
 }
 
@@ -281,7 +292,49 @@ TEST_F(WindowSceneTest, AMissingFileLeavesTheOpenSceneOpen)
     c->OnOpenFile(home() + QStringLiteral("/gone.kiv"));
     stopModalWatchers();
     EXPECT_EQ(c->GetScene(), before);
-    EXPECT_EQ(second.text, QStringLiteral("Error opening file."));
+    EXPECT_EQ(first.text, QStringLiteral("Could not the open file: ") + home() + QStringLiteral("/gone.kiv"));
+    EXPECT_TRUE(second.text.isEmpty());
+}
+
+TEST_F(WindowSceneTest, CancellingTheSaveQuestionOfAnOpenIsNoError)
+{
+    KalmirController* c = Controller();
+    const QString first = WriteScene("__quad.kiv", QStringLiteral("first.kiv"));
+    const QString next = WriteScene("__sphere.kiv", QStringLiteral("next.kiv"));
+    c->OnOpenFile(first);
+    CScene* before = c->GetScene();
+    ASSERT_NE(before, nullptr);
+    before->SetModified();
+
+    SBox question, after;
+    whenModals({Answer(question, QMessageBox::Cancel), Answer(after, QMessageBox::Ok)});
+    c->OnOpenFile(next);
+    stopModalWatchers();
+    EXPECT_EQ(question.text, QStringLiteral("File has been modified."));
+    EXPECT_TRUE(after.text.isEmpty())
+        << "a box after Cancel: " << after.text.toStdString() << " / " << after.informative.toStdString();
+    EXPECT_EQ(c->GetScene(), before);
+    EXPECT_TRUE(before->GetModified());
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), first.toStdString());
+
+    // Discard, then a file that cannot be read: the modified scene stays, still modified,
+    // and is asked about again at the next open.
+    const QString broken = makeFile(QStringLiteral("broken.kiv"), QByteArray(300, '\x5a'));
+    SBox discard, error;
+    whenModals({Answer(discard, QMessageBox::Discard), Answer(error, QMessageBox::Ok)});
+    c->OnOpenFile(broken);
+    stopModalWatchers();
+    EXPECT_EQ(discard.text, QStringLiteral("File has been modified."));
+    EXPECT_TRUE(error.text.startsWith(QStringLiteral("Opening file failed for:\n") + broken));
+    EXPECT_EQ(c->GetScene(), before);
+    EXPECT_TRUE(before->GetModified());
+
+    SBox again;
+    whenModal(Answer(again, QMessageBox::Discard));
+    c->OnOpenFile(next);
+    stopModalWatchers();
+    EXPECT_EQ(again.text, QStringLiteral("File has been modified."));
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), next.toStdString());
 }
 
 TEST_F(WindowSceneTest, EveryBuiltInSceneOpensAndDraws)
@@ -316,14 +369,15 @@ TEST_F(WindowSceneTest, ASceneWithoutCamerasIsFramedByTheFreeCamera)
     const float side = c->GetScene()->GetCoordSystem() == 2 ? 1.0f : -1.0f;
     EXPECT_GT(side * (camera.position.z - camera.target.z), 0.0f);
 
-    // Framing a tiny box brings the near plane to 0.1; a huge one pushes the far plane out.
+    // Framing a tiny box brings the near plane in to its radius, in front of the box; a huge
+    // one pushes the far plane out.
     MOXTBOUNDINGBOX_TAG tiny{};
     tiny.Point[0] = MOXTVECTOR3f{-0.02f, -0.02f, -0.02f};
     for (int i = 1; i < 8; ++i)
         tiny.Point[i] =
             MOXTVECTOR3f{(i & 1) ? 0.02f : -0.02f, (i & 2) ? 0.02f : -0.02f, (i & 4) ? 0.02f : -0.02f};
     view->ZoomBoundingBox(tiny);
-    EXPECT_FLOAT_EQ(view->GetCamera().nearPlane, 0.1f);
+    EXPECT_NEAR(view->GetCamera().nearPlane, 0.02f * std::sqrt(3.0f), 1e-6f);
     MOXTBOUNDINGBOX_TAG huge{};
     for (int i = 0; i < 8; ++i)
         huge.Point[i] =
@@ -403,6 +457,12 @@ TEST_F(WindowSceneTest, SaveAsWritesTheSceneAndMakesItAFileScene)
     EXPECT_TRUE(c->GetKalmirData()->GetBuiltInFilename().empty());
     EXPECT_EQ(FirstRecent(), target);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9 - plane.kiv - OGLES2"));
+#if defined(__linux__)
+    // The written history names the system the program ran on.
+    const std::string history = CScene(target.toStdString()).GetKivExporterHistory();
+    EXPECT_NE(history.find("| OpenGLES2 | Linux | 2.9"), std::string::npos) << history;
+    EXPECT_EQ(history.find("OSX"), std::string::npos) << history;
+#endif
 
     // Reloading a file scene reads it again from disk: the old scene goes and a new
     // one is opened (counted by signals; the allocator may hand the new scene the

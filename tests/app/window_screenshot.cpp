@@ -1,7 +1,7 @@
 // Screenshot runs of the real executable under Xvfb: `--screenshot=FILE scene.kiv` writes
 // the scene's first frame to FILE (a relative FILE below the directory the program starts
-// in) and ends with status 0; a scene that cannot be read ends the run with status 1 and
-// without any message box (one would hold the run until the test's limit).
+// in) and ends with status 0; a run that fails ends with status 1, its reason on standard
+// error and without any message box (one would hold the run until the test's limit).
 
 #include "TestHome.h"
 
@@ -172,28 +172,47 @@ TEST_F(ScreenshotRunTest, TheSceneIsDrawnOnceForTheFile)
     }
 }
 
-TEST_F(ScreenshotRunTest, AnUnreadableOrMissingSceneEndsTheRunWithoutABox)
+TEST_F(ScreenshotRunTest, AFailedRunSaysWhyOnStandardErrorWithoutABox)
 {
     QFile broken(Home() + QStringLiteral("/broken.kiv"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(200, '\x33'));
     broken.close();
+    const QString missing = Home() + QStringLiteral("/missing.kiv");
+    const QString notes = Home() + QStringLiteral("/notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
 
-    for (const QString& scene : {broken.fileName(), Home() + QStringLiteral("/missing.kiv")})
+    const struct
     {
-        const SRun run = Run({QStringLiteral("--screenshot=out.bmp"), scene});
-        ASSERT_TRUE(run.finished) << scene.toStdString() << ": the run waited (a message box?)";
-        EXPECT_EQ(run.status, 1) << scene.toStdString();
+        QStringList scene;
+        QString reason;
+    } cases[] = {
+        {{broken.fileName()},
+         QStringLiteral("moxkalmir: Cannot Open File: Opening file failed for: ") + broken.fileName()},
+        {{missing}, QStringLiteral("moxkalmir: No such file, left out: ") + missing},
+        {{}, QStringLiteral("moxkalmir: No KIV scene to take the screenshot of\n")},
+        {{notes}, QStringLiteral("moxkalmir: Not a KIV scene, left out: ") + notes},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason.toStdString());
+        const SRun run = Run(QStringList{QStringLiteral("--screenshot=out.bmp")} + c.scene);
+        ASSERT_TRUE(run.finished) << "the run waited (a message box?)";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.errors.contains(c.reason)) << run.errors.toStdString();
         EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("/out.bmp")));
     }
 }
 
-TEST_F(ScreenshotRunTest, AFileThatCannotBeWrittenFailsTheRun)
+TEST_F(ScreenshotRunTest, AFileThatCannotBeWrittenFailsTheRunAndSaysWhichFile)
 {
     const QString scene = Home() + QStringLiteral("/quad.kiv");
     CScene("__quad.kiv").SaveKiv(scene.toStdString());
     const SRun run = Run({QStringLiteral("--screenshot=no/such/folder/out.bmp"), scene});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("moxkalmir: Could not write the screenshot to ") + Home() +
+                                    QStringLiteral("/no/such/folder/out.bmp\n")))
+        << run.errors.toStdString();
 }
 } // namespace

@@ -17,7 +17,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 namespace
 {
@@ -71,6 +73,17 @@ TEST_F(ControllerMaterialDialog, OpensOnTheMainWindowAndShowsTheMaterial)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
             parent = dialog->parentWidget();
             title = dialog->windowTitle();
+            // At the size it opens with, every tab title is whole and in sight.
+            auto* tabs = dialog->findChild<QTabWidget*>("tabWidget")->tabBar();
+            for (int i = 0; i < tabs->count(); ++i)
+            {
+                const QRect rect = tabs->tabRect(i);
+                EXPECT_TRUE(tabs->rect().contains(rect)) << tabs->tabText(i).toStdString();
+                EXPECT_GE(rect.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                    << tabs->tabText(i).toStdString();
+            }
+            for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << "scroll arrows over the tabs";
             dialog->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
             auto* diffuse = dialog->findChild<QWidget*>("grpDiffuse")->findChild<ColourSelectButton*>();
             swatch = diffuse->grab().toImage();

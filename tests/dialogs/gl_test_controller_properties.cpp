@@ -156,6 +156,37 @@ TEST_F(ControllerPropertyDialogs, OpenOnTheMainWindowAndRefreshTheirCategory)
     EXPECT_FLOAT_EQ(scene->GetLight(2).colour[0], 0.5f);
 }
 
+TEST_F(ControllerPropertyDialogs, CancelAfterEditsLeavesAnUnchangedSceneUnmodified)
+{
+    // Nothing the user keeps changes: the next open or quit has nothing to ask about.
+    ASSERT_FALSE(scene->GetModified());
+    const std::function<void()> opens[] = {[this]() { controller->OpenCameraPropertiesDialog(1); },
+                                           [this]() { controller->OpenLightPropertiesDialog(2); }};
+    for (const auto& open : opens)
+    {
+        Run(
+            open,
+            [](QDialog* d)
+            {
+                for (QDoubleSpinBox* field : d->findChildren<QDoubleSpinBox*>())
+                    if (field->isEnabled())
+                        field->setValue(field->value() + 1.0);
+            },
+            QDialogButtonBox::Cancel);
+        EXPECT_FALSE(scene->GetModified());
+    }
+    // An accepted edit marks the scene, and a cancelled dialog after it leaves that mark.
+    Run(
+        opens[0], [](QDialog* d) { d->findChild<QDoubleSpinBox*>("txtNear")->setValue(0.5); },
+        QDialogButtonBox::Ok);
+    ASSERT_TRUE(scene->GetModified());
+    Run(
+        opens[1], [](QDialog* d) { d->findChild<QDoubleSpinBox*>("spnRed")->setValue(0.25); },
+        QDialogButtonBox::Cancel);
+    EXPECT_TRUE(scene->GetModified());
+    EXPECT_FLOAT_EQ(scene->GetCamera(1).nearPlane, 0.5f);
+}
+
 TEST_F(ControllerPropertyDialogs, CurrentViewSwitchesTheViewToItsFreeCameraFirst)
 {
     view = std::make_unique<CScenePanel>(scene.get(), *controller);

@@ -147,7 +147,7 @@ TEST_F(CameraDialog, EachFieldWritesItsGroupOfTheSceneCamera)
     }
 }
 
-TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
+TEST_F(CameraDialog, CancelPutsTheSceneCameraAndTheModifiedFlagBack)
 {
     struct Case
     {
@@ -178,21 +178,27 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraBackAndStillMarksTheScene)
          [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
          {2, 2, 2}},
     };
+    // A scene without changes has none after Cancel, so nothing asks to save it; one that
+    // had changes keeps them marked.
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        scene = LoadCopy();
-        host->scene = scene.get();
-        Quiet();
-        const std::string before = DumpCamera(*scene, c.camera);
-        auto d = Open(c.camera);
-        c.edit(d.get());
-        d->reject();
-        EXPECT_EQ(DumpCamera(*scene, c.camera), before);
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-        EXPECT_TRUE(scene->GetModified());
-        EXPECT_EQ(host->updates, c.updates);
-    }
+        for (const bool modifiedBefore : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (modifiedBefore ? ", modified before" : ", unmodified"));
+            scene = LoadCopy();
+            host->scene = scene.get();
+            ASSERT_FALSE(scene->GetModified());
+            if (modifiedBefore)
+                scene->SetModified();
+            Quiet();
+            const std::string before = DumpCamera(*scene, c.camera);
+            auto d = Open(c.camera);
+            c.edit(d.get());
+            d->reject();
+            EXPECT_EQ(DumpCamera(*scene, c.camera), before);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(scene->GetModified(), modifiedBefore);
+            EXPECT_EQ(host->updates, c.updates);
+        }
 }
 
 TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)

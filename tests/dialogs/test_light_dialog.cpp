@@ -266,7 +266,7 @@ TEST_F(LightDialog, EachFieldWritesAtOnce)
     EXPECT_EQ(scene->GetLightName(1), "Sonne \xE2\x98\x80");
 }
 
-TEST_F(LightDialog, CancelPutsEverythingBackAndStillMarksTheScene)
+TEST_F(LightDialog, CancelPutsEverythingAndTheModifiedFlagBack)
 {
     struct Case
     {
@@ -292,15 +292,19 @@ TEST_F(LightDialog, CancelPutsEverythingBackAndStillMarksTheScene)
          [](const auto& d) { Field(d, "spnConstAttenuation")->setValue(4); }},
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        Fresh();
-        const std::string before = DumpLight(*scene, c.light);
-        auto d = Open(c.light);
-        c.edit(d);
-        d->reject();
-        EXPECT_EQ(DumpLight(*scene, c.light), before);
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-        EXPECT_TRUE(scene->GetModified());
-    }
+        for (const bool modifiedBefore : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (modifiedBefore ? ", modified before" : ", unmodified"));
+            Fresh();
+            ASSERT_FALSE(scene->GetModified());
+            if (modifiedBefore)
+                scene->SetModified();
+            const std::string before = DumpLight(*scene, c.light);
+            auto d = Open(c.light);
+            c.edit(d);
+            d->reject();
+            EXPECT_EQ(DumpLight(*scene, c.light), before);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(scene->GetModified(), modifiedBefore);
+        }
 }

@@ -159,7 +159,7 @@ TEST_F(MaterialDialog, ShowsTheMaterialAsStored)
                                          "e");
 }
 
-TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTab)
+TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTabAndTheModifiedFlag)
 {
     struct Way
     {
@@ -183,6 +183,10 @@ TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTab)
         for (int material : {0, 1})
         {
             SCOPED_TRACE(std::string(way.what) + " on material " + std::to_string(material));
+            // A scene without changes has none after cancelling (nothing asks to save it); one
+            // with changes keeps them marked.
+            const bool modifiedBefore = material == 1;
+            scene->RestoreModified(modifiedBefore);
             const auto before = Dump(material);
             auto d = Open(material);
             Type(W<QLineEdit>(d, "txtName"), "Renamed");
@@ -204,6 +208,7 @@ TEST_F(MaterialDialog, CancelEscapeAndCloseRestoreEveryTab)
             way.cancel(*d);
             EXPECT_EQ(d->result(), QDialog::Rejected);
             EXPECT_EQ(Dump(material), before);
+            EXPECT_EQ(scene->GetModified(), modifiedBefore);
         }
     }
 }

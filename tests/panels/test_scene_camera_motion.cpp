@@ -28,46 +28,74 @@ void ExpectVec(const MOXTVec3& v, float x, float y, float z, const std::string& 
     EXPECT_NEAR(v.z, z, 1e-4f) << what;
 }
 
-TEST(SceneCameraMotion, DollyStepsAreWholeUnitsOfTheSquaredSensitivity)
+TEST(SceneCameraMotion, DollyStepsKeepHalfAUnitWhereThatSuitsTheSceneAndFollowItsRadiusElsewhere)
 {
-    // A wheel notch dollies by the sensitivity truncated; a zoom drag by its pixels.
+    // A wheel notch dollies by the sensitivity truncated; a zoom drag by its pixels. Half a
+    // unit per notch or pixel (times s²) stays where it is a usable step for the scene's size;
+    // a notch moves between a 25th and a 5th of the radius, a pixel between a 500th and a
+    // 100th, and nothing is dropped as a fraction.
     const struct
     {
+        bool wheel;
         int amount;
-        float sensitivity;
-        int step;
+        float sensitivity, radius, step;
     } cases[] = {
-        {1, 1.0f, 0},                                // a notch at the default sensitivity does not move
-        {2, 2.0f, 4},                                // a notch at 2.0: 2 × 4 / 2
-        {1, 1.5f, 1},                                // a notch at 1.5: 1.125, fraction dropped
-        {-1, 1.5f, -1}, {1, 1.0f, 0},  {5, 1.0f, 2}, // zoom mode: 5 pixels, 2 units
-        {-5, 1.0f, -2}, {0, 10.0f, 0}, {10, 10.0f, 500},
+        {true, 1, 1.0f, 10.0f, 0.5f},         // the default notch moves a 20th of this scene
+        {true, 2, 2.0f, 10.0f, 4.0f},         // 2 × 4 / 2
+        {true, 1, 1.5f, 10.0f, 1.125f},       // the fraction is kept
+        {true, -1, 1.0f, 10.0f, -0.5f},       // backwards
+        {true, 1, 1.0f, 0.01f, 0.002f},       // a scene of a hundredth: a 5th of its radius
+        {true, 1, 1.0f, 1.4f, 0.28f},         // a small model
+        {true, 1, 1.0f, 100000.0f, 4000.0f},  // a landscape: a 25th of its radius
+        {true, 2, 2.0f, 100000.0f, 32000.0f}, // the band grows with s² as the formula does
+        {false, 5, 1.0f, 100.0f, 2.5f},       // a zoom drag of 5 pixels
+        {false, 1, 1.0f, 100.0f, 0.5f},       // 1 pixel is no longer lost
+        {false, -5, 1.0f, 100.0f, -2.5f},
+        {false, 0, 10.0f, 100.0f, 0.0f},
+        {false, 10, 10.0f, 100.0f, 500.0f},
+        {false, 100, 1.0f, 0.01f, 0.01f},        // 100 pixels move a tiny scene by its radius
+        {false, 100, 1.0f, 100000.0f, 20000.0f}, // and a huge one by a fifth of it
+        {false, 4, 1.0f, 0.0f, 2.0f},            // no radius: the formula alone
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scenecamera::DollyStep(c.amount, c.sensitivity), c.step)
-            << c.amount << " at " << c.sensitivity;
+    {
+        const float step = c.wheel ? scenecamera::WheelStep(c.amount, c.sensitivity, c.radius)
+                                   : scenecamera::DollyStep(c.amount, c.sensitivity, c.radius);
+        EXPECT_NEAR(step, c.step, std::fabs(c.step) * 1e-5f + 1e-9f)
+            << (c.wheel ? "wheel " : "drag ") << c.amount << " at " << c.sensitivity << ", radius "
+            << c.radius;
+    }
 }
 
 TEST(SceneCameraMotion, DollyMovesPositionAndTargetAlongTheLineOfSight)
 {
     SCamera c = LookingDownZ(100.0f);
     c.target = MOXTVec3(0.0f, 0.0f, 20.0f);
-    scenecamera::Dolly(c, 4);
+    scenecamera::Dolly(c, 4.0f);
     ExpectVec(c.position, 0, 0, 96, "position");
     ExpectVec(c.target, 0, 0, 16, "target");
-    scenecamera::Dolly(c, -10);
-    ExpectVec(c.position, 0, 0, 106, "position back");
-    ExpectVec(c.target, 0, 0, 26, "target back");
+    scenecamera::Dolly(c, -10.5f);
+    ExpectVec(c.position, 0, 0, 106.5f, "position back");
+    ExpectVec(c.target, 0, 0, 26.5f, "target back");
 }
 
-TEST(SceneCameraMotion, PanMovesByTheCubeOfTheSceneRadius)
+TEST(SceneCameraMotion, PanMovesByTheCubeOfTheRadiusOnlyWhereThatIsProportionate)
 {
+    // r³ × 1e-8 per pixel suits scenes of a few hundred units; smaller and larger scenes
+    // pan by a 500th to a 100th of their radius per pixel.
     const struct
     {
         float radius, sensitivity, perPixel;
-    } cases[] = {{100.0f, 1.0f, 0.01f}, {1000.0f, 1.0f, 10.0f}, {100.0f, 2.0f, 0.04f}, {0.0f, 1.0f, 0.0f}};
+    } cases[] = {
+        {1000.0f, 1.0f, 10.0f},                         // the formula: 10 units
+        {600.0f, 1.0f, 2.16f},                          // the formula
+        {100.0f, 1.0f, 0.2f},                           // r³ × 1e-8 would be 0.01: a 500th of the radius
+        {100.0f, 2.0f, 0.8f},    {1.4f, 1.0f, 0.0028f}, // a small model no longer stands still
+        {0.01f, 1.0f, 0.00002f}, {100000.0f, 1.0f, 1000.0f}, // r³ × 1e-8 would be ten million: a 100th
+        {0.0f, 1.0f, 0.0f},
+    };
     for (const auto& c : cases)
-        EXPECT_NEAR(scenecamera::PanFactor(c.radius, c.sensitivity), c.perPixel, c.perPixel * 1e-5f + 1e-9f)
+        EXPECT_NEAR(scenecamera::PanFactor(c.radius, c.sensitivity), c.perPixel, c.perPixel * 1e-5f + 1e-12f)
             << c.radius << " at " << c.sensitivity;
 
     // Looking down -z with y up: right is f × up = +x, and the second axis f × right = -y.
@@ -106,7 +134,7 @@ TEST(SceneCameraMotion, HundredPixelsOfOrbitTurnOneRadianAboutTheWorldYAxisThrou
 TEST(SceneCameraMotion, ACameraWithoutALineOfSightIsLeftAloneInsteadOfBecomingNaN)
 {
     SCamera c = LookingDownZ(0.0f); // position == target
-    scenecamera::Dolly(c, 5);
+    scenecamera::Dolly(c, 5.0f);
     scenecamera::Pan(c, 5, 5, 1.0f);
     EXPECT_FLOAT_EQ(scenecamera::CentreOn(c, MOXTVec3(1.0f, 2.0f, 3.0f)), 0.0f);
     ExpectVec(c.position, 0, 0, 0, "position");
@@ -134,8 +162,9 @@ TEST(SceneCameraMotion, CentringKeepsTheDistanceAlongTheLineOfSightAndOpensThePl
         {MOXTVec3(30.0f, 40.0f, 0.0f), 4.0f, 5000.0f, 100.0f, 4.0f, 5000.0f},
         // 2 units ahead: near comes in to 2; far stays.
         {MOXTVec3(5.0f, 0.0f, 98.0f), 4.0f, 5000.0f, 2.0f, 2.0f, 5000.0f},
-        // 0.05 units ahead: near stops at 0.1.
-        {MOXTVec3(0.0f, 0.0f, 99.95f), 4.0f, 5000.0f, 0.05f, 0.1f, 5000.0f},
+        // 0.05 units ahead: near comes in that far too, and stops at 0.001.
+        {MOXTVec3(0.0f, 0.0f, 99.95f), 4.0f, 5000.0f, 0.05f, 0.05f, 5000.0f},
+        {MOXTVec3(0.0f, 0.0f, 99.9995f), 4.0f, 5000.0f, 0.0005f, 0.001f, 5000.0f},
         // Far away: far goes out to eight times the distance.
         {MOXTVec3(0.0f, 0.0f, -900.0f), 4.0f, 5000.0f, 1000.0f, 4.0f, 8000.0f},
     };

@@ -90,16 +90,25 @@ TEST_F(ViewNavigationTest, OnlyTheSideOfAQuadThatIsDrawnCanBePicked)
     EXPECT_EQ(drawnSides, 1);
 }
 
-TEST_F(ViewNavigationTest, TheWheelDolliesByTheSquaredSensitivityInWholeUnits)
+TEST_F(ViewNavigationTest, TheWheelDolliesByAShareOfTheSceneRadiusTimesTheSquaredSensitivity)
 {
     ASSERT_TRUE(Show("__chamferboxt.kiv"));
+    // Half a unit per notch would move this box of radius 52 by a hundredth of its radius:
+    // a notch at sensitivity 1 moves a 25th of it, and the sensitivity multiplies that as
+    // the sensitivity truncated times its square.
+    const float radius = KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox());
+    ASSERT_NEAR(radius, 51.96f, 0.01f);
+    const float notch = radius / 25.0f;
     const struct
     {
         double sensitivity;
         int delta;
         float units; // toward the target
-    } cases[] = {
-        {1.0, 120, 0.0f}, {2.0, 120, 4.0f}, {1.5, 120, 1.0f}, {2.0, -120, -4.0f}, {3.0, -120, -13.0f}};
+    } cases[] = {{1.0, 120, notch},
+                 {2.0, 120, 8.0f * notch},
+                 {1.5, 120, 2.25f * notch},
+                 {2.0, -120, -8.0f * notch},
+                 {3.0, -120, -27.0f * notch}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE("sensitivity " + std::to_string(c.sensitivity) + ", delta " + std::to_string(c.delta));
@@ -180,7 +189,9 @@ TEST_F(ViewNavigationTest, MiddleDragsPanWithShiftAndOrbitWithout)
 {
     ASSERT_TRUE(Show("__chamferboxt.kiv"));
     const float radius = KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox());
-    const float k = static_cast<float>(double(radius) * radius * radius * 1e-8);
+    // r³ × 1e-8 would move this box of radius 52 by a thousandth of a unit per pixel: it
+    // moves by a 500th of its radius.
+    const float k = radius / 500.0f;
     const SCamera before = m_view->GetCamera();
 
     Key(QEvent::KeyPress, Qt::Key_Shift);
@@ -204,19 +215,110 @@ TEST_F(ViewNavigationTest, MiddleDragsPanWithShiftAndOrbitWithout)
     EXPECT_GT(Distance(orbited.position, panned.position), 10.0f);
 }
 
-TEST_F(ViewNavigationTest, AZoomDragMovesOneUnitPerTwoPixelsOfOneEvent)
+TEST_F(ViewNavigationTest, AZoomDragMovesHalfAUnitPerPixelWithoutDroppingFractions)
 {
+    // Half a unit per pixel suits this box of radius 52; a single pixel's half unit is
+    // kept, where whole units would have dropped it.
     ASSERT_TRUE(Show("__chamferboxt.kiv"));
     m_host.nav->mouseMode = eMouseZoom;
     const SCamera before = m_view->GetCamera();
     Press(Qt::LeftButton, Centre());
-    Move(Centre() - QPoint(0, 1), Qt::LeftButton); // 1 pixel up: half a unit, dropped
-    ExpectVec(m_view->GetCamera().position, before.position, 1e-4f, "after 1 pixel");
-    Move(Centre() - QPoint(0, 6), Qt::LeftButton); // 5 more pixels up: 2 units in
+    Move(Centre() - QPoint(0, 1), Qt::LeftButton); // 1 pixel up: half a unit in
+    ExpectVec(m_view->GetCamera().position, Towards(before.position, before.target, 0.5f), 1e-3f,
+              "after 1 pixel");
+    Move(Centre() - QPoint(0, 6), Qt::LeftButton); // 5 more pixels up: 3 units in all
     Release(Qt::LeftButton, Centre() - QPoint(0, 6));
-    ExpectVec(m_view->GetCamera().position, Towards(before.position, before.target, 2.0f), 1e-3f,
-              "after 5 pixels");
+    ExpectVec(m_view->GetCamera().position, Towards(before.position, before.target, 3.0f), 1e-3f,
+              "after 6 pixels");
     EXPECT_TRUE(m_host.selections.empty());
+}
+
+// Where the drawn scene sits in a frame and how much of it there is.
+struct SDrawn
+{
+    int pixels = 0;
+    QPointF centre;
+};
+
+TEST_F(ViewNavigationTest, PanAndDollyMoveScenesOfEverySizeVisiblyAndInProportion)
+{
+    const float radii[] = {0.01f, 1.4f, 100.0f, 100000.0f};
+    for (const float radius : radii)
+    {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        m_view.reset();
+        m_scene.reset();
+        // One triangle whose bounding box has the radius: legs of radius × √2.
+        const float leg = radius * std::sqrt(2.0f);
+        ASSERT_TRUE(ShowTriangles(1,
+                                  [leg](SKIVScene& k)
+                                  {
+                                      float* v = static_cast<float*>(k.meshes[0].vertex.data);
+                                      for (int i = 0; i < 9; ++i)
+                                          v[i] *= leg;
+                                  }));
+        ASSERT_NEAR(KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox()), radius, radius * 1e-4f);
+
+        auto drawn = [this]
+        {
+            const QImage frame = Frame();
+            SDrawn d;
+            double x = 0, y = 0;
+            for (int j = 0; j < frame.height(); ++j)
+                for (int i = 0; i < frame.width(); ++i)
+                    if (!IsBackground(frame.pixel(i, j)))
+                    {
+                        ++d.pixels;
+                        x += i;
+                        y += j;
+                    }
+            if (d.pixels > 0)
+                d.centre = QPointF(x / d.pixels, y / d.pixels);
+            return d;
+        };
+        // The dolly moves the target with the camera: the distance that shrinks is the one
+        // to the scene's centre, where framing aims.
+        const MOXTVec3 centre = m_view->GetCamera().target;
+        auto distance = [this, centre] { return Distance(m_view->GetCamera().position, centre); };
+
+        const SDrawn framed = drawn();
+        ASSERT_GT(framed.pixels, 5000) << "the framed scene is in sight";
+        const float framedDistance = distance();
+
+        // 40 pixels of pan move the scene on screen by more than a few pixels, and not
+        // out of the view.
+        m_host.nav->mouseMode = eMousePan;
+        Press(Qt::LeftButton, Centre());
+        Move(Centre() - QPoint(40, 0), Qt::LeftButton);
+        Release(Qt::LeftButton, Centre() - QPoint(40, 0));
+        const SDrawn panned = drawn();
+        ASSERT_GT(panned.pixels, 1000);
+        const double shift =
+            std::hypot(panned.centre.x() - framed.centre.x(), panned.centre.y() - framed.centre.y());
+        EXPECT_GT(shift, 8.0);
+        EXPECT_LT(shift, 100.0);
+
+        // Three wheel notches and a zoom drag of 40 pixels each bring the camera between a
+        // 25th and a third of its distance nearer, and the scene grows on screen.
+        m_view->OnZoomAll();
+        for (int notch = 0; notch < 3; ++notch)
+            Wheel(120);
+        const SDrawn wheeled = drawn();
+        EXPECT_GT(wheeled.pixels, framed.pixels * 105 / 100);
+        EXPECT_GT(framedDistance - distance(), framedDistance / 25.0f);
+        EXPECT_LT(framedDistance - distance(), framedDistance / 3.0f);
+
+        m_view->OnZoomAll();
+        m_host.nav->mouseMode = eMouseZoom;
+        Press(Qt::LeftButton, Centre());
+        Move(Centre() - QPoint(0, 40), Qt::LeftButton);
+        Release(Qt::LeftButton, Centre() - QPoint(0, 40));
+        const SDrawn dragged = drawn();
+        EXPECT_GT(dragged.pixels, framed.pixels * 105 / 100);
+        EXPECT_GT(framedDistance - distance(), framedDistance / 40.0f);
+        EXPECT_LT(framedDistance - distance(), framedDistance / 3.0f);
+        m_host.nav->mouseMode = eMouseSelect;
+    }
 }
 
 TEST_F(ViewNavigationTest, ASelectModeDragPicksOnPressOnlyAndFreesTheCamera)

@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <cmath>
@@ -274,7 +276,8 @@ TEST(ShaderEditPanelMargins, WidthsFollowTheBlockCountAndTheWidestCycleCount)
     {
         SCOPED_TRACE(c.lines);
         panel.SetContent(QString(c.lines - 1, QLatin1Char('\n')).toUtf8());
-        EXPECT_EQ(panel.LineNumberAreaWidth(), DigitWidth(panel, c.digits) + 3);
+        // The digits' widths, 3 pixels, and the markers' column of 10 pixels.
+        EXPECT_EQ(panel.LineNumberAreaWidth(), DigitWidth(panel, c.digits) + 13);
     }
 
     EXPECT_EQ(panel.CycleCountAreaWidth(), DigitWidth(panel, 2.3f));
@@ -373,6 +376,84 @@ TEST(ShaderEditPanelMargins, PaintedMarginsShowMarkersAndCountsOnTheirLines)
     EXPECT_GT(CountNear(image, lineRect(2, lineWidth, cycleWidth), Qt::black), 3);
     EXPECT_EQ(CountNear(image, lineRect(3, lineWidth, cycleWidth), Qt::black), 0);
     EXPECT_GT(CountNear(image, lineRect(1, 0, lineWidth), QColor(Qt::lightGray)), 20);
+}
+
+TEST(ShaderEditPanel, TheDefaultFontKeepsItsNameAndShowsFixedPitchWhereItIsMissing)
+{
+    // The stored default stays "Menlo"; where no such font is installed the panel still
+    // shows a fixed-pitch face, not the system's proportional one.
+    const QFont defaultFont = CShaderHighlightController::GetController()->DefaultFont();
+    EXPECT_EQ(defaultFont.family(), QStringLiteral("Menlo"));
+    CShaderEditPanel panel(nullptr, QString());
+    EXPECT_EQ(panel.font().family(), QStringLiteral("Menlo"));
+    const QFontInfo shown(panel.font());
+    EXPECT_TRUE(shown.fixedPitch()) << shown.family().toStdString();
+    const QFontMetrics metrics(panel.font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << shown.family().toStdString();
+
+    // A font set later keeps the fallback too.
+    CShaderHighlightController::GetController()->OnSetFont(QFont(QStringLiteral("Menlo"), 12));
+    EXPECT_TRUE(QFontInfo(panel.font()).fixedPitch()) << QFontInfo(panel.font()).family().toStdString();
+    EXPECT_EQ(panel.font().pointSize(), 12);
+    CShaderHighlightController::GetController()->OnSetFont(defaultFont);
+}
+
+TEST(ShaderEditPanelMargins, MarkersNeverOverlapTheLineNumbers)
+{
+    // The widest numbers of a document beside an error and a warning, at the smallest,
+    // the default and a large font size: the icon's pixels all lie left of the digits'.
+    for (const int points : {6, 10, 24})
+    {
+        SCOPED_TRACE(points);
+        CShaderEditPanel panel(nullptr, QString());
+        QFont font = panel.font();
+        font.setPointSize(points);
+        panel.setFont(font);
+        panel.resize(500, 400);
+        QString text;
+        for (int i = 1; i <= 120; ++i)
+            text += QStringLiteral("float v%1;\n").arg(i);
+        panel.SetContent(text.toUtf8());
+        CompileOutput output;
+        output.markedLines.insert(8 | CompileOutput::c_errorFlag);
+        output.markedLines.insert(9 | CompileOutput::c_warningFlag);
+        panel.updateFinishedCompile(output);
+        panel.show();
+        // Lines 100 and on: the widest numbers, scrolled to the top.
+        panel.verticalScrollBar()->setValue(panel.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        CompileOutput late;
+        late.markedLines.insert(118 | CompileOutput::c_errorFlag);
+        late.markedLines.insert(119 | CompileOutput::c_warningFlag);
+        panel.updateFinishedCompile(late);
+        QApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        if (!qgetenv("MOX_SAVE_GRABS").isEmpty())
+            image.save(QDir::temp().filePath(QStringLiteral("panel_markers_%1pt.png").arg(points)));
+
+        const int lineWidth = panel.LineNumberAreaWidth();
+        for (const int line : {118, 119})
+        {
+            SCOPED_TRACE(line);
+            const QRect strip = LineRect(panel, line, 0, lineWidth);
+            int iconRight = -1;
+            int digitsLeft = lineWidth;
+            for (int y = std::max(0, strip.top()); y <= std::min(image.height() - 1, strip.bottom()); ++y)
+                for (int x = 0; x < lineWidth; ++x)
+                {
+                    const QColor c = image.pixelColor(x, y);
+                    const bool icon = c.red() > 150 && c.blue() < 100 && c.red() - c.blue() > 100;
+                    if (icon)
+                        iconRight = std::max(iconRight, x);
+                    else if (c.red() < 100 && c.green() < 100 && c.blue() < 100)
+                        digitsLeft = std::min(digitsLeft, x);
+                }
+            ASSERT_GE(iconRight, 0) << "the marker is drawn";
+            ASSERT_LT(digitsLeft, lineWidth) << "the number is drawn";
+            EXPECT_LT(iconRight, digitsLeft);
+        }
+    }
 }
 
 TEST(ShaderEditPanelMargins, DefineOverridesShiftTheMarginLineNumbers)
