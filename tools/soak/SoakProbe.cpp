@@ -40,16 +40,17 @@ int CountLive(GLuint next, const std::function<GLboolean(GLuint)>& isObject)
 
 std::string SSoakSample::Header()
 {
-    return "resident_kb,resident_trimmed_kb,descriptors,textures,buffers,programs,shaders,framebuffers,"
+    return "resident_kb,resident_trimmed_kb,heap_kb,descriptors,textures,buffers,programs,shaders,"
+           "framebuffers,"
            "renderbuffers";
 }
 
 std::string SSoakSample::Row() const
 {
     char line[256];
-    std::snprintf(line, sizeof line, "%llu,%llu,%d,%d,%d,%d,%d,%d,%d", (unsigned long long)residentKB,
-                  (unsigned long long)residentTrimmedKB, descriptors, textures, buffers, programs, shaders,
-                  framebuffers, renderbuffers);
+    std::snprintf(line, sizeof line, "%llu,%llu,%llu,%d,%d,%d,%d,%d,%d,%d", (unsigned long long)residentKB,
+                  (unsigned long long)residentTrimmedKB, (unsigned long long)heapInUseKB, descriptors,
+                  textures, buffers, programs, shaders, framebuffers, renderbuffers);
     return line;
 }
 
@@ -59,6 +60,7 @@ SSoakSample SampleProcess()
     sample.residentKB = ResidentKB();
     malloc_trim(0);
     sample.residentTrimmedKB = ResidentKB();
+    sample.heapInUseKB = uint64_t(mallinfo2().uordblks) / 1024;
     // Event descriptors come and go with the pooled threads that wake on them;
     // what a session could leave open (files, pipes, sockets) is counted. The
     // listing itself holds one directory descriptor while it runs.

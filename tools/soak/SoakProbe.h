@@ -4,13 +4,15 @@
 #include <string>
 
 /// What a long session is measured by: resident memory (as the process holds it
-/// and after the allocator returned its free pages), open file descriptors, and
+/// and after the allocator returned its free pages), the allocator's bytes in
+/// use, open file descriptors (not counting event descriptors), and
 /// the GL objects alive in the current context, found by asking GL about every
 /// name up to the next one it would hand out.
 struct SSoakSample
 {
     uint64_t residentKB = 0;
     uint64_t residentTrimmedKB = 0;
+    uint64_t heapInUseKB = 0;
     int descriptors = 0;
     int textures = -1;
     int buffers = -1;

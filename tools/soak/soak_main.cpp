@@ -1,9 +1,10 @@
 // A long session of the program in one run: playback frames, effect reloads
-// after the effect file changed, the scene closed and opened again, a texture
+// after the effect file changed, the view's renderer made anew, the scene
+// closed and opened again, a texture
 // viewer opened and closed, with resident memory, open descriptors and the GL
 // objects alive in the view's context recorded as it goes.
 //
-//   moxkalmir_soak [--frames=N] [--reloads=N] [--reopens=N] [--viewers=N]
+//   moxkalmir_soak [--frames=N] [--reloads=N] [--rebuilds=N] [--reopens=N] [--viewers=N]
 //
 // The controller's commands are driven through their slots, as the window's
 // actions call them.
@@ -50,6 +51,7 @@ struct SOptions
 {
     unsigned frames = 10000;
     unsigned reloads = 100;
+    unsigned rebuilds = 50;
     unsigned reopens = 50;
     unsigned viewers = 50;
 };
@@ -76,13 +78,16 @@ bool ParseOptions(int argc, char** argv, SOptions* options)
             options->frames = value;
         else if (std::sscanf(argv[i], "--reloads=%u", &value) == 1)
             options->reloads = value;
+        else if (std::sscanf(argv[i], "--rebuilds=%u", &value) == 1)
+            options->rebuilds = value;
         else if (std::sscanf(argv[i], "--reopens=%u", &value) == 1)
             options->reopens = value;
         else if (std::sscanf(argv[i], "--viewers=%u", &value) == 1)
             options->viewers = value;
         else
         {
-            std::fprintf(stderr, "usage: %s [--frames=N] [--reloads=N] [--reopens=N] [--viewers=N]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--frames=N] [--reloads=N] [--rebuilds=N] [--reopens=N] [--viewers=N]\n",
                          argv[0]);
             return false;
         }
@@ -201,6 +206,19 @@ void Reloads()
         PaintFrame();
         if (r % 10 == 0)
             Sample("reloads", r);
+    }
+}
+
+// The view's renderer made anew, as a change of the rendering API type does.
+void Rebuilds()
+{
+    for (unsigned r = 1; r <= g_run.options.rebuilds; ++r)
+    {
+        if (CScenePanel* view = Controller()->GetMainScenePanel())
+            view->OnUpdate(CScenePanel::eRecreateRenderer);
+        PaintFrame();
+        if (r % 10 == 0)
+            Sample("rebuilds", r);
     }
 }
 
@@ -332,6 +350,7 @@ void Script(QApplication& app)
     Sample("start", 0);
     Frames();
     Reloads();
+    Rebuilds();
     Reopens();
     Viewers();
     Sample("end", 0);
