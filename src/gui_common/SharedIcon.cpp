@@ -4,9 +4,11 @@
 
 QIcon SharedIcon(const QString& path)
 {
-    static QHash<QString, QIcon> icons;
-    auto found = icons.find(path);
-    if (found == icons.end())
-        found = icons.insert(path, QIcon(path));
+    // Never destroyed: the icons hold pixmaps, which must not outlive the
+    // application object, as static destructors would make them do.
+    static auto* const icons = new QHash<QString, QIcon>();
+    auto found = icons->find(path);
+    if (found == icons->end())
+        found = icons->insert(path, QIcon(path));
     return found.value();
 }

@@ -182,8 +182,10 @@ void CSceneTreePanel::OnUpdate()
 void CSceneTreePanel::UpdateObjects()
 {
     CScene* scene = GetScene();
-    const QIcon objectIcon(c_objectIcon);
-    const QIcon fadedIcon = FadedIcon(objectIcon);
+    const QIcon objectIcon = SharedIcon(QString::fromLatin1(c_objectIcon));
+    // Made once and never destroyed, as the shared icons are: a new faded
+    // picture per refresh would leave its scaled copies in the pixmap cache.
+    static const QIcon* const fadedIcon = new QIcon(FadedIcon(objectIcon));
     for (int i = 0; i < scene->NumberOfObjects(); ++i)
     {
         QTreeWidgetItem* row = GetItem(i, TreePanel::eMesh);
@@ -196,7 +198,7 @@ void CSceneTreePanel::UpdateObjects()
         }
         row->setText(0, Utf8(scene->GetNodeName(i)));
         row->setData(0, Qt::UserRole, i);
-        row->setIcon(0, IsNodeHidden(i) ? fadedIcon : objectIcon);
+        row->setIcon(0, IsNodeHidden(i) ? *fadedIcon : objectIcon);
     }
 }
 

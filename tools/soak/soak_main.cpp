@@ -359,6 +359,10 @@ void Script(QApplication& app)
              QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
             std::printf("fd %s -> %s\n", qPrintable(fd.fileName()), qPrintable(fd.symLinkTarget()));
     Report();
+    // For a heap profiler: end here, so that what the session holds shows as
+    // never freed.
+    if (qEnvironmentVariableIsSet("MOX_SOAK_EXIT_AT_END"))
+        std::_Exit(g_run.failures == 0 ? 0 : 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->close();
