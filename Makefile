@@ -6,7 +6,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test sanitize tsan fuzz bench clean
+.PHONY: deps configure build run test sanitize tsan fuzz bench soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,6 +37,10 @@ fuzz: deps
 
 bench: build
 	@bash scripts/run-benchmarks.sh $(BUILD)
+
+# A long session of the program under Xvfb: `make soak SOAK_ARGS="--frames=2000"`.
+soak: build
+	@bash scripts/run-soak.sh $(BUILD) $(SOAK_ARGS)
 
 clean:
 	@rm -rf build build-asan build-tsan build-fuzz

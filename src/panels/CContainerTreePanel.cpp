@@ -2,6 +2,7 @@
 
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/SharedIcon.h"
 
 #include <QHeaderView>
 
@@ -66,11 +67,13 @@ void CContainerTreePanel::OnUpdate()
         ClearAll();
         return;
     }
-    AddCategory(&m_pLightsItem, QStringLiteral("Lights"), 0, QIcon(c_lightIcon));
-    AddCategory(&m_pCamerasItem, QStringLiteral("Cameras"), 0, QIcon(c_cameraIcon));
-    AddCategory(&m_pMaterialsItem, QStringLiteral("Materials"), 0, QIcon(c_materialIcon));
-    AddCategory(&m_pMeshesItem, QStringLiteral("Meshes"), 0, QIcon(c_meshIcon));
-    AddCategory(&m_pDependencyChainItem, QStringLiteral("Dependency Chain"), 0, QIcon(c_chainIcon));
+    AddCategory(&m_pLightsItem, QStringLiteral("Lights"), 0, SharedIcon(QString::fromLatin1(c_lightIcon)));
+    AddCategory(&m_pCamerasItem, QStringLiteral("Cameras"), 0, SharedIcon(QString::fromLatin1(c_cameraIcon)));
+    AddCategory(&m_pMaterialsItem, QStringLiteral("Materials"), 0,
+                SharedIcon(QString::fromLatin1(c_materialIcon)));
+    AddCategory(&m_pMeshesItem, QStringLiteral("Meshes"), 0, SharedIcon(QString::fromLatin1(c_meshIcon)));
+    AddCategory(&m_pDependencyChainItem, QStringLiteral("Dependency Chain"), 0,
+                SharedIcon(QString::fromLatin1(c_chainIcon)));
     if (m_bUpdateLights)
         UpdateLights();
     if (m_bUpdateCameras)
@@ -83,7 +86,8 @@ void CContainerTreePanel::OnUpdate()
         UpdatePostProcess();
 }
 
-void CContainerTreePanel::AddCategory(QTreeWidgetItem** category, const QString& label, int, const QIcon& icon)
+void CContainerTreePanel::AddCategory(QTreeWidgetItem** category, const QString& label, int,
+                                      const QIcon& icon)
 {
     if (*category)
         return;
@@ -99,21 +103,24 @@ void CContainerTreePanel::AddCategory(QTreeWidgetItem** category, const QString&
 void CContainerTreePanel::UpdateLights()
 {
     DoUpdateItems(TreePanel::eLight, m_pLightsItem, static_cast<unsigned>(GetScene()->NumberOfLights()),
-                  QIcon(c_lightIcon), &CContainerTreePanel::getLightName, &CContainerTreePanel::UpdateLight);
+                  SharedIcon(QString::fromLatin1(c_lightIcon)), &CContainerTreePanel::getLightName,
+                  &CContainerTreePanel::UpdateLight);
     m_bUpdateLights = false;
 }
 
 void CContainerTreePanel::UpdateCameras()
 {
     DoUpdateItems(TreePanel::eCamera, m_pCamerasItem, static_cast<unsigned>(GetScene()->NumberOfCameras()),
-                  QIcon(c_cameraIcon), &CContainerTreePanel::getCameraName, &CContainerTreePanel::UpdateCamera);
+                  SharedIcon(QString::fromLatin1(c_cameraIcon)), &CContainerTreePanel::getCameraName,
+                  &CContainerTreePanel::UpdateCamera);
     m_bUpdateCameras = false;
 }
 
 void CContainerTreePanel::UpdateMaterials()
 {
-    DoUpdateItems(TreePanel::eMaterial, m_pMaterialsItem, static_cast<unsigned>(GetScene()->NumberOfMaterials()),
-                  QIcon(c_materialIcon), &CContainerTreePanel::getMaterialName,
+    DoUpdateItems(TreePanel::eMaterial, m_pMaterialsItem,
+                  static_cast<unsigned>(GetScene()->NumberOfMaterials()),
+                  SharedIcon(QString::fromLatin1(c_materialIcon)), &CContainerTreePanel::getMaterialName,
                   &CContainerTreePanel::UpdateMaterial);
     m_bUpdateMaterials = false;
 }
@@ -121,12 +128,13 @@ void CContainerTreePanel::UpdateMaterials()
 void CContainerTreePanel::UpdateMeshes()
 {
     DoUpdateItems(TreePanel::eMesh, m_pMeshesItem, static_cast<unsigned>(GetScene()->NumberOfObjects()),
-                  QIcon(c_meshIcon), &CContainerTreePanel::getMeshName, &CContainerTreePanel::UpdateMesh);
+                  SharedIcon(QString::fromLatin1(c_meshIcon)), &CContainerTreePanel::getMeshName,
+                  &CContainerTreePanel::UpdateMesh);
     m_bUpdateMeshes = false;
 }
 
-void CContainerTreePanel::DoUpdateItems(int kind, QTreeWidgetItem* category, unsigned int count, const QIcon& icon,
-                                        QString (*nameOf)(int), RowUpdater updater)
+void CContainerTreePanel::DoUpdateItems(int kind, QTreeWidgetItem* category, unsigned int count,
+                                        const QIcon& icon, QString (*nameOf)(int), RowUpdater updater)
 {
     // Items of an object kind stand only under their category, so the category's children
     // are the whole tree's items of that kind.

@@ -1,3 +1,4 @@
+#include "gui_common/SharedIcon.h"
 #include "panels/CContainerTreePanel.h"
 
 #include "engine/CScene.h"
@@ -41,8 +42,9 @@ enum ELabel
     eLabelCount
 };
 
-const char* const c_labels[eLabelCount] = {"Opacity",  "Shininess", "Ambient",  "Diffuse",      "Specular",    "Blending",
-                                           "Blend Src", "Blend Dest", "Blend Op", "Blend Colour", "Blend Factor"};
+const char* const c_labels[eLabelCount] = {"Opacity",  "Shininess",    "Ambient",     "Diffuse",
+                                           "Specular", "Blending",     "Blend Src",   "Blend Dest",
+                                           "Blend Op", "Blend Colour", "Blend Factor"};
 
 QString Utf8(const std::string& text)
 {
@@ -112,10 +114,11 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
 
     // 1. The effect-file row's kind and icon.
     const int effectKind = ext == "fx" ? TreePanel::eMsfxFile : TreePanel::eJexFile;
-    const bool effectPlaceholder = (ext == "jex" && (api == OGLES3 || api == OGLES2 || api == OGL)) || ext == "fx";
+    const bool effectPlaceholder =
+        (ext == "jex" && (api == OGLES3 || api == OGLES2 || api == OGL)) || ext == "fx";
     const QIcon effectIcon = effectPlaceholder ? PlaceholderIcon() : QIcon();
-    const QIcon colourIcon(c_colourIcon);
-    const QIcon otherIcon(c_otherIcon);
+    const QIcon colourIcon = SharedIcon(QString::fromLatin1(c_colourIcon));
+    const QIcon otherIcon = SharedIcon(QString::fromLatin1(c_otherIcon));
 
     // 2. Recognise the existing rows; anything else goes.
     QTreeWidgetItem* effectRow = nullptr;
@@ -223,7 +226,8 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
         const int fs = static_cast<int>(fragmentFiles.size());
         SizeGroup(effectRow, TreePanel::eVertexShaderFile, vs, 0, PlaceholderIcon());
         SizeGroup(effectRow, TreePanel::eFragmentShaderFile, fs, vs, PlaceholderIcon());
-        SizeGroup(effectRow, TreePanel::eTexture, static_cast<int>(textures.size()), vs + fs, PlaceholderIcon());
+        SizeGroup(effectRow, TreePanel::eTexture, static_cast<int>(textures.size()), vs + fs,
+                  PlaceholderIcon());
         SizeGroup(effectRow, TreePanel::eUniformData, static_cast<int>(uniforms.GetSize()), -1, otherIcon);
 
         int i = 0;
@@ -274,9 +278,10 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
             const SUniformDesc& desc = uniforms[u];
             row->setText(0, Text(desc.variableName));
             row->setIcon(0, UniformIconLookup(desc.desc));
-            row->setToolTip(0, (desc.builtIn ? QStringLiteral("Kalmir Semantic: ") : QStringLiteral("User Semantic: ")) +
-                                   Text(desc.semanticName) + QStringLiteral(" [") + Text(desc.typeName) +
-                                   QStringLiteral("]\n") + Text(desc.valueText));
+            row->setToolTip(
+                0, (desc.builtIn ? QStringLiteral("Kalmir Semantic: ") : QStringLiteral("User Semantic: ")) +
+                       Text(desc.semanticName) + QStringLiteral(" [") + Text(desc.typeName) +
+                       QStringLiteral("]\n") + Text(desc.valueText));
             row->setData(0, Qt::UserRole, static_cast<unsigned>(desc.semantic));
         }
     }
@@ -311,13 +316,16 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
     set(eBlending, QStringLiteral(": ") + BlendModeWord(blendMode));
     if (blendMode == 4)
     {
-        set(eBlendSrc, QStringLiteral(": RGB=") + Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendSourceRGB(m))) +
+        set(eBlendSrc, QStringLiteral(": RGB=") +
+                           Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendSourceRGB(m))) +
                            QStringLiteral(",") + QStringLiteral(" Alpha=") +
                            Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendSourceAlpha(m))));
-        set(eBlendDest, QStringLiteral(": RGB=") + Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendDestRGB(m))) +
+        set(eBlendDest, QStringLiteral(": RGB=") +
+                            Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendDestRGB(m))) +
                             QStringLiteral(", ") + QStringLiteral(" Alpha=") +
                             Text(GetStringFromEnumBlendFunc(scene->GetMaterialBlendDestAlpha(m))));
-        set(eBlendOp, QStringLiteral(": RGB=") + Text(GetStringFromEnumBlendOp(scene->GetMaterialBlendRGBOp(m))) +
+        set(eBlendOp, QStringLiteral(": RGB=") +
+                          Text(GetStringFromEnumBlendOp(scene->GetMaterialBlendRGBOp(m))) +
                           QStringLiteral(", ") + QStringLiteral(" Alpha=") +
                           Text(GetStringFromEnumBlendOp(scene->GetMaterialBlendAlphaOp(m))));
         set(eBlendColour, QStringLiteral(" = ") + Text(AsString(scene->GetMaterialBlendColour(m))));

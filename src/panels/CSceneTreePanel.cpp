@@ -1,4 +1,5 @@
 #include "panels/CSceneTreePanel.h"
+#include "gui_common/SharedIcon.h"
 
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
@@ -146,7 +147,7 @@ void CSceneTreePanel::OnUpdate()
     {
         QTreeWidgetItem* scene = new QTreeWidgetItem(TreePanel::eCategory);
         scene->setText(0, QStringLiteral("Scene"));
-        scene->setIcon(0, QIcon(c_sceneIcon));
+        scene->setIcon(0, SharedIcon(QString::fromLatin1(c_sceneIcon)));
         scene->setFlags(Qt::ItemIsEnabled);
         addTopLevelItem(scene);
         scene->setExpanded(true);
@@ -155,7 +156,7 @@ void CSceneTreePanel::OnUpdate()
     {
         QTreeWidgetItem* post = new QTreeWidgetItem(TreePanel::eActivePostprocess);
         post->setText(0, QStringLiteral("Post Processing "));
-        post->setIcon(0, QIcon(c_postProcessIcon));
+        post->setIcon(0, SharedIcon(QString::fromLatin1(c_postProcessIcon)));
         post->setFlags(Qt::ItemIsEnabled);
         addTopLevelItem(post);
         post->setExpanded(true);
@@ -181,8 +182,10 @@ void CSceneTreePanel::OnUpdate()
 void CSceneTreePanel::UpdateObjects()
 {
     CScene* scene = GetScene();
-    const QIcon objectIcon(c_objectIcon);
-    const QIcon fadedIcon = FadedIcon(objectIcon);
+    const QIcon objectIcon = SharedIcon(QString::fromLatin1(c_objectIcon));
+    // Made once and never destroyed, as the shared icons are: a new faded
+    // picture per refresh would leave its scaled copies in the pixmap cache.
+    static const QIcon* const fadedIcon = new QIcon(FadedIcon(objectIcon));
     for (int i = 0; i < scene->NumberOfObjects(); ++i)
     {
         QTreeWidgetItem* row = GetItem(i, TreePanel::eMesh);
@@ -195,7 +198,7 @@ void CSceneTreePanel::UpdateObjects()
         }
         row->setText(0, Utf8(scene->GetNodeName(i)));
         row->setData(0, Qt::UserRole, i);
-        row->setIcon(0, IsNodeHidden(i) ? fadedIcon : objectIcon);
+        row->setIcon(0, IsNodeHidden(i) ? *fadedIcon : objectIcon);
     }
 }
 
@@ -220,7 +223,8 @@ QTreeWidgetItem* CSceneTreePanel::ParentItem(QTreeWidgetItem* sceneItem, int nod
     const auto found = m_rowIndex.find(RowKey(kind, parent));
     if (found != m_rowIndex.end())
         return found->second;
-    QTreeWidgetItem* row = MakeRow(kind, Utf8(scene->GetNodeName(parent)), parent, QIcon(icon));
+    QTreeWidgetItem* row =
+        MakeRow(kind, Utf8(scene->GetNodeName(parent)), parent, SharedIcon(QString::fromLatin1(icon)));
     row->setData(0, c_nodeRowRole, true);
     ParentItem(sceneItem, parent)->addChild(row);
     NoteRow(row);
@@ -237,15 +241,15 @@ void CSceneTreePanel::UpdateLights()
         if (IsCategoryRow(topLevelItem(0)->child(i), TreePanel::eCamera))
             firstCamera = topLevelItem(0)->child(i);
     }
-    DoUpdateItems(TreePanel::eLight, firstCamera,
-                  static_cast<unsigned>(scene->NumberOfLights()), QIcon(c_lightIcon), &CScene::GetLightName);
+    DoUpdateItems(TreePanel::eLight, firstCamera, static_cast<unsigned>(scene->NumberOfLights()),
+                  SharedIcon(QString::fromLatin1(c_lightIcon)), &CScene::GetLightName);
 }
 
 void CSceneTreePanel::UpdateCameras()
 {
     CScene* scene = GetScene();
     DoUpdateItems(TreePanel::eCamera, nullptr, static_cast<unsigned>(scene->NumberOfCameras()),
-                  QIcon(c_cameraIcon), &CScene::GetCameraName);
+                  SharedIcon(QString::fromLatin1(c_cameraIcon)), &CScene::GetCameraName);
 }
 
 void CSceneTreePanel::DoUpdateItems(TreePanel::ETreeItem kind, QTreeWidgetItem* before, unsigned count,
@@ -316,7 +320,8 @@ void CSceneTreePanel::UpdateMaterials()
             QTreeWidgetItem* material = GetFirstChildOfType(TreePanel::eMaterial, row);
             if (!material)
             {
-                material = MakeRow(TreePanel::eMaterial, QString(), m, QIcon(c_materialIcon));
+                material = MakeRow(TreePanel::eMaterial, QString(), m,
+                                   SharedIcon(QString::fromLatin1(c_materialIcon)));
                 row->addChild(material);
             }
             material->setText(0, Utf8(scene->GetMaterialName(m)));

@@ -1,5 +1,7 @@
 #include "panels/CTaskList.h"
 
+#include "gui_common/SharedIcon.h"
+
 #include "panels/TaskListParse.h"
 
 #include <QDir>
@@ -26,10 +28,14 @@ const char* IconFor(TaskListType::EType kind)
 {
     switch (kind)
     {
-    case TaskListType::eError: return ":/MOXKalmir/Icons/Error_16.png";
-    case TaskListType::eWarning: return ":/MOXKalmir/Icons/Warning_16.png";
-    case TaskListType::eMaterial: return ":/MOXKalmir/Icons/Material_16.png";
-    case TaskListType::eInformation: return ":/MOXKalmir/Icons/Info_16.png";
+    case TaskListType::eError:
+        return ":/MOXKalmir/Icons/Error_16.png";
+    case TaskListType::eWarning:
+        return ":/MOXKalmir/Icons/Warning_16.png";
+    case TaskListType::eMaterial:
+        return ":/MOXKalmir/Icons/Material_16.png";
+    case TaskListType::eInformation:
+        return ":/MOXKalmir/Icons/Info_16.png";
     }
     return nullptr;
 }
@@ -38,9 +44,12 @@ QString PrefixFor(TaskListType::EType kind)
 {
     switch (kind)
     {
-    case TaskListType::eError: return QStringLiteral("Error: ");
-    case TaskListType::eWarning: return QStringLiteral("Warning: ");
-    default: return QString();
+    case TaskListType::eError:
+        return QStringLiteral("Error: ");
+    case TaskListType::eWarning:
+        return QStringLiteral("Warning: ");
+    default:
+        return QString();
     }
 }
 
@@ -63,8 +72,8 @@ void CTaskList::CreateUI()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table = new QTableWidget(0, eColCount, this);
-    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Description"),
-                                        QStringLiteral("File"), QStringLiteral("Line")});
+    m_table->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Description"), QStringLiteral("File"), QStringLiteral("Line")});
     m_table->verticalHeader()->hide();
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -83,8 +92,8 @@ void CTaskList::CreateUI()
 
 void CTaskList::ConnectUI()
 {
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &CTaskList::OnSectionResized, Qt::UniqueConnection);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, &CTaskList::OnSectionResized,
+            Qt::UniqueConnection);
 }
 
 void CTaskList::AddItem(TaskListItem item)
@@ -97,12 +106,11 @@ void CTaskList::AddItem(TaskListItem item)
 
     QTableWidgetItem* icon = NewCell(QString(), item.kind);
     if (const char* path = IconFor(item.kind))
-        icon->setIcon(QIcon(QString::fromLatin1(path)));
+        icon->setIcon(SharedIcon(QString::fromLatin1(path)));
     m_table->setItem(row, eColIcon, icon);
     m_table->setItem(row, eColDescription, NewCell(PrefixFor(item.kind) + item.description));
     m_table->setItem(row, eColFile, NewCell(item.filePath));
-    QTableWidgetItem* line =
-        NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
+    QTableWidgetItem* line = NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
     line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_table->setItem(row, eColLine, line);
     m_table->setRowHeight(row, m_table->horizontalHeader()->height());
@@ -202,7 +210,6 @@ void CTaskList::OnSectionResized(int iIndex, int /*iOld*/, int iNew)
     {
         UpdateFileNames();
         m_table->setColumnWidth(eColLine, tableWidth - m_table->columnWidth(eColIcon) - iNew -
-                                              m_table->columnWidth(eColDescription) -
-                                              WidgetExtraSize());
+                                              m_table->columnWidth(eColDescription) - WidgetExtraSize());
     }
 }

@@ -13,6 +13,8 @@ LogTextEdit::LogTextEdit(QWidget* parent) : QTextEdit(parent)
     CShaderEditController* controller = CShaderEditController::GetController();
     setEnableOutputWordWrapState(controller->EditorSettings().EnableOutputWordWrap);
     setReadOnly(true);
+    // A program left open all day must not hold every line it was ever shown.
+    document()->setMaximumBlockCount(c_maxLines);
 
     m_pSpinner = new LoadingSpinner(parent);
     m_pSpinner->stop();

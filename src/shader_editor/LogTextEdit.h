@@ -15,6 +15,9 @@ class LogTextEdit : public QTextEdit
     Q_OBJECT
 
 public:
+    /** The view keeps the newest lines up to this count; older ones drop off the top. */
+    static constexpr int c_maxLines = 10000;
+
     explicit LogTextEdit(QWidget* parent);
 
     /** Lays the spinner over the view and starts it, or stops and hides it. */

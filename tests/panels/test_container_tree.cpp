@@ -242,6 +242,22 @@ TEST_F(ContainerTreeTest, AnUpdateRebuildsOnlyItsCategory)
     EXPECT_EQ(colour->text(0), QStringLiteral("Colour = (1, 1, 1)"));
 }
 
+// Rows rebuilt at every update paint the one icon of their kind: icons made
+// anew would each leave a scaled picture in the pixmap cache, update after update.
+TEST_F(ContainerTreeTest, RebuiltRowsShareTheIconsOfTheirKind)
+{
+    Open();
+    const qint64 light = tree->LightsItem()->child(0)->icon(0).cacheKey();
+    const qint64 material = Material(0)->icon(0).cacheKey();
+    EXPECT_EQ(tree->LightsItem()->child(1)->icon(0).cacheKey(), light);
+    EXPECT_EQ(tree->LightsItem()->icon(0).cacheKey(), light);
+    tree->OnUpdate(eLight);
+    tree->OnUpdate(eMaterial);
+    EXPECT_EQ(tree->LightsItem()->child(0)->icon(0).cacheKey(), light);
+    EXPECT_EQ(Material(0)->icon(0).cacheKey(), material);
+    EXPECT_EQ(Material(1)->icon(0).cacheKey(), material);
+}
+
 TEST_F(ContainerTreeTest, ADroppedMaterialKeepsTheOthersAndTheirExpansion)
 {
     Open();

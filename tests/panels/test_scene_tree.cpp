@@ -2,8 +2,8 @@
 // lights and cameras, the post-process line, selection, double-click, context menus and
 // cross-highlighting.
 
-#include "panels/CSceneTreePanel.h"
 #include "TreeTestSupport.h"
+#include "panels/CSceneTreePanel.h"
 #include "support/TreeFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,11 @@ TEST_F(SceneTreeTest, NodesWithoutParentsStandUnderTheSceneWithTheirMeshAndMater
         int kind;
         int number;
     };
-    const SRow rows[] = {{"Object1", eMesh, 1},     {"Mesh 1", eMesh, 1}, {"Material1", eMaterial, 1},
-                         {"Light0", eLight, 0},     {"Camera0", eCamera, 0}};
+    const SRow rows[] = {{"Object1", eMesh, 1},
+                         {"Mesh 1", eMesh, 1},
+                         {"Material1", eMaterial, 1},
+                         {"Light0", eLight, 0},
+                         {"Camera0", eCamera, 0}};
     for (const SRow& r : rows)
     {
         QTreeWidgetItem* item = Row(r.text);
@@ -75,10 +78,12 @@ TEST_F(SceneTreeTest, NodesWithoutParentsStandUnderTheSceneWithTheirMeshAndMater
 
 TEST_F(SceneTreeTest, ParentsThatAreLightsOrMeshesHoldTheirChildren)
 {
-    Open([](SKIVScene& s) {
-        s.nodes[1].parentIndex = 3; // under the light's node
-        s.nodes[0].parentIndex = 2; // under a mesh node met later
-    });
+    Open(
+        [](SKIVScene& s)
+        {
+            s.nodes[1].parentIndex = 3; // under the light's node
+            s.nodes[0].parentIndex = 2; // under a mesh node met later
+        });
     // Node 2's row is made first as node 0's parent, so it has no "Mesh" row of its own.
     EXPECT_EQ(ChildTexts(SceneItem()), (std::vector<std::string>{"Object2", "Light0", "Light0", "Camera0"}));
     QTreeWidgetItem* object2 = SceneItem()->child(0);
@@ -110,6 +115,21 @@ TEST_F(SceneTreeTest, RefreshingWithCollapsedRowsAddsNoSecondRows)
     EXPECT_EQ(ChildTexts(SceneItem()), (std::vector<std::string>{"Object0", "Object2", "Light0", "Camera0"}));
 }
 
+// A refresh repaints its rows with the icons it had: icons made anew per refresh
+// would each leave scaled pictures in the pixmap cache, refresh after refresh.
+TEST_F(SceneTreeTest, RefreshedRowsKeepTheIconsOfTheirKind)
+{
+    Open();
+    QTreeWidgetItem* object = SceneItem()->child(0);
+    const qint64 before = object->icon(0).cacheKey();
+    const qint64 light = SceneItem()->child(2)->icon(0).cacheKey();
+    for (ETreeItem kind : {eMesh, eLight, eCamera, eMaterial})
+        tree->OnUpdate(kind);
+    EXPECT_EQ(SceneItem()->child(0)->icon(0).cacheKey(), before);
+    EXPECT_EQ(SceneItem()->child(1)->icon(0).cacheKey(), before);
+    EXPECT_EQ(SceneItem()->child(2)->icon(0).cacheKey(), light);
+}
+
 TEST_F(SceneTreeTest, ANodeThatLosesItsMaterialLosesItsMaterialRow)
 {
     Open();
@@ -125,8 +145,8 @@ TEST_F(SceneTreeTest, PressingARowSelectsItsNodeOrClearsTheSelection)
 {
     Open();
     const std::pair<const char*, const char*> cases[] = {
-        {"Scene", "SelectNode(-1)"},   {"Light0", "SelectNode(-1)"},  {"Object1", "SelectNode(1)"},
-        {"Mesh 2", "SelectNode(2)"},   {"Material0", "SelectNode(-1)"}, {"Camera0", "SelectNode(-1)"},
+        {"Scene", "SelectNode(-1)"}, {"Light0", "SelectNode(-1)"},    {"Object1", "SelectNode(1)"},
+        {"Mesh 2", "SelectNode(2)"}, {"Material0", "SelectNode(-1)"}, {"Camera0", "SelectNode(-1)"},
     };
     for (const auto& [text, call] : cases)
     {

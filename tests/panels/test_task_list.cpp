@@ -69,6 +69,27 @@ TEST_F(TaskListTest, ClearingEmptiesAndRowsStartAgainAtZero)
     EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("again"));
 }
 
+// Every reload empties the list and fills it again. Rows of one kind paint one
+// shared icon: an icon made anew per row would leave another scaled copy of its
+// picture in the pixmap cache at every reload, a day's reloads adding up.
+TEST_F(TaskListTest, RowsOfOneKindShareOneIconAcrossRebuilds)
+{
+    list.resize(400, 200);
+    list.AddItem("first", TaskListType::eWarning);
+    list.AddItem("second", TaskListType::eWarning);
+    const qint64 shared = table()->item(0, 0)->icon().cacheKey();
+    EXPECT_EQ(table()->item(1, 0)->icon().cacheKey(), shared);
+    for (int reload = 0; reload < 3; ++reload)
+    {
+        list.ClearAllItems();
+        list.AddItem("again", TaskListType::eWarning);
+        list.grab();
+        EXPECT_EQ(table()->item(0, 0)->icon().cacheKey(), shared) << reload;
+    }
+    list.AddItem("other kind", TaskListType::eError);
+    EXPECT_NE(table()->item(1, 0)->icon().cacheKey(), shared);
+}
+
 TEST_F(TaskListTest, LongPathsShrinkToFitTheFileColumnAndNarrowColumnsKeepThem)
 {
     const QString path = "/very/long/folder/names/that/go/on/and/on/effect.jex";

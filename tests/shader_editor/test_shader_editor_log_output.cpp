@@ -227,6 +227,28 @@ TEST_F(LogDock, ResultsFollowTheirHeadingsAndTheSpinnerStopsWithTheFirst)
     EXPECT_TRUE(document->isEmpty());
 }
 
+// A session left open all day keeps only the newest lines of the log.
+TEST_F(LogDock, KeepsTheNewestLinesUpToItsCap)
+{
+    m_dock->clearCompileOutput();
+    const int total = LogTextEdit::c_maxLines + 2500;
+    for (int chunk = 0; chunk < total; chunk += 500)
+    {
+        QString log;
+        for (int i = chunk; i < chunk + 500; ++i)
+            log += QStringLiteral("line %1\n").arg(i);
+        m_dock->appendCompileOutput(Result(QString(), log));
+    }
+    const QTextDocument* document = View()->document();
+    EXPECT_LE(document->blockCount(), LogTextEdit::c_maxLines);
+    EXPECT_GE(document->blockCount(), LogTextEdit::c_maxLines - 1);
+    // The newest line is the last one written; the oldest ones went first.
+    const QStringList lines = View()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("line %1").arg(total - 1));
+    EXPECT_EQ(lines.first(), QStringLiteral("line %1").arg(total - lines.size()));
+}
+
 TEST_F(LogDock, AResultWithoutANameShowsOnlyItsLog)
 {
     m_dock->appendCompileOutput(Result(QString(), QStringLiteral("Effect text could not be parsed.")));
