@@ -274,7 +274,8 @@ void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[
                 work.texels[i][k] = p[k];
     }
 
-    Candidate best = refine(work, principalAxis(work));
+    // Level 0 is the quickest: the principal-axis endpoints as they quantise.
+    Candidate best = searchDepth == 0 ? principalAxis(work) : refine(work, principalAxis(work));
     const unsigned passes = searchDepth < 2 ? 0 : std::min(searchDepth - 1, 3u);
     for (unsigned pass = 0; pass < passes; ++pass)
         nudge(work, best);
