@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the fuzzers and the
-# benchmarks need. Safe to run again: it only installs what is missing.
+# benchmarks need, and the desktop's document opener (xdg-open) through which
+# the program's help shows the manual. Safe to run again: it only installs
+# what is missing.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   libtinyxml2-dev libpugixml-dev libb64-dev libstb-dev libastcenc-dev
   libegl-dev libsquish-dev
   locales
+  xdg-utils
 )
 
 missing=()

@@ -156,13 +156,17 @@ bool CheckBasisFile(const uint8_t* data, uint64_t length, SBasisFileInfo& info)
     for (uint32_t k = 0; k < h.totalSlices; ++k)
     {
         const SBasisSlice s = ReadBasisSlice(data, h, k);
-        const bool isAlphaSlice = s.flags & kBasisSliceAlpha;
+        // Bit 0 marks an alpha slice in ETC1S files; on a UASTC slice, whose
+        // blocks carry their own alpha, it only says that the image has alpha.
+        const bool isAlphaSlice = etc1s && (s.flags & kBasisSliceAlpha);
+        // The slice CRC is not checked: the data CRC covers the slice bytes, and
+        // basisu stores for an ETC1S slice the CRC of the ETC1 blocks it
+        // transcodes to, not of its own bytes.
         if (s.imageIndex >= h.totalImages || s.level >= 32 || s.width == 0 || s.height == 0 ||
             s.blocksX != (s.width + 3u) / 4 || s.blocksY != (s.height + 3u) / 4 ||
-            s.offset < kBasisHeaderSize || !inside(s.offset, s.size, length) ||
-            BasisCRC16(data + s.offset, s.size) != s.crc)
+            s.offset < kBasisHeaderSize || !inside(s.offset, s.size, length))
             return false;
-        if (!etc1s && (isAlphaSlice || uint64_t(s.size) != uint64_t(s.blocksX) * s.blocksY * 16))
+        if (!etc1s && uint64_t(s.size) != uint64_t(s.blocksX) * s.blocksY * 16)
             return false;
         if (etc1s && isAlphaSlice != (alpha && k % 2 == 1))
             return false;

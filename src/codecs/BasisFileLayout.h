@@ -83,11 +83,12 @@ struct SBasisFileInfo
 };
 
 /// Checks a whole .basis file of length bytes: signature, version, header
-/// size, data size, both CRCs, format and texture type, codebooks and slice
-/// descriptors inside the file, every slice inside the file with the CRC it
-/// declares and block counts that match its size, alpha slices paired with
-/// their RGB slices, and every image holding levels 0 to L - 1 once, with the
-/// same L and the same level-0 size for all. False at the first failure.
+/// size, data size, the header and data CRCs, format and texture type,
+/// codebooks and slice descriptors inside the file, every slice inside the
+/// file with block counts that match its size, alpha slices paired with their
+/// RGB slices, and every image holding levels 0 to L - 1 once, with the same L
+/// and the same level-0 size for all. Slice CRCs are not checked (writers
+/// differ on what an ETC1S slice's CRC covers). False at the first failure.
 bool CheckBasisFile(const uint8_t* data, uint64_t length, SBasisFileInfo& info);
 
 /// A slice to write: its descriptor (offset and CRC are filled in) and bytes.

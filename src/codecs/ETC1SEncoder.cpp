@@ -19,6 +19,10 @@ namespace
 {
 
 constexpr uint32_t kPredRepeat = 256;
+// The slices use no selector history, but decoders refuse a history of size 0
+// and a run-length table without a used symbol: both are written minimal.
+constexpr uint32_t kHistorySize = 1;
+constexpr uint32_t kHistoryRunSymbols = 64;
 
 struct Endpoint
 {
@@ -386,10 +390,13 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
 
         // Slice tables from the references of every slice, then the slices.
         std::vector<SliceSymbols> symbols;
+        // The selector alphabet: the codebook entries, the history entries,
+        // then the history run code.
         std::vector<uint32_t> counts[4] = {std::vector<uint32_t>(kPredRepeat + 1, 0),
                                            std::vector<uint32_t>(out.endpointCount, 0),
-                                           std::vector<uint32_t>(out.selectorCount + 1, 0),
-                                           std::vector<uint32_t>(64, 0)};
+                                           std::vector<uint32_t>(out.selectorCount + kHistorySize + 1, 0),
+                                           std::vector<uint32_t>(kHistoryRunSymbols, 0)};
+        counts[3][0] = 1;
         for (const SliceRange& s : slices)
         {
             symbols.push_back(sliceSymbols(blocks, s.first, s.bx, s.by, out.endpointCount));
@@ -401,7 +408,7 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
         BasisLZBitWriter t;
         for (const BasisLZHuffmanEncoder& m : models)
             m.writeTable(t);
-        t.put(0, 13); // no selector history
+        t.put(kHistorySize, 13);
         out.tables = t.bytes();
         for (size_t s = 0; s < symbols.size(); ++s)
         {

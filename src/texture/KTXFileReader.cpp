@@ -340,7 +340,6 @@ void CMOXTexture::ReadKTXImageData(std::istream& in, uint32_t numberOfArrayEleme
     const unsigned int bpp = getBitsPerPixel();
     unsigned int blockW = 1, blockH = 1, blockD = 1;
     getFormatMinDims(blockW, blockH, blockD);
-    const bool blockCompressed = blockW * blockH * blockD > 1;
 
     // Reads a whole level in one piece to where it belongs.
     const auto readLevel = [&](uint32_t level)
@@ -353,10 +352,14 @@ void CMOXTexture::ReadKTXImageData(std::istream& in, uint32_t numberOfArrayEleme
 
     if (isKTX2)
     {
-        // Levels are padded to lcm(texel block bytes, 4); block sizes are whole
-        // blocks already, and formats below a byte per pixel pad to 4.
-        const uint64_t texelBytes = !blockCompressed && bpp % 8 == 0 && bpp > 0 ? bpp / 8 : 1;
-        const uint64_t alignment = blockCompressed ? 1 : std::lcm<uint64_t>(texelBytes, 4);
+        // Levels are padded to lcm(texel block bytes, 4). Block-compressed
+        // levels are whole blocks of 4 bytes or more and never pad, but the
+        // one-byte blocks of 8 one-bit pixels do, as do texels of a byte or less.
+        const bool blocks = blockW * blockH * blockD > 1;
+        const uint64_t blockBits = uint64_t(blockW) * blockH * blockD * bpp;
+        const uint64_t texelBytes = !blocks && bpp % 8 == 0 && bpp > 0 ? bpp / 8 : 1;
+        const uint64_t alignment =
+            blocks ? (blockBits > 0 && blockBits < 32 ? 4 : 1) : std::lcm<uint64_t>(texelBytes, 4);
         for (uint32_t level = getNumMIPLevels(); level-- > 0;)
         {
             readLevel(level);

@@ -93,6 +93,12 @@ PixelType CPixelEncoder::GetIntermediateFormatForNonNativeFormats(uint32_t forma
 {
     type = sourceType;
     const bool isSigned = channel_type::isSigned(sourceType);
+    // The BC1 to BC5 intermediates have 8-bit channels: a 32-bit normalised
+    // type (textures read from DX10 files once carried it) would make them
+    // read as packed fields of a 32-bit word, reversed or empty.
+    if (inRange(format, LPF_DXT1, LPF_BC5) &&
+        (sourceType == LVT_UnsignedIntegerNorm || sourceType == LVT_SignedIntegerNorm))
+        type = isSigned ? LVT_SignedByteNorm : LVT_UnsignedByteNorm;
     switch (format)
     {
     case LPF_BC4:
@@ -126,7 +132,8 @@ PixelType CPixelEncoder::GetIntermediateFormatForNonNativeFormats(uint32_t forma
             type = isSigned ? LVT_SignedShortNorm : LVT_UnsignedShortNorm;
             return letters("r\0\0\0", 16);
         case LPF_EAC_RG11:
-            type = isSigned ? LVT_SignedIntegerNorm : LVT_UnsignedIntegerNorm;
+            // Two 16-bit channels, red first, as the decoder writes them.
+            type = isSigned ? LVT_SignedShortNorm : LVT_UnsignedShortNorm;
             return letters("rg\0\0", 16, 16);
         default: // ETC1, ETC2 RGB
             type = LVT_UnsignedByteNorm;

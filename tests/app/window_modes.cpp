@@ -13,6 +13,7 @@
 #include "dialogs/KivInfoDialog.h"
 #include "engine/CScene.h"
 #include "gui_common/AboutBoxDialog.h"
+#include "gui_common/MOXBundlePath.h"
 #include "gui_common/FeedbackDialog.h"
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -581,10 +582,12 @@ TEST_F(WindowModesTest, TheMenusOpenTheirDialogsAndDocuments)
 }
 
 // The manual, found beside the program's working folder, reaches the desktop's opener (here a
-// stand-in on PATH that writes down its argument).
+// stand-in on PATH that writes down its argument). The resource folder beside the program, looked
+// at first, holds no manual here.
 TEST_F(WindowModesTest, HelpHandsTheManualToTheDocumentOpener)
 {
     m_window.reset();
+    MOXSetApplicationBundlePath(home() + QStringLiteral("/no-bundle"));
     const QString docs = home() + QStringLiteral("/docs");
     const QString manual = makeFile(QStringLiteral("docs/MOXKalmir User Manual.html"), "<html/>");
     const QString record = home() + QStringLiteral("/opened.txt");
@@ -605,6 +608,7 @@ TEST_F(WindowModesTest, HelpHandsTheManualToTheDocumentOpener)
     while (!QFileInfo::exists(record) && !deadline.hasExpired())
         QTest::qWait(20);
     ::setenv("PATH", path.constData(), 1);
+    MOXSetApplicationBundlePath(QString());
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), manual);

@@ -180,7 +180,6 @@ TEST(BasisFile, BrokenFilesLeaveTheTextureAlone)
         {"slice past the end", [slice0](std::vector<uint8_t>& f) { put32(f, slice0 + 13, uint32_t(f.size())); }, true},
         {"slice of the wrong size", [slice0](std::vector<uint8_t>& f) { f[slice0 + 17] -= 16; }, true},
         {"blocks across", [slice0](std::vector<uint8_t>& f) { f[slice0 + 9] += 1; }, true},
-        {"slice CRC", [slice0](std::vector<uint8_t>& f) { f[slice0 + 21] ^= 1; }, true},
         {"a level twice", [slice1](std::vector<uint8_t>& f) { f[slice1 + 3] = 0; }, true},
         {"image index past the count", [slice0](std::vector<uint8_t>& f) { f[slice0] = 9; }, true},
         {"image sizes differ", [](std::vector<uint8_t>& f)
@@ -204,6 +203,35 @@ TEST(BasisFile, BrokenFilesLeaveTheTextureAlone)
         EXPECT_EQ(texture.getPixelType().PixelTypeID, before.getPixelType().PixelTypeID) << c.what;
         const CMOXTexture fromPath(writeFile("broken.basis", file).c_str());
         EXPECT_EQ(fromPath.getDataBufferSize(), 0u) << c.what;
+    }
+}
+
+TEST(BasisFile, SliceCRCsAndUASTCAlphaFlagsDoNotRefuseAFile)
+{
+    // basisu stores for an ETC1S slice the CRC of the ETC1 blocks it
+    // transcodes to, and marks UASTC slices of images with alpha with flag
+    // bit 0: neither may make the reader refuse a file whose data CRC holds.
+    const CMOXTexture original = patternTexture(shape(kUASTC, 8, 8, 1, 2, 2), 5);
+    const std::vector<uint8_t> good = basisFileOf(original);
+    ASSERT_FALSE(good.empty());
+    const SBasisHeader h = ReadBasisHeader(good.data());
+    const struct
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&, size_t)> change; // on the descriptor at the offset
+    } cases[] = {
+        {"slice CRCs of other bytes", [](std::vector<uint8_t>& f, size_t d) { f[d + 21] ^= 0x5A; }},
+        {"UASTC slices with alpha", [](std::vector<uint8_t>& f, size_t d) { f[d + 4] |= kBasisSliceAlpha; }},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> file = good;
+        for (uint32_t k = 0; k < h.totalSlices; ++k)
+            c.change(file, h.sliceOffset + size_t(k) * kBasisSliceSize);
+        codectest::resealBasisFile(file);
+        CMOXTexture read;
+        ASSERT_TRUE(BASISUFromBasisFile(read, file.data(), file.size())) << c.what;
+        EXPECT_TRUE(sameData(read, original)) << c.what;
     }
 }
 

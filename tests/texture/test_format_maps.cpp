@@ -214,6 +214,23 @@ TEST(FormatMaps, DXGIBothWays)
     EXPECT_EQ(p.PixelTypeID, 486u);
     ASSERT_TRUE(getTalvoraFormatDXGI(p, t, c, 116)); // older files
     EXPECT_EQ(p.PixelTypeID, 480u);
+    // BC1 to BC5 read back with the 8-bit normalised types their blocks decode to.
+    const struct
+    {
+        uint32_t dxgi, format;
+        LumakitVariableType type;
+        LumakitColourSpace space;
+    } blocks[] = {{71, LPF_DXT1, LVT_UnsignedByteNorm, LCS_lRGB},   {72, LPF_DXT1, LVT_UnsignedByteNorm, LCS_sRGB},
+                  {74, LPF_DXT3, LVT_UnsignedByteNorm, LCS_lRGB},   {78, LPF_DXT5, LVT_UnsignedByteNorm, LCS_sRGB},
+                  {80, LPF_BC4, LVT_UnsignedByteNorm, LCS_lRGB},    {81, LPF_BC4, LVT_SignedByteNorm, LCS_lRGB},
+                  {83, LPF_BC5, LVT_UnsignedByteNorm, LCS_lRGB},    {84, LPF_BC5, LVT_SignedByteNorm, LCS_lRGB}};
+    for (const auto& b : blocks)
+    {
+        ASSERT_TRUE(getTalvoraFormatDXGI(p, t, c, b.dxgi)) << b.dxgi;
+        EXPECT_EQ(p.PixelTypeID, uint64_t(b.format)) << b.dxgi;
+        EXPECT_EQ(t, b.type) << b.dxgi;
+        EXPECT_EQ(c, b.space) << b.dxgi;
+    }
     p = PixelType(uint64_t(4));
     EXPECT_FALSE(getTalvoraFormatDXGI(p, t, c, 95));
     EXPECT_FALSE(getTalvoraFormatDXGI(p, t, c, 200));

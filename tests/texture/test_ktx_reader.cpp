@@ -239,6 +239,21 @@ TEST(KtxReader, Ktx2LevelsPadFromTheSmallest)
     ASSERT_EQ(t.getDataBufferSize(), 15u);
     EXPECT_TRUE(holds(t, 0, 0, 0, sequence(12, 1)));
     EXPECT_TRUE(holds(t, 1, 0, 0, sequence(3, 100)));
+
+    // One bit per pixel (format 18, through a DXGI pair): texel blocks of 8 x 1
+    // pixels, one byte, so levels pad to 4 bytes like any byte-sized texel.
+    Ktx2File bw;
+    bw.vkFormat = 0;
+    bw.width = 16;
+    bw.height = 2;
+    bw.levels = 2;
+    bw.keyValues = ktxPair("KTXdxgiFormat__", {66, 0, 0, 0});
+    bw.levelData = {sequence(4, 1), join({sequence(1, 100), std::vector<uint8_t>(3, 0xEE)})};
+    const CMOXTexture b = load(bw.bytes());
+    EXPECT_EQ(b.getPixelType().PixelTypeID, 18u);
+    ASSERT_EQ(b.getDataBufferSize(), 5u);
+    EXPECT_TRUE(holds(b, 0, 0, 0, sequence(4, 1)));
+    EXPECT_TRUE(holds(b, 1, 0, 0, sequence(1, 100)));
 }
 
 // The first YCbCr code is single-plane 4:2:2 (format 17) and is read like any

@@ -4,6 +4,7 @@
 #include "transcode/TranscodeFormat.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace moxtexture;
@@ -142,14 +143,19 @@ TEST(ChannelData, SpecialFormatLayouts)
         EXPECT_EQ(v.bits, f.bits);
     }
 
-    // A decoded EAC RG11 texture: two 16-bit channels typed as 32-bit, masked, red on top.
+    // A decoded EAC RG11 texture: two aligned 16-bit channels, red first, as the decoder writes them.
     LumakitVariableType type = LVT_UnsignedByteNorm;
     const PixelType rg11 = CPixelEncoder::GetIntermediateFormatForNonNativeFormats(LPF_EAC_RG11, false,
                                                                                    LVT_SignedByteNorm, type);
     EXPECT_EQ(rg11.PixelTypeID, letters("rg", {16, 16}).PixelTypeID);
-    EXPECT_EQ(type, LVT_SignedIntegerNorm);
+    EXPECT_EQ(type, LVT_SignedShortNorm);
     const Types t = {type, type, type, type};
-    expectRecords(*describe(rg11, t), {{TCN_Red, 0xFFFF0000u, 16, 16, 0}, {TCN_Green, 0xFFFFu, 16, 0, 0}});
+    const auto rg = describe(rg11, t);
+    const int16_t pair[2] = {-1000, 2000};
+    uint8_t packed[4];
+    std::memcpy(packed, pair, 4);
+    EXPECT_EQ(rg->data.GetChannelValue(TCN_Red, packed).asSigned(), -1000);
+    EXPECT_EQ(rg->data.GetChannelValue(TCN_Green, packed).asSigned(), 2000);
 }
 
 TEST(ChannelData, PlanarSampleWidths)
@@ -249,7 +255,9 @@ TEST(ChannelData, IntermediateFormatsForDecoding)
         {LPF_ETC1, LVT_SignedFloat, letters("rgb", {8, 8, 8}), LVT_UnsignedByteNorm},
         {LPF_ETC2_RGBA, LVT_SignedByte, letters("rgba", {8, 8, 8, 8}), LVT_SignedByte},
         {LPF_EAC_R11, LVT_SignedByteNorm, letters("r", {16}), LVT_SignedShortNorm},
-        {LPF_EAC_RG11, LVT_UnsignedByteNorm, letters("rg", {16, 16}), LVT_UnsignedIntegerNorm},
+        {LPF_EAC_RG11, LVT_UnsignedByteNorm, letters("rg", {16, 16}), LVT_UnsignedShortNorm},
+        {LPF_DXT1, LVT_UnsignedIntegerNorm, letters("rgba", {8, 8, 8, 8}), LVT_UnsignedByteNorm},
+        {LPF_BC4, LVT_SignedIntegerNorm, letters("r", {8}), LVT_SignedByteNorm},
         {LPF_ASTC_6x6x6, LVT_UnsignedByteNorm, letters("rgba", {8, 8, 8, 8}), LVT_UnsignedByteNorm},
         {700, LVT_UnsignedByteNorm, letters("ax", {8, 24}), LVT_UnsignedByteNorm},
         {769, LVT_UnsignedByteNorm, letters("ds", {24, 8}), LVT_UnsignedIntegerNorm},

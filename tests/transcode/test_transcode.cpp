@@ -168,6 +168,49 @@ TEST(Transcode, ETCAndDXTSourcesDecodeThroughTheirCodecs)
     }
 }
 
+// Decoded two-channel and BC data keep red as red: RGBA -> EAC RG11 -> RGBA
+// round trips, and BC1/BC4/BC5 textures typed with 32-bit normalised types
+// decode as the same blocks typed with 8-bit ones.
+TEST(Transcode, DecodedChannelsKeepTheirPlaces)
+{
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+        {
+            uint8_t* p = &pixels[(y * 8 + x) * 4];
+            p[0] = uint8_t(20 + 28 * x);  // red rises to the right
+            p[1] = uint8_t(230 - 25 * y); // green falls downwards
+            p[2] = 77;
+            p[3] = 255;
+        }
+    for (const LumakitVariableType type : {LVT_UnsignedByteNorm, LVT_UnsignedShortNorm})
+    {
+        SCOPED_TRACE(type);
+        auto texture = rgba8Texture(8, 8, pixels);
+        auto options = request(enumerated(LPF_EAC_RG11), type);
+        options.quality = LCQ_Fast;
+        ASSERT_TRUE(Transcode(texture, options));
+        ASSERT_TRUE(Transcode(texture, request(kRGBA8)));
+        const uint8_t* out = texture.getDataPtr();
+        for (size_t i = 0; i < 64; ++i)
+        {
+            EXPECT_NEAR(out[i * 4], pixels[i * 4], 4) << "red of texel " << i;
+            EXPECT_NEAR(out[i * 4 + 1], pixels[i * 4 + 1], 4) << "green of texel " << i;
+        }
+    }
+
+    for (const uint32_t format : {LPF_DXT1, LPF_BC4, LPF_BC5})
+    {
+        SCOPED_TRACE(format);
+        auto narrow = patternTexture(enumerated(format), 8, 8, 1, 1, 1, 1, format);
+        auto wide = narrow;
+        wide.setChannelType(LVT_UnsignedIntegerNorm);
+        ASSERT_TRUE(Transcode(narrow, request(kRGBA8)));
+        ASSERT_TRUE(Transcode(wide, request(kRGBA8)));
+        EXPECT_EQ(bytesOf(wide), bytesOf(narrow));
+    }
+}
+
 // A DXT target is encoded level by level through the DXT compressor.
 TEST(Transcode, DXTTargetsEncodeThroughTheCompressor)
 {
