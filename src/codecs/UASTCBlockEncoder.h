@@ -17,6 +17,10 @@ namespace moxtexture
 /// above add one least-squares refinement, and from 2 on passes that move each
 /// quantised endpoint one step either way and keep the move when the block's
 /// error falls: 2 one pass, 3 two, 4 and above three.
-void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[16]);
+///
+/// perceptual measures colour errors as the eye sees them, for sRGB sources:
+/// green counts six times and red three times as much as blue, and alpha as
+/// much as the three colours together; otherwise every channel counts alike.
+void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[16], bool perceptual = false);
 
 } // namespace moxtexture
