@@ -44,7 +44,7 @@ struct EncodeImage
     std::vector<uint8_t> blocks;
 };
 
-void encodeRow(EncodeImage& image, uint32_t by, unsigned depth)
+void encodeRow(EncodeImage& image, uint32_t by, unsigned depth, bool perceptual)
 {
     uint8_t texels[64];
     for (uint32_t bx = 0; bx < image.blocksX; ++bx)
@@ -55,27 +55,30 @@ void encodeRow(EncodeImage& image, uint32_t by, unsigned depth)
             {
                 const uint32_t sx = std::min(bx * 4 + x, image.width - 1);
                 const uint32_t sy = std::min(by * 4 + y, image.height - 1);
-                std::memcpy(texels + (y * 4 + x) * 4, image.texels + (uint64_t(sy) * image.width + sx) * 4, 4);
+                std::memcpy(texels + (y * 4 + x) * 4, image.texels + (uint64_t(sy) * image.width + sx) * 4,
+                            4);
             }
-        EncodeUASTCBlock(texels, depth, image.blocks.data() + (uint64_t(by) * image.blocksX + bx) * 16);
+        EncodeUASTCBlock(texels, depth, image.blocks.data() + (uint64_t(by) * image.blocksX + bx) * 16,
+                         perceptual);
     }
 }
 
 // Spreads the block rows of every image over t threads: t - 1 pool jobs and the caller.
-void encodeImages(std::vector<EncodeImage>& images, unsigned depth, unsigned t)
+void encodeImages(std::vector<EncodeImage>& images, unsigned depth, unsigned t, bool perceptual)
 {
     std::vector<std::pair<size_t, uint32_t>> rows;
     for (size_t i = 0; i < images.size(); ++i)
         for (uint32_t by = 0; by < images[i].blocksY; ++by)
             rows.emplace_back(i, by);
     parallelFor(rows.size(), t,
-                [&rows, &images, depth](size_t r) { encodeRow(images[rows[r].first], rows[r].second, depth); });
+                [&rows, &images, depth, perceptual](size_t r)
+                { encodeRow(images[rows[r].first], rows[r].second, depth, perceptual); });
 }
 
 // The images as ETC1S with shared BasisLZ codebooks, alpha slices when any
 // texel is not opaque, laid out as a .basis file of 2D images.
-bool buildETC1SFile(const std::vector<EncodeImage>& images, LumakitCompressorQuality quality, unsigned threads,
-                    std::vector<uint8_t>& file)
+bool buildETC1SFile(const std::vector<EncodeImage>& images, LumakitCompressorQuality quality,
+                    unsigned threads, bool perceptual, std::vector<uint8_t>& file)
 {
     std::vector<SETC1SImage> sources;
     bool alpha = false;
@@ -86,10 +89,11 @@ bool buildETC1SFile(const std::vector<EncodeImage>& images, LumakitCompressorQua
             alpha = image.texels[i * 4 + 3] != 255;
     }
     SETC1SOutput encoded;
-    if (!EncodeETC1S(sources, alpha, ETC1SClusters(quality), threads, encoded))
+    if (!EncodeETC1S(sources, alpha, ETC1SClusters(quality), threads, encoded, perceptual))
         return false;
-    if (encoded.endpointCount > 0xFFFF || encoded.selectorCount > 0xFFFF || encoded.endpoints.size() > 0xFFFFFF ||
-        encoded.selectors.size() > 0xFFFFFF || encoded.tables.size() > 0xFFFFFFFFu)
+    if (encoded.endpointCount > 0xFFFF || encoded.selectorCount > 0xFFFF ||
+        encoded.endpoints.size() > 0xFFFFFF || encoded.selectors.size() > 0xFFFFFF ||
+        encoded.tables.size() > 0xFFFFFFFFu)
         return false;
     SBasisHeader header;
     header.format = kBasisFormatETC1S;
@@ -166,7 +170,8 @@ bool decodeETC1SSurface(const CMOXTexture& texture, unsigned m, unsigned s, unsi
         return false;
     const uint8_t* g = global.Data.get();
     const uint32_t members = texture.getNumArrayMembers(), faces = texture.getNumFaces();
-    const uint64_t images = uint64_t(members) * faces * texture.getNumZSlicesUptoLevel(texture.getNumMIPLevels());
+    const uint64_t images =
+        uint64_t(members) * faces * texture.getNumZSlicesUptoLevel(texture.getNumMIPLevels());
     const uint64_t E = get32(g + 4), S = get32(g + 8), T = get32(g + 12), X = get32(g + 16);
     const uint64_t books = kGlobalHead + uint64_t(kGlobalDescriptor) * images;
     if (X != 0 || global.u32DataSize != books + E + S + T)
@@ -199,9 +204,10 @@ bool decodeETC1SSurface(const CMOXTexture& texture, unsigned m, unsigned s, unsi
 }
 
 // The images as UASTC blocks, laid out as a .basis file of 2D images.
-bool buildUASTCFile(std::vector<EncodeImage>& images, unsigned depth, unsigned threads, std::vector<uint8_t>& file)
+bool buildUASTCFile(std::vector<EncodeImage>& images, unsigned depth, unsigned threads, bool perceptual,
+                    std::vector<uint8_t>& file)
 {
-    encodeImages(images, depth, threads);
+    encodeImages(images, depth, threads, perceptual);
 
     SBasisHeader header;
     header.format = kBasisFormatUASTC;
@@ -258,8 +264,12 @@ uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, Lum
                         return 0;
                     for (uint32_t z = 0; z < d; ++z)
                     {
-                        EncodeImage image{source.getDataPtr(m, s, f) + uint64_t(z) * w * h * 4, w, h,
-                                          (w + 3) / 4, (h + 3) / 4, {}};
+                        EncodeImage image{source.getDataPtr(m, s, f) + uint64_t(z) * w * h * 4,
+                                          w,
+                                          h,
+                                          (w + 3) / 4,
+                                          (h + 3) / 4,
+                                          {}};
                         if (format == LPF_BASISU_UASTC)
                             image.blocks.assign(uint64_t(image.blocksX) * image.blocksY * 16, 0);
                         images.push_back(std::move(image));
@@ -271,9 +281,11 @@ uint32_t BASISUCompress(const CMOXTexture& source, CMOXTexture& destination, Lum
         std::vector<uint8_t> file;
         if (images.size() > 0xFFFFFF)
             return 0;
+        // sRGB sources are measured as the eye sees them.
+        const bool perceptual = source.getColourSpace() != LCS_lRGB;
         const bool built = format == LPF_BASISU_ETC1S
-                               ? buildETC1SFile(images, quality, n, file)
-                               : buildUASTCFile(images, UASTCSearchDepth(quality), n, file);
+                               ? buildETC1SFile(images, quality, n, perceptual, file)
+                               : buildUASTCFile(images, UASTCSearchDepth(quality), n, perceptual, file);
         if (!built)
             return 0;
         const uint32_t total = destination.getDataSize(-1, true, true);
@@ -293,7 +305,8 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
     if (!basisBytes || length < kBasisHeaderSize)
         return false;
     const SBasisHeader h = ReadBasisHeader(basisBytes);
-    if (h.sliceOffset < kBasisHeaderSize || !inside(h.sliceOffset, uint64_t(h.totalSlices) * kBasisSliceSize, length))
+    if (h.sliceOffset < kBasisHeaderSize ||
+        !inside(h.sliceOffset, uint64_t(h.totalSlices) * kBasisSliceSize, length))
         return false;
     texture.removeMetaData(MOX_METADATA_FOURCC, MOX_KEY_BASISLZ_GLOBAL_DATA);
     const bool etc1s = h.flags & kBasisFlagETC1S;
@@ -303,7 +316,8 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
     std::vector<uint8_t> global;
     if (etc1s)
     {
-        if (!inside(h.endpointOffset, h.endpointSize, length) || !inside(h.selectorOffset, h.selectorSize, length) ||
+        if (!inside(h.endpointOffset, h.endpointSize, length) ||
+            !inside(h.selectorOffset, h.selectorSize, length) ||
             !inside(h.tablesOffset, h.tablesSize, length))
             return false;
         global.assign(kGlobalHead + uint64_t(kGlobalDescriptor) * imageCount + books, 0);
@@ -339,10 +353,11 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
                     }
                     std::memcpy(to, basisBytes + rgb.offset, rgb.size);
                     ++k;
-                    const uint64_t index =
-                        uint64_t(texture.getNumZSlicesUptoLevel(m)) * members * faces + (uint64_t(s) * faces + f) * d + z;
-                    uint8_t* desc = etc1s && index < imageCount ? &global[kGlobalHead + index * kGlobalDescriptor]
-                                                                : nullptr;
+                    const uint64_t index = uint64_t(texture.getNumZSlicesUptoLevel(m)) * members * faces +
+                                           (uint64_t(s) * faces + f) * d + z;
+                    uint8_t* desc = etc1s && index < imageCount
+                                        ? &global[kGlobalHead + index * kGlobalDescriptor]
+                                        : nullptr;
                     if (desc)
                     {
                         put32(desc, rgb.flags & ~uint32_t(kBasisSliceAlpha));
@@ -378,8 +393,8 @@ bool FromBasisCompressedDataStream(const unsigned char* basisBytes, uint64_t len
         std::memcpy(to, basisBytes + h.endpointOffset, h.endpointSize);
         std::memcpy(to + h.endpointSize, basisBytes + h.selectorOffset, h.selectorSize);
         std::memcpy(to + h.endpointSize + h.selectorSize, basisBytes + h.tablesOffset, h.tablesSize);
-        texture.addMetaData(
-            MetaDataBlock(MOX_METADATA_FOURCC, MOX_KEY_BASISLZ_GLOBAL_DATA, uint32_t(global.size()), global.data()));
+        texture.addMetaData(MetaDataBlock(MOX_METADATA_FOURCC, MOX_KEY_BASISLZ_GLOBAL_DATA,
+                                          uint32_t(global.size()), global.data()));
     }
     return counted == imageCount && k == h.totalSlices;
 }
@@ -390,7 +405,8 @@ uint32_t BASISUDecompress(const CMOXTexture& texture, void* output, LumakitPixel
     if ((format != LPF_BASISU_UASTC && format != LPF_BASISU_ETC1S) || !output ||
         !surfacePresent(texture, mipLevel, member, face))
         return 0;
-    const uint32_t w = texture.getWidth(mipLevel), h = texture.getHeight(mipLevel), d = texture.getDepth(mipLevel);
+    const uint32_t w = texture.getWidth(mipLevel), h = texture.getHeight(mipLevel),
+                   d = texture.getDepth(mipLevel);
     const uint64_t stride = texture.getDataSize(int(mipLevel), false, false) / d;
     const uint64_t total = uint64_t(w) * h * d * 4;
     if (total > 0xFFFFFFFFu)
@@ -399,8 +415,9 @@ uint32_t BASISUDecompress(const CMOXTexture& texture, void* output, LumakitPixel
     {
         try
         {
-            return decodeETC1SSurface(texture, mipLevel, member, face, static_cast<uint8_t*>(output)) ? uint32_t(total)
-                                                                                                   : 0;
+            return decodeETC1SSurface(texture, mipLevel, member, face, static_cast<uint8_t*>(output))
+                       ? uint32_t(total)
+                       : 0;
         }
         catch (const std::bad_alloc&)
         {

@@ -34,8 +34,9 @@ struct Endpoint
 struct Block
 {
     uint8_t texels[16][3];
-    Endpoint own;        // its own best endpoint
-    uint8_t selector[16]; // 0-3: -b, -a, +a, +b
+    uint8_t weight[3] = {1, 1, 1}; // what an error in each channel counts
+    Endpoint own;                  // its own best endpoint
+    uint8_t selector[16];          // 0-3: -b, -a, +a, +b
     uint32_t endpoint = 0, selectorEntry = 0;
 };
 
@@ -71,7 +72,7 @@ uint32_t chooseSelectors(const Block& b, const Endpoint& e, uint8_t selector[16]
             for (unsigned c = 0; c < 3; ++c)
             {
                 const int d = value[s][c] - b.texels[t][c];
-                err += uint32_t(d * d);
+                err += uint32_t(d * d) * b.weight[c];
             }
             if (err < best)
             {
@@ -219,8 +220,9 @@ void encodeEndpoints(const std::vector<Endpoint>& endpoints, SETC1SOutput& out)
     }
     for (const Symbol& s : symbols)
         ++counts[s.model][s.value];
-    const BasisLZHuffmanEncoder models[4] = {BasisLZHuffmanEncoder(counts[0]), BasisLZHuffmanEncoder(counts[1]),
-                                             BasisLZHuffmanEncoder(counts[2]), BasisLZHuffmanEncoder(counts[3])};
+    const BasisLZHuffmanEncoder models[4] = {
+        BasisLZHuffmanEncoder(counts[0]), BasisLZHuffmanEncoder(counts[1]), BasisLZHuffmanEncoder(counts[2]),
+        BasisLZHuffmanEncoder(counts[3])};
     BasisLZBitWriter w;
     for (const BasisLZHuffmanEncoder& m : models)
         m.writeTable(w);
@@ -306,7 +308,7 @@ unsigned ETC1SClusters(LumakitCompressorQuality quality)
 }
 
 bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigned clusters, unsigned threads,
-                 SETC1SOutput& out)
+                 SETC1SOutput& out, bool perceptual)
 {
     try
     {
@@ -329,6 +331,14 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
                     for (uint32_t x = 0; x < bx; ++x)
                     {
                         Block b{};
+                        // Colours of sRGB sources are measured as the eye sees them;
+                        // an alpha slice's three channels are one value.
+                        if (perceptual && kind == 0)
+                        {
+                            b.weight[0] = 3;
+                            b.weight[1] = 6;
+                            b.weight[2] = 1;
+                        }
                         for (unsigned t = 0; t < 16; ++t)
                         {
                             const uint32_t sx = std::min(x * 4 + t % 4, image.width - 1);
@@ -346,11 +356,19 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
 
         // Endpoint codebook.
         const unsigned k = std::max(1u, std::min<unsigned>(clusters, 16128u));
+        // The colour axes are stretched by the root of their weight, so that
+        // distances there are the measured errors.
+        float scale[3] = {1.0f, 1.0f, 1.0f};
+        if (perceptual)
+        {
+            scale[0] = std::sqrt(3.0f);
+            scale[1] = std::sqrt(6.0f);
+        }
         std::vector<float> points(blocks.size() * 4);
         for (size_t i = 0; i < blocks.size(); ++i)
         {
             for (unsigned c = 0; c < 3; ++c)
-                points[i * 4 + c] = blocks[i].own.rgb[c];
+                points[i * 4 + c] = blocks[i].own.rgb[c] * scale[c];
             points[i * 4 + 3] = blocks[i].own.inten * 2.0f;
         }
         std::vector<std::vector<float>> means;
@@ -359,7 +377,8 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
         for (size_t c = 0; c < means.size(); ++c)
         {
             for (unsigned ch = 0; ch < 3; ++ch)
-                endpoints[c].rgb[ch] = uint8_t(std::min(31L, std::max(0L, std::lround(means[c][ch]))));
+                endpoints[c].rgb[ch] =
+                    uint8_t(std::min(31L, std::max(0L, std::lround(means[c][ch] / scale[ch]))));
             endpoints[c].inten = uint8_t(std::min(7L, std::max(0L, std::lround(means[c][3] / 2.0f))));
         }
         parallelFor(blocks.size(), threads,
@@ -403,8 +422,9 @@ bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigne
             for (const auto& item : symbols.back().items)
                 ++counts[item.first][item.second];
         }
-        const BasisLZHuffmanEncoder models[4] = {BasisLZHuffmanEncoder(counts[0]), BasisLZHuffmanEncoder(counts[1]),
-                                                 BasisLZHuffmanEncoder(counts[2]), BasisLZHuffmanEncoder(counts[3])};
+        const BasisLZHuffmanEncoder models[4] = {
+            BasisLZHuffmanEncoder(counts[0]), BasisLZHuffmanEncoder(counts[1]),
+            BasisLZHuffmanEncoder(counts[2]), BasisLZHuffmanEncoder(counts[3])};
         BasisLZBitWriter t;
         for (const BasisLZHuffmanEncoder& m : models)
             m.writeTable(t);

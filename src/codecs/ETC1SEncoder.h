@@ -40,6 +40,6 @@ unsigned ETC1SClusters(LumakitCompressorQuality quality);
 /// at most 16 bits. With alpha, every image also gets an alpha slice (its
 /// alpha as grey). The block work runs on up to `threads` threads of JobPool.
 bool EncodeETC1S(const std::vector<SETC1SImage>& images, bool withAlpha, unsigned clusters, unsigned threads,
-                 SETC1SOutput& out);
+                 SETC1SOutput& out, bool perceptual = false);
 
 } // namespace moxtexture

@@ -64,6 +64,13 @@ class MOXTCII2bppCompressor : public MOXTCIICompressor<RUVEV2bppCompressor>
 public:
     using eMOXTCIIMode = RUVEV2bppCompressor::eRUVEVMode;
     using MOXTCIICompressor::MOXTCIICompressor;
+
+    bool interpolateColoursAB() override
+    {
+        RUVEVCompressor::interpolateColoursAB(interpolateColours28x4_uint8, coloursA.data(), interpolatedA.data());
+        RUVEVCompressor::interpolateColoursAB(interpolateColours28x4_uint8, coloursB.data(), interpolatedB.data());
+        return true;
+    }
 };
 
 /// Second generation at 4 bits per pixel (4 x 4 blocks).
@@ -72,6 +79,13 @@ class MOXTCII4bppCompressor : public MOXTCIICompressor<RUVEV4bppCompressor>
 public:
     using eMOXTCIIMode = RUVEV4bppCompressor::eRUVEVMode;
     using MOXTCIICompressor::MOXTCIICompressor;
+
+    bool interpolateColoursAB() override
+    {
+        RUVEVCompressor::interpolateColoursAB(interpolateColours24x4_uint8, coloursA.data(), interpolatedA.data());
+        RUVEVCompressor::interpolateColoursAB(interpolateColours24x4_uint8, coloursB.data(), interpolatedB.data());
+        return true;
+    }
 };
 
 } // namespace moxtexture

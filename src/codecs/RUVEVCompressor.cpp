@@ -81,6 +81,20 @@ void interpolateColours4x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char
     upscaleArea<4, 4, 4>(tl, tr, bl, br, out);
 }
 
+void interpolateColours28x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
+                                  Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
+                                  Pixel<unsigned char, 4>* out)
+{
+    upscaleArea<8, 4, 5>(tl, tr, bl, br, out);
+}
+
+void interpolateColours24x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
+                                  Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
+                                  Pixel<unsigned char, 4>* out)
+{
+    upscaleArea<4, 4, 4>(tl, tr, bl, br, out);
+}
+
 RUVEVCompressor::RUVEVCompressor(const Colour* source, unsigned int w, unsigned int h, unsigned char bw,
                                  unsigned char bh)
     : width(w), height(h), blocksX(w / bw), blocksY(h / bh), blockWidth(bw), blockHeight(bh),

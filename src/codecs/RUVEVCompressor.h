@@ -35,6 +35,14 @@ void interpolateColours8x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char
 void interpolateColours4x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
                                  Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
                                  Pixel<unsigned char, 4>* out);
+/// The second generation's upscales: the same areas and arithmetic as
+/// interpolateColours8x4_uint8 and interpolateColours4x4_uint8.
+void interpolateColours28x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
+                                  Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
+                                  Pixel<unsigned char, 4>* out);
+void interpolateColours24x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
+                                  Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
+                                  Pixel<unsigned char, 4>* out);
 
 /// The iterative RUVEV block compressor: two full-precision colours per block,
 /// their bilinear upscale to every pixel, a modulation chosen by measured error,

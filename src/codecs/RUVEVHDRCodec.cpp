@@ -31,18 +31,16 @@ bool hdrFormat(LumakitPixelFormat format, HDRFormat& f)
     }
 }
 
-uint64_t roundUp(uint64_t v, uint64_t m)
-{
-    return (v + m - 1) / m * m;
-}
+// Block footprints less one, by generation (first, second) and bit rate
+// (4 bpp, 2 bpp): the padded size is the next multiple of the footprint.
+constexpr uint64_t masks[2][2][2] = {{{7, 7}, {15, 7}}, {{3, 3}, {7, 3}}};
 
-// Padded size of a texture: first generation 8 x 8 (4 bpp) or 16 x 8 (2 bpp)
-// blocks' worth, second 4 x 4 or 8 x 4.
-void padded(uint64_t w, uint64_t h, RUVEVGeneration g, RUVEVBitsPerPixel bpp, uint64_t& pw, uint64_t& ph)
+void RoundDimensionsToBlockSize(uint64_t w, uint64_t h, RUVEVGeneration g, RUVEVBitsPerPixel bpp, uint64_t& pw,
+                                uint64_t& ph)
 {
-    const bool first = g == RUVEV_GENERATION_1;
-    pw = roundUp(w, bpp == RUVEV_2BPP ? (first ? 16 : 8) : (first ? 8 : 4));
-    ph = roundUp(h, first ? 8 : 4);
+    const uint64_t* mask = masks[g == RUVEV_GENERATION_1 ? 0 : 1][bpp == RUVEV_2BPP ? 1 : 0];
+    pw = (w + mask[0]) & ~mask[0];
+    ph = (h + mask[1]) & ~mask[1];
 }
 
 struct Layout
@@ -55,8 +53,8 @@ struct Layout
 Layout layout(uint64_t w, uint64_t h, const HDRFormat& f)
 {
     Layout l;
-    padded(w, h, f.generation, RUVEV_4BPP, l.pw1, l.ph1);
-    padded(l.pw1, l.ph1, f.generation, f.secondBpp, l.pw2, l.ph2);
+    RoundDimensionsToBlockSize(w, h, f.generation, RUVEV_4BPP, l.pw1, l.ph1);
+    RoundDimensionsToBlockSize(l.pw1, l.ph1, f.generation, f.secondBpp, l.pw2, l.ph2);
     return l;
 }
 

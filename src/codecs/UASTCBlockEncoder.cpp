@@ -32,7 +32,8 @@ struct EndpointRange
         for (unsigned t = 0; t < levels; ++t)
             for (unsigned m = 0; m < (1u << bits); ++m)
                 entries.push_back({UnquantiseASTCEndpoint(tq, bits, t, m), uint8_t(t), uint8_t(m)});
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.value < b.value; });
         for (unsigned v = 0; v < 256; ++v)
         {
             unsigned best = 0;
@@ -82,9 +83,10 @@ double texelError(const Work& work, const Candidate& c, unsigned texel, unsigned
     double e = 0;
     for (unsigned k = 0; k < work.comps; ++k)
     {
-        const double d = double(interpolate(work.range->entries[c.lo[k]].value, work.range->entries[c.hi[k]].value,
-                                            UnquantiseUASTCWeight(kWeightBits, w))) -
-                         work.texels[texel][k];
+        const double d =
+            double(interpolate(work.range->entries[c.lo[k]].value, work.range->entries[c.hi[k]].value,
+                               UnquantiseUASTCWeight(kWeightBits, w))) -
+            work.texels[texel][k];
         e += d * d * work.channelWeight[k];
     }
     return e;
@@ -236,7 +238,7 @@ void nudge(const Work& work, Candidate& best)
 
 } // namespace
 
-void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[16])
+void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[16], bool perceptual)
 {
     SUASTCBlock block;
     bool solid = true, grey = true, opaque = true;
@@ -261,6 +263,11 @@ void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[
     work.range = &rangeOf(work.mode);
     if (grey)
         work.channelWeight[0] = 3;
+    else if (perceptual)
+    {
+        static const unsigned perceptualWeight[4] = {3, 6, 1, 10};
+        std::copy(perceptualWeight, perceptualWeight + 4, work.channelWeight);
+    }
     for (unsigned i = 0; i < 16; ++i)
     {
         const uint8_t* p = rgba + 4 * i;
@@ -274,7 +281,8 @@ void EncodeUASTCBlock(const uint8_t rgba[64], unsigned searchDepth, uint8_t out[
                 work.texels[i][k] = p[k];
     }
 
-    Candidate best = refine(work, principalAxis(work));
+    // Level 0 is the quickest: the principal-axis endpoints as they quantise.
+    Candidate best = searchDepth == 0 ? principalAxis(work) : refine(work, principalAxis(work));
     const unsigned passes = searchDepth < 2 ? 0 : std::min(searchDepth - 1, 3u);
     for (unsigned pass = 0; pass < passes; ++pass)
         nudge(work, best);

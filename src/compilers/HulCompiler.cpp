@@ -58,6 +58,15 @@ bool HulCompiler::doHulCompile(const CompileInputData& input, CompileIntermediat
 bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output)
 {
     const QString& text = intermediates.compilerOutput;
+    // These compilers print nothing but their estimate when they could not
+    // take the shader at all; such output carries no diagnostics to show.
+    if (text.startsWith(QStringLiteral("Performance estimate")))
+    {
+        // A profile written all the same is still the compile's to remove.
+        if (m_outputDir.isEmpty())
+            m_tempFiles.append(intermediates.tempDirectory + intermediates.tempBaseName + QStringLiteral(".prof"));
+        return false;
+    }
     output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
 
     // The figure lines are matched with their exact spacing: the number
@@ -90,7 +99,8 @@ bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, 
         output->profileRows.append({QStringLiteral("Non-Dependent Texture Loads:"), value});
 
     parseMoxOutput(intermediates, output);
-    // A missing profile file only means there are no cycle figures.
-    parseMoxProfile(intermediates, output);
-    return intermediates.exitCode == 0 && !hasErrorLines(text);
+    // The compiler writes its profile only for a shader it took and was asked
+    // to profile, so the profile decides the result; the log and marked lines
+    // are filled either way.
+    return parseMoxProfile(intermediates, output);
 }

@@ -14,7 +14,8 @@ public:
     /// Writes the source and runs the compiler; true when a run was made.
     bool doHulCompile(const CompileInputData& input, CompileIntermediates* intermediates);
     /// Fills the result from the run: version and figure rows, diagnostics and
-    /// the profile file. Returns the result's success, which follows the
-    /// compiler's exit code and error lines.
+    /// the profile file. Returns false with nothing filled when the output
+    /// opens with "Performance estimate"; otherwise the result's success is
+    /// whether the profile file could be read.
     bool doHulProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output);
 };

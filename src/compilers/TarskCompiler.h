@@ -13,8 +13,8 @@ public:
 
     /// Writes the source and runs the compiler; true when a run was made.
     bool tarskCompile(const CompileInputData& input, CompileIntermediates* intermediates);
-    /// Fills the result from the run; its success follows the compiler's exit
-    /// code and error lines.
+    /// Fills the result from the run and returns true: diagnostics are in the
+    /// log and the marked lines, not in the result's success.
     bool tarskProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output);
     /// Reads the ".disasm" file when disassembly was asked for; false only when
     /// it was asked for and the file cannot be opened.

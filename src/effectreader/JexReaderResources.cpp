@@ -147,9 +147,10 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
                          "should be <file path=\"pathname...\".");
             continue;
         }
-        if (version != unversioned)
+        // Code without the attribute belongs to every version the shader names;
+        // an empty apiVersion names the empty version alone.
+        if (child.attribute("apiVersion"))
             continue;
-        // Unversioned code belongs to every version the shader names.
         const std::string added = source.substr(start);
         for (auto& other : pieces)
             if (other.first != unversioned)

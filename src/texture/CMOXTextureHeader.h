@@ -17,9 +17,10 @@ using MetaDataMap = std::map<uint32_t, std::map<uint32_t, MetaDataBlock>>;
 /// A texture without its pixels: the version 3 header fields plus the metadata
 /// blocks, and every size question about the texture's data.
 ///
-/// Sizes are computed in 64 bits. A header whose MIP count exceeds 32 or the
-/// number of levels its largest dimension allows, or whose data size does not
-/// fit in 32 bits, is refused: its data sizes are 0.
+/// Sizes are computed in 64 bits. A header whose MIP count exceeds 32, or whose
+/// data size does not fit in 32 bits, is refused: its data sizes are 0. A MIP
+/// count beyond the levels the largest dimension allows is accepted; the extra
+/// levels are 1 x 1, since files with them exist.
 class CMOXTextureHeader
 {
 public:

@@ -279,3 +279,34 @@ TEST(UASTCBlock, EncoderPicksItsModesAndWritesNoHints)
     for (unsigned i = 0; i < 64; ++i)
         EXPECT_NEAR(texels[i], grey[i], 4) << "byte " << i;
 }
+
+// The five pack levels are five efforts: the error over many blocks never rises
+// from one level to the next, and the quickest level is measurably coarser.
+TEST(UASTCBlock, PackLevelsAreDistinctEfforts)
+{
+    const codectest::TestImage images[] = {codectest::gradient(64, 64), codectest::hardEdges(64, 64),
+                                           codectest::noise(64, 64, 11)};
+    uint64_t error[5] = {};
+    for (const codectest::TestImage& image : images)
+        for (unsigned by = 0; by < image.height; by += 4)
+            for (unsigned bx = 0; bx < image.width; bx += 4)
+            {
+                uint8_t texels[64];
+                for (unsigned y = 0; y < 4; ++y)
+                    std::memcpy(texels + 16 * y, image.rgba.data() + 4 * ((by + y) * image.width + bx), 16);
+                for (unsigned depth = 0; depth <= 4; ++depth)
+                {
+                    uint8_t block[16], decoded[64];
+                    EncodeUASTCBlock(texels, depth, block);
+                    codectest::decodeUASTCReference(block, decoded);
+                    for (unsigned i = 0; i < 64; ++i)
+                    {
+                        const int d = int(decoded[i]) - int(texels[i]);
+                        error[depth] += uint64_t(d * d);
+                    }
+                }
+            }
+    for (unsigned depth = 1; depth <= 4; ++depth)
+        EXPECT_LE(error[depth], error[depth - 1]) << "level " << depth;
+    EXPECT_LT(error[1], error[0]);
+}

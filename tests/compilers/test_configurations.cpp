@@ -138,25 +138,33 @@ TEST_F(FakeCompilerTest, TarskWithoutOptionsReadsNoOutputFiles)
     moxtest::removeListed(config);
 }
 
-TEST_F(FakeCompilerTest, SuccessFollowsExitCodeAndErrorLines)
+// Diagnostics reach the user through the log and the marked lines. The newer
+// compiler's result is a success whenever its output was processed; the older
+// ones' whenever their profile file could be read, which the compiler writes
+// only for a shader it took.
+TEST_F(FakeCompilerTest, SuccessAndMarkedLinesPerGeneration)
 {
     struct Case
     {
         const char* name;
         QByteArray output;
         QByteArray exitCode;
-        bool success;
+        bool withProf;
+        bool hulSuccess;
         QSet<unsigned int> marked;
     } cases[] = {
-        {"clean", "", "0", true, {}},
-        {"warning_only", "WARNING: 0:4: unused\n", "0", true, {4 | 0x20000}},
-        {"error_exit_1", "ERROR: 0:3: 'x' : undeclared identifier\n", "1", false, {3 | 0x10000}},
-        {"error_lines_exit_0", "ERROR: 0:3: bad\n", "0", false, {3 | 0x10000}},
-        {"exit_1_no_lines", "ERROR: internal\n", "1", false, {}},
-        // The older compilers' quirk: output that opens with these words is processed as any other.
-        {"performance_estimate_first",
-         "Performance estimate follows\nWARNING: 0:2: w\n",
+        {"clean_profiled", "", "0", true, true, {}},
+        {"clean_without_profile", "", "0", false, false, {}},
+        {"warning_only", "WARNING: 0:4: unused\n", "0", true, true, {4 | 0x20000}},
+        {"error_exit_1", "ERROR: 0:3: 'x' : undeclared identifier\n", "1", false, false, {3 | 0x10000}},
+        {"error_lines_exit_0", "ERROR: 0:3: bad\n", "0", false, false, {3 | 0x10000}},
+        {"exit_1_no_lines", "ERROR: internal\n", "1", false, false, {}},
+        // Only output that opens with these words is refused by the older
+        // compilers' processing; later in the text they are ordinary words.
+        {"performance_estimate_later",
+         "Banner\nPerformance estimate follows\nWARNING: 0:2: w\n",
          "0",
+         true,
          true,
          {2 | 0x20000}},
     };
@@ -165,19 +173,39 @@ TEST_F(FakeCompilerTest, SuccessFollowsExitCodeAndErrorLines)
         SCOPED_TRACE(c.name);
         fakeStdout(c.output);
         fakeExit(c.exitCode);
+        if (c.withProf)
+            fakeOutputFile("MOX_FAKE_PROF", "prof", c_prof);
+        else
+            unsetEnv("MOX_FAKE_PROF");
         forBothGenerations(
             [&](ICompilerConfiguration& config)
             {
+                const bool hul = dynamic_cast<CTestHul*>(&config) != nullptr;
                 const moxtest::SCompileRun run =
                     moxtest::compileOnce(config, request(2, {{"profile", true}}));
-                EXPECT_EQ(run.output.success, c.success);
+                EXPECT_EQ(run.output.success, hul ? c.hulSuccess : true);
                 EXPECT_EQ(run.output.markedLines, c.marked);
                 EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
                 EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());
                 EXPECT_FALSE(run.output.profileRows.isEmpty());
+                EXPECT_EQ(run.output.lineCycles.isEmpty(), !c.withProf);
                 moxtest::removeListed(config);
             });
     }
+}
+
+TEST_F(FakeCompilerTest, HulOutputOpeningWithPerformanceEstimateFillsNothing)
+{
+    fakeStdout("Performance estimate\nERROR: 0:3: bad\nCycle count:                120\n");
+    fakeOutputFile("MOX_FAKE_PROF", "prof", c_prof);
+    CTestHul config;
+    const moxtest::SCompileRun run = moxtest::compileOnce(config, request(1, {{"profile", true}}));
+    EXPECT_FALSE(run.output.success);
+    EXPECT_TRUE(run.output.profileRows.isEmpty());
+    EXPECT_TRUE(run.output.log.isEmpty());
+    EXPECT_TRUE(run.output.markedLines.isEmpty());
+    EXPECT_TRUE(run.output.lineCycles.isEmpty());
+    moxtest::removeListed(config);
 }
 
 TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
@@ -365,8 +393,9 @@ TEST_F(FakeCompilerTest, HulFiguresAndRowOrder)
             unsetEnv("MOX_FAKE_PROF");
         CTestHul config;
         const moxtest::SCompileRun run = moxtest::compileOnce(config, request(2, {{"profile", c.withProf}}));
-        // A missing profile file only means there are no cycle figures per line.
-        EXPECT_TRUE(run.output.success)
+        // Without a profile file the figures are still read, but the result
+        // is no success.
+        EXPECT_EQ(run.output.success, c.withProf)
             << run.output.log.toStdString() << run.intermediates.log.toStdString();
         Rows rows{{"Compiler version: ", config.getVersionStr(false)}};
         rows += c.figures;

@@ -103,7 +103,9 @@ TEST_F(EndToEndTest, PlantedErrorLandsOnItsEffectLine)
         compile(c, 10, moxtest::effectText(lines), c_editorOptions);
         ASSERT_EQ(m_results.size(), 3);
         const CompileOutput& broken = m_results[0];
-        EXPECT_FALSE(broken.success);
+        // The newer compiler's result says only that its output was processed;
+        // the older ones' that a profile was written, which a broken shader gets none of.
+        EXPECT_EQ(broken.success, c == 2);
         EXPECT_NE(broken.exitCode, 0);
         EXPECT_EQ(broken.firstLine, 8);
         ASSERT_FALSE(broken.markedLines.isEmpty()) << broken.log.toStdString();
@@ -130,8 +132,13 @@ TEST_F(EndToEndTest, ValidationCompilesWithoutOptions)
         const CompileOutput v = compile(c, 1, vertex, {});
         const CompileOutput f = compile(c, 2, fragment, {});
         ASSERT_EQ(m_results.size(), 2);
-        EXPECT_TRUE(v.success) << v.log.toStdString();
-        EXPECT_TRUE(f.success) << f.log.toStdString();
+        // Without profiling the older compilers write no profile, so only the
+        // newer one's results are successes; every one of them compiled cleanly.
+        EXPECT_EQ(v.success, c == 2) << v.log.toStdString();
+        EXPECT_EQ(f.success, c == 2) << f.log.toStdString();
+        EXPECT_EQ(v.exitCode, 0) << v.log.toStdString();
+        EXPECT_EQ(f.exitCode, 0) << f.log.toStdString();
+        EXPECT_TRUE(v.markedLines.isEmpty());
         EXPECT_EQ(v.firstLine, 0);
         EXPECT_TRUE(v.lineCycles.isEmpty());
         if (c == 2)

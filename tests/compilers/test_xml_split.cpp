@@ -136,7 +136,7 @@ TEST_F(XmlSplitTest, ShaderCompiledOncePerVersionItHasCode)
         EXPECT_EQ(r.firstLine, 0);
     }
     const CompileOutput& es3 = m_results[0];
-    EXPECT_FALSE(es3.success);
+    EXPECT_NE(es3.exitCode, 0);
     EXPECT_EQ(es3.markedLines, (QSet<unsigned int>{6 | E})) << es3.log.toStdString();
     const CompileOutput& unversioned = m_results[1];
     EXPECT_TRUE(unversioned.success) << unversioned.log.toStdString();

@@ -251,6 +251,10 @@ TEST(Shaders, TypesNamesAndVersionedCode)
         {"versioned then unversioned",
          R"(<shader name="s" type="vertex"><code apiVersion="es3">B</code><code>A</code></shader>)",
          {"es3:s=1:BA", ":s=1:A"}, {}},
+        // Present but empty, the attribute names the empty version and no other.
+        {"empty apiVersion is not unversioned",
+         R"(<shader name="s" type="vertex"><code apiVersion="">A</code><code apiVersion="es3">B</code></shader>)",
+         {"es3:s=1:B", ":s=1:A"}, {}},
         {"only unversioned code, other versions in the document",
          R"(<shader name="s" type="vertex"><code>A</code></shader><texture apiVersion="es2"/>)", {":s=1:A"}, {}},
         {"a stray child names a version",

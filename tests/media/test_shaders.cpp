@@ -77,6 +77,9 @@ TEST(MediaShaders, EveryEffectCompilesWithEveryOfferedCompiler)
             input.id = 1;
             input.kind = CompilerWisdom::JexText;
             input.source = QString::fromStdString(text.second);
+            // As the editor asks: the older compilers' results are successes
+            // only with the profile they write for a shader they took.
+            input.options.insert(QStringLiteral("profile"), true);
             compiler.runCompile(configuration->getInstance(), input);
             // One vertex and one fragment shader in every effect.
             ASSERT_EQ(results.size(), 2);

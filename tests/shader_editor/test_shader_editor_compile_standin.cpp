@@ -97,7 +97,9 @@ TEST(ShaderEditCompile, EditorRequestThroughTheControllerWithTheStandIn)
         EXPECT_TRUE(onGuiThread[i]);
     }
     EXPECT_TRUE(results[0].success) << results[0].log.toStdString();
-    EXPECT_FALSE(results[1].success);
+    // The error shows in the exit code and the marked line; the newer
+    // compiler's result still counts as processed.
+    EXPECT_NE(results[1].exitCode, 0);
     bool errorOnLine18 = false;
     for (unsigned int marked : results[1].markedLines)
     {

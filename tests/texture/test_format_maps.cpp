@@ -375,3 +375,56 @@ TEST(FormatMaps, ForwardCodesReadBack)
     EXPECT_GT(checked, 300);
     EXPECT_EQ(writeOnly, expectedWriteOnly);
 }
+
+// Rows where the maps keep the published numbers and what the reverse maps
+// give, so that a format read from a file has a code to be written with.
+TEST(FormatMaps, ReadFormatsKeepTheirCodes)
+{
+    PixelType p;
+    LumakitVariableType t;
+    LumakitColourSpace c;
+    bool pm = false;
+    // Alpha 16 and luminance 16 signed normalised carry the 16-bit signed type;
+    // an 8-bit type would size their channels as bytes.
+    for (uint32_t code : {36888u, 36889u})
+    {
+        ASSERT_TRUE(getTalvoraFormatOGL(p, t, c, code, 0, 0)) << code;
+        EXPECT_EQ(t, T(5)) << code;
+        EXPECT_EQ(p.getBitsPerPixel(), 16u) << code;
+    }
+
+    // The two-plane 4:2:2 format has DXGI's number 130; 116 reads too.
+    uint32_t dx = 0;
+    ASSERT_TRUE(getDirectXGIFormat(PixelType(uint64_t(480)), T(0), CS(0), dx));
+    EXPECT_EQ(dx, 130u);
+    for (uint32_t code : {116u, 130u})
+    {
+        ASSERT_TRUE(getTalvoraFormatDXGI(p, t, c, code)) << code;
+        EXPECT_EQ(p.PixelTypeID, 480u) << code;
+    }
+
+    // R11G11B10 reads as unsigned float; it is written from that type as well.
+    ASSERT_TRUE(getTalvoraFormatDXGI(p, t, c, 26));
+    EXPECT_EQ(t, T(13));
+    for (uint32_t type : {12u, 13u})
+    {
+        dx = 0;
+        ASSERT_TRUE(getDirectXGIFormat(p, T(type), CS(0), dx)) << type;
+        EXPECT_EQ(dx, 26u) << type;
+    }
+
+    // Direct3D's signed formats read with signed normalised types, and are
+    // written from them as from the 32-bit signed type.
+    const std::pair<uint32_t, uint32_t> signedCodes[] = {{60, 1}, {61, 5}, {62, 1}, {63, 1}, {64, 5}};
+    for (const auto& [code, type] : signedCodes)
+    {
+        ASSERT_TRUE(getTalvoraFormatD3D(p, t, c, pm, code)) << code;
+        EXPECT_EQ(t, T(type)) << code;
+        for (uint32_t written : {type, 9u})
+        {
+            uint32_t d3d = 0;
+            ASSERT_TRUE(getDirect3DFormat(p, T(written), CS(0), d3d)) << code << " t" << written;
+            EXPECT_EQ(d3d, code) << code << " t" << written;
+        }
+    }
+}

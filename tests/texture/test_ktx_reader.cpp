@@ -256,6 +256,45 @@ TEST(KtxReader, Ktx2LevelsPadFromTheSmallest)
     EXPECT_TRUE(holds(b, 1, 0, 0, sequence(1, 100)));
 }
 
+// The first YCbCr code is single-plane 4:2:2 (format 17) and is read like any
+// packed format, in the sRGB colour space as every YCbCr code; the codes after
+// it are multi-planar and refused. A level count of 0 reads as one level.
+TEST(KtxReader, Ktx2YCbCrAndLevelCounts)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vkFormat;
+        uint32_t levels;
+        bool read;
+    } cases[] = {
+        {"single-plane 4:2:2", 1000156000u, 1, true},
+        {"no level count", 1000156000u, 0, true},
+        {"two-plane 4:2:2", 1000156005u, 1, false},
+        {"last multi-planar code", 1000156033u, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ktx2File k;
+        k.vkFormat = c.vkFormat;
+        k.width = k.height = 2;
+        k.levels = c.levels;
+        k.levelData = {sequence(8, 1)};
+        const CMOXTexture t = load(k.bytes());
+        if (!c.read)
+        {
+            EXPECT_EQ(t.getDataBufferSize(), 0u);
+            continue;
+        }
+        EXPECT_EQ(t.getPixelType().PixelTypeID, 17u);
+        EXPECT_EQ(t.getColourSpace(), LCS_sRGB);
+        EXPECT_EQ(t.getNumMIPLevels(), 1u);
+        ASSERT_EQ(t.getDataBufferSize(), 8u);
+        EXPECT_TRUE(holds(t, 0, 0, 0, sequence(8, 1)));
+    }
+}
+
 TEST(KtxReader, Ktx2WithoutKeyValueDataIsRead)
 {
     Ktx2File k = ktx2Rgba();
