@@ -111,12 +111,12 @@ TEST_F(WindowCompileTest, ANewerRequestReplacesOneStillCompiling)
         const qint64 older = m_window->LatestCompileRequest();
         Request(m_good);
         EXPECT_GT(m_window->LatestCompileRequest(), older);
-        EXPECT_EQ(LogAfterTheCompiles(), goodLog);
+        EXPECT_EQ(LogAfterTheCompiles().toStdString(), goodLog.toStdString());
 
         Request(m_good);
         Request(m_good);
         Request(m_bad);
-        EXPECT_EQ(LogAfterTheCompiles(), badLog);
+        EXPECT_EQ(LogAfterTheCompiles().toStdString(), badLog.toStdString());
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(WindowCompileTest, TheWindowClosesWhileItsCompileRuns)
     }
     // A window opened afterwards compiles and shows its own results only.
     Request(m_bad);
-    EXPECT_EQ(LogAfterTheCompiles(), badLog);
+    EXPECT_EQ(LogAfterTheCompiles().toStdString(), badLog.toStdString());
 }
 
 } // namespace
