@@ -57,7 +57,11 @@ function(mox_add_test name)
     list(APPEND env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   if(MOX_TSAN)
-    list(APPEND env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan-qt.supp:halt_on_error=1:second_deadlock_stack=1")
+    # Qt's own event dispatcher instead of GLib's: GLib wakes other threads and
+    # hands memory between them through its own locks, out of the sanitizer's
+    # sight, and is no part of Qt the suppressions may name.
+    list(APPEND env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan-qt.supp:halt_on_error=1:second_deadlock_stack=1"
+         "QT_NO_GLIB=1")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -15,3 +15,8 @@ CompileInputData MakeEditorCompileRequest(qint64 id, const QString& source, cons
     request.directory = folder;
     return request;
 }
+
+qint64 NextEditorCompileRequestId(qint64 now, qint64 latest)
+{
+    return now > latest ? now : latest + 1;
+}

@@ -12,3 +12,10 @@
  */
 CompileInputData MakeEditorCompileRequest(qint64 id, const QString& source, const QString& folder,
                                           const QString& compilerPath);
+
+/**
+ * The id of the next compile request: the time in milliseconds (now), or one
+ * past the latest id when that is not smaller, so each request differs from
+ * every earlier one however fast they follow each other.
+ */
+qint64 NextEditorCompileRequestId(qint64 now, qint64 latest);

@@ -115,8 +115,11 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint, const QString& shaderS
 {
     CShaderEditController* editController = CShaderEditController::GetController();
 
-    const CompileInputData request = MakeEditorCompileRequest(QDateTime::currentMSecsSinceEpoch(), shaderSource,
-                                                              baseDir, editController->m_compilerPath);
+    // Requests within one millisecond must still differ, or an older one's
+    // results would pass for the newer one's.
+    const qint64 id = NextEditorCompileRequestId(QDateTime::currentMSecsSinceEpoch(), m_latestCompileRequest);
+    const CompileInputData request =
+        MakeEditorCompileRequest(id, shaderSource, baseDir, editController->m_compilerPath);
 
     const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
 

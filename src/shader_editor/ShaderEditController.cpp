@@ -50,6 +50,14 @@ const uint c_compilerSelection = 0x80;
 const uint c_compilerOutputFontSize = 0x100;
 const uint c_compilerCustomCompHistory = 0x200;
 
+// Held while a compile is handed to the pool and taken first by the pooled
+// task, so everything the caller wrote before (the controller itself when the
+// first request creates it, the request, the task Qt copies it into) is
+// ordered before the task reads it, also for checkers that cannot see the
+// pool's own locking. A static with constant initialisation: no thread can see
+// it before it is ready, unlike a member of the controller being built.
+std::mutex s_handOverMutex;
+
 int ColourToInt(const QColor& colour)
 {
     return static_cast<int>(colour.rgb());
@@ -309,6 +317,7 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
         emit sig_compileRequestDone(input.id);
         return;
     }
+    std::lock_guard<std::mutex> handOver(s_handOverMutex);
     {
         std::lock_guard<std::mutex> lock(m_compileMutex);
         ++m_runningCompiles;
@@ -316,6 +325,9 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
     QtConcurrent::run(QThreadPool::globalInstance(),
                       [this, configuration, input]()
                       {
+                          {
+                              std::lock_guard<std::mutex> lock(s_handOverMutex);
+                          }
                           // Counted down however the compile ends: the pool swallows
                           // an exception, and the destructor waits for the count.
                           struct SDoneGuard
@@ -328,12 +340,6 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
                                       controller->m_compilesDone.notify_all();
                               }
                           } done{this};
-                          // The lock the request was counted under: it orders what the
-                          // caller did to the request before it, also for checkers
-                          // that cannot see the pool's own locking.
-                          {
-                              std::lock_guard<std::mutex> lock(m_compileMutex);
-                          }
                           m_compiler.runCompile(configuration, input);
                           // Queued to the GUI thread behind the request's results.
                           emit sig_compileRequestDone(input.id);

@@ -9,8 +9,10 @@
 #include "codecs/RUVEVDecompress.h"
 #include "codecs/RUVEVHDRCodec.h"
 #include "texture/CodecType.h"
+#include "texture/JobPool.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace moxtexture
@@ -59,13 +61,26 @@ unsigned int decodeETC(const CMOXTexture&, const uint8_t* src, uint8_t* out, uin
 }
 
 // The level arrives as four 32-bit floats a pixel, the ETC encoder's input. A
-// thread limit of 0 means every hardware thread.
+// thread limit of 0 means every worker of the pool; the encoder itself reads 0
+// as the calling thread alone.
 unsigned int encodeETC(uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, uint32_t format,
                        LumakitCompressorQuality quality, LumakitColourSpace colourSpace, bool isSigned,
                        uint32_t maxThreads)
 {
+    uint32_t threads = maxThreads;
+    if (threads == 0)
+    {
+        try
+        {
+            threads = JobPool::GetInstance().GetThreadCount();
+        }
+        catch (const std::exception&)
+        {
+            threads = 1; // no workers to be had: the calling thread encodes alone
+        }
+    }
     return ETCCompress(src, dst, w, h, quality, static_cast<LumakitPixelFormat>(format), colourSpace,
-                       isSigned, maxThreads);
+                       isSigned, threads);
 }
 
 unsigned int decodeDXT(const CMOXTexture&, const uint8_t* src, uint8_t* out, uint32_t w, uint32_t h,
