@@ -55,7 +55,8 @@ after)
   dirty=$(find "$tests" -mindepth 2 -maxdepth 2 -name "run$PPID-*" -newer "$state/before" 2>/dev/null | sort)
   status=0
   if [ -n "$left" ]; then
-    echo "Made during the test run and left in the temporary folder or HOME:"
+    echo "Made during the test run and left in the temporary folder or HOME"
+    echo "(by a test, or by another program that ran meanwhile):"
     echo "$left"
     status=1
   fi
