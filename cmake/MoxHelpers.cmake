@@ -8,10 +8,30 @@ function(mox_add_subdirectories dir)
   endforeach()
 endfunction()
 
+set(MOX_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Two checks that bracket every test run: the first notes what the caller's
+# temporary folder and HOME hold, the last fails when the tests added anything
+# there or left anything in their own temporary folders (build/test-tmp).
+function(mox_add_test_hygiene_check)
+  get_property(done GLOBAL PROPERTY MOX_TEST_HYGIENE_ADDED)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY MOX_TEST_HYGIENE_ADDED TRUE)
+  set(script ${MOX_HELPERS_DIR}/test-hygiene.sh)
+  set(folders ${CMAKE_BINARY_DIR}/test-tmp)
+  add_test(NAME test_hygiene_before COMMAND sh ${script} before ${folders}/.hygiene ${folders})
+  add_test(NAME test_hygiene_after COMMAND sh ${script} after ${folders}/.hygiene ${folders})
+  set_tests_properties(test_hygiene_before PROPERTIES FIXTURES_SETUP mox_test_hygiene LABELS hygiene TIMEOUT 60)
+  set_tests_properties(test_hygiene_after PROPERTIES FIXTURES_CLEANUP mox_test_hygiene LABELS hygiene TIMEOUT 60)
+endfunction()
+
 # mox_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [GL] [TIMEOUT s])
 #   GUI: runs with the offscreen Qt platform.
 #   GL:  runs under Xvfb with Mesa's software renderer, for a real GL context.
-# Every test gets a HOME of its own, so no test touches the user's settings.
+# Every test gets a HOME of its own, so no test touches the user's settings, and
+# a temporary folder of its own for each run (see run-test.sh).
 function(mox_add_test name)
   cmake_parse_arguments(T "GUI;GL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(MOX_FUZZ)
@@ -22,14 +42,16 @@ function(mox_add_test name)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   set(env "HOME=${home}" "MOX_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "MOX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   set(labels ${T_LABELS})
+  mox_add_test_hygiene_check()
+  set(runner sh ${MOX_HELPERS_DIR}/run-test.sh ${CMAKE_BINARY_DIR}/test-tmp/${name})
   if(T_GL)
     find_program(XVFB_RUN xvfb-run REQUIRED)
     add_test(NAME ${name}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+      COMMAND ${runner} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
     list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_XCB_GL_INTEGRATION=xcb_glx")
     list(APPEND labels gl)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
     if(T_GUI)
       list(APPEND env "QT_QPA_PLATFORM=offscreen")
       list(APPEND labels gui)
@@ -71,7 +93,8 @@ function(mox_add_test name)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 10")
   endif()
   file(MAKE_DIRECTORY ${home})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+                       FIXTURES_REQUIRED mox_test_hygiene)
 endfunction()
 
 # mox_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (only with MOX_FUZZ).

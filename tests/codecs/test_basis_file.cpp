@@ -7,6 +7,7 @@
 #include "codecs/BasisCRC16.h"
 #include "codecs/BasisFileLayout.h"
 #include "support/BasisFiles.h"
+#include "support/ScratchFolder.h"
 #include "texture/MOXFileFormat.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,8 @@ bool sameData(const CMOXTexture& a, const CMOXTexture& b)
            std::memcmp(a.getDataPtr(), b.getDataPtr(), a.getDataBufferSize()) == 0;
 }
 
-std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
+std::string writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = ::testing::TempDir() + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -129,6 +129,7 @@ TEST(BasisFile, WhatIsWrittenReadsBack)
         {"cube array of 12 images", shape(kUASTC, 8, 8, 1, 2, 2, 6), shape(kUASTC, 8, 8, 1, 2, 2, 6)},
         {"volume of 4", shape(kUASTC, 8, 8, 4), shape(kUASTC, 8, 8, 1, 1, 4)},
     };
+    const codectest::ScratchFolder folder;
     for (const auto& c : cases)
     {
         const CMOXTexture original = patternTexture(c.written, 3);
@@ -147,7 +148,7 @@ TEST(BasisFile, WhatIsWrittenReadsBack)
         EXPECT_TRUE(sameData(read, original)) << c.what;
 
         // The texture file constructor takes the same road for ".basis".
-        const CMOXTexture fromPath(writeFile("read-back.basis", file).c_str());
+        const CMOXTexture fromPath(writeFile(folder.file("read-back.basis"), file).c_str());
         EXPECT_TRUE(sameData(fromPath, original)) << c.what;
     }
 }
@@ -191,6 +192,7 @@ TEST(BasisFile, BrokenFilesLeaveTheTextureAlone)
          true},
     };
     const CMOXTexture before = patternTexture(shape(PixelType(LPF_ASTC_4x4), 4, 4), 9);
+    const codectest::ScratchFolder folder;
     for (const auto& c : cases)
     {
         std::vector<uint8_t> file = good;
@@ -201,7 +203,7 @@ TEST(BasisFile, BrokenFilesLeaveTheTextureAlone)
         EXPECT_FALSE(BASISUFromBasisFile(texture, file.data(), file.size())) << c.what;
         EXPECT_TRUE(sameData(texture, before)) << c.what;
         EXPECT_EQ(texture.getPixelType().PixelTypeID, before.getPixelType().PixelTypeID) << c.what;
-        const CMOXTexture fromPath(writeFile("broken.basis", file).c_str());
+        const CMOXTexture fromPath(writeFile(folder.file("broken.basis"), file).c_str());
         EXPECT_EQ(fromPath.getDataBufferSize(), 0u) << c.what;
     }
 }
@@ -380,7 +382,8 @@ TEST(BasisFile, ETC1SImagesAreBoundedByTheFile)
 TEST(BasisFile, AFailedWriteIsReported)
 {
     const CMOXTexture texture = patternTexture(shape(kUASTC, 8, 8));
-    std::ofstream nowhere(::testing::TempDir() + "no-such-folder/x.basis", std::ios::binary);
+    const codectest::ScratchFolder folder;
+    std::ofstream nowhere(folder.file("no-such-folder/x.basis"), std::ios::binary);
     EXPECT_FALSE(BASISUToBasisFile(texture, nowhere));
     std::ostream closed(nullptr);
     EXPECT_FALSE(BASISUToBasisFile(texture, closed));

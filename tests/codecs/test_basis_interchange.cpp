@@ -8,6 +8,7 @@
 #include "codecs/ETC1SEncoder.h"
 #include "support/BasisFiles.h"
 #include "support/GeneratedImages.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,8 @@ TEST(BasisInterchange, BasisuDecodesTheFilesWritten)
         {"uastc_mips", LPF_BASISU_UASTC, codectest::gradient(32, 24), 3, false, 1},
         {"uastc_alpha", LPF_BASISU_UASTC, codectest::alphaRamp(20, 12), 1, true, 1},
     };
-    const std::string dir = ::testing::TempDir() + "basis_interchange";
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    const codectest::ScratchFolder scratch;
+    const std::string& dir = scratch.path();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
