@@ -10,11 +10,15 @@
 //   comment below (every line turns into comment), then "*/" typed after it
 //   (every line turns back); "open_stall_ms" and "close_stall_ms" are the
 //   longest gaps seen by a 1 ms timer from the typing until the colouring has
-//   caught up, "catch_up_ms" the time until then.
+//   caught up, "catch_up_ms" the time until then; "longest_slice_ms" is the
+//   longest colouring slice the panel's highlighter timed itself.
+// Beside "plain" and "panel" runs "panel_at_once": the panel colouring every
+// edit at once, as QSyntaxHighlighter does.
 // - Keystroke: one character typed into the middle of a visible line and
 //   removed again; "ms_per_key" is the time the key events take (highlighting
 //   included, painting not), goal at most 1 ms.
 #include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderHighlighter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +41,11 @@ enum EEditor
 {
     ePlain = 0,
     ePanel = 1,
+    // The panel colouring every edit at once, on to the last line it reaches.
+    ePanelAtOnce = 2,
 };
 
-const char* const c_editorNames[] = {"plain", "panel"};
+const char* const c_editorNames[] = {"plain", "panel", "panel_at_once"};
 
 QString Shader(int lines)
 {
@@ -116,11 +122,18 @@ struct SWindow
         {
             panel = new CShaderEditPanel(nullptr, QString());
             editor.reset(panel);
+            if (kind == ePanelAtOnce)
+                Highlighter()->SetBackgroundColouring(false);
         }
         editor->resize(900, 700);
         editor->show();
         if (!QTest::qWaitForWindowExposed(editor.get()))
             qWarning("the editor window was not exposed");
+    }
+
+    CShaderHighlighter* Highlighter() const
+    {
+        return panel ? panel->document()->findChild<CShaderHighlighter*>() : nullptr;
     }
 
     void SetText(const QString& text)
@@ -210,7 +223,7 @@ void BM_CommentAtTop(benchmark::State& state)
 {
     const EEditor kind = EEditor(state.range(0));
     const int lines = int(state.range(1));
-    double openStall = 0, closeStall = 0, catchUp = 0;
+    double openStall = 0, closeStall = 0, catchUp = 0, longestSlice = 0;
     for (auto _ : state)
     {
         SWindow window(kind);
@@ -237,8 +250,12 @@ void BM_CommentAtTop(benchmark::State& state)
         catchUp = std::max(catchUp, clock.nsecsElapsed() / 1e6);
         RunUntil([] { return true; });
         closeStall = std::max(closeStall, watch.StopMs());
+        if (CShaderHighlighter* highlighter = window.Highlighter())
+            longestSlice = std::max(longestSlice, highlighter->SliceStatistics().longestSlice / 1e6);
     }
     state.SetLabel(c_editorNames[kind]);
+    if (kind == ePanel)
+        state.counters["longest_slice_ms"] = longestSlice;
     state.counters["open_stall_ms"] = openStall;
     state.counters["close_stall_ms"] = closeStall;
     state.counters["catch_up_ms"] = kind == ePlain ? 0 : catchUp;
@@ -278,7 +295,7 @@ void BM_Keystroke(benchmark::State& state)
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int lines : {10000, 100000})
-        for (int kind : {ePlain, ePanel})
+        for (int kind : {ePlain, ePanel, ePanelAtOnce})
             b->Args({kind, lines});
 }
 
