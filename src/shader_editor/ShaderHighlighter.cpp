@@ -273,12 +273,8 @@ std::pair<int, int> CShaderHighlighter::VisibleBlocks() const
 
 void CShaderHighlighter::Schedule()
 {
-    if (!m_pending.IsEmpty())
-    {
-        if (!m_sliceTimer.isActive())
-            m_sliceTimer.start();
-        return;
-    }
-    m_sliceTimer.stop();
-    emit ColouringCaughtUp();
+    if (m_pending.IsEmpty())
+        m_sliceTimer.stop();
+    else if (!m_sliceTimer.isActive())
+        m_sliceTimer.start();
 }

@@ -36,7 +36,7 @@ public:
     static constexpr BlockState InCodeSection = CShaderHighlightEngine::InCodeSection;
 
     /** The time one slice may take by default, in nanoseconds. */
-    static constexpr qint64 c_defaultSliceBudget = 6000000;
+    static constexpr qint64 c_defaultSliceBudget = 4000000;
 
     /** The document becomes the highlighter's parent. */
     CShaderHighlighter(QTextDocument* document, const ESyntaxMode::Type& mode);
@@ -75,10 +75,6 @@ public slots:
     /** Colours the whole document again: with background colouring, the shown
      * blocks at once and the rest in slices; otherwise all at once. */
     void RehighlightInBackground();
-
-signals:
-    /** No block waits for colouring any more. */
-    void ColouringCaughtUp();
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -295,6 +295,14 @@ TEST(BackgroundColouring, ReplacedTextAndModeAreColouredInTheBackground)
     EXPECT_GT(doc.document.findBlockByNumber(13).layout()->formats().size(), 1);
     Finish(highlighter);
     ExpectColouredAsAllAtOnce(doc.document, ESyntaxMode::PlainText, ESyntaxMode::GLSL);
+
+    // Turned off, every edit is coloured at once again, on to the end.
+    highlighter.m_mode = ESyntaxMode::GLSL;
+    highlighter.SetBackgroundColouring(false);
+    QTextCursor(doc.document.findBlockByNumber(1)).insertText(QStringLiteral("/*"));
+    EXPECT_FALSE(highlighter.IsColouringPending());
+    EXPECT_TRUE(IsComment(doc.document.lastBlock().previous()));
+    ExpectColouredAsAllAtOnce(doc.document, ESyntaxMode::GLSL);
 }
 
 // --- In the panel ------------------------------------------------------------
