@@ -3,9 +3,10 @@
 // platform) beside a plain QPlainTextEdit given the same font, text and typing.
 //
 // - Open: time from handing the text over until the first paint of the text
-//   has finished ("open_ms"), and the longest stall of the event loop after
-//   that while the colouring of the rest goes on ("stall_ms"); "open_vs_plain" is the
-//   open time over the plain editor's in the same run.
+//   has finished ("open_ms", the median of the rounds), and the longest stall
+//   of the event loop after that while the colouring of the rest goes on
+//   ("stall_ms"); "open_vs_plain" is the median open time over the plain
+//   editor's, measured in the same rounds.
 // - CommentAtTop: "/*" typed at the very top of a shader that closes no block
 //   comment below (every line turns into comment), then "*/" typed after it
 //   (every line turns back); "open_stall_ms" and "close_stall_ms" are the
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -190,33 +192,66 @@ public:
     }
 };
 
+struct SOpening
+{
+    double openMs = 0;
+    double stallMs = 0;
+};
+
+// Opens text in a new window of the kind: the time until the text is first
+// painted, then the longest stall until the colouring has caught up.
+SOpening Open(EEditor kind, const QString& text)
+{
+    SWindow window(kind);
+    RunUntil([] { return true; });
+    CPaintSpy spy;
+    window.editor->viewport()->installEventFilter(&spy);
+    QElapsedTimer open;
+    open.start();
+    window.SetText(text);
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    SOpening result;
+    result.openMs = open.nsecsElapsed() / 1e6;
+    CStallWatch watch;
+    watch.Start();
+    RunUntil([&] { return kind == ePlain || LastLineColoured(*window.editor, false); });
+    result.stallMs = watch.StopMs();
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each round opens the text in the plain editor and in the kind measured, one
+// right after the other, so that both meet the same load.
 void BM_Open(benchmark::State& state)
 {
     const EEditor kind = EEditor(state.range(0));
     const int lines = int(state.range(1));
     const QString text = Shader(lines);
-    double openMs = 0, stallMs = 0;
+    std::vector<double> opens, plainOpens;
+    double stallMs = 0;
     for (auto _ : state)
     {
-        SWindow window(kind);
-        RunUntil([] { return true; });
-        CPaintSpy spy;
-        window.editor->viewport()->installEventFilter(&spy);
-        CStallWatch watch;
-        watch.Start();
-        QElapsedTimer open;
-        open.start();
-        window.SetText(text);
-        while (!spy.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        openMs = std::max(openMs, open.nsecsElapsed() / 1e6);
-        watch.Start();
-        RunUntil([&] { return kind == ePlain || LastLineColoured(*window.editor, false); });
-        stallMs = std::max(stallMs, watch.StopMs());
+        const SOpening opened = Open(kind, text);
+        opens.push_back(opened.openMs);
+        stallMs = std::max(stallMs, opened.stallMs);
+        if (kind != ePlain)
+        {
+            state.PauseTiming();
+            plainOpens.push_back(Open(ePlain, text).openMs);
+            state.ResumeTiming();
+        }
     }
     state.SetLabel(c_editorNames[kind]);
-    state.counters["open_ms"] = openMs;
+    state.counters["open_ms"] = Median(opens);
     state.counters["stall_ms"] = stallMs;
+    if (kind != ePlain)
+        state.counters["open_vs_plain"] = Median(opens) / Median(plainOpens);
 }
 
 void BM_CommentAtTop(benchmark::State& state)
@@ -299,7 +334,7 @@ void Sizes(benchmark::internal::Benchmark* b)
             b->Args({kind, lines});
 }
 
-BENCHMARK(BM_Open)->Apply(Sizes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Apply(Sizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommentAtTop)->Apply(Sizes)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Apply(Sizes)->Iterations(200)->Unit(benchmark::kMicrosecond);
 } // namespace
