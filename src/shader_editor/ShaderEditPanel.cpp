@@ -78,7 +78,11 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
             &CShaderEditPanel::OnToggleShowWhitespace);
 }
 
-CShaderEditPanel::~CShaderEditPanel() = default;
+CShaderEditPanel::~CShaderEditPanel()
+{
+    // The document and its highlighter outlive this part of the panel.
+    m_pSyntaxHighlighter->SetVisibleBlocks(nullptr);
+}
 
 void CShaderEditPanel::SetFileName(const QString& name)
 {
