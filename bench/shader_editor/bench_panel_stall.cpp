@@ -138,12 +138,14 @@ struct SWindow
         return panel ? panel->document()->findChild<CShaderHighlighter*>() : nullptr;
     }
 
-    void SetText(const QString& text)
+    // Both take the bytes of a file: the plain editor decodes them as the
+    // panel does.
+    void SetText(const QByteArray& bytes)
     {
         if (panel)
-            panel->SetContent(text.toUtf8());
+            panel->SetContent(bytes);
         else
-            editor->setPlainText(text);
+            editor->setPlainText(QString::fromUtf8(bytes.constData(), bytes.size()));
     }
 };
 
@@ -200,7 +202,7 @@ struct SOpening
 
 // Opens text in a new window of the kind: the time until the text is first
 // painted, then the longest stall until the colouring has caught up.
-SOpening Open(EEditor kind, const QString& text)
+SOpening Open(EEditor kind, const QByteArray& text)
 {
     SWindow window(kind);
     RunUntil([] { return true; });
@@ -232,7 +234,7 @@ void BM_Open(benchmark::State& state)
 {
     const EEditor kind = EEditor(state.range(0));
     const int lines = int(state.range(1));
-    const QString text = Shader(lines);
+    const QByteArray text = Shader(lines).toUtf8();
     std::vector<double> opens, plainOpens;
     double stallMs = 0;
     for (auto _ : state)
@@ -262,7 +264,7 @@ void BM_CommentAtTop(benchmark::State& state)
     for (auto _ : state)
     {
         SWindow window(kind);
-        window.SetText(Shader(lines));
+        window.SetText(Shader(lines).toUtf8());
         RunUntil([&] { return kind == ePlain || LastLineColoured(*window.editor, false); });
         window.editor->moveCursor(QTextCursor::Start);
 
@@ -301,7 +303,7 @@ void BM_Keystroke(benchmark::State& state)
     const EEditor kind = EEditor(state.range(0));
     const int lines = int(state.range(1));
     SWindow window(kind);
-    window.SetText(Shader(lines));
+    window.SetText(Shader(lines).toUtf8());
     RunUntil([&] { return kind == ePlain || LastLineColoured(*window.editor, false); });
     QTextCursor cursor(window.editor->document()->findBlockByNumber(lines / 2));
     cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 12);
