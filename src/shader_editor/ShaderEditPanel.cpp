@@ -65,16 +65,24 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
     OnToggleShowWhitespace(controller->EditorSettings().ShowWhitespace);
 
     m_pSyntaxHighlighter = new CShaderHighlighter(document(), ModeForFile(fileName));
+    // Large shaders are common: colouring all of one at once would freeze the
+    // window, so what is shown is coloured at once and the rest between events.
+    m_pSyntaxHighlighter->SetVisibleBlocks([this] { return VisibleBlocks(); });
+    m_pSyntaxHighlighter->SetBackgroundColouring(true);
 
     connect(highlight, &CShaderHighlightController::SyntaxColoursChanged, m_pSyntaxHighlighter,
-            &QSyntaxHighlighter::rehighlight);
+            &CShaderHighlighter::RehighlightInBackground);
     connect(highlight, &CShaderHighlightController::FontChanged, this, &CShaderEditPanel::OnFontChanged);
     connect(controller, &CShaderEditController::TabSizeChanged, this, &CShaderEditPanel::OnTabSizeChanged);
     connect(controller, &CShaderEditController::ToggleShowWhitespace, this,
             &CShaderEditPanel::OnToggleShowWhitespace);
 }
 
-CShaderEditPanel::~CShaderEditPanel() = default;
+CShaderEditPanel::~CShaderEditPanel()
+{
+    // The document and its highlighter outlive this part of the panel.
+    m_pSyntaxHighlighter->SetVisibleBlocks(nullptr);
+}
 
 void CShaderEditPanel::SetFileName(const QString& name)
 {
@@ -105,7 +113,7 @@ ESyntaxMode::Type CShaderEditPanel::getSyntaxMode() const
 void CShaderEditPanel::setSyntaxMode(ESyntaxMode::Type mode)
 {
     m_pSyntaxHighlighter->m_mode = mode;
-    m_pSyntaxHighlighter->rehighlight();
+    m_pSyntaxHighlighter->RehighlightInBackground();
 }
 
 void CShaderEditPanel::SetContent(const char* text)
@@ -508,7 +516,20 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
 
 void CShaderEditPanel::paintEvent(QPaintEvent* event)
 {
+    // Lines scrolled into view, or shown before the view had settled on a new
+    // text, may still wait for their colours.
+    const std::pair<int, int> visible = VisibleBlocks();
+    m_pSyntaxHighlighter->ColourNow(visible.first, visible.second);
     QPlainTextEdit::paintEvent(event);
+}
+
+std::pair<int, int> CShaderEditPanel::VisibleBlocks() const
+{
+    // Lines do not wrap, so the viewport holds about its height in lines; a
+    // line or two more costs little and covers a partly shown last line.
+    const int first = firstVisibleBlock().blockNumber();
+    const int lines = viewport()->height() / std::max(1, fontMetrics().lineSpacing());
+    return {std::max(0, first), std::max(0, first) + lines + 2};
 }
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <bitset>
+#include <utility>
 
 class CLineNumberArea;
 class CShaderHighlighter;
@@ -154,6 +155,8 @@ private:
     void PlaceMargins();
     void SetFontPointSize(int size);
     bool MoveToIndentationEnd(QKeyEvent* event);
+    /** The first and last block number the viewport shows (roughly: a line more). */
+    std::pair<int, int> VisibleBlocks() const;
 
     CLineNumberArea* m_pLineNumberArea = nullptr;
     CLineNumberArea* m_pCycleCountArea = nullptr;

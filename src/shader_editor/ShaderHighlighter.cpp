@@ -2,14 +2,116 @@
 
 #include "shader_editor/ShaderHighlightController.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+qint64 SteadyNow()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+} // namespace
 
 CShaderHighlighter::CShaderHighlighter(QTextDocument* document, const ESyntaxMode::Type& mode)
     : QSyntaxHighlighter(document), m_mode(mode), m_engine(*CShaderHighlightController::GetController())
 {
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &CShaderHighlighter::ColourSlice);
+}
+
+CShaderHighlighter::~CShaderHighlighter()
+{
+    // QSyntaxHighlighter clears the document's formats as it goes, which the
+    // document announces as an edit; this part of the object is gone by then.
+    if (QTextDocument* doc = document())
+        disconnect(doc, &QTextDocument::contentsChange, this, &CShaderHighlighter::OnContentsChange);
+}
+
+void CShaderHighlighter::SetBackgroundColouring(bool on)
+{
+    QTextDocument* doc = document();
+    if (!doc || on == m_background)
+        return;
+    m_background = on;
+    // QSyntaxHighlighter colours every edit on to the end of what it reaches;
+    // in the background mode the edits come here instead.
+    if (on)
+    {
+        disconnect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+        connect(doc, &QTextDocument::contentsChange, this, &CShaderHighlighter::OnContentsChange);
+        m_statistics = SSliceStatistics();
+    }
+    else
+    {
+        disconnect(doc, &QTextDocument::contentsChange, this, &CShaderHighlighter::OnContentsChange);
+        connect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+        m_sliceTimer.stop();
+    }
+    // Also settles the full colouring QSyntaxHighlighter has queued for a new
+    // document, which would otherwise run in one piece at the next event.
+    rehighlight();
+    m_pending.Clear();
+    m_blockCount = doc->blockCount();
+}
+
+void CShaderHighlighter::SetSliceBudget(qint64 nanoseconds, std::function<qint64()> clock)
+{
+    m_budget = std::max<qint64>(1, nanoseconds);
+    m_clock = std::move(clock);
+    m_statistics = SSliceStatistics();
+}
+
+qint64 CShaderHighlighter::Now() const
+{
+    return m_clock ? m_clock() : SteadyNow();
 }
 
 void CShaderHighlighter::highlightBlock(const QString& text)
+{
+    if (!m_background)
+    {
+        Colour(text);
+        return;
+    }
+    const QTextBlock block = currentBlock();
+    const int number = block.blockNumber();
+    if (m_driving && (m_stopped || number > m_limit))
+    {
+        // Reached by a state change but not to be coloured now: it keeps its
+        // colours and state (so QSyntaxHighlighter goes no further) and waits.
+        KeepAsItIs();
+        m_pending.Add(number, number);
+        return;
+    }
+    const int before = currentBlockState();
+    Colour(text);
+    m_pending.Remove(number);
+    if (currentBlockState() != before && block.next().isValid())
+        m_pending.Add(number + 1, number + 1);
+    if (m_driving)
+    {
+        if (number >= m_watched.first && number <= m_watched.second)
+            m_touchedWatched = true;
+        ++m_statistics.blocks;
+        if (m_deadline > 0 && Now() >= m_deadline)
+            m_stopped = true;
+    }
+}
+
+void CShaderHighlighter::Colour(const QString& text)
 {
     const CShaderHighlightEngine::SBlockResult result =
         m_engine.highlightBlock(text, previousBlockState(), m_mode);
@@ -17,4 +119,162 @@ void CShaderHighlighter::highlightBlock(const QString& text)
         setFormat(range.start, range.length, range.format);
     if (result.stateSet)
         setCurrentBlockState(result.state);
+}
+
+void CShaderHighlighter::KeepAsItIs()
+{
+    const QTextLayout* layout = currentBlock().layout();
+    if (!layout)
+        return;
+    for (const QTextLayout::FormatRange& range : layout->formats())
+        setFormat(range.start, range.length, range.format);
+}
+
+void CShaderHighlighter::OnContentsChange(int position, int charsRemoved, int charsAdded)
+{
+    QTextDocument* doc = document();
+    QTextBlock firstBlock = doc->findBlock(position);
+    if (!firstBlock.isValid())
+        firstBlock = doc->lastBlock();
+    // As QSyntaxHighlighter does: after a removal the block behind the edit is
+    // coloured too, since it may now follow a block in another state.
+    QTextBlock lastBlock = doc->findBlock(position + charsAdded + (charsRemoved > 0 ? 1 : 0));
+    if (!lastBlock.isValid())
+        lastBlock = doc->lastBlock();
+    const int first = firstBlock.blockNumber();
+    const int last = std::max(first, lastBlock.blockNumber());
+    const int count = doc->blockCount();
+    const int delta = count - m_blockCount;
+    m_pending.Shift(first, last - delta, delta);
+    m_pending.Truncate(count - 1);
+    m_pending.Add(first, last);
+    m_blockCount = count;
+
+    const std::pair<int, int> visible = VisibleBlocks();
+    Drive(visible.first, visible.second, 0, true);
+    Schedule();
+}
+
+void CShaderHighlighter::FollowBlockCount()
+{
+    // An edit made while the document's signals were blocked went unseen:
+    // colour everything again rather than trust the old numbers.
+    const int count = document()->blockCount();
+    if (count == m_blockCount)
+        return;
+    m_blockCount = count;
+    m_pending.Clear();
+    m_pending.Add(0, count - 1);
+}
+
+void CShaderHighlighter::ColourNow(int first, int last)
+{
+    if (!m_background || m_driving)
+        return;
+    FollowBlockCount();
+    if (m_pending.FirstIn(first, last) < 0)
+        return;
+    Drive(first, last, 0, false);
+    Schedule();
+}
+
+void CShaderHighlighter::RehighlightInBackground()
+{
+    if (!m_background)
+    {
+        rehighlight();
+        return;
+    }
+    m_blockCount = document()->blockCount();
+    m_pending.Add(0, m_blockCount - 1);
+    const std::pair<int, int> visible = VisibleBlocks();
+    Drive(visible.first, visible.second, 0, false);
+    Schedule();
+}
+
+void CShaderHighlighter::ColourSlice()
+{
+    if (!m_background)
+        return;
+    FollowBlockCount();
+    const qint64 start = Now();
+    const qint64 deadline = start + m_budget;
+    const std::pair<int, int> visible = VisibleBlocks();
+    if (Drive(visible.first, visible.second, deadline, false))
+    {
+        // The rest is mostly out of sight: a repaint after each slice would
+        // cost more than the slice, so the view hears of it only when a shown
+        // block was among them.
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        m_watched = visible;
+        m_touchedWatched = false;
+        {
+            const QSignalBlocker blocker(layout);
+            Drive(0, INT_MAX, deadline, false);
+        }
+        if (m_touchedWatched)
+            emit layout->update();
+        m_watched = {0, -1};
+    }
+    ++m_statistics.slices;
+    m_statistics.longestSlice = std::max(m_statistics.longestSlice, Now() - start);
+    Schedule();
+}
+
+bool CShaderHighlighter::Drive(int first, int last, qint64 deadline, bool insideEdit)
+{
+    QTextDocument* doc = document();
+    int next = m_pending.FirstIn(first, last);
+    if (next < 0)
+        return true;
+
+    m_driving = true;
+    m_stopped = false;
+    m_limit = last;
+    m_deadline = deadline;
+    if (insideEdit)
+    {
+        // While the document announces an edit, a nested edit block would make
+        // it lay out the whole edit at once, ahead of time (all of a newly
+        // opened text); QSyntaxHighlighter's own reaction to edits colours in
+        // place, and the layout takes the changes with the edit's.
+        while (next >= 0 && !m_stopped)
+        {
+            QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection,
+                                      Q_ARG(int, doc->findBlockByNumber(next).position()), Q_ARG(int, 0),
+                                      Q_ARG(int, 0));
+            next = m_pending.FirstIn(next + 1, last);
+        }
+    }
+    else
+    {
+        // Only formats change: no one listening for edits is to hear of it,
+        // and the layout takes the whole slice's changes at once.
+        const QSignalBlocker blocker(doc);
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        while (next >= 0 && !m_stopped)
+        {
+            rehighlightBlock(doc->findBlockByNumber(next));
+            next = m_pending.FirstIn(next + 1, last);
+        }
+        cursor.endEditBlock();
+    }
+    m_driving = false;
+    return !m_stopped;
+}
+
+std::pair<int, int> CShaderHighlighter::VisibleBlocks() const
+{
+    if (!m_visible)
+        return {0, -1};
+    return m_visible();
+}
+
+void CShaderHighlighter::Schedule()
+{
+    if (m_pending.IsEmpty())
+        m_sliceTimer.stop();
+    else if (!m_sliceTimer.isActive())
+        m_sliceTimer.start();
 }
