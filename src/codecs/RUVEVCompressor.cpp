@@ -85,14 +85,14 @@ void interpolateColours28x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned cha
                                   Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
                                   Pixel<unsigned char, 4>* out)
 {
-    upscaleArea<8, 4, 5>(tl, tr, bl, br, out);
+    interpolateColours8x4_uint8(tl, tr, bl, br, out);
 }
 
 void interpolateColours24x4_uint8(Pixel<unsigned char, 4> tl, Pixel<unsigned char, 4> tr,
                                   Pixel<unsigned char, 4> bl, Pixel<unsigned char, 4> br,
                                   Pixel<unsigned char, 4>* out)
 {
-    upscaleArea<4, 4, 4>(tl, tr, bl, br, out);
+    interpolateColours4x4_uint8(tl, tr, bl, br, out);
 }
 
 RUVEVCompressor::RUVEVCompressor(const Colour* source, unsigned int w, unsigned int h, unsigned char bw,

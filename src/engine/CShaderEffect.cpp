@@ -3,6 +3,7 @@
 #include "engine/CScene.h"
 #include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTModelKIVRecords.h"
+#include "toolkit/MOXTGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,9 @@ namespace
 
 MOXTVec4 Transform(const MOXTMat4& m, const MOXTVec4& v)
 {
-    const float* f = m.f;
-    return MOXTVec4(f[0] * v.x + f[4] * v.y + f[8] * v.z + f[12] * v.w,
-                    f[1] * v.x + f[5] * v.y + f[9] * v.z + f[13] * v.w,
-                    f[2] * v.x + f[6] * v.y + f[10] * v.z + f[14] * v.w,
-                    f[3] * v.x + f[7] * v.y + f[11] * v.z + f[15] * v.w);
+    MOXTVec4 out;
+    MOXTTransform(&out, &v, &m);
+    return out;
 }
 
 } // namespace

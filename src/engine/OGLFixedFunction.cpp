@@ -4,6 +4,7 @@
 #include "engine/SLight.h"
 #include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTModelKIVRecords.h"
+#include "toolkit/MOXTGeometry.h"
 
 #include <GL/gl.h>
 
@@ -18,11 +19,9 @@ namespace
 // the vector on the left would use the transpose).
 MOXTVec4 Apply(const MOXTMat4& m, const MOXTVec4& v)
 {
-    const float* f = m.f;
-    return MOXTVec4(f[0] * v.x + f[4] * v.y + f[8] * v.z + f[12] * v.w,
-                    f[1] * v.x + f[5] * v.y + f[9] * v.z + f[13] * v.w,
-                    f[2] * v.x + f[6] * v.y + f[10] * v.z + f[14] * v.w,
-                    f[3] * v.x + f[7] * v.y + f[11] * v.z + f[15] * v.w);
+    MOXTVec4 out;
+    MOXTTransform(&out, &v, &m);
+    return out;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "panels/TreePanelFormat.h"
 
 #include "engine/TreeItemKinds.h"
+#include "gui_common/NoPictureIcon.h"
 
 #include <QPixmap>
 #include <QTreeWidget>
@@ -26,15 +27,7 @@ QIcon PlaceholderIcon()
     // A picture of nothing: the row keeps the room of an icon, so its text lines up with the
     // rows that have one. (The program's own resources put a picture at the placeholder's
     // resource path, which the rows must not show.)
-    // Made once and never destroyed: a pixmap must not outlive the application object, which
-    // static destructors would make it do.
-    static const QIcon* icon = []
-    {
-        QPixmap nothing(16, 16);
-        nothing.fill(Qt::transparent);
-        return new QIcon(nothing);
-    }();
-    return *icon;
+    return NoPictureIcon();
 }
 
 QIcon UniformIconLookup(const SGenericUniformDesc& desc)
