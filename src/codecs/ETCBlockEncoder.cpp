@@ -135,78 +135,27 @@ SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact)
     // weighted sum of base minus texel: without clamping, modifier m costs a
     // texel S + 2mL + Wm^2 (S the weighted squared sum, W the weight sum), so the
     // sign opposite to L always wins and only the magnitude is left to choose.
-    int l[8], sumS = 0;
-    const bool signFromL = !exact && !b.transparentAny;
-    if (signFromL)
-        for (int i = 0; i < 8; ++i)
-        {
-            int sum = 0, lin = 0;
-            for (int c = 0; c < 3; ++c)
-            {
-                const int e = base[c] - half.lane[c][i];
-                sum += kWeight[c] * e * e;
-                lin += kWeight[c] * e;
-            }
-            l[i] = lin;
-            sumS += i < half.count ? sum : 0;
-        }
-    const int minBase = std::min({base[0], base[1], base[2]});
-    const int maxBase = std::max({base[0], base[1], base[2]});
-    SubFit best;
-    best.error = kNoError;
-    best.table = 0;
-    for (int t = 0; t < 8; ++t)
+    // Clamped paints are weighed exactly too, the sign still from L.
+    uint8_t allowed[8];
+    if (!exact && !b.transparentAny)
     {
-        int error[8];
-        uint8_t index[8];
-        uint32_t total = 0;
-        const int small = kModifiers[t][0], large = kModifiers[t][1];
-        if (signFromL && minBase - large >= 0 && maxBase + large <= 255)
-        {
-            const int smallCost = kWeightSum * small * small, largeCost = kWeightSum * large * large;
-            int sum = sumS;
-            for (int i = 0; i < half.count; ++i)
-            {
-                const int a = std::abs(l[i]);
-                const int costSmall = smallCost - 2 * small * a, costLarge = largeCost - 2 * large * a;
-                const bool useLarge = costLarge < costSmall;
-                sum += useLarge ? costLarge : costSmall;
-                index[i] = uint8_t((l[i] > 0 ? 2 : 0) | (useLarge ? 1 : 0));
-            }
-            total = uint32_t(sum);
-        }
-        else
-        {
-            std::fill(error, error + 8, std::numeric_limits<int>::max());
-            std::fill(index, index + 8, uint8_t(0));
-            for (int k = 0; k < 4; ++k)
-            {
-                if (b.transparentAny && k == 2)
-                    continue;
-                const int m = b.transparentAny && (k & 1) == 0 ? 0 : kModifiers[t][k];
-                const int cr = Clamp255(base[0] + m), cg = Clamp255(base[1] + m), cb = Clamp255(base[2] + m);
-                for (int i = 0; i < 8; ++i)
-                {
-                    // Clamped colours are weighed exactly, the sign still from L.
-                    if (signFromL && (l[i] > 0) != (k >= 2))
-                        continue;
-                    const int dr = cr - half.lane[0][i], dg = cg - half.lane[1][i], db = cb - half.lane[2][i];
-                    const int e = kWeight[0] * dr * dr + kWeight[1] * dg * dg + kWeight[2] * db * db;
-                    const bool better = e < error[i];
-                    error[i] = better ? e : error[i];
-                    index[i] = better ? uint8_t(k) : index[i];
-                }
-            }
-            for (int i = 0; i < half.count; ++i)
-                total += uint32_t(error[i]);
-        }
-        if (total < best.error)
-        {
-            best.error = total;
-            best.table = t;
-            std::copy(index, index + half.count, best.index);
-        }
+        const int baseLuma = kWeight[0] * base[0] + kWeight[1] * base[1] + kWeight[2] * base[2];
+        for (int i = 0; i < 8; ++i)
+            allowed[i] = baseLuma - half.luma[i] > 0 ? 0xC : 0x3;
     }
+    else
+        std::fill(allowed, allowed + 8, uint8_t(b.transparentAny ? 0xB : 0xF));
+    uint32_t error[8];
+    uint8_t index[8][8];
+    TableErrors(half.lane, half.count, base, allowed, b.transparentAny, error, index);
+    SubFit best;
+    best.table = 0;
+    for (int t = 1; t < 8; ++t)
+        if (error[t] < error[best.table])
+            best.table = t;
+    best.error = error[best.table];
+    for (int i = 0; i < half.count; ++i)
+        best.index[i] = index[i][best.table];
     return best;
 }
 

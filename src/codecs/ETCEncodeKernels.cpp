@@ -1,5 +1,6 @@
 #include "codecs/ETCEncodeKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace moxtexture
@@ -66,6 +67,42 @@ uint32_t BestSignedPaintsPortable(const int lanes[3][8], const int luma[8], int 
         total += best;
     }
     return total;
+}
+
+void TableErrorsPortable(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
+                         bool punchThrough, uint32_t error[8], uint8_t index[8][8])
+{
+    for (int t = 0; t < 8; ++t)
+    {
+        int paint[4][3];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int m = punchThrough && (k & 1) == 0 ? 0 : kModifiers[t][k];
+            for (int c = 0; c < 3; ++c)
+                paint[k][c] = std::min(255, std::max(0, base[c] + m));
+        }
+        uint32_t total = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t least = 0xFFFFFFFFu;
+            for (int k = 0; k < 4; ++k)
+            {
+                if (!(allowed[i] >> k & 1))
+                    continue;
+                const int dr = paint[k][0] - lanes[0][i], dg = paint[k][1] - lanes[1][i],
+                          db = paint[k][2] - lanes[2][i];
+                const uint32_t e =
+                    uint32_t(kLumaWeights[0] * dr * dr + kLumaWeights[1] * dg * dg + kLumaWeights[2] * db * db);
+                if (e < least)
+                {
+                    least = e;
+                    index[i][t] = uint8_t(k);
+                }
+            }
+            total += least;
+        }
+        error[t] = total;
+    }
 }
 
 void TexelToBytesPortable(const float texel[4], int out[4])

@@ -48,12 +48,25 @@ int32_t LumaTermsPortable(const int luma[8], int baseLuma, int count, int table,
 uint32_t BestSignedPaintsPortable(const int lanes[3][8], const int luma[8], int baseLuma, int count,
                                   const int paint[4][3], uint8_t index[8]);
 
+/// Every table's fit of one half-block at one base colour (8-bit channels),
+/// weighed exactly: each of the first count texels (lanes as for
+/// BestSignedPaints) takes, of the modifier indices whose bits allowed[i] sets
+/// (bit k for index k, at least one), the one whose paint (base plus the
+/// modifier on every channel, clamped to 0..255 as the decoder does) has the
+/// least weighted squared error, the lowest index of equals. With punchThrough
+/// indices 0 and 2 carry no modifier (index 2 is the transparent one, and the
+/// caller leaves it out). Writes each table's summed error to error[t] and the
+/// chosen index of texel i under table t to index[i][t]; rows from count on
+/// mean nothing.
+void TableErrorsPortable(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
+                         bool punchThrough, uint32_t error[8], uint8_t index[8][8]);
+
 /// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
 /// times 255, rounded half away from zero; NaN reads as 0 and anything outside
 /// 0 to 1 (the infinities too) is clamped to it.
 void TexelToBytesPortable(const float texel[4], int out[4]);
 
-/// Whether ChooseTableByLuma, LumaTerms, BestSignedPaints and TexelToBytes use
+/// Whether ChooseTableByLuma, LumaTerms, BestSignedPaints, TableErrors and TexelToBytes use
 /// vector instructions in this build.
 bool EncodeKernelsAreVectorised();
 
@@ -91,7 +104,49 @@ inline int LeastOf(const int32_t cost[8])
     return best;
 }
 
+/// The modifier indices a set of allowed bits names, in rising order, and
+/// how many there are.
+struct AllowedList
+{
+    uint8_t count;
+    uint8_t k[4];
+};
+
+constexpr AllowedList MakeAllowedList(int bits)
+{
+    AllowedList list{0, {0, 0, 0, 0}};
+    for (int k = 0; k < 4; ++k)
+        if (bits >> k & 1)
+            list.k[list.count++] = uint8_t(k);
+    return list;
+}
+
+inline constexpr AllowedList kAllowedLists[16] = {
+    MakeAllowedList(0),  MakeAllowedList(1),  MakeAllowedList(2),  MakeAllowedList(3),
+    MakeAllowedList(4),  MakeAllowedList(5),  MakeAllowedList(6),  MakeAllowedList(7),
+    MakeAllowedList(8),  MakeAllowedList(9),  MakeAllowedList(10), MakeAllowedList(11),
+    MakeAllowedList(12), MakeAllowedList(13), MakeAllowedList(14), MakeAllowedList(15)};
+
 #if defined(__SSE2__)
+
+/// Tables 0 to 7 side by side, one row a modifier index.
+alignas(16) inline constexpr int16_t kModifierRows[4][8] = {
+    {kModifiers[0][0], kModifiers[1][0], kModifiers[2][0], kModifiers[3][0], kModifiers[4][0], kModifiers[5][0],
+     kModifiers[6][0], kModifiers[7][0]},
+    {kModifiers[0][1], kModifiers[1][1], kModifiers[2][1], kModifiers[3][1], kModifiers[4][1], kModifiers[5][1],
+     kModifiers[6][1], kModifiers[7][1]},
+    {kModifiers[0][2], kModifiers[1][2], kModifiers[2][2], kModifiers[3][2], kModifiers[4][2], kModifiers[5][2],
+     kModifiers[6][2], kModifiers[7][2]},
+    {kModifiers[0][3], kModifiers[1][3], kModifiers[2][3], kModifiers[3][3], kModifiers[4][3], kModifiers[5][3],
+     kModifiers[6][3], kModifiers[7][3]},
+};
+
+/// The lesser of two vectors of signed 32-bit lanes.
+inline __m128i Min32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
 
 /// Adds up the four lanes of each of four vectors: lane t of the result is the
 /// sum of vector t.
@@ -264,6 +319,80 @@ inline uint32_t BestSignedPaints(const int lanes[3][8], const int luma[8], int b
     return SumLanes(best, count);
 #else
     return BestSignedPaintsPortable(lanes, luma, baseLuma, count, paint, index);
+#endif
+}
+
+/// TableErrorsPortable's result, with SSE2 where the build has it.
+inline void TableErrors(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
+                        bool punchThrough, uint32_t error[8], uint8_t index[8][8])
+{
+#if defined(__SSE2__)
+    using namespace kernel_detail;
+    // A texel's error at paint P is S - 2D + Q, with S its own weighted square
+    // sum, D the weighted dot product of texel and paint and Q the paint's
+    // weighted square sum. Only -2D + Q differs between paints; it is formed as
+    // 4(Q - 2D) + k in 32-bit lanes (one a table), so the least value names the
+    // best paint and, of equals, the lowest index k in its two low bits. The
+    // weights split into 16-bit factors: 218 = 2 x 109, 732 = 6 x 122, 74.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(255);
+    __m128i rg[4][2], b[4][2], q[4][2];
+    for (int k = 0; k < 4; ++k)
+    {
+        __m128i mod = _mm_load_si128(reinterpret_cast<const __m128i*>(kModifierRows[k]));
+        if (punchThrough && (k & 1) == 0)
+            mod = zero;
+        __m128i paint[3];
+        for (int c = 0; c < 3; ++c)
+            paint[c] = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(_mm_set1_epi16(int16_t(base[c])), mod), zero), top);
+        const __m128i r = _mm_mullo_epi16(paint[0], _mm_set1_epi16(-109));
+        const __m128i g = _mm_mullo_epi16(paint[1], _mm_set1_epi16(-122));
+        const __m128i bl = _mm_mullo_epi16(paint[2], _mm_set1_epi16(-74));
+        const __m128i r2 = _mm_add_epi16(paint[0], paint[0]);
+        const __m128i g6 = _mm_mullo_epi16(paint[1], _mm_set1_epi16(6));
+        const __m128i order = _mm_set1_epi32(k);
+        for (int h = 0; h < 2; ++h)
+        {
+            rg[k][h] = h ? _mm_unpackhi_epi16(r, g) : _mm_unpacklo_epi16(r, g);
+            b[k][h] = h ? _mm_unpackhi_epi16(bl, zero) : _mm_unpacklo_epi16(bl, zero);
+            const __m128i pairs = h ? _mm_unpackhi_epi16(r2, g6) : _mm_unpacklo_epi16(r2, g6);
+            const __m128i blue = h ? _mm_unpackhi_epi16(paint[2], zero) : _mm_unpacklo_epi16(paint[2], zero);
+            const __m128i negQ = _mm_add_epi32(_mm_madd_epi16(pairs, rg[k][h]), _mm_madd_epi16(blue, b[k][h]));
+            q[k][h] = _mm_sub_epi32(order, _mm_slli_epi32(negQ, 2));
+        }
+    }
+    int32_t sumS = 0;
+    __m128i total[2] = {zero, zero};
+    for (int i = 0; i < count; ++i)
+    {
+        const int r = lanes[0][i], g = lanes[1][i], bl = lanes[2][i];
+        sumS += kLumaWeights[0] * r * r + kLumaWeights[1] * g * g + kLumaWeights[2] * bl * bl;
+        const __m128i texelRG = _mm_set1_epi32(16 * r | (48 * g) << 16);
+        const __m128i texelB = _mm_set1_epi32(8 * bl);
+        const AllowedList& list = kAllowedLists[allowed[i] & 15];
+        __m128i best[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const int k0 = list.k[0];
+            best[h] = _mm_add_epi32(q[k0][h], _mm_add_epi32(_mm_madd_epi16(texelRG, rg[k0][h]),
+                                                             _mm_madd_epi16(texelB, b[k0][h])));
+            for (int j = 1; j < list.count; ++j)
+            {
+                const int k = list.k[j];
+                best[h] = Min32(best[h], _mm_add_epi32(q[k][h], _mm_add_epi32(_mm_madd_epi16(texelRG, rg[k][h]),
+                                                                               _mm_madd_epi16(texelB, b[k][h]))));
+            }
+            total[h] = _mm_add_epi32(total[h], _mm_srai_epi32(best[h], 2));
+        }
+        const __m128i three = _mm_set1_epi32(3);
+        const __m128i chosen = _mm_packs_epi32(_mm_and_si128(best[0], three), _mm_and_si128(best[1], three));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(index[i]), _mm_packus_epi16(chosen, chosen));
+    }
+    const __m128i s = _mm_set1_epi32(sumS);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(error), _mm_add_epi32(total[0], s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(error + 4), _mm_add_epi32(total[1], s));
+#else
+    TableErrorsPortable(lanes, count, base, allowed, punchThrough, error, index);
 #endif
 }
 

@@ -94,6 +94,53 @@ TEST(EtcEncodeKernels, VectorPathsMatchThePortableOnes)
     }
 }
 
+// Every table weighed exactly, clamping included: the vector path gives the
+// portable one's errors and indices for every set of allowed modifiers the
+// encoder passes (either sign, all four, punch-through's three), and the
+// portable one gives the best allowed paint by the error it stands for.
+TEST(EtcEncodeKernels, TableErrorsVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(91);
+    for (int round = 0; round < 40000; ++round)
+    {
+        const HalfInput h = RandomHalf(rng);
+        const int kind = int(rng() % 4);
+        const bool punchThrough = kind == 3;
+        uint8_t allowed[8];
+        for (int i = 0; i < 8; ++i)
+            allowed[i] = kind == 0 ? (h.luma[i] < h.baseLuma ? 0xC : 0x3) : kind == 1 ? 0xF : kind == 2 ? uint8_t(1 + rng() % 15) : 0xB;
+        uint32_t portable[8], fast[8];
+        uint8_t portableIndex[8][8], fastIndex[8][8];
+        TableErrorsPortable(h.lanes, h.count, h.base, allowed, punchThrough, portable, portableIndex);
+        TableErrors(h.lanes, h.count, h.base, allowed, punchThrough, fast, fastIndex);
+        for (int t = 0; t < 8; ++t)
+        {
+            ASSERT_EQ(fast[t], portable[t]) << "round " << round << " table " << t;
+            int paint[4][3];
+            Paints(h.base, t, paint);
+            if (punchThrough)
+                for (int c = 0; c < 3; ++c)
+                    paint[0][c] = paint[2][c] = h.base[c];
+            uint32_t sum = 0;
+            for (int i = 0; i < h.count; ++i)
+            {
+                ASSERT_EQ(fastIndex[i][t], portableIndex[i][t]) << "round " << round << " table " << t;
+                const int k = portableIndex[i][t];
+                ASSERT_TRUE(allowed[i] >> k & 1);
+                const uint32_t e = TexelError(h, i, paint[k]);
+                for (int other = 0; other < 4; ++other)
+                    if (allowed[i] >> other & 1)
+                    {
+                        const uint32_t o = TexelError(h, i, paint[other]);
+                        ASSERT_TRUE(o > e || (o == e && other >= k)) << "round " << round;
+                    }
+                sum += e;
+            }
+            ASSERT_EQ(portable[t], sum) << "round " << round;
+        }
+    }
+}
+
 // Where no paint clamps, the luma model's terms give the exact weighted error of
 // its table's best modifiers, and its table is the best of those that do not
 // clamp, but for the model's rounding of luma to 1/32 of a level.
