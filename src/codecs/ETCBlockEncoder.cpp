@@ -86,6 +86,7 @@ struct Block
     int luma[16];        // weighted sum of each texel's channels (the weights sum to 1024)
     uint16_t opaque;     // texels whose colour counts
     bool transparentAny; // punch-through block with transparent texels
+    BlockLanes lanes;    // the texels as the paint search reads them
 };
 
 // ---- individual and differential modes ------------------------------------------
@@ -570,35 +571,9 @@ uint64_t FreeBits(std::initializer_list<int> bits)
 }
 
 // Paint colours of T and H blocks: error of the best allowed paint per texel.
-uint32_t PaintError(const Block& b, const int paint[4][3], uint32_t limit, uint8_t index[16])
+uint32_t PaintError(const Block& b, const int paint[4][3], uint8_t index[16])
 {
-    uint32_t total = 0;
-    for (int p = 0; p < 16 && total < limit; ++p)
-    {
-        if (!(b.opaque >> p & 1))
-        {
-            if (index)
-                index[p] = 2;
-            continue;
-        }
-        uint32_t e0 = kNoError;
-        int k0 = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            if (b.transparentAny && k == 2)
-                continue;
-            const uint32_t e = TexelError(b.px[p], paint[k][0], paint[k][1], paint[k][2]);
-            if (e < e0)
-            {
-                e0 = e;
-                k0 = k;
-            }
-        }
-        total += e0;
-        if (index)
-            index[p] = uint8_t(k0);
-    }
-    return total;
+    return NearestPaints(b.lanes, b.opaque, b.transparentAny ? 0xBu : 0xFu, paint, index);
 }
 
 void PaintsT(const int c1[3], const int c2[3], int distance, int paint[4][3])
@@ -644,7 +619,7 @@ uint64_t PackT(const Block& b, const int c1[3], const int c2[3], int distance, b
     int paint[4][3];
     uint8_t index[16];
     PaintsT(c1, c2, distance, paint);
-    PaintError(b, paint, kNoError, index);
+    PaintError(b, paint, index);
     const uint64_t block = uint64_t(c1[0] >> 2) << 59 | uint64_t(c1[0] & 3) << 56 | uint64_t(c1[1]) << 52 |
                            uint64_t(c1[2]) << 48 | uint64_t(c2[0]) << 44 | uint64_t(c2[1]) << 40 |
                            uint64_t(c2[2]) << 36 | uint64_t(distance >> 1) << 34 | uint64_t(flag) << 33 |
@@ -662,7 +637,7 @@ uint64_t PackH(const Block& b, const int first[3], const int second[3], int dist
     int paint[4][3];
     uint8_t index[16];
     PaintsH(c1, c2, distance, paint);
-    PaintError(b, paint, kNoError, index);
+    PaintError(b, paint, index);
     const uint64_t block = uint64_t(c1[0]) << 59 | uint64_t(c1[1] >> 1) << 56 | uint64_t(c1[1] & 1) << 52 |
                            uint64_t(c1[2] >> 3) << 51 | uint64_t(c1[2] & 7) << 47 | uint64_t(c2[0]) << 43 |
                            uint64_t(c2[1]) << 39 | uint64_t(c2[2]) << 35 | uint64_t(distance >> 2) << 34 |
@@ -756,7 +731,7 @@ void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paint
             continue;
         int paint[4][3];
         paints(c1, c2, d, paint);
-        const uint32_t e = PaintError(b, paint, best.error, nullptr);
+        const uint32_t e = PaintError(b, paint, nullptr);
         if (e < best.error)
         {
             best.error = e;
@@ -898,6 +873,7 @@ uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const 
     }
     b.opaque = options.punchThrough ? uint16_t(~transparent) : uint16_t(0xFFFF);
     b.transparentAny = b.opaque != 0xFFFF;
+    PrepareBlockLanes(b.px, b.lanes);
 
     Choice best;
     Half halves[2][2];

@@ -105,6 +105,51 @@ void TableErrorsPortable(const int lanes[3][8], int count, const int base[3], co
     }
 }
 
+void PrepareBlockLanes(const int texels[16][3], BlockLanes& lanes)
+{
+    for (int p = 0; p < 16; ++p)
+    {
+        const int r = texels[p][0], g = texels[p][1], b = texels[p][2];
+        lanes.redGreen[p] = 16 * r | (48 * g) << 16;
+        lanes.blue[p] = 8 * b;
+        lanes.squares[p] = kLumaWeights[0] * r * r + kLumaWeights[1] * g * g + kLumaWeights[2] * b * b;
+    }
+}
+
+uint32_t NearestPaintsPortable(const BlockLanes& lanes, uint16_t counted, unsigned allowed, const int paint[4][3],
+                               uint8_t index[16])
+{
+    uint32_t total = 0;
+    for (int p = 0; p < 16; ++p)
+    {
+        if (!(counted >> p & 1))
+        {
+            if (index)
+                index[p] = 2;
+            continue;
+        }
+        const int r = lanes.redGreen[p] & 0xFFFF, g = lanes.redGreen[p] >> 16, b = lanes.blue[p];
+        const int texel[3] = {r / 16, g / 48, b / 8};
+        uint32_t least = 0xFFFFFFFFu;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!(allowed >> k & 1))
+                continue;
+            uint32_t e = 0;
+            for (int c = 0; c < 3; ++c)
+                e += uint32_t(kLumaWeights[c] * (paint[k][c] - texel[c]) * (paint[k][c] - texel[c]));
+            if (e < least)
+            {
+                least = e;
+                if (index)
+                    index[p] = uint8_t(k);
+            }
+        }
+        total += least;
+    }
+    return total;
+}
+
 void TexelToBytesPortable(const float texel[4], int out[4])
 {
     for (int c = 0; c < 4; ++c)

@@ -61,6 +61,26 @@ uint32_t BestSignedPaintsPortable(const int lanes[3][8], const int luma[8], int 
 void TableErrorsPortable(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
                          bool punchThrough, uint32_t error[8], uint8_t index[8][8]);
 
+/// The 16 texels of a block laid out for NearestPaints: per texel the
+/// factors of its weighted dot product with a paint (16 red | 48 green << 16,
+/// and 8 blue) and its own weighted square sum.
+struct BlockLanes
+{
+    alignas(16) int32_t redGreen[16];
+    alignas(16) int32_t blue[16];
+    alignas(16) int32_t squares[16];
+};
+
+/// Fills lanes from 16 texels of 8-bit red, green and blue.
+void PrepareBlockLanes(const int texels[16][3], BlockLanes& lanes);
+
+/// The weighted squared error (weights kLumaWeights) of the texels whose bit
+/// counted sets when each takes the nearest of the four paints whose bit
+/// allowed sets (the lowest index of equals). With index, writes each counted
+/// texel's paint index and 2 for the others.
+uint32_t NearestPaintsPortable(const BlockLanes& lanes, uint16_t counted, unsigned allowed, const int paint[4][3],
+                               uint8_t index[16]);
+
 /// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
 /// times 255, rounded half away from zero; NaN reads as 0 and anything outside
 /// 0 to 1 (the infinities too) is clamped to it.
@@ -393,6 +413,59 @@ inline void TableErrors(const int lanes[3][8], int count, const int base[3], con
     _mm_storeu_si128(reinterpret_cast<__m128i*>(error + 4), _mm_add_epi32(total[1], s));
 #else
     TableErrorsPortable(lanes, count, base, allowed, punchThrough, error, index);
+#endif
+}
+
+/// NearestPaintsPortable's result, with SSE2 where the build has it.
+inline uint32_t NearestPaints(const BlockLanes& lanes, uint16_t counted, unsigned allowed, const int paint[4][3],
+                              uint8_t index[16])
+{
+#if defined(__SSE2__)
+    using namespace kernel_detail;
+    // As in TableErrors: 4(Q - 2D) + k per texel and paint, the least naming
+    // the nearest paint, here with the texels in the lanes.
+    __m128i best[4];
+    bool first = true;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (!(allowed >> k & 1))
+            continue;
+        const int r = paint[k][0], g = paint[k][1], b = paint[k][2];
+        const __m128i rg = _mm_set1_epi32(int32_t(uint32_t(-109 * r) & 0xFFFF) | int32_t(uint32_t(-122 * g) << 16));
+        const __m128i bl = _mm_set1_epi32(-74 * b);
+        const __m128i q = _mm_set1_epi32(4 * (kLumaWeights[0] * r * r + kLumaWeights[1] * g * g +
+                                              kLumaWeights[2] * b * b) + k);
+        for (int v = 0; v < 4; ++v)
+        {
+            const __m128i e = _mm_add_epi32(
+                q, _mm_add_epi32(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.redGreen + 4 * v)), rg),
+                                 _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.blue + 4 * v)), bl)));
+            best[v] = first ? e : Min32(best[v], e);
+        }
+        first = false;
+    }
+    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+    __m128i sum = _mm_setzero_si128();
+    for (int v = 0; v < 4; ++v)
+    {
+        const __m128i take = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(counted >> (4 * v)), bits), bits);
+        const __m128i own = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.squares + 4 * v));
+        sum = _mm_add_epi32(sum, _mm_and_si128(take, _mm_add_epi32(own, _mm_srai_epi32(best[v], 2))));
+        if (index)
+        {
+            const __m128i chosen = _mm_or_si128(_mm_and_si128(take, _mm_and_si128(best[v], _mm_set1_epi32(3))),
+                                                _mm_andnot_si128(take, _mm_set1_epi32(2)));
+            alignas(16) int32_t out[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), chosen);
+            for (int l = 0; l < 4; ++l)
+                index[4 * v + l] = uint8_t(out[l]);
+        }
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(sum));
+#else
+    return NearestPaintsPortable(lanes, counted, allowed, paint, index);
 #endif
 }
 

@@ -141,6 +141,60 @@ TEST(EtcEncodeKernels, TableErrorsVectorMatchesPortableAndExact)
     }
 }
 
+// The paint search of the T and H modes: vector and portable paths agree, and
+// give the nearest allowed paint of every counted texel by the error itself.
+TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20000; ++round)
+    {
+        int texels[16][3], paint[4][3];
+        const int spread = 1 << (rng() % 9);
+        for (auto& t : texels)
+            for (int& c : t)
+                c = rng() % 3 == 0 ? int(rng() % 2) * 255 : std::min(255, int(rng() % (spread + 1)));
+        for (auto& k : paint)
+            for (int& c : k)
+                c = int(rng() % 256);
+        const uint16_t counted = rng() % 3 == 0 ? uint16_t(rng()) : uint16_t(0xFFFF);
+        const unsigned allowed = rng() % 2 ? 0xFu : rng() % 2 ? 0xBu : 1u + unsigned(rng() % 15);
+        BlockLanes lanes;
+        PrepareBlockLanes(texels, lanes);
+        uint8_t portable[16], fast[16];
+        const uint32_t error = NearestPaintsPortable(lanes, counted, allowed, paint, portable);
+        ASSERT_EQ(NearestPaints(lanes, counted, allowed, paint, fast), error) << "round " << round;
+        ASSERT_EQ(NearestPaints(lanes, counted, allowed, paint, nullptr), error) << "round " << round;
+        ASSERT_EQ(0, std::memcmp(portable, fast, sizeof(fast))) << "round " << round;
+        uint32_t sum = 0;
+        for (int p = 0; p < 16; ++p)
+        {
+            if (!(counted >> p & 1))
+            {
+                ASSERT_EQ(portable[p], 2);
+                continue;
+            }
+            uint32_t least = std::numeric_limits<uint32_t>::max();
+            int which = -1;
+            for (int k = 0; k < 4; ++k)
+            {
+                if (!(allowed >> k & 1))
+                    continue;
+                uint32_t e = 0;
+                for (int c = 0; c < 3; ++c)
+                    e += uint32_t(kLumaWeights[c] * (paint[k][c] - texels[p][c]) * (paint[k][c] - texels[p][c]));
+                if (e < least)
+                {
+                    least = e;
+                    which = k;
+                }
+            }
+            ASSERT_EQ(portable[p], which) << "round " << round;
+            sum += least;
+        }
+        ASSERT_EQ(error, sum) << "round " << round;
+    }
+}
+
 // Where no paint clamps, the luma model's terms give the exact weighted error of
 // its table's best modifiers, and its table is the best of those that do not
 // clamp, but for the model's rounding of luma to 1/32 of a level.
