@@ -722,16 +722,69 @@ struct PaintChoice
     int distance = 0;
 };
 
-template <typename Paints>
-void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paints paints, PaintChoice& best)
+// The least cost, texel by texel and for each distance, of the paints one
+// colour of a T or H block gives: in T the first colour is paint 0 and the
+// second paints 1 to 3 (its own colour moved up and down by the distance); in
+// H the first colour gives paints 0 and 1, the second 2 and 3.
+void ColourCosts(const Block& b, bool isH, bool second, const int code[3], PaintCosts out[8])
+{
+    int colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = Extend4(code[c]);
+    PaintCosts plain;
+    bool plainSet = false;
+    if (!isH)
+    {
+        // Paint 0 of T, or paint 2: the colour itself, the same at every distance.
+        const int k = second ? 2 : 0;
+        if (!(b.transparentAny && k == 2))
+        {
+            PaintCostsOf(b.lanes, colour, k, plain);
+            plainSet = true;
+        }
+        if (!second)
+        {
+            std::fill(out, out + 8, plain);
+            return;
+        }
+    }
+    const int up = isH ? (second ? 2 : 0) : 1, down = up + (isH ? 1 : 2);
+    for (int d = 0; d < 8; ++d)
+    {
+        int paint[3];
+        PaintCosts moved;
+        bool set = plainSet;
+        if (set)
+            out[d] = plain;
+        for (const int k : {up, down})
+        {
+            if (b.transparentAny && k == 2)
+                continue;
+            const int step = k == up ? kDistances[d] : -kDistances[d];
+            for (int c = 0; c < 3; ++c)
+                paint[c] = Clamp255(colour[c] + step);
+            PaintCostsOf(b.lanes, paint, k, moved);
+            if (set)
+                LeastCosts(out[d], moved, out[d]);
+            else
+                out[d] = moved;
+            set = true;
+        }
+    }
+}
+
+// Tries every distance with the two colours' costs, in order, keeping a
+// strictly better block.
+void TryDistances(const Block& b, const int c1[3], const int c2[3], bool isH, const PaintCosts first[8],
+                  const PaintCosts second[8], PaintChoice& best)
 {
     for (int d = 0; d < 8; ++d)
     {
         if (isH && !HDistanceFits(c1, c2, d))
             continue;
-        int paint[4][3];
-        paints(c1, c2, d, paint);
-        const uint32_t e = PaintError(b, paint, nullptr);
+        PaintCosts least;
+        LeastCosts(first[d], second[d], least);
+        const uint32_t e = CostsError(b.lanes, b.opaque, least);
         if (e < best.error)
         {
             best.error = e;
@@ -742,12 +795,23 @@ void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paint
     }
 }
 
+void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, PaintChoice& best)
+{
+    PaintCosts first[8], second[8];
+    ColourCosts(b, isH, false, c1, first);
+    ColourCosts(b, isH, true, c2, second);
+    TryDistances(b, c1, c2, isH, first, second, best);
+}
+
 // Moves each colour in turn through its neighbourhood, keeping what helps.
-template <typename Paints> void RefinePaints(const Block& b, bool isH, Paints paints, PaintChoice& best)
+// The colour that stays keeps its costs.
+void RefinePaints(const Block& b, bool isH, PaintChoice& best)
 {
     for (int which = 0; which < 2; ++which)
     {
         const PaintChoice start = best;
+        PaintCosts kept[8], moved[8];
+        ColourCosts(b, isH, which == 0, which == 0 ? start.c2 : start.c1, kept);
         for (int o = 1; o < OffsetCount(100); ++o)
         {
             int c1[3], c2[3];
@@ -758,8 +822,13 @@ template <typename Paints> void RefinePaints(const Block& b, bool isH, Paints pa
                 c2[c] = start.c2[c] + (which == 1 ? kOffsets[o][c] : 0);
                 inside = inside && c1[c] >= 0 && c1[c] <= 15 && c2[c] >= 0 && c2[c] <= 15;
             }
-            if (inside)
-                TryPaints(b, c1, c2, isH, paints, best);
+            if (!inside)
+                continue;
+            ColourCosts(b, isH, which == 1, which == 0 ? c1 : c2, moved);
+            if (which == 0)
+                TryDistances(b, c1, c2, isH, moved, kept, best);
+            else
+                TryDistances(b, c1, c2, isH, kept, moved, best);
         }
     }
 }
@@ -776,19 +845,19 @@ void SearchTH(const Block& b, const ColourBlockOptions& options, Choice& best)
     const bool flag = !b.transparentAny;
 
     PaintChoice t;
-    TryPaints(b, q[0], q[1], false, PaintsT, t);
-    TryPaints(b, q[1], q[0], false, PaintsT, t);
+    TryPaints(b, q[0], q[1], false, t);
+    TryPaints(b, q[1], q[0], false, t);
     if (options.effort >= 100)
-        RefinePaints(b, false, PaintsT, t);
+        RefinePaints(b, false, t);
     if (t.error < best.error)
     {
         best.SetBlock(t.error, PackT(b, t.c1, t.c2, t.distance, flag));
     }
 
     PaintChoice h;
-    TryPaints(b, q[0], q[1], true, PaintsH, h);
+    TryPaints(b, q[0], q[1], true, h);
     if (options.effort >= 100)
-        RefinePaints(b, true, PaintsH, h);
+        RefinePaints(b, true, h);
     if (h.error < best.error)
     {
         best.SetBlock(h.error, PackH(b, h.c1, h.c2, h.distance, flag));

@@ -150,6 +150,37 @@ uint32_t NearestPaintsPortable(const BlockLanes& lanes, uint16_t counted, unsign
     return total;
 }
 
+void PaintCostsOfPortable(const BlockLanes& lanes, const int paint[3], int k, PaintCosts& out)
+{
+    const int q = kLumaWeights[0] * paint[0] * paint[0] + kLumaWeights[1] * paint[1] * paint[1] +
+                  kLumaWeights[2] * paint[2] * paint[2];
+    for (int p = 0; p < 16; ++p)
+    {
+        const int r = (lanes.redGreen[p] & 0xFFFF) / 16, g = (lanes.redGreen[p] >> 16) / 48, b = lanes.blue[p] / 8;
+        const int d = kLumaWeights[0] * r * paint[0] + kLumaWeights[1] * g * paint[1] + kLumaWeights[2] * b * paint[2];
+        out.cost[p] = 4 * (q - 2 * d) + k;
+    }
+}
+
+void LeastCostsPortable(const PaintCosts& a, const PaintCosts& b, PaintCosts& out)
+{
+    for (int p = 0; p < 16; ++p)
+        out.cost[p] = std::min(a.cost[p], b.cost[p]);
+}
+
+uint32_t CostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const PaintCosts& costs)
+{
+    uint32_t total = 0;
+    for (int p = 0; p < 16; ++p)
+        if (counted >> p & 1)
+        {
+            // An arithmetic shift floors, as the vector path's does.
+            const int32_t c = costs.cost[p];
+            total += uint32_t(lanes.squares[p] + (c >= 0 ? c / 4 : -((3 - c) / 4)));
+        }
+    return total;
+}
+
 void TexelToBytesPortable(const float texel[4], int out[4])
 {
     for (int c = 0; c < 4; ++c)

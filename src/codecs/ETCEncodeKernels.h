@@ -81,6 +81,24 @@ void PrepareBlockLanes(const int texels[16][3], BlockLanes& lanes);
 uint32_t NearestPaintsPortable(const BlockLanes& lanes, uint16_t counted, unsigned allowed, const int paint[4][3],
                                uint8_t index[16]);
 
+/// One paint's cost for each of the 16 texels of BlockLanes: 4 (Q - 2D) + k,
+/// with Q the paint's weighted square sum, D its weighted dot product with the
+/// texel and k its index (0 to 3). Of several paints the least cost names the
+/// nearest, the lowest index of equals; the texel's error at it is its own
+/// square sum plus the cost divided by 4 (rounded down).
+struct PaintCosts
+{
+    alignas(16) int32_t cost[16];
+};
+
+void PaintCostsOfPortable(const BlockLanes& lanes, const int paint[3], int k, PaintCosts& out);
+
+/// Texel by texel the lesser of two costs.
+void LeastCostsPortable(const PaintCosts& a, const PaintCosts& b, PaintCosts& out);
+
+/// The summed error of the texels whose bit counted sets, at their costs.
+uint32_t CostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const PaintCosts& costs);
+
 /// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
 /// times 255, rounded half away from zero; NaN reads as 0 and anything outside
 /// 0 to 1 (the infinities too) is clamped to it.
@@ -466,6 +484,59 @@ inline uint32_t NearestPaints(const BlockLanes& lanes, uint16_t counted, unsigne
     return uint32_t(_mm_cvtsi128_si32(sum));
 #else
     return NearestPaintsPortable(lanes, counted, allowed, paint, index);
+#endif
+}
+
+/// PaintCostsOfPortable's result, with SSE2 where the build has it.
+inline void PaintCostsOf(const BlockLanes& lanes, const int paint[3], int k, PaintCosts& out)
+{
+#if defined(__SSE2__)
+    const int r = paint[0], g = paint[1], b = paint[2];
+    const __m128i rg = _mm_set1_epi32(int32_t(uint32_t(-109 * r) & 0xFFFF) | int32_t(uint32_t(-122 * g) << 16));
+    const __m128i bl = _mm_set1_epi32(-74 * b);
+    const __m128i q =
+        _mm_set1_epi32(4 * (kLumaWeights[0] * r * r + kLumaWeights[1] * g * g + kLumaWeights[2] * b * b) + k);
+    for (int v = 0; v < 4; ++v)
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(out.cost + 4 * v),
+            _mm_add_epi32(q, _mm_add_epi32(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.redGreen + 4 * v)), rg),
+                                           _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.blue + 4 * v)), bl))));
+#else
+    PaintCostsOfPortable(lanes, paint, k, out);
+#endif
+}
+
+/// LeastCostsPortable's result, with SSE2 where the build has it.
+inline void LeastCosts(const PaintCosts& a, const PaintCosts& b, PaintCosts& out)
+{
+#if defined(__SSE2__)
+    for (int v = 0; v < 4; ++v)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out.cost + 4 * v),
+                        kernel_detail::Min32(_mm_load_si128(reinterpret_cast<const __m128i*>(a.cost + 4 * v)),
+                                             _mm_load_si128(reinterpret_cast<const __m128i*>(b.cost + 4 * v))));
+#else
+    LeastCostsPortable(a, b, out);
+#endif
+}
+
+/// CostsErrorPortable's result, with SSE2 where the build has it.
+inline uint32_t CostsError(const BlockLanes& lanes, uint16_t counted, const PaintCosts& costs)
+{
+#if defined(__SSE2__)
+    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+    __m128i sum = _mm_setzero_si128();
+    for (int v = 0; v < 4; ++v)
+    {
+        const __m128i take = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(counted >> (4 * v)), bits), bits);
+        const __m128i own = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.squares + 4 * v));
+        const __m128i cost = _mm_load_si128(reinterpret_cast<const __m128i*>(costs.cost + 4 * v));
+        sum = _mm_add_epi32(sum, _mm_and_si128(take, _mm_add_epi32(own, _mm_srai_epi32(cost, 2))));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(sum));
+#else
+    return CostsErrorPortable(lanes, counted, costs);
 #endif
 }
 

@@ -192,6 +192,34 @@ TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
             sum += least;
         }
         ASSERT_EQ(error, sum) << "round " << round;
+
+        // The same through paint costs: one table per allowed paint, the
+        // least of them, and its error.
+        PaintCosts least{}, portableLeast{};
+        bool first = true;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!(allowed >> k & 1))
+                continue;
+            PaintCosts fastCosts, portableCosts;
+            PaintCostsOf(lanes, paint[k], k, fastCosts);
+            PaintCostsOfPortable(lanes, paint[k], k, portableCosts);
+            ASSERT_EQ(0, std::memcmp(fastCosts.cost, portableCosts.cost, sizeof(fastCosts.cost))) << "round " << round;
+            if (first)
+                least = portableLeast = fastCosts;
+            else
+            {
+                LeastCosts(least, fastCosts, least);
+                LeastCostsPortable(portableLeast, portableCosts, portableLeast);
+            }
+            first = false;
+        }
+        ASSERT_EQ(0, std::memcmp(least.cost, portableLeast.cost, sizeof(least.cost))) << "round " << round;
+        ASSERT_EQ(CostsError(lanes, counted, least), error) << "round " << round;
+        ASSERT_EQ(CostsErrorPortable(lanes, counted, least), error) << "round " << round;
+        for (int p = 0; p < 16; ++p)
+            if (counted >> p & 1)
+                ASSERT_EQ(least.cost[p] & 3, portable[p]) << "round " << round;
     }
 }
 
