@@ -165,6 +165,7 @@ struct OptimiseJob
     uint32_t NumPasses;
     const PassParams* Passes;
     uint32_t NumThreads;
+    uint8_t RefineRepeats; ///< 1: refine even blocks whose refinement would repeat exactly
 };
 
 /// One thread's band of block rows. Previous and next wrap around from the

@@ -132,7 +132,7 @@ void* RunAnOptimisePhaseThread(void* argument)
                     // read, which left it unchanged, is only dated.
                     bool markChange = false;
                     RegionStats& region = job->RegRow[row][column];
-                    if (RefinementRepeats(job, row, column, p, P, threshold, &markChange))
+                    if (!job->RefineRepeats && RefinementRepeats(job, row, column, p, P, threshold, &markChange))
                     {
                         region.LastOptimisedPass = stamp;
                         if (markChange)

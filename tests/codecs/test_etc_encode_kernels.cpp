@@ -219,7 +219,9 @@ TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
         ASSERT_EQ(CostsErrorPortable(lanes, counted, least), error) << "round " << round;
         for (int p = 0; p < 16; ++p)
             if (counted >> p & 1)
+            {
                 ASSERT_EQ(least.cost[p] & 3, portable[p]) << "round " << round;
+            }
     }
 }
 
