@@ -5,6 +5,9 @@
 #include "support/TestPhotos.h"
 
 #include "codecs/AMTCEngineEntry.h"
+#include "codecs/AMTCImage.h"
+#include "codecs/AMTCRepresentativeSearch.h"
+#include "codecs/AMTCThreadSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +49,25 @@ const Variant kVariants[] = {
     {1, 4, "g2_4bpp"},
 };
 
+// Through the entry, or with refineEverything straight through the search
+// with every block the passes name refined, repeats included.
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& src, uint32_t w, uint32_t h, const Variant& v, uint8_t q,
-                              uint32_t threadLimit)
+                              uint32_t threadLimit, bool refineEverything = false)
 {
     std::vector<uint8_t> blocks(size_t(w) * h * v.bpp / 8);
+    if (refineEverything)
+    {
+        AMTCImage* image = NewImage(w, h);
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(image->Rows[y], &src[size_t(y) * w * 4], size_t(w) * 4);
+        const SearchHooks hooks{LaunchThread, 0, 0, 1};
+        const int ok = SearchForImageRepresentatives(image, 4, uint32_t(v.bpp), uint8_t(v.generation), blocks.data(),
+                                                     1, q, 0, nullptr, threadLimit, &hooks);
+        FreeImage(image);
+        if (!ok)
+            blocks.clear();
+        return blocks;
+    }
     const int rc = RUVEVCompressTexture(src.data(), 1, int32_t(w), h, 0, blocks.data(), q, 0, 0, 0, 4, v.bpp,
                                         v.generation, 0, 1, 0, nullptr, threadLimit);
     if (rc != 0)
@@ -103,22 +121,36 @@ TEST(AmtcPassBytes, PhotoCropsAtEveryQuality)
     EXPECT_EQ(compared, int(photos.size()) * 4 * 7);
 }
 
-// Bands of block rows on their own threads read each other's edge rows: the
-// bytes are those of one thread, whatever the thread count.
-TEST(AmtcPassBytes, ThreadedBandsGiveTheSingleThreadBytes)
+// Bands of block rows on their own threads read each other's edge rows, and
+// graphics with few colours take the palette modes whose variants follow the
+// pass parity: the bytes are those of one thread refining every block the
+// passes name, repeats included.
+TEST(AmtcPassBytes, SkippingMatchesRefiningEverythingOnThreadsAndGraphics)
 {
     std::string error;
     const std::vector<codectest::TestImage> photos = codectest::loadTestPhotos(&error);
     ASSERT_FALSE(photos.empty()) << error;
-    const codectest::TestImage& photo = photos.front();
     const uint32_t w = 32, h = 32;
-    const std::vector<uint8_t> src = Crop(photo, photo.width / 3, photo.height / 3, w, h);
-    for (const Variant& v : kVariants)
-        for (uint8_t q : {uint8_t(4), uint8_t(6)})
+    codectest::TestImage graphic;
+    graphic.name = "graphic";
+    graphic.width = w;
+    graphic.height = h;
+    graphic.rgba.resize(size_t(w) * h * 4);
+    const uint8_t palette[4][4] = {{250, 20, 20, 255}, {20, 20, 240, 255}, {240, 240, 240, 255}, {10, 10, 10, 0}};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            std::memcpy(&graphic.rgba[(size_t(y) * w + x) * 4], palette[((x / 3) ^ (y / 5) ^ (x * y / 37)) & 3], 4);
+    const codectest::TestImage& photo = photos.front();
+    const std::vector<uint8_t> sources[2] = {Crop(photo, photo.width / 3, photo.height / 3, w, h),
+                                             Crop(graphic, 0, 0, w, h)};
+    for (const std::vector<uint8_t>& src : sources)
+        for (const Variant& v : kVariants)
         {
-            const std::vector<uint8_t> one = Compress(src, w, h, v, q, 1);
-            ASSERT_FALSE(one.empty());
-            for (uint32_t limit : {2u, 4u})
-                EXPECT_EQ(Compress(src, w, h, v, q, limit), one) << v.name << " quality " << int(q) << " limit " << limit;
+            const uint8_t q = v.bpp == 4 ? 6 : 4;
+            const std::string where = std::string(&src == &sources[0] ? "photo " : "graphic ") + v.name;
+            const std::vector<uint8_t> everything = Compress(src, w, h, v, q, 1, true);
+            ASSERT_FALSE(everything.empty()) << where;
+            EXPECT_EQ(Compress(src, w, h, v, q, 1), everything) << where;
+            EXPECT_EQ(Compress(src, w, h, v, q, 4), everything) << where << ", four threads";
         }
 }
