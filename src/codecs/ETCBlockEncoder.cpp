@@ -892,6 +892,9 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
         for (int k = 0; k < 3; ++k)
             centre[k] = Quantise(fitted[k], levels);
         auto extend = [&](int v) { return bits[c] == 6 ? (v << 2 | v >> 4) : (v << 1 | v >> 6); };
+        int16_t values[16];
+        for (int p = 0; p < 16; ++p)
+            values[p] = int16_t(b.px[p][c]);
         uint32_t channelBest = kNoError;
         for (int dO = -reach; dO <= reach; ++dO)
             for (int dH = -reach; dH <= reach; ++dH)
@@ -900,14 +903,7 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
                     const int v[3] = {centre[0] + dO, centre[1] + dH, centre[2] + dV};
                     if (std::min({v[0], v[1], v[2]}) < 0 || std::max({v[0], v[1], v[2]}) > levels)
                         continue;
-                    const int o = extend(v[0]), h = extend(v[1]), w = extend(v[2]);
-                    uint32_t e = 0;
-                    for (int p = 0; p < 16; ++p)
-                    {
-                        const int x = p & 3, y = p >> 2;
-                        const int d = Clamp255((x * (h - o) + y * (w - o) + 4 * o + 2) >> 2) - b.px[p][c];
-                        e += uint32_t(kWeight[c] * d * d);
-                    }
+                    const uint32_t e = PlanarError(values, extend(v[0]), extend(v[1]), extend(v[2]), kWeight[c]);
                     if (e < channelBest)
                     {
                         channelBest = e;

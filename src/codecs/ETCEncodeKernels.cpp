@@ -181,6 +181,18 @@ uint32_t CostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const Pai
     return total;
 }
 
+uint32_t PlanarErrorPortable(const int16_t values[16], int o, int h, int v, int weight)
+{
+    uint32_t sum = 0;
+    for (int p = 0; p < 16; ++p)
+    {
+        const int x = p & 3, y = p >> 2;
+        const int d = std::min(255, std::max(0, (x * (h - o) + y * (v - o) + 4 * o + 2) >> 2)) - values[p];
+        sum += uint32_t(d * d);
+    }
+    return uint32_t(weight) * sum;
+}
+
 void TexelToBytesPortable(const float texel[4], int out[4])
 {
     for (int c = 0; c < 4; ++c)

@@ -99,6 +99,12 @@ void LeastCostsPortable(const PaintCosts& a, const PaintCosts& b, PaintCosts& ou
 /// The summed error of the texels whose bit counted sets, at their costs.
 uint32_t CostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const PaintCosts& costs);
 
+/// One channel of a planar block: texel (x, y) decodes as clamp to 0..255 of
+/// (x (h - o) + y (v - o) + 4 o + 2) >> 2 from the origin o and the horizontal
+/// and vertical colours h and v (8-bit levels). Returns weight times the sum
+/// of its squared differences from values (row-major, 0 to 255).
+uint32_t PlanarErrorPortable(const int16_t values[16], int o, int h, int v, int weight);
+
 /// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
 /// times 255, rounded half away from zero; NaN reads as 0 and anything outside
 /// 0 to 1 (the infinities too) is clamped to it.
@@ -537,6 +543,35 @@ inline uint32_t CostsError(const BlockLanes& lanes, uint16_t counted, const Pain
     return uint32_t(_mm_cvtsi128_si32(sum));
 #else
     return CostsErrorPortable(lanes, counted, costs);
+#endif
+}
+
+/// PlanarErrorPortable's result, with SSE2 where the build has it.
+inline uint32_t PlanarError(const int16_t values[16], int o, int h, int v, int weight)
+{
+#if defined(__SSE2__)
+    // Eight texels a vector in 16-bit lanes: every intermediate stays within
+    // +-1600, and a difference's square within the signed products madd sums.
+    const __m128i x = _mm_set_epi16(3, 2, 1, 0, 3, 2, 1, 0);
+    const __m128i dh = _mm_set1_epi16(int16_t(h - o)), dv = _mm_set1_epi16(int16_t(v - o));
+    const __m128i start = _mm_set1_epi16(int16_t(4 * o + 2));
+    __m128i sum = _mm_setzero_si128();
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m128i y = _mm_set_epi16(int16_t(2 * half + 1), int16_t(2 * half + 1), int16_t(2 * half + 1),
+                                        int16_t(2 * half + 1), int16_t(2 * half), int16_t(2 * half),
+                                        int16_t(2 * half), int16_t(2 * half));
+        __m128i value = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, dh), _mm_mullo_epi16(y, dv)), start);
+        value = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(value, 2), _mm_setzero_si128()), _mm_set1_epi16(255));
+        const __m128i d =
+            _mm_sub_epi16(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 8 * half)));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(d, d));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(weight) * uint32_t(_mm_cvtsi128_si32(sum));
+#else
+    return PlanarErrorPortable(values, o, h, v, weight);
 #endif
 }
 

@@ -225,6 +225,30 @@ TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
     }
 }
 
+// Planar channels: vector and portable paths give the weighted squared error
+// of the decoded plane, clamping included.
+TEST(EtcEncodeKernels, PlanarErrorVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 20000; ++round)
+    {
+        int16_t values[16];
+        for (int16_t& v : values)
+            v = int16_t(rng() % 4 == 0 ? int(rng() % 2) * 255 : int(rng() % 256));
+        const int o = int(rng() % 256), h = int(rng() % 256), v = int(rng() % 256);
+        const int weight = kLumaWeights[rng() % 3];
+        uint32_t sum = 0;
+        for (int p = 0; p < 16; ++p)
+        {
+            const int x = p & 3, y = p >> 2;
+            const int decoded = std::min(255, std::max(0, (x * (h - o) + y * (v - o) + 4 * o + 2) >> 2));
+            sum += uint32_t(weight * (decoded - values[p]) * (decoded - values[p]));
+        }
+        ASSERT_EQ(PlanarErrorPortable(values, o, h, v, weight), sum) << "round " << round;
+        ASSERT_EQ(PlanarError(values, o, h, v, weight), sum) << "round " << round;
+    }
+}
+
 // Where no paint clamps, the luma model's terms give the exact weighted error of
 // its table's best modifiers, and its table is the best of those that do not
 // clamp, but for the model's rounding of luma to 1/32 of a level.
