@@ -12,10 +12,11 @@
 // "ratio" is quality 6's time over quality 5's, "same bytes" 1 when the two
 // qualities gave the same blocks (where the goal of at most 1.3 holds).
 //
-// BM_AmtcPasses512: every quality and variant at 512 x 512 on every
-// processor (wall time), registered only with MOX_BENCH_LONG set (the high
-// qualities take minutes each); MOX_BENCH_LONG_BEFORE adds the runs that
-// refine repeats.
+// By default both run on 32 x 32 crops. With MOX_BENCH_LONG set in the
+// environment they also run on 64 x 64 crops, and BM_AmtcPasses512 times
+// every quality and variant at 512 x 512 on every processor (wall time); the
+// high qualities take minutes each. MOX_BENCH_LONG_BEFORE adds the runs that
+// refine repeats to the 512 x 512 ones.
 #include "codecs/AMTCImage.h"
 #include "codecs/AMTCRepresentativeSearch.h"
 #include "codecs/AMTCThreadSupport.h"
@@ -171,13 +172,20 @@ void BM_AmtcQuality6Over5(benchmark::State& state)
     state.SetLabel(std::string(v.name) + ", " + std::to_string(size) + " x " + std::to_string(size));
 }
 
-void PassArgs(benchmark::internal::Benchmark* b)
+// Before and after at the qualities with many passes, on size x size crops.
+void PassArgs(benchmark::internal::Benchmark* b, int size)
 {
-    // Before and after on small crops at the qualities with many passes.
     for (int v = 0; v < 4; ++v)
         for (int q : {4, 5, 6})
-            b->Args({v, q, 64, 1, 1});
+            b->Args({v, q, size, 1, 1});
     b->ArgNames({"variant", "quality", "size", "before", "threads"})->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+}
+
+void QualityArgs(benchmark::internal::Benchmark* b, int size)
+{
+    for (int v = 0; v < 4; ++v)
+        b->Args({v, size});
+    b->ArgNames({"variant", "size"})->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }
 
 void Full512(benchmark::internal::Benchmark* b)
@@ -190,18 +198,17 @@ void Full512(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_AmtcPasses)->Apply(PassArgs);
-BENCHMARK(BM_AmtcQuality6Over5)
-    ->ArgsProduct({{0, 1, 2, 3}, {64}})
-    ->ArgNames({"variant", "size"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseManualTime();
+BENCHMARK(BM_AmtcPasses)->Apply([](benchmark::internal::Benchmark* b) { PassArgs(b, 32); });
+BENCHMARK(BM_AmtcQuality6Over5)->Apply([](benchmark::internal::Benchmark* b) { QualityArgs(b, 32); });
 
-// The 512 x 512 runs are registered only when MOX_BENCH_LONG is set in the
-// environment: at the high qualities each takes minutes.
+// The 64 x 64 and 512 x 512 runs are registered only when MOX_BENCH_LONG is
+// set in the environment: at the high qualities each takes minutes.
 const bool kLongRuns = [] {
     if (std::getenv("MOX_BENCH_LONG") != nullptr)
+    {
+        PassArgs(benchmark::RegisterBenchmark("BM_AmtcPasses64", BM_AmtcPasses), 64);
+        QualityArgs(benchmark::RegisterBenchmark("BM_AmtcQuality6Over5_64", BM_AmtcQuality6Over5), 64);
         Full512(benchmark::RegisterBenchmark("BM_AmtcPasses512", BM_AmtcPasses));
+    }
     return true;
 }();
