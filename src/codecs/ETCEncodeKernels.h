@@ -12,6 +12,14 @@
 #include <emmintrin.h>
 #endif
 
+// The kernels are small beside their callers' loops: calls would cost them
+// more than their size.
+#if defined(__GNUC__)
+#define MOX_ETC_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define MOX_ETC_KERNEL_INLINE inline
+#endif
+
 namespace moxtexture
 {
 namespace etc
@@ -367,7 +375,7 @@ inline uint32_t BestSignedPaints(const int lanes[3][8], const int luma[8], int b
 }
 
 /// TableErrorsPortable's result, with SSE2 where the build has it.
-inline void TableErrors(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
+MOX_ETC_KERNEL_INLINE void TableErrors(const int lanes[3][8], int count, const int base[3], const uint8_t allowed[8],
                         bool punchThrough, uint32_t error[8], uint8_t index[8][8])
 {
 #if defined(__SSE2__)
@@ -415,19 +423,26 @@ inline void TableErrors(const int lanes[3][8], int count, const int base[3], con
         const __m128i texelB = _mm_set1_epi32(8 * bl);
         const AllowedList& list = kAllowedLists[allowed[i] & 15];
         __m128i best[2];
-        for (int h = 0; h < 2; ++h)
+        const auto cost = [&](int k, int h) {
+            return _mm_add_epi32(q[k][h],
+                                 _mm_add_epi32(_mm_madd_epi16(texelRG, rg[k][h]), _mm_madd_epi16(texelB, b[k][h])));
+        };
+        if (list.count == 2)
         {
-            const int k0 = list.k[0];
-            best[h] = _mm_add_epi32(q[k0][h], _mm_add_epi32(_mm_madd_epi16(texelRG, rg[k0][h]),
-                                                             _mm_madd_epi16(texelB, b[k0][h])));
-            for (int j = 1; j < list.count; ++j)
-            {
-                const int k = list.k[j];
-                best[h] = Min32(best[h], _mm_add_epi32(q[k][h], _mm_add_epi32(_mm_madd_epi16(texelRG, rg[k][h]),
-                                                                               _mm_madd_epi16(texelB, b[k][h]))));
-            }
-            total[h] = _mm_add_epi32(total[h], _mm_srai_epi32(best[h], 2));
+            // One sign (the search below the widest): two paints, unrolled.
+            const int k0 = list.k[0], k1 = list.k[1];
+            best[0] = Min32(cost(k0, 0), cost(k1, 0));
+            best[1] = Min32(cost(k0, 1), cost(k1, 1));
         }
+        else
+            for (int h = 0; h < 2; ++h)
+            {
+                best[h] = cost(list.k[0], h);
+                for (int j = 1; j < list.count; ++j)
+                    best[h] = Min32(best[h], cost(list.k[j], h));
+            }
+        total[0] = _mm_add_epi32(total[0], _mm_srai_epi32(best[0], 2));
+        total[1] = _mm_add_epi32(total[1], _mm_srai_epi32(best[1], 2));
         const __m128i three = _mm_set1_epi32(3);
         const __m128i chosen = _mm_packs_epi32(_mm_and_si128(best[0], three), _mm_and_si128(best[1], three));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(index[i]), _mm_packus_epi16(chosen, chosen));
