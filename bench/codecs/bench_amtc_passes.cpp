@@ -181,11 +181,12 @@ void PassArgs(benchmark::internal::Benchmark* b, int size)
     b->ArgNames({"variant", "quality", "size", "before", "threads"})->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }
 
+// Small crops take a fraction of a second: several iterations steady the ratio.
 void QualityArgs(benchmark::internal::Benchmark* b, int size)
 {
     for (int v = 0; v < 4; ++v)
         b->Args({v, size});
-    b->ArgNames({"variant", "size"})->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    b->ArgNames({"variant", "size"})->Unit(benchmark::kMillisecond)->Iterations(size <= 32 ? 5 : 1)->UseManualTime();
 }
 
 void Full512(benchmark::internal::Benchmark* b)
