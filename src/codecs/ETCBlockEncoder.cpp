@@ -804,13 +804,14 @@ void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paint
 }
 
 // Moves each colour in turn through its neighbourhood, keeping what helps.
-// The colour that stays keeps its costs.
+// The colour that stays keeps its costs; the moving one's paints are weighed
+// straight into each distance's error.
 void RefinePaints(const Block& b, bool isH, PaintChoice& best)
 {
     for (int which = 0; which < 2; ++which)
     {
         const PaintChoice start = best;
-        PaintCosts kept[8], moved[8];
+        PaintCosts kept[8];
         ColourCosts(b, isH, which == 0, which == 0 ? start.c2 : start.c1, kept);
         for (int o = 1; o < OffsetCount(100); ++o)
         {
@@ -824,11 +825,46 @@ void RefinePaints(const Block& b, bool isH, PaintChoice& best)
             }
             if (!inside)
                 continue;
-            ColourCosts(b, isH, which == 1, which == 0 ? c1 : c2, moved);
-            if (which == 0)
-                TryDistances(b, c1, c2, isH, moved, kept, best);
-            else
-                TryDistances(b, c1, c2, isH, kept, moved, best);
+            const int* moving = which == 0 ? c1 : c2;
+            int colour[3];
+            for (int c = 0; c < 3; ++c)
+                colour[c] = Extend4(moving[c]);
+            // T's first colour is paint 0 alone and its second also paint 2:
+            // the colour itself, the same at every distance.
+            PaintCosts plain;
+            const PaintCosts* extra = nullptr;
+            if (!isH && !(which == 1 && b.transparentAny))
+            {
+                PaintCostsOf(b.lanes, colour, which == 0 ? 0 : 2, plain);
+                extra = &plain;
+            }
+            const int up = isH ? (which == 0 ? 0 : 2) : 1, down = up + (isH ? 1 : 2);
+            int k[2], count = 0;
+            int paints[2][3];
+            for (int d = 0; d < 8; ++d)
+            {
+                if (isH && !HDistanceFits(c1, c2, d))
+                    continue;
+                count = 0;
+                if (isH || which == 1)
+                    for (const int index : {up, down})
+                    {
+                        if (b.transparentAny && index == 2)
+                            continue;
+                        const int step = index == up ? kDistances[d] : -kDistances[d];
+                        for (int c = 0; c < 3; ++c)
+                            paints[count][c] = Clamp255(colour[c] + step);
+                        k[count++] = index;
+                    }
+                const uint32_t e = LeastCostsError(b.lanes, b.opaque, kept[d], extra, paints, k, count);
+                if (e < best.error)
+                {
+                    best.error = e;
+                    std::copy(c1, c1 + 3, best.c1);
+                    std::copy(c2, c2 + 3, best.c2);
+                    best.distance = d;
+                }
+            }
         }
     }
 }

@@ -193,6 +193,21 @@ uint32_t PlanarErrorPortable(const int16_t values[16], int o, int h, int v, int 
     return uint32_t(weight) * sum;
 }
 
+uint32_t LeastCostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const PaintCosts& kept,
+                                 const PaintCosts* extra, const int paints[][3], const int k[], int count)
+{
+    PaintCosts least = kept;
+    if (extra)
+        LeastCostsPortable(least, *extra, least);
+    for (int j = 0; j < count; ++j)
+    {
+        PaintCosts costs;
+        PaintCostsOfPortable(lanes, paints[j], k[j], costs);
+        LeastCostsPortable(least, costs, least);
+    }
+    return CostsErrorPortable(lanes, counted, least);
+}
+
 void TexelToBytesPortable(const float texel[4], int out[4])
 {
     for (int c = 0; c < 4; ++c)

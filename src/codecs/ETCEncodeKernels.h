@@ -113,6 +113,12 @@ uint32_t CostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const Pai
 /// of its squared differences from values (row-major, 0 to 255).
 uint32_t PlanarErrorPortable(const int16_t values[16], int o, int h, int v, int weight);
 
+/// CostsError of the least, texel by texel, of kept, of extra when given and
+/// of the costs of paints 0 to count - 1 (paint j with index k[j]; count 0 to
+/// 2): the error of one T or H block with one colour's costs kept.
+uint32_t LeastCostsErrorPortable(const BlockLanes& lanes, uint16_t counted, const PaintCosts& kept,
+                                 const PaintCosts* extra, const int paints[][3], const int k[], int count);
+
 /// The four floats of a texel (red, green, blue, alpha; 0 to 1) as 8-bit levels:
 /// times 255, rounded half away from zero; NaN reads as 0 and anything outside
 /// 0 to 1 (the infinities too) is clamped to it.
@@ -587,6 +593,45 @@ inline uint32_t PlanarError(const int16_t values[16], int o, int h, int v, int w
     return uint32_t(weight) * uint32_t(_mm_cvtsi128_si32(sum));
 #else
     return PlanarErrorPortable(values, o, h, v, weight);
+#endif
+}
+
+/// LeastCostsErrorPortable's result, with SSE2 where the build has it.
+MOX_ETC_KERNEL_INLINE uint32_t LeastCostsError(const BlockLanes& lanes, uint16_t counted, const PaintCosts& kept,
+                                               const PaintCosts* extra, const int paints[][3], const int k[],
+                                               int count)
+{
+#if defined(__SSE2__)
+    __m128i rg[2], bl[2], q[2];
+    for (int j = 0; j < count; ++j)
+    {
+        const int r = paints[j][0], g = paints[j][1], b = paints[j][2];
+        rg[j] = _mm_set1_epi32(int32_t(uint32_t(-109 * r) & 0xFFFF) | int32_t(uint32_t(-122 * g) << 16));
+        bl[j] = _mm_set1_epi32(-74 * b);
+        q[j] = _mm_set1_epi32(4 * (kLumaWeights[0] * r * r + kLumaWeights[1] * g * g + kLumaWeights[2] * b * b) +
+                              k[j]);
+    }
+    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+    __m128i sum = _mm_setzero_si128();
+    for (int v = 0; v < 4; ++v)
+    {
+        __m128i least = _mm_load_si128(reinterpret_cast<const __m128i*>(kept.cost + 4 * v));
+        if (extra)
+            least = kernel_detail::Min32(least, _mm_load_si128(reinterpret_cast<const __m128i*>(extra->cost + 4 * v)));
+        const __m128i texelRG = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.redGreen + 4 * v));
+        const __m128i texelB = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.blue + 4 * v));
+        for (int j = 0; j < count; ++j)
+            least = kernel_detail::Min32(
+                least, _mm_add_epi32(q[j], _mm_add_epi32(_mm_madd_epi16(texelRG, rg[j]), _mm_madd_epi16(texelB, bl[j]))));
+        const __m128i take = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(counted >> (4 * v)), bits), bits);
+        const __m128i own = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.squares + 4 * v));
+        sum = _mm_add_epi32(sum, _mm_and_si128(take, _mm_add_epi32(own, _mm_srai_epi32(least, 2))));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(sum));
+#else
+    return LeastCostsErrorPortable(lanes, counted, kept, extra, paints, k, count);
 #endif
 }
 

@@ -216,6 +216,19 @@ TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
         }
         ASSERT_EQ(0, std::memcmp(least.cost, portableLeast.cost, sizeof(least.cost))) << "round " << round;
         ASSERT_EQ(CostsError(lanes, counted, least), error) << "round " << round;
+        if (allowed == 0xF)
+        {
+            // One colour's costs kept, the other's paints weighed on the way.
+            PaintCosts kept, extra;
+            PaintCostsOf(lanes, paint[0], 0, kept);
+            PaintCostsOf(lanes, paint[1], 1, extra);
+            const int k[2] = {2, 3};
+            ASSERT_EQ(LeastCostsError(lanes, counted, kept, &extra, paint + 2, k, 2), error) << "round " << round;
+            ASSERT_EQ(LeastCostsErrorPortable(lanes, counted, kept, &extra, paint + 2, k, 2), error) << "round " << round;
+            PaintCosts keptBoth;
+            LeastCosts(kept, extra, keptBoth);
+            ASSERT_EQ(LeastCostsError(lanes, counted, keptBoth, nullptr, paint + 2, k, 2), error) << "round " << round;
+        }
         ASSERT_EQ(CostsErrorPortable(lanes, counted, least), error) << "round " << round;
         for (int p = 0; p < 16; ++p)
             if (counted >> p & 1)
