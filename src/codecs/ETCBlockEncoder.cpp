@@ -773,18 +773,45 @@ void ColourCosts(const Block& b, bool isH, bool second, const int code[3], Paint
     }
 }
 
-// Tries every distance with the two colours' costs, in order, keeping a
-// strictly better block.
-void TryDistances(const Block& b, const int c1[3], const int c2[3], bool isH, const PaintCosts first[8],
-                  const PaintCosts second[8], PaintChoice& best)
+// Tries every distance of colours c1 and c2 in order, keeping a strictly
+// better block: the costs of the colour that stays (the second when which is
+// 0, else the first) are kept; the moving one's paints are weighed straight
+// into each distance's error.
+void TryMovedColour(const Block& b, bool isH, int which, const int c1[3], const int c2[3], const PaintCosts kept[8],
+                    PaintChoice& best)
 {
+    const int* moving = which == 0 ? c1 : c2;
+    int colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = Extend4(moving[c]);
+    // T's first colour is paint 0 alone and its second also paint 2:
+    // the colour itself, the same at every distance.
+    PaintCosts plain;
+    const PaintCosts* extra = nullptr;
+    if (!isH && !(which == 1 && b.transparentAny))
+    {
+        PaintCostsOf(b.lanes, colour, which == 0 ? 0 : 2, plain);
+        extra = &plain;
+    }
+    const int up = isH ? (which == 0 ? 0 : 2) : 1, down = up + (isH ? 1 : 2);
+    int k[2] = {0, 0}, count = 0;
+    int paints[2][3] = {};
     for (int d = 0; d < 8; ++d)
     {
         if (isH && !HDistanceFits(c1, c2, d))
             continue;
-        PaintCosts least;
-        LeastCosts(first[d], second[d], least);
-        const uint32_t e = CostsError(b.lanes, b.opaque, least);
+        count = 0;
+        if (isH || which == 1)
+            for (const int index : {up, down})
+            {
+                if (b.transparentAny && index == 2)
+                    continue;
+                const int step = index == up ? kDistances[d] : -kDistances[d];
+                for (int c = 0; c < 3; ++c)
+                    paints[count][c] = Clamp255(colour[c] + step);
+                k[count++] = index;
+            }
+        const uint32_t e = LeastCostsError(b.lanes, b.opaque, kept[d], extra, paints, k, count);
         if (e < best.error)
         {
             best.error = e;
@@ -797,15 +824,12 @@ void TryDistances(const Block& b, const int c1[3], const int c2[3], bool isH, co
 
 void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, PaintChoice& best)
 {
-    PaintCosts first[8], second[8];
+    PaintCosts first[8];
     ColourCosts(b, isH, false, c1, first);
-    ColourCosts(b, isH, true, c2, second);
-    TryDistances(b, c1, c2, isH, first, second, best);
+    TryMovedColour(b, isH, 1, c1, c2, first, best);
 }
 
 // Moves each colour in turn through its neighbourhood, keeping what helps.
-// The colour that stays keeps its costs; the moving one's paints are weighed
-// straight into each distance's error.
 void RefinePaints(const Block& b, bool isH, PaintChoice& best)
 {
     for (int which = 0; which < 2; ++which)
@@ -825,46 +849,7 @@ void RefinePaints(const Block& b, bool isH, PaintChoice& best)
             }
             if (!inside)
                 continue;
-            const int* moving = which == 0 ? c1 : c2;
-            int colour[3];
-            for (int c = 0; c < 3; ++c)
-                colour[c] = Extend4(moving[c]);
-            // T's first colour is paint 0 alone and its second also paint 2:
-            // the colour itself, the same at every distance.
-            PaintCosts plain;
-            const PaintCosts* extra = nullptr;
-            if (!isH && !(which == 1 && b.transparentAny))
-            {
-                PaintCostsOf(b.lanes, colour, which == 0 ? 0 : 2, plain);
-                extra = &plain;
-            }
-            const int up = isH ? (which == 0 ? 0 : 2) : 1, down = up + (isH ? 1 : 2);
-            int k[2], count = 0;
-            int paints[2][3];
-            for (int d = 0; d < 8; ++d)
-            {
-                if (isH && !HDistanceFits(c1, c2, d))
-                    continue;
-                count = 0;
-                if (isH || which == 1)
-                    for (const int index : {up, down})
-                    {
-                        if (b.transparentAny && index == 2)
-                            continue;
-                        const int step = index == up ? kDistances[d] : -kDistances[d];
-                        for (int c = 0; c < 3; ++c)
-                            paints[count][c] = Clamp255(colour[c] + step);
-                        k[count++] = index;
-                    }
-                const uint32_t e = LeastCostsError(b.lanes, b.opaque, kept[d], extra, paints, k, count);
-                if (e < best.error)
-                {
-                    best.error = e;
-                    std::copy(c1, c1 + 3, best.c1);
-                    std::copy(c2, c2 + 3, best.c2);
-                    best.distance = d;
-                }
-            }
+            TryMovedColour(b, isH, which, c1, c2, kept, best);
         }
     }
 }
