@@ -86,7 +86,7 @@ struct Block
     int luma[16];        // weighted sum of each texel's channels (the weights sum to 1024)
     uint16_t opaque;     // texels whose colour counts
     bool transparentAny; // punch-through block with transparent texels
-    BlockLanes lanes;    // the texels as the paint search reads them
+    BlockLanes lanes;    // the texels as the T and H searches read them, set before those
 };
 
 // ---- individual and differential modes ------------------------------------------
@@ -959,7 +959,6 @@ uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const 
     }
     b.opaque = options.punchThrough ? uint16_t(~transparent) : uint16_t(0xFFFF);
     b.transparentAny = b.opaque != 0xFFFF;
-    PrepareBlockLanes(b.px, b.lanes);
 
     Choice best;
     Half halves[2][2];
@@ -976,7 +975,10 @@ uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const 
         if (!b.transparentAny)
             SearchPlanar(b, options, best);
         if (options.effort >= 40)
+        {
+            PrepareBlockLanes(b.px, b.lanes); // only the T and H searches read them
             SearchTH(b, options, best);
+        }
     }
     if (!best.subblocks)
         return best.block;
