@@ -4,10 +4,16 @@
 // ETC1 at effort 0 on one thread and libsquish's BC1 range fit (one block at a
 // time, one thread) in the same iterations and reports "ratio", ETC1's speed over
 // the peer's; both are timed by the thread's processor time, so other work on a
-// busy machine counts against neither.
+// busy machine counts against neither. BM_ETCBlocksBeforeAfter encodes every
+// colour block of the photographs on one thread with the encoder and with the
+// kept reference of it before its half-block fit was vectorised, in the same
+// iterations: "speed-up" is the reference's processor time over the
+// encoder's, "same" 1 when every block came out the same.
+#include "codecs/ETCBlockEncoder.h"
 #include "codecs/ETCCompress.h"
 #include "support/BenchCounters.h"
 #include "support/ETCEncodeHelpers.h"
+#include "support/ETCReferenceEncoder.h"
 #include "support/ImageMetrics.h"
 #include "support/SquishPeer.h"
 #include "support/TestPhotos.h"
@@ -15,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <string>
@@ -137,6 +144,61 @@ void BM_ETC1Effort0Ratio(benchmark::State& state)
     state.counters["ratio"] = squishSeconds / etcSeconds;
 }
 
+// Every whole 4 x 4 block of the photographs as the block encoder reads it.
+const std::vector<std::array<std::array<int, 4>, 16>>& photoBlocks()
+{
+    static const std::vector<std::array<std::array<int, 4>, 16>> blocks = []
+    {
+        std::vector<std::array<std::array<int, 4>, 16>> out;
+        for (const Photo& p : photos())
+            for (unsigned by = 0; by + 4 <= p.image->height; by += 4)
+                for (unsigned bx = 0; bx + 4 <= p.image->width; bx += 4)
+                {
+                    std::array<std::array<int, 4>, 16> b{};
+                    for (int t = 0; t < 16; ++t)
+                        for (int c = 0; c < 4; ++c)
+                            b[t][c] = p.image->rgba[((size_t(by) + t / 4) * p.image->width + bx + t % 4) * 4 + c];
+                    out.push_back(b);
+                }
+        return out;
+    }();
+    return blocks;
+}
+
+// state.range(0): effort; range(1): 1 for ETC2 modes.
+void BM_ETCBlocksBeforeAfter(benchmark::State& state)
+{
+    if (photos().empty())
+        return state.SkipWithError("no test photographs");
+    etc::ColourBlockOptions options;
+    options.effort = int(state.range(0));
+    options.etc2 = state.range(1) != 0;
+    const auto& blocks = photoBlocks();
+    double nowSeconds = 0, beforeSeconds = 0;
+    bool same = true;
+    for (auto _ : state)
+    {
+        uint64_t now = 0, before = 0;
+        const double t0 = ThreadSeconds();
+        for (const auto& b : blocks)
+            now = now * 31 + etc::EncodeColourBlock(reinterpret_cast<const int(*)[4]>(b.data()), 0, options);
+        const double t1 = ThreadSeconds();
+        for (const auto& b : blocks)
+            before = before * 31 +
+                     codectest::ReferenceEncodeColourBlock(reinterpret_cast<const int(*)[4]>(b.data()), 0, options);
+        const double t2 = ThreadSeconds();
+        nowSeconds += t1 - t0;
+        beforeSeconds += t2 - t1;
+        same = same && now == before;
+    }
+    const double pixels = 16.0 * double(blocks.size()) * double(state.iterations());
+    state.counters["Mpx/s"] = codectest::megapixelsPerSecond(pixels, nowSeconds);
+    state.counters["before Mpx/s"] = codectest::megapixelsPerSecond(pixels, beforeSeconds);
+    state.counters["speed-up"] = beforeSeconds / nowSeconds;
+    state.counters["same"] = same ? 1 : 0;
+    state.SetLabel(std::string("effort ") + std::to_string(options.effort) + (options.etc2 ? ", ETC2" : ", ETC1"));
+}
+
 void efforts(benchmark::internal::Benchmark* b)
 {
     for (int threads = 0; threads < 2; ++threads)
@@ -148,6 +210,14 @@ void efforts(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_ETC1Effort0Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ETCBlocksBeforeAfter)
+    ->Args({0, 0})
+    ->Args({40, 0})
+    ->Args({100, 0})
+    ->Args({40, 1})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(etcEncode, ETC1, LPF_ETC1)->Apply(efforts);
 BENCHMARK_CAPTURE(etcEncode, ETC2_RGB, LPF_ETC2_RGB)->Apply(efforts);
 BENCHMARK_CAPTURE(etcEncode, ETC2_RGBA, LPF_ETC2_RGBA)->Apply(efforts);

@@ -200,6 +200,7 @@ void phase0(const SearchParams* params, StatsScratch* scratch, const uint8_t* ma
     region->TwoBppSubMode = 0;
     region->LastChangePass = 0;
     region->LastOptimisedPass = 0;
+    region->Memo = RefinementMemo{};
 }
 
 void phase1Residuals(const SearchParams* params, StatsScratch* scratch, const float* w, uint32_t row,

@@ -62,6 +62,31 @@ struct ModeReps
     RepPair RepPairs[AMTC_PAIRS_PER_MODE];
 };
 
+/// One refinement of a block as the optimise phase saw it: what it read
+/// besides the block, its neighbours and its window, so that a later refinement
+/// reading the same can be known to write the same.
+struct RefinementRecord
+{
+    uint8_t Valid;        ///< the refinement left the block as it found it
+    uint8_t ReadParity;   ///< palette variants were ordered by the parity below
+    uint8_t Parity;       ///< lowest bit of pass ^ row ^ column
+    uint8_t MarkedChange; ///< it set LastChangePass
+    uint32_t StateVersion;    ///< the block's StateVersion it ran on
+    uint64_t HoodVersions;    ///< sum of the eight neighbours' VisibleVersion
+    uint32_t NumIterations, NumCandidates, NumVariants, HEVarsStepSize;
+    uint8_t EarlyPassA, EarlyPassB, AllModes, TryNeighbourSwaps;
+    int64_t ThresholdAbove;  ///< every pass threshold above this ...
+    int64_t ThresholdAtMost; ///< ... and at most this took the same course
+};
+
+/// A block's refinement history, all zero before the optimise phase.
+struct RefinementMemo
+{
+    uint32_t StateVersion;   ///< counts refinements that changed any pair or the mode
+    uint32_t VisibleVersion; ///< counts those that changed what neighbours read
+    RefinementRecord Records[2]; ///< the latest refinement at each parity
+};
+
 /// Statistics and representatives of one block.
 struct RegionStats
 {
@@ -80,6 +105,7 @@ struct RegionStats
     uint8_t IsSingleColour;
     ModeReps Modes[AMTC_MODES_PER_REGION];
     uint32_t ChosenMode;
+    RefinementMemo Memo; ///< kept by the optimise phase
 };
 
 /// Parameters of one optimise pass.
@@ -139,6 +165,7 @@ struct OptimiseJob
     uint32_t NumPasses;
     const PassParams* Passes;
     uint32_t NumThreads;
+    uint8_t RefineRepeats; ///< 1: refine even blocks whose refinement would repeat exactly
 };
 
 /// One thread's band of block rows. Previous and next wrap around from the

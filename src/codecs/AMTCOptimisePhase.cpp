@@ -1,6 +1,7 @@
 #include "codecs/AMTCOptimisePhase.h"
 
 #include "codecs/AMTCBlending.h"
+#include "codecs/AMTCRefinementMemo.h"
 #include "codecs/AMTCRegionOptimisation.h"
 #include "codecs/AMTCUtilities.h"
 
@@ -57,6 +58,7 @@ namespace
 struct Workspace
 {
     OptimiseWorkspace ws{};
+    RefinementStart start{};
     bool ready = false;
 
     explicit Workspace(uint32_t pixels)
@@ -126,8 +128,22 @@ void* RunAnOptimisePhaseThread(void* argument)
                     if (!BlockNeedsRefining(job, row, column, P->ParamsChanged))
                         continue;
                     const uint32_t stamp = OptimiseStamp(p, row, column, band->EndRow, params->BlocksWide);
+                    // A refinement that would read what the block's last one
+                    // read, which left it unchanged, is only dated.
+                    bool markChange = false;
+                    RegionStats& region = job->RegRow[row][column];
+                    if (!job->RefineRepeats && RefinementRepeats(job, row, column, p, P, threshold, &markChange))
+                    {
+                        region.LastOptimisedPass = stamp;
+                        if (markChange)
+                            region.LastChangePass = stamp;
+                        continue;
+                    }
                     GatherWindow(job->Image, params, row, column, work.ws.Scratch);
-                    OptimiseRegion(job, row, column, stamp, p, P, threshold, &work.ws);
+                    BeginRefinement(job, row, column, &work.start);
+                    RefinementTrace trace;
+                    OptimiseRegion(job, row, column, stamp, p, P, threshold, &work.ws, &trace);
+                    EndRefinement(job, row, column, p, P, stamp, work.start, trace);
                 }
             if (row == band->FirstRow)
                 SWMSISetInt(band->OwnTop, int32_t(p + 1));

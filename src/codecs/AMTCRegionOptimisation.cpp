@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -215,10 +216,12 @@ RepPair RefineStart(RegionContext& ctx, const ModeReps& entry, const uint8_t* a0
 
 // Appends the variants of the best result so far to the start list.
 void MakeVariants(RegionContext& ctx, const ModeReps& entry, int32_t mode, uint32_t parity, RepPair* starts,
-                  uint32_t* numStarts, const RepPair* results, uint32_t numResults)
+                  uint32_t* numStarts, const RepPair* results, uint32_t numResults, RefinementTrace* trace)
 {
     if (numResults == 0)
         return;
+    if (trace && (uint32_t(mode) & 0xBu) == 3u && ctx.pass->NumVariants > 0 && ctx.region->NumPaletteEntries >= 2)
+        trace->ReadParity = 1;
     uint32_t baseIndex = 0;
     for (uint32_t k = 1; k < numResults; ++k)
         if (results[k].Error < results[baseIndex].Error)
@@ -368,8 +371,11 @@ uint32_t CollectStartPairs(const SearchParams* params, const RegionStats* region
 }
 
 void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockColumn, uint32_t stamp, uint32_t pass,
-                    const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace)
+                    const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace,
+                    RefinementTrace* trace)
 {
+    if (trace)
+        *trace = RefinementTrace{INT64_MIN, INT64_MAX, 0};
     const SearchParams* params = job->Params;
     RegionStats* region = &job->RegRow[blockRow][blockColumn];
     const PassParams* P = passParams;
@@ -448,12 +454,16 @@ void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockCol
                     results[numResults++] = result;
                 if (result.Error == 0 || result.Error < threshold)
                 {
+                    if (trace && result.Error != 0)
+                        trace->ThresholdAbove = std::max(trace->ThresholdAbove, result.Error);
                     stop = true;
                     break;
                 }
+                if (trace)
+                    trace->ThresholdAtMost = std::min(trace->ThresholdAtMost, result.Error);
                 if (!variantsMade && numResults == numStarts)
                 {
-                    MakeVariants(ctx, entry, mode, parity, starts, &numStarts, results, numResults);
+                    MakeVariants(ctx, entry, mode, parity, starts, &numStarts, results, numResults, trace);
                     variantsMade = true;
                 }
             }

@@ -14,12 +14,24 @@ struct OptimiseWorkspace
     StatsScratch* Scratch;   ///< the block's window, island ids and island order
 };
 
+/// What a refinement's course hung on besides the block, its neighbours, its
+/// window and the pass parameters: every threshold T with ThresholdAbove < T
+/// <= ThresholdAtMost takes the same course; ReadParity is set when palette
+/// variants were ordered by the pass parity.
+struct RefinementTrace
+{
+    int64_t ThresholdAbove;
+    int64_t ThresholdAtMost;
+    uint8_t ReadParity;
+};
+
 /// Refines the representative pairs of block (blockRow, blockColumn) in pass
 /// pass (parameters passParams, threshold threshold) and chooses its mode.
 /// The block's window must already be in workspace->Scratch. Writes only the
-/// block's own RegionStats.
+/// block's own RegionStats, and *trace when given.
 void OptimiseRegion(const OptimiseJob* job, uint32_t blockRow, uint32_t blockColumn, uint32_t stamp, uint32_t pass,
-                    const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace);
+                    const PassParams* passParams, int64_t threshold, OptimiseWorkspace* workspace,
+                    RefinementTrace* trace = nullptr);
 
 /// The start pairs of entry entryIndex (mode mode) of region: its kept pairs,
 /// the single-colour matches of a single-coloured block (variants 0 .. 2 when

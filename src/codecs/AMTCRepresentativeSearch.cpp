@@ -338,7 +338,7 @@ int SearchForImageRepresentatives(const AMTCImage* image, uint8_t engineOption, 
                                   uint8_t option4bpp, CompressionProgress* /*progress*/, uint32_t threadLimit,
                                   const SearchHooks* hooksIn)
 {
-    SearchHooks hooks{LaunchThread, 0, 0};
+    SearchHooks hooks{LaunchThread, 0, 0, 0};
     if (hooksIn != nullptr)
         hooks = *hooksIn;
     if (hooks.Launch == nullptr)
@@ -441,7 +441,7 @@ int SearchForImageRepresentatives(const AMTCImage* image, uint8_t engineOption, 
 
     // Optimise phase, on bands of whole row pairs.
     const uint32_t n = SearchTeamSize(BH, cores, threadLimit);
-    OptimiseJob optimiseJob{image, &params, s.rows, numPasses, s.passes, n};
+    OptimiseJob optimiseJob{image, &params, s.rows, numPasses, s.passes, n, hooks.RefineRepeats};
     uint32_t bounds[AMTC_MAX_TEAM + 1];
     for (uint32_t i = 0; i < n; ++i)
         bounds[i] = 2 * uint32_t((uint64_t(i) * BH / 2) / n);

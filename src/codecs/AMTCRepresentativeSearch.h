@@ -34,6 +34,9 @@ struct SearchHooks
     /// Tests: the allocation of that number (1 the first, counted across the
     /// search and its statistics threads) fails; 0 none.
     uint32_t FailAllocation;
+    /// Benchmarks and tests: 1 refines every block the passes name, even one
+    /// whose refinement would repeat its last one exactly (same bytes, slower).
+    uint8_t RefineRepeats;
 };
 
 /// Compresses the level in image into output (BlocksWide x BlocksHigh blocks

@@ -86,6 +86,7 @@ struct Block
     int luma[16];        // weighted sum of each texel's channels (the weights sum to 1024)
     uint16_t opaque;     // texels whose colour counts
     bool transparentAny; // punch-through block with transparent texels
+    BlockLanes lanes;    // the texels as the T and H searches read them, set before those
 };
 
 // ---- individual and differential modes ------------------------------------------
@@ -135,78 +136,27 @@ SubFit FitHalf(const Block& b, const Half& half, const int base[3], bool exact)
     // weighted sum of base minus texel: without clamping, modifier m costs a
     // texel S + 2mL + Wm^2 (S the weighted squared sum, W the weight sum), so the
     // sign opposite to L always wins and only the magnitude is left to choose.
-    int l[8], sumS = 0;
-    const bool signFromL = !exact && !b.transparentAny;
-    if (signFromL)
-        for (int i = 0; i < 8; ++i)
-        {
-            int sum = 0, lin = 0;
-            for (int c = 0; c < 3; ++c)
-            {
-                const int e = base[c] - half.lane[c][i];
-                sum += kWeight[c] * e * e;
-                lin += kWeight[c] * e;
-            }
-            l[i] = lin;
-            sumS += i < half.count ? sum : 0;
-        }
-    const int minBase = std::min({base[0], base[1], base[2]});
-    const int maxBase = std::max({base[0], base[1], base[2]});
-    SubFit best;
-    best.error = kNoError;
-    best.table = 0;
-    for (int t = 0; t < 8; ++t)
+    // Clamped paints are weighed exactly too, the sign still from L.
+    uint8_t allowed[8];
+    if (!exact && !b.transparentAny)
     {
-        int error[8];
-        uint8_t index[8];
-        uint32_t total = 0;
-        const int small = kModifiers[t][0], large = kModifiers[t][1];
-        if (signFromL && minBase - large >= 0 && maxBase + large <= 255)
-        {
-            const int smallCost = kWeightSum * small * small, largeCost = kWeightSum * large * large;
-            int sum = sumS;
-            for (int i = 0; i < half.count; ++i)
-            {
-                const int a = std::abs(l[i]);
-                const int costSmall = smallCost - 2 * small * a, costLarge = largeCost - 2 * large * a;
-                const bool useLarge = costLarge < costSmall;
-                sum += useLarge ? costLarge : costSmall;
-                index[i] = uint8_t((l[i] > 0 ? 2 : 0) | (useLarge ? 1 : 0));
-            }
-            total = uint32_t(sum);
-        }
-        else
-        {
-            std::fill(error, error + 8, std::numeric_limits<int>::max());
-            std::fill(index, index + 8, uint8_t(0));
-            for (int k = 0; k < 4; ++k)
-            {
-                if (b.transparentAny && k == 2)
-                    continue;
-                const int m = b.transparentAny && (k & 1) == 0 ? 0 : kModifiers[t][k];
-                const int cr = Clamp255(base[0] + m), cg = Clamp255(base[1] + m), cb = Clamp255(base[2] + m);
-                for (int i = 0; i < 8; ++i)
-                {
-                    // Clamped colours are weighed exactly, the sign still from L.
-                    if (signFromL && (l[i] > 0) != (k >= 2))
-                        continue;
-                    const int dr = cr - half.lane[0][i], dg = cg - half.lane[1][i], db = cb - half.lane[2][i];
-                    const int e = kWeight[0] * dr * dr + kWeight[1] * dg * dg + kWeight[2] * db * db;
-                    const bool better = e < error[i];
-                    error[i] = better ? e : error[i];
-                    index[i] = better ? uint8_t(k) : index[i];
-                }
-            }
-            for (int i = 0; i < half.count; ++i)
-                total += uint32_t(error[i]);
-        }
-        if (total < best.error)
-        {
-            best.error = total;
-            best.table = t;
-            std::copy(index, index + half.count, best.index);
-        }
+        const int baseLuma = kWeight[0] * base[0] + kWeight[1] * base[1] + kWeight[2] * base[2];
+        for (int i = 0; i < 8; ++i)
+            allowed[i] = baseLuma - half.luma[i] > 0 ? 0xC : 0x3;
     }
+    else
+        std::fill(allowed, allowed + 8, uint8_t(b.transparentAny ? 0xB : 0xF));
+    uint32_t error[8];
+    uint8_t index[8][8];
+    TableErrors(half.lane, half.count, base, allowed, b.transparentAny, error, index);
+    SubFit best;
+    best.table = 0;
+    for (int t = 1; t < 8; ++t)
+        if (error[t] < error[best.table])
+            best.table = t;
+    best.error = error[best.table];
+    for (int i = 0; i < half.count; ++i)
+        best.index[i] = index[i][best.table];
     return best;
 }
 
@@ -621,35 +571,9 @@ uint64_t FreeBits(std::initializer_list<int> bits)
 }
 
 // Paint colours of T and H blocks: error of the best allowed paint per texel.
-uint32_t PaintError(const Block& b, const int paint[4][3], uint32_t limit, uint8_t index[16])
+uint32_t PaintError(const Block& b, const int paint[4][3], uint8_t index[16])
 {
-    uint32_t total = 0;
-    for (int p = 0; p < 16 && total < limit; ++p)
-    {
-        if (!(b.opaque >> p & 1))
-        {
-            if (index)
-                index[p] = 2;
-            continue;
-        }
-        uint32_t e0 = kNoError;
-        int k0 = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            if (b.transparentAny && k == 2)
-                continue;
-            const uint32_t e = TexelError(b.px[p], paint[k][0], paint[k][1], paint[k][2]);
-            if (e < e0)
-            {
-                e0 = e;
-                k0 = k;
-            }
-        }
-        total += e0;
-        if (index)
-            index[p] = uint8_t(k0);
-    }
-    return total;
+    return NearestPaints(b.lanes, b.opaque, b.transparentAny ? 0xBu : 0xFu, paint, index);
 }
 
 void PaintsT(const int c1[3], const int c2[3], int distance, int paint[4][3])
@@ -695,7 +619,7 @@ uint64_t PackT(const Block& b, const int c1[3], const int c2[3], int distance, b
     int paint[4][3];
     uint8_t index[16];
     PaintsT(c1, c2, distance, paint);
-    PaintError(b, paint, kNoError, index);
+    PaintError(b, paint, index);
     const uint64_t block = uint64_t(c1[0] >> 2) << 59 | uint64_t(c1[0] & 3) << 56 | uint64_t(c1[1]) << 52 |
                            uint64_t(c1[2]) << 48 | uint64_t(c2[0]) << 44 | uint64_t(c2[1]) << 40 |
                            uint64_t(c2[2]) << 36 | uint64_t(distance >> 1) << 34 | uint64_t(flag) << 33 |
@@ -713,7 +637,7 @@ uint64_t PackH(const Block& b, const int first[3], const int second[3], int dist
     int paint[4][3];
     uint8_t index[16];
     PaintsH(c1, c2, distance, paint);
-    PaintError(b, paint, kNoError, index);
+    PaintError(b, paint, index);
     const uint64_t block = uint64_t(c1[0]) << 59 | uint64_t(c1[1] >> 1) << 56 | uint64_t(c1[1] & 1) << 52 |
                            uint64_t(c1[2] >> 3) << 51 | uint64_t(c1[2] & 7) << 47 | uint64_t(c2[0]) << 43 |
                            uint64_t(c2[1]) << 39 | uint64_t(c2[2]) << 35 | uint64_t(distance >> 2) << 34 |
@@ -798,16 +722,96 @@ struct PaintChoice
     int distance = 0;
 };
 
-template <typename Paints>
-void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paints paints, PaintChoice& best)
+// The least cost, texel by texel and for each distance, of the paints one
+// colour of a T or H block gives: in T the first colour is paint 0 and the
+// second paints 1 to 3 (its own colour moved up and down by the distance); in
+// H the first colour gives paints 0 and 1, the second 2 and 3.
+void ColourCosts(const Block& b, bool isH, bool second, const int code[3], PaintCosts out[8])
 {
+    int colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = Extend4(code[c]);
+    PaintCosts plain;
+    bool plainSet = false;
+    if (!isH)
+    {
+        // Paint 0 of T, or paint 2: the colour itself, the same at every distance.
+        const int k = second ? 2 : 0;
+        if (!(b.transparentAny && k == 2))
+        {
+            PaintCostsOf(b.lanes, colour, k, plain);
+            plainSet = true;
+        }
+        if (!second)
+        {
+            std::fill(out, out + 8, plain);
+            return;
+        }
+    }
+    const int up = isH ? (second ? 2 : 0) : 1, down = up + (isH ? 1 : 2);
+    for (int d = 0; d < 8; ++d)
+    {
+        int paint[3];
+        PaintCosts moved;
+        bool set = plainSet;
+        if (set)
+            out[d] = plain;
+        for (const int k : {up, down})
+        {
+            if (b.transparentAny && k == 2)
+                continue;
+            const int step = k == up ? kDistances[d] : -kDistances[d];
+            for (int c = 0; c < 3; ++c)
+                paint[c] = Clamp255(colour[c] + step);
+            PaintCostsOf(b.lanes, paint, k, moved);
+            if (set)
+                LeastCosts(out[d], moved, out[d]);
+            else
+                out[d] = moved;
+            set = true;
+        }
+    }
+}
+
+// Tries every distance of colours c1 and c2 in order, keeping a strictly
+// better block: the costs of the colour that stays (the second when which is
+// 0, else the first) are kept; the moving one's paints are weighed straight
+// into each distance's error.
+void TryMovedColour(const Block& b, bool isH, int which, const int c1[3], const int c2[3], const PaintCosts kept[8],
+                    PaintChoice& best)
+{
+    const int* moving = which == 0 ? c1 : c2;
+    int colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = Extend4(moving[c]);
+    // T's first colour is paint 0 alone and its second also paint 2:
+    // the colour itself, the same at every distance.
+    PaintCosts plain;
+    const PaintCosts* extra = nullptr;
+    if (!isH && !(which == 1 && b.transparentAny))
+    {
+        PaintCostsOf(b.lanes, colour, which == 0 ? 0 : 2, plain);
+        extra = &plain;
+    }
+    const int up = isH ? (which == 0 ? 0 : 2) : 1, down = up + (isH ? 1 : 2);
+    int k[2] = {0, 0}, count = 0;
+    int paints[2][3] = {};
     for (int d = 0; d < 8; ++d)
     {
         if (isH && !HDistanceFits(c1, c2, d))
             continue;
-        int paint[4][3];
-        paints(c1, c2, d, paint);
-        const uint32_t e = PaintError(b, paint, best.error, nullptr);
+        count = 0;
+        if (isH || which == 1)
+            for (const int index : {up, down})
+            {
+                if (b.transparentAny && index == 2)
+                    continue;
+                const int step = index == up ? kDistances[d] : -kDistances[d];
+                for (int c = 0; c < 3; ++c)
+                    paints[count][c] = Clamp255(colour[c] + step);
+                k[count++] = index;
+            }
+        const uint32_t e = LeastCostsError(b.lanes, b.opaque, kept[d], extra, paints, k, count);
         if (e < best.error)
         {
             best.error = e;
@@ -818,12 +822,21 @@ void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, Paint
     }
 }
 
+void TryPaints(const Block& b, const int c1[3], const int c2[3], bool isH, PaintChoice& best)
+{
+    PaintCosts first[8];
+    ColourCosts(b, isH, false, c1, first);
+    TryMovedColour(b, isH, 1, c1, c2, first, best);
+}
+
 // Moves each colour in turn through its neighbourhood, keeping what helps.
-template <typename Paints> void RefinePaints(const Block& b, bool isH, Paints paints, PaintChoice& best)
+void RefinePaints(const Block& b, bool isH, PaintChoice& best)
 {
     for (int which = 0; which < 2; ++which)
     {
         const PaintChoice start = best;
+        PaintCosts kept[8];
+        ColourCosts(b, isH, which == 0, which == 0 ? start.c2 : start.c1, kept);
         for (int o = 1; o < OffsetCount(100); ++o)
         {
             int c1[3], c2[3];
@@ -834,8 +847,9 @@ template <typename Paints> void RefinePaints(const Block& b, bool isH, Paints pa
                 c2[c] = start.c2[c] + (which == 1 ? kOffsets[o][c] : 0);
                 inside = inside && c1[c] >= 0 && c1[c] <= 15 && c2[c] >= 0 && c2[c] <= 15;
             }
-            if (inside)
-                TryPaints(b, c1, c2, isH, paints, best);
+            if (!inside)
+                continue;
+            TryMovedColour(b, isH, which, c1, c2, kept, best);
         }
     }
 }
@@ -852,19 +866,19 @@ void SearchTH(const Block& b, const ColourBlockOptions& options, Choice& best)
     const bool flag = !b.transparentAny;
 
     PaintChoice t;
-    TryPaints(b, q[0], q[1], false, PaintsT, t);
-    TryPaints(b, q[1], q[0], false, PaintsT, t);
+    TryPaints(b, q[0], q[1], false, t);
+    TryPaints(b, q[1], q[0], false, t);
     if (options.effort >= 100)
-        RefinePaints(b, false, PaintsT, t);
+        RefinePaints(b, false, t);
     if (t.error < best.error)
     {
         best.SetBlock(t.error, PackT(b, t.c1, t.c2, t.distance, flag));
     }
 
     PaintChoice h;
-    TryPaints(b, q[0], q[1], true, PaintsH, h);
+    TryPaints(b, q[0], q[1], true, h);
     if (options.effort >= 100)
-        RefinePaints(b, true, PaintsH, h);
+        RefinePaints(b, true, h);
     if (h.error < best.error)
     {
         best.SetBlock(h.error, PackH(b, h.c1, h.c2, h.distance, flag));
@@ -899,6 +913,9 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
         for (int k = 0; k < 3; ++k)
             centre[k] = Quantise(fitted[k], levels);
         auto extend = [&](int v) { return bits[c] == 6 ? (v << 2 | v >> 4) : (v << 1 | v >> 6); };
+        int16_t values[16];
+        for (int p = 0; p < 16; ++p)
+            values[p] = int16_t(b.px[p][c]);
         uint32_t channelBest = kNoError;
         for (int dO = -reach; dO <= reach; ++dO)
             for (int dH = -reach; dH <= reach; ++dH)
@@ -907,14 +924,7 @@ void SearchPlanar(const Block& b, const ColourBlockOptions& options, Choice& bes
                     const int v[3] = {centre[0] + dO, centre[1] + dH, centre[2] + dV};
                     if (std::min({v[0], v[1], v[2]}) < 0 || std::max({v[0], v[1], v[2]}) > levels)
                         continue;
-                    const int o = extend(v[0]), h = extend(v[1]), w = extend(v[2]);
-                    uint32_t e = 0;
-                    for (int p = 0; p < 16; ++p)
-                    {
-                        const int x = p & 3, y = p >> 2;
-                        const int d = Clamp255((x * (h - o) + y * (w - o) + 4 * o + 2) >> 2) - b.px[p][c];
-                        e += uint32_t(kWeight[c] * d * d);
-                    }
+                    const uint32_t e = PlanarError(values, extend(v[0]), extend(v[1]), extend(v[2]), kWeight[c]);
                     if (e < channelBest)
                     {
                         channelBest = e;
@@ -965,7 +975,10 @@ uint64_t EncodeColourBlock(const int texels[16][4], uint16_t transparent, const 
         if (!b.transparentAny)
             SearchPlanar(b, options, best);
         if (options.effort >= 40)
+        {
+            PrepareBlockLanes(b.px, b.lanes); // only the T and H searches read them
             SearchTH(b, options, best);
+        }
     }
     if (!best.subblocks)
         return best.block;

@@ -248,8 +248,8 @@ int RefuseSecondThread(void* (*routine)(void*), void* argument, AMTCThreadHandle
 TEST(AmtcSearchThreads, AThreadThatCannotStartLeavesOneMergedBand)
 {
     Image img(32, 64, Smooth); // 16 block rows, teams of 4
-    const SearchHooks normal{LaunchThread, 4, 0};
-    const SearchHooks refusing{RefuseSecondThread, 4, 0};
+    const SearchHooks normal{LaunchThread, 4, 0, 0};
+    const SearchHooks refusing{RefuseSecondThread, 4, 0, 0};
     g_launches = 0;
     const SearchRun merged = Search(img, 4, 0, 1, 0, &refusing);
     EXPECT_EQ(g_launches.load(), 4u); // two per team: one started, one refused
@@ -267,7 +267,7 @@ TEST(AmtcSearchThreads, AThreadThatCannotStartLeavesOneMergedBand)
 TEST(AmtcSearchThreads, ThreeBlockRowsRunAsOneBand)
 {
     Image img(16, 12, Smooth);
-    const SearchHooks counting{RefuseSecondThread, 16, 0};
+    const SearchHooks counting{RefuseSecondThread, 16, 0, 0};
     g_launches = 0;
     const SearchRun run = Search(img, 4, 1, 1, 0, &counting);
     EXPECT_EQ(run.result, 1);
@@ -309,7 +309,7 @@ TEST(AmtcSearchThreads, EveryFailedAllocationFailsTheSearch)
         uint32_t k = 1;
         for (; k < 64; ++k)
         {
-            const SearchHooks hooks{LaunchThread, 2, k};
+            const SearchHooks hooks{LaunchThread, 2, k, 0};
             const SearchRun run = Search(img, 4, 1, 0, limit, &hooks);
             if (run.result == 1)
                 break;

@@ -94,6 +94,174 @@ TEST(EtcEncodeKernels, VectorPathsMatchThePortableOnes)
     }
 }
 
+// Every table weighed exactly, clamping included: the vector path gives the
+// portable one's errors and indices for every set of allowed modifiers the
+// encoder passes (either sign, all four, punch-through's three), and the
+// portable one gives the best allowed paint by the error it stands for.
+TEST(EtcEncodeKernels, TableErrorsVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(91);
+    for (int round = 0; round < 40000; ++round)
+    {
+        const HalfInput h = RandomHalf(rng);
+        const int kind = int(rng() % 4);
+        const bool punchThrough = kind == 3;
+        uint8_t allowed[8];
+        for (int i = 0; i < 8; ++i)
+            allowed[i] = kind == 0 ? (h.luma[i] < h.baseLuma ? 0xC : 0x3) : kind == 1 ? 0xF : kind == 2 ? uint8_t(1 + rng() % 15) : 0xB;
+        uint32_t portable[8], fast[8];
+        uint8_t portableIndex[8][8], fastIndex[8][8];
+        TableErrorsPortable(h.lanes, h.count, h.base, allowed, punchThrough, portable, portableIndex);
+        TableErrors(h.lanes, h.count, h.base, allowed, punchThrough, fast, fastIndex);
+        for (int t = 0; t < 8; ++t)
+        {
+            ASSERT_EQ(fast[t], portable[t]) << "round " << round << " table " << t;
+            int paint[4][3];
+            Paints(h.base, t, paint);
+            if (punchThrough)
+                for (int c = 0; c < 3; ++c)
+                    paint[0][c] = paint[2][c] = h.base[c];
+            uint32_t sum = 0;
+            for (int i = 0; i < h.count; ++i)
+            {
+                ASSERT_EQ(fastIndex[i][t], portableIndex[i][t]) << "round " << round << " table " << t;
+                const int k = portableIndex[i][t];
+                ASSERT_TRUE(allowed[i] >> k & 1);
+                const uint32_t e = TexelError(h, i, paint[k]);
+                for (int other = 0; other < 4; ++other)
+                    if (allowed[i] >> other & 1)
+                    {
+                        const uint32_t o = TexelError(h, i, paint[other]);
+                        ASSERT_TRUE(o > e || (o == e && other >= k)) << "round " << round;
+                    }
+                sum += e;
+            }
+            ASSERT_EQ(portable[t], sum) << "round " << round;
+        }
+    }
+}
+
+// The paint search of the T and H modes: vector and portable paths agree, and
+// give the nearest allowed paint of every counted texel by the error itself.
+TEST(EtcEncodeKernels, NearestPaintsVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20000; ++round)
+    {
+        int texels[16][3], paint[4][3];
+        const int spread = 1 << (rng() % 9);
+        for (auto& t : texels)
+            for (int& c : t)
+                c = rng() % 3 == 0 ? int(rng() % 2) * 255 : std::min(255, int(rng() % (spread + 1)));
+        for (auto& k : paint)
+            for (int& c : k)
+                c = int(rng() % 256);
+        const uint16_t counted = rng() % 3 == 0 ? uint16_t(rng()) : uint16_t(0xFFFF);
+        const unsigned allowed = rng() % 2 ? 0xFu : rng() % 2 ? 0xBu : 1u + unsigned(rng() % 15);
+        BlockLanes lanes;
+        PrepareBlockLanes(texels, lanes);
+        uint8_t portable[16], fast[16];
+        const uint32_t error = NearestPaintsPortable(lanes, counted, allowed, paint, portable);
+        ASSERT_EQ(NearestPaints(lanes, counted, allowed, paint, fast), error) << "round " << round;
+        ASSERT_EQ(NearestPaints(lanes, counted, allowed, paint, nullptr), error) << "round " << round;
+        ASSERT_EQ(0, std::memcmp(portable, fast, sizeof(fast))) << "round " << round;
+        uint32_t sum = 0;
+        for (int p = 0; p < 16; ++p)
+        {
+            if (!(counted >> p & 1))
+            {
+                ASSERT_EQ(portable[p], 2);
+                continue;
+            }
+            uint32_t least = std::numeric_limits<uint32_t>::max();
+            int which = -1;
+            for (int k = 0; k < 4; ++k)
+            {
+                if (!(allowed >> k & 1))
+                    continue;
+                uint32_t e = 0;
+                for (int c = 0; c < 3; ++c)
+                    e += uint32_t(kLumaWeights[c] * (paint[k][c] - texels[p][c]) * (paint[k][c] - texels[p][c]));
+                if (e < least)
+                {
+                    least = e;
+                    which = k;
+                }
+            }
+            ASSERT_EQ(portable[p], which) << "round " << round;
+            sum += least;
+        }
+        ASSERT_EQ(error, sum) << "round " << round;
+
+        // The same through paint costs: one table per allowed paint, the
+        // least of them, and its error.
+        PaintCosts least{}, portableLeast{};
+        bool first = true;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!(allowed >> k & 1))
+                continue;
+            PaintCosts fastCosts, portableCosts;
+            PaintCostsOf(lanes, paint[k], k, fastCosts);
+            PaintCostsOfPortable(lanes, paint[k], k, portableCosts);
+            ASSERT_EQ(0, std::memcmp(fastCosts.cost, portableCosts.cost, sizeof(fastCosts.cost))) << "round " << round;
+            if (first)
+                least = portableLeast = fastCosts;
+            else
+            {
+                LeastCosts(least, fastCosts, least);
+                LeastCostsPortable(portableLeast, portableCosts, portableLeast);
+            }
+            first = false;
+        }
+        ASSERT_EQ(0, std::memcmp(least.cost, portableLeast.cost, sizeof(least.cost))) << "round " << round;
+        ASSERT_EQ(CostsError(lanes, counted, least), error) << "round " << round;
+        if (allowed == 0xF)
+        {
+            // One colour's costs kept, the other's paints weighed on the way.
+            PaintCosts kept, extra;
+            PaintCostsOf(lanes, paint[0], 0, kept);
+            PaintCostsOf(lanes, paint[1], 1, extra);
+            const int k[2] = {2, 3};
+            ASSERT_EQ(LeastCostsError(lanes, counted, kept, &extra, paint + 2, k, 2), error) << "round " << round;
+            ASSERT_EQ(LeastCostsErrorPortable(lanes, counted, kept, &extra, paint + 2, k, 2), error) << "round " << round;
+            PaintCosts keptBoth;
+            LeastCosts(kept, extra, keptBoth);
+            ASSERT_EQ(LeastCostsError(lanes, counted, keptBoth, nullptr, paint + 2, k, 2), error) << "round " << round;
+        }
+        ASSERT_EQ(CostsErrorPortable(lanes, counted, least), error) << "round " << round;
+        for (int p = 0; p < 16; ++p)
+            if (counted >> p & 1)
+            {
+                ASSERT_EQ(least.cost[p] & 3, portable[p]) << "round " << round;
+            }
+    }
+}
+
+// Planar channels: vector and portable paths give the weighted squared error
+// of the decoded plane, clamping included.
+TEST(EtcEncodeKernels, PlanarErrorVectorMatchesPortableAndExact)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 20000; ++round)
+    {
+        int16_t values[16];
+        for (int16_t& v : values)
+            v = int16_t(rng() % 4 == 0 ? int(rng() % 2) * 255 : int(rng() % 256));
+        const int o = int(rng() % 256), h = int(rng() % 256), v = int(rng() % 256);
+        const int weight = kLumaWeights[rng() % 3];
+        uint32_t sum = 0;
+        for (int p = 0; p < 16; ++p)
+        {
+            const int x = p & 3, y = p >> 2;
+            const int decoded = std::min(255, std::max(0, (x * (h - o) + y * (v - o) + 4 * o + 2) >> 2));
+            sum += uint32_t(weight * (decoded - values[p]) * (decoded - values[p]));
+        }
+        ASSERT_EQ(PlanarErrorPortable(values, o, h, v, weight), sum) << "round " << round;
+        ASSERT_EQ(PlanarError(values, o, h, v, weight), sum) << "round " << round;
+    }
+}
+
 // Where no paint clamps, the luma model's terms give the exact weighted error of
 // its table's best modifiers, and its table is the best of those that do not
 // clamp, but for the model's rounding of luma to 1/32 of a level.
