@@ -244,6 +244,24 @@ bool exchangeAllowed(const RepPair& pair, uint8_t secondGeneration)
     return !(pair.ColourA[3] != 255 && (pair.ColourA[3] == 0 || pair.ColourB[3] == 255));
 }
 
+} // namespace
+
+void ApplyColourSwapAdvice(RegionStats* region, uint32_t chosen, const uint8_t advice[2], uint8_t secondGeneration)
+{
+    // Byte 1 says whether the alternative pair lies crossed to the chosen one:
+    // it is turned whenever that differs from the chosen pair's own turn, so
+    // that both end in the orientation of the block's island.
+    RepPair& pair = region->Modes[chosen].RepPairs[0];
+    if (advice[0] && exchangeAllowed(pair, secondGeneration))
+        swapColours(pair.ColourA, pair.ColourB);
+    RepPair& alternative = region->Modes[chosen == 0 ? 1 : 0].RepPairs[0];
+    if (advice[0] != advice[1] && exchangeAllowed(alternative, secondGeneration))
+        swapColours(alternative.ColourA, alternative.ColourB);
+}
+
+namespace
+{
+
 void snapPairs(const SearchParams* params, RegionStats* region, uint32_t numModes, bool singleColourMatch)
 {
     for (uint32_t k = 0; k < numModes; ++k)
@@ -310,19 +328,7 @@ void colourSwapStep(const SearchParams* params, RegionStats* const* rows)
             if (advice != nullptr)
             {
                 const size_t b = size_t(r) * params->BlocksWide + c;
-                const uint32_t k = chosenIndex(region);
-                if (advice[2 * b])
-                {
-                    RepPair& p = region->Modes[k].RepPairs[0];
-                    if (exchangeAllowed(p, params->SecondGeneration))
-                        swapColours(p.ColourA, p.ColourB);
-                    if (advice[2 * b] != advice[2 * b + 1])
-                    {
-                        RepPair& alt = region->Modes[k == 0 ? 1 : 0].RepPairs[0];
-                        if (exchangeAllowed(alt, params->SecondGeneration))
-                            swapColours(alt.ColourA, alt.ColourB);
-                    }
-                }
+                ApplyColourSwapAdvice(region, chosenIndex(region), advice + 2 * b, params->SecondGeneration);
             }
             snapPairs(params, region, n, advice != nullptr);
         }

@@ -39,6 +39,13 @@ struct SearchHooks
     uint8_t RefineRepeats;
 };
 
+/// The colour-swap advice of one block (its bytes 0 and 1) applied to the
+/// block's records: the chosen entry's first pair is exchanged where byte 0 is
+/// set, the alternative entry's (entry 1, or 0 when 1 is chosen) where byte 0
+/// differs from byte 1. In the second generation a pair whose A alpha is not
+/// 255 is left alone when A's alpha is 0 or B's is 255.
+void ApplyColourSwapAdvice(RegionStats* region, uint32_t chosen, const uint8_t advice[2], uint8_t secondGeneration);
+
 /// Compresses the level in image into output (BlocksWide x BlocksHigh blocks
 /// of 8 bytes, cleared by the caller): statistics, colour swaps, optimisation
 /// and packing on teams of at most threadLimit threads (0 no limit, 1 the
