@@ -5,6 +5,7 @@
 #include "transcode/SampleWord.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace moxtexture
@@ -13,6 +14,27 @@ namespace moxtexture
 ChannelHelper::ChannelHelper(const SPerTextureData* description, uint8_t* pixels)
     : m_pDescription(description), m_pCurrentPixel(pixels), m_uBytesPerPixel(description->bitsPerPixel / 8)
 {
+    // The same answers GetChannelValue gives for these layouts, worked out once.
+    for (const auto& c : description->channels)
+    {
+        if (!c || c->channelName >= TCN_NumNames || !isAligned(c->variableType, c->bitWidth))
+            continue;
+        const unsigned int bytes = elementBytes(c->variableType, c->bitWidth);
+        if ((c->position + 1) * bytes * 8 > description->planeSampleBits[c->plane])
+            continue;
+        DirectRead& d = m_Direct[c->channelName];
+        const LumakitVariableType t = c->variableType;
+        if (t <= LVT_UnsignedInteger && !isSignedType(t))
+            d = {c->position, VK_Unsigned, static_cast<uint8_t>(bytes), c->bitWidth};
+        else if (isFloatType(t) && bytes == 4)
+            d = {c->position, VK_Float, 4, static_cast<uint8_t>(t == LVT_SignedFloat ? 31 : 32)};
+    }
+}
+
+void ChannelHelper::PrepareInput(const ChannelHelper* input)
+{
+    // A reader of a derived class may answer differently or keep its pixels elsewhere.
+    m_bPlainInput = typeid(*input) == typeid(ChannelHelper);
 }
 
 void ChannelHelper::NextPixel()
@@ -31,6 +53,7 @@ uint8_t* ChannelHelper::GetPixelData(TranscoderChannelName) const
 void ChannelHelper::SetColourSpaceTransform(const ChannelHelper* source)
 {
     m_uConversion = GetColourSpaceFromTo(source->m_pDescription->colourSpace, m_pDescription->colourSpace);
+    PrepareInput(source);
 }
 
 VariableType ChannelHelper::TakeChannel(TranscoderChannelName name)
@@ -158,7 +181,7 @@ void ChannelHelper::SetOutputChannels(ChannelHelper* input, unsigned long count)
             const Record& rec = records[k];
             const TranscoderChannelName name = rec.channel->channelName;
             VariableType value;
-            input->GetChannelFromInput(name, value);
+            ReadInput(input, name, value);
             if (rec.colour)
             {
                 if (value.kind == VK_Unsigned && value.bits == 8 && value.value < 256)
@@ -213,7 +236,7 @@ void ChannelHelper::ReadColour(ChannelHelper* input, float rgb[3]) const
     for (int i = 0; i < 3; ++i)
     {
         VariableType v;
-        input->GetChannelFromInput(names[i], v);
+        ReadInput(input, names[i], v);
         rgb[i] = v.clampedUnitValue();
         if (m_uConversion != 0)
             rgb[i] = ConvertToColourSpace<float>(m_uConversion, rgb[i]);

@@ -91,7 +91,7 @@ void ChannelHelper_YUV::GetInputChannels(ChannelHelper* input, float rgb[3]) con
     for (int i = 0; i < 3; ++i)
     {
         VariableType v;
-        input->GetChannelFromInput(aInputChannels[i], v);
+        ReadInput(input, aInputChannels[i], v);
         rgb[i] = m_uConversion != 0 ? ConvertToColourSpace<float>(m_uConversion, v.clampedUnitValue())
                                     : v.unitValue();
     }
