@@ -63,7 +63,8 @@ template <bool TwoBpp> void blendRowPortable(const RUVEVRow& r)
                     {
                         if (r.skip == nullptr || r.skip[px] == 0)
                             blendRun<TwoBpp>(r, px, qx, dxBegin, dxEnd, x);
-                    });
+                    },
+                    r.tiledFrom, r.tiledTo);
 }
 
 #if defined(__SSE2__)
@@ -143,7 +144,8 @@ template <bool TwoBpp> void blendRowSSE2(const RUVEVRow& r)
                             blendGroupSSE2<TwoBpp>(r, px, qx, x);
                         else
                             blendRun<TwoBpp>(r, px, qx, dxBegin, dxEnd, x);
-                    });
+                    },
+                    r.tiledFrom, r.tiledTo);
 }
 
 #endif

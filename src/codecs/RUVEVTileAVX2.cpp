@@ -1,0 +1,316 @@
+// Compiled with -mavx2 on x86 (see CMakeLists.txt) and called only after
+// ruvevBandKernelAvailable(): everything here but the entry has internal
+// linkage, so no AVX2 code can stand in for a shared inline function elsewhere.
+#include "codecs/RUVEVTileKernel.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace moxtexture
+{
+
+namespace
+{
+
+inline __m256i lanes(uint64_t v)
+{
+    return _mm256_set1_epi64x(static_cast<long long>(v));
+}
+
+inline uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The row kernels' two-shift scaling of a bilinear sum back to 8 bits, per
+// 16-bit lane: (t >> s) + (t >> (s + 5)) for colours and (t >> s) + (t >> (s + 4))
+// for the doubled alpha, the second shift as a high multiply.
+template <bool TwoBpp> inline __m256i scaleSum(__m256i t, __m256i high)
+{
+    return _mm256_add_epi16(_mm256_srli_epi16(t, TwoBpp ? 2 : 1), _mm256_mulhi_epu16(t, high));
+}
+
+// (8 a + (b - a) w) / 8 = a + floor((b - a) w / 8); |(b - a) w| stays below 2^15.
+inline __m256i blend(__m256i a, __m256i b, __m256i w)
+{
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, a), w), 3));
+}
+
+// Four pixels' weights, each on the four lanes of its pixel.
+inline __m256i weights4(uint32_t four, __m256i spread)
+{
+    return _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), spread);
+}
+
+// Two rows' results (four pixels each, 16-bit lanes) as eight RGBA pixels in order.
+inline __m256i pack2(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
+// The weights (low word) and punch-through marks (high word, 0xFF per pixel) of
+// the four pixels of a group row: by the mode flags of its two blocks (left x 2 +
+// right) and the byte of their two values each (left block's in the low nibble).
+struct GroupRowTable
+{
+    uint64_t entries[4][256];
+    constexpr GroupRowTable() : entries()
+    {
+        const uint8_t plain[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+        for (unsigned modes = 0; modes < 4; ++modes)
+            for (unsigned byte = 0; byte < 256; ++byte)
+            {
+                uint64_t e = 0;
+                for (unsigned i = 0; i < 4; ++i)
+                {
+                    const unsigned mode = i < 2 ? modes >> 1 : modes & 1;
+                    const unsigned v = (byte >> (2 * i)) & 3;
+                    e |= uint64_t(plain[mode][v]) << (8 * i);
+                    if (mode == 1 && v == 2)
+                        e |= uint64_t(0xFF) << (32 + 8 * i);
+                }
+                entries[modes][byte] = e;
+            }
+    }
+};
+
+constexpr GroupRowTable kGroupRows;
+
+// Group row dy of group px: pixels 2 and 3 of its left block, 0 and 1 of its right.
+inline uint64_t groupRow(const RUVEVBand& b, uint32_t px, unsigned dy)
+{
+    const uint32_t* mod = dy < 2 ? b.pMod : b.rMod;
+    const uint32_t* colour = dy < 2 ? b.pColour : b.rColour;
+    const unsigned shift = 8 * ((dy + 2) & 3);
+    const unsigned byte = ((mod[px] >> (shift + 4)) & 0xF) | (((mod[px + 1] >> shift) & 0xF) << 4);
+    const unsigned modes = ((colour[px] & 1) << 1) | (colour[px + 1] & 1);
+    return kGroupRows.entries[modes][byte];
+}
+
+void band4(const RUVEVBand& b)
+{
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i high = _mm256_setr_epi16(1024, 1024, 1024, 2048, 1024, 1024, 1024, 2048, 1024, 1024, 1024,
+                                           2048, 1024, 1024, 1024, 2048);
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
+                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
+    const bool punches = b.punchThroughClears != 0;
+    for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
+    {
+        if (b.skip != nullptr && b.skip[px] != 0)
+            continue;
+        const uint32_t x = px * 4 + 2;
+        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R)),
+        // exact in 16-bit modular arithmetic since every true sum lies in 0 .. 2047.
+        __m256i tA, tB, vA, vB;
+        {
+            const __m256i p = lanes(b.pA[px]), q = lanes(b.pA[px + 1]);
+            const __m256i r = lanes(b.rA[px]), s = lanes(b.rA[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
+                                  _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
+            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2),
+                                  _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_sub_epi16(s, q), down), dx));
+        }
+        {
+            const __m256i p = lanes(b.pB[px]), q = lanes(b.pB[px + 1]);
+            const __m256i r = lanes(b.rB[px]), s = lanes(b.rB[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
+                                  _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
+            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2),
+                                  _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_sub_epi16(s, q), down), dx));
+        }
+        for (unsigned dy = 0; dy < 4; dy += 2)
+        {
+            const uint64_t e0 = groupRow(b, px, dy), e1 = groupRow(b, px, dy + 1);
+            const __m256i c0 = blend(scaleSum<false>(tA, high), scaleSum<false>(tB, high),
+                                     weights4(uint32_t(e0), spread));
+            tA = _mm256_add_epi16(tA, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            const __m256i c1 = blend(scaleSum<false>(tA, high), scaleSum<false>(tB, high),
+                                     weights4(uint32_t(e1), spread));
+            tA = _mm256_add_epi16(tA, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            __m256i pixels = pack2(c0, c1);
+            if (punches)
+            {
+                const __m128i marks =
+                    _mm_set_epi32(0, 0, static_cast<int>(e1 >> 32), static_cast<int>(e0 >> 32));
+                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(marks), clears), pixels);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy] + size_t(x) * 4),
+                             _mm256_castsi256_si128(pixels));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy + 1] + size_t(x) * 4),
+                             _mm256_extracti128_si256(pixels, 1));
+        }
+    }
+}
+
+void band2(const RUVEVBand& b)
+{
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i high =
+        _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
+                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
+    {
+        if (b.skip != nullptr && b.skip[px] != 0)
+            continue;
+        const uint32_t x = px * 8 + 4;
+        // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
+        // the second register holds dx + 4.
+        __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
+        {
+            const __m256i p = lanes(b.pA[px]), q = lanes(b.pA[px + 1]);
+            const __m256i r = lanes(b.rA[px]), s = lanes(b.rA[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i across = _mm256_sub_epi16(q, p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
+            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
+            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            hA = _mm256_slli_epi16(across, 4);
+            hvA = _mm256_slli_epi16(twist, 2);
+        }
+        {
+            const __m256i p = lanes(b.pB[px]), q = lanes(b.pB[px + 1]);
+            const __m256i r = lanes(b.rB[px]), s = lanes(b.rB[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i across = _mm256_sub_epi16(q, p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
+            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
+            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            hB = _mm256_slli_epi16(across, 4);
+            hvB = _mm256_slli_epi16(twist, 2);
+        }
+        for (unsigned dy = 0; dy < 4; ++dy)
+        {
+            const uint8_t* w = b.weights[dy] + x;
+            const __m256i left =
+                blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), weights4(load32(w), spread));
+            const __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
+            const __m256i right =
+                blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), weights4(load32(w + 4), spread));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.out[dy] + size_t(x) * 4), pack2(left, right));
+            tA = _mm256_add_epi16(tA, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            hA = _mm256_add_epi16(hA, hvA);
+            hB = _mm256_add_epi16(hB, hvB);
+        }
+    }
+}
+
+inline __m256i widen4To5(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 1), _mm256_srli_epi32(v, 3));
+}
+
+inline __m256i field(__m256i c, int shift, int mask)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
+}
+
+// Eight blocks' lanes r | g << 16 | b << 32 | a << 48 from 32-bit lanes of each field.
+inline void storeLanes(uint64_t* out, __m256i r, __m256i g, __m256i b, __m256i a)
+{
+    const __m256i low = _mm256_or_si256(r, _mm256_slli_epi32(g, 16));
+    const __m256i high = _mm256_or_si256(b, _mm256_slli_epi32(a, 16));
+    const __m256i first = _mm256_unpacklo_epi32(low, high);  // blocks 0, 1 | 4, 5
+    const __m256i second = _mm256_unpackhi_epi32(low, high); // blocks 2, 3 | 6, 7
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+inline __m256i pick(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// 5-bit colour to 8 bits, 4-bit alpha to 8 bits.
+inline __m256i expand5(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 3), _mm256_srli_epi32(v, 2));
+}
+
+inline __m256i expand4(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 4), v);
+}
+
+} // namespace
+
+void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint64_t* a5d, uint64_t* b5d,
+                           uint64_t* a8, uint64_t* b8, uint8_t* hard)
+{
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i secondBit = _mm256_set1_epi32(second ? 1 : 0);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+        // Opaque flags as all-ones lanes.
+        const __m256i opaqueB = _mm256_srai_epi32(c, 31);
+        const __m256i opaqueA = second ? opaqueB : _mm256_srai_epi32(_mm256_slli_epi32(c, 16), 31);
+
+        const __m256i ar = pick(opaqueA, field(c, 10, 31), widen4To5(field(c, 8, 15)));
+        const __m256i ag = pick(opaqueA, field(c, 5, 31), widen4To5(field(c, 4, 15)));
+        const __m256i b3 = field(c, 1, 7);
+        const __m256i ab = pick(opaqueA, widen4To5(field(c, 1, 15)),
+                                _mm256_or_si256(_mm256_slli_epi32(b3, 2), _mm256_srli_epi32(b3, 1)));
+        const __m256i aa = pick(opaqueA, fifteen, _mm256_slli_epi32(field(c, 12, 7), 1));
+
+        const __m256i br = pick(opaqueB, field(c, 26, 31), widen4To5(field(c, 24, 15)));
+        const __m256i bg = pick(opaqueB, field(c, 21, 31), widen4To5(field(c, 20, 15)));
+        const __m256i bb = pick(opaqueB, field(c, 16, 31), widen4To5(field(c, 16, 15)));
+        const __m256i ba =
+            pick(opaqueB, fifteen, _mm256_or_si256(_mm256_slli_epi32(field(c, 28, 7), 1), secondBit));
+
+        storeLanes(a5d + i, ar, ag, ab, _mm256_slli_epi32(aa, 1));
+        storeLanes(b5d + i, br, bg, bb, _mm256_slli_epi32(ba, 1));
+        if (a8 != nullptr)
+        {
+            storeLanes(a8 + i, expand5(ar), expand5(ag), expand5(ab), expand4(aa));
+            storeLanes(b8 + i, expand5(br), expand5(bg), expand5(bb), expand4(ba));
+            alignas(32) uint32_t flags[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(flags), _mm256_and_si256(_mm256_srli_epi32(c, 15), one));
+            for (int k = 0; k < 8; ++k)
+                hard[i + k] = uint8_t(flags[k]);
+        }
+    }
+    // The last few blocks one at a time, with the same arithmetic on one lane.
+    for (; i < n; ++i)
+    {
+        uint32_t tail[8] = {colour[i]};
+        uint64_t a[8], b[8], a8t[8], b8t[8];
+        uint8_t h[8];
+        ruvevBlockColoursAVX2(tail, 8, second, a, b, a8 ? a8t : nullptr, b8 ? b8t : nullptr, h);
+        a5d[i] = a[0];
+        b5d[i] = b[0];
+        if (a8 != nullptr)
+        {
+            a8[i] = a8t[0];
+            b8[i] = b8t[0];
+            hard[i] = h[0];
+        }
+    }
+}
+
+void ruvevDecodeBandAVX2(const RUVEVBand& band)
+{
+    if (band.twoBpp)
+        band2(band);
+    else
+        band4(band);
+}
+
+} // namespace moxtexture
+
+#endif

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace moxtexture
+{
+
+/// Four output rows between the centres of two block rows, P above and R below,
+/// over the groups of pixels between the centres of block columns px and px + 1.
+struct RUVEVBand
+{
+    /// Per block column of P and of R: colours A and B as 16-bit lanes r, g, b
+    /// and 2 a (5-bit colour, 4-bit alpha doubled).
+    const uint64_t* pA;
+    const uint64_t* pB;
+    const uint64_t* rA;
+    const uint64_t* rB;
+    /// Per block column of P and of R: the modulation and colour words (4 bpp).
+    const uint32_t* pMod;
+    const uint32_t* rMod;
+    const uint32_t* pColour;
+    const uint32_t* rColour;
+    /// Per row (offset 0 .. 3 below P's centre), per pixel of the full surface
+    /// row: the codes, which at 2 bpp are the blend weights 0 .. 8 of colour B
+    /// (at 4 bpp the kernel reads the words instead).
+    const uint8_t* codes[4];
+    const uint8_t* weights[4];
+    /// Nonzero for groups decoded elsewhere; null for none.
+    const uint8_t* skip;
+    /// Per row: its first pixel (RGBA).
+    unsigned char* out[4];
+    /// The groups decoded: firstGroup .. endGroup - 1, each whole inside the
+    /// output, each with its right neighbour px + 1 in the surface.
+    uint32_t firstGroup;
+    uint32_t endGroup;
+    /// Bits of a pixel (red lowest) that a punch-through code clears; 0 at 2 bpp.
+    uint32_t punchThroughClears;
+    bool twoBpp;
+};
+
+/// Whether the processor runs ruvevDecodeBandAVX2.
+bool ruvevBandKernelAvailable();
+
+/// Decodes the band's groups with AVX2, the bytes of the row kernels exactly.
+void ruvevDecodeBandAVX2(const RUVEVBand& band);
+
+/// The colours of n blocks from their colour words, with AVX2: colours A and B
+/// as 16-bit lanes with the alpha lane doubled (a5d, b5d) and, when the
+/// pointers are set (second generation), widened to 8 bits (a8, b8) with the
+/// hard-transition flags.
+void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint64_t* a5d, uint64_t* b5d,
+                           uint64_t* a8, uint64_t* b8, uint8_t* hard);
+
+} // namespace moxtexture
