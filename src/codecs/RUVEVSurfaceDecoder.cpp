@@ -24,16 +24,6 @@ namespace
 const uint8_t kRepVals0[4] = {0, 3, 5, 8};
 const uint8_t kRepVals1[4] = {0, 4, 4, 8};
 
-// Palette entry of a hard-transition pixel by its offset [dy][dx] from P's
-// centre and its 2-bit value: 0 P.A, 1 P.B, 2 S.A, 3 S.B, 4 Q.A, 5 Q.B, 6 R.A,
-// 7 R.B. [0][0] is P's centre, which blends instead.
-const unsigned char kPaletteMap[4][4][4] = {
-    {{0, 1, 0, 1}, {0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 4, 7}, {0, 1, 4, 5}, {2, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 6, 7}, {0, 3, 6, 5}, {2, 3, 4, 5}},
-    {{0, 1, 6, 7}, {0, 3, 6, 7}, {2, 3, 6, 7}, {2, 3, 6, 5}},
-};
-
 // Below this many pixels a surface is not worth handing to other threads.
 const uint64_t kParallelPixels = 128 * 128;
 // Fewest rows of a band given to one thread.
@@ -484,7 +474,7 @@ void hardRun(const Context& c, const BlockRow& p, const BlockRow& r, uint32_t px
         const uint32_t col = dx < half ? px : qx;
         uint32_t v;
         if (c.table.palette[code] && (dx != 0 || dy != 0))
-            v = palette[kPaletteMap[dy][dx][code & 3]];
+            v = palette[kRUVEVPaletteMap[dy][dx][code & 3]];
         else
             v = packed(ruvevBlendLanes(own.a8[col], own.b8[col], c.table.plain[code]));
         ruvevStorePixel(out + size_t(x) * 4, v);
@@ -513,8 +503,8 @@ void rowCodes(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, const
     fourBppCodes(own, y % 4, codes, weights, from > 1 ? from : 0, n);
 }
 
-// Row y from its codes, except the groups tiledFrom .. tiledTo - 1 that are not
-// hard transitions, which the band kernel has written.
+// Row y from its codes, except the groups tiledFrom .. tiledTo - 1, which the
+// band kernel has written.
 void finishRow(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, const BlockRow& r,
                const uint8_t* codes, const uint8_t* weights, uint32_t tiledFrom, uint32_t tiledTo)
 {
@@ -548,12 +538,14 @@ void finishRow(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, cons
     c.blendRow(row);
     if (!second)
         return;
-    forEachRUVEVRun(blocksX, c.blockWidth, c.target.width,
-                    [&](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
-                    {
-                        if (p.hard[px])
-                            hardRun(c, p, r, px, qx, dxBegin, dxEnd, x, dy, codes, out);
-                    });
+    forEachRUVEVRun(
+        blocksX, c.blockWidth, c.target.width,
+        [&](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
+        {
+            if (p.hard[px])
+                hardRun(c, p, r, px, qx, dxBegin, dxEnd, x, dy, codes, out);
+        },
+        tiledFrom, tiledTo);
 }
 
 void decodeRow(const Context& c, Scratch& s, uint32_t y)
@@ -583,8 +575,8 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     const uint32_t fit = width >= bw / 2 + bw ? (width - bw / 2 - bw) / bw + 1 : 0;
     const uint32_t endGroup = std::min(c.surface.blocksX - 1, fit);
     // The band kernel reads 4 bpp modulation itself; the rows need the codes of
-    // the groups left to them, and of every hard transition.
-    const uint32_t from = c.surface.secondGeneration ? 0 : endGroup;
+    // the groups left to them.
+    const uint32_t from = endGroup;
     for (unsigned i = 0; i < 4; ++i)
         rowCodes(c, s, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
 
@@ -603,7 +595,12 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
         band.weights[i] = twoBpp ? s.bandCodes[i].data() : s.bandWeights[i].data();
         band.out[i] = c.outputRow(y + i);
     }
-    band.skip = c.surface.secondGeneration ? p.hard.data() : nullptr;
+    const bool second = c.surface.secondGeneration;
+    band.hard = second ? p.hard.data() : nullptr;
+    band.pA8 = second ? p.a8.data() : nullptr;
+    band.pB8 = second ? p.b8.data() : nullptr;
+    band.rA8 = second ? r.a8.data() : nullptr;
+    band.rB8 = second ? r.b8.data() : nullptr;
     band.firstGroup = 0;
     band.endGroup = endGroup;
     band.punchThroughClears = c.punchThroughClears;

@@ -92,6 +92,91 @@ inline uint64_t groupRow(const RUVEVBand& b, uint32_t px, unsigned dy)
     return kGroupRows.entries[modes][byte];
 }
 
+// Per group row dy and byte of the row's four 2-bit values (as groupRow forms
+// it): the four pixels' palette entries, one byte each.
+struct PaletteRowTable
+{
+    uint32_t entries[4][256];
+    constexpr PaletteRowTable() : entries()
+    {
+        for (unsigned dy = 0; dy < 4; ++dy)
+            for (unsigned byte = 0; byte < 256; ++byte)
+            {
+                uint32_t e = 0;
+                for (unsigned dx = 0; dx < 4; ++dx)
+                    e |= uint32_t(kRUVEVPaletteMap[dy][dx][(byte >> (2 * dx)) & 3]) << (8 * dx);
+                entries[dy][byte] = e;
+            }
+    }
+};
+
+constexpr PaletteRowTable kPaletteRows;
+
+inline uint32_t packLanes(uint64_t lanes)
+{
+    const uint64_t y = lanes | (lanes >> 8);
+    return uint32_t((y & 0xFFFFu) | ((y >> 16) & 0xFFFF0000u));
+}
+
+// A hard transition at 4 bpp: pixels of mode-1 blocks take a colour of the
+// group's palette (but P's centre), the others blend their own block's 8-bit
+// colours with the plain weights.
+void hardGroup4(const RUVEVBand& b, uint32_t px, __m256i spread)
+{
+    const uint32_t qx = px + 1;
+    const __m256i palette = _mm256_setr_epi32(
+        int(packLanes(b.pA8[px])), int(packLanes(b.pB8[px])), int(packLanes(b.rA8[qx])), int(packLanes(b.rB8[qx])),
+        int(packLanes(b.pA8[qx])), int(packLanes(b.pB8[qx])), int(packLanes(b.rA8[px])), int(packLanes(b.rB8[px])));
+    const uint32_t x = px * 4 + 2;
+    for (unsigned dy = 0; dy < 4; dy += 2)
+    {
+        const uint64_t* ownA = dy < 2 ? b.pA8 : b.rA8;
+        const uint64_t* ownB = dy < 2 ? b.pB8 : b.rB8;
+        const uint32_t* mod = dy < 2 ? b.pMod : b.rMod;
+        const uint32_t* colour = dy < 2 ? b.pColour : b.rColour;
+        const __m256i a = _mm256_setr_epi64x(static_cast<long long>(ownA[px]), static_cast<long long>(ownA[px]),
+                                             static_cast<long long>(ownA[qx]), static_cast<long long>(ownA[qx]));
+        const __m256i bb = _mm256_setr_epi64x(static_cast<long long>(ownB[px]), static_cast<long long>(ownB[px]),
+                                              static_cast<long long>(ownB[qx]), static_cast<long long>(ownB[qx]));
+        // Both rows lie in the same block row: the same blocks and modes.
+        const uint32_t modes = (colour[px] & 1 ? 0x0000FFFFu : 0) | (colour[qx] & 1 ? 0xFFFF0000u : 0);
+        __m256i plain[2];
+        uint32_t index[2], use[2];
+        for (unsigned k = 0; k < 2; ++k)
+        {
+            const unsigned shift = 8 * ((dy + k + 2) & 3);
+            const unsigned byte = ((mod[px] >> (shift + 4)) & 0xF) | (((mod[qx] >> shift) & 0xF) << 4);
+            plain[k] = blend(a, bb, weights4(uint32_t(kGroupRows.entries[0][byte]), spread));
+            index[k] = kPaletteRows.entries[dy + k][byte];
+            use[k] = dy + k == 0 ? modes & 0xFFFFFF00u : modes;
+        }
+        const __m256i own = pack2(plain[0], plain[1]);
+        const __m256i chosen = _mm256_permutevar8x32_epi32(
+            palette, _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, int(index[1]), int(index[0]))));
+        const __m256i mask = _mm256_cvtepi8_epi32(_mm_set_epi32(0, 0, int(use[1]), int(use[0])));
+        const __m256i pixels = _mm256_blendv_epi8(own, chosen, mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy + 1] + size_t(x) * 4),
+                         _mm256_extracti128_si256(pixels, 1));
+    }
+}
+
+// A hard transition at 2 bpp: every pixel blends its own block's 8-bit colours.
+void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
+{
+    const uint32_t qx = px + 1;
+    const uint32_t x = px * 8 + 4;
+    for (unsigned dy = 0; dy < 4; ++dy)
+    {
+        const uint64_t* ownA = dy < 2 ? b.pA8 : b.rA8;
+        const uint64_t* ownB = dy < 2 ? b.pB8 : b.rB8;
+        const uint8_t* w = b.codes[dy] + x;
+        const __m256i left = blend(lanes(ownA[px]), lanes(ownB[px]), weights4(load32(w), spread));
+        const __m256i right = blend(lanes(ownA[qx]), lanes(ownB[qx]), weights4(load32(w + 4), spread));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.out[dy] + size_t(x) * 4), pack2(left, right));
+    }
+}
+
 void band4(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
@@ -103,8 +188,11 @@ void band4(const RUVEVBand& b)
     const bool punches = b.punchThroughClears != 0;
     for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
     {
-        if (b.skip != nullptr && b.skip[px] != 0)
+        if (b.hard != nullptr && b.hard[px] != 0)
+        {
+            hardGroup4(b, px, spread);
             continue;
+        }
         const uint32_t x = px * 4 + 2;
         // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R)),
         // exact in 16-bit modular arithmetic since every true sum lies in 0 .. 2047.
@@ -162,8 +250,11 @@ void band2(const RUVEVBand& b)
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
     {
-        if (b.skip != nullptr && b.skip[px] != 0)
+        if (b.hard != nullptr && b.hard[px] != 0)
+        {
+            hardGroup2(b, px, spread);
             continue;
+        }
         const uint32_t x = px * 8 + 4;
         // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
         // the second register holds dx + 4.

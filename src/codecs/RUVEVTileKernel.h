@@ -5,6 +5,16 @@
 namespace moxtexture
 {
 
+/// Palette entry of a hard-transition pixel by its offset [dy][dx] from P's
+/// centre and its 2-bit value: 0 P.A, 1 P.B, 2 S.A, 3 S.B, 4 Q.A, 5 Q.B, 6 R.A,
+/// 7 R.B. [0][0] is P's centre, which blends instead.
+inline constexpr unsigned char kRUVEVPaletteMap[4][4][4] = {
+    {{0, 1, 0, 1}, {0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}},
+    {{0, 1, 6, 7}, {0, 1, 4, 7}, {0, 1, 4, 5}, {2, 1, 4, 5}},
+    {{0, 1, 6, 7}, {0, 1, 6, 7}, {0, 3, 6, 5}, {2, 3, 4, 5}},
+    {{0, 1, 6, 7}, {0, 3, 6, 7}, {2, 3, 6, 7}, {2, 3, 6, 5}},
+};
+
 /// Four output rows between the centres of two block rows, P above and R below,
 /// over the groups of pixels between the centres of block columns px and px + 1.
 struct RUVEVBand
@@ -15,6 +25,12 @@ struct RUVEVBand
     const uint64_t* pB;
     const uint64_t* rA;
     const uint64_t* rB;
+    /// Second generation: per block column of P and of R, colours A and B widened
+    /// to 8 bits (16-bit lanes), for the hard transitions.
+    const uint64_t* pA8;
+    const uint64_t* pB8;
+    const uint64_t* rA8;
+    const uint64_t* rB8;
     /// Per block column of P and of R: the modulation and colour words (4 bpp).
     const uint32_t* pMod;
     const uint32_t* rMod;
@@ -25,8 +41,8 @@ struct RUVEVBand
     /// (at 4 bpp the kernel reads the words instead).
     const uint8_t* codes[4];
     const uint8_t* weights[4];
-    /// Nonzero for groups decoded elsewhere; null for none.
-    const uint8_t* skip;
+    /// Nonzero for the groups of hard transitions (second generation); null for none.
+    const uint8_t* hard;
     /// Per row: its first pixel (RGBA).
     unsigned char* out[4];
     /// The groups decoded: firstGroup .. endGroup - 1, each whole inside the
