@@ -307,12 +307,18 @@ void decodeValueRow(const Context& c, uint32_t y, const BlockRow& block, ValueRo
     // remaining bit instead. No branch depends on the data.
     const bool overrides = r == 0 || r == 2;
     const unsigned at = r == 0 ? 0 : 4;
-    for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
+    // Locals: the byte stores below may alias the vectors' fields.
+    const uint32_t n = c.surface.blocksX;
+    const uint32_t* const mods = block.mod.data();
+    const uint32_t* const colours = block.colour.data();
+    uint8_t* const weights = v.weights.data() + 1;
+    uint8_t* const subModes = v.subModes.data();
+    for (uint32_t bx = 0; bx < n; ++bx)
     {
-        const uint32_t mod = block.mod[bx];
-        const unsigned interpolated = block.colour[bx] & 1;
+        const uint32_t mod = mods[bx];
+        const unsigned interpolated = colours[bx] & 1;
         const unsigned byte = (mod >> (8 * r)) & 0xFF;
-        uint8_t* out = v.weights.data() + 1 + size_t(bx) * 8;
+        uint8_t* out = weights + size_t(bx) * 8;
         std::memcpy(out, table.rows[interpolated][r & 1][byte], 8);
         if (overrides)
         {
@@ -320,7 +326,7 @@ void decodeValueRow(const Context& c, uint32_t y, const BlockRow& block, ValueRo
             const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
             out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
         }
-        v.subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
+        subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
     }
     v.weights[0] = v.weights[c.width];
     v.weights[size_t(c.width) + 1] = v.weights[1];
@@ -425,6 +431,14 @@ void twoBppCodesSSE2(const Context& c, uint32_t y, const ValueRow& up, const Val
 void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRow& cur, const ValueRow& down,
                  uint8_t* codes)
 {
+    if (c.bands)
+    {
+        const uint32_t done = ruvevTwoBppCodesAVX2(up.weights.data() + 1, cur.weights.data() + 1,
+                                                   down.weights.data() + 1, cur.subModes.data(), c.surface.blocksX,
+                                                   y, codes);
+        twoBppCodesPortable(c, y, done, up, cur, down, codes);
+        return;
+    }
 #if defined(__SSE2__)
     if (c.vectorised)
     {

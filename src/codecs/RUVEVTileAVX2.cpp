@@ -186,20 +186,44 @@ void band4(const RUVEVBand& b)
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
     const bool punches = b.punchThroughClears != 0;
-    for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
+    // Locals: the output stores may alias anything the band points to.
+    const uint64_t* const pA = b.pA;
+    const uint64_t* const pB = b.pB;
+    const uint64_t* const rA = b.rA;
+    const uint64_t* const rB = b.rB;
+    const uint32_t* const pMod = b.pMod;
+    const uint32_t* const rMod = b.rMod;
+    const uint32_t* const pColour = b.pColour;
+    const uint32_t* const rColour = b.rColour;
+    const uint8_t* const hard = b.hard;
+    unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
+    const uint32_t end = b.endGroup;
+    for (uint32_t px = b.firstGroup; px < end; ++px)
     {
-        if (b.hard != nullptr && b.hard[px] != 0)
+        if (hard != nullptr && hard[px] != 0)
         {
             hardGroup4(b, px, spread);
             continue;
         }
         const uint32_t x = px * 4 + 2;
+        // The group's four rows of weights and punch-through marks: rows 2 and 3
+        // of the blocks of P's row, rows 0 and 1 of those of R's.
+        uint64_t rows[4];
+        {
+            const uint32_t pl = pMod[px], pr = pMod[px + 1], rl = rMod[px], rr = rMod[px + 1];
+            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
+            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
+            rows[0] = kGroupRows.entries[pModes][((pl >> 20) & 0xF) | (((pr >> 16) & 0xF) << 4)];
+            rows[1] = kGroupRows.entries[pModes][((pl >> 28) & 0xF) | (((pr >> 24) & 0xF) << 4)];
+            rows[2] = kGroupRows.entries[rModes][((rl >> 4) & 0xF) | ((rr & 0xF) << 4)];
+            rows[3] = kGroupRows.entries[rModes][((rl >> 12) & 0xF) | (((rr >> 8) & 0xF) << 4)];
+        }
         // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R)),
         // exact in 16-bit modular arithmetic since every true sum lies in 0 .. 2047.
         __m256i tA, tB, vA, vB;
         {
-            const __m256i p = lanes(b.pA[px]), q = lanes(b.pA[px + 1]);
-            const __m256i r = lanes(b.rA[px]), s = lanes(b.rA[px + 1]);
+            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
+            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
             const __m256i down = _mm256_sub_epi16(r, p);
             tA = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
                                   _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
@@ -207,8 +231,8 @@ void band4(const RUVEVBand& b)
                                   _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_sub_epi16(s, q), down), dx));
         }
         {
-            const __m256i p = lanes(b.pB[px]), q = lanes(b.pB[px + 1]);
-            const __m256i r = lanes(b.rB[px]), s = lanes(b.rB[px + 1]);
+            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
+            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
             const __m256i down = _mm256_sub_epi16(r, p);
             tB = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
                                   _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
@@ -217,7 +241,7 @@ void band4(const RUVEVBand& b)
         }
         for (unsigned dy = 0; dy < 4; dy += 2)
         {
-            const uint64_t e0 = groupRow(b, px, dy), e1 = groupRow(b, px, dy + 1);
+            const uint64_t e0 = rows[dy], e1 = rows[dy + 1];
             const __m256i c0 = blend(scaleSum<false>(tA, high), scaleSum<false>(tB, high),
                                      weights4(uint32_t(e0), spread));
             tA = _mm256_add_epi16(tA, vA);
@@ -227,15 +251,14 @@ void band4(const RUVEVBand& b)
             tA = _mm256_add_epi16(tA, vA);
             tB = _mm256_add_epi16(tB, vB);
             __m256i pixels = pack2(c0, c1);
+            const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
             if (punches)
             {
-                const __m128i marks =
-                    _mm_set_epi32(0, 0, static_cast<int>(e1 >> 32), static_cast<int>(e0 >> 32));
-                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(marks), clears), pixels);
+                const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(marks));
+                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(m), clears), pixels);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy] + size_t(x) * 4),
-                             _mm256_castsi256_si128(pixels));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy + 1] + size_t(x) * 4),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy + 1] + size_t(x) * 4),
                              _mm256_extracti128_si256(pixels, 1));
         }
     }
@@ -336,6 +359,43 @@ inline __m256i expand4(__m256i v)
 }
 
 } // namespace
+
+uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
+                              uint32_t blocksX, uint32_t y, uint8_t* codes)
+{
+    const __m256i odd = _mm256_set1_epi16(short(y & 1 ? 0x00FF : 0xFF00));
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i two = _mm256_set1_epi8(2);
+    const __m256i three = _mm256_set1_epi8(3);
+    const __m256i low6 = _mm256_set1_epi8(0x3F);
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                            3, 3, 3, 3, 3, 3, 3, 3);
+    const auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    uint32_t bx = 0;
+    for (; bx + 4 <= blocksX; bx += 4)
+    {
+        const uint32_t x = bx * 8;
+        const __m256i own = load(m + x);
+        const __m256i across = _mm256_add_epi8(load(m + x - 1), load(m + x + 1));
+        const __m256i along = _mm256_add_epi8(load(u + x), load(d + x));
+        const __m256i both =
+            _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(_mm256_add_epi8(across, along), two), 2), low6);
+        const __m256i sideways = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(across, one), 1), low7);
+        const __m256i upright = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(along, one), 1), low7);
+        const __m256i sub = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread);
+        const __m256i s1 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, one), odd);
+        const __m256i s2 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), odd);
+        const __m256i s3 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), odd);
+        const __m256i picked = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(s1, both), _mm256_and_si256(s2, sideways)),
+            _mm256_and_si256(s3, upright));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(s1, s2), s3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x),
+                            _mm256_or_si256(_mm256_andnot_si256(any, own), picked));
+    }
+    return bx;
+}
 
 void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint64_t* a5d, uint64_t* b5d,
                            uint64_t* a8, uint64_t* b8, uint8_t* hard)

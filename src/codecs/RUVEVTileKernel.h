@@ -60,6 +60,13 @@ bool ruvevBandKernelAvailable();
 /// Decodes the band's groups with AVX2, the bytes of the row kernels exactly.
 void ruvevDecodeBandAVX2(const RUVEVBand& band);
 
+/// The 2 bpp codes of the blocks of one row from the plain weights of the rows
+/// above (u), of the row (m) and below (d), each readable one byte before and
+/// after, as the SSE2 row code does: as many whole groups of four blocks as the
+/// row holds. Returns the number of blocks done.
+uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
+                              uint32_t blocksX, uint32_t y, uint8_t* codes);
+
 /// The colours of n blocks from their colour words, with AVX2: colours A and B
 /// as 16-bit lanes with the alpha lane doubled (a5d, b5d) and, when the
 /// pointers are set (second generation), widened to 8 bits (a8, b8) with the

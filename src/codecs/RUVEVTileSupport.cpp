@@ -15,6 +15,11 @@ bool ruvevBandKernelAvailable()
 
 #if !((defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)))
 void ruvevDecodeBandAVX2(const RUVEVBand&) {}
+uint32_t ruvevTwoBppCodesAVX2(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint32_t, uint32_t,
+                              uint8_t*)
+{
+    return 0;
+}
 void ruvevBlockColoursAVX2(const uint32_t*, uint32_t, bool, uint64_t*, uint64_t*, uint64_t*, uint64_t*, uint8_t*) {}
 #endif
 
