@@ -67,6 +67,16 @@ protected:
         }
         input->GetChannelFromInput(name, value);
     }
+    /// Stores value into channel name as SetChannelUInt would, when the channel
+    /// is a whole unsigned element of this object's pixels; false otherwise.
+    bool StoreDirect(TranscoderChannelName name, const VariableType& value) const
+    {
+        if (name >= TCN_NumNames || m_Direct[name].kind != VK_Unsigned)
+            return false;
+        const DirectRead& d = m_Direct[name];
+        writeElement(GetPixelData(name), d.position, d.bytes, value.toUint(d.bits));
+        return true;
+    }
     /// Notes whether input is a reader of this base class, whose channels ReadInput may read in place.
     void PrepareInput(const ChannelHelper* input);
     /// Stores value into channel of the current pixel by the channel's data type.

@@ -99,6 +99,19 @@ inline float fieldMaximumF(unsigned int bits)
     return m < 1.0f ? 1.0f : m;
 }
 
+/// v / 255 in single precision for every 8-bit v, as unitValue works it out.
+struct Unit8Table
+{
+    float values[256];
+    constexpr Unit8Table() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+
+inline constexpr Unit8Table kUnit8{};
+
 } // namespace detail
 
 inline VariableType VariableType::Signed(int32_t v, uint8_t bits)
@@ -165,6 +178,8 @@ inline float VariableType::unitValue() const
     case VK_Signed:
         return static_cast<float>(asSigned()) / detail::fieldMaximumF(bits);
     case VK_Unsigned:
+        if (bits == 8 && value < 256)
+            return detail::kUnit8.values[value];
         return static_cast<float>(value) / detail::fieldMaximumF(bits);
     default:
         return 0.0f;
