@@ -180,6 +180,7 @@ void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
 void band4(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i left = _mm256_setr_epi16(4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1);
     const __m256i high = _mm256_setr_epi16(1024, 1024, 1024, 2048, 1024, 1024, 1024, 2048, 1024, 1024, 1024,
                                            2048, 1024, 1024, 1024, 2048);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
@@ -218,37 +219,29 @@ void band4(const RUVEVBand& b)
             rows[2] = kGroupRows.entries[rModes][((rl >> 4) & 0xF) | ((rr & 0xF) << 4)];
             rows[3] = kGroupRows.entries[rModes][((rl >> 12) & 0xF) | (((rr >> 8) & 0xF) << 4)];
         }
-        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R)),
-        // exact in 16-bit modular arithmetic since every true sum lies in 0 .. 2047.
-        __m256i tA, tB, vA, vB;
-        {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
-            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
-            const __m256i down = _mm256_sub_epi16(r, p);
-            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
-                                  _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
-            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2),
-                                  _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_sub_epi16(s, q), down), dx));
-        }
-        {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
-            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
-            const __m256i down = _mm256_sub_epi16(r, p);
-            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 4),
-                                  _mm256_slli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx), 2));
-            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2),
-                                  _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_sub_epi16(s, q), down), dx));
-        }
+        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
+        // = 4 ((4 - dx) P + dx Q) + dy ((4 - dx) (R - P) + dx (S - Q)), exact in 16-bit
+        // modular arithmetic since every true sum lies in 0 .. 2047.
+        const __m256i tA = _mm256_slli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pA[px]), left), _mm256_mullo_epi16(lanes(pA[px + 1]), dx)), 2);
+        const __m256i vA = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px]), lanes(pA[px])), left),
+                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), lanes(pA[px + 1])), dx));
+        const __m256i tB0 = _mm256_slli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pB[px]), left), _mm256_mullo_epi16(lanes(pB[px + 1]), dx)), 2);
+        const __m256i vB = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px]), lanes(pB[px])), left),
+                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), lanes(pB[px + 1])), dx));
+        __m256i t = tA;
+        __m256i tB = tB0;
         for (unsigned dy = 0; dy < 4; dy += 2)
         {
             const uint64_t e0 = rows[dy], e1 = rows[dy + 1];
-            const __m256i c0 = blend(scaleSum<false>(tA, high), scaleSum<false>(tB, high),
+            const __m256i c0 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
                                      weights4(uint32_t(e0), spread));
-            tA = _mm256_add_epi16(tA, vA);
+            t = _mm256_add_epi16(t, vA);
             tB = _mm256_add_epi16(tB, vB);
-            const __m256i c1 = blend(scaleSum<false>(tA, high), scaleSum<false>(tB, high),
+            const __m256i c1 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
                                      weights4(uint32_t(e1), spread));
-            tA = _mm256_add_epi16(tA, vA);
+            t = _mm256_add_epi16(t, vA);
             tB = _mm256_add_epi16(tB, vB);
             __m256i pixels = pack2(c0, c1);
             const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
