@@ -353,6 +353,52 @@ inline __m256i expand4(__m256i v)
 
 } // namespace
 
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
+                               uint8_t* weights, uint8_t* subModes)
+{
+    const __m128i shift = _mm_cvtsi32_si128(int(8 * row));
+    const __m128i one32 = _mm_set1_epi32(1);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8,
+                                            12, 12, 12, 12, 12, 12, 12, 12);
+    const __m256i bit = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i fields = _mm256_setr_epi8(3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12,
+                                            12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64);
+    const __m256i ones = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16,
+                                          64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
+    const __m256i twos = _mm256_add_epi8(ones, ones);
+    const __m256i threes = _mm256_add_epi8(twos, ones);
+    // Interpolating blocks hold values on the pixels with x + row even.
+    const __m256i even = _mm256_set1_epi16(short(row & 1 ? 0xFF00 : 0x00FF));
+    const __m256i eight = _mm256_set1_epi8(8);
+    uint32_t bx = 0;
+    for (; bx + 4 <= blocksX; bx += 4)
+    {
+        const __m128i m4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod + bx));
+        const __m128i c4 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + bx)), one32);
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_srl_epi32(m4, shift)), spread);
+        const __m256i interpolated =
+            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), spread), _mm256_set1_epi8(1));
+        const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
+        const __m256i f = _mm256_and_si256(bytes, fields);
+        const __m256i values = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(f, ones), _mm256_set1_epi8(3)),
+                                            _mm256_and_si256(_mm256_cmpeq_epi8(f, twos), _mm256_set1_epi8(5))),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(f, threes), eight)),
+            even);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8),
+                            _mm256_blendv_epi8(plain, values, interpolated));
+        // Sub-mode: interpolated x (1 + bit 0 x (1 + bit 20)).
+        const __m128i a = _mm_and_si128(c4, _mm_and_si128(m4, one32));
+        const __m128i b = _mm_and_si128(a, _mm_and_si128(_mm_srli_epi32(m4, 20), one32));
+        const __m128i sub = _mm_add_epi32(_mm_add_epi32(c4, a), b);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sub, sub), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(packed);
+        std::memcpy(subModes + bx, &four, 4);
+    }
+    return bx;
+}
+
 uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
                               uint32_t blocksX, uint32_t y, uint8_t* codes)
 {
