@@ -128,21 +128,37 @@ void compare(benchmark::State& state, Variant v)
 {
     const std::vector<uint8_t> data = blocks(v);
     std::vector<uint8_t> out(size_t(kSize) * kSize * 4);
-    std::vector<uint8_t> today(out.size());
+    std::vector<uint8_t> todayOut(out.size());
     std::vector<uint8_t> old(out.size());
     double tNew = 0;
     double tToday = 0;
     double tOld = 0;
     double tSet = 0;
     int value = 0;
+    bool newFirst = true;
     for (auto _ : state)
     {
-        const double t0 = threadSeconds();
-        const bool ok = decodeNew(v, data, out, 1);
-        benchmark::ClobberMemory();
-        const double t1 = threadSeconds();
-        const bool okToday = decodeBaseline(v, data, today);
-        benchmark::ClobberMemory();
+        // The two decoders take turns going first, so neither always finds the
+        // blocks left in the caches by the other.
+        bool ok = true, okToday = true;
+        double n = 0, today = 0;
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const double t0 = threadSeconds();
+            if (newFirst == (turn == 0))
+            {
+                ok = decodeNew(v, data, out, 1);
+                benchmark::ClobberMemory();
+                n = threadSeconds() - t0;
+            }
+            else
+            {
+                okToday = decodeBaseline(v, data, todayOut);
+                benchmark::ClobberMemory();
+                today = threadSeconds() - t0;
+            }
+        }
+        newFirst = !newFirst;
         const double t2 = threadSeconds();
         const bool okOld = decodeReference(v, data, old);
         benchmark::ClobberMemory();
@@ -153,11 +169,10 @@ void compare(benchmark::State& state, Variant v)
         const double t4 = threadSeconds();
         if (!ok || !okToday || !okOld)
             state.SkipWithError("decode failed");
-        if (out != today)
+        if (out != todayOut)
             state.SkipWithError("the decoder and today's differ");
-        const double n = t1 - t0;
         tNew += n;
-        tToday += t2 - t1;
+        tToday += today;
         tOld += t3 - t2;
         tSet += t4 - t3;
         state.SetIterationTime(n);
