@@ -81,17 +81,6 @@ struct GroupRowTable
 
 constexpr GroupRowTable kGroupRows;
 
-// Group row dy of group px: pixels 2 and 3 of its left block, 0 and 1 of its right.
-inline uint64_t groupRow(const RUVEVBand& b, uint32_t px, unsigned dy)
-{
-    const uint32_t* mod = dy < 2 ? b.pMod : b.rMod;
-    const uint32_t* colour = dy < 2 ? b.pColour : b.rColour;
-    const unsigned shift = 8 * ((dy + 2) & 3);
-    const unsigned byte = ((mod[px] >> (shift + 4)) & 0xF) | (((mod[px + 1] >> shift) & 0xF) << 4);
-    const unsigned modes = ((colour[px] & 1) << 1) | (colour[px + 1] & 1);
-    return kGroupRows.entries[modes][byte];
-}
-
 // Per group row dy and byte of the row's four 2-bit values (as groupRow forms
 // it): the four pixels' palette entries, one byte each.
 struct PaletteRowTable
