@@ -253,9 +253,19 @@ void band2(const RUVEVBand& b)
         _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
-    for (uint32_t px = b.firstGroup; px < b.endGroup; ++px)
+    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(4));
+    // Locals: the output stores may alias anything the band points to.
+    const uint64_t* const pA = b.pA;
+    const uint64_t* const pB = b.pB;
+    const uint64_t* const rA = b.rA;
+    const uint64_t* const rB = b.rB;
+    const uint8_t* const hard = b.hard;
+    const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
+    unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
+    const uint32_t end = b.endGroup;
+    for (uint32_t px = b.firstGroup; px < end; ++px)
     {
-        if (b.hard != nullptr && b.hard[px] != 0)
+        if (hard != nullptr && hard[px] != 0)
         {
             hardGroup2(b, px, spread);
             continue;
@@ -265,8 +275,8 @@ void band2(const RUVEVBand& b)
         // the second register holds dx + 4.
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
         {
-            const __m256i p = lanes(b.pA[px]), q = lanes(b.pA[px + 1]);
-            const __m256i r = lanes(b.rA[px]), s = lanes(b.rA[px + 1]);
+            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
+            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
             const __m256i down = _mm256_sub_epi16(r, p);
             const __m256i across = _mm256_sub_epi16(q, p);
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
@@ -276,8 +286,8 @@ void band2(const RUVEVBand& b)
             hvA = _mm256_slli_epi16(twist, 2);
         }
         {
-            const __m256i p = lanes(b.pB[px]), q = lanes(b.pB[px + 1]);
-            const __m256i r = lanes(b.rB[px]), s = lanes(b.rB[px + 1]);
+            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
+            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
             const __m256i down = _mm256_sub_epi16(r, p);
             const __m256i across = _mm256_sub_epi16(q, p);
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
@@ -286,19 +296,23 @@ void band2(const RUVEVBand& b)
             hB = _mm256_slli_epi16(across, 4);
             hvB = _mm256_slli_epi16(twist, 2);
         }
+        // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
+        __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
+        const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
         for (unsigned dy = 0; dy < 4; ++dy)
         {
-            const uint8_t* w = b.weights[dy] + x;
+            long long eight;
+            std::memcpy(&eight, weights[dy] + x, 8);
+            const __m256i w = _mm256_set1_epi64x(eight);
             const __m256i left =
-                blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), weights4(load32(w), spread));
-            const __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
+                blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), _mm256_shuffle_epi8(w, spread));
             const __m256i right =
-                blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), weights4(load32(w + 4), spread));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.out[dy] + size_t(x) * 4), pack2(left, right));
+                blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pack2(left, right));
             tA = _mm256_add_epi16(tA, vA);
             tB = _mm256_add_epi16(tB, vB);
-            hA = _mm256_add_epi16(hA, hvA);
-            hB = _mm256_add_epi16(hB, hvB);
+            uA = _mm256_add_epi16(uA, wA);
+            uB = _mm256_add_epi16(uB, wB);
         }
     }
 }
