@@ -315,18 +315,7 @@ void decodeValueRow(const Context& c, uint32_t y, const BlockRow& block, ValueRo
     uint8_t* const subModes = v.subModes.data();
     uint32_t bx = 0;
     if (c.bands)
-    {
         bx = ruvevTwoBppValuesAVX2(mods, colours, n, r, weights, subModes);
-        for (uint32_t k = 0; overrides && k < bx; ++k)
-        {
-            const uint32_t mod = mods[k];
-            const unsigned interpolated = colours[k] & 1;
-            uint8_t* out = weights + size_t(k) * 8;
-            const unsigned applies = r == 0 ? interpolated : interpolated & mod;
-            const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
-            out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
-        }
-    }
     for (; bx < n; ++bx)
     {
         const uint32_t mod = mods[bx];

@@ -188,6 +188,7 @@ void band4(const RUVEVBand& b)
     const uint8_t* const hard = b.hard;
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
+#pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
         if (hard != nullptr && hard[px] != 0)
@@ -263,6 +264,7 @@ void band2(const RUVEVBand& b)
     const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
+#pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
         if (hard != nullptr && hard[px] != 0)
@@ -374,6 +376,9 @@ uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint
     // Interpolating blocks hold values on the pixels with x + row even.
     const __m256i even = _mm256_set1_epi16(short(row & 1 ? 0xFF00 : 0x00FF));
     const __m256i eight = _mm256_set1_epi8(8);
+    const bool overrides = row == 0 || row == 2;
+    // The byte of each block's eight that an override replaces.
+    const __m256i at = _mm256_set1_epi64x(row == 0 ? 0xFF : 0xFF00000000ll);
     uint32_t bx = 0;
     for (; bx + 4 <= blocksX; bx += 4)
     {
@@ -389,8 +394,20 @@ uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint
                                             _mm256_and_si256(_mm256_cmpeq_epi8(f, twos), _mm256_set1_epi8(5))),
                             _mm256_and_si256(_mm256_cmpeq_epi8(f, threes), eight)),
             even);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8),
-                            _mm256_blendv_epi8(plain, values, interpolated));
+        __m256i w = _mm256_blendv_epi8(plain, values, interpolated);
+        if (overrides)
+        {
+            // Pixel (0, 0) of an interpolating block repeats bit 1; pixel (4, 2),
+            // where bit 0 is set too, repeats bit 21.
+            const __m128i applies = row == 0 ? c4 : _mm_and_si128(c4, _mm_and_si128(m4, one32));
+            const __m128i repeat = _mm_slli_epi32(
+                _mm_and_si128(_mm_srli_epi32(m4, row == 0 ? 1 : 21), one32), 3);
+            const __m256i applyBytes = _mm256_cmpeq_epi8(
+                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(applies), spread), _mm256_set1_epi8(1));
+            const __m256i repeatBytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(repeat), spread);
+            w = _mm256_blendv_epi8(w, repeatBytes, _mm256_and_si256(applyBytes, at));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8), w);
         // Sub-mode: interpolated x (1 + bit 0 x (1 + bit 20)).
         const __m128i a = _mm_and_si128(c4, _mm_and_si128(m4, one32));
         const __m128i b = _mm_and_si128(a, _mm_and_si128(_mm_srli_epi32(m4, 20), one32));

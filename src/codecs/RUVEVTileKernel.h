@@ -60,8 +60,8 @@ bool ruvevBandKernelAvailable();
 /// Decodes the band's groups with AVX2, the bytes of the row kernels exactly.
 void ruvevDecodeBandAVX2(const RUVEVBand& band);
 
-/// The plain 2 bpp weights of row `row` of the blocks (eight per block, the
-/// overrides of pixels (0, 0) and (4, 2) left out) and their sub-modes, from
+/// The plain 2 bpp weights of row `row` of the blocks (eight per block, with
+/// the repeated bits of pixels (0, 0) and (4, 2)) and their sub-modes, from
 /// the blocks' modulation and colour words: as many whole groups of four blocks
 /// as there are. Returns the number of blocks done.
 uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
