@@ -3,7 +3,8 @@
 // threads). Counters: "Mpx/s" and, for encoders, "dB" (PSNR of red, green and
 // blue over all photographs; BC4 and BC5 of their channels). BM_BC1EncodeRatio
 // times the codec and libsquish's range fit in the same iterations and reports
-// "ratio", the codec's speed over the peer's.
+// "ratio", the codec's speed over the peer's, beside the PSNR of each over all
+// photographs ("codec dB", "squish range dB").
 #include "codecs/DXTCodec.h"
 #include "support/BenchCounters.h"
 #include "support/ImageMetrics.h"
@@ -206,25 +207,37 @@ void BM_BC1EncodeRatio(benchmark::State& state)
         return state.SkipWithError("no test photographs");
     using Clock = std::chrono::steady_clock;
     double codecSeconds = 0, squishSeconds = 0;
+    std::vector<std::vector<uint8_t>> codecBlocks(photos().size()), squishBlocks(photos().size());
     for (auto _ : state)
     {
-        for (const auto& p : photos())
+        for (size_t i = 0; i < photos().size(); ++i)
         {
+            const auto& p = photos()[i];
             const auto t0 = Clock::now();
-            benchmark::DoNotOptimize(encode(p, LPF_BC1).data());
+            codecBlocks[i] = encode(p, LPF_BC1);
+            benchmark::DoNotOptimize(codecBlocks[i].data());
             const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(codectest::squishCompress(p.rgba.data(), p.width, p.height,
-                                                               squish::kDxt1 | squish::kColourRangeFit)
-                                         .data());
+            squishBlocks[i] = codectest::squishCompress(p.rgba.data(), p.width, p.height,
+                                                        squish::kDxt1 | squish::kColourRangeFit);
+            benchmark::DoNotOptimize(squishBlocks[i].data());
             const auto t2 = Clock::now();
             codecSeconds += std::chrono::duration<double>(t1 - t0).count();
             squishSeconds += std::chrono::duration<double>(t2 - t1).count();
         }
     }
+    // The quality of what was timed: both sides decoded by the codec's decoder.
+    std::vector<std::vector<uint8_t>> codecDecoded, squishDecoded;
+    for (size_t i = 0; i < photos().size(); ++i)
+    {
+        codecDecoded.push_back(decode(codecBlocks[i], photos()[i], LPF_BC1));
+        squishDecoded.push_back(decode(squishBlocks[i], photos()[i], LPF_BC1));
+    }
     const double pixels = totalPixels() * double(state.iterations());
     state.counters["codec Mpx/s"] = codectest::megapixelsPerSecond(pixels, codecSeconds);
     state.counters["squish range Mpx/s"] = codectest::megapixelsPerSecond(pixels, squishSeconds);
     state.counters["ratio"] = squishSeconds / codecSeconds;
+    state.counters["codec dB"] = psnrOverPhotos(codecDecoded, 4);
+    state.counters["squish range dB"] = psnrOverPhotos(squishDecoded, 4);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Decoding speed of the four RUVEV variants at 1024 x 1024 on random block data
 // (every mode and flag occurs), in megapixels per second ("MP/s"). Each
-// BM_Compare_* run times, in the same iterations, the decoder, the reference
-// copy of the decoder it replaced (tests/codecs/support) and a memset of the
-// output size, and records the ratios; the other benchmarks time one of them
-// alone, the decoders also on every worker of the texture library's pool.
+// compare/* run times on one thread, in the same iterations, the decoder, the
+// row decoder it replaced ("today", RuvevBaseline), the straightforward reference
+// decoder before that ("old", RuvevReference) and a memset of the output size,
+// and records the ratios ("speedup" over today, "speedup_old" over the
+// reference); the other benchmarks time one of them alone, the decoders also on
+// every worker of the texture library's pool.
 #include "codecs/AMTCDecompress.h"
 #include "codecs/RUVEVDecoder.h"
 #include "codecs/RUVEVDecompress.h"
+#include "support/RuvevBaseline.h"
 #include "support/RuvevReference.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +57,14 @@ bool decodeReference(const Variant& v, const std::vector<uint8_t>& data, std::ve
     if (v.second)
         return ruvevref::ruvev_decompress(data.data(), out.data(), kSize, kSize, 1, v.twoBpp) == 1;
     return ruvevref::MOXTDecompressRUVEV(data.data(), v.twoBpp, int(kSize), int(kSize), out.data()) != 0;
+}
+
+bool decodeBaseline(const Variant& v, const std::vector<uint8_t>& data, std::vector<uint8_t>& out)
+{
+    const unsigned bw = v.twoBpp ? 8 : 4;
+    const moxtexture::RUVEVSurface surface{data.data(), kSize / bw, kSize / 4, v.twoBpp, v.second, !v.second};
+    const moxtexture::RUVEVTarget target{out.data(), size_t(kSize) * 4, nullptr, kSize, kSize};
+    return ruvevbase::decodeSurface(surface, target);
 }
 
 void setRate(benchmark::State& state)
@@ -111,43 +122,68 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// All three per iteration on the calling thread; the iteration time is the new
-// decoder's thread CPU time.
+// All four per iteration on the calling thread; the iteration time is the new
+// decoder's thread CPU time. The decoder and today's must agree byte for byte.
 void compare(benchmark::State& state, Variant v)
 {
     const std::vector<uint8_t> data = blocks(v);
     std::vector<uint8_t> out(size_t(kSize) * kSize * 4);
+    std::vector<uint8_t> todayOut(out.size());
     std::vector<uint8_t> old(out.size());
     double tNew = 0;
+    double tToday = 0;
     double tOld = 0;
     double tSet = 0;
     int value = 0;
+    bool newFirst = true;
     for (auto _ : state)
     {
-        const double t0 = threadSeconds();
-        const bool ok = decodeNew(v, data, out, 1);
-        benchmark::ClobberMemory();
-        const double t1 = threadSeconds();
+        // The two decoders take turns going first, so neither always finds the
+        // blocks left in the caches by the other.
+        bool ok = true, okToday = true;
+        double n = 0, today = 0;
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const double t0 = threadSeconds();
+            if (newFirst == (turn == 0))
+            {
+                ok = decodeNew(v, data, out, 1);
+                benchmark::ClobberMemory();
+                n = threadSeconds() - t0;
+            }
+            else
+            {
+                okToday = decodeBaseline(v, data, todayOut);
+                benchmark::ClobberMemory();
+                today = threadSeconds() - t0;
+            }
+        }
+        newFirst = !newFirst;
+        const double t2 = threadSeconds();
         const bool okOld = decodeReference(v, data, old);
         benchmark::ClobberMemory();
-        const double t2 = threadSeconds();
+        const double t3 = threadSeconds();
         std::memset(old.data(), ++value, old.size());
         benchmark::DoNotOptimize(old.data());
         benchmark::ClobberMemory();
-        const double t3 = threadSeconds();
-        if (!ok || !okOld)
+        const double t4 = threadSeconds();
+        if (!ok || !okToday || !okOld)
             state.SkipWithError("decode failed");
-        const double n = t1 - t0;
+        if (out != todayOut)
+            state.SkipWithError("the decoder and today's differ");
         tNew += n;
-        tOld += t2 - t1;
-        tSet += t3 - t2;
+        tToday += today;
+        tOld += t3 - t2;
+        tSet += t4 - t3;
         state.SetIterationTime(n);
     }
     const double it = double(state.iterations());
     state.counters["new_MP/s"] = kMegapixels * it / tNew;
+    state.counters["today_MP/s"] = kMegapixels * it / tToday;
     state.counters["old_MP/s"] = kMegapixels * it / tOld;
     state.counters["memset_MP/s"] = kMegapixels * it / tSet;
-    state.counters["speedup"] = tOld / tNew;
+    state.counters["speedup"] = tToday / tNew;
+    state.counters["speedup_old"] = tOld / tNew;
     state.counters["x_memset"] = tNew / tSet;
 }
 

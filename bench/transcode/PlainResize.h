@@ -65,6 +65,27 @@ inline void linear(const RGBA8* src, RGBA8* dst, uint32_t w, uint32_t h, uint32_
         }
 }
 
+/// The 3 x 3 binomial pre-blur of a cubic shrink (weights 1 2 1, edges
+/// repeated), each channel's sum divided by 16 and truncated.
+inline void blur(const RGBA8* src, RGBA8* dst, uint32_t w, uint32_t h)
+{
+    const double weights[3] = {1, 2, 1};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                double sum = 0;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i)
+                    {
+                        const uint32_t sy = uint32_t(std::min(std::max(int64_t(y) + j, int64_t(0)), int64_t(h) - 1));
+                        const uint32_t sx = uint32_t(std::min(std::max(int64_t(x) + i, int64_t(0)), int64_t(w) - 1));
+                        sum += weights[j + 1] * weights[i + 1] * src[size_t(sy) * w + sx][c];
+                    }
+                dst[size_t(y) * w + x][c] = clampByte(sum * double(1.0f / 16.0f));
+            }
+}
+
 /// Bicubic shrink of a w x h image (already blurred) to nw x nh.
 inline void cubic(const RGBA8* src, RGBA8* dst, uint32_t w, uint32_t h, uint32_t nw, uint32_t nh)
 {

@@ -4,12 +4,12 @@
 // included), 8-bit RGBA and, for the linear filter, float RGBA.
 // BM_ShrinkAgainstPlain times, in the same iterations, the library's linear and
 // cubic shrink of 8-bit RGBA and a plain per-pixel resizer (PlainResize.h) on the
-// same positions; the cubic figures leave the pre-blur out (it is timed on its
-// own as "blur ms"). "ratio" is the library's rate over the plain one.
+// same positions; each cubic side is timed whole, pre-blur included (the plain
+// side blurs with its own plain 3 x 3 loop, "plain blur ms" of it). "ratio" is
+// the library's rate over the plain one.
 // Everything runs on one thread and is timed by that thread's processor time,
 // so other work on a busy machine does not count against either side.
 #include "PlainResize.h"
-#include "transcode/Convolution.h"
 #include "transcode/StretchImage.h"
 
 #include <benchmark/benchmark.h>
@@ -70,8 +70,7 @@ void BM_ShrinkAgainstPlain(benchmark::State& state)
     const auto source = randomImage<unsigned char>(kSize);
     const uint32_t side = kSize / 2;
     std::vector<RGBA8> ours(size_t(side) * side), plain(ours.size()), blurred(source.size());
-    const double blurKernel[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-    double seconds[5] = {}; // linear, plain linear, cubic, plain cubic, blur
+    double seconds[5] = {}; // linear, plain linear, cubic, plain cubic, plain blur
     for (auto _ : state)
     {
         const double t0 = ThreadSeconds();
@@ -79,21 +78,24 @@ void BM_ShrinkAgainstPlain(benchmark::State& state)
         const double t1 = ThreadSeconds();
         plainresize::linear(source.data(), plain.data(), kSize, kSize, side, side);
         const double t2 = ThreadSeconds();
-        StretchImage(source.data(), ours.data(), kSize, kSize, 1, side, side, 1, LRM_Cubic);
+        benchmark::DoNotOptimize(ours.data());
+        benchmark::DoNotOptimize(plain.data());
         const double t3 = ThreadSeconds();
-        ConvolutionKernel(source.data(), blurred.data(), kSize, kSize, 1, blurKernel, 16.0f, 1);
+        StretchImage(source.data(), ours.data(), kSize, kSize, 1, side, side, 1, LRM_Cubic);
         const double t4 = ThreadSeconds();
-        plainresize::cubic(blurred.data(), plain.data(), kSize, kSize, side, side);
+        plainresize::blur(source.data(), blurred.data(), kSize, kSize);
         const double t5 = ThreadSeconds();
+        plainresize::cubic(blurred.data(), plain.data(), kSize, kSize, side, side);
+        const double t6 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.data());
         benchmark::DoNotOptimize(plain.data());
         if (std::memcmp(ours.data(), plain.data(), ours.size() * sizeof(RGBA8)) != 0)
             return state.SkipWithError("the plain cubic shrink differs from the library's");
         seconds[0] += t1 - t0;
         seconds[1] += t2 - t1;
-        seconds[2] += (t3 - t2) - (t4 - t3); // the resizer's own blur left out
-        seconds[3] += t5 - t4;
-        seconds[4] += t4 - t3;
+        seconds[2] += t4 - t3;
+        seconds[3] += t6 - t4;
+        seconds[4] += t5 - t4;
     }
     const double mpx = double(side) * side * double(state.iterations()) / 1e6;
     state.counters["linear Mpx/s"] = mpx / seconds[0];
@@ -102,7 +104,7 @@ void BM_ShrinkAgainstPlain(benchmark::State& state)
     state.counters["cubic Mpx/s"] = mpx / seconds[2];
     state.counters["plain cubic Mpx/s"] = mpx / seconds[3];
     state.counters["cubic ratio"] = seconds[3] / seconds[2];
-    state.counters["blur ms"] = 1e3 * seconds[4] / double(state.iterations());
+    state.counters["plain blur ms"] = 1e3 * seconds[4] / double(state.iterations());
 }
 
 void shapes(benchmark::internal::Benchmark* b)

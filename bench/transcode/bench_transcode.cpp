@@ -1,9 +1,10 @@
 // Transcoding speed at 2048 x 2048 in megapixels per second ("Mpx/s"), with the
 // large level on the calling thread (threads 1) and on the whole worker pool
 // (threads 0; "pool" is its size). The ceiling is a one-thread loop that only
-// swaps red and blue of 8-bit pixels; "ratio" is each case's rate over that
-// ceiling's, measured in the same run. The samplers report megasamples per
-// second ("Msamples/s").
+// swaps red and blue of 8-bit pixels of the same count, timed in every
+// iteration right after the transcode ("ceiling Mpx/s"); "ratio" is each case's
+// rate over the ceiling's of the same iterations. The samplers report
+// megasamples per second ("Msamples/s").
 #include "texture/JobPool.h"
 #include "transcode/Sampling.h"
 #include "transcode/Transcode.h"
@@ -44,39 +45,31 @@ void swizzle(const uint8_t* in, uint8_t* out, size_t pixels)
     }
 }
 
-/// The ceiling's rate, measured once per run.
-double swizzleRate()
-{
-    static const double rate = []
-    {
-        const auto in = randomBytes(size_t(kSize) * kSize * 4);
-        std::vector<uint8_t> out(in.size());
-        swizzle(in.data(), out.data(), size_t(kSize) * kSize); // warm up
-        const int reps = 10;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i)
-        {
-            swizzle(in.data(), out.data(), size_t(kSize) * kSize);
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return kMegapixels * reps / seconds;
-    }();
-    return rate;
-}
+using Clock = std::chrono::steady_clock;
 
-/// Rates from the time the measured calls took alone (copies of the source excluded).
-void report(benchmark::State& state, double seconds)
+/// Rates from the time the measured calls took alone (copies of the source
+/// excluded) and the ceiling's over the same iterations.
+void report(benchmark::State& state, double seconds, double ceilingSeconds)
 {
-    const double rate = seconds > 0 ? kMegapixels * double(state.iterations()) / seconds : 0.0;
+    const double pixels = kMegapixels * double(state.iterations());
+    const double rate = seconds > 0 ? pixels / seconds : 0.0;
+    const double ceiling = ceilingSeconds > 0 ? pixels / ceilingSeconds : 0.0;
     state.counters["Mpx/s"] = rate;
-    state.counters["ratio"] = rate / swizzleRate();
+    state.counters["ceiling Mpx/s"] = ceiling;
+    state.counters["ratio"] = ceiling > 0 ? rate / ceiling : 0.0;
     state.counters["pool"] = JobPool::GetInstance().GetThreadCount();
 }
 
-using Clock = std::chrono::steady_clock;
+/// One pass of the ceiling over in; its time in seconds.
+double timeCeiling(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+{
+    const auto start = Clock::now();
+    swizzle(in.data(), out.data(), in.size() / 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 
 void BM_SwizzleCeiling(benchmark::State& state)
 {
@@ -84,14 +77,8 @@ void BM_SwizzleCeiling(benchmark::State& state)
     std::vector<uint8_t> out(in.size());
     double seconds = 0;
     for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        swizzle(in.data(), out.data(), size_t(kSize) * kSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    report(state, seconds);
+        seconds += timeCeiling(in, out);
+    report(state, seconds, seconds);
 }
 
 void transcodeCase(benchmark::State& state, PixelType source, LumakitColourSpace sourceSpace,
@@ -106,7 +93,10 @@ void transcodeCase(benchmark::State& state, PixelType source, LumakitColourSpace
         t = type;
     options.doDither = dither;
     options.maxThreads = static_cast<uint32_t>(state.range(0));
-    double seconds = 0;
+    const auto ceilingIn = randomBytes(size_t(kSize) * kSize * 4);
+    std::vector<uint8_t> ceilingOut(ceilingIn.size());
+    timeCeiling(ceilingIn, ceilingOut); // warm up
+    double seconds = 0, ceilingSeconds = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -117,8 +107,9 @@ void transcodeCase(benchmark::State& state, PixelType source, LumakitColourSpace
             state.SkipWithError("transcode failed");
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(texture.getDataPtr());
+        ceilingSeconds += timeCeiling(ceilingIn, ceilingOut);
     }
-    report(state, seconds);
+    report(state, seconds, ceilingSeconds);
 }
 
 void BM_RGBA8ToBGRA8(benchmark::State& s)

@@ -63,7 +63,8 @@ template <bool TwoBpp> void blendRowPortable(const RUVEVRow& r)
                     {
                         if (r.skip == nullptr || r.skip[px] == 0)
                             blendRun<TwoBpp>(r, px, qx, dxBegin, dxEnd, x);
-                    });
+                    },
+                    r.tiledFrom, r.tiledTo);
 }
 
 #if defined(__SSE2__)
@@ -133,9 +134,9 @@ template <bool TwoBpp> inline void blendGroupSSE2(const RUVEVRow& r, uint32_t px
 
 template <bool TwoBpp> void blendRowSSE2(const RUVEVRow& r)
 {
-    const uint32_t bw = TwoBpp ? 8 : 4;
+    constexpr uint32_t bw = TwoBpp ? 8 : 4;
     forEachRUVEVRun(r.blocksX, bw, r.outWidth,
-                    [&r, bw](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
+                    [&r](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
                     {
                         if (r.skip != nullptr && r.skip[px] != 0)
                             return;
@@ -143,7 +144,8 @@ template <bool TwoBpp> void blendRowSSE2(const RUVEVRow& r)
                             blendGroupSSE2<TwoBpp>(r, px, qx, x);
                         else
                             blendRun<TwoBpp>(r, px, qx, dxBegin, dxEnd, x);
-                    });
+                    },
+                    r.tiledFrom, r.tiledTo);
 }
 
 #endif

@@ -35,13 +35,19 @@ struct RUVEVRow
     /// where codes are weights.
     uint32_t punchThroughClears;
     bool twoBpp;
+    /// Groups tiledFrom .. tiledTo - 1 are decoded elsewhere as well.
+    uint32_t tiledFrom = 0;
+    uint32_t tiledTo = 0;
 };
 
 /// Visits the runs of one row's block groups in pixel order: group px (its right
 /// neighbour qx) covers pixels x .. x + (dxEnd - dxBegin) - 1 with offsets
 /// dxBegin .. dxEnd - 1 from the centre of block px. The first run is the
-/// right half of the group that wraps around the left edge.
-template <typename F> void forEachRUVEVRun(uint32_t blocksX, uint32_t blockWidth, uint32_t outWidth, F run)
+/// right half of the group that wraps around the left edge. Groups skipFrom ..
+/// skipTo - 1 are passed over.
+template <typename F>
+void forEachRUVEVRun(uint32_t blocksX, uint32_t blockWidth, uint32_t outWidth, F run, uint32_t skipFrom = 0,
+                     uint32_t skipTo = 0)
 {
     const uint32_t half = blockWidth / 2;
     const uint32_t first = outWidth < half ? outWidth : half;
@@ -49,6 +55,12 @@ template <typename F> void forEachRUVEVRun(uint32_t blocksX, uint32_t blockWidth
         run(blocksX - 1, 0u, half, half + first, 0u);
     for (uint32_t px = 0; px < blocksX; ++px)
     {
+        if (px == skipFrom && skipTo > skipFrom)
+        {
+            px = skipTo;
+            if (px >= blocksX)
+                break;
+        }
         const uint32_t x = px * blockWidth + half;
         if (x >= outWidth)
             break;

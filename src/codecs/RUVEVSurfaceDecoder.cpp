@@ -2,6 +2,7 @@
 
 #include "codecs/RUVEVBlockOrder.h"
 #include "codecs/RUVEVRowKernel.h"
+#include "codecs/RUVEVTileKernel.h"
 #include "texture/JobPool.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@ namespace
 
 const uint8_t kRepVals0[4] = {0, 3, 5, 8};
 const uint8_t kRepVals1[4] = {0, 4, 4, 8};
-
-// Palette entry of a hard-transition pixel by its offset [dy][dx] from P's
-// centre and its 2-bit value: 0 P.A, 1 P.B, 2 S.A, 3 S.B, 4 Q.A, 5 Q.B, 6 R.A,
-// 7 R.B. [0][0] is P's centre, which blends instead.
-const unsigned char kPaletteMap[4][4][4] = {
-    {{0, 1, 0, 1}, {0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 4, 7}, {0, 1, 4, 5}, {2, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 6, 7}, {0, 3, 6, 5}, {2, 3, 4, 5}},
-    {{0, 1, 6, 7}, {0, 3, 6, 7}, {2, 3, 6, 7}, {2, 3, 6, 5}},
-};
 
 // Below this many pixels a surface is not worth handing to other threads.
 const uint64_t kParallelPixels = 128 * 128;
@@ -145,12 +136,15 @@ struct Context
     RUVEVCodeTable table;
     uint32_t punchThroughClears;
     bool vectorised;
+    // Whole bands of four rows go to the AVX2 band kernel.
+    bool bands;
     void (*blendRow)(const RUVEVRow&);
 
     Context(const RUVEVSurface& s, const RUVEVTarget& t, RUVEVKernel kernel)
         : surface(s), target(t), blockWidth(s.twoBpp ? 8 : 4), width(s.blocksX * blockWidth),
           height(s.blocksY * 4), column(s.blocksX), row(s.blocksY),
           vectorised(kernel != RUVEVKernel::Portable),
+          bands(kernel == RUVEVKernel::Best && ruvevBandKernelAvailable()),
           blendRow(kernel == RUVEVKernel::Portable ? ruvevBlendRowPortable : ruvevBlendRowFast)
     {
         for (uint32_t bx = 0; bx < s.blocksX; ++bx)
@@ -182,8 +176,14 @@ struct Context
 struct BlockRow
 {
     uint32_t index = kNoRow;
+    // The blocks' words: modulation and colour.
+    std::vector<uint32_t> mod;
+    std::vector<uint32_t> colour;
     std::vector<uint64_t> a5;
     std::vector<uint64_t> b5;
+    // a5 and b5 with the alpha lane doubled, as the blends take them.
+    std::vector<uint64_t> a5d;
+    std::vector<uint64_t> b5d;
     std::vector<uint64_t> a8;
     std::vector<uint64_t> b8;
     std::vector<uint8_t> hard;
@@ -206,6 +206,9 @@ struct Scratch
     ValueRow values[3];
     std::vector<uint8_t> codes;
     std::vector<uint8_t> weights;
+    // The codes and weights of the four rows of a band.
+    std::vector<uint8_t> bandCodes[4];
+    std::vector<uint8_t> bandWeights[4];
     std::vector<uint64_t> colourA;
     std::vector<uint64_t> colourB;
 
@@ -216,13 +219,25 @@ struct Scratch
         const size_t n = c.surface.blocksX;
         for (BlockRow& b : blocks)
         {
+            b.mod.resize(n);
+            b.colour.resize(n);
             b.a5.resize(n);
             b.b5.resize(n);
+            b.a5d.resize(n);
+            b.b5d.resize(n);
             if (c.surface.secondGeneration)
             {
                 b.a8.resize(n);
                 b.b8.resize(n);
                 b.hard.resize(n);
+            }
+        }
+        if (c.bands)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                bandCodes[i].resize(c.width);
+                bandWeights[i].resize(c.surface.twoBpp ? 0 : c.width);
             }
         }
         if (c.surface.twoBpp)
@@ -239,10 +254,30 @@ struct Scratch
 void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
 {
     const bool second = c.surface.secondGeneration;
-    for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
+    const uint32_t n = c.surface.blocksX;
+    const unsigned char* data = c.surface.data;
+    const uint32_t rowStart = c.row[by];
+    for (uint32_t bx = 0; bx < n; ++bx)
     {
-        const uint32_t colour = c.word(bx, by).colourData;
+        const RUVEVWord w = ruvevReadBlock(data, size_t(c.column[bx]) + rowStart);
+        b.mod[bx] = w.modulationData;
+        b.colour[bx] = w.colourData;
+    }
+    b.index = by;
+    if (c.bands)
+    {
+        ruvevBlockColoursAVX2(b.colour.data(), n, second, b.a5d.data(), b.b5d.data(),
+                              second ? b.a8.data() : nullptr, second ? b.b8.data() : nullptr,
+                              second ? b.hard.data() : nullptr);
+        return;
+    }
+    for (uint32_t bx = 0; bx < n; ++bx)
+    {
+        const uint32_t colour = b.colour[bx];
         colourLanes(colour, second, b.a5[bx], b.b5[bx]);
+        const uint64_t alpha = 0xFFFF000000000000ull;
+        b.a5d[bx] = b.a5[bx] + (b.a5[bx] & alpha);
+        b.b5d[bx] = b.b5[bx] + (b.b5[bx] & alpha);
         if (second)
         {
             b.a8[bx] = expandLanes(b.a5[bx]);
@@ -250,7 +285,6 @@ void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
             b.hard[bx] = uint8_t((colour >> 15) & 1);
         }
     }
-    b.index = by;
 }
 
 // The block row, decoded into the slot that does not hold keep.
@@ -264,23 +298,30 @@ const BlockRow& blockRow(const Context& c, Scratch& s, uint32_t by, uint32_t kee
     return slot;
 }
 
-void decodeValueRow(const Context& c, uint32_t y, ValueRow& v)
+void decodeValueRow(const Context& c, uint32_t y, const BlockRow& block, ValueRow& v)
 {
     const TwoBppWeights& table = twoBppWeightTable();
-    const uint32_t by = y / 4;
     const unsigned r = y % 4;
     // Bit 0 (and, with it set, bit 20) choose how the odd pixels are filled in;
     // pixel (0, 0) and, in sub-modes 2 and 3, pixel (4, 2) repeat their
     // remaining bit instead. No branch depends on the data.
     const bool overrides = r == 0 || r == 2;
     const unsigned at = r == 0 ? 0 : 4;
-    for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
+    // Locals: the byte stores below may alias the vectors' fields.
+    const uint32_t n = c.surface.blocksX;
+    const uint32_t* const mods = block.mod.data();
+    const uint32_t* const colours = block.colour.data();
+    uint8_t* const weights = v.weights.data() + 1;
+    uint8_t* const subModes = v.subModes.data();
+    uint32_t bx = 0;
+    if (c.bands)
+        bx = ruvevTwoBppValuesAVX2(mods, colours, n, r, weights, subModes);
+    for (; bx < n; ++bx)
     {
-        const RUVEVWord w = c.word(bx, by);
-        const uint32_t mod = w.modulationData;
-        const unsigned interpolated = w.colourData & 1;
+        const uint32_t mod = mods[bx];
+        const unsigned interpolated = colours[bx] & 1;
         const unsigned byte = (mod >> (8 * r)) & 0xFF;
-        uint8_t* out = v.weights.data() + 1 + size_t(bx) * 8;
+        uint8_t* out = weights + size_t(bx) * 8;
         std::memcpy(out, table.rows[interpolated][r & 1][byte], 8);
         if (overrides)
         {
@@ -288,14 +329,16 @@ void decodeValueRow(const Context& c, uint32_t y, ValueRow& v)
             const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
             out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
         }
-        v.subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
+        subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
     }
     v.weights[0] = v.weights[c.width];
     v.weights[size_t(c.width) + 1] = v.weights[1];
     v.y = y;
 }
 
-const ValueRow& valueRow(const Context& c, Scratch& s, uint32_t y, const uint32_t (&needed)[3])
+// Row y's values; its block row is p or r.
+const ValueRow& valueRow(const Context& c, Scratch& s, uint32_t y, const uint32_t (&needed)[3], const BlockRow& p,
+                         const BlockRow& r)
 {
     for (ValueRow& v : s.values)
         if (v.y == y)
@@ -304,7 +347,7 @@ const ValueRow& valueRow(const Context& c, Scratch& s, uint32_t y, const uint32_
     {
         if (v.y != needed[0] && v.y != needed[1] && v.y != needed[2])
         {
-            decodeValueRow(c, y, v);
+            decodeValueRow(c, y, p.index == y / 4 ? p : r, v);
             return v;
         }
     }
@@ -391,6 +434,14 @@ void twoBppCodesSSE2(const Context& c, uint32_t y, const ValueRow& up, const Val
 void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRow& cur, const ValueRow& down,
                  uint8_t* codes)
 {
+    if (c.bands)
+    {
+        const uint32_t done = ruvevTwoBppCodesAVX2(up.weights.data() + 1, cur.weights.data() + 1,
+                                                   down.weights.data() + 1, cur.subModes.data(), c.surface.blocksX,
+                                                   y, codes);
+        twoBppCodesPortable(c, y, done, up, cur, down, codes);
+        return;
+    }
 #if defined(__SSE2__)
     if (c.vectorised)
     {
@@ -401,16 +452,16 @@ void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRo
     twoBppCodesPortable(c, y, 0, up, cur, down, codes);
 }
 
-void fourBppCodes(const Context& c, uint32_t y, uint8_t* codes, uint8_t* weights)
+// The 4 bpp codes and weights of row rowInBlock of block row b, for blocks from .. to - 1.
+void fourBppCodes(const BlockRow& b, unsigned rowInBlock, uint8_t* codes, uint8_t* weights, uint32_t from,
+                  uint32_t to)
 {
     const FourBppCodes& table = fourBppCodeTable();
-    const uint32_t by = y / 4;
-    const unsigned shift = 8 * (y % 4);
-    for (uint32_t bx = 0; bx < c.surface.blocksX; ++bx)
+    const unsigned shift = 8 * rowInBlock;
+    for (uint32_t bx = from; bx < to; ++bx)
     {
-        const RUVEVWord w = c.word(bx, by);
-        const unsigned mode = w.colourData & 1;
-        const unsigned byte = (w.modulationData >> shift) & 0xFF;
+        const unsigned mode = b.colour[bx] & 1;
+        const unsigned byte = (b.mod[bx] >> shift) & 0xFF;
         std::memcpy(codes + size_t(bx) * 4, table.codes[mode][byte], 4);
         std::memcpy(weights + size_t(bx) * 4, table.weights[mode][byte], 4);
     }
@@ -440,45 +491,50 @@ void hardRun(const Context& c, const BlockRow& p, const BlockRow& r, uint32_t px
         const uint32_t col = dx < half ? px : qx;
         uint32_t v;
         if (c.table.palette[code] && (dx != 0 || dy != 0))
-            v = palette[kPaletteMap[dy][dx][code & 3]];
+            v = palette[kRUVEVPaletteMap[dy][dx][code & 3]];
         else
             v = packed(ruvevBlendLanes(own.a8[col], own.b8[col], c.table.plain[code]));
         ruvevStorePixel(out + size_t(x) * 4, v);
     }
 }
 
-void decodeRow(const Context& c, Scratch& s, uint32_t y)
+// The codes (and at 4 bpp the weights) of the pixels of row y: every pixel at
+// 2 bpp, those of blocks 0 and from .. blocksX - 1 at 4 bpp. p and r are the
+// block rows above and below the row.
+void rowCodes(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, const BlockRow& r, uint8_t* codes,
+              uint8_t* weights, uint32_t from = 0)
 {
-    const uint32_t blocksX = c.surface.blocksX;
-    const uint32_t py = ((y + c.height - 2) % c.height) / 4;
-    const uint32_t ry = (py + 1) % c.surface.blocksY;
-    const unsigned dy = (y + 2) % 4;
-    const BlockRow& p = blockRow(c, s, py, ry);
-    const BlockRow& r = blockRow(c, s, ry, py);
-
-    uint8_t* codes = s.codes.data();
     if (c.surface.twoBpp)
     {
         const uint32_t needed[3] = {(y + c.height - 1) % c.height, y, (y + 1) % c.height};
-        const ValueRow& up = valueRow(c, s, needed[0], needed);
-        const ValueRow& cur = valueRow(c, s, needed[1], needed);
-        const ValueRow& down = valueRow(c, s, needed[2], needed);
+        const ValueRow& up = valueRow(c, s, needed[0], needed, p, r);
+        const ValueRow& cur = valueRow(c, s, needed[1], needed, p, r);
+        const ValueRow& down = valueRow(c, s, needed[2], needed, p, r);
         twoBppCodes(c, y, up, cur, down, codes);
+        return;
     }
-    else
-    {
-        fourBppCodes(c, y, codes, s.weights.data());
-    }
+    const BlockRow& own = p.index == y / 4 ? p : r;
+    const uint32_t n = c.surface.blocksX;
+    if (from > 1)
+        fourBppCodes(own, y % 4, codes, weights, 0, 1);
+    fourBppCodes(own, y % 4, codes, weights, from > 1 ? from : 0, n);
+}
 
-    // Alpha doubled: lanes at most 124, 2 x 60 for alpha.
+// Row y from its codes, except the groups tiledFrom .. tiledTo - 1, which the
+// band kernel has written.
+void finishRow(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, const BlockRow& r,
+               const uint8_t* codes, const uint8_t* weights, uint32_t tiledFrom, uint32_t tiledTo)
+{
+    const uint32_t blocksX = c.surface.blocksX;
+    const unsigned dy = (y + 2) % 4;
+    // Alpha doubled: lanes at most 124, 2 x 60 for alpha. Tiled groups need none.
     const uint64_t wp = 4 - dy;
-    const uint64_t alpha = 0xFFFF000000000000ull;
     for (uint32_t bx = 0; bx < blocksX; ++bx)
     {
-        const uint64_t a = p.a5[bx] * wp + r.a5[bx] * dy;
-        const uint64_t b = p.b5[bx] * wp + r.b5[bx] * dy;
-        s.colourA[bx] = a + (a & alpha);
-        s.colourB[bx] = b + (b & alpha);
+        if (bx > tiledFrom && bx < tiledTo)
+            bx = tiledTo;
+        s.colourA[bx] = p.a5d[bx] * wp + r.a5d[bx] * dy;
+        s.colourB[bx] = p.b5d[bx] * wp + r.b5d[bx] * dy;
     }
 
     unsigned char* out = c.outputRow(y);
@@ -488,27 +544,102 @@ void decodeRow(const Context& c, Scratch& s, uint32_t y)
     row.colourB = s.colourB.data();
     row.skip = second ? p.hard.data() : nullptr;
     row.codes = codes;
-    row.weights = c.surface.twoBpp ? codes : s.weights.data();
+    row.weights = c.surface.twoBpp ? codes : weights;
     row.punchThroughClears = c.punchThroughClears;
     row.out = out;
     row.blocksX = blocksX;
     row.outWidth = c.target.width;
     row.twoBpp = c.surface.twoBpp;
+    row.tiledFrom = tiledFrom;
+    row.tiledTo = tiledTo;
     c.blendRow(row);
     if (!second)
         return;
-    forEachRUVEVRun(blocksX, c.blockWidth, c.target.width,
-                    [&](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
-                    {
-                        if (p.hard[px])
-                            hardRun(c, p, r, px, qx, dxBegin, dxEnd, x, dy, codes, out);
-                    });
+    forEachRUVEVRun(
+        blocksX, c.blockWidth, c.target.width,
+        [&](uint32_t px, uint32_t qx, uint32_t dxBegin, uint32_t dxEnd, uint32_t x)
+        {
+            if (p.hard[px])
+                hardRun(c, p, r, px, qx, dxBegin, dxEnd, x, dy, codes, out);
+        },
+        tiledFrom, tiledTo);
+}
+
+void decodeRow(const Context& c, Scratch& s, uint32_t y)
+{
+    const uint32_t py = ((y + c.height - 2) % c.height) / 4;
+    const uint32_t ry = (py + 1) % c.surface.blocksY;
+    const BlockRow& p = blockRow(c, s, py, ry);
+    const BlockRow& r = blockRow(c, s, ry, py);
+    rowCodes(c, s, y, p, r, s.codes.data(), s.weights.data());
+    finishRow(c, s, y, p, r, s.codes.data(), s.weights.data(), 0, 0);
+}
+
+// Rows y .. y + 3, y two rows below a block row's first: the whole groups of
+// every row through the band kernel, the rest row by row.
+void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
+{
+    const uint32_t py = y / 4;
+    const uint32_t ry = (py + 1) % c.surface.blocksY;
+    const BlockRow& p = blockRow(c, s, py, ry);
+    const BlockRow& r = blockRow(c, s, ry, py);
+    const bool twoBpp = c.surface.twoBpp;
+
+    // Group px covers pixels px bw + bw / 2 .. px bw + bw / 2 + bw - 1; the last
+    // block column's group wraps around and stays with the rows.
+    const uint32_t bw = c.blockWidth;
+    const uint32_t width = c.target.width;
+    const uint32_t fit = width >= bw / 2 + bw ? (width - bw / 2 - bw) / bw + 1 : 0;
+    const uint32_t endGroup = std::min(c.surface.blocksX - 1, fit);
+    // The band kernel reads 4 bpp modulation itself; the rows need the codes of
+    // the groups left to them.
+    const uint32_t from = endGroup;
+    for (unsigned i = 0; i < 4; ++i)
+        rowCodes(c, s, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
+
+    RUVEVBand band;
+    band.pA = p.a5d.data();
+    band.pB = p.b5d.data();
+    band.rA = r.a5d.data();
+    band.rB = r.b5d.data();
+    band.pMod = p.mod.data();
+    band.rMod = r.mod.data();
+    band.pColour = p.colour.data();
+    band.rColour = r.colour.data();
+    for (unsigned i = 0; i < 4; ++i)
+    {
+        band.codes[i] = s.bandCodes[i].data();
+        band.weights[i] = twoBpp ? s.bandCodes[i].data() : s.bandWeights[i].data();
+        band.out[i] = c.outputRow(y + i);
+    }
+    const bool second = c.surface.secondGeneration;
+    band.hard = second ? p.hard.data() : nullptr;
+    band.pA8 = second ? p.a8.data() : nullptr;
+    band.pB8 = second ? p.b8.data() : nullptr;
+    band.rA8 = second ? r.a8.data() : nullptr;
+    band.rB8 = second ? r.b8.data() : nullptr;
+    band.firstGroup = 0;
+    band.endGroup = endGroup;
+    band.punchThroughClears = c.punchThroughClears;
+    band.twoBpp = twoBpp;
+    ruvevDecodeBandAVX2(band);
+
+    for (unsigned i = 0; i < 4; ++i)
+        finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, endGroup);
 }
 
 void decodeBand(const Context& c, Scratch& s, uint32_t y0, uint32_t y1)
 {
-    for (uint32_t y = y0; y < y1; ++y)
-        decodeRow(c, s, y);
+    for (uint32_t y = y0; y < y1;)
+    {
+        if (c.bands && y % 4 == 2 && y1 - y >= 4)
+        {
+            decodeFourRows(c, s, y);
+            y += 4;
+        }
+        else
+            decodeRow(c, s, y++);
+    }
 }
 
 unsigned bandCount(const RUVEVTarget& t, unsigned maxThreads, JobPool*& pool)

@@ -28,10 +28,13 @@ struct RUVEVTarget
     uint32_t height; ///< at most blocksY x 4
 };
 
-/// Arithmetic of the pixel blends: the best the build has, or the portable one.
+/// Arithmetic of the pixel blends: the best the processor has (AVX2 bands of
+/// four rows where it runs them), the row kernel of the build (SSE2 on x86), or
+/// the portable one.
 enum class RUVEVKernel
 {
     Best,
+    Rows,
     Portable,
 };
 

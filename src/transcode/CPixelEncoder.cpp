@@ -90,6 +90,11 @@ uint32_t CPixelEncoder::CountRunLevels(const CMOXTextureHeader& header, PixelTyp
 
 void CPixelEncoder::EncodePixels(unsigned char* in, unsigned char* out, unsigned long count) const
 {
+    if (m_pFast)
+    {
+        m_pFast->Convert(in, out, count);
+        return;
+    }
     std::unique_ptr<ChannelHelper> writer = CreateChannelHelper(&m_Output, out);
     std::unique_ptr<ChannelHelper> reader = CreateChannelHelper(&m_Input, in);
     writer->SetOutputChannels(reader.get(), count);
@@ -100,6 +105,12 @@ void CPixelEncoder::EncodePixels(unsigned char* in, unsigned char* out, unsigned
 void CPixelEncoder::EncodeSurface(unsigned char* in, unsigned char* out, unsigned int width,
                                   unsigned int height, unsigned int depth) const
 {
+    if (m_pFast)
+    {
+        // Only packed letter formats, one pixel wide, have a fast conversion.
+        m_pFast->Convert(in, out, uint64_t(width) * height * depth);
+        return;
+    }
     const PixelType inFormat = m_Input.pixelFormat, outFormat = m_Output.pixelFormat;
     const bool planar = isPlanar(inFormat) || isPlanar(outFormat);
     if (!planar && (minWidth(inFormat) > 1 || minWidth(outFormat) > 1))
@@ -189,16 +200,53 @@ uint32_t CPixelEncoder::Prepare(const CMOXTexture& texture, const STranscodeOpti
         return status | PES_BitsPerPixel;
     target.setPixelFormat(m_Output.pixelFormat);
     target.setChannelType(types2);
-    m_pOutputTexture = std::make_unique<CMOXTexture>(target);
-    m_Output.metadata = &m_pOutputTexture->getMetaDataMap();
     status |= InitChannelData(m_Output, types2);
-    if (m_pOutputTexture->getDataBufferSize() == 0)
+    if (status == 0)
+        m_pFast = FastConversion::Choose(m_Input, m_Output);
+    // Pixels that keep their size and are rewritten whole word by word convert
+    // where they are: no second buffer to fill with zeros and then overwrite.
+    const uint64_t size = texture.getDataBufferSize();
+    m_bInPlace = m_pFast && m_pFast->InPlace() && texture.getDataSize(-1, true, true) == size &&
+                 target.getDataSize(-1, true, true) == size;
+    if (m_bInPlace)
+    {
+        m_pOutputTexture = std::make_unique<CMOXTexture>();
+        static_cast<CMOXTextureHeader&>(*m_pOutputTexture) = target;
+    }
+    else
+        m_pOutputTexture = std::make_unique<CMOXTexture>(target);
+    m_Output.metadata = &m_pOutputTexture->getMetaDataMap();
+    if (!m_bInPlace && m_pOutputTexture->getDataBufferSize() == 0)
         status |= PES_NoData;
     return status;
 }
 
+void CPixelEncoder::RunInPlace(CMOXTexture& texture, uint32_t maxThreads)
+{
+    uint8_t* data = texture.getDataPtr();
+    const uint64_t bytes = m_Input.bitsPerPixel / 8;
+    const uint64_t pixels = texture.getDataBufferSize() / bytes;
+    if (maxThreads == 1)
+    {
+        m_pFast->Convert(data, data, pixels);
+        return;
+    }
+    JobPool& pool = JobPool::GetInstance();
+    for (uint64_t m : PlanPixelRuns(pixels, pool.GetThreadCount(), maxThreads, 1, 1))
+    {
+        Queue([this, data, m] { m_pFast->Convert(data, data, m); });
+        data += m * bytes;
+    }
+    pool.WaitForTidBlock();
+}
+
 void CPixelEncoder::Run(CMOXTexture& texture, uint32_t maxThreads)
 {
+    if (m_bInPlace)
+    {
+        RunInPlace(texture, maxThreads);
+        return;
+    }
     const PixelType inFormat = texture.getPixelType(), outFormat = m_pOutputTexture->getPixelType();
     if (isPlanar(inFormat) || isPlanar(outFormat))
     {
@@ -250,7 +298,10 @@ uint32_t CPixelEncoder::TranscodeTexture(CMOXTexture* texture, const STranscodeO
     encoder.Run(*texture, options.maxThreads);
     if (encoder.m_bJobFailed)
         return PES_JobFailed;
-    *texture = std::move(*encoder.m_pOutputTexture);
+    if (encoder.m_bInPlace)
+        static_cast<CMOXTextureHeader&>(*texture) = *encoder.m_pOutputTexture;
+    else
+        *texture = std::move(*encoder.m_pOutputTexture);
     return PES_Success;
 }
 

@@ -3,6 +3,7 @@
 #include "texture/CMOXTexture.h"
 #include "texture/LumakitEnums.h"
 #include "texture/PixelType.h"
+#include "transcode/FastConversion.h"
 #include "transcode/PerTextureData.h"
 #include "transcode/TranscodeOptions.h"
 
@@ -77,11 +78,17 @@ private:
     CPixelEncoder() = default;
     uint32_t Prepare(const CMOXTexture& texture, const STranscodeOptions& options);
     void Run(CMOXTexture& texture, uint32_t maxThreads);
+    /// Converts the texture's own buffer with the fast conversion, in runs on the pool.
+    void RunInPlace(CMOXTexture& texture, uint32_t maxThreads);
     /// Queues job on the pool; a job that throws marks the conversion failed.
     void Queue(std::function<void()> job) const;
 
     SPerTextureData m_Input;
     SPerTextureData m_Output;
+    /// The conversion without channel objects, when the pair of layouts has one.
+    std::unique_ptr<FastConversion> m_pFast;
+    /// The output texture holds only the header: the pixels convert in the texture's own buffer.
+    bool m_bInPlace = false;
     uint32_t m_uStatus = 0;
     std::unique_ptr<CMOXTexture> m_pOutputTexture;
     mutable std::atomic<bool> m_bJobFailed{false};

@@ -2,8 +2,10 @@
 
 #include "texture/MOXFileFormat.h"
 #include "transcode/Saturate.h"
+#include "transcode/SampleWord.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace moxtexture
@@ -12,6 +14,27 @@ namespace moxtexture
 ChannelHelper::ChannelHelper(const SPerTextureData* description, uint8_t* pixels)
     : m_pDescription(description), m_pCurrentPixel(pixels), m_uBytesPerPixel(description->bitsPerPixel / 8)
 {
+    // The same answers GetChannelValue gives for these layouts, worked out once.
+    for (const auto& c : description->channels)
+    {
+        if (!c || c->channelName >= TCN_NumNames || !isAligned(c->variableType, c->bitWidth))
+            continue;
+        const unsigned int bytes = elementBytes(c->variableType, c->bitWidth);
+        if ((c->position + 1) * bytes * 8 > description->planeSampleBits[c->plane])
+            continue;
+        DirectRead& d = m_Direct[c->channelName];
+        const LumakitVariableType t = c->variableType;
+        if (t <= LVT_UnsignedInteger && !isSignedType(t))
+            d = {c->position, VK_Unsigned, static_cast<uint8_t>(bytes), c->bitWidth};
+        else if (isFloatType(t) && bytes == 4)
+            d = {c->position, VK_Float, 4, static_cast<uint8_t>(t == LVT_SignedFloat ? 31 : 32)};
+    }
+}
+
+void ChannelHelper::PrepareInput(const ChannelHelper* input)
+{
+    // A reader of a derived class may answer differently or keep its pixels elsewhere.
+    m_bPlainInput = typeid(*input) == typeid(ChannelHelper);
 }
 
 void ChannelHelper::NextPixel()
@@ -30,6 +53,7 @@ uint8_t* ChannelHelper::GetPixelData(TranscoderChannelName) const
 void ChannelHelper::SetColourSpaceTransform(const ChannelHelper* source)
 {
     m_uConversion = GetColourSpaceFromTo(source->m_pDescription->colourSpace, m_pDescription->colourSpace);
+    PrepareInput(source);
 }
 
 VariableType ChannelHelper::TakeChannel(TranscoderChannelName name)
@@ -118,25 +142,70 @@ void ChannelHelper::SetOutputChannels(ChannelHelper* input, unsigned int width, 
 
 void ChannelHelper::SetOutputChannels(ChannelHelper* input, unsigned long count)
 {
-    std::vector<const SPerChannelData*> records;
-    for (const auto& c : m_pDescription->channels)
-        if (c)
-            records.push_back(&*c);
+    // Everything that depends only on the two descriptions is settled before the
+    // pixel loop: which records take a colour conversion and which are whole
+    // unsigned elements that can be stored without the general writer.
+    struct Record
+    {
+        const SPerChannelData* channel;
+        bool colour;
+        unsigned int elementBytes; // nonzero: an aligned unsigned element inside the sample word
+    };
+    Record records[TCN_NumNames];
+    unsigned int n = 0;
     SetColourSpaceTransform(input);
+    for (const auto& c : m_pDescription->channels)
+    {
+        if (!c)
+            continue;
+        const TranscoderChannelName name = c->channelName;
+        const bool colour = m_uConversion != 0 && (name == TCN_Red || name == TCN_Green || name == TCN_Blue);
+        unsigned int bytes = 0;
+        if (c->variableType <= LVT_UnsignedInteger && !isSignedType(c->variableType) &&
+            isAligned(c->variableType, c->bitWidth))
+        {
+            bytes = elementBytes(c->variableType, c->bitWidth);
+            if ((c->position + 1) * bytes * 8 > m_pDescription->planeSampleBits[c->plane])
+                bytes = 0;
+        }
+        records[n++] = {&*c, colour, bytes};
+    }
 
+    // An 8-bit source converts to one of 256 values; each is worked out once per run.
+    float converted[256];
+    bool known[256] = {};
     for (unsigned long i = 0; i < count; ++i)
     {
-        for (const SPerChannelData* rec : records)
+        for (unsigned int k = 0; k < n; ++k)
         {
-            const TranscoderChannelName name = rec->channelName;
+            const Record& rec = records[k];
+            const TranscoderChannelName name = rec.channel->channelName;
             VariableType value;
-            input->GetChannelFromInput(name, value);
-            if (m_uConversion != 0 && (name == TCN_Red || name == TCN_Green || name == TCN_Blue))
+            ReadInput(input, name, value);
+            if (rec.colour)
             {
-                const double c = ConvertToColourSpace<double>(m_uConversion, value.clampedUnitValue());
-                value = VariableType::Float(static_cast<float>(c));
+                if (value.kind == VK_Unsigned && value.bits == 8 && value.value < 256)
+                {
+                    const uint32_t v = value.value;
+                    if (!known[v])
+                    {
+                        converted[v] = static_cast<float>(
+                            ConvertToColourSpace<double>(m_uConversion, value.clampedUnitValue()));
+                        known[v] = true;
+                    }
+                    value = VariableType::Float(converted[v]);
+                }
+                else
+                {
+                    const double c = ConvertToColourSpace<double>(m_uConversion, value.clampedUnitValue());
+                    value = VariableType::Float(static_cast<float>(c));
+                }
             }
-            WriteChannel(*rec, value);
+            if (rec.elementBytes != 0)
+                writeElement(GetPixelData(name), rec.channel->position, rec.elementBytes,
+                             value.toUint(rec.channel->bitWidth));
+            else
+                WriteChannel(*rec.channel, value);
         }
         input->NextPixel();
         NextPixel();
@@ -167,7 +236,7 @@ void ChannelHelper::ReadColour(ChannelHelper* input, float rgb[3]) const
     for (int i = 0; i < 3; ++i)
     {
         VariableType v;
-        input->GetChannelFromInput(names[i], v);
+        ReadInput(input, names[i], v);
         rgb[i] = v.clampedUnitValue();
         if (m_uConversion != 0)
             rgb[i] = ConvertToColourSpace<float>(m_uConversion, rgb[i]);

@@ -2,6 +2,7 @@
 
 #include "transcode/ColourSpace.h"
 #include "transcode/PerTextureData.h"
+#include "transcode/SampleWord.h"
 #include "transcode/VariableType.h"
 
 #include <cstdint>
@@ -42,13 +43,42 @@ public:
 
     /// Stores value into channel of the current pixel as an unsigned integer of the channel's width.
     void SetChannelUInt(const SPerChannelData& channel, const VariableType& value) const;
-    /// Chooses the colour-space conversion from source's colour space to this object's.
+    /// Chooses the colour-space conversion from source's colour space to this
+    /// object's, and notes whether source's channels may be read in place.
     void SetColourSpaceTransform(const ChannelHelper* source);
 
     const SPerTextureData* GetDescription() const { return m_pDescription; }
     ColourSpaceFromTo GetConversionCode() const { return m_uConversion; }
 
 protected:
+    /// input's value of channel name, as input->GetChannelFromInput gives it;
+    /// channels a plain reader holds as whole elements are read in place.
+    void ReadInput(ChannelHelper* input, TranscoderChannelName name, VariableType& value) const
+    {
+        if (m_bPlainInput && name < TCN_NumNames)
+        {
+            const DirectRead& d = input->m_Direct[name];
+            if (d.kind != VK_None)
+            {
+                value = {readElement(input->m_pCurrentPixel, d.position, d.bytes), d.kind, d.bits};
+                input->m_uUsedChannels |= 1u << name;
+                return;
+            }
+        }
+        input->GetChannelFromInput(name, value);
+    }
+    /// Stores value into channel name as SetChannelUInt would, when the channel
+    /// is a whole unsigned element of this object's pixels; false otherwise.
+    bool StoreDirect(TranscoderChannelName name, const VariableType& value) const
+    {
+        if (name >= TCN_NumNames || m_Direct[name].kind != VK_Unsigned)
+            return false;
+        const DirectRead& d = m_Direct[name];
+        writeElement(GetPixelData(name), d.position, d.bytes, value.toUint(d.bits));
+        return true;
+    }
+    /// Notes whether input is a reader of this base class, whose channels ReadInput may read in place.
+    void PrepareInput(const ChannelHelper* input);
     /// Stores value into channel of the current pixel by the channel's data type.
     void WriteChannel(const SPerChannelData& channel, const VariableType& value) const;
     /// The value of a channel this object's format has, marked as used.
@@ -71,6 +101,18 @@ protected:
     uint32_t m_uUsedChannels = 0;
 
 private:
+    /// How a channel held as a whole unsigned integer or float32 element is read:
+    /// kind VK_None for every other channel.
+    struct DirectRead
+    {
+        uint64_t position = 0;
+        uint8_t kind = VK_None;
+        uint8_t bytes = 0;
+        uint8_t bits = 0;
+    };
+    DirectRead m_Direct[TCN_NumNames];
+    bool m_bPlainInput = false;
+
     void WriteSigned(const SPerChannelData& channel, const VariableType& value) const;
     void WriteFloat(const SPerChannelData& channel, const VariableType& value) const;
     /// Replaces the bits of a masked channel in its sample word.

@@ -16,9 +16,9 @@ void ChannelHelper::WriteChannel(const SPerChannelData& channel, const VariableT
 {
     if (channel.variableType > LVT_UnsignedFloat)
         return;
-    if (channel_type::isFloatingPoint(channel.variableType))
+    if (isFloatType(channel.variableType))
         WriteFloat(channel, value);
-    else if (channel_type::isSigned(channel.variableType))
+    else if (isSignedType(channel.variableType))
         WriteSigned(channel, value);
     else
         SetChannelUInt(channel, value);

@@ -91,29 +91,19 @@ void ChannelHelper_YUV::GetInputChannels(ChannelHelper* input, float rgb[3]) con
     for (int i = 0; i < 3; ++i)
     {
         VariableType v;
-        input->GetChannelFromInput(aInputChannels[i], v);
+        ReadInput(input, aInputChannels[i], v);
         rgb[i] = m_uConversion != 0 ? ConvertToColourSpace<float>(m_uConversion, v.clampedUnitValue())
                                     : v.unitValue();
     }
 }
 
-float ChannelHelper_YUV::RGB2YUV_Y(const float rgb[3]) const
-{
-    return std::min(1.0f, m_fKr * rgb[0] + m_fKg * rgb[1] + m_fKb * rgb[2]);
-}
 
-float ChannelHelper_YUV::RGB2YUV_U(const float rgb[3], float y) const
-{
-    return unit01((rgb[2] - y) * m_fBToU + 0.5f);
-}
 
-float ChannelHelper_YUV::RGB2YUV_V(const float rgb[3], float y) const
-{
-    return unit01((rgb[0] - y) * m_fRToV + 0.5f);
-}
 
 void ChannelHelper_YUV::StoreUnit(TranscoderChannelName name, float value) const
 {
+    if (StoreDirect(name, VariableType::Float(value)))
+        return;
     if (const SPerChannelData* channel = m_pDescription->GetChannel(name))
         SetChannelUInt(*channel, VariableType::Float(value));
 }

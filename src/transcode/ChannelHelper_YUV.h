@@ -23,12 +23,18 @@ public:
     /// when the conversion code is not 0, as unit values.
     void GetInputChannels(ChannelHelper* input, float rgb[3]) const;
     /// Luma of red, green and blue, at most 1 (no lower limit).
-    float RGB2YUV_Y(const float rgb[3]) const;
+    float RGB2YUV_Y(const float rgb[3]) const
+    {
+        const float y = m_fKr * rgb[0] + m_fKg * rgb[1] + m_fKb * rgb[2];
+        return y < 1.0f ? y : 1.0f; // as std::min(1.0f, y): NaN gives 1
+    }
     /// Chroma from blue (U) or red (V) and luma, limited to 0..1.
-    float RGB2YUV_U(const float rgb[3], float y) const;
-    float RGB2YUV_V(const float rgb[3], float y) const;
+    float RGB2YUV_U(const float rgb[3], float y) const { return Unit01((rgb[2] - y) * m_fBToU + 0.5f); }
+    float RGB2YUV_V(const float rgb[3], float y) const { return Unit01((rgb[0] - y) * m_fRToV + 0.5f); }
 
 protected:
+    /// v limited to 0..1; NaN fails both tests and is kept (the writers turn it into 0).
+    static float Unit01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
     /// Stores a unit value into channel name when the format has it.
     void StoreUnit(TranscoderChannelName name, float value) const;
 

@@ -6,30 +6,6 @@
 namespace moxtexture
 {
 
-unsigned int naturalWidth(LumakitVariableType type)
-{
-    return channel_type::GetTypeSize(type);
-}
-
-bool isAligned(LumakitVariableType type, unsigned int bitWidth)
-{
-    if (channel_type::isFloatingPoint(type) && bitWidth == 16)
-        return true;
-    return naturalWidth(type) != 0 && bitWidth == naturalWidth(type);
-}
-
-unsigned int elementBytes(LumakitVariableType type, unsigned int bitWidth)
-{
-    return channel_type::isFloatingPoint(type) && bitWidth == 16 ? 2 : naturalWidth(type) / 8;
-}
-
-const SPerChannelData* SPerTextureData::GetChannel(TranscoderChannelName name) const
-{
-    if (name >= TCN_NumNames || !channels[name])
-        return nullptr;
-    return &*channels[name];
-}
-
 namespace
 {
 
@@ -138,7 +114,7 @@ VariableType SPerTextureData::GetChannelValue(TranscoderChannelName name, const 
         return VariableType::None();
     }
     readSampleWord(sample, sampleBits, word);
-    if (channel_type::isSigned(type))
+    if (isSignedType(type))
         return VariableType{field(), VK_Signed, static_cast<uint8_t>(width - 1)};
     return VariableType::Unsigned(field(), c->bitWidth);
 }

@@ -29,18 +29,50 @@ struct SPerChannelData
 };
 
 /// Natural width of a channel type in bits: 8, 16 or 32; 0 above 13.
-unsigned int naturalWidth(LumakitVariableType type);
+inline unsigned int naturalWidth(LumakitVariableType type)
+{
+    if (type <= LVT_SignedShort)
+        return type <= LVT_SignedByte ? 8 : 16;
+    return type <= LVT_UnsignedFloat ? 32 : 0;
+}
+
+/// True for the two floating-point channel types.
+inline bool isFloatType(LumakitVariableType type)
+{
+    return type == LVT_SignedFloat || type == LVT_UnsignedFloat;
+}
+
+/// True for the signed normalised, signed integer and signed float types.
+inline bool isSignedType(LumakitVariableType type)
+{
+    return type == LVT_SignedFloat || (type < LVT_SignedFloat && (type & 1u) != 0);
+}
+
 /// True when the channel is addressed as a whole element rather than through a mask.
-bool isAligned(LumakitVariableType type, unsigned int bitWidth);
+inline bool isAligned(LumakitVariableType type, unsigned int bitWidth)
+{
+    if (isFloatType(type) && bitWidth == 16)
+        return true;
+    return naturalWidth(type) != 0 && bitWidth == naturalWidth(type);
+}
+
 /// Bytes of one element of an aligned channel.
-unsigned int elementBytes(LumakitVariableType type, unsigned int bitWidth);
+inline unsigned int elementBytes(LumakitVariableType type, unsigned int bitWidth)
+{
+    return isFloatType(type) && bitWidth == 16 ? 2 : naturalWidth(type) / 8;
+}
 
 /// The channel layout of one side of a conversion. Built once, then only read,
 /// so one description may serve many threads at once.
 struct SPerTextureData
 {
     /// The record of a channel, or null when the format has no such channel.
-    const SPerChannelData* GetChannel(TranscoderChannelName name) const;
+    const SPerChannelData* GetChannel(TranscoderChannelName name) const
+    {
+        if (name >= TCN_NumNames || !channels[name])
+            return nullptr;
+        return &*channels[name];
+    }
     bool HasChannel(TranscoderChannelName name) const { return GetChannel(name) != nullptr; }
     /// The value of one channel, reading its plane's sample word at sample.
     /// {0, none, 0} for an absent channel or a layout without a reading rule.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "transcode/Saturate.h"
+
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace moxtexture
 {
@@ -74,6 +78,130 @@ struct VariableType
 };
 
 /// 2^bits - 1 as a double, never below 1 so that it can always divide.
-double fieldMaximum(unsigned int bits);
+inline double fieldMaximum(unsigned int bits)
+{
+    // Below 64 bits the integer is exact up to 53 bits and rounds to 2^bits
+    // above, as 2^bits - 1 computed in doubles does.
+    if (bits >= 64)
+        return std::ldexp(1.0, static_cast<int>(bits)) - 1.0;
+    const double m = static_cast<double>((uint64_t(1) << bits) - 1);
+    return m < 1.0 ? 1.0 : m;
+}
+
+namespace detail
+{
+
+inline float fieldMaximumF(unsigned int bits)
+{
+    if (bits >= 64)
+        return std::ldexp(1.0f, static_cast<int>(bits)) - 1.0f;
+    const float m = static_cast<float>((uint64_t(1) << bits) - 1);
+    return m < 1.0f ? 1.0f : m;
+}
+
+/// v / 255 in single precision for every 8-bit v, as unitValue works it out.
+struct Unit8Table
+{
+    float values[256];
+    constexpr Unit8Table() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+
+inline constexpr Unit8Table kUnit8{};
+
+} // namespace detail
+
+inline VariableType VariableType::Signed(int32_t v, uint8_t bits)
+{
+    return {static_cast<uint32_t>(v), VK_Signed, bits};
+}
+
+inline VariableType VariableType::Float(float f, uint8_t tag)
+{
+    VariableType v;
+    std::memcpy(&v.value, &f, sizeof f);
+    v.kind = VK_Float;
+    v.bits = tag;
+    return v;
+}
+
+inline float VariableType::asFloat() const
+{
+    float f;
+    std::memcpy(&f, &value, sizeof f);
+    return f;
+}
+
+inline uint32_t VariableType::toUint(unsigned int width) const
+{
+    const double top = width >= 64 ? std::ldexp(1.0, static_cast<int>(width)) - 1.0
+                                   : static_cast<double>((uint64_t(1) << width) - 1);
+    const uint32_t limit = top >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(top);
+    double v = 0.0;
+    switch (kind)
+    {
+    case VK_Float:
+    {
+        double f = asFloat();
+        if (std::isnan(f))
+            return 0;
+        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+        return saturateToUint(f * top + 0.5, limit);
+    }
+    case VK_Signed:
+        if (asSigned() < 0)
+            return 0;
+        v = asSigned();
+        break;
+    case VK_Unsigned:
+        if (bits == width)
+            return value;
+        v = value;
+        break;
+    default:
+        return 0;
+    }
+    if (bits == width)
+        return static_cast<uint32_t>(v);
+    return saturateToUint(v / fieldMaximum(bits) * top + 0.5, limit);
+}
+
+inline float VariableType::unitValue() const
+{
+    switch (kind)
+    {
+    case VK_Float:
+        return asFloat();
+    case VK_Signed:
+        return static_cast<float>(asSigned()) / detail::fieldMaximumF(bits);
+    case VK_Unsigned:
+        if (bits == 8 && value < 256)
+            return detail::kUnit8.values[value];
+        return static_cast<float>(value) / detail::fieldMaximumF(bits);
+    default:
+        return 0.0f;
+    }
+}
+
+inline float VariableType::clampedUnitValue() const
+{
+    switch (kind)
+    {
+    case VK_Float:
+    {
+        const float f = asFloat();
+        return f < 0.0f ? 0.0f : f;
+    }
+    case VK_Signed:
+        return static_cast<float>(toUint(bits + 1u)) / detail::fieldMaximumF(bits + 1u);
+    case VK_Unsigned:
+        return static_cast<float>(value) / detail::fieldMaximumF(bits);
+    default:
+        return 0.0f;
+    }
+}
 
 } // namespace moxtexture

@@ -5,10 +5,12 @@
 #include "codecs/RUVEVDecoder.h"
 #include "codecs/RUVEVRowKernel.h"
 #include "codecs/RUVEVSurfaceDecoder.h"
+#include "codecs/RUVEVTileKernel.h"
 #include "support/RuvevReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,12 +193,13 @@ TEST(RuvevFastDecoders, BothKernelsAndEveryBlockOrderMatchTheReference)
                                           std::to_string(s.width) + " x " + std::to_string(s.height) +
                                           " round " + std::to_string(round);
                 ASSERT_EQ(firstDifference(engine, want, s.width), "") << where;
-                for (RUVEVKernel k : {RUVEVKernel::Best, RUVEVKernel::Portable})
+                for (RUVEVKernel k : {RUVEVKernel::Best, RUVEVKernel::Rows, RUVEVKernel::Portable})
                     ASSERT_EQ(
                         firstDifference(surfaceDecode(data, s.width, s.height, twoBpp, second, !raster, k),
                                         want, s.width),
                         "")
-                        << where << (k == RUVEVKernel::Portable ? " portable" : " best");
+                        << where
+                        << (k == RUVEVKernel::Portable ? " portable" : k == RUVEVKernel::Rows ? " rows" : " best");
                 ++compared;
             }
         }
@@ -231,4 +234,41 @@ TEST(RuvevFastDecoders, TheFastKernelIsVectorisedOnX86)
 #else
     EXPECT_FALSE(moxtexture::ruvevFastRowIsVectorised());
 #endif
+#if defined(__x86_64__)
+    EXPECT_EQ(moxtexture::ruvevBandKernelAvailable(), bool(__builtin_cpu_supports("avx2")));
+#endif
+}
+
+// Every kernel on surfaces of many shapes and row bands: the four-row bands
+// start two rows below a block row, so thread bands, heights and widths that
+// cut them off leave rows and groups to the row kernels around them.
+TEST(RuvevFastDecoders, AllKernelsAgreeOnEveryBandAndEdge)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 60; ++round)
+        for (int twoBpp = 0; twoBpp < 2; ++twoBpp)
+            for (int second = 0; second < 2; ++second)
+            {
+                const unsigned bw = twoBpp ? 8 : 4;
+                const unsigned blocksX = 1u << (rng() % 6), blocksY = 1u << (rng() % 6);
+                const Bytes data = randomBlocks(rng, size_t(blocksX) * blocksY, round);
+                const moxtexture::RUVEVSurface s{data.data(), blocksX, blocksY, bool(twoBpp), bool(second),
+                                                 bool(round & 1)};
+                const unsigned width = blocksX * bw - rng() % std::min(blocksX * bw, 6u);
+                const unsigned height = blocksY * 4 - rng() % std::min(blocksY * 4, 7u);
+                Bytes want(size_t(width) * height * 4, 0x5A);
+                const moxtexture::RUVEVTarget t{want.data(), size_t(width) * 4, nullptr, width, height};
+                ASSERT_TRUE(moxtexture::decodeRUVEVSurface(s, t, 1, RUVEVKernel::Portable));
+                for (RUVEVKernel k : {RUVEVKernel::Best, RUVEVKernel::Rows})
+                    for (unsigned threads : {1u, 3u})
+                    {
+                        Bytes got(want.size(), 0x5A);
+                        const moxtexture::RUVEVTarget g{got.data(), size_t(width) * 4, nullptr, width, height};
+                        ASSERT_TRUE(moxtexture::decodeRUVEVSurface(s, g, threads, k));
+                        ASSERT_EQ(firstDifference(got, want, width), "")
+                            << blocksX << " x " << blocksY << " blocks, " << width << " x " << height
+                            << (twoBpp ? " 2" : " 4") << " bpp gen " << (second + 1) << " threads " << threads
+                            << (k == RUVEVKernel::Rows ? " rows" : " best");
+                    }
+            }
 }

@@ -1,0 +1,526 @@
+// Compiled with -mavx2 on x86 (see CMakeLists.txt) and called only after
+// ruvevBandKernelAvailable(): everything here but the entry has internal
+// linkage, so no AVX2 code can stand in for a shared inline function elsewhere.
+#include "codecs/RUVEVTileKernel.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace moxtexture
+{
+
+namespace
+{
+
+inline __m256i lanes(uint64_t v)
+{
+    return _mm256_set1_epi64x(static_cast<long long>(v));
+}
+
+inline uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The row kernels' two-shift scaling of a bilinear sum back to 8 bits, per
+// 16-bit lane: (t >> s) + (t >> (s + 5)) for colours and (t >> s) + (t >> (s + 4))
+// for the doubled alpha, the second shift as a high multiply.
+template <bool TwoBpp> inline __m256i scaleSum(__m256i t, __m256i high)
+{
+    return _mm256_add_epi16(_mm256_srli_epi16(t, TwoBpp ? 2 : 1), _mm256_mulhi_epu16(t, high));
+}
+
+// (8 a + (b - a) w) / 8 = a + floor((b - a) w / 8); |(b - a) w| stays below 2^15.
+inline __m256i blend(__m256i a, __m256i b, __m256i w)
+{
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, a), w), 3));
+}
+
+// Four pixels' weights, each on the four lanes of its pixel.
+inline __m256i weights4(uint32_t four, __m256i spread)
+{
+    return _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), spread);
+}
+
+// Two rows' results (four pixels each, 16-bit lanes) as eight RGBA pixels in order.
+inline __m256i pack2(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
+// The weights (low word) and punch-through marks (high word, 0xFF per pixel) of
+// the four pixels of a group row: by the mode flags of its two blocks (left x 2 +
+// right) and the byte of their two values each (left block's in the low nibble).
+struct GroupRowTable
+{
+    uint64_t entries[4][256];
+    constexpr GroupRowTable() : entries()
+    {
+        const uint8_t plain[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+        for (unsigned modes = 0; modes < 4; ++modes)
+            for (unsigned byte = 0; byte < 256; ++byte)
+            {
+                uint64_t e = 0;
+                for (unsigned i = 0; i < 4; ++i)
+                {
+                    const unsigned mode = i < 2 ? modes >> 1 : modes & 1;
+                    const unsigned v = (byte >> (2 * i)) & 3;
+                    e |= uint64_t(plain[mode][v]) << (8 * i);
+                    if (mode == 1 && v == 2)
+                        e |= uint64_t(0xFF) << (32 + 8 * i);
+                }
+                entries[modes][byte] = e;
+            }
+    }
+};
+
+constexpr GroupRowTable kGroupRows;
+
+// Per group row dy and byte of the row's four 2-bit values (as groupRow forms
+// it): the four pixels' palette entries, one byte each.
+struct PaletteRowTable
+{
+    uint32_t entries[4][256];
+    constexpr PaletteRowTable() : entries()
+    {
+        for (unsigned dy = 0; dy < 4; ++dy)
+            for (unsigned byte = 0; byte < 256; ++byte)
+            {
+                uint32_t e = 0;
+                for (unsigned dx = 0; dx < 4; ++dx)
+                    e |= uint32_t(kRUVEVPaletteMap[dy][dx][(byte >> (2 * dx)) & 3]) << (8 * dx);
+                entries[dy][byte] = e;
+            }
+    }
+};
+
+constexpr PaletteRowTable kPaletteRows;
+
+inline uint32_t packLanes(uint64_t lanes)
+{
+    const uint64_t y = lanes | (lanes >> 8);
+    return uint32_t((y & 0xFFFFu) | ((y >> 16) & 0xFFFF0000u));
+}
+
+// A hard transition at 4 bpp: pixels of mode-1 blocks take a colour of the
+// group's palette (but P's centre), the others blend their own block's 8-bit
+// colours with the plain weights.
+void hardGroup4(const RUVEVBand& b, uint32_t px, __m256i spread)
+{
+    const uint32_t qx = px + 1;
+    const __m256i palette = _mm256_setr_epi32(
+        int(packLanes(b.pA8[px])), int(packLanes(b.pB8[px])), int(packLanes(b.rA8[qx])), int(packLanes(b.rB8[qx])),
+        int(packLanes(b.pA8[qx])), int(packLanes(b.pB8[qx])), int(packLanes(b.rA8[px])), int(packLanes(b.rB8[px])));
+    const uint32_t x = px * 4 + 2;
+    for (unsigned dy = 0; dy < 4; dy += 2)
+    {
+        const uint64_t* ownA = dy < 2 ? b.pA8 : b.rA8;
+        const uint64_t* ownB = dy < 2 ? b.pB8 : b.rB8;
+        const uint32_t* mod = dy < 2 ? b.pMod : b.rMod;
+        const uint32_t* colour = dy < 2 ? b.pColour : b.rColour;
+        const __m256i a = _mm256_setr_epi64x(static_cast<long long>(ownA[px]), static_cast<long long>(ownA[px]),
+                                             static_cast<long long>(ownA[qx]), static_cast<long long>(ownA[qx]));
+        const __m256i bb = _mm256_setr_epi64x(static_cast<long long>(ownB[px]), static_cast<long long>(ownB[px]),
+                                              static_cast<long long>(ownB[qx]), static_cast<long long>(ownB[qx]));
+        // Both rows lie in the same block row: the same blocks and modes.
+        const uint32_t modes = (colour[px] & 1 ? 0x0000FFFFu : 0) | (colour[qx] & 1 ? 0xFFFF0000u : 0);
+        __m256i plain[2];
+        uint32_t index[2], use[2];
+        for (unsigned k = 0; k < 2; ++k)
+        {
+            const unsigned shift = 8 * ((dy + k + 2) & 3);
+            const unsigned byte = ((mod[px] >> (shift + 4)) & 0xF) | (((mod[qx] >> shift) & 0xF) << 4);
+            plain[k] = blend(a, bb, weights4(uint32_t(kGroupRows.entries[0][byte]), spread));
+            index[k] = kPaletteRows.entries[dy + k][byte];
+            use[k] = dy + k == 0 ? modes & 0xFFFFFF00u : modes;
+        }
+        const __m256i own = pack2(plain[0], plain[1]);
+        const __m256i chosen = _mm256_permutevar8x32_epi32(
+            palette, _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, int(index[1]), int(index[0]))));
+        const __m256i mask = _mm256_cvtepi8_epi32(_mm_set_epi32(0, 0, int(use[1]), int(use[0])));
+        const __m256i pixels = _mm256_blendv_epi8(own, chosen, mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[dy + 1] + size_t(x) * 4),
+                         _mm256_extracti128_si256(pixels, 1));
+    }
+}
+
+// A hard transition at 2 bpp: every pixel blends its own block's 8-bit colours.
+void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
+{
+    const uint32_t qx = px + 1;
+    const uint32_t x = px * 8 + 4;
+    for (unsigned dy = 0; dy < 4; ++dy)
+    {
+        const uint64_t* ownA = dy < 2 ? b.pA8 : b.rA8;
+        const uint64_t* ownB = dy < 2 ? b.pB8 : b.rB8;
+        const uint8_t* w = b.codes[dy] + x;
+        const __m256i left = blend(lanes(ownA[px]), lanes(ownB[px]), weights4(load32(w), spread));
+        const __m256i right = blend(lanes(ownA[qx]), lanes(ownB[qx]), weights4(load32(w + 4), spread));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.out[dy] + size_t(x) * 4), pack2(left, right));
+    }
+}
+
+void band4(const RUVEVBand& b)
+{
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i left = _mm256_setr_epi16(4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1);
+    const __m256i high = _mm256_setr_epi16(1024, 1024, 1024, 2048, 1024, 1024, 1024, 2048, 1024, 1024, 1024,
+                                           2048, 1024, 1024, 1024, 2048);
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
+                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
+    const bool punches = b.punchThroughClears != 0;
+    // Locals: the output stores may alias anything the band points to.
+    const uint64_t* const pA = b.pA;
+    const uint64_t* const pB = b.pB;
+    const uint64_t* const rA = b.rA;
+    const uint64_t* const rB = b.rB;
+    const uint32_t* const pMod = b.pMod;
+    const uint32_t* const rMod = b.rMod;
+    const uint32_t* const pColour = b.pColour;
+    const uint32_t* const rColour = b.rColour;
+    const uint8_t* const hard = b.hard;
+    unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
+    const uint32_t end = b.endGroup;
+#pragma GCC unroll 2
+    for (uint32_t px = b.firstGroup; px < end; ++px)
+    {
+        if (hard != nullptr && hard[px] != 0)
+        {
+            hardGroup4(b, px, spread);
+            continue;
+        }
+        const uint32_t x = px * 4 + 2;
+        // The group's four rows of weights and punch-through marks: rows 2 and 3
+        // of the blocks of P's row, rows 0 and 1 of those of R's.
+        uint64_t rows[4];
+        {
+            const uint32_t pl = pMod[px], pr = pMod[px + 1], rl = rMod[px], rr = rMod[px + 1];
+            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
+            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
+            rows[0] = kGroupRows.entries[pModes][((pl >> 20) & 0xF) | (((pr >> 16) & 0xF) << 4)];
+            rows[1] = kGroupRows.entries[pModes][((pl >> 28) & 0xF) | (((pr >> 24) & 0xF) << 4)];
+            rows[2] = kGroupRows.entries[rModes][((rl >> 4) & 0xF) | ((rr & 0xF) << 4)];
+            rows[3] = kGroupRows.entries[rModes][((rl >> 12) & 0xF) | (((rr >> 8) & 0xF) << 4)];
+        }
+        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
+        // = 4 ((4 - dx) P + dx Q) + dy ((4 - dx) (R - P) + dx (S - Q)), exact in 16-bit
+        // modular arithmetic since every true sum lies in 0 .. 2047.
+        const __m256i tA = _mm256_slli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pA[px]), left), _mm256_mullo_epi16(lanes(pA[px + 1]), dx)), 2);
+        const __m256i vA = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px]), lanes(pA[px])), left),
+                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), lanes(pA[px + 1])), dx));
+        const __m256i tB0 = _mm256_slli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pB[px]), left), _mm256_mullo_epi16(lanes(pB[px + 1]), dx)), 2);
+        const __m256i vB = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px]), lanes(pB[px])), left),
+                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), lanes(pB[px + 1])), dx));
+        __m256i t = tA;
+        __m256i tB = tB0;
+        for (unsigned dy = 0; dy < 4; dy += 2)
+        {
+            const uint64_t e0 = rows[dy], e1 = rows[dy + 1];
+            const __m256i c0 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
+                                     weights4(uint32_t(e0), spread));
+            t = _mm256_add_epi16(t, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            const __m256i c1 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
+                                     weights4(uint32_t(e1), spread));
+            t = _mm256_add_epi16(t, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            __m256i pixels = pack2(c0, c1);
+            const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
+            if (punches)
+            {
+                const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(marks));
+                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(m), clears), pixels);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy + 1] + size_t(x) * 4),
+                             _mm256_extracti128_si256(pixels, 1));
+        }
+    }
+}
+
+void band2(const RUVEVBand& b)
+{
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i high =
+        _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
+                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(4));
+    // Locals: the output stores may alias anything the band points to.
+    const uint64_t* const pA = b.pA;
+    const uint64_t* const pB = b.pB;
+    const uint64_t* const rA = b.rA;
+    const uint64_t* const rB = b.rB;
+    const uint8_t* const hard = b.hard;
+    const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
+    unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
+    const uint32_t end = b.endGroup;
+#pragma GCC unroll 2
+    for (uint32_t px = b.firstGroup; px < end; ++px)
+    {
+        if (hard != nullptr && hard[px] != 0)
+        {
+            hardGroup2(b, px, spread);
+            continue;
+        }
+        const uint32_t x = px * 8 + 4;
+        // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
+        // the second register holds dx + 4.
+        __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
+        {
+            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
+            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i across = _mm256_sub_epi16(q, p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
+            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
+            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            hA = _mm256_slli_epi16(across, 4);
+            hvA = _mm256_slli_epi16(twist, 2);
+        }
+        {
+            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
+            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
+            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i across = _mm256_sub_epi16(q, p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
+            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
+            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            hB = _mm256_slli_epi16(across, 4);
+            hvB = _mm256_slli_epi16(twist, 2);
+        }
+        // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
+        __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
+        const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
+        for (unsigned dy = 0; dy < 4; ++dy)
+        {
+            long long eight;
+            std::memcpy(&eight, weights[dy] + x, 8);
+            const __m256i w = _mm256_set1_epi64x(eight);
+            const __m256i left =
+                blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), _mm256_shuffle_epi8(w, spread));
+            const __m256i right =
+                blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pack2(left, right));
+            tA = _mm256_add_epi16(tA, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            uA = _mm256_add_epi16(uA, wA);
+            uB = _mm256_add_epi16(uB, wB);
+        }
+    }
+}
+
+inline __m256i widen4To5(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 1), _mm256_srli_epi32(v, 3));
+}
+
+inline __m256i field(__m256i c, int shift, int mask)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
+}
+
+// Eight blocks' lanes r | g << 16 | b << 32 | a << 48 from 32-bit lanes of each field.
+inline void storeLanes(uint64_t* out, __m256i r, __m256i g, __m256i b, __m256i a)
+{
+    const __m256i low = _mm256_or_si256(r, _mm256_slli_epi32(g, 16));
+    const __m256i high = _mm256_or_si256(b, _mm256_slli_epi32(a, 16));
+    const __m256i first = _mm256_unpacklo_epi32(low, high);  // blocks 0, 1 | 4, 5
+    const __m256i second = _mm256_unpackhi_epi32(low, high); // blocks 2, 3 | 6, 7
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+inline __m256i pick(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// 5-bit colour to 8 bits, 4-bit alpha to 8 bits.
+inline __m256i expand5(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 3), _mm256_srli_epi32(v, 2));
+}
+
+inline __m256i expand4(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 4), v);
+}
+
+} // namespace
+
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
+                               uint8_t* weights, uint8_t* subModes)
+{
+    const __m128i shift = _mm_cvtsi32_si128(int(8 * row));
+    const __m128i one32 = _mm_set1_epi32(1);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8,
+                                            12, 12, 12, 12, 12, 12, 12, 12);
+    const __m256i bit = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i fields = _mm256_setr_epi8(3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12,
+                                            12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64);
+    const __m256i ones = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16,
+                                          64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
+    const __m256i twos = _mm256_add_epi8(ones, ones);
+    const __m256i threes = _mm256_add_epi8(twos, ones);
+    // Interpolating blocks hold values on the pixels with x + row even.
+    const __m256i even = _mm256_set1_epi16(short(row & 1 ? 0xFF00 : 0x00FF));
+    const __m256i eight = _mm256_set1_epi8(8);
+    const bool overrides = row == 0 || row == 2;
+    // The byte of each block's eight that an override replaces.
+    const __m256i at = _mm256_set1_epi64x(row == 0 ? 0xFF : 0xFF00000000ll);
+    uint32_t bx = 0;
+    for (; bx + 4 <= blocksX; bx += 4)
+    {
+        const __m128i m4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod + bx));
+        const __m128i c4 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + bx)), one32);
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_srl_epi32(m4, shift)), spread);
+        const __m256i interpolated =
+            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), spread), _mm256_set1_epi8(1));
+        const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
+        const __m256i f = _mm256_and_si256(bytes, fields);
+        const __m256i values = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(f, ones), _mm256_set1_epi8(3)),
+                                            _mm256_and_si256(_mm256_cmpeq_epi8(f, twos), _mm256_set1_epi8(5))),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(f, threes), eight)),
+            even);
+        __m256i w = _mm256_blendv_epi8(plain, values, interpolated);
+        if (overrides)
+        {
+            // Pixel (0, 0) of an interpolating block repeats bit 1; pixel (4, 2),
+            // where bit 0 is set too, repeats bit 21.
+            const __m128i applies = row == 0 ? c4 : _mm_and_si128(c4, _mm_and_si128(m4, one32));
+            const __m128i repeat = _mm_slli_epi32(
+                _mm_and_si128(_mm_srli_epi32(m4, row == 0 ? 1 : 21), one32), 3);
+            const __m256i applyBytes = _mm256_cmpeq_epi8(
+                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(applies), spread), _mm256_set1_epi8(1));
+            const __m256i repeatBytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(repeat), spread);
+            w = _mm256_blendv_epi8(w, repeatBytes, _mm256_and_si256(applyBytes, at));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8), w);
+        // Sub-mode: interpolated x (1 + bit 0 x (1 + bit 20)).
+        const __m128i a = _mm_and_si128(c4, _mm_and_si128(m4, one32));
+        const __m128i b = _mm_and_si128(a, _mm_and_si128(_mm_srli_epi32(m4, 20), one32));
+        const __m128i sub = _mm_add_epi32(_mm_add_epi32(c4, a), b);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sub, sub), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(packed);
+        std::memcpy(subModes + bx, &four, 4);
+    }
+    return bx;
+}
+
+uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
+                              uint32_t blocksX, uint32_t y, uint8_t* codes)
+{
+    const __m256i odd = _mm256_set1_epi16(short(y & 1 ? 0x00FF : 0xFF00));
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i two = _mm256_set1_epi8(2);
+    const __m256i three = _mm256_set1_epi8(3);
+    const __m256i low6 = _mm256_set1_epi8(0x3F);
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                            3, 3, 3, 3, 3, 3, 3, 3);
+    const auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    uint32_t bx = 0;
+    for (; bx + 4 <= blocksX; bx += 4)
+    {
+        const uint32_t x = bx * 8;
+        const __m256i own = load(m + x);
+        const __m256i across = _mm256_add_epi8(load(m + x - 1), load(m + x + 1));
+        const __m256i along = _mm256_add_epi8(load(u + x), load(d + x));
+        const __m256i both =
+            _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(_mm256_add_epi8(across, along), two), 2), low6);
+        const __m256i sideways = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(across, one), 1), low7);
+        const __m256i upright = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(along, one), 1), low7);
+        const __m256i sub = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread);
+        const __m256i s1 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, one), odd);
+        const __m256i s2 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), odd);
+        const __m256i s3 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), odd);
+        const __m256i picked = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(s1, both), _mm256_and_si256(s2, sideways)),
+            _mm256_and_si256(s3, upright));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(s1, s2), s3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x),
+                            _mm256_or_si256(_mm256_andnot_si256(any, own), picked));
+    }
+    return bx;
+}
+
+void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint64_t* a5d, uint64_t* b5d,
+                           uint64_t* a8, uint64_t* b8, uint8_t* hard)
+{
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i secondBit = _mm256_set1_epi32(second ? 1 : 0);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+        // Opaque flags as all-ones lanes.
+        const __m256i opaqueB = _mm256_srai_epi32(c, 31);
+        const __m256i opaqueA = second ? opaqueB : _mm256_srai_epi32(_mm256_slli_epi32(c, 16), 31);
+
+        const __m256i ar = pick(opaqueA, field(c, 10, 31), widen4To5(field(c, 8, 15)));
+        const __m256i ag = pick(opaqueA, field(c, 5, 31), widen4To5(field(c, 4, 15)));
+        const __m256i b3 = field(c, 1, 7);
+        const __m256i ab = pick(opaqueA, widen4To5(field(c, 1, 15)),
+                                _mm256_or_si256(_mm256_slli_epi32(b3, 2), _mm256_srli_epi32(b3, 1)));
+        const __m256i aa = pick(opaqueA, fifteen, _mm256_slli_epi32(field(c, 12, 7), 1));
+
+        const __m256i br = pick(opaqueB, field(c, 26, 31), widen4To5(field(c, 24, 15)));
+        const __m256i bg = pick(opaqueB, field(c, 21, 31), widen4To5(field(c, 20, 15)));
+        const __m256i bb = pick(opaqueB, field(c, 16, 31), widen4To5(field(c, 16, 15)));
+        const __m256i ba =
+            pick(opaqueB, fifteen, _mm256_or_si256(_mm256_slli_epi32(field(c, 28, 7), 1), secondBit));
+
+        storeLanes(a5d + i, ar, ag, ab, _mm256_slli_epi32(aa, 1));
+        storeLanes(b5d + i, br, bg, bb, _mm256_slli_epi32(ba, 1));
+        if (a8 != nullptr)
+        {
+            storeLanes(a8 + i, expand5(ar), expand5(ag), expand5(ab), expand4(aa));
+            storeLanes(b8 + i, expand5(br), expand5(bg), expand5(bb), expand4(ba));
+            alignas(32) uint32_t flags[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(flags), _mm256_and_si256(_mm256_srli_epi32(c, 15), one));
+            for (int k = 0; k < 8; ++k)
+                hard[i + k] = uint8_t(flags[k]);
+        }
+    }
+    // The last few blocks one at a time, with the same arithmetic on one lane.
+    for (; i < n; ++i)
+    {
+        uint32_t tail[8] = {colour[i]};
+        uint64_t a[8], b[8], a8t[8], b8t[8];
+        uint8_t h[8];
+        ruvevBlockColoursAVX2(tail, 8, second, a, b, a8 ? a8t : nullptr, b8 ? b8t : nullptr, h);
+        a5d[i] = a[0];
+        b5d[i] = b[0];
+        if (a8 != nullptr)
+        {
+            a8[i] = a8t[0];
+            b8[i] = b8t[0];
+            hard[i] = h[0];
+        }
+    }
+}
+
+void ruvevDecodeBandAVX2(const RUVEVBand& band)
+{
+    if (band.twoBpp)
+        band2(band);
+    else
+        band4(band);
+}
+
+} // namespace moxtexture
+
+#endif
