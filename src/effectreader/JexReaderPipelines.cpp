@@ -5,6 +5,7 @@
 #include "effectreader/PipelineKeywords.h"
 #include "effectreader/Strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -58,18 +59,17 @@ void overrideStencil(const pugi::xml_node& element, const StencilNames& names, e
 
 } // namespace
 
-void addElementsToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitionsByVersion,
-                            pugi::xml_node& element, PipelineAdder adder)
+void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+                            const pugi::xml_attribute& version, PipelineAdder adder)
 {
-    if (const pugi::xml_attribute version = element.attribute("apiVersion"))
+    if (version)
     {
         const StringHash key(version.value());
-        PipelineDefinition& definition = definitionsByVersion[key];
-        adder(effect, key, definition, element);
+        adder(effect, key, definitionFor(effect, definitions, key), element);
         return;
     }
-    for (auto& entry : definitionsByVersion)
-        adder(effect, entry.first, entry.second, element);
+    for (auto& entry : definitions)
+        adder(effect, *entry.first, *entry.second, element);
 }
 
 void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
@@ -302,48 +302,57 @@ struct Group
 // An element without "apiVersion" goes into every definition. Where what it reads does not
 // depend on the version, it is read once and carried over; unless reading it logged
 // something: then each definition reads it, so every message comes once per version.
-void addToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitions,
-                    pugi::xml_node& element, const Group& group)
+void addToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+                    const pugi::xml_attribute& version, const Group& group)
 {
-    if (!group.copy || definitions.size() < 2 || element.attribute("apiVersion"))
+    if (!group.copy || definitions.size() < 2 || version)
     {
-        addElementsToPipelines(effect, definitions, element, group.adder);
+        addElementsToPipelines(effect, definitions, element, version, group.adder);
         return;
     }
     const auto first = definitions.begin();
-    const size_t before = group.count ? group.count(first->second) : 0;
+    PipelineDefinition& read = *first->second;
+    const size_t before = group.count ? group.count(read) : 0;
     const size_t logged = LogCallCount();
-    group.adder(effect, first->first, first->second, element);
+    group.adder(effect, *first->first, read, element);
     const bool quiet = LogCallCount() == logged;
     for (auto other = std::next(first); other != definitions.end(); ++other)
     {
         if (quiet)
-            group.copy(first->second, before, other->second);
+            group.copy(read, before, *other->second);
         else
-            group.adder(effect, other->first, other->second, element);
+            group.adder(effect, *other->first, *other->second, element);
     }
 }
 
+// A child of a pipeline element with what its steps look at more than once.
+struct PipelineChild
+{
+    pugi::xml_node node;
+    pugi::xml_attribute version;
+    size_t group;
+};
+
 } // namespace
+
+PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& definitions, const StringHash& version)
+{
+    auto at = definitions.begin();
+    while (at != definitions.end() && *at->first < version)
+        ++at;
+    if (at != definitions.end() && !(version < *at->first))
+        return *at->second;
+    // A version none of the definitions has: a definition without a name, as the
+    // pipeline's name is given to the versions known when its element is met.
+    auto& byName = effect.pipelinesByVersion[version];
+    const auto slot = byName.emplace(StringHash(), PipelineDefinition()).first;
+    slot->second = PipelineDefinition();
+    definitions.insert(at, {&effect.pipelinesByVersion.find(version)->first, &slot->second});
+    return slot->second;
+}
 
 void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
 {
-    StringHash name;
-    for (const pugi::xml_attribute attribute : element.attributes())
-        if (std::strcmp(attribute.name(), "name") == 0)
-            name = StringHash(attribute.value());
-
-    std::map<StringHash, PipelineDefinition> definitions;
-    auto addVersion = [&definitions, &name](const StringHash& version) {
-        definitions[version].name = name;
-    };
-    addVersion(StringHash());
-    for (const pugi::xml_node child : element.children())
-        if (const pugi::xml_attribute version = child.attribute("apiVersion"))
-            addVersion(StringHash(version.value()));
-    for (const StringHash& version : effect.getVersions())
-        addVersion(version);
-
     using effect::AttributeSemantic;
     using effect::InputAttachmentRef;
     using effect::PipelineVertexBinding;
@@ -368,21 +377,60 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
          copyAppended<PipelineVertexBinding, &PipelineDefinition::vertexBinding>,
          countOf<PipelineVertexBinding, &PipelineDefinition::vertexBinding>},
     };
-    for (const Group& group : groups)
-        for (pugi::xml_node child : element.children(group.name))
-            addToPipelines(effect, definitions, child, group);
+    constexpr size_t c_groups = sizeof(groups) / sizeof(groups[0]);
+    constexpr size_t c_rasterization = 8;
+
+    StringHash name;
+    for (const pugi::xml_attribute attribute : element.attributes())
+        if (std::strcmp(attribute.name(), "name") == 0)
+            name = StringHash(attribute.value());
+
+    // The children are looked at once: their group and their version.
+    std::vector<StringHash> versions{StringHash()};
+    std::vector<PipelineChild> children;
+    bool hasRasterization = false;
+    for (const pugi::xml_node child : element.children())
+    {
+        const pugi::xml_attribute version = child.attribute("apiVersion");
+        if (version)
+            versions.emplace_back(version.value());
+        const char* childName = child.name();
+        for (size_t g = 0; g < c_groups; ++g)
+            if (std::strcmp(childName, groups[g].name) == 0)
+            {
+                children.push_back({child, version, g});
+                hasRasterization = hasRasterization || g == c_rasterization;
+                break;
+            }
+    }
+    for (const StringHash& version : effect.getVersions())
+        versions.push_back(version);
+    std::sort(versions.begin(), versions.end());
+    versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
+
+    // Each version's definition is read in its place in the effect; one read earlier
+    // under the same name is replaced whole.
+    PipelineDefinitions definitions;
+    definitions.reserve(versions.size());
+    for (const StringHash& version : versions)
+    {
+        const auto byVersion = effect.pipelinesByVersion.emplace(version, effect::Effect::NameMap<PipelineDefinition>()).first;
+        PipelineDefinition& definition = byVersion->second[name];
+        definition = PipelineDefinition();
+        definition.name = name;
+        definitions.emplace_back(&byVersion->first, &definition);
+    }
+
+    for (size_t g = 0; g < c_groups; ++g)
+        for (PipelineChild& child : children)
+            if (child.group == g)
+                addToPipelines(effect, definitions, child.node, child.version, groups[g]);
     // Cull mode and winding may stand on the pipeline element itself.
-    if (!element.child("rasterization"))
+    if (!hasRasterization)
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
-        addToPipelines(effect, definitions, self, c_self);
-    }
-
-    for (auto& entry : definitions)
-    {
-        const StringHash key = entry.second.name;
-        effect.pipelinesByVersion[entry.first][key] = std::move(entry.second);
+        addToPipelines(effect, definitions, self, element.attribute("apiVersion"), c_self);
     }
 }
 
