@@ -31,15 +31,6 @@ void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
     }
 }
 
-std::string elementText(const pugi::xml_node& element)
-{
-    std::string text;
-    for (const pugi::xml_node child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    return text;
-}
-
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
     // Parsed in place: the buffer must outlive the document.

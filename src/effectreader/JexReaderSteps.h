@@ -64,8 +64,5 @@ void addPass(effect::Effect& effect, pugi::xml_node& element, bool& defaultDepth
 void addSubpass(effect::Subpass& subpass, pugi::xml_node& element);
 void addSubpassGroup(effect::SubpassGroup& group, pugi::xml_node& element);
 
-/// The text of an element: every text and CDATA child, joined in order.
-std::string elementText(const pugi::xml_node& element);
-
 } // namespace jex
 } // namespace mox
