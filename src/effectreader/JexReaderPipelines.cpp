@@ -1,4 +1,5 @@
 // Pipeline elements of an XML effect: one definition per API version.
+#include "effectreader/AttributeTable.h"
 #include "effectreader/JexKeywords.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/Logger.h"
@@ -21,14 +22,14 @@ namespace
 using effect::PipelineDefinition;
 
 // An 8-bit index; -1 (all ones) stands for a value not given.
-uint8_t index8(const pugi::xml_node& element, const char* name, int defaultValue)
+uint8_t index8(const AttributeTable& attributes, const char* name, int defaultValue)
 {
-    return static_cast<uint8_t>(element.attribute(name).as_int(defaultValue));
+    return static_cast<uint8_t>(attributes[name].as_int(defaultValue));
 }
 
-StringHash hashed(const pugi::xml_node& element, const char* name)
+StringHash hashed(const AttributeTable& attributes, const char* name)
 {
-    return StringHash(element.attribute(name).value());
+    return StringHash(attributes[name].value());
 }
 
 // The attribute names of one face's stencil values.
@@ -47,14 +48,14 @@ const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthP
 const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
                                     "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
 
-void overrideStencil(const pugi::xml_node& element, const StencilNames& names, effect::StencilState& state)
+void overrideStencil(const AttributeTable& attributes, const StencilNames& names, effect::StencilState& state)
 {
-    state.opDepthFail = stencilOpFromAttribute(element.attribute(names.opDepthFail), state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(element.attribute(names.opDepthPass), state.opDepthPass);
-    state.opStencilFail = stencilOpFromAttribute(element.attribute(names.opStencilFail), state.opStencilFail);
-    state.compareMask = element.attribute(names.compareMask).as_uint(state.compareMask);
-    state.writeMask = element.attribute(names.writeMask).as_uint(state.writeMask);
-    state.reference = element.attribute(names.reference).as_uint(state.reference);
+    state.opDepthFail = stencilOpFromAttribute(attributes[names.opDepthFail], state.opDepthFail);
+    state.opDepthPass = stencilOpFromAttribute(attributes[names.opDepthPass], state.opDepthPass);
+    state.opStencilFail = stencilOpFromAttribute(attributes[names.opStencilFail], state.opStencilFail);
+    state.compareMask = attributes[names.compareMask].as_uint(state.compareMask);
+    state.writeMask = attributes[names.writeMask].as_uint(state.writeMask);
+    state.reference = attributes[names.reference].as_uint(state.reference);
 }
 
 } // namespace
@@ -74,34 +75,36 @@ void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definit
 
 void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::AttributeSemantic attribute;
-    attribute.semantic = hashed(element, "semantic");
-    attribute.variableName = hashed(element, "variable");
-    attribute.dataType = dataTypeFromString(element.attribute("dataType").value());
-    attribute.location = index8(element, "location", 0);
-    attribute.vboBinding = index8(element, "vboBinding", 0);
+    attribute.semantic = hashed(attributes, "semantic");
+    attribute.variableName = hashed(attributes, "variable");
+    attribute.dataType = dataTypeFromString(attributes["dataType"].value());
+    attribute.location = index8(attributes, "location", 0);
+    attribute.vboBinding = index8(attributes, "vboBinding", 0);
     definition.attributes.push_back(std::move(attribute));
 }
 
 void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::UniformSemantic uniform;
-    uniform.set = index8(element, "set", 0);
-    uniform.binding = index8(element, "binding", 0);
-    uniform.semantic = hashed(element, "semantic");
-    uniform.variableName = hashed(element, "variable");
-    uniform.dataType = dataTypeFromString(element.attribute("dataType").value());
-    uniform.arrayElements = element.attribute("arrayElements").as_uint(0);
+    uniform.set = index8(attributes, "set", 0);
+    uniform.binding = index8(attributes, "binding", 0);
+    uniform.semantic = hashed(attributes, "semantic");
+    uniform.variableName = hashed(attributes, "variable");
+    uniform.dataType = dataTypeFromString(attributes["dataType"].value());
+    uniform.arrayElements = attributes["arrayElements"].as_uint(0);
     if (uniform.arrayElements == 0)
         uniform.arrayElements = 1;
-    uniform.scope = scopeFromString(element.attribute("scope"));
+    uniform.scope = scopeFromString(attributes["scope"]);
     definition.uniforms.push_back(std::move(uniform));
 }
 
 void addPipelineShader(effect::Effect& effect, const StringHash& version, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const StringHash name(element.attribute("name").value());
     auto& shaders = effect.shadersByVersion[version];
     const auto found = shaders.find(name);
     if (found != shaders.end())
@@ -120,7 +123,8 @@ void addPipelineShader(effect::Effect& effect, const StringHash& version, Pipeli
 void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const AttributeTable attributes(element);
+    const StringHash name = hashed(attributes, "name");
     const auto found = effect.buffers.find(name);
     if (found == effect.buffers.end())
     {
@@ -129,10 +133,10 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
         return;
     }
     effect::BufferRef buffer;
-    buffer.binding = index8(element, "binding", 0);
-    buffer.set = index8(element, "set", 0);
-    buffer.semantic = hashed(element, "semantic");
-    buffer.type = bufferBindingTypeFromString(element.attribute("type").value());
+    buffer.binding = index8(attributes, "binding", 0);
+    buffer.set = index8(attributes, "set", 0);
+    buffer.semantic = hashed(attributes, "semantic");
+    buffer.type = bufferBindingTypeFromString(attributes["type"].value());
     buffer.bufferName = name;
 
     using effect::BufferBindingType;
@@ -146,58 +150,61 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
 void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
                         pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const AttributeTable attributes(element);
+    const StringHash name = hashed(attributes, "name");
     if (effect.textures.find(name) == effect.textures.end())
         return;
     effect::TextureReference texture;
     texture.textureName = name;
-    texture.binding = index8(element, "binding", 0);
-    texture.set = index8(element, "set", -1);
-    texture.semantic = hashed(element, "semantic");
-    texture.variableName = hashed(element, "variable");
+    texture.binding = index8(attributes, "binding", 0);
+    texture.set = index8(attributes, "set", -1);
+    texture.semantic = hashed(attributes, "semantic");
+    texture.variableName = hashed(attributes, "variable");
 
-    const unsigned minification = unsigned(filterFromAttribute(element.attribute("minification")));
-    const unsigned magnification = unsigned(filterFromAttribute(element.attribute("magnification")));
-    const pugi::xml_attribute mipmap = element.attribute("mipmap");
+    const unsigned minification = unsigned(filterFromAttribute(attributes["minification"]));
+    const unsigned magnification = unsigned(filterFromAttribute(attributes["magnification"]));
+    const pugi::xml_attribute mipmap = attributes["mipmap"];
     const bool linearMipmaps = mipmap && strings::toLower(mipmap.value()) == "linear";
     texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
 
     // r, s, t first; then u, x override r, v, y override s and w, z override t.
     const SamplerAddressMode clamp = SamplerAddressMode::Clamp;
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_s"), clamp);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_t"), clamp);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_r"), clamp);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_u"), texture.wrapR);
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_v"), texture.wrapS);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_w"), texture.wrapT);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_x"), texture.wrapR);
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_y"), texture.wrapS);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_z"), texture.wrapT);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_s"], clamp);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_t"], clamp);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_r"], clamp);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_u"], texture.wrapR);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_v"], texture.wrapS);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_w"], texture.wrapT);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_x"], texture.wrapR);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_y"], texture.wrapS);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_z"], texture.wrapT);
     definition.textures.push_back(std::move(texture));
 }
 
 void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                                 pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::InputAttachmentRef attachment;
-    attachment.set = index8(element, "set", -1);
-    attachment.binding = index8(element, "binding", 0);
-    attachment.targetIndex = index8(element, "targetIndex", -1);
+    attachment.set = index8(attributes, "set", -1);
+    attachment.binding = index8(attributes, "binding", 0);
+    attachment.targetIndex = index8(attributes, "targetIndex", -1);
     definition.inputAttachments.push_back(attachment);
 }
 
 void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::BlendState& blending = definition.blending;
-    blending.enabled = element.attribute("enabled").as_bool(false);
-    blending.srcColorFactor = blendFactorFromString(element.attribute("srcColorFactor").value(), BlendFactor::One);
-    blending.srcAlphaFactor = blendFactorFromString(element.attribute("srcAlphaFactor").value(), BlendFactor::One);
-    blending.dstColorFactor = blendFactorFromString(element.attribute("dstColorFactor").value(), BlendFactor::Zero);
-    blending.dstAlphaFactor = blendFactorFromString(element.attribute("dstAlphaFactor").value(), BlendFactor::Zero);
-    blending.colorBlendOp = blendOpFromString(element.attribute("colorBlendOp"));
-    blending.alphaBlendOp = blendOpFromString(element.attribute("alphaBlendOp"));
+    blending.enabled = attributes["enabled"].as_bool(false);
+    blending.srcColorFactor = blendFactorFromString(attributes["srcColorFactor"].value(), BlendFactor::One);
+    blending.srcAlphaFactor = blendFactorFromString(attributes["srcAlphaFactor"].value(), BlendFactor::One);
+    blending.dstColorFactor = blendFactorFromString(attributes["dstColorFactor"].value(), BlendFactor::Zero);
+    blending.dstAlphaFactor = blendFactorFromString(attributes["dstAlphaFactor"].value(), BlendFactor::Zero);
+    blending.colorBlendOp = blendOpFromString(attributes["colorBlendOp"]);
+    blending.alphaBlendOp = blendOpFromString(attributes["alphaBlendOp"]);
 
-    const std::string mask = strings::toLower(element.attribute("writeMask").value());
+    const std::string mask = strings::toLower(attributes["writeMask"].value());
     if (mask.empty())
         blending.writeMask = 15;
     else if (mask == "none")
@@ -212,39 +219,42 @@ void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition&
 void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                              pugi::xml_node& element)
 {
-    definition.depthFunc = comparisonModeFromString(element.attribute("depthFunc").value(), CompareOp::Less);
-    definition.depthTest = element.attribute("depthTest").as_bool(false);
-    definition.depthWrite = element.attribute("depthWrite").as_bool(true);
-    definition.stencilTest = element.attribute("stencilTest").as_bool(true);
+    const AttributeTable attributes(element);
+    definition.depthFunc = comparisonModeFromString(attributes["depthFunc"].value(), CompareOp::Less);
+    definition.depthTest = attributes["depthTest"].as_bool(false);
+    definition.depthWrite = attributes["depthWrite"].as_bool(true);
+    definition.stencilTest = attributes["stencilTest"].as_bool(true);
 
     effect::StencilState common;
-    common.opDepthFail = stencilOpFromAttribute(element.attribute("stencilOpDepthFail"), effect::StencilOp::Keep);
-    common.opDepthPass = stencilOpFromAttribute(element.attribute("stencilOpDepthPass"), effect::StencilOp::Keep);
-    common.opStencilFail = stencilOpFromAttribute(element.attribute("stencilOpStencilFail"), effect::StencilOp::Keep);
-    common.compareMask = element.attribute("stencilCompareMask").as_uint(0xFF);
-    common.writeMask = element.attribute("stencilWriteMask").as_uint(0xFF);
-    common.reference = element.attribute("stencilReference").as_uint(0);
+    common.opDepthFail = stencilOpFromAttribute(attributes["stencilOpDepthFail"], effect::StencilOp::Keep);
+    common.opDepthPass = stencilOpFromAttribute(attributes["stencilOpDepthPass"], effect::StencilOp::Keep);
+    common.opStencilFail = stencilOpFromAttribute(attributes["stencilOpStencilFail"], effect::StencilOp::Keep);
+    common.compareMask = attributes["stencilCompareMask"].as_uint(0xFF);
+    common.writeMask = attributes["stencilWriteMask"].as_uint(0xFF);
+    common.reference = attributes["stencilReference"].as_uint(0);
     // There is no per-face comparison: both faces keep this one.
-    common.compareOp = comparisonModeFromString(element.attribute("stencilFunc").value(), CompareOp::Always);
+    common.compareOp = comparisonModeFromString(attributes["stencilFunc"].value(), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
-    overrideStencil(element, c_frontStencil, definition.stencilFront);
-    overrideStencil(element, c_backStencil, definition.stencilBack);
+    overrideStencil(attributes, c_frontStencil, definition.stencilFront);
+    overrideStencil(attributes, c_backStencil, definition.stencilBack);
 }
 
 void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                               pugi::xml_node& element)
 {
-    definition.faceCulling = faceCullingFromString(element.attribute("faceCulling").value());
-    definition.frontFaceWinding = faceWindingFromString(element.attribute("frontFaceWinding").as_string("ccw"));
+    const AttributeTable attributes(element);
+    definition.faceCulling = faceCullingFromString(attributes["faceCulling"].value());
+    definition.frontFaceWinding = faceWindingFromString(attributes["frontFaceWinding"].as_string("ccw"));
 }
 
 void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                                    pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::PipelineVertexBinding binding;
-    binding.index = element.attribute("index").as_uint(0);
-    binding.stepRate = stepRateFromString(element.attribute("stepRate").value());
+    binding.index = attributes["index"].as_uint(0);
+    binding.stepRate = stepRateFromString(attributes["stepRate"].value());
     definition.vertexBinding.push_back(binding);
 }
 
@@ -294,7 +304,8 @@ struct Group
 {
     const char* name;
     PipelineAdder adder;
-    /// Null for elements whose reading depends on the version or changes the effect.
+    /// Null for elements whose reading depends on the version, or that change the
+    /// effect other than in the same way for each version.
     PipelineCopier copy;
     PipelineCounter count;
 };
@@ -364,7 +375,10 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
         {"uniform", addPipelineUniform, copyAppended<UniformSemantic, &PipelineDefinition::uniforms>,
          countOf<UniformSemantic, &PipelineDefinition::uniforms>},
         {"shader", addPipelineShader, nullptr, nullptr},
-        {"buffer", addPipelineBuffer, nullptr, nullptr},
+        // What a buffer reference changes in the effect's buffer is the same for each
+        // version, so the reference read once stands for all of them.
+        {"buffer", addPipelineBuffer, copyAppended<effect::BufferRef, &PipelineDefinition::buffers>,
+         countOf<effect::BufferRef, &PipelineDefinition::buffers>},
         {"texture", addPipelineTexture, copyAppended<TextureReference, &PipelineDefinition::textures>,
          countOf<TextureReference, &PipelineDefinition::textures>},
         {"inputattachment", addPipelineInputAttachment,
@@ -396,7 +410,7 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
             versions.emplace_back(version.value());
         const char* childName = child.name();
         for (size_t g = 0; g < c_groups; ++g)
-            if (std::strcmp(childName, groups[g].name) == 0)
+            if (sameText(childName, groups[g].name))
             {
                 children.push_back({child, version, g});
                 hasRasterization = hasRasterization || g == c_rasterization;
