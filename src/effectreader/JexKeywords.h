@@ -48,7 +48,7 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
     }
     lowered[length] = 0;
     for (const Keyword<T>& keyword : table)
-        if (std::strcmp(lowered, keyword.text) == 0)
+        if (lowered[0] == keyword.text[0] && std::strcmp(lowered, keyword.text) == 0)
             return keyword.value;
     return fallback;
 }

@@ -4,6 +4,7 @@
 #include "effectreader/MoxError.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace mox
@@ -33,11 +34,21 @@ void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
 
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
-    // Parsed in place: the buffer must outlive the document.
-    std::vector<char> buffer = stream.readToEnd<char>();
+    // Parsed in place: the buffer must outlive the document. The bytes from the
+    // position to the end, as Stream::readToEnd gives them, into memory that is not
+    // cleared first, since the read fills it.
+    const size_t size = stream._getSize();
+    const size_t position = stream._getPosition();
+    const size_t count = size > position ? size - position : 0;
+    const std::unique_ptr<char[]> buffer(count != 0 ? new char[count] : nullptr);
+    if (count != 0)
+    {
+        size_t dataRead = 0;
+        stream.read(1, count, buffer.get(), dataRead);
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer_inplace(buffer.get(), count, pugi::parse_default, pugi::encoding_auto);
     if (!parsed || document.empty())
         throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - not valid XML");
     const pugi::xml_node root = document.first_child();

@@ -399,39 +399,68 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
         if (std::strcmp(attribute.name(), "name") == 0)
             name = StringHash(attribute.value());
 
-    // The children are looked at once: their group and their version.
-    std::vector<StringHash> versions{StringHash()};
+    // The children are looked at once: their group and their version. The versions are
+    // mostly all among the effect's already; any other is kept aside.
+    const std::vector<StringHash>& known = effect.getVersions();
+    const auto isKnown = [&known](const StringHash& version) {
+        return std::find(known.begin(), known.end(), version) != known.end();
+    };
+    static const StringHash c_unversioned;
+    std::vector<StringHash> others;
+    if (!isKnown(c_unversioned))
+        others.push_back(c_unversioned);
     std::vector<PipelineChild> children;
-    bool hasRasterization = false;
+    size_t perGroup[c_groups] = {};
     for (const pugi::xml_node child : element.children())
     {
         const pugi::xml_attribute version = child.attribute("apiVersion");
         if (version)
-            versions.emplace_back(version.value());
+        {
+            StringHash text(version.value());
+            if (!isKnown(text))
+                others.push_back(std::move(text));
+        }
         const char* childName = child.name();
         for (size_t g = 0; g < c_groups; ++g)
             if (sameText(childName, groups[g].name))
             {
                 children.push_back({child, version, g});
-                hasRasterization = hasRasterization || g == c_rasterization;
+                ++perGroup[g];
                 break;
             }
     }
-    for (const StringHash& version : effect.getVersions())
-        versions.push_back(version);
-    std::sort(versions.begin(), versions.end());
-    versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
+    std::vector<const StringHash*> versions;
+    versions.reserve(known.size() + others.size());
+    for (const StringHash& version : known)
+        versions.push_back(&version);
+    for (const StringHash& version : others)
+        versions.push_back(&version);
+    const auto before = [](const StringHash* a, const StringHash* b) { return *a < *b; };
+    const auto same = [](const StringHash* a, const StringHash* b) { return *a == *b; };
+    std::sort(versions.begin(), versions.end(), before);
+    versions.erase(std::unique(versions.begin(), versions.end(), same), versions.end());
 
     // Each version's definition is read in its place in the effect; one read earlier
     // under the same name is replaced whole.
     PipelineDefinitions definitions;
     definitions.reserve(versions.size());
-    for (const StringHash& version : versions)
+    for (const StringHash* version : versions)
     {
-        const auto byVersion = effect.pipelinesByVersion.emplace(version, effect::Effect::NameMap<PipelineDefinition>()).first;
-        PipelineDefinition& definition = byVersion->second[name];
-        definition = PipelineDefinition();
+        auto byVersion = effect.pipelinesByVersion.find(*version);
+        if (byVersion == effect.pipelinesByVersion.end())
+            byVersion = effect.pipelinesByVersion.emplace(*version, effect::Effect::NameMap<PipelineDefinition>()).first;
+        const auto slot = byVersion->second.try_emplace(name);
+        PipelineDefinition& definition = slot.first->second;
+        if (!slot.second)
+            definition = PipelineDefinition();
         definition.name = name;
+        definition.attributes.reserve(perGroup[0]);
+        definition.uniforms.reserve(perGroup[1]);
+        definition.shaders.reserve(perGroup[2]);
+        definition.buffers.reserve(perGroup[3]);
+        definition.textures.reserve(perGroup[4]);
+        definition.inputAttachments.reserve(perGroup[5]);
+        definition.vertexBinding.reserve(perGroup[9]);
         definitions.emplace_back(&byVersion->first, &definition);
     }
 
@@ -440,7 +469,7 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
             if (child.group == g)
                 addToPipelines(effect, definitions, child.node, child.version, groups[g]);
     // Cull mode and winding may stand on the pipeline element itself.
-    if (!hasRasterization)
+    if (perGroup[c_rasterization] == 0)
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
