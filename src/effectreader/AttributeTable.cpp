@@ -1,5 +1,7 @@
 #include "effectreader/AttributeTable.h"
 
+#include <new>
+
 namespace mox
 {
 namespace jex
@@ -16,9 +18,15 @@ AttributeTable::AttributeTable(const pugi::xml_node& element) : element(element)
             return;
         }
         names[count] = attribute.name();
-        attributes[count] = attribute;
+        new (&slots[count].attribute) pugi::xml_attribute(attribute);
         ++count;
     }
+}
+
+const pugi::xml_attribute& AttributeTable::none()
+{
+    static const pugi::xml_attribute s_none;
+    return s_none;
 }
 
 } // namespace jex

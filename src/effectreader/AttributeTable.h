@@ -37,8 +37,8 @@ public:
             return element.attribute(name);
         for (size_t i = 0; i < count; ++i)
             if (sameText(names[i], name))
-                return attributes[i];
-        return pugi::xml_attribute();
+                return slots[i].attribute;
+        return none();
     }
 
 private:
@@ -48,7 +48,17 @@ private:
     /// More attributes than the table holds: the document is asked.
     bool overflow = false;
     const char* names[c_capacity];
-    pugi::xml_attribute attributes[c_capacity];
+    // The library's attribute handle is built out of line: the slots are filled
+    // by copying handles, never built empty first.
+    union Slot
+    {
+        Slot() {}
+        pugi::xml_attribute attribute;
+    };
+    Slot slots[c_capacity];
+
+    /// An empty attribute, built once.
+    static const pugi::xml_attribute& none();
 };
 
 } // namespace jex
