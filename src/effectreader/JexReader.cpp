@@ -1,5 +1,6 @@
 #include "effectreader/JexReader.h"
 
+#include "effectreader/AttributeTable.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/MoxError.h"
 
@@ -66,16 +67,40 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         effect.pipelinesByVersion[version];
     }
 
-    for (const pugi::xml_node texture : root.children("texture"))
+    // The kinds are read in this order, each in document order; the children are
+    // sorted into them in one pass.
+    enum Kind
+    {
+        Texture,
+        Buffer,
+        Shader,
+        Pipeline,
+        EffectElement,
+        Kinds
+    };
+    static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
+    std::vector<pugi::xml_node> byKind[Kinds];
+    for (const pugi::xml_node child : root.children())
+    {
+        const char* name = child.name();
+        for (int kind = 0; kind < Kinds; ++kind)
+            if (sameText(name, c_kinds[kind]))
+            {
+                byKind[kind].push_back(child);
+                break;
+            }
+    }
+
+    for (const pugi::xml_node texture : byKind[Texture])
         readTexture(effect, texture);
-    for (const pugi::xml_node buffer : root.children("buffer"))
+    for (const pugi::xml_node buffer : byKind[Buffer])
         readBuffer(effect, buffer);
-    for (const pugi::xml_node shader : root.children("shader"))
+    for (const pugi::xml_node shader : byKind[Shader])
         readShader(effect, shader, provider);
-    for (const pugi::xml_node pipeline : root.children("pipeline"))
+    for (const pugi::xml_node pipeline : byKind[Pipeline])
         readPipeline(effect, pipeline);
     bool defaultDepthTextureAdded = false;
-    for (pugi::xml_node element : root.children("effect"))
+    for (pugi::xml_node element : byKind[EffectElement])
         readEffect(effect, element, defaultDepthTextureAdded);
 }
 
