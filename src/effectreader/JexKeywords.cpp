@@ -116,7 +116,7 @@ ScopeKind scopeFromString(const pugi::xml_attribute& attribute)
     if (!attribute)
         return ScopeKind::Effect;
     const std::string value = attribute.value();
-    const ScopeKind scope = lookupKeyword(c_scopes, strings::toLower(value), ScopeKind(0));
+    const ScopeKind scope = lookupKeywordLowered(c_scopes, value.c_str(), ScopeKind(0));
     if (scope != ScopeKind(0))
         return scope;
     Log(Error, "JEXParser: Type '%s' for buffer or uniform scope was not recognized. Valid values: 'model', 'node', 'effect'",
@@ -138,14 +138,14 @@ Filter filterFromAttribute(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return Filter::Nearest;
-    return lookupKeyword(c_filters, strings::toLower(attribute.value()), Filter::Nearest);
+    return lookupKeywordLowered(c_filters, attribute.value(), Filter::Nearest);
 }
 
 SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode)
 {
     if (!attribute)
         return defaultMode;
-    return lookupKeyword(c_wraps, strings::toLower(attribute.value()), defaultMode);
+    return lookupKeywordLowered(c_wraps, attribute.value(), defaultMode);
 }
 
 TextureFormat getFormat(const pugi::xml_attribute& attribute)

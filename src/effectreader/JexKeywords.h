@@ -3,6 +3,8 @@
 #include "effectreader/EffectTypes.h"
 
 #include <pugixml.hpp>
+#include <cctype>
+#include <cstring>
 #include <string>
 
 namespace mox
@@ -25,6 +27,28 @@ T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallbac
 {
     for (const Keyword<T>& keyword : table)
         if (text == keyword.text)
+            return keyword.value;
+    return fallback;
+}
+
+/// Finds `text` in lower case (each byte through std::tolower) among the
+/// keywords, which are all lower case, without making a string of it; gives
+/// `fallback` when none is equal. Keywords are shorter than 64 bytes.
+template <typename T, size_t N>
+T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallback)
+{
+    char lowered[64];
+    size_t length = 0;
+    for (; text[length] != 0; ++length)
+    {
+        // Longer than every keyword: equal to none.
+        if (length == sizeof(lowered) - 1)
+            return fallback;
+        lowered[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[length])));
+    }
+    lowered[length] = 0;
+    for (const Keyword<T>& keyword : table)
+        if (lowered[0] == keyword.text[0] && std::strcmp(lowered, keyword.text) == 0)
             return keyword.value;
     return fallback;
 }

@@ -1,9 +1,11 @@
 #include "effectreader/JexReader.h"
 
+#include "effectreader/AttributeTable.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/MoxError.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace mox
@@ -31,22 +33,23 @@ void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
     }
 }
 
-std::string elementText(const pugi::xml_node& element)
-{
-    std::string text;
-    for (const pugi::xml_node child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    return text;
-}
-
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
-    // Parsed in place: the buffer must outlive the document.
-    std::vector<char> buffer = stream.readToEnd<char>();
+    // Parsed in place: the buffer must outlive the document. The bytes from the
+    // position to the end, as Stream::readToEnd gives them, into memory that is not
+    // cleared first, since the read fills it.
+    const size_t size = stream._getSize();
+    const size_t position = stream._getPosition();
+    const size_t count = size > position ? size - position : 0;
+    const std::unique_ptr<char[]> buffer(count != 0 ? new char[count] : nullptr);
+    if (count != 0)
+    {
+        size_t dataRead = 0;
+        stream.read(1, count, buffer.get(), dataRead);
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer_inplace(buffer.get(), count, pugi::parse_default, pugi::encoding_auto);
     if (!parsed || document.empty())
         throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - not valid XML");
     const pugi::xml_node root = document.first_child();
@@ -64,16 +67,40 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         effect.pipelinesByVersion[version];
     }
 
-    for (const pugi::xml_node texture : root.children("texture"))
+    // The kinds are read in this order, each in document order; the children are
+    // sorted into them in one pass.
+    enum Kind
+    {
+        Texture,
+        Buffer,
+        Shader,
+        Pipeline,
+        EffectElement,
+        Kinds
+    };
+    static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
+    std::vector<pugi::xml_node> byKind[Kinds];
+    for (const pugi::xml_node child : root.children())
+    {
+        const char* name = child.name();
+        for (int kind = 0; kind < Kinds; ++kind)
+            if (sameText(name, c_kinds[kind]))
+            {
+                byKind[kind].push_back(child);
+                break;
+            }
+    }
+
+    for (const pugi::xml_node texture : byKind[Texture])
         readTexture(effect, texture);
-    for (const pugi::xml_node buffer : root.children("buffer"))
+    for (const pugi::xml_node buffer : byKind[Buffer])
         readBuffer(effect, buffer);
-    for (const pugi::xml_node shader : root.children("shader"))
+    for (const pugi::xml_node shader : byKind[Shader])
         readShader(effect, shader, provider);
-    for (const pugi::xml_node pipeline : root.children("pipeline"))
+    for (const pugi::xml_node pipeline : byKind[Pipeline])
         readPipeline(effect, pipeline);
     bool defaultDepthTextureAdded = false;
-    for (pugi::xml_node element : root.children("effect"))
+    for (pugi::xml_node element : byKind[EffectElement])
         readEffect(effect, element, defaultDepthTextureAdded);
 }
 

@@ -1,10 +1,12 @@
 // Pipeline elements of an XML effect: one definition per API version.
+#include "effectreader/AttributeTable.h"
 #include "effectreader/JexKeywords.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/Logger.h"
 #include "effectreader/PipelineKeywords.h"
 #include "effectreader/Strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -20,14 +22,14 @@ namespace
 using effect::PipelineDefinition;
 
 // An 8-bit index; -1 (all ones) stands for a value not given.
-uint8_t index8(const pugi::xml_node& element, const char* name, int defaultValue)
+uint8_t index8(const AttributeTable& attributes, const char* name, int defaultValue)
 {
-    return static_cast<uint8_t>(element.attribute(name).as_int(defaultValue));
+    return static_cast<uint8_t>(attributes[name].as_int(defaultValue));
 }
 
-StringHash hashed(const pugi::xml_node& element, const char* name)
+StringHash hashed(const AttributeTable& attributes, const char* name)
 {
-    return StringHash(element.attribute(name).value());
+    return StringHash(attributes[name].value());
 }
 
 // The attribute names of one face's stencil values.
@@ -46,62 +48,63 @@ const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthP
 const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
                                     "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
 
-void overrideStencil(const pugi::xml_node& element, const StencilNames& names, effect::StencilState& state)
+void overrideStencil(const AttributeTable& attributes, const StencilNames& names, effect::StencilState& state)
 {
-    state.opDepthFail = stencilOpFromAttribute(element.attribute(names.opDepthFail), state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(element.attribute(names.opDepthPass), state.opDepthPass);
-    state.opStencilFail = stencilOpFromAttribute(element.attribute(names.opStencilFail), state.opStencilFail);
-    state.compareMask = element.attribute(names.compareMask).as_uint(state.compareMask);
-    state.writeMask = element.attribute(names.writeMask).as_uint(state.writeMask);
-    state.reference = element.attribute(names.reference).as_uint(state.reference);
+    state.opDepthFail = stencilOpFromAttribute(attributes[names.opDepthFail], state.opDepthFail);
+    state.opDepthPass = stencilOpFromAttribute(attributes[names.opDepthPass], state.opDepthPass);
+    state.opStencilFail = stencilOpFromAttribute(attributes[names.opStencilFail], state.opStencilFail);
+    state.compareMask = attributes[names.compareMask].as_uint(state.compareMask);
+    state.writeMask = attributes[names.writeMask].as_uint(state.writeMask);
+    state.reference = attributes[names.reference].as_uint(state.reference);
 }
 
 } // namespace
 
-void addElementsToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitionsByVersion,
-                            pugi::xml_node& element, PipelineAdder adder)
+void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+                            const pugi::xml_attribute& version, PipelineAdder adder)
 {
-    if (const pugi::xml_attribute version = element.attribute("apiVersion"))
+    if (version)
     {
         const StringHash key(version.value());
-        PipelineDefinition& definition = definitionsByVersion[key];
-        adder(effect, key, definition, element);
+        adder(effect, key, definitionFor(effect, definitions, key), element);
         return;
     }
-    for (auto& entry : definitionsByVersion)
-        adder(effect, entry.first, entry.second, element);
+    for (auto& entry : definitions)
+        adder(effect, *entry.first, *entry.second, element);
 }
 
 void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::AttributeSemantic attribute;
-    attribute.semantic = hashed(element, "semantic");
-    attribute.variableName = hashed(element, "variable");
-    attribute.dataType = dataTypeFromString(element.attribute("dataType").value());
-    attribute.location = index8(element, "location", 0);
-    attribute.vboBinding = index8(element, "vboBinding", 0);
+    attribute.semantic = hashed(attributes, "semantic");
+    attribute.variableName = hashed(attributes, "variable");
+    attribute.dataType = dataTypeFromString(attributes["dataType"].value());
+    attribute.location = index8(attributes, "location", 0);
+    attribute.vboBinding = index8(attributes, "vboBinding", 0);
     definition.attributes.push_back(std::move(attribute));
 }
 
 void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::UniformSemantic uniform;
-    uniform.set = index8(element, "set", 0);
-    uniform.binding = index8(element, "binding", 0);
-    uniform.semantic = hashed(element, "semantic");
-    uniform.variableName = hashed(element, "variable");
-    uniform.dataType = dataTypeFromString(element.attribute("dataType").value());
-    uniform.arrayElements = element.attribute("arrayElements").as_uint(0);
+    uniform.set = index8(attributes, "set", 0);
+    uniform.binding = index8(attributes, "binding", 0);
+    uniform.semantic = hashed(attributes, "semantic");
+    uniform.variableName = hashed(attributes, "variable");
+    uniform.dataType = dataTypeFromString(attributes["dataType"].value());
+    uniform.arrayElements = attributes["arrayElements"].as_uint(0);
     if (uniform.arrayElements == 0)
         uniform.arrayElements = 1;
-    uniform.scope = scopeFromString(element.attribute("scope"));
+    uniform.scope = scopeFromString(attributes["scope"]);
     definition.uniforms.push_back(std::move(uniform));
 }
 
 void addPipelineShader(effect::Effect& effect, const StringHash& version, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const StringHash name(element.attribute("name").value());
     auto& shaders = effect.shadersByVersion[version];
     const auto found = shaders.find(name);
     if (found != shaders.end())
@@ -120,7 +123,8 @@ void addPipelineShader(effect::Effect& effect, const StringHash& version, Pipeli
 void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const AttributeTable attributes(element);
+    const StringHash name = hashed(attributes, "name");
     const auto found = effect.buffers.find(name);
     if (found == effect.buffers.end())
     {
@@ -129,10 +133,10 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
         return;
     }
     effect::BufferRef buffer;
-    buffer.binding = index8(element, "binding", 0);
-    buffer.set = index8(element, "set", 0);
-    buffer.semantic = hashed(element, "semantic");
-    buffer.type = bufferBindingTypeFromString(element.attribute("type").value());
+    buffer.binding = index8(attributes, "binding", 0);
+    buffer.set = index8(attributes, "set", 0);
+    buffer.semantic = hashed(attributes, "semantic");
+    buffer.type = bufferBindingTypeFromString(attributes["type"].value());
     buffer.bufferName = name;
 
     using effect::BufferBindingType;
@@ -146,58 +150,61 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
 void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
                         pugi::xml_node& element)
 {
-    const StringHash name = hashed(element, "name");
+    const AttributeTable attributes(element);
+    const StringHash name = hashed(attributes, "name");
     if (effect.textures.find(name) == effect.textures.end())
         return;
     effect::TextureReference texture;
     texture.textureName = name;
-    texture.binding = index8(element, "binding", 0);
-    texture.set = index8(element, "set", -1);
-    texture.semantic = hashed(element, "semantic");
-    texture.variableName = hashed(element, "variable");
+    texture.binding = index8(attributes, "binding", 0);
+    texture.set = index8(attributes, "set", -1);
+    texture.semantic = hashed(attributes, "semantic");
+    texture.variableName = hashed(attributes, "variable");
 
-    const unsigned minification = unsigned(filterFromAttribute(element.attribute("minification")));
-    const unsigned magnification = unsigned(filterFromAttribute(element.attribute("magnification")));
-    const pugi::xml_attribute mipmap = element.attribute("mipmap");
+    const unsigned minification = unsigned(filterFromAttribute(attributes["minification"]));
+    const unsigned magnification = unsigned(filterFromAttribute(attributes["magnification"]));
+    const pugi::xml_attribute mipmap = attributes["mipmap"];
     const bool linearMipmaps = mipmap && strings::toLower(mipmap.value()) == "linear";
     texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
 
     // r, s, t first; then u, x override r, v, y override s and w, z override t.
     const SamplerAddressMode clamp = SamplerAddressMode::Clamp;
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_s"), clamp);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_t"), clamp);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_r"), clamp);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_u"), texture.wrapR);
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_v"), texture.wrapS);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_w"), texture.wrapT);
-    texture.wrapR = wrapFromAttribute(element.attribute("wrap_x"), texture.wrapR);
-    texture.wrapS = wrapFromAttribute(element.attribute("wrap_y"), texture.wrapS);
-    texture.wrapT = wrapFromAttribute(element.attribute("wrap_z"), texture.wrapT);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_s"], clamp);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_t"], clamp);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_r"], clamp);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_u"], texture.wrapR);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_v"], texture.wrapS);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_w"], texture.wrapT);
+    texture.wrapR = wrapFromAttribute(attributes["wrap_x"], texture.wrapR);
+    texture.wrapS = wrapFromAttribute(attributes["wrap_y"], texture.wrapS);
+    texture.wrapT = wrapFromAttribute(attributes["wrap_z"], texture.wrapT);
     definition.textures.push_back(std::move(texture));
 }
 
 void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                                 pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::InputAttachmentRef attachment;
-    attachment.set = index8(element, "set", -1);
-    attachment.binding = index8(element, "binding", 0);
-    attachment.targetIndex = index8(element, "targetIndex", -1);
+    attachment.set = index8(attributes, "set", -1);
+    attachment.binding = index8(attributes, "binding", 0);
+    attachment.targetIndex = index8(attributes, "targetIndex", -1);
     definition.inputAttachments.push_back(attachment);
 }
 
 void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::BlendState& blending = definition.blending;
-    blending.enabled = element.attribute("enabled").as_bool(false);
-    blending.srcColorFactor = blendFactorFromString(element.attribute("srcColorFactor").value(), BlendFactor::One);
-    blending.srcAlphaFactor = blendFactorFromString(element.attribute("srcAlphaFactor").value(), BlendFactor::One);
-    blending.dstColorFactor = blendFactorFromString(element.attribute("dstColorFactor").value(), BlendFactor::Zero);
-    blending.dstAlphaFactor = blendFactorFromString(element.attribute("dstAlphaFactor").value(), BlendFactor::Zero);
-    blending.colorBlendOp = blendOpFromString(element.attribute("colorBlendOp"));
-    blending.alphaBlendOp = blendOpFromString(element.attribute("alphaBlendOp"));
+    blending.enabled = attributes["enabled"].as_bool(false);
+    blending.srcColorFactor = blendFactorFromString(attributes["srcColorFactor"].value(), BlendFactor::One);
+    blending.srcAlphaFactor = blendFactorFromString(attributes["srcAlphaFactor"].value(), BlendFactor::One);
+    blending.dstColorFactor = blendFactorFromString(attributes["dstColorFactor"].value(), BlendFactor::Zero);
+    blending.dstAlphaFactor = blendFactorFromString(attributes["dstAlphaFactor"].value(), BlendFactor::Zero);
+    blending.colorBlendOp = blendOpFromString(attributes["colorBlendOp"]);
+    blending.alphaBlendOp = blendOpFromString(attributes["alphaBlendOp"]);
 
-    const std::string mask = strings::toLower(element.attribute("writeMask").value());
+    const std::string mask = strings::toLower(attributes["writeMask"].value());
     if (mask.empty())
         blending.writeMask = 15;
     else if (mask == "none")
@@ -212,39 +219,42 @@ void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition&
 void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                              pugi::xml_node& element)
 {
-    definition.depthFunc = comparisonModeFromString(element.attribute("depthFunc").value(), CompareOp::Less);
-    definition.depthTest = element.attribute("depthTest").as_bool(false);
-    definition.depthWrite = element.attribute("depthWrite").as_bool(true);
-    definition.stencilTest = element.attribute("stencilTest").as_bool(true);
+    const AttributeTable attributes(element);
+    definition.depthFunc = comparisonModeFromString(attributes["depthFunc"].value(), CompareOp::Less);
+    definition.depthTest = attributes["depthTest"].as_bool(false);
+    definition.depthWrite = attributes["depthWrite"].as_bool(true);
+    definition.stencilTest = attributes["stencilTest"].as_bool(true);
 
     effect::StencilState common;
-    common.opDepthFail = stencilOpFromAttribute(element.attribute("stencilOpDepthFail"), effect::StencilOp::Keep);
-    common.opDepthPass = stencilOpFromAttribute(element.attribute("stencilOpDepthPass"), effect::StencilOp::Keep);
-    common.opStencilFail = stencilOpFromAttribute(element.attribute("stencilOpStencilFail"), effect::StencilOp::Keep);
-    common.compareMask = element.attribute("stencilCompareMask").as_uint(0xFF);
-    common.writeMask = element.attribute("stencilWriteMask").as_uint(0xFF);
-    common.reference = element.attribute("stencilReference").as_uint(0);
+    common.opDepthFail = stencilOpFromAttribute(attributes["stencilOpDepthFail"], effect::StencilOp::Keep);
+    common.opDepthPass = stencilOpFromAttribute(attributes["stencilOpDepthPass"], effect::StencilOp::Keep);
+    common.opStencilFail = stencilOpFromAttribute(attributes["stencilOpStencilFail"], effect::StencilOp::Keep);
+    common.compareMask = attributes["stencilCompareMask"].as_uint(0xFF);
+    common.writeMask = attributes["stencilWriteMask"].as_uint(0xFF);
+    common.reference = attributes["stencilReference"].as_uint(0);
     // There is no per-face comparison: both faces keep this one.
-    common.compareOp = comparisonModeFromString(element.attribute("stencilFunc").value(), CompareOp::Always);
+    common.compareOp = comparisonModeFromString(attributes["stencilFunc"].value(), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
-    overrideStencil(element, c_frontStencil, definition.stencilFront);
-    overrideStencil(element, c_backStencil, definition.stencilBack);
+    overrideStencil(attributes, c_frontStencil, definition.stencilFront);
+    overrideStencil(attributes, c_backStencil, definition.stencilBack);
 }
 
 void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                               pugi::xml_node& element)
 {
-    definition.faceCulling = faceCullingFromString(element.attribute("faceCulling").value());
-    definition.frontFaceWinding = faceWindingFromString(element.attribute("frontFaceWinding").as_string("ccw"));
+    const AttributeTable attributes(element);
+    definition.faceCulling = faceCullingFromString(attributes["faceCulling"].value());
+    definition.frontFaceWinding = faceWindingFromString(attributes["frontFaceWinding"].as_string("ccw"));
 }
 
 void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineDefinition& definition,
                                    pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::PipelineVertexBinding binding;
-    binding.index = element.attribute("index").as_uint(0);
-    binding.stepRate = stepRateFromString(element.attribute("stepRate").value());
+    binding.index = attributes["index"].as_uint(0);
+    binding.stepRate = stepRateFromString(attributes["stepRate"].value());
     definition.vertexBinding.push_back(binding);
 }
 
@@ -294,7 +304,8 @@ struct Group
 {
     const char* name;
     PipelineAdder adder;
-    /// Null for elements whose reading depends on the version or changes the effect.
+    /// Null for elements whose reading depends on the version, or that change the
+    /// effect other than in the same way for each version.
     PipelineCopier copy;
     PipelineCounter count;
 };
@@ -302,48 +313,57 @@ struct Group
 // An element without "apiVersion" goes into every definition. Where what it reads does not
 // depend on the version, it is read once and carried over; unless reading it logged
 // something: then each definition reads it, so every message comes once per version.
-void addToPipelines(effect::Effect& effect, std::map<StringHash, PipelineDefinition>& definitions,
-                    pugi::xml_node& element, const Group& group)
+void addToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+                    const pugi::xml_attribute& version, const Group& group)
 {
-    if (!group.copy || definitions.size() < 2 || element.attribute("apiVersion"))
+    if (!group.copy || definitions.size() < 2 || version)
     {
-        addElementsToPipelines(effect, definitions, element, group.adder);
+        addElementsToPipelines(effect, definitions, element, version, group.adder);
         return;
     }
     const auto first = definitions.begin();
-    const size_t before = group.count ? group.count(first->second) : 0;
+    PipelineDefinition& read = *first->second;
+    const size_t before = group.count ? group.count(read) : 0;
     const size_t logged = LogCallCount();
-    group.adder(effect, first->first, first->second, element);
+    group.adder(effect, *first->first, read, element);
     const bool quiet = LogCallCount() == logged;
     for (auto other = std::next(first); other != definitions.end(); ++other)
     {
         if (quiet)
-            group.copy(first->second, before, other->second);
+            group.copy(read, before, *other->second);
         else
-            group.adder(effect, other->first, other->second, element);
+            group.adder(effect, *other->first, *other->second, element);
     }
 }
 
+// A child of a pipeline element with what its steps look at more than once.
+struct PipelineChild
+{
+    pugi::xml_node node;
+    pugi::xml_attribute version;
+    size_t group;
+};
+
 } // namespace
+
+PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& definitions, const StringHash& version)
+{
+    auto at = definitions.begin();
+    while (at != definitions.end() && *at->first < version)
+        ++at;
+    if (at != definitions.end() && !(version < *at->first))
+        return *at->second;
+    // A version none of the definitions has: a definition without a name, as the
+    // pipeline's name is given to the versions known when its element is met.
+    auto& byName = effect.pipelinesByVersion[version];
+    const auto slot = byName.emplace(StringHash(), PipelineDefinition()).first;
+    slot->second = PipelineDefinition();
+    definitions.insert(at, {&effect.pipelinesByVersion.find(version)->first, &slot->second});
+    return slot->second;
+}
 
 void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
 {
-    StringHash name;
-    for (const pugi::xml_attribute attribute : element.attributes())
-        if (std::strcmp(attribute.name(), "name") == 0)
-            name = StringHash(attribute.value());
-
-    std::map<StringHash, PipelineDefinition> definitions;
-    auto addVersion = [&definitions, &name](const StringHash& version) {
-        definitions[version].name = name;
-    };
-    addVersion(StringHash());
-    for (const pugi::xml_node child : element.children())
-        if (const pugi::xml_attribute version = child.attribute("apiVersion"))
-            addVersion(StringHash(version.value()));
-    for (const StringHash& version : effect.getVersions())
-        addVersion(version);
-
     using effect::AttributeSemantic;
     using effect::InputAttachmentRef;
     using effect::PipelineVertexBinding;
@@ -355,7 +375,10 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
         {"uniform", addPipelineUniform, copyAppended<UniformSemantic, &PipelineDefinition::uniforms>,
          countOf<UniformSemantic, &PipelineDefinition::uniforms>},
         {"shader", addPipelineShader, nullptr, nullptr},
-        {"buffer", addPipelineBuffer, nullptr, nullptr},
+        // What a buffer reference changes in the effect's buffer is the same for each
+        // version, so the reference read once stands for all of them.
+        {"buffer", addPipelineBuffer, copyAppended<effect::BufferRef, &PipelineDefinition::buffers>,
+         countOf<effect::BufferRef, &PipelineDefinition::buffers>},
         {"texture", addPipelineTexture, copyAppended<TextureReference, &PipelineDefinition::textures>,
          countOf<TextureReference, &PipelineDefinition::textures>},
         {"inputattachment", addPipelineInputAttachment,
@@ -368,21 +391,89 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
          copyAppended<PipelineVertexBinding, &PipelineDefinition::vertexBinding>,
          countOf<PipelineVertexBinding, &PipelineDefinition::vertexBinding>},
     };
-    for (const Group& group : groups)
-        for (pugi::xml_node child : element.children(group.name))
-            addToPipelines(effect, definitions, child, group);
+    constexpr size_t c_groups = sizeof(groups) / sizeof(groups[0]);
+    constexpr size_t c_rasterization = 8;
+
+    StringHash name;
+    for (const pugi::xml_attribute attribute : element.attributes())
+        if (std::strcmp(attribute.name(), "name") == 0)
+            name = StringHash(attribute.value());
+
+    // The children are looked at once: their group and their version. The versions are
+    // mostly all among the effect's already; any other is kept aside.
+    const std::vector<StringHash>& known = effect.getVersions();
+    const auto isKnown = [&known](const StringHash& version) {
+        return std::find(known.begin(), known.end(), version) != known.end();
+    };
+    static const StringHash c_unversioned;
+    std::vector<StringHash> others;
+    if (!isKnown(c_unversioned))
+        others.push_back(c_unversioned);
+    std::vector<PipelineChild> children;
+    size_t perGroup[c_groups] = {};
+    for (const pugi::xml_node child : element.children())
+    {
+        const pugi::xml_attribute version = child.attribute("apiVersion");
+        if (version)
+        {
+            StringHash text(version.value());
+            if (!isKnown(text))
+                others.push_back(std::move(text));
+        }
+        const char* childName = child.name();
+        for (size_t g = 0; g < c_groups; ++g)
+            if (sameText(childName, groups[g].name))
+            {
+                children.push_back({child, version, g});
+                ++perGroup[g];
+                break;
+            }
+    }
+    std::vector<const StringHash*> versions;
+    versions.reserve(known.size() + others.size());
+    for (const StringHash& version : known)
+        versions.push_back(&version);
+    for (const StringHash& version : others)
+        versions.push_back(&version);
+    const auto before = [](const StringHash* a, const StringHash* b) { return *a < *b; };
+    const auto same = [](const StringHash* a, const StringHash* b) { return *a == *b; };
+    std::sort(versions.begin(), versions.end(), before);
+    versions.erase(std::unique(versions.begin(), versions.end(), same), versions.end());
+
+    // Each version's definition is read in its place in the effect; one read earlier
+    // under the same name is replaced whole.
+    PipelineDefinitions definitions;
+    definitions.reserve(versions.size());
+    for (const StringHash* version : versions)
+    {
+        auto byVersion = effect.pipelinesByVersion.find(*version);
+        if (byVersion == effect.pipelinesByVersion.end())
+            byVersion = effect.pipelinesByVersion.emplace(*version, effect::Effect::NameMap<PipelineDefinition>()).first;
+        const auto slot = byVersion->second.try_emplace(name);
+        PipelineDefinition& definition = slot.first->second;
+        if (!slot.second)
+            definition = PipelineDefinition();
+        definition.name = name;
+        definition.attributes.reserve(perGroup[0]);
+        definition.uniforms.reserve(perGroup[1]);
+        definition.shaders.reserve(perGroup[2]);
+        definition.buffers.reserve(perGroup[3]);
+        definition.textures.reserve(perGroup[4]);
+        definition.inputAttachments.reserve(perGroup[5]);
+        definition.vertexBinding.reserve(perGroup[9]);
+        definitions.emplace_back(&byVersion->first, &definition);
+    }
+
+    for (size_t g = 0; g < c_groups; ++g)
+        for (PipelineChild& child : children)
+            if (child.group == g)
+                addToPipelines(effect, definitions, child.node, child.version, groups[g]);
     // Cull mode and winding may stand on the pipeline element itself.
-    if (!element.child("rasterization"))
+    if (perGroup[c_rasterization] == 0)
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
-        addToPipelines(effect, definitions, self, c_self);
-    }
-
-    for (auto& entry : definitions)
-    {
-        const StringHash key = entry.second.name;
-        effect.pipelinesByVersion[entry.first][key] = std::move(entry.second);
+        addToPipelines(effect, definitions, self, element.attribute("apiVersion"), c_self);
     }
 }
 

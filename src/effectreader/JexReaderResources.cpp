@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace mox
 {
@@ -22,13 +23,6 @@ namespace
 bool named(const pugi::xml_node& node, const char* name)
 {
     return std::strcmp(node.name(), name) == 0;
-}
-
-// The version an element is limited to; the empty version when it has none.
-StringHash versionOf(const pugi::xml_node& node)
-{
-    const pugi::xml_attribute version = node.attribute("apiVersion");
-    return version ? StringHash(version.value()) : StringHash();
 }
 
 // A FIFO or device named by a document would block the read or never end, so
@@ -55,6 +49,14 @@ void appendFile(std::string& source, const std::string& path, const IAssetProvid
     source.resize(start + size);
     size_t dataRead = 0;
     stream->read(1, size, &source[start], dataRead);
+}
+
+// Appends the text of an element: every text and CDATA child, in order.
+void appendText(std::string& source, const pugi::xml_node& element)
+{
+    for (const pugi::xml_node child : element.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            source += child.value();
 }
 
 } // namespace
@@ -119,27 +121,47 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         return;
     }
 
-    std::map<StringHash, std::pair<ShaderType, std::string>> pieces;
-    for (const pugi::xml_node child : element.children())
-        pieces.emplace(versionOf(child), std::make_pair(ShaderType::Unspecified, std::string()));
-
-    const StringHash unversioned;
+    // One piece per version the children name, in the order of the versions: few,
+    // so a sorted list serves.
+    struct Piece
+    {
+        StringHash version;
+        ShaderType type;
+        std::string source;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::pair<pugi::xml_node, size_t>> children;
     for (const pugi::xml_node child : element.children())
     {
-        const bool isCode = named(child, "code");
-        if (!isCode && !named(child, "file"))
+        const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
+        const StringHash version = versionAttribute ? StringHash(versionAttribute.value()) : StringHash();
+        auto at = pieces.begin();
+        while (at != pieces.end() && at->version < version)
+            ++at;
+        if (at == pieces.end() || version < at->version)
+        {
+            for (auto& earlier : children)
+                earlier.second += earlier.second >= size_t(at - pieces.begin()) ? 1 : 0;
+            at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string()});
+        }
+        children.emplace_back(child, size_t(at - pieces.begin()));
+    }
+
+    for (const auto& child : children)
+    {
+        const bool isCode = named(child.first, "code");
+        if (!isCode && !named(child.first, "file"))
         {
             Log(Warning, "JexParser: Found node that was neither <code> nor <file> while parsing a <shader>. Skipping.");
             continue;
         }
-        const StringHash version = versionOf(child);
-        auto& entry = pieces[version];
-        entry.first = type;
-        std::string& source = entry.second;
+        Piece& piece = pieces[child.second];
+        piece.type = type;
+        std::string& source = piece.source;
         const size_t start = source.size();
         if (isCode)
-            source += elementText(child);
-        else if (const pugi::xml_attribute path = child.attribute("path"))
+            appendText(source, child.first);
+        else if (const pugi::xml_attribute path = child.first.attribute("path"))
             appendFile(source, path.value(), provider);
         else
         {
@@ -149,20 +171,19 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         }
         // Code without the attribute belongs to every version the shader names;
         // an empty apiVersion names the empty version alone.
-        if (child.attribute("apiVersion"))
+        if (child.first.attribute("apiVersion"))
             continue;
-        const std::string added = source.substr(start);
-        for (auto& other : pieces)
-            if (other.first != unversioned)
-                other.second.second += added;
+        for (Piece& other : pieces)
+            if (&other != &piece)
+                other.source.append(source, start, std::string::npos);
     }
 
-    for (auto& entry : pieces)
+    for (Piece& piece : pieces)
     {
-        effect::Shader& shader = effect.shadersByVersion[entry.first][name];
+        effect::Shader& shader = effect.shadersByVersion[piece.version][name];
         shader.name = name;
-        shader.source = std::move(entry.second.second);
-        shader.type = entry.second.first;
+        shader.source = std::move(piece.source);
+        shader.type = piece.type;
     }
 }
 

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mox
 {
@@ -30,10 +32,19 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element);
 using PipelineAdder = void (*)(effect::Effect& effect, const StringHash& version,
                                effect::PipelineDefinition& definition, pugi::xml_node& element);
 
-/// Calls `adder` for the version the element's "apiVersion" names (the
-/// definition made if needed), or for every definition without one.
-void addElementsToPipelines(effect::Effect& effect, std::map<StringHash, effect::PipelineDefinition>& definitionsByVersion,
-                            pugi::xml_node& element, PipelineAdder adder);
+/// The definitions one pipeline element is read into, each in its place in the
+/// effect, with the version it is kept under; in the order of the versions.
+using PipelineDefinitions = std::vector<std::pair<const StringHash*, effect::PipelineDefinition*>>;
+
+/// The definition of `version` among `definitions`; one is made (without a name) for
+/// a version they do not have.
+effect::PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& definitions,
+                                          const StringHash& version);
+
+/// Calls `adder` for the version the element's "apiVersion" (`version`) names,
+/// or for every definition without one.
+void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+                            const pugi::xml_attribute& version, PipelineAdder adder);
 
 void addPipelineAttribute(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineUniform(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
@@ -52,9 +63,6 @@ void readEffect(effect::Effect& effect, pugi::xml_node& element, bool& defaultDe
 void addPass(effect::Effect& effect, pugi::xml_node& element, bool& defaultDepthTextureAdded);
 void addSubpass(effect::Subpass& subpass, pugi::xml_node& element);
 void addSubpassGroup(effect::SubpassGroup& group, pugi::xml_node& element);
-
-/// The text of an element: every text and CDATA child, joined in order.
-std::string elementText(const pugi::xml_node& element);
 
 } // namespace jex
 } // namespace mox

@@ -96,7 +96,7 @@ const Keyword<BufferBindingType> c_bufferTypes[] = {
 
 BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue)
 {
-    return lookupKeyword(c_blendFactors, strings::toLower(text ? text : ""), defaultValue);
+    return lookupKeywordLowered(c_blendFactors, text ? text : "", defaultValue);
 }
 
 BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
@@ -105,7 +105,7 @@ BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
     if (value.empty())
         return BlendOp::Add;
     const BlendOp unknown = BlendOp(~0u);
-    const BlendOp op = lookupKeyword(c_blendOps, strings::toLower(value), unknown);
+    const BlendOp op = lookupKeywordLowered(c_blendOps, value.c_str(), unknown);
     if (op != unknown)
         return op;
     Log(Error, "JEXParser: Type '%s' for BlendOp as not recognized. using the default %s", value.c_str(), "add");
@@ -114,12 +114,12 @@ BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
 
 CompareOp comparisonModeFromString(const char* text, CompareOp defaultValue)
 {
-    return lookupKeyword(c_compareOps, strings::toLower(text ? text : ""), defaultValue);
+    return lookupKeywordLowered(c_compareOps, text ? text : "", defaultValue);
 }
 
 StencilOp stencilOpFromAttribute(const pugi::xml_attribute& attribute, StencilOp defaultValue)
 {
-    return lookupKeyword(c_stencilOps, strings::toLower(attribute.value()), defaultValue);
+    return lookupKeywordLowered(c_stencilOps, attribute.value(), defaultValue);
 }
 
 FaceCulling faceCullingFromString(const char* text)
@@ -134,12 +134,12 @@ FaceWinding faceWindingFromString(const char* text)
 
 StepRate stepRateFromString(const char* text)
 {
-    return lookupKeyword(c_stepRates, strings::toLower(text ? text : ""), StepRate::Vertex);
+    return lookupKeywordLowered(c_stepRates, text ? text : "", StepRate::Vertex);
 }
 
 BufferBindingType bufferBindingTypeFromString(const char* text)
 {
-    return lookupKeyword(c_bufferTypes, strings::toLower(text ? text : ""), BufferBindingType::Uniform);
+    return lookupKeywordLowered(c_bufferTypes, text ? text : "", BufferBindingType::Uniform);
 }
 
 } // namespace jex

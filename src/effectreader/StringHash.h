@@ -27,8 +27,22 @@ struct StringHash
     bool empty() const { return text.empty(); }
 };
 
-bool operator<(const StringHash& a, const StringHash& b);
-bool operator==(const StringHash& a, const StringHash& b);
-bool operator!=(const StringHash& a, const StringHash& b);
+// Inline: maps keyed by texts compare them at every step, mostly by hash alone.
+inline bool operator<(const StringHash& a, const StringHash& b)
+{
+    if (a.hash != b.hash)
+        return a.hash < b.hash;
+    return a.text < b.text;
+}
+
+inline bool operator==(const StringHash& a, const StringHash& b)
+{
+    return a.hash == b.hash && a.text == b.text;
+}
+
+inline bool operator!=(const StringHash& a, const StringHash& b)
+{
+    return !(a == b);
+}
 
 } // namespace mox

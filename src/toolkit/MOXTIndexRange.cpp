@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace
@@ -99,30 +100,6 @@ __m128i Max16(__m128i a, __m128i b)
     return _mm_adds_epu16(_mm_subs_epu16(a, b), b);
 }
 
-uint32_t LargestSSE2(const uint16_t* p, uint64_t count)
-{
-    __m128i m0 = _mm_setzero_si128();
-    __m128i m1 = m0;
-    __m128i m2 = m0;
-    __m128i m3 = m0;
-    uint64_t i = 0;
-    for (; i + 32 <= count; i += 32)
-    {
-        m0 = Max16(Load(p + i), m0);
-        m1 = Max16(Load(p + i + 8), m1);
-        m2 = Max16(Load(p + i + 16), m2);
-        m3 = Max16(Load(p + i + 24), m3);
-    }
-    for (; i + 8 <= count; i += 8)
-        m0 = Max16(Load(p + i), m0);
-    uint16_t lanes[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), Max16(Max16(m0, m1), Max16(m2, m3)));
-    uint32_t result = LargestPortable(p + i, count - i);
-    for (uint16_t l : lanes)
-        result = l > result ? l : result;
-    return result;
-}
-
 // Unsigned 32-bit maximum: signed comparison after flipping the top bits.
 __m128i Max32Flipped(__m128i a, __m128i b)
 {
@@ -130,36 +107,21 @@ __m128i Max32Flipped(__m128i a, __m128i b)
     return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
 }
 
-uint32_t LargestSSE2(const uint32_t* p, uint64_t count)
+// The largest of count indices at bytes of any alignment.
+template <typename T> uint32_t LargestUnaligned(const uint8_t* bytes, uint64_t count)
 {
-    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    __m128i m0 = flip; // 0, flipped
-    __m128i m1 = flip;
-    uint64_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    uint32_t result = 0;
+    for (uint64_t i = 0; i < count; ++i)
     {
-        m0 = Max32Flipped(_mm_xor_si128(Load(p + i), flip), m0);
-        m1 = Max32Flipped(_mm_xor_si128(Load(p + i + 4), flip), m1);
+        T v;
+        std::memcpy(&v, bytes + i * sizeof(T), sizeof(T));
+        result = v > result ? v : result;
     }
-    for (; i + 4 <= count; i += 4)
-        m0 = Max32Flipped(_mm_xor_si128(Load(p + i), flip), m0);
-    uint32_t lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(Max32Flipped(m0, m1), flip));
-    uint32_t result = LargestPortable(p + i, count - i);
-    for (uint32_t l : lanes)
-        result = l > result ? l : result;
     return result;
 }
 
-void Store(void* p, __m128i v)
+uint32_t LargestOfBytesSSE2(const uint16_t*, const uint8_t* bytes, uint64_t count)
 {
-    _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
-
-// The copy runs at the speed of memory; the maxima ride along in its shadow.
-uint32_t CopyLargestSSE2(uint16_t* to, const void* from, uint64_t count)
-{
-    const uint8_t* src = static_cast<const uint8_t*>(from);
     __m128i m0 = _mm_setzero_si128();
     __m128i m1 = m0;
     __m128i m2 = m0;
@@ -167,30 +129,21 @@ uint32_t CopyLargestSSE2(uint16_t* to, const void* from, uint64_t count)
     uint64_t i = 0;
     for (; i + 32 <= count; i += 32)
     {
-        const __m128i a = Load(src + 2 * i);
-        const __m128i b = Load(src + 2 * i + 16);
-        const __m128i c = Load(src + 2 * i + 32);
-        const __m128i d = Load(src + 2 * i + 48);
-        Store(to + i, a);
-        Store(to + i + 8, b);
-        Store(to + i + 16, c);
-        Store(to + i + 24, d);
-        m0 = Max16(a, m0);
-        m1 = Max16(b, m1);
-        m2 = Max16(c, m2);
-        m3 = Max16(d, m3);
+        m0 = Max16(Load(bytes + 2 * i), m0);
+        m1 = Max16(Load(bytes + 2 * i + 16), m1);
+        m2 = Max16(Load(bytes + 2 * i + 32), m2);
+        m3 = Max16(Load(bytes + 2 * i + 48), m3);
     }
     uint16_t lanes[8];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), Max16(Max16(m0, m1), Max16(m2, m3)));
-    uint32_t result = CopyLargestPortable(to + i, src + 2 * i, count - i);
+    uint32_t result = LargestUnaligned<uint16_t>(bytes + 2 * i, count - i);
     for (uint16_t l : lanes)
         result = l > result ? l : result;
     return result;
 }
 
-uint32_t CopyLargestSSE2(uint32_t* to, const void* from, uint64_t count)
+uint32_t LargestOfBytesSSE2(const uint32_t*, const uint8_t* bytes, uint64_t count)
 {
-    const uint8_t* src = static_cast<const uint8_t*>(from);
     const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
     __m128i m0 = flip; // 0, flipped
     __m128i m1 = flip;
@@ -199,26 +152,118 @@ uint32_t CopyLargestSSE2(uint32_t* to, const void* from, uint64_t count)
     uint64_t i = 0;
     for (; i + 16 <= count; i += 16)
     {
-        const __m128i a = Load(src + 4 * i);
-        const __m128i b = Load(src + 4 * i + 16);
-        const __m128i c = Load(src + 4 * i + 32);
-        const __m128i d = Load(src + 4 * i + 48);
-        Store(to + i, a);
-        Store(to + i + 4, b);
-        Store(to + i + 8, c);
-        Store(to + i + 12, d);
-        m0 = Max32Flipped(_mm_xor_si128(a, flip), m0);
-        m1 = Max32Flipped(_mm_xor_si128(b, flip), m1);
-        m2 = Max32Flipped(_mm_xor_si128(c, flip), m2);
-        m3 = Max32Flipped(_mm_xor_si128(d, flip), m3);
+        m0 = Max32Flipped(_mm_xor_si128(Load(bytes + 4 * i), flip), m0);
+        m1 = Max32Flipped(_mm_xor_si128(Load(bytes + 4 * i + 16), flip), m1);
+        m2 = Max32Flipped(_mm_xor_si128(Load(bytes + 4 * i + 32), flip), m2);
+        m3 = Max32Flipped(_mm_xor_si128(Load(bytes + 4 * i + 48), flip), m3);
     }
     uint32_t lanes[4];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
                      _mm_xor_si128(Max32Flipped(Max32Flipped(m0, m1), Max32Flipped(m2, m3)), flip));
-    uint32_t result = CopyLargestPortable(to + i, src + 4 * i, count - i);
+    uint32_t result = LargestUnaligned<uint32_t>(bytes + 4 * i, count - i);
     for (uint32_t l : lanes)
         result = l > result ? l : result;
     return result;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MOX_INDEX_RANGE_AVX2 1
+
+__attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const uint16_t*, const uint8_t* bytes,
+                                                             uint64_t count)
+{
+    __m256i m0 = _mm256_setzero_si256();
+    __m256i m1 = m0;
+    __m256i m2 = m0;
+    __m256i m3 = m0;
+    uint64_t i = 0;
+    for (; i + 64 <= count; i += 64)
+    {
+        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + 2 * i);
+        m0 = _mm256_max_epu16(_mm256_loadu_si256(p), m0);
+        m1 = _mm256_max_epu16(_mm256_loadu_si256(p + 1), m1);
+        m2 = _mm256_max_epu16(_mm256_loadu_si256(p + 2), m2);
+        m3 = _mm256_max_epu16(_mm256_loadu_si256(p + 3), m3);
+    }
+    const __m256i m = _mm256_max_epu16(_mm256_max_epu16(m0, m1), _mm256_max_epu16(m2, m3));
+    uint16_t lanes[16];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), m);
+    uint32_t result = LargestUnaligned<uint16_t>(bytes + 2 * i, count - i);
+    for (uint16_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
+__attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const uint32_t*, const uint8_t* bytes,
+                                                             uint64_t count)
+{
+    __m256i m0 = _mm256_setzero_si256();
+    __m256i m1 = m0;
+    __m256i m2 = m0;
+    __m256i m3 = m0;
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + 4 * i);
+        m0 = _mm256_max_epu32(_mm256_loadu_si256(p), m0);
+        m1 = _mm256_max_epu32(_mm256_loadu_si256(p + 1), m1);
+        m2 = _mm256_max_epu32(_mm256_loadu_si256(p + 2), m2);
+        m3 = _mm256_max_epu32(_mm256_loadu_si256(p + 3), m3);
+    }
+    const __m256i m = _mm256_max_epu32(_mm256_max_epu32(m0, m1), _mm256_max_epu32(m2, m3));
+    uint32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), m);
+    uint32_t result = LargestUnaligned<uint32_t>(bytes + 4 * i, count - i);
+    for (uint32_t l : lanes)
+        result = l > result ? l : result;
+    return result;
+}
+
+bool HasAVX2()
+{
+    static const bool s_Has = __builtin_cpu_supports("avx2");
+    return s_Has;
+}
+#endif
+
+template <typename T> uint32_t LargestOfBytes(const uint8_t* bytes, uint64_t count)
+{
+#if defined(MOX_INDEX_RANGE_AVX2)
+    if (HasAVX2())
+        return LargestOfBytesAVX2(static_cast<const T*>(nullptr), bytes, count);
+#endif
+    return LargestOfBytesSSE2(static_cast<const T*>(nullptr), bytes, count);
+}
+
+// The library's copy moves blocks with string instructions that write whole cache
+// lines without reading them first, which no loop of vector stores matches, but
+// leave the copy out of cache. So each piece is copied first and its maximum is
+// taken from the source, which the copy has just brought into the first level cache.
+constexpr uint64_t c_CopyPieceBytes = 16384;
+
+template <typename T> uint32_t CopyLargestPieces(T* to, const void* from, uint64_t count)
+{
+    const uint8_t* src = static_cast<const uint8_t*>(from);
+    const uint64_t piece = c_CopyPieceBytes / sizeof(T);
+    uint32_t result = 0;
+    for (uint64_t i = 0; i < count; i += piece)
+    {
+        const uint64_t n = count - i < piece ? count - i : piece;
+        std::memcpy(to + i, src + i * sizeof(T), n * sizeof(T));
+        const uint32_t largest = LargestOfBytes<T>(src + i * sizeof(T), n);
+        result = largest > result ? largest : result;
+    }
+    return result;
+}
+
+uint32_t CopyLargestSSE2(uint16_t* to, const void* from, uint64_t count)
+{
+    return CopyLargestPieces(to, from, count);
+}
+
+uint32_t CopyLargestSSE2(uint32_t* to, const void* from, uint64_t count)
+{
+    return CopyLargestPieces(to, from, count);
 }
 
 #endif
@@ -256,7 +301,7 @@ bool MOXTIndicesBelowPortable(const uint32_t* indices, uint64_t count, uint32_t 
 uint32_t MOXTLargestIndex(const uint16_t* indices, uint64_t count)
 {
 #if defined(__SSE2__)
-    return LargestSSE2(indices, count);
+    return LargestOfBytes<uint16_t>(reinterpret_cast<const uint8_t*>(indices), count);
 #else
     return LargestPortable(indices, count);
 #endif
@@ -265,7 +310,7 @@ uint32_t MOXTLargestIndex(const uint16_t* indices, uint64_t count)
 uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count)
 {
 #if defined(__SSE2__)
-    return LargestSSE2(indices, count);
+    return LargestOfBytes<uint32_t>(reinterpret_cast<const uint8_t*>(indices), count);
 #else
     return LargestPortable(indices, count);
 #endif

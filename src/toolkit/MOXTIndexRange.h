@@ -14,7 +14,8 @@ bool MOXTIndicesBelowPortable(const uint16_t* indices, uint64_t count, uint32_t 
 bool MOXTIndicesBelowPortable(const uint32_t* indices, uint64_t count, uint32_t limit);
 
 /// The largest of count indices (0 for none), vectorised where the build has
-/// SSE2; the reader takes it while freshly read face indices are still in cache.
+/// SSE2 (AVX2 where the processor has it); the reader takes it while freshly
+/// read face indices are still in cache.
 uint32_t MOXTLargestIndex(const uint16_t* indices, uint64_t count);
 uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count);
 
@@ -23,8 +24,9 @@ uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count);
 uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count);
 
 /// Copies count indices from `from` (any alignment) to `to` and returns the
-/// largest of them (0 for none) in the same pass, so the check of freshly read
-/// indices costs no second walk over them. Vectorised where the build has SSE2.
+/// largest of them (0 for none), taken piece by piece while each piece is still in
+/// cache, so the check of freshly read indices costs no second walk over memory.
+/// Vectorised where the build has SSE2 (AVX2 where the processor has it).
 uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count);
 uint32_t MOXTCopyIndicesLargest(uint32_t* to, const void* from, uint64_t count);
 

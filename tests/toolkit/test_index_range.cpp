@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -46,6 +47,13 @@ template <typename T> void CheckBothPaths(const T* p, uint64_t count, uint32_t l
         EXPECT_EQ(MOXTCopyIndicesLargest(to.data() + offset, p, count), largest) << what << " copy";
         EXPECT_TRUE(std::equal(p, p + count, to.begin() + long(offset))) << what << " copy, count " << count;
         EXPECT_EQ(to.back(), T(0x5A5A5A5Au)) << what << " copy, count " << count;
+        // A source at an odd address, as a payload inside a file in memory may lie.
+        std::vector<uint8_t> odd(count * sizeof(T) + 1);
+        if (count)
+            std::memcpy(odd.data() + 1, p, count * sizeof(T));
+        std::vector<T> fromOdd(count + 1, T(0x5A5A5A5Au));
+        EXPECT_EQ(MOXTCopyIndicesLargest(fromOdd.data(), odd.data() + 1, count), largest) << what << " odd copy";
+        EXPECT_TRUE(std::equal(p, p + count, fromOdd.begin())) << what << " odd copy, count " << count;
         std::vector<T> portable(count + 1, T(0x5A5A5A5Au));
         EXPECT_EQ(MOXTCopyIndicesLargestPortable(portable.data(), p, count), largest) << what << " copy";
         EXPECT_TRUE(std::equal(p, p + count, portable.begin())) << what << " portable copy";
@@ -57,7 +65,8 @@ template <typename T> void EveryPositionOfOneBadIndex(uint32_t limit, T bad)
 {
     std::mt19937 rng(5);
     // Lengths around the vector widths and the chunk size, from an unaligned start.
-    for (uint64_t count : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 17u, 33u, 4095u, 4096u, 4097u, 8200u})
+    for (uint64_t count :
+         {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 17u, 33u, 63u, 64u, 65u, 129u, 4095u, 4096u, 4097u, 8200u, 16385u})
     {
         std::vector<T> storage(count + 1);
         T* p = storage.data() + 1;
