@@ -2,6 +2,7 @@
 
 #include "codecs/RUVEVBlockOrder.h"
 #include "codecs/RUVEVSurfaceDecoder.h"
+#include "codecs/RUVEVTables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,8 +14,6 @@ namespace moxtexture
 namespace
 {
 
-const int kRepVals0[4] = {0, 3, 5, 8};
-const int kRepVals1[4] = {0, 4, 4, 8};
 
 // The T sums of the bilinear blend carry 5 (2 bpp) or 4 (4 bpp) extra bits; the
 // two shifts of each channel turn them back into 8-bit values, so that a full
@@ -140,11 +139,11 @@ int ruvevModulationWeight(const int (*values)[8], const int (*modes)[8], int x, 
     if (bpp == 2)
     {
         if (mode == 0 || ((x + y) & 1) == 0)
-            return kRepVals0[v];
-        const int up = kRepVals0[values[x][y - 1]];
-        const int down = kRepVals0[values[x][y + 1]];
-        const int left = kRepVals0[values[x - 1][y]];
-        const int right = kRepVals0[values[x + 1][y]];
+            return RepVals0[v];
+        const int up = RepVals0[values[x][y - 1]];
+        const int down = RepVals0[values[x][y + 1]];
+        const int left = RepVals0[values[x - 1][y]];
+        const int right = RepVals0[values[x + 1][y]];
         if (mode == 1)
             return (up + down + left + right + 2) / 4;
         if (mode == 2)
@@ -152,9 +151,9 @@ int ruvevModulationWeight(const int (*values)[8], const int (*modes)[8], int x, 
         return (up + down + 1) / 2;
     }
     if (mode == 0 || centreUsesPlainWeights)
-        return kRepVals0[v];
+        return RepVals0[v];
     punchThrough = v == 2;
-    return kRepVals1[v];
+    return RepVals1[v];
 }
 
 void interpolateColours(Pixel32 colourP, Pixel32 colourQ, Pixel32 colourR, Pixel32 colourS, Pixel128S* output,

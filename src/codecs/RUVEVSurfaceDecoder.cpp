@@ -2,6 +2,7 @@
 
 #include "codecs/RUVEVBlockOrder.h"
 #include "codecs/RUVEVRowKernel.h"
+#include "codecs/RUVEVTables.h"
 #include "codecs/RUVEVTileKernel.h"
 #include "texture/JobPool.h"
 
@@ -21,8 +22,6 @@ namespace moxtexture
 namespace
 {
 
-const uint8_t kRepVals0[4] = {0, 3, 5, 8};
-const uint8_t kRepVals1[4] = {0, 4, 4, 8};
 
 // Below this many pixels a surface is not worth handing to other threads.
 const uint64_t kParallelPixels = 128 * 128;
@@ -80,7 +79,7 @@ struct TwoBppWeights
                 for (unsigned x = 0; x < 8; ++x)
                 {
                     rows[0][r][byte][x] = (byte >> x) & 1 ? 8 : 0;
-                    rows[1][r][byte][x] = ((x + r) & 1) == 0 ? kRepVals0[(byte >> (2 * (x / 2))) & 3] : 0;
+                    rows[1][r][byte][x] = ((x + r) & 1) == 0 ? RepVals0[(byte >> (2 * (x / 2))) & 3] : 0;
                 }
             }
         }
@@ -109,7 +108,7 @@ struct FourBppCodes
                 {
                     const int v = (byte >> (2 * i)) & 3;
                     codes[mode][byte][i] = uint8_t(mode << 2 | v);
-                    weights[mode][byte][i] = mode ? kRepVals1[v] : kRepVals0[v];
+                    weights[mode][byte][i] = mode ? RepVals1[v] : RepVals0[v];
                 }
             }
         }
@@ -154,7 +153,7 @@ struct Context
         for (unsigned c = 0; c < 16; ++c)
         {
             const bool mode = (c >> 2) & 1;
-            table.plain[c] = s.twoBpp ? uint8_t(c < 8 ? c : 8) : kRepVals0[c & 3];
+            table.plain[c] = s.twoBpp ? uint8_t(c < 8 ? c : 8) : RepVals0[c & 3];
             table.palette[c] = uint8_t(!s.twoBpp && mode);
         }
         punchThroughClears = s.twoBpp ? 0u : s.secondGeneration ? 0xFFFFFFFFu : 0xFF000000u;
@@ -491,7 +490,7 @@ void hardRun(const Context& c, const BlockRow& p, const BlockRow& r, uint32_t px
         const uint32_t col = dx < half ? px : qx;
         uint32_t v;
         if (c.table.palette[code] && (dx != 0 || dy != 0))
-            v = palette[kRUVEVPaletteMap[dy][dx][code & 3]];
+            v = palette[LocalPaletteMap[dy][dx][code & 3]];
         else
             v = packed(ruvevBlendLanes(own.a8[col], own.b8[col], c.table.plain[code]));
         ruvevStorePixel(out + size_t(x) * 4, v);

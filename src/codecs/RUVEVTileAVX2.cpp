@@ -1,6 +1,7 @@
 // Compiled with -mavx2 on x86 (see CMakeLists.txt) and called only after
 // ruvevBandKernelAvailable(): everything here but the entry has internal
 // linkage, so no AVX2 code can stand in for a shared inline function elsewhere.
+#include "codecs/RUVEVTables.h"
 #include "codecs/RUVEVTileKernel.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -93,7 +94,7 @@ struct PaletteRowTable
             {
                 uint32_t e = 0;
                 for (unsigned dx = 0; dx < 4; ++dx)
-                    e |= uint32_t(kRUVEVPaletteMap[dy][dx][(byte >> (2 * dx)) & 3]) << (8 * dx);
+                    e |= uint32_t(LocalPaletteMap[dy][dx][(byte >> (2 * dx)) & 3]) << (8 * dx);
                 entries[dy][byte] = e;
             }
     }

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "codecs/RUVEVTables.h"
+
 #include <cstdint>
 
 namespace moxtexture
 {
-
-/// Palette entry of a hard-transition pixel by its offset [dy][dx] from P's
-/// centre and its 2-bit value: 0 P.A, 1 P.B, 2 S.A, 3 S.B, 4 Q.A, 5 Q.B, 6 R.A,
-/// 7 R.B. [0][0] is P's centre, which blends instead.
-inline constexpr unsigned char kRUVEVPaletteMap[4][4][4] = {
-    {{0, 1, 0, 1}, {0, 1, 4, 5}, {0, 1, 4, 5}, {0, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 4, 7}, {0, 1, 4, 5}, {2, 1, 4, 5}},
-    {{0, 1, 6, 7}, {0, 1, 6, 7}, {0, 3, 6, 5}, {2, 3, 4, 5}},
-    {{0, 1, 6, 7}, {0, 3, 6, 7}, {2, 3, 6, 7}, {2, 3, 6, 5}},
-};
 
 /// Four output rows between the centres of two block rows, P above and R below,
 /// over the groups of pixels between the centres of block columns px and px + 1.
