@@ -35,6 +35,21 @@ struct SearchParams
     uint8_t Option4bpp; ///< the caller's 4 bpp option at 4 bpp, else 0
 };
 
+/// Calls visit(row, column) for the eight blocks around (row, column), the
+/// image wrapping at its edges, row above first, left to right.
+template <typename Visit>
+void ForEachNeighbourBlock(const SearchParams* params, uint32_t row, uint32_t column, Visit visit)
+{
+    for (uint32_t dr = 0; dr < 3; ++dr)
+        for (uint32_t dc = 0; dc < 3; ++dc)
+        {
+            if (dr == 1 && dc == 1)
+                continue;
+            visit((row + params->BlocksHigh + dr - 1) % params->BlocksHigh,
+                  (column + params->BlocksWide + dc - 1) % params->BlocksWide);
+        }
+}
+
 /// Statistics of one set of pixels.
 struct StatsSet
 {
@@ -56,8 +71,8 @@ struct RepPair
 /// The representatives of one mode.
 struct ModeReps
 {
-    uint8_t Mode;        ///< 0 .. 7 at 4 bpp, 8 .. 15 at 2 bpp
-    uint8_t NumRepPairs; ///< 0 .. 4
+    uint8_t Mode;               ///< 0 .. 7 at 4 bpp, 8 .. 15 at 2 bpp
+    uint8_t NumRepPairs;        ///< 0 .. 4
     const StatsSet* StartStats; ///< the StatsSet of the same RegionStats the start came from
     RepPair RepPairs[AMTC_PAIRS_PER_MODE];
 };
@@ -67,12 +82,12 @@ struct ModeReps
 /// reading the same can be known to write the same.
 struct RefinementRecord
 {
-    uint8_t Valid;        ///< the refinement left the block as it found it
-    uint8_t ReadParity;   ///< palette variants were ordered by the parity below
-    uint8_t Parity;       ///< lowest bit of pass ^ row ^ column
-    uint8_t MarkedChange; ///< it set LastChangePass
-    uint32_t StateVersion;    ///< the block's StateVersion it ran on
-    uint64_t HoodVersions;    ///< sum of the eight neighbours' VisibleVersion
+    uint8_t Valid;         ///< the refinement left the block as it found it
+    uint8_t ReadParity;    ///< palette variants were ordered by the parity below
+    uint8_t Parity;        ///< lowest bit of pass ^ row ^ column
+    uint8_t MarkedChange;  ///< it set LastChangePass
+    uint32_t StateVersion; ///< the block's StateVersion it ran on
+    uint64_t HoodVersions; ///< sum of the eight neighbours' VisibleVersion
     uint32_t NumIterations, NumCandidates, NumVariants, HEVarsStepSize;
     uint8_t EarlyPassA, EarlyPassB, AllModes, TryNeighbourSwaps;
     int64_t ThresholdAbove;  ///< every pass threshold above this ...
@@ -82,8 +97,8 @@ struct RefinementRecord
 /// A block's refinement history, all zero before the optimise phase.
 struct RefinementMemo
 {
-    uint32_t StateVersion;   ///< counts refinements that changed any pair or the mode
-    uint32_t VisibleVersion; ///< counts those that changed what neighbours read
+    uint32_t StateVersion;       ///< counts refinements that changed any pair or the mode
+    uint32_t VisibleVersion;     ///< counts those that changed what neighbours read
     RefinementRecord Records[2]; ///< the latest refinement at each parity
 };
 

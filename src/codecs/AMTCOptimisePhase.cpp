@@ -31,17 +31,9 @@ bool BlockNeedsRefining(const OptimiseJob* job, uint32_t row, uint32_t column, u
 {
     if (paramsChanged)
         return true;
-    const SearchParams* params = job->Params;
     uint32_t latest = 0;
-    for (uint32_t dr = 0; dr < 3; ++dr)
-        for (uint32_t dc = 0; dc < 3; ++dc)
-        {
-            if (dr == 1 && dc == 1)
-                continue;
-            const uint32_t r = (row + params->BlocksHigh + dr - 1) % params->BlocksHigh;
-            const uint32_t c = (column + params->BlocksWide + dc - 1) % params->BlocksWide;
-            latest = std::max(latest, job->RegRow[r][c].LastChangePass);
-        }
+    ForEachNeighbourBlock(job->Params, row, column, [&](uint32_t r, uint32_t c)
+                          { latest = std::max(latest, job->RegRow[r][c].LastChangePass); });
     return job->RegRow[row][column].LastOptimisedPass <= latest;
 }
 

@@ -7,17 +7,9 @@ namespace
 
 uint64_t HoodVersions(const OptimiseJob* job, uint32_t row, uint32_t column)
 {
-    const SearchParams* params = job->Params;
     uint64_t sum = 0;
-    for (uint32_t dr = 0; dr < 3; ++dr)
-        for (uint32_t dc = 0; dc < 3; ++dc)
-        {
-            if (dr == 1 && dc == 1)
-                continue;
-            const uint32_t r = (row + params->BlocksHigh + dr - 1) % params->BlocksHigh;
-            const uint32_t c = (column + params->BlocksWide + dc - 1) % params->BlocksWide;
-            sum += job->RegRow[r][c].Memo.VisibleVersion;
-        }
+    ForEachNeighbourBlock(job->Params, row, column,
+                          [&](uint32_t r, uint32_t c) { sum += job->RegRow[r][c].Memo.VisibleVersion; });
     return sum;
 }
 
