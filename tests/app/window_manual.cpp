@@ -64,14 +64,7 @@ protected:
 TEST_F(WindowManualTest, F1OpensTheShippedManualWithoutAsking)
 {
     const QString record = home() + QStringLiteral("/opened.txt");
-    const QString opener =
-        makeFile(QStringLiteral("bin/xdg-open"),
-                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$MOX_OPENED\".part && mv \"$MOX_OPENED\".part "
-                 "\"$MOX_OPENED\"\n");
-    QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    ::setenv("PATH", (QFileInfo(opener).path().toLocal8Bit() + ':' + path).constData(), 1);
-    ::setenv("MOX_OPENED", record.toLocal8Bit().constData(), 1);
+    const QByteArray path = installRecordingOpener(record);
 
     // A question (the manual not found) is answered Cancel and remembered.
     QString asked;

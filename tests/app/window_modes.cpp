@@ -591,14 +591,7 @@ TEST_F(WindowModesTest, HelpHandsTheManualToTheDocumentOpener)
     const QString docs = home() + QStringLiteral("/docs");
     const QString manual = makeFile(QStringLiteral("docs/MOXKalmir User Manual.html"), "<html/>");
     const QString record = home() + QStringLiteral("/opened.txt");
-    const QString opener =
-        makeFile(QStringLiteral("bin/xdg-open"),
-                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$MOX_OPENED\".part && mv \"$MOX_OPENED\".part "
-                 "\"$MOX_OPENED\"\n");
-    QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    ::setenv("PATH", (QFileInfo(opener).path().toLocal8Bit() + ':' + path).constData(), 1);
-    ::setenv("MOX_OPENED", record.toLocal8Bit().constData(), 1);
+    const QByteArray path = installRecordingOpener(record);
     QDir::setCurrent(docs);
     MakeWindow();
     EXPECT_EQ(QString::fromStdString(m_window->ManualDirectory()), docs);

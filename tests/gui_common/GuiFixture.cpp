@@ -67,6 +67,19 @@ QString GuiFixture::makeFile(const QString& relative, const QByteArray& content)
     return path;
 }
 
+QByteArray GuiFixture::installRecordingOpener(const QString& record)
+{
+    const QString opener =
+        makeFile(QStringLiteral("bin/xdg-open"),
+                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$MOX_OPENED\".part && mv \"$MOX_OPENED\".part "
+                 "\"$MOX_OPENED\"\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    ::setenv("PATH", (QFileInfo(opener).path().toLocal8Bit() + ':' + path).constData(), 1);
+    ::setenv("MOX_OPENED", record.toLocal8Bit().constData(), 1);
+    return path;
+}
+
 void GuiFixture::whenModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
     // The time-out is wall time: a loaded machine delivers fewer ticks than the

@@ -25,6 +25,11 @@ protected:
     // Creates a file (with its folders) below the test's HOME; returns its path.
     QString makeFile(const QString& relative, const QByteArray& content = "x");
 
+    // Puts a stand-in `xdg-open` first on PATH (under home()/bin) that writes the
+    // one path it is given into `record`, as the document opener hands it on.
+    // Returns PATH as it was, for the test to put back.
+    QByteArray installRecordingOpener(const QString& record);
+
     // Runs `action` on the first modal widget that shows up (polled), e.g. to
     // answer a dialog that the code under test runs with exec().
     static void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
