@@ -309,6 +309,7 @@ void band2(const RUVEVBand& b)
         // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
         const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
+#pragma GCC unroll 4
         for (unsigned dy = 0; dy < 4; ++dy)
         {
             long long eight;
