@@ -255,7 +255,7 @@ template <bool Punches> void band4(const RUVEVBand& b)
     }
 }
 
-void band2(const RUVEVBand& b)
+template <bool Hard> void band2(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __m256i high =
@@ -275,7 +275,7 @@ void band2(const RUVEVBand& b)
 #pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
-        if (hard != nullptr && hard[px] != 0)
+        if (Hard && hard[px] != 0)
         {
             hardGroup2(b, px, spread);
             continue;
@@ -524,8 +524,10 @@ void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint
 
 void ruvevDecodeBandAVX2(const RUVEVBand& band)
 {
-    if (band.twoBpp)
-        band2(band);
+    if (band.twoBpp && band.hard != nullptr)
+        band2<true>(band);
+    else if (band.twoBpp)
+        band2<false>(band);
     else if (band.punchThroughClears != 0)
         band4<true>(band);
     else
