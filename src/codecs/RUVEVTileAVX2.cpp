@@ -167,16 +167,14 @@ void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
     }
 }
 
-void band4(const RUVEVBand& b)
+template <bool Punches> void band4(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m256i left = _mm256_setr_epi16(4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1);
     const __m256i high = _mm256_setr_epi16(1024, 1024, 1024, 2048, 1024, 1024, 1024, 2048, 1024, 1024, 1024,
                                            2048, 1024, 1024, 1024, 2048);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
-    const bool punches = b.punchThroughClears != 0;
     // Locals: the output stores may alias anything the band points to.
     const uint64_t* const pA = b.pA;
     const uint64_t* const pB = b.pB;
@@ -202,30 +200,38 @@ void band4(const RUVEVBand& b)
         // of the blocks of P's row, rows 0 and 1 of those of R's.
         uint64_t rows[4];
         {
-            const uint32_t pl = pMod[px], pr = pMod[px + 1], rl = rMod[px], rr = rMod[px + 1];
+            // Byte k of each: the index of row k of the two blocks, the left
+            // block's pixels 2 and 3 in its low nibble, the right's 0 and 1 above.
+            const uint32_t pIndex = ((pMod[px] >> 4) & 0x0F0F0F0Fu) | ((pMod[px + 1] << 4) & 0xF0F0F0F0u);
+            const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[px + 1] << 4) & 0xF0F0F0F0u);
             const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
             const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
-            rows[0] = kGroupRows.entries[pModes][((pl >> 20) & 0xF) | (((pr >> 16) & 0xF) << 4)];
-            rows[1] = kGroupRows.entries[pModes][((pl >> 28) & 0xF) | (((pr >> 24) & 0xF) << 4)];
-            rows[2] = kGroupRows.entries[rModes][((rl >> 4) & 0xF) | ((rr & 0xF) << 4)];
-            rows[3] = kGroupRows.entries[rModes][((rl >> 12) & 0xF) | (((rr >> 8) & 0xF) << 4)];
+            rows[0] = kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
+            rows[1] = kGroupRows.entries[pModes][pIndex >> 24];
+            rows[2] = kGroupRows.entries[rModes][rIndex & 0xFF];
+            rows[3] = kGroupRows.entries[rModes][(rIndex >> 8) & 0xFF];
         }
         // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
-        // = 4 ((4 - dx) P + dx Q) + dy ((4 - dx) (R - P) + dx (S - Q)), exact in 16-bit
+        // = 16 P + 4 dx (Q - P) + dy (4 (R - P) + dx ((S - Q) - (R - P))), exact in 16-bit
         // modular arithmetic since every true sum lies in 0 .. 2047.
-        const __m256i tA = _mm256_slli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pA[px]), left), _mm256_mullo_epi16(lanes(pA[px + 1]), dx)), 2);
-        const __m256i vA = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px]), lanes(pA[px])), left),
-                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), lanes(pA[px + 1])), dx));
-        const __m256i tB0 = _mm256_slli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(lanes(pB[px]), left), _mm256_mullo_epi16(lanes(pB[px + 1]), dx)), 2);
-        const __m256i vB = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px]), lanes(pB[px])), left),
-                                            _mm256_mullo_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), lanes(pB[px + 1])), dx));
-        __m256i t = tA;
-        __m256i tB = tB0;
-        for (unsigned dy = 0; dy < 4; dy += 2)
+        __m256i t, tB, vA, vB;
         {
-            const uint64_t e0 = rows[dy], e1 = rows[dy + 1];
+            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
+            const __m256i down = _mm256_sub_epi16(lanes(rA[px]), p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), q), down);
+            t = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
+            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
+        }
+        {
+            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
+            const __m256i down = _mm256_sub_epi16(lanes(rB[px]), p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), q), down);
+            tB = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
+            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
+        }
+        // Two rows at a time, written out so that the rows' entries stay in registers.
+        const auto twoRows = [&](uint64_t e0, uint64_t e1, unsigned char* first, unsigned char* second)
+        {
             const __m256i c0 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
                                      weights4(uint32_t(e0), spread));
             t = _mm256_add_epi16(t, vA);
@@ -235,20 +241,21 @@ void band4(const RUVEVBand& b)
             t = _mm256_add_epi16(t, vA);
             tB = _mm256_add_epi16(tB, vB);
             __m256i pixels = pack2(c0, c1);
-            const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
-            if (punches)
+            if (Punches)
             {
+                const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
                 const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(marks));
                 pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(m), clears), pixels);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy + 1] + size_t(x) * 4),
-                             _mm256_extracti128_si256(pixels, 1));
-        }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), _mm256_extracti128_si256(pixels, 1));
+        };
+        twoRows(rows[0], rows[1], out[0], out[1]);
+        twoRows(rows[2], rows[3], out[2], out[3]);
     }
 }
 
-void band2(const RUVEVBand& b)
+template <bool Hard> void band2(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __m256i high =
@@ -268,7 +275,7 @@ void band2(const RUVEVBand& b)
 #pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
-        if (hard != nullptr && hard[px] != 0)
+        if (Hard && hard[px] != 0)
         {
             hardGroup2(b, px, spread);
             continue;
@@ -302,6 +309,7 @@ void band2(const RUVEVBand& b)
         // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
         const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
+#pragma GCC unroll 4
         for (unsigned dy = 0; dy < 4; ++dy)
         {
             long long eight;
@@ -516,10 +524,14 @@ void ruvevBlockColoursAVX2(const uint32_t* colour, uint32_t n, bool second, uint
 
 void ruvevDecodeBandAVX2(const RUVEVBand& band)
 {
-    if (band.twoBpp)
-        band2(band);
+    if (band.twoBpp && band.hard != nullptr)
+        band2<true>(band);
+    else if (band.twoBpp)
+        band2<false>(band);
+    else if (band.punchThroughClears != 0)
+        band4<true>(band);
     else
-        band4(band);
+        band4<false>(band);
 }
 
 } // namespace moxtexture

@@ -100,7 +100,6 @@ protected:
     ColourSpaceFromTo m_uConversion = 0;
     uint32_t m_uUsedChannels = 0;
 
-private:
     /// How a channel held as a whole unsigned integer or float32 element is read:
     /// kind VK_None for every other channel.
     struct DirectRead
@@ -110,6 +109,26 @@ private:
         uint8_t bytes = 0;
         uint8_t bits = 0;
     };
+    /// The in-place read ReadInput makes of input's channel name; null when it asks input instead.
+    const DirectRead* InputDirect(const ChannelHelper* input, TranscoderChannelName name) const
+    {
+        if (!m_bPlainInput || name >= TCN_NumNames || input->m_Direct[name].kind == VK_None)
+            return nullptr;
+        return &input->m_Direct[name];
+    }
+    /// This object's own element of channel name; StoreDirect stores it when its kind is VK_Unsigned.
+    const DirectRead& OwnDirect(TranscoderChannelName name) const { return m_Direct[name]; }
+    /// input's current pixel and the bytes from one of its pixels to the next.
+    static const uint8_t* PixelOf(const ChannelHelper* input) { return input->m_pCurrentPixel; }
+    static uint32_t PixelStepOf(const ChannelHelper* input) { return input->m_uBytesPerPixel; }
+    /// Moves a reader of this base class on by count pixels, as count calls of NextPixel would.
+    static void SkipPlainPixels(ChannelHelper* input, uint64_t count)
+    {
+        input->m_pCurrentPixel += count * input->m_uBytesPerPixel;
+        input->m_uUsedChannels = 0;
+    }
+
+private:
     DirectRead m_Direct[TCN_NumNames];
     bool m_bPlainInput = false;
 

@@ -97,8 +97,33 @@ void ChannelHelper_YUV::GetInputChannels(ChannelHelper* input, float rgb[3]) con
     }
 }
 
-
-
+bool ChannelHelper_YUV::PrepareByteColour(const ChannelHelper* input, uint64_t count)
+{
+    static const TranscoderChannelName aInputChannels[3] = {TCN_Red, TCN_Green, TCN_Blue};
+    for (int i = 0; i < 3; ++i)
+    {
+        const DirectRead* d = InputDirect(input, aInputChannels[i]);
+        if (!d || d->kind != VK_Unsigned || d->bytes != 1 || d->bits != 8)
+            return false;
+        m_aByteOffset[i] = d->position;
+    }
+    if (m_uConversion == 0)
+    {
+        m_pByteUnit = detail::kUnit8.values;
+        return true;
+    }
+    // A converted byte costs a transfer function; the table pays off only over a longer run.
+    if (m_uConvertedFor != m_uConversion)
+    {
+        if (count < 1024)
+            return false;
+        for (int v = 0; v < 256; ++v)
+            m_aConvertedByte[v] = ConvertToColourSpace<float>(m_uConversion, detail::kUnit8.values[v]);
+        m_uConvertedFor = m_uConversion;
+    }
+    m_pByteUnit = m_aConvertedByte;
+    return true;
+}
 
 void ChannelHelper_YUV::StoreUnit(TranscoderChannelName name, float value) const
 {

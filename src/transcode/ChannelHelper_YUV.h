@@ -38,12 +38,37 @@ protected:
     /// Stores a unit value into channel name when the format has it.
     void StoreUnit(TranscoderChannelName name, float value) const;
 
+    /// Settles, after SetColourSpaceTransform, whether input's red, green and
+    /// blue are bytes read in place, so that ByteColour may stand in for
+    /// GetInputChannels over a run of count pixels.
+    bool PrepareByteColour(const ChannelHelper* input, uint64_t count);
+    /// GetInputChannels for the pixel at pixel of a reader PrepareByteColour accepted.
+    void ByteColour(const uint8_t* pixel, float rgb[3]) const
+    {
+        rgb[0] = m_pByteUnit[pixel[m_aByteOffset[0]]];
+        rgb[1] = m_pByteUnit[pixel[m_aByteOffset[1]]];
+        rgb[2] = m_pByteUnit[pixel[m_aByteOffset[2]]];
+    }
+    /// Whether StoreUnit stores channel name as a whole unsigned element of this object's pixels.
+    bool StoresInPlace(TranscoderChannelName name) const { return OwnDirect(name).kind == VK_Unsigned; }
+    /// StoreUnit of such a channel into the sample word at sample.
+    static void StoreInPlace(uint8_t* sample, const DirectRead& d, float value)
+    {
+        writeElement(sample, d.position, d.bytes, VariableType::Float(value).toUint(d.bits));
+    }
+
     float m_fKr, m_fKg, m_fKb;
     float m_fUToB, m_fVToR;
     float m_fBToU, m_fRToV;
     float m_fUToG, m_fVToG;
 
 private:
+    /// Offsets of red, green and blue in the reader's pixel and their unit values by byte.
+    uint64_t m_aByteOffset[3] = {0, 0, 0};
+    const float* m_pByteUnit = nullptr;
+    float m_aConvertedByte[256];
+    ColourSpaceFromTo m_uConvertedFor = 0;
+
     void ReadYUV(TranscoderChannelName luma, float& y, float& u, float& v) const;
 };
 

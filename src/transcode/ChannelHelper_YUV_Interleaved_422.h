@@ -20,6 +20,9 @@ public:
     void NextPixel() override;
 
 private:
+    /// Writes whole pairs from a reader PrepareByteColour accepted into channels stored in place.
+    void WriteBytePairs(ChannelHelper* input, unsigned long pairs);
+
     uint8_t m_uPairIndex = 0;
 };
 

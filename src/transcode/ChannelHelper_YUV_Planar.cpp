@@ -101,6 +101,17 @@ void ChannelHelper_YUV_Planar::SetOutputChannels(ChannelHelper* input, unsigned 
     SetColourSpaceTransform(input);
     if (width == 0 || height == 0 || depth == 0)
         return;
+    if ((m_uSubX == 1 || m_uSubX == 2) && StoresInPlace(TCN_Y) && StoresInPlace(TCN_U) && StoresInPlace(TCN_V) &&
+        PrepareByteColour(input, uint64_t(width) * height * depth))
+    {
+        const uint8_t* in = PixelOf(input);
+        const uint64_t rowBytes = uint64_t(width) * PixelStepOf(input);
+        for (unsigned int z = 0; z < depth; ++z)
+            for (unsigned int y = 0; y < height; ++y, in += rowBytes)
+                WriteByteRow(in, PixelStepOf(input));
+        SkipPlainPixels(input, uint64_t(width) * height * depth);
+        return;
+    }
     for (unsigned int z = 0; z < depth; ++z)
         for (unsigned int y = 0; y < height; ++y)
             for (unsigned int x = 0; x < width; ++x)
@@ -110,6 +121,45 @@ void ChannelHelper_YUV_Planar::SetOutputChannels(ChannelHelper* input, unsigned 
                 input->NextPixel();
                 NextPixel();
             }
+}
+
+void ChannelHelper_YUV_Planar::WriteByteRow(const uint8_t* in, uint32_t inStep)
+{
+    // One row of the surface from its first column, with the same sums and
+    // stores as SetYUVChannels and the same moves as NextPixel.
+    const DirectRead& dy = OwnDirect(TCN_Y);
+    const DirectRead& du = OwnDirect(TCN_U);
+    const DirectRead& dv = OwnDirect(TCN_V);
+    const unsigned int width = m_uWidth;
+    uint8_t* luma = m_pCurrentPixel;
+    const uint64_t chromaStart = uint64_t(m_uY / m_uSubY) * ChromaWidth() * m_uChromaBytes;
+    uint8_t* uSample = m_pUPlane + chromaStart;
+    uint8_t* vSample = m_pVPlane + chromaStart;
+    const bool chromaRow = m_uY % m_uSubY == 0;
+    const unsigned int chromaMask = m_uSubX - 1;
+    for (unsigned int x = 0; x < width; ++x)
+    {
+        float rgb[3];
+        ByteColour(in, rgb);
+        const float y = RGB2YUV_Y(rgb);
+        StoreInPlace(luma, dy, y);
+        if (chromaRow && (x & chromaMask) == 0)
+        {
+            StoreInPlace(uSample, du, RGB2YUV_U(rgb, y));
+            StoreInPlace(vSample, dv, RGB2YUV_V(rgb, y));
+            uSample += m_uChromaBytes;
+            vSample += m_uChromaBytes;
+        }
+        in += inStep;
+        luma += m_uLumaBytes;
+    }
+    m_pCurrentPixel = luma;
+    m_uUsedChannels = 0;
+    m_uX = 0;
+    if (++m_uY < m_uHeight)
+        return;
+    m_pCurrentPixel = m_pSurfaceEnd;
+    SetCbCrPlaneDataOffsets(m_uWidth, m_uHeight);
 }
 
 } // namespace moxtexture

@@ -34,6 +34,10 @@ public:
     void SetYUVChannels(ChannelHelper* input, bool withChroma);
 
 private:
+    /// Writes the current row from the pixels at in, inStep bytes apart, of a
+    /// reader PrepareByteColour accepted, into channels stored in place.
+    void WriteByteRow(const uint8_t* in, uint32_t inStep);
+
     unsigned int ChromaWidth() const { return (m_uWidth + m_uSubX - 1) / m_uSubX; }
     unsigned int ChromaHeight() const { return (m_uHeight + m_uSubY - 1) / m_uSubY; }
 
