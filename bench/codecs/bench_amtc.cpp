@@ -19,17 +19,7 @@ namespace
 
 const codectest::TestImage* astronaut()
 {
-    static const codectest::TestImage* photo = [] {
-        static std::vector<codectest::TestImage> photos;
-        std::string error;
-        photos = codectest::loadTestPhotos(&error);
-        for (const codectest::TestImage& p : photos)
-            if (p.name == "astronaut" && p.width >= 512 && p.height >= 512)
-                return &p;
-        std::fprintf(stderr, "no astronaut photograph: %s\n", error.c_str());
-        return static_cast<const codectest::TestImage*>(nullptr);
-    }();
-    return photo;
+    return codectest::astronautPhoto();
 }
 
 void BM_AmtcCompress(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
@@ -82,6 +83,21 @@ std::vector<TestImage> loadTestPhotos(std::string* error)
         photos.push_back(std::move(image));
     }
     return photos;
+}
+
+const TestImage* astronautPhoto()
+{
+    static const TestImage* photo = [] {
+        static std::vector<TestImage> photos;
+        std::string error;
+        photos = loadTestPhotos(&error);
+        for (const TestImage& p : photos)
+            if (p.name == "astronaut" && p.width >= 512 && p.height >= 512)
+                return &p;
+        std::fprintf(stderr, "no astronaut photograph: %s\n", error.c_str());
+        return static_cast<const TestImage*>(nullptr);
+    }();
+    return photo;
 }
 
 } // namespace codectest

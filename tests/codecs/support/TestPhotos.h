@@ -15,6 +15,10 @@ namespace codectest
 /// Returns an empty list and sets *error when they cannot be had or read.
 std::vector<TestImage> loadTestPhotos(std::string* error);
 
+/// The astronaut photograph at 512 x 512 or more, loaded once per process for
+/// the benchmarks; null (with the reason on standard error) when it cannot be had.
+const TestImage* astronautPhoto();
+
 /// Reads one PNG or JPEG file into RGBA. Returns false and sets *error on failure.
 bool readImageFile(const std::string& path, TestImage& image, std::string* error);
 
