@@ -104,7 +104,7 @@ void MOXKalmirWindow::ConnectUI()
         {ui.actionAbout, &MOXKalmirWindow::OnAboutDialog},
         {ui.actionFeedback, &MOXKalmirWindow::OnFeedbackDialog},
         {ui.actionUsage, &MOXKalmirWindow::OnUsageDialog},
-        {ui.actionJEX_File_Specification, &MOXKalmirWindow::OnUsageDialogJEX},
+        {ui.actionJEX_File_Format, &MOXKalmirWindow::OnUsageDialogJEX},
     };
     for (const auto& [action, slot] : toWindow)
         connect(action, &QAction::triggered, this, slot);

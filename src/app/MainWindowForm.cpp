@@ -120,8 +120,8 @@ const SActionRow c_actions[] = {
      false},
     {&Ui_MainWindow::actionCheck_for_Updates, "actionCheck_for_Updates", "Check for Updates", "", "", false,
      false},
-    {&Ui_MainWindow::actionJEX_File_Specification, "actionJEX_File_Specification", "JEX Specification",
-     "Ctrl+F1", "", false, false},
+    {&Ui_MainWindow::actionJEX_File_Format, "actionJEX_File_Format", "JEX File Format", "Ctrl+F1", "", false,
+     false},
     {&Ui_MainWindow::actionDisable_Culling, "actionDisable_Culling", "Disable Culling", "", "", true, false},
     {&Ui_MainWindow::actionFloating_Scene, "actionFloating_Scene", "Floating Scene", "", "", true, false},
     {&Ui_MainWindow::actionFloating_Editor, "actionFloating_Editor", "Floating Editor", "", "", true, false},
@@ -313,7 +313,7 @@ void Ui_MainWindow::setupUi(QMainWindow* window)
     menuTools->addAction(actionPreferences);
 
     menuHelp->addAction(actionUsage);
-    menuHelp->addAction(actionJEX_File_Specification);
+    menuHelp->addAction(actionJEX_File_Format);
     menuHelp->addSeparator();
     menuHelp->addAction(actionSemantics);
     menuHelp->addSeparator();

@@ -81,7 +81,7 @@ public:
     QAction* actionSemantics = nullptr;
     QAction* actionSave_Shader = nullptr;
     QAction* actionCheck_for_Updates = nullptr;
-    QAction* actionJEX_File_Specification = nullptr;
+    QAction* actionJEX_File_Format = nullptr;
     QAction* actionDisable_Culling = nullptr;
     QAction* actionFloating_Scene = nullptr;
     QAction* actionFloating_Editor = nullptr;

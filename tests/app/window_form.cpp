@@ -175,7 +175,7 @@ const char* const c_actionNames[] = {"actionOpen_KIV",
                                      "actionSemantics",
                                      "actionSave_Shader",
                                      "actionCheck_for_Updates",
-                                     "actionJEX_File_Specification",
+                                     "actionJEX_File_Format",
                                      "actionDisable_Culling",
                                      "actionFloating_Scene",
                                      "actionFloating_Editor",
@@ -221,7 +221,7 @@ TEST_F(WindowFormTest, TextsShortcutsAndIcons)
         {"actionApply_Shaders", "Apply Shaders", "F5", true},
         {"actionWireframe_No_Effects", "Wireframe (No Effects)", "", false},
         {"actionUsage", "MOXKalmir Help", "F1", false},
-        {"actionJEX_File_Specification", "JEX Specification", "Ctrl+F1", false},
+        {"actionJEX_File_Format", "JEX File Format", "Ctrl+F1", false},
         {"actionSemantics", "JEX Semantics...", "F12", false},
         {"actionAbout", "About MOXKalmir", "", false},
         {"actionPreferences", "Preferences...", "", true},
@@ -262,7 +262,7 @@ TEST_F(WindowFormTest, MenusAndToolBarInTheirOrder)
     EXPECT_EQ(EntryTexts(ui.menuView), QStringList({"Tabbed", "Floating Scene", "Floating Editor", "|",
                                                     "Task List", "Scene Explorer", "KIV Explorer"}));
     EXPECT_EQ(EntryTexts(ui.menuHelp),
-              QStringList({"MOXKalmir Help", "JEX Specification", "|", "JEX Semantics...", "|", "Feedback...",
+              QStringList({"MOXKalmir Help", "JEX File Format", "|", "JEX Semantics...", "|", "Feedback...",
                            "Check for Updates", "|", "About MOXKalmir"}));
     EXPECT_EQ(EntryTexts(ui.menuOpen_Built_in_Object),
               QStringList({"Chamfer Box", "Plane", "Quad", "Sphere", "Teapot", "Torus", "Torus knot"}));

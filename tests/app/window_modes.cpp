@@ -576,7 +576,7 @@ TEST_F(WindowModesTest, TheMenusOpenTheirDialogsAndDocuments)
     // The format document is nowhere: the opener asks for it, and Cancel ends that.
     QString asked;
     whenModal(Press(asked, QMessageBox::Cancel));
-    Ui().actionJEX_File_Specification->trigger();
+    Ui().actionJEX_File_Format->trigger();
     stopModalWatchers();
     EXPECT_EQ(asked, QStringLiteral("Please locate the file: JEX Language Format.Specification.pdf\n"));
 }
