@@ -1,7 +1,5 @@
 #pragma once
 
-#include "codecs/RUVEVTables.h"
-
 #include <cstdint>
 
 namespace moxtexture

@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -354,10 +353,6 @@ void Script(QApplication& app)
     Reopens();
     Viewers();
     Sample("end", 0);
-    if (qEnvironmentVariableIsSet("MOX_SOAK_LIST_FDS"))
-        for (const QFileInfo& fd :
-             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-            std::printf("fd %s -> %s\n", qPrintable(fd.fileName()), qPrintable(fd.symLinkTarget()));
     Report();
     // For a heap profiler: end here, so that what the session holds shows as
     // never freed.
