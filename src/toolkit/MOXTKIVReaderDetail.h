@@ -5,6 +5,7 @@
 // for these, but the consistency checks and the clean-up of a failed read need them.
 
 #include "toolkit/MOXTKIVSource.h"
+#include "toolkit/MOXTKIVTags.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <cstddef>
@@ -141,6 +142,14 @@ template <typename F> bool ReadItems(CSource& src, uint32_t end, F&& item)
             return false;
         if (tag == end)
             return true;
+        // No item a block knows has the end bit: the end markers that close leaf
+        // items, half of all items, are stepped over without asking the block.
+        if (tag & MOXTKIVTag::EndBit)
+        {
+            if (!src.Skip(length))
+                return false;
+            continue;
+        }
         if (!item(tag, length))
             return false;
     }

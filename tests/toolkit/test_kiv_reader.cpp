@@ -885,3 +885,55 @@ TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
         }
     }
 }
+
+// Indices in memory are copied and checked in one pass, a vector step of 32 bytes
+// at a time with a scalar tail: a bad index at either end of a step, in the tail
+// or as the very last index still fails the scene, of either width and whether the
+// count ends on a step or not; valid indices arrive whole.
+template <typename T> void FaceIndicesCheckedAtEveryStep()
+{
+    const std::vector<uint8_t> threeVerts = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const size_t step = 32 / sizeof(T);
+    for (uint32_t faces : {5u, 32u, 33u})
+    {
+        const size_t count = 3 * size_t(faces);
+        const size_t fullSteps = count / step * step;
+        std::vector<size_t> positions = {0, count - 1};
+        if (fullSteps)
+            positions.insert(positions.end(), {step - 1, fullSteps - 1});
+        if (fullSteps < count)
+            positions.push_back(fullSteps);
+        for (size_t at : positions)
+            for (uint32_t bad : {3u, uint32_t(T(~T(0)))})
+            {
+                SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, " << count << " indices, "
+                                                << bad << " at " << at);
+                std::vector<T> indices(count);
+                for (size_t i = 0; i < count; ++i)
+                    indices[i] = T(i % 3);
+                auto scene = [&](const std::vector<T>& values)
+                {
+                    return MeshScene(
+                        [&](Builder& m)
+                        {
+                            m.ItemU32(6000, 3).ItemU32(6001, faces);
+                            m.Channel(6003, sizeof(T) == 2 ? 3 : 17, 1, sizeof(T), LittleEndian(values));
+                            m.Channel(6006, 1, 3, 12, threeVerts);
+                        });
+                };
+                CMOXTModelKIV model;
+                ASSERT_EQ(Read(model, scene(indices)), 0);
+                ASSERT_EQ(model.numMeshes, 1u);
+                EXPECT_EQ(std::memcmp(model.meshes[0].faces.data, indices.data(), count * sizeof(T)), 0);
+                indices[at] = T(bad);
+                EXPECT_NE(Read(model, scene(indices)), 0);
+                EXPECT_NE(ReadInPieces(scene(indices)), 0);
+            }
+    }
+}
+
+TEST(KIVReader, FaceIndicesAreCheckedAtEveryStepOfTheCopy)
+{
+    FaceIndicesCheckedAtEveryStep<uint16_t>();
+    FaceIndicesCheckedAtEveryStep<uint32_t>();
+}
