@@ -81,10 +81,18 @@ enum EKind
 
 // ---- Low-level reads (all bounded by the source) ---------------------------------
 
-bool ReadU32(CSource& src, uint32_t& v);
+inline bool ReadU32(CSource& src, uint32_t& v)
+{
+    return src.ReadWord(v);
+}
 /// Reads a fixed-size item of size bytes: shorter fails, longer is skipped past.
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
-bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v);
+inline bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v)
+{
+    if (length < 4 || !ReadU32(src, v))
+        return false;
+    return src.Step(length - 4);
+}
 bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count);
 /// Sees the bytes of a block as they are read, while they are still in cache.
 /// A source that keeps the payload in place hands it to Copy whole; any other
@@ -146,7 +154,7 @@ template <typename F> bool ReadItems(CSource& src, uint32_t end, F&& item)
         // items, half of all items, are stepped over without asking the block.
         if (tag & MOXTKIVTag::EndBit)
         {
-            if (!src.Skip(length))
+            if (!src.Step(length))
                 return false;
             continue;
         }
