@@ -39,7 +39,27 @@ struct SMeshInfo
     uint32_t uvwsRead = 0;
     bool seenCount[6020 - 6000 + 1] = {};
     SChannelInfo faces, vertex, normals, tangents, binormals, vertexColours, boneIndices, boneWeights;
-    std::vector<SChannelInfo> uvws;
+
+    /// Bookkeeping of UVW channel k, for k below UvwsHeld().
+    SChannelInfo& Uvw(uint32_t k) { return k < c_UvwsInPlace ? uvwsInPlace[k] : uvwsMore[k - c_UvwsInPlace]; }
+    const SChannelInfo& Uvw(uint32_t k) const
+    {
+        return k < c_UvwsInPlace ? uvwsInPlace[k] : uvwsMore[k - c_UvwsInPlace];
+    }
+    size_t UvwsHeld() const { return c_UvwsInPlace + uvwsMore.size(); }
+    /// Makes room for the bookkeeping of count UVW channels.
+    void HoldUvws(uint32_t count)
+    {
+        if (count > c_UvwsInPlace)
+            uvwsMore.resize(count - c_UvwsInPlace);
+    }
+
+private:
+    // Meshes mostly have a few UVW channels: their bookkeeping needs no allocation
+    // of its own between the mesh's arrays.
+    static constexpr uint32_t c_UvwsInPlace = 4;
+    SChannelInfo uvwsInPlace[c_UvwsInPlace];
+    std::vector<SChannelInfo> uvwsMore;
 };
 
 struct SNodeInfo
