@@ -219,69 +219,6 @@ __attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const uint32_t*, con
     return result;
 }
 
-// Copy and maximum in one pass: each index is loaded once, stored and taken into
-// the running maxima from the same register, so the indices cross the memory bus
-// once and nothing is read back. Where the destination is already in cache, as the
-// reader's reused heap mostly is, plain vector stores keep pace with the library's
-// string copy.
-__attribute__((target("avx2"))) uint32_t CopyLargestAVX2(uint16_t* to, const void* from, uint64_t count)
-{
-    const uint8_t* src = static_cast<const uint8_t*>(from);
-    __m256i m0 = _mm256_setzero_si256();
-    __m256i m1 = m0;
-    uint64_t i = 0;
-    for (; i + 32 <= count; i += 32)
-    {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 16), b);
-        m0 = _mm256_max_epu16(a, m0);
-        m1 = _mm256_max_epu16(b, m1);
-    }
-    uint16_t lanes[16];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_max_epu16(m0, m1));
-    uint32_t result = 0;
-    for (uint16_t l : lanes)
-        result = l > result ? l : result;
-    if (i < count)
-    {
-        std::memcpy(to + i, src + 2 * i, (count - i) * 2);
-        const uint32_t tail = LargestUnaligned<uint16_t>(src + 2 * i, count - i);
-        result = tail > result ? tail : result;
-    }
-    return result;
-}
-
-__attribute__((target("avx2"))) uint32_t CopyLargestAVX2(uint32_t* to, const void* from, uint64_t count)
-{
-    const uint8_t* src = static_cast<const uint8_t*>(from);
-    __m256i m0 = _mm256_setzero_si256();
-    __m256i m1 = m0;
-    uint64_t i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 8), b);
-        m0 = _mm256_max_epu32(a, m0);
-        m1 = _mm256_max_epu32(b, m1);
-    }
-    uint32_t lanes[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_max_epu32(m0, m1));
-    uint32_t result = 0;
-    for (uint32_t l : lanes)
-        result = l > result ? l : result;
-    if (i < count)
-    {
-        std::memcpy(to + i, src + 4 * i, (count - i) * 4);
-        const uint32_t tail = LargestUnaligned<uint32_t>(src + 4 * i, count - i);
-        result = tail > result ? tail : result;
-    }
-    return result;
-}
-
 bool HasAVX2()
 {
     static const bool s_Has = __builtin_cpu_supports("avx2");
@@ -298,9 +235,10 @@ template <typename T> uint32_t LargestOfBytes(const uint8_t* bytes, uint64_t cou
     return LargestOfBytesSSE2(static_cast<const T*>(nullptr), bytes, count);
 }
 
-// Without AVX2 the library's copy, with its string instructions, outruns a loop of
-// 16-byte stores; so each piece is copied first and its maximum is taken from the
-// source, which the copy has just brought into the first level cache.
+// The library's copy moves blocks with string instructions that write whole cache
+// lines without reading them first, which no loop of vector stores matches, but
+// leave the copy out of cache. So each piece is copied first and its maximum is
+// taken from the source, which the copy has just brought into the first level cache.
 constexpr uint64_t c_CopyPieceBytes = 16384;
 
 template <typename T> uint32_t CopyLargestPieces(T* to, const void* from, uint64_t count)
@@ -318,12 +256,13 @@ template <typename T> uint32_t CopyLargestPieces(T* to, const void* from, uint64
     return result;
 }
 
-template <typename T> uint32_t CopyLargestSSE2(T* to, const void* from, uint64_t count)
+uint32_t CopyLargestSSE2(uint16_t* to, const void* from, uint64_t count)
 {
-#if defined(MOX_INDEX_RANGE_AVX2)
-    if (HasAVX2())
-        return CopyLargestAVX2(to, from, count);
-#endif
+    return CopyLargestPieces(to, from, count);
+}
+
+uint32_t CopyLargestSSE2(uint32_t* to, const void* from, uint64_t count)
+{
     return CopyLargestPieces(to, from, count);
 }
 

@@ -24,10 +24,9 @@ uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count);
 uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count);
 
 /// Copies count indices from `from` (any alignment) to `to` and returns the
-/// largest of them (0 for none), taken as they are copied, so the check of freshly
-/// read indices costs no second walk over memory: in the same pass where the
-/// processor has AVX2, else piece by piece while each piece is still in cache
-/// (SSE2 builds).
+/// largest of them (0 for none), taken piece by piece while each piece is still in
+/// cache, so the check of freshly read indices costs no second walk over memory.
+/// Vectorised where the build has SSE2 (AVX2 where the processor has it).
 uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count);
 uint32_t MOXTCopyIndicesLargest(uint32_t* to, const void* from, uint64_t count);
 

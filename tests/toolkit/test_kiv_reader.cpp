@@ -886,15 +886,15 @@ TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
     }
 }
 
-// Indices in memory are copied and checked in one pass, a vector step of 32 bytes
-// at a time with a scalar tail: a bad index at either end of a step, in the tail
-// or as the very last index still fails the scene, of either width and whether the
-// count ends on a step or not; valid indices arrive whole.
+// The largest face index of each piece is taken in vector steps of 128 bytes and a
+// scalar tail: a bad index at either end of a step, in the tail or as the very
+// last index still fails the scene, of either width and whether the count ends on
+// a step or not; valid indices arrive whole.
 template <typename T> void FaceIndicesCheckedAtEveryStep()
 {
     const std::vector<uint8_t> threeVerts = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
-    const size_t step = 32 / sizeof(T);
-    for (uint32_t faces : {5u, 32u, 33u})
+    const size_t step = 128 / sizeof(T);
+    for (uint32_t faces : {5u, 64u, 65u})
     {
         const size_t count = 3 * size_t(faces);
         const size_t fullSteps = count / step * step;
@@ -932,7 +932,7 @@ template <typename T> void FaceIndicesCheckedAtEveryStep()
     }
 }
 
-TEST(KIVReader, FaceIndicesAreCheckedAtEveryStepOfTheCopy)
+TEST(KIVReader, FaceIndicesAreCheckedAtEveryVectorStep)
 {
     FaceIndicesCheckedAtEveryStep<uint16_t>();
     FaceIndicesCheckedAtEveryStep<uint32_t>();
