@@ -41,7 +41,7 @@ public:
         m_pWindow += 4;
         return true;
     }
-    /// Skip, without a call where the bytes are in the window.
+    /// Skip, done in place without a call when the n bytes lie in the window.
     bool Step(uint32_t n)
     {
         if (n > static_cast<size_t>(m_pWindowEnd - m_pWindow))
