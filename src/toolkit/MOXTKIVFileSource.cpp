@@ -21,15 +21,10 @@ constexpr size_t c_DirectSize = 4096;
 // up to the next payload, which mostly follows within a few hundred bytes.
 constexpr size_t c_AheadOfPayload = 1024;
 
-uint32_t LittleWord(const uint8_t* b)
-{
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 } // namespace
 
 CKIVFileSource::CKIVFileSource()
-    : m_fd(-1), m_size(0), m_position(0), m_fileOffset(0), m_begin(0), m_end(0), m_ahead(c_FirstAhead)
+    : m_fd(-1), m_size(0), m_fileOffset(0), m_ahead(c_FirstAhead)
 {
 }
 
@@ -43,8 +38,8 @@ void CKIVFileSource::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_size = m_position = m_fileOffset = 0;
-    m_begin = m_end = 0;
+    m_size = m_fileOffset = 0;
+    SetWindow(nullptr, nullptr);
 }
 
 bool CKIVFileSource::Open(const char* path)
@@ -71,35 +66,36 @@ bool CKIVFileSource::Open(const char* path)
     m_fd = fd;
     m_size = static_cast<uint64_t>(info.st_size);
     m_ahead = c_FirstAhead;
+    SetWindow(m_buffer.get(), m_buffer.get());
     return true;
 }
 
 bool CKIVFileSource::Fill(size_t need)
 {
-    if (Buffered() >= need)
+    size_t end = Buffered();
+    if (end >= need)
         return true;
-    if (m_begin != 0)
-    {
-        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, Buffered());
-        m_end -= m_begin;
-        m_begin = 0;
-    }
+    uint8_t* const buffer = m_buffer.get();
+    if (end && Window() != buffer)
+        std::memmove(buffer, Window(), end);
+    SetWindow(buffer, buffer + end);
     const size_t want = need > m_ahead ? need : m_ahead;
     m_ahead = m_ahead * 2 < c_BufferSize ? m_ahead * 2 : c_BufferSize;
-    while (m_end < need)
+    while (end < need)
     {
-        size_t room = (want < c_BufferSize ? want : c_BufferSize) - m_end;
+        size_t room = (want < c_BufferSize ? want : c_BufferSize) - end;
         if (room > m_size - m_fileOffset)
             room = static_cast<size_t>(m_size - m_fileOffset);
         if (room == 0)
             return false;
-        const ssize_t got = ::pread(m_fd, m_buffer.get() + m_end, room, static_cast<off_t>(m_fileOffset));
+        const ssize_t got = ::pread(m_fd, buffer + end, room, static_cast<off_t>(m_fileOffset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return false;
-        m_end += static_cast<size_t>(got);
+        end += static_cast<size_t>(got);
         m_fileOffset += static_cast<uint64_t>(got);
+        SetWindow(buffer, buffer + end);
     }
     return true;
 }
@@ -107,7 +103,8 @@ bool CKIVFileSource::Fill(size_t need)
 bool CKIVFileSource::ReadDirect(uint8_t* to, size_t n)
 {
     // The buffer is empty here; it takes the bytes that follow in the same call.
-    m_begin = m_end = 0;
+    uint8_t* const buffer = m_buffer.get();
+    SetWindow(buffer, buffer);
     m_ahead = c_FirstAhead;
     while (n != 0)
     {
@@ -117,7 +114,7 @@ bool CKIVFileSource::ReadDirect(uint8_t* to, size_t n)
         size_t ahead = c_AheadOfPayload;
         if (ahead > m_size - m_fileOffset - n)
             ahead = static_cast<size_t>(m_size - m_fileOffset - n);
-        parts[1].iov_base = m_buffer.get();
+        parts[1].iov_base = buffer;
         parts[1].iov_len = ahead;
         const ssize_t got = ::preadv(m_fd, parts, ahead ? 2 : 1, static_cast<off_t>(m_fileOffset));
         if (got < 0 && errno == EINTR)
@@ -128,7 +125,7 @@ bool CKIVFileSource::ReadDirect(uint8_t* to, size_t n)
         m_fileOffset += g;
         if (g >= n)
         {
-            m_end = g - n;
+            SetWindow(buffer, buffer + (g - n));
             return true;
         }
         to += g;
@@ -146,8 +143,8 @@ bool CKIVFileSource::Read(void* buffer, uint32_t n)
     const size_t buffered = Buffered() < left ? Buffered() : left;
     if (buffered)
     {
-        std::memcpy(to, m_buffer.get() + m_begin, buffered);
-        m_begin += buffered;
+        std::memcpy(to, Window(), buffered);
+        SetWindow(Window() + buffered, Window() + Buffered());
         to += buffered;
         left -= buffered;
     }
@@ -160,10 +157,9 @@ bool CKIVFileSource::Read(void* buffer, uint32_t n)
     {
         if (!Fill(left))
             return false;
-        std::memcpy(to, m_buffer.get() + m_begin, left);
-        m_begin += left;
+        std::memcpy(to, Window(), left);
+        SetWindow(Window() + left, Window() + Buffered());
     }
-    m_position += n;
     return true;
 }
 
@@ -173,14 +169,13 @@ bool CKIVFileSource::Skip(uint32_t n)
         return false;
     if (n <= Buffered())
     {
-        m_begin += n;
+        SetWindow(Window() + n, Window() + Buffered());
     }
     else
     {
         m_fileOffset += n - Buffered();
-        m_begin = m_end = 0;
+        SetWindow(m_buffer.get(), m_buffer.get());
     }
-    m_position += n;
     return true;
 }
 
@@ -188,32 +183,10 @@ const uint8_t* CKIVFileSource::View(uint32_t n) const
 {
     if (m_fd < 0 || n > Buffered())
         return nullptr;
-    return m_buffer.get() + m_begin;
+    return Window();
 }
 
 bool CKIVFileSource::Holds(uint32_t n) const
 {
     return m_fd >= 0 && n <= Remaining();
-}
-
-bool CKIVFileSource::ReadMarker(uint32_t& tag, uint32_t& length)
-{
-    if (m_fd < 0 || Remaining() < 8 || !Fill(8))
-        return false;
-    const uint8_t* b = m_buffer.get() + m_begin;
-    tag = LittleWord(b);
-    length = LittleWord(b + 4);
-    m_begin += 8;
-    m_position += 8;
-    return true;
-}
-
-bool CKIVFileSource::ReadWord(uint32_t& word)
-{
-    if (m_fd < 0 || Remaining() < 4 || !Fill(4))
-        return false;
-    word = LittleWord(m_buffer.get() + m_begin);
-    m_begin += 4;
-    m_position += 4;
-    return true;
 }

@@ -29,12 +29,11 @@ public:
     /** Only bytes already buffered are viewed. */
     const uint8_t* View(uint32_t n) const override;
     bool Holds(uint32_t n) const override;
-    bool ReadMarker(uint32_t& tag, uint32_t& length) override;
-    bool ReadWord(uint32_t& word) override;
 
 private:
-    size_t Buffered() const { return m_end - m_begin; }
-    uint64_t Remaining() const { return m_size - m_position; }
+    // The window is what the buffer holds of the file from the read position on.
+    size_t Buffered() const { return WindowSize(); }
+    uint64_t Remaining() const { return m_size - m_fileOffset + Buffered(); }
     /// Buffers at least need bytes (need <= remaining); false when the file ends early.
     bool Fill(size_t need);
     /// Reads n bytes straight into to, and what follows into the emptied buffer.
@@ -43,10 +42,7 @@ private:
 
     int m_fd;
     uint64_t m_size;       ///< the file's size when it was opened
-    uint64_t m_position;   ///< offset of the next byte the parser gets
     uint64_t m_fileOffset; ///< offset of the next byte not yet read from the file
     std::unique_ptr<uint8_t[]> m_buffer;
-    size_t m_begin;
-    size_t m_end;
     size_t m_ahead; ///< bytes a refill reads: grows while small items follow one another
 };

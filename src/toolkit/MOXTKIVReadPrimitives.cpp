@@ -42,25 +42,13 @@ bool MOXTIsLittleEndian()
 namespace kivread
 {
 
-bool ReadU32(CSource& src, uint32_t& v)
-{
-    return src.ReadWord(v);
-}
-
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size)
 {
     if (length < size)
         return false;
     if (!src.Read(out, size))
         return false;
-    return src.Skip(length - size);
-}
-
-bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v)
-{
-    if (length < 4 || !ReadU32(src, v))
-        return false;
-    return src.Skip(length - 4);
+    return src.Step(length - size);
 }
 
 bool ReadCountOnce(CSource& src, uint32_t length, bool& seen, uint32_t& count)
@@ -82,7 +70,7 @@ bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count)
             return false;
         std::memcpy(&out[i], &bits, 4);
     }
-    return src.Skip(length - 4 * count);
+    return src.Step(length - 4 * count);
 }
 
 namespace

@@ -5,6 +5,7 @@
 // for these, but the consistency checks and the clean-up of a failed read need them.
 
 #include "toolkit/MOXTKIVSource.h"
+#include "toolkit/MOXTKIVTags.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <cstddef>
@@ -38,7 +39,27 @@ struct SMeshInfo
     uint32_t uvwsRead = 0;
     bool seenCount[6020 - 6000 + 1] = {};
     SChannelInfo faces, vertex, normals, tangents, binormals, vertexColours, boneIndices, boneWeights;
-    std::vector<SChannelInfo> uvws;
+
+    /// Bookkeeping of UVW channel k, for k below UvwsHeld().
+    SChannelInfo& Uvw(uint32_t k) { return k < c_UvwsInPlace ? uvwsInPlace[k] : uvwsMore[k - c_UvwsInPlace]; }
+    const SChannelInfo& Uvw(uint32_t k) const
+    {
+        return k < c_UvwsInPlace ? uvwsInPlace[k] : uvwsMore[k - c_UvwsInPlace];
+    }
+    size_t UvwsHeld() const { return c_UvwsInPlace + uvwsMore.size(); }
+    /// Makes room for the bookkeeping of count UVW channels.
+    void HoldUvws(uint32_t count)
+    {
+        if (count > c_UvwsInPlace)
+            uvwsMore.resize(count - c_UvwsInPlace);
+    }
+
+private:
+    // Meshes mostly have a few UVW channels: their bookkeeping needs no allocation
+    // of its own between the mesh's arrays.
+    static constexpr uint32_t c_UvwsInPlace = 4;
+    SChannelInfo uvwsInPlace[c_UvwsInPlace];
+    std::vector<SChannelInfo> uvwsMore;
 };
 
 struct SNodeInfo
@@ -80,10 +101,18 @@ enum EKind
 
 // ---- Low-level reads (all bounded by the source) ---------------------------------
 
-bool ReadU32(CSource& src, uint32_t& v);
+inline bool ReadU32(CSource& src, uint32_t& v)
+{
+    return src.ReadWord(v);
+}
 /// Reads a fixed-size item of size bytes: shorter fails, longer is skipped past.
 bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
-bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v);
+inline bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v)
+{
+    if (length < 4 || !ReadU32(src, v))
+        return false;
+    return src.Step(length - 4);
+}
 bool ReadFixedFloats(CSource& src, uint32_t length, float* out, uint32_t count);
 /// Sees the bytes of a block as they are read, while they are still in cache.
 /// A source that keeps the payload in place hands it to Copy whole; any other
@@ -141,6 +170,14 @@ template <typename F> bool ReadItems(CSource& src, uint32_t end, F&& item)
             return false;
         if (tag == end)
             return true;
+        // No item a block knows has the end bit: the end markers that close leaf
+        // items, half of all items, are stepped over without asking the block.
+        if (tag & MOXTKIVTag::EndBit)
+        {
+            if (!src.Step(length))
+                return false;
+            continue;
+        }
         if (!item(tag, length))
             return false;
     }

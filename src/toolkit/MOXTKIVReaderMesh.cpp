@@ -123,9 +123,9 @@ bool ReadUVW(SKIVMesh& mesh, CSource& src, SMeshInfo& info, bool owns)
         return false;
     if (!GrowFor(mesh.uvws, mesh.numUVWChannels, info.uvwsRead, info.declaredUVWs))
         return false;
-    info.uvws.resize(mesh.numUVWChannels);
+    info.HoldUvws(mesh.numUVWChannels);
     const uint32_t k = info.uvwsRead++;
-    return ReadChannel(mesh.uvws[k], src, MOXTKIVTag::UVW, owns, info.uvws[k]);
+    return ReadChannel(mesh.uvws[k], src, MOXTKIVTag::UVW, owns, info.Uvw(k));
 }
 
 bool ReadInterleaved(SKIVMesh& mesh, CSource& src, uint32_t length, SMeshInfo& info)

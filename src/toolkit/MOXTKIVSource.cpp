@@ -20,17 +20,7 @@ bool CSource::Holds(uint32_t n) const
     return View(n) != nullptr;
 }
 
-namespace
-{
-
-uint32_t LittleWord(const unsigned char* b)
-{
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-} // namespace
-
-bool CSource::ReadMarker(uint32_t& tag, uint32_t& length)
+bool CSource::ReadMarkerThroughRead(uint32_t& tag, uint32_t& length)
 {
     unsigned char b[8];
     if (!Read(b, 8))
@@ -40,7 +30,7 @@ bool CSource::ReadMarker(uint32_t& tag, uint32_t& length)
     return true;
 }
 
-bool CSource::ReadWord(uint32_t& word)
+bool CSource::ReadWordThroughRead(uint32_t& word)
 {
     unsigned char b[4];
     if (!Read(b, 4))
@@ -49,7 +39,7 @@ bool CSource::ReadWord(uint32_t& word)
     return true;
 }
 
-CSourceStream::CSourceStream() : m_pFile(nullptr), m_Position(0) {}
+CSourceStream::CSourceStream() : m_pFile(nullptr) {}
 
 CSourceStream::~CSourceStream()
 {
@@ -60,11 +50,11 @@ void CSourceStream::Release()
 {
     delete m_pFile;
     m_pFile = nullptr;
+    SetWindow(nullptr, nullptr);
 }
 
 bool CSourceStream::Init(const char* path)
 {
-    m_Position = 0;
     Release();
     if (!path)
         return false;
@@ -74,12 +64,13 @@ bool CSourceStream::Init(const char* path)
         Release();
         return false;
     }
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(m_pFile->DataPtr());
+    SetWindow(data, data + m_pFile->Size());
     return true;
 }
 
 bool CSourceStream::Init(const char* data, size_t size)
 {
-    m_Position = 0;
     Release();
     if (!data)
         return false;
@@ -89,50 +80,32 @@ bool CSourceStream::Init(const char* data, size_t size)
         Release();
         return false;
     }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_pFile->DataPtr());
+    SetWindow(bytes, bytes + m_pFile->Size());
     return true;
 }
 
 bool CSourceStream::Read(void* buffer, uint32_t n)
 {
-    if (!m_pFile || n > m_pFile->Size() - m_Position)
+    if (!m_pFile || n > WindowSize())
         return false;
     if (n)
-        std::memcpy(buffer, m_pFile->DataPtr() + m_Position, n);
-    m_Position += n;
+        std::memcpy(buffer, Window(), n);
+    SetWindow(Window() + n, Window() + WindowSize());
     return true;
 }
 
 bool CSourceStream::Skip(uint32_t n)
 {
-    if (!m_pFile || n > m_pFile->Size() - m_Position)
+    if (!m_pFile || n > WindowSize())
         return false;
-    m_Position += n;
+    SetWindow(Window() + n, Window() + WindowSize());
     return true;
 }
 
 const uint8_t* CSourceStream::View(uint32_t n) const
 {
-    if (!m_pFile || n > m_pFile->Size() - m_Position)
+    if (!m_pFile || n > WindowSize())
         return nullptr;
-    return reinterpret_cast<const uint8_t*>(m_pFile->DataPtr()) + m_Position;
-}
-
-bool CSourceStream::ReadMarker(uint32_t& tag, uint32_t& length)
-{
-    if (!m_pFile || 8 > m_pFile->Size() - m_Position)
-        return false;
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(m_pFile->DataPtr()) + m_Position;
-    tag = LittleWord(b);
-    length = LittleWord(b + 4);
-    m_Position += 8;
-    return true;
-}
-
-bool CSourceStream::ReadWord(uint32_t& word)
-{
-    if (!m_pFile || 4 > m_pFile->Size() - m_Position)
-        return false;
-    word = LittleWord(reinterpret_cast<const unsigned char*>(m_pFile->DataPtr()) + m_Position);
-    m_Position += 4;
-    return true;
+    return Window();
 }

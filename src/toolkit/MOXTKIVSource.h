@@ -23,9 +23,55 @@ public:
     virtual bool Holds(uint32_t n) const;
 
     /// Reads an item head: a 32-bit tag and a 32-bit length, both little-endian.
-    virtual bool ReadMarker(uint32_t& tag, uint32_t& length);
+    bool ReadMarker(uint32_t& tag, uint32_t& length)
+    {
+        if (m_pWindowEnd - m_pWindow < 8)
+            return ReadMarkerThroughRead(tag, length);
+        tag = LittleWord(m_pWindow);
+        length = LittleWord(m_pWindow + 4);
+        m_pWindow += 8;
+        return true;
+    }
     /// Reads one little-endian 32-bit word.
-    virtual bool ReadWord(uint32_t& word);
+    bool ReadWord(uint32_t& word)
+    {
+        if (m_pWindowEnd - m_pWindow < 4)
+            return ReadWordThroughRead(word);
+        word = LittleWord(m_pWindow);
+        m_pWindow += 4;
+        return true;
+    }
+    /// Skip, done in place without a call when the n bytes lie in the window.
+    bool Step(uint32_t n)
+    {
+        if (n > static_cast<size_t>(m_pWindowEnd - m_pWindow))
+            return Skip(n);
+        m_pWindow += n;
+        return true;
+    }
+
+protected:
+    /// The bytes from the read position on that the source holds in place; item
+    /// heads and words, which are many and small, are decoded there without a call.
+    /// A source that keeps such bytes moves the window as it reads; empty by default.
+    void SetWindow(const uint8_t* begin, const uint8_t* end)
+    {
+        m_pWindow = begin;
+        m_pWindowEnd = end;
+    }
+    const uint8_t* Window() const { return m_pWindow; }
+    size_t WindowSize() const { return static_cast<size_t>(m_pWindowEnd - m_pWindow); }
+
+private:
+    static uint32_t LittleWord(const uint8_t* b)
+    {
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    bool ReadMarkerThroughRead(uint32_t& tag, uint32_t& length);
+    bool ReadWordThroughRead(uint32_t& word);
+
+    const uint8_t* m_pWindow = nullptr;
+    const uint8_t* m_pWindowEnd = nullptr;
 };
 
 /// A source over a whole file opened as a CMOXTResourceFile (disk, then registered memory files).
@@ -45,13 +91,10 @@ public:
     bool Read(void* buffer, uint32_t n) override;
     bool Skip(uint32_t n) override;
     const uint8_t* View(uint32_t n) const override;
-    // Item heads and words are many and small: decoded where they lie.
-    bool ReadMarker(uint32_t& tag, uint32_t& length) override;
-    bool ReadWord(uint32_t& word) override;
 
 private:
     void Release();
 
+    /// The window is the whole rest of the file: its start is the read position.
     CMOXTResourceFile* m_pFile;
-    size_t m_Position;
 };

@@ -190,7 +190,7 @@ template <typename F> bool EveryVertexChannel(const SKIVMesh& m, const SMeshInfo
         if (!valid(m.*c.data, info.*c.info))
             return false;
     for (uint32_t k = 0; k < m.numUVWChannels; ++k)
-        if (!valid(m.uvws[k], info.uvws[k]))
+        if (!valid(m.uvws[k], info.Uvw(k)))
             return false;
     return true;
 }
@@ -273,7 +273,7 @@ void FreePartialScene(SKIVScene& scene, const SSceneInfo& info)
         }
         for (uint32_t k = 0; k < m.numUVWChannels && m.uvws; ++k)
         {
-            if (k < mi.uvws.size() && mi.uvws[k].owns)
+            if (k < mi.UvwsHeld() && mi.Uvw(k).owns)
                 std::free(m.uvws[k].data);
             m.uvws[k].data = nullptr;
         }

@@ -885,3 +885,107 @@ TEST(KIVReader, FaceIndicesAreCheckedInEveryPieceRead)
         }
     }
 }
+
+// The largest face index of each piece is taken in vector steps of 128 bytes and a
+// scalar tail: a bad index at either end of a step, in the tail or as the very
+// last index still fails the scene, of either width and whether the count ends on
+// a step or not; valid indices arrive whole.
+template <typename T> void FaceIndicesCheckedAtEveryStep()
+{
+    const std::vector<uint8_t> threeVerts = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const size_t step = 128 / sizeof(T);
+    for (uint32_t faces : {5u, 64u, 65u})
+    {
+        const size_t count = 3 * size_t(faces);
+        const size_t fullSteps = count / step * step;
+        std::vector<size_t> positions = {0, count - 1};
+        if (fullSteps)
+            positions.insert(positions.end(), {step - 1, fullSteps - 1});
+        if (fullSteps < count)
+            positions.push_back(fullSteps);
+        for (size_t at : positions)
+            for (uint32_t bad : {3u, uint32_t(T(~T(0)))})
+            {
+                SCOPED_TRACE(testing::Message() << sizeof(T) * 8 << "-bit, " << count << " indices, "
+                                                << bad << " at " << at);
+                std::vector<T> indices(count);
+                for (size_t i = 0; i < count; ++i)
+                    indices[i] = T(i % 3);
+                auto scene = [&](const std::vector<T>& values)
+                {
+                    return MeshScene(
+                        [&](Builder& m)
+                        {
+                            m.ItemU32(6000, 3).ItemU32(6001, faces);
+                            m.Channel(6003, sizeof(T) == 2 ? 3 : 17, 1, sizeof(T), LittleEndian(values));
+                            m.Channel(6006, 1, 3, 12, threeVerts);
+                        });
+                };
+                CMOXTModelKIV model;
+                ASSERT_EQ(Read(model, scene(indices)), 0);
+                ASSERT_EQ(model.numMeshes, 1u);
+                EXPECT_EQ(std::memcmp(model.meshes[0].faces.data, indices.data(), count * sizeof(T)), 0);
+                indices[at] = T(bad);
+                EXPECT_NE(Read(model, scene(indices)), 0);
+                EXPECT_NE(ReadInPieces(scene(indices)), 0);
+            }
+    }
+}
+
+TEST(KIVReader, FaceIndicesAreCheckedAtEveryVectorStep)
+{
+    FaceIndicesCheckedAtEveryStep<uint16_t>();
+    FaceIndicesCheckedAtEveryStep<uint32_t>();
+}
+
+// A mesh may have more UVW channels than the parse keeps the bookkeeping of in
+// place: every channel, the later ones too, is read, checked and freed alike.
+TEST(KIVReader, MeshesWithManyUVWChannels)
+{
+    const uint32_t channels = 7;
+    const uint32_t none = channels;
+    struct Case
+    {
+        const char* name;
+        bool interleaved;
+        uint32_t present; // channels in the file
+        uint32_t badAt;   // a channel whose stride is too small, or whose offset is past the vertex
+        bool reads;
+    };
+    const Case cases[] = {
+        {"all present", false, channels, none, true},
+        {"one missing", false, channels - 1, none, false},
+        {"a late channel too narrow", false, channels, channels - 2, false},
+        {"an early channel too narrow", false, channels, 1, false},
+        {"interleaved, all present", true, channels, none, true},
+        {"interleaved, a late offset past the vertex", true, channels, channels - 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        const Builder b = MeshScene(
+            [&](Builder& m)
+            {
+                m.ItemU32(6000, 2).ItemU32(6002, channels);
+                if (c.interleaved)
+                    m.Item(6014, Floats({0, 0, 0, 1})).OffsetChannel(6006, 1, 2, 8, 0);
+                for (uint32_t k = 0; k < c.present; ++k)
+                {
+                    const float u = float(k);
+                    if (c.interleaved)
+                        m.OffsetChannel(6010, 1, 2, 8, k == c.badAt ? 4 : 0);
+                    else
+                        m.Channel(6010, 1, 2, k == c.badAt ? 4 : 8, Floats({u, 0, u, 1}));
+                }
+                if (!c.interleaved)
+                    m.Channel(6006, 1, 3, 12, Floats({0, 0, 0, 1, 0, 0}));
+            });
+        CMOXTModelKIV model;
+        EXPECT_EQ(Read(model, b) == 0, c.reads) << c.name;
+        EXPECT_EQ(ReadInPieces(b) == 0, c.reads) << c.name << ", read in pieces";
+        if (!c.reads)
+            continue;
+        ASSERT_EQ(model.meshes[0].numUVWChannels, channels) << c.name;
+        for (uint32_t k = 0; k < channels && !c.interleaved; ++k)
+            EXPECT_EQ(static_cast<const float*>(model.meshes[0].uvws[k].data)[2], float(k)) << c.name << " " << k;
+    }
+}
