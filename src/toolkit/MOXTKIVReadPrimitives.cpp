@@ -42,15 +42,6 @@ bool MOXTIsLittleEndian()
 namespace kivread
 {
 
-bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size)
-{
-    if (length < size)
-        return false;
-    if (!src.Read(out, size))
-        return false;
-    return src.Step(length - size);
-}
-
 bool ReadCountOnce(CSource& src, uint32_t length, bool& seen, uint32_t& count)
 {
     if (seen)

@@ -105,8 +105,6 @@ inline bool ReadU32(CSource& src, uint32_t& v)
 {
     return src.ReadWord(v);
 }
-/// Reads a fixed-size item of size bytes: shorter fails, longer is skipped past.
-bool ReadFixed(CSource& src, uint32_t length, void* out, uint32_t size);
 inline bool ReadFixedU32(CSource& src, uint32_t length, uint32_t& v)
 {
     if (length < 4 || !ReadU32(src, v))
