@@ -15,11 +15,21 @@ namespace jex
 
 void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
 {
+    // Documents name a few versions many times: a value equal to the one met last
+    // is in the set already.
+    const char* last = nullptr;
     pugi::xml_node current = node.first_child();
     while (current)
     {
         if (const pugi::xml_attribute version = current.attribute("apiVersion"))
-            versions.insert(StringHash(version.value()));
+        {
+            const char* value = version.value();
+            if (!last || !sameText(value, last))
+            {
+                versions.insert(StringHash(value));
+                last = value;
+            }
+        }
         if (current.first_child())
         {
             current = current.first_child();

@@ -51,12 +51,28 @@ void appendFile(std::string& source, const std::string& path, const IAssetProvid
     stream->read(1, size, &source[start], dataRead);
 }
 
+bool isText(const pugi::xml_node& node)
+{
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
 // Appends the text of an element: every text and CDATA child, in order.
 void appendText(std::string& source, const pugi::xml_node& element)
 {
     for (const pugi::xml_node child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (isText(child))
             source += child.value();
+}
+
+// The size of what appendText appends.
+size_t textSize(const pugi::xml_node& element)
+{
+    size_t size = 0;
+    for (const pugi::xml_node child : element.children())
+        if (isText(child))
+            size += std::strlen(child.value());
+    return size;
 }
 
 } // namespace
@@ -128,9 +144,16 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         StringHash version;
         ShaderType type;
         std::string source;
+        size_t codeSize;
+    };
+    struct Child
+    {
+        pugi::xml_node node;
+        size_t piece;
+        bool versioned;
     };
     std::vector<Piece> pieces;
-    std::vector<std::pair<pugi::xml_node, size_t>> children;
+    std::vector<Child> children;
     for (const pugi::xml_node child : element.children())
     {
         const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
@@ -140,28 +163,44 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
             ++at;
         if (at == pieces.end() || version < at->version)
         {
-            for (auto& earlier : children)
-                earlier.second += earlier.second >= size_t(at - pieces.begin()) ? 1 : 0;
-            at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string()});
+            for (Child& earlier : children)
+                earlier.piece += earlier.piece >= size_t(at - pieces.begin()) ? 1 : 0;
+            at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string(), 0});
         }
-        children.emplace_back(child, size_t(at - pieces.begin()));
+        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute)});
     }
 
-    for (const auto& child : children)
+    // Each version's text is mostly code shared by all of them: its size is known
+    // before anything is copied, so each text is allocated once.
+    for (const Child& child : children)
     {
-        const bool isCode = named(child.first, "code");
-        if (!isCode && !named(child.first, "file"))
+        if (!named(child.node, "code"))
+            continue;
+        const size_t size = textSize(child.node);
+        if (child.versioned)
+            pieces[child.piece].codeSize += size;
+        else
+            for (Piece& piece : pieces)
+                piece.codeSize += size;
+    }
+    for (Piece& piece : pieces)
+        piece.source.reserve(piece.codeSize);
+
+    for (const Child& child : children)
+    {
+        const bool isCode = named(child.node, "code");
+        if (!isCode && !named(child.node, "file"))
         {
             Log(Warning, "JexParser: Found node that was neither <code> nor <file> while parsing a <shader>. Skipping.");
             continue;
         }
-        Piece& piece = pieces[child.second];
+        Piece& piece = pieces[child.piece];
         piece.type = type;
         std::string& source = piece.source;
         const size_t start = source.size();
         if (isCode)
-            appendText(source, child.first);
-        else if (const pugi::xml_attribute path = child.first.attribute("path"))
+            appendText(source, child.node);
+        else if (const pugi::xml_attribute path = child.node.attribute("path"))
             appendFile(source, path.value(), provider);
         else
         {
@@ -171,7 +210,7 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         }
         // Code without the attribute belongs to every version the shader names;
         // an empty apiVersion names the empty version alone.
-        if (child.first.attribute("apiVersion"))
+        if (child.versioned)
             continue;
         for (Piece& other : pieces)
             if (&other != &piece)
