@@ -23,11 +23,7 @@ AttributeTable::AttributeTable(const pugi::xml_node& element) : element(element)
     }
 }
 
-const pugi::xml_attribute& AttributeTable::none()
-{
-    static const pugi::xml_attribute s_none;
-    return s_none;
-}
+const pugi::xml_attribute AttributeTable::c_none;
 
 } // namespace jex
 } // namespace mox

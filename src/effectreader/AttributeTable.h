@@ -38,7 +38,7 @@ public:
         for (size_t i = 0; i < count; ++i)
             if (sameText(names[i], name))
                 return slots[i].attribute;
-        return none();
+        return c_none;
     }
 
 private:
@@ -58,7 +58,7 @@ private:
     Slot slots[c_capacity];
 
     /// An empty attribute, built once.
-    static const pugi::xml_attribute& none();
+    static const pugi::xml_attribute c_none;
 };
 
 } // namespace jex

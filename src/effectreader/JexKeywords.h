@@ -23,10 +23,10 @@ struct Keyword
 /// Finds `text` among the `count` keywords (whole text, exact case); gives
 /// `fallback` when none is equal.
 template <typename T, size_t N>
-T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallback)
+T lookupKeyword(const Keyword<T> (&table)[N], const char* text, T fallback)
 {
     for (const Keyword<T>& keyword : table)
-        if (text == keyword.text)
+        if (text[0] == keyword.text[0] && std::strcmp(text, keyword.text) == 0)
             return keyword.value;
     return fallback;
 }
@@ -37,6 +37,9 @@ T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallbac
 template <typename T, size_t N>
 T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallback)
 {
+    // No keyword is empty: an absent attribute, the most common case, is none.
+    if (text[0] == 0)
+        return fallback;
     char lowered[64];
     size_t length = 0;
     for (; text[length] != 0; ++length)
@@ -58,7 +61,7 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
 ScopeKind scopeFromString(const pugi::xml_attribute& attribute);
 
 /// Data-type name in any case; None with a Warning when unknown.
-GpuDatatypes dataTypeFromString(const std::string& name);
+GpuDatatypes dataTypeFromString(const char* name);
 
 /// Filter keyword in any case; Nearest when absent or unknown.
 Filter filterFromAttribute(const pugi::xml_attribute& attribute);
@@ -70,8 +73,8 @@ SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, Sampl
 /// Warning when unknown.
 TextureFormat getFormat(const pugi::xml_attribute& attribute);
 
-/// Shader type keyword in lower case; Unspecified when unknown.
-ShaderType shaderTypeFromString(const std::string& lowered);
+/// Shader type keyword in any case; Unspecified when unknown.
+ShaderType shaderTypeFromString(const char* text);
 
 } // namespace jex
 } // namespace mox

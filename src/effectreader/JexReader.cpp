@@ -105,10 +105,11 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         readTexture(effect, texture);
     for (const pugi::xml_node buffer : byKind[Buffer])
         readBuffer(effect, buffer);
+    ReadContext context(effect);
     for (const pugi::xml_node shader : byKind[Shader])
-        readShader(effect, shader, provider);
+        readShader(context, shader, provider);
     for (const pugi::xml_node pipeline : byKind[Pipeline])
-        readPipeline(effect, pipeline);
+        readPipeline(context, pipeline);
     bool defaultDepthTextureAdded = false;
     for (pugi::xml_node element : byKind[EffectElement])
         readEffect(effect, element, defaultDepthTextureAdded);

@@ -71,7 +71,7 @@ effect::PipelineReference readPipelineReference(const pugi::xml_node& element)
     {
         effect::PipelineCondition entry;
         if (const pugi::xml_attribute type = condition.attribute("type"))
-            entry.type = lookupKeyword(c_conditions, strings::toLower(type.value()), PipelineConditionKind::Always);
+            entry.type = lookupKeywordLowered(c_conditions, type.value(), PipelineConditionKind::Always);
         entry.value = StringHash(condition.attribute("name").value());
         reference.conditions.push_back(std::move(entry));
     }

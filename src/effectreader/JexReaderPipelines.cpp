@@ -48,6 +48,8 @@ const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthP
 const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
                                     "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
 
+const Keyword<bool> c_linear[] = {{"linear", true}};
+
 void overrideStencil(const AttributeTable& attributes, const StencilNames& names, effect::StencilState& state)
 {
     state.opDepthFail = stencilOpFromAttribute(attributes[names.opDepthFail], state.opDepthFail);
@@ -60,20 +62,20 @@ void overrideStencil(const AttributeTable& attributes, const StencilNames& names
 
 } // namespace
 
-void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+void addElementsToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
                             const pugi::xml_attribute& version, PipelineAdder adder)
 {
     if (version)
     {
         const StringHash key(version.value());
-        adder(effect, key, definitionFor(effect, definitions, key), element);
+        adder(context, key, definitionFor(context.effect, definitions, key), element);
         return;
     }
     for (auto& entry : definitions)
-        adder(effect, *entry.first, *entry.second, element);
+        adder(context, *entry.first, *entry.second, element);
 }
 
-void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineAttribute(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::AttributeSemantic attribute;
@@ -85,7 +87,7 @@ void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition
     definition.attributes.push_back(std::move(attribute));
 }
 
-void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineUniform(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::UniformSemantic uniform;
@@ -101,11 +103,17 @@ void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& 
     definition.uniforms.push_back(std::move(uniform));
 }
 
-void addPipelineShader(effect::Effect& effect, const StringHash& version, PipelineDefinition& definition,
+void addPipelineShader(ReadContext& context, const StringHash& version, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
     const StringHash name(element.attribute("name").value());
-    auto& shaders = effect.shadersByVersion[version];
+    if (const effect::Shader* shader = context.shaders.find(name, version))
+    {
+        definition.shaders.push_back(shader);
+        return;
+    }
+    // Not read by this read: maybe by an earlier one into the same effect.
+    auto& shaders = context.effect.shadersByVersion[version];
     const auto found = shaders.find(name);
     if (found != shaders.end())
     {
@@ -120,13 +128,13 @@ void addPipelineShader(effect::Effect& effect, const StringHash& version, Pipeli
             name.c_str(), definition.name.c_str(), version.c_str());
 }
 
-void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+void addPipelineBuffer(ReadContext& context, const StringHash&, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     const StringHash name = hashed(attributes, "name");
-    const auto found = effect.buffers.find(name);
-    if (found == effect.buffers.end())
+    const auto found = context.effect.buffers.find(name);
+    if (found == context.effect.buffers.end())
     {
         Log(Error, "JEXParser: Could not find buffer definition [%s] referenced in pipeline [%s]", name.c_str(),
             definition.name.c_str());
@@ -147,12 +155,12 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
     definition.buffers.push_back(std::move(buffer));
 }
 
-void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+void addPipelineTexture(ReadContext& context, const StringHash&, PipelineDefinition& definition,
                         pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     const StringHash name = hashed(attributes, "name");
-    if (effect.textures.find(name) == effect.textures.end())
+    if (context.effect.textures.find(name) == context.effect.textures.end())
         return;
     effect::TextureReference texture;
     texture.textureName = name;
@@ -164,7 +172,7 @@ void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefin
     const unsigned minification = unsigned(filterFromAttribute(attributes["minification"]));
     const unsigned magnification = unsigned(filterFromAttribute(attributes["magnification"]));
     const pugi::xml_attribute mipmap = attributes["mipmap"];
-    const bool linearMipmaps = mipmap && strings::toLower(mipmap.value()) == "linear";
+    const bool linearMipmaps = mipmap && lookupKeywordLowered(c_linear, mipmap.value(), false);
     texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
 
     // r, s, t first; then u, x override r, v, y override s and w, z override t.
@@ -181,7 +189,7 @@ void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefin
     definition.textures.push_back(std::move(texture));
 }
 
-void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineInputAttachment(ReadContext&, const StringHash&, PipelineDefinition& definition,
                                 pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
@@ -192,7 +200,7 @@ void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefi
     definition.inputAttachments.push_back(attachment);
 }
 
-void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineBlending(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::BlendState& blending = definition.blending;
@@ -216,7 +224,7 @@ void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition&
     }
 }
 
-void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineDepthStencil(ReadContext&, const StringHash&, PipelineDefinition& definition,
                              pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
@@ -240,7 +248,7 @@ void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinit
     overrideStencil(attributes, c_backStencil, definition.stencilBack);
 }
 
-void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineRasterization(ReadContext&, const StringHash&, PipelineDefinition& definition,
                               pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
@@ -248,7 +256,7 @@ void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefini
     definition.frontFaceWinding = faceWindingFromString(attributes["frontFaceWinding"].as_string("ccw"));
 }
 
-void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineVertexInputBinding(ReadContext&, const StringHash&, PipelineDefinition& definition,
                                    pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
@@ -313,36 +321,28 @@ struct Group
 // An element without "apiVersion" goes into every definition. Where what it reads does not
 // depend on the version, it is read once and carried over; unless reading it logged
 // something: then each definition reads it, so every message comes once per version.
-void addToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+void addToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
                     const pugi::xml_attribute& version, const Group& group)
 {
     if (!group.copy || definitions.size() < 2 || version)
     {
-        addElementsToPipelines(effect, definitions, element, version, group.adder);
+        addElementsToPipelines(context, definitions, element, version, group.adder);
         return;
     }
     const auto first = definitions.begin();
     PipelineDefinition& read = *first->second;
     const size_t before = group.count ? group.count(read) : 0;
     const size_t logged = LogCallCount();
-    group.adder(effect, *first->first, read, element);
+    group.adder(context, *first->first, read, element);
     const bool quiet = LogCallCount() == logged;
     for (auto other = std::next(first); other != definitions.end(); ++other)
     {
         if (quiet)
             group.copy(read, before, *other->second);
         else
-            group.adder(effect, *other->first, *other->second, element);
+            group.adder(context, *other->first, *other->second, element);
     }
 }
-
-// A child of a pipeline element with what its steps look at more than once.
-struct PipelineChild
-{
-    pugi::xml_node node;
-    pugi::xml_attribute version;
-    size_t group;
-};
 
 } // namespace
 
@@ -362,8 +362,9 @@ PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& d
     return slot->second;
 }
 
-void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
+void readPipeline(ReadContext& context, const pugi::xml_node& element)
 {
+    effect::Effect& effect = context.effect;
     using effect::AttributeSemantic;
     using effect::InputAttachmentRef;
     using effect::PipelineVertexBinding;
@@ -406,10 +407,12 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
         return std::find(known.begin(), known.end(), version) != known.end();
     };
     static const StringHash c_unversioned;
-    std::vector<StringHash> others;
+    std::vector<StringHash>& others = context.otherVersions;
+    others.clear();
     if (!isKnown(c_unversioned))
         others.push_back(c_unversioned);
-    std::vector<PipelineChild> children;
+    std::vector<PipelineChild>& children = context.pipelineChildren;
+    children.clear();
     size_t perGroup[c_groups] = {};
     for (const pugi::xml_node child : element.children())
     {
@@ -429,8 +432,8 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
                 break;
             }
     }
-    std::vector<const StringHash*> versions;
-    versions.reserve(known.size() + others.size());
+    std::vector<const StringHash*>& versions = context.pipelineVersions;
+    versions.clear();
     for (const StringHash& version : known)
         versions.push_back(&version);
     for (const StringHash& version : others)
@@ -442,8 +445,8 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
 
     // Each version's definition is read in its place in the effect; one read earlier
     // under the same name is replaced whole.
-    PipelineDefinitions definitions;
-    definitions.reserve(versions.size());
+    PipelineDefinitions& definitions = context.definitions;
+    definitions.clear();
     for (const StringHash* version : versions)
     {
         auto byVersion = effect.pipelinesByVersion.find(*version);
@@ -467,13 +470,13 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
     for (size_t g = 0; g < c_groups; ++g)
         for (PipelineChild& child : children)
             if (child.group == g)
-                addToPipelines(effect, definitions, child.node, child.version, groups[g]);
+                addToPipelines(context, definitions, child.node, child.version, groups[g]);
     // Cull mode and winding may stand on the pipeline element itself.
     if (perGroup[c_rasterization] == 0)
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
-        addToPipelines(effect, definitions, self, element.attribute("apiVersion"), c_self);
+        addToPipelines(context, definitions, self, element.attribute("apiVersion"), c_self);
     }
 }
 

@@ -113,7 +113,7 @@ void readBuffer(effect::Effect& effect, const pugi::xml_node& element)
     effect.buffers[key] = std::move(buffer);
 }
 
-void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAssetProvider* provider)
+void readShader(ReadContext& context, const pugi::xml_node& element, const IAssetProvider* provider)
 {
     StringHash name;
     ShaderType type = ShaderType::Unspecified;
@@ -122,7 +122,7 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         if (std::strcmp(attribute.name(), "name") == 0)
             name = StringHash(attribute.value());
         else if (std::strcmp(attribute.name(), "type") == 0)
-            type = shaderTypeFromString(strings::toLower(attribute.value()));
+            type = shaderTypeFromString(attribute.value());
     }
     if (type == ShaderType::Unspecified)
     {
@@ -139,21 +139,12 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
 
     // One piece per version the children name, in the order of the versions: few,
     // so a sorted list serves.
-    struct Piece
-    {
-        StringHash version;
-        ShaderType type;
-        std::string source;
-        size_t codeSize;
-    };
-    struct Child
-    {
-        pugi::xml_node node;
-        size_t piece;
-        bool versioned;
-    };
-    std::vector<Piece> pieces;
-    std::vector<Child> children;
+    using Piece = ShaderPiece;
+    using Child = ShaderChild;
+    std::vector<Piece>& pieces = context.shaderPieces;
+    std::vector<Child>& children = context.shaderChildren;
+    pieces.clear();
+    children.clear();
     for (const pugi::xml_node child : element.children())
     {
         const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
@@ -219,10 +210,12 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
 
     for (Piece& piece : pieces)
     {
-        effect::Shader& shader = effect.shadersByVersion[piece.version][name];
+        const auto byVersion = context.effect.shadersByVersion.try_emplace(piece.version).first;
+        effect::Shader& shader = byVersion->second[name];
         shader.name = name;
         shader.source = std::move(piece.source);
         shader.type = piece.type;
+        context.shaders.add(byVersion->first, shader);
     }
 }
 
