@@ -18,6 +18,7 @@ AttributeTable::AttributeTable(const pugi::xml_node& element) : element(element)
             return;
         }
         names[count] = attribute.name();
+        values[count] = attribute.value();
         new (&slots[count].attribute) pugi::xml_attribute(attribute);
         ++count;
     }

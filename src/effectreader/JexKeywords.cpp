@@ -136,6 +136,16 @@ Filter filterFromAttribute(const pugi::xml_attribute& attribute)
     return lookupKeywordLowered(c_filters, attribute.value(), Filter::Nearest);
 }
 
+Filter filterFromString(const char* text)
+{
+    return lookupKeywordLowered(c_filters, text, Filter::Nearest);
+}
+
+SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode)
+{
+    return lookupKeywordLowered(c_wraps, text, defaultMode);
+}
+
 SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode)
 {
     if (!attribute)

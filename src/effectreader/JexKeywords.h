@@ -66,8 +66,14 @@ GpuDatatypes dataTypeFromString(const char* name);
 /// Filter keyword in any case; Nearest when absent or unknown.
 Filter filterFromAttribute(const pugi::xml_attribute& attribute);
 
+/// As above, from the attribute's value ("" when absent).
+Filter filterFromString(const char* text);
+
 /// "clamp" or "repeat" in any case; `defaultMode` when absent or unknown.
 SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode);
+
+/// As above, from the attribute's value ("" when absent).
+SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode);
 
 /// Texture format name in any case; 8-bit RGBA when absent, the same with a
 /// Warning when unknown.

@@ -13,16 +13,21 @@ namespace mox
 namespace jex
 {
 
-void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
+namespace
 {
-    // Documents name a few versions many times: a value equal to the one met last
-    // is in the set already.
-    const char* last = nullptr;
-    pugi::xml_node current = node.first_child();
-    while (current)
+
+// The library walks its own tree without a call per step, and without recursion.
+class VersionFinder : public pugi::xml_tree_walker
+{
+public:
+    explicit VersionFinder(std::set<StringHash>& found) : versions(found) {}
+
+    bool for_each(pugi::xml_node& node) override
     {
-        if (const pugi::xml_attribute version = current.attribute("apiVersion"))
+        if (const pugi::xml_attribute version = node.attribute("apiVersion"))
         {
+            // Documents name a few versions many times: a value equal to the one
+            // met last is in the set already.
             const char* value = version.value();
             if (!last || !sameText(value, last))
             {
@@ -30,17 +35,20 @@ void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
                 last = value;
             }
         }
-        if (current.first_child())
-        {
-            current = current.first_child();
-            continue;
-        }
-        while (current && current != node && !current.next_sibling())
-            current = current.parent();
-        if (!current || current == node)
-            break;
-        current = current.next_sibling();
+        return true;
     }
+
+private:
+    std::set<StringHash>& versions;
+    const char* last = nullptr;
+};
+
+} // namespace
+
+void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
+{
+    VersionFinder finder(versions);
+    pugi::xml_node(node).traverse(finder);
 }
 
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)

@@ -24,12 +24,12 @@ using effect::PipelineDefinition;
 // An 8-bit index; -1 (all ones) stands for a value not given.
 uint8_t index8(const AttributeTable& attributes, const char* name, int defaultValue)
 {
-    return static_cast<uint8_t>(attributes[name].as_int(defaultValue));
+    return static_cast<uint8_t>(attributes.asInt(name, defaultValue));
 }
 
 StringHash hashed(const AttributeTable& attributes, const char* name)
 {
-    return StringHash(attributes[name].value());
+    return StringHash(attributes.value(name));
 }
 
 // The attribute names of one face's stencil values.
@@ -52,12 +52,12 @@ const Keyword<bool> c_linear[] = {{"linear", true}};
 
 void overrideStencil(const AttributeTable& attributes, const StencilNames& names, effect::StencilState& state)
 {
-    state.opDepthFail = stencilOpFromAttribute(attributes[names.opDepthFail], state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(attributes[names.opDepthPass], state.opDepthPass);
-    state.opStencilFail = stencilOpFromAttribute(attributes[names.opStencilFail], state.opStencilFail);
-    state.compareMask = attributes[names.compareMask].as_uint(state.compareMask);
-    state.writeMask = attributes[names.writeMask].as_uint(state.writeMask);
-    state.reference = attributes[names.reference].as_uint(state.reference);
+    state.opDepthFail = stencilOpFromString(attributes.value(names.opDepthFail), state.opDepthFail);
+    state.opDepthPass = stencilOpFromString(attributes.value(names.opDepthPass), state.opDepthPass);
+    state.opStencilFail = stencilOpFromString(attributes.value(names.opStencilFail), state.opStencilFail);
+    state.compareMask = attributes.asUint(names.compareMask, state.compareMask);
+    state.writeMask = attributes.asUint(names.writeMask, state.writeMask);
+    state.reference = attributes.asUint(names.reference, state.reference);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void addPipelineAttribute(ReadContext&, const StringHash&, PipelineDefinition& d
     effect::AttributeSemantic attribute;
     attribute.semantic = hashed(attributes, "semantic");
     attribute.variableName = hashed(attributes, "variable");
-    attribute.dataType = dataTypeFromString(attributes["dataType"].value());
+    attribute.dataType = dataTypeFromString(attributes.value("dataType"));
     attribute.location = index8(attributes, "location", 0);
     attribute.vboBinding = index8(attributes, "vboBinding", 0);
     definition.attributes.push_back(std::move(attribute));
@@ -95,8 +95,8 @@ void addPipelineUniform(ReadContext&, const StringHash&, PipelineDefinition& def
     uniform.binding = index8(attributes, "binding", 0);
     uniform.semantic = hashed(attributes, "semantic");
     uniform.variableName = hashed(attributes, "variable");
-    uniform.dataType = dataTypeFromString(attributes["dataType"].value());
-    uniform.arrayElements = attributes["arrayElements"].as_uint(0);
+    uniform.dataType = dataTypeFromString(attributes.value("dataType"));
+    uniform.arrayElements = attributes.asUint("arrayElements", 0);
     if (uniform.arrayElements == 0)
         uniform.arrayElements = 1;
     uniform.scope = scopeFromString(attributes["scope"]);
@@ -106,7 +106,12 @@ void addPipelineUniform(ReadContext&, const StringHash&, PipelineDefinition& def
 void addPipelineShader(ReadContext& context, const StringHash& version, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name(element.attribute("name").value());
+    if (element != context.shaderElement)
+    {
+        context.shaderName = StringHash(element.attribute("name").value());
+        context.shaderElement = element;
+    }
+    const StringHash& name = context.shaderName;
     if (const effect::Shader* shader = context.shaders.find(name, version))
     {
         definition.shaders.push_back(shader);
@@ -144,7 +149,7 @@ void addPipelineBuffer(ReadContext& context, const StringHash&, PipelineDefiniti
     buffer.binding = index8(attributes, "binding", 0);
     buffer.set = index8(attributes, "set", 0);
     buffer.semantic = hashed(attributes, "semantic");
-    buffer.type = bufferBindingTypeFromString(attributes["type"].value());
+    buffer.type = bufferBindingTypeFromString(attributes.value("type"));
     buffer.bufferName = name;
 
     using effect::BufferBindingType;
@@ -169,23 +174,22 @@ void addPipelineTexture(ReadContext& context, const StringHash&, PipelineDefinit
     texture.semantic = hashed(attributes, "semantic");
     texture.variableName = hashed(attributes, "variable");
 
-    const unsigned minification = unsigned(filterFromAttribute(attributes["minification"]));
-    const unsigned magnification = unsigned(filterFromAttribute(attributes["magnification"]));
-    const pugi::xml_attribute mipmap = attributes["mipmap"];
-    const bool linearMipmaps = mipmap && lookupKeywordLowered(c_linear, mipmap.value(), false);
+    const unsigned minification = unsigned(filterFromString(attributes.value("minification")));
+    const unsigned magnification = unsigned(filterFromString(attributes.value("magnification")));
+    const bool linearMipmaps = lookupKeywordLowered(c_linear, attributes.value("mipmap"), false);
     texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
 
     // r, s, t first; then u, x override r, v, y override s and w, z override t.
     const SamplerAddressMode clamp = SamplerAddressMode::Clamp;
-    texture.wrapS = wrapFromAttribute(attributes["wrap_s"], clamp);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_t"], clamp);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_r"], clamp);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_u"], texture.wrapR);
-    texture.wrapS = wrapFromAttribute(attributes["wrap_v"], texture.wrapS);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_w"], texture.wrapT);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_x"], texture.wrapR);
-    texture.wrapS = wrapFromAttribute(attributes["wrap_y"], texture.wrapS);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_z"], texture.wrapT);
+    texture.wrapS = wrapFromString(attributes.value("wrap_s"), clamp);
+    texture.wrapT = wrapFromString(attributes.value("wrap_t"), clamp);
+    texture.wrapR = wrapFromString(attributes.value("wrap_r"), clamp);
+    texture.wrapR = wrapFromString(attributes.value("wrap_u"), texture.wrapR);
+    texture.wrapS = wrapFromString(attributes.value("wrap_v"), texture.wrapS);
+    texture.wrapT = wrapFromString(attributes.value("wrap_w"), texture.wrapT);
+    texture.wrapR = wrapFromString(attributes.value("wrap_x"), texture.wrapR);
+    texture.wrapS = wrapFromString(attributes.value("wrap_y"), texture.wrapS);
+    texture.wrapT = wrapFromString(attributes.value("wrap_z"), texture.wrapT);
     definition.textures.push_back(std::move(texture));
 }
 
@@ -204,15 +208,15 @@ void addPipelineBlending(ReadContext&, const StringHash&, PipelineDefinition& de
 {
     const AttributeTable attributes(element);
     effect::BlendState& blending = definition.blending;
-    blending.enabled = attributes["enabled"].as_bool(false);
-    blending.srcColorFactor = blendFactorFromString(attributes["srcColorFactor"].value(), BlendFactor::One);
-    blending.srcAlphaFactor = blendFactorFromString(attributes["srcAlphaFactor"].value(), BlendFactor::One);
-    blending.dstColorFactor = blendFactorFromString(attributes["dstColorFactor"].value(), BlendFactor::Zero);
-    blending.dstAlphaFactor = blendFactorFromString(attributes["dstAlphaFactor"].value(), BlendFactor::Zero);
-    blending.colorBlendOp = blendOpFromString(attributes["colorBlendOp"]);
-    blending.alphaBlendOp = blendOpFromString(attributes["alphaBlendOp"]);
+    blending.enabled = attributes.asBool("enabled", false);
+    blending.srcColorFactor = blendFactorFromString(attributes.value("srcColorFactor"), BlendFactor::One);
+    blending.srcAlphaFactor = blendFactorFromString(attributes.value("srcAlphaFactor"), BlendFactor::One);
+    blending.dstColorFactor = blendFactorFromString(attributes.value("dstColorFactor"), BlendFactor::Zero);
+    blending.dstAlphaFactor = blendFactorFromString(attributes.value("dstAlphaFactor"), BlendFactor::Zero);
+    blending.colorBlendOp = blendOpFromString(attributes.value("colorBlendOp"));
+    blending.alphaBlendOp = blendOpFromString(attributes.value("alphaBlendOp"));
 
-    const std::string mask = strings::toLower(attributes["writeMask"].value());
+    const std::string mask = strings::toLower(attributes.value("writeMask"));
     if (mask.empty())
         blending.writeMask = 15;
     else if (mask == "none")
@@ -228,20 +232,20 @@ void addPipelineDepthStencil(ReadContext&, const StringHash&, PipelineDefinition
                              pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
-    definition.depthFunc = comparisonModeFromString(attributes["depthFunc"].value(), CompareOp::Less);
-    definition.depthTest = attributes["depthTest"].as_bool(false);
-    definition.depthWrite = attributes["depthWrite"].as_bool(true);
-    definition.stencilTest = attributes["stencilTest"].as_bool(true);
+    definition.depthFunc = comparisonModeFromString(attributes.value("depthFunc"), CompareOp::Less);
+    definition.depthTest = attributes.asBool("depthTest", false);
+    definition.depthWrite = attributes.asBool("depthWrite", true);
+    definition.stencilTest = attributes.asBool("stencilTest", true);
 
     effect::StencilState common;
-    common.opDepthFail = stencilOpFromAttribute(attributes["stencilOpDepthFail"], effect::StencilOp::Keep);
-    common.opDepthPass = stencilOpFromAttribute(attributes["stencilOpDepthPass"], effect::StencilOp::Keep);
-    common.opStencilFail = stencilOpFromAttribute(attributes["stencilOpStencilFail"], effect::StencilOp::Keep);
-    common.compareMask = attributes["stencilCompareMask"].as_uint(0xFF);
-    common.writeMask = attributes["stencilWriteMask"].as_uint(0xFF);
-    common.reference = attributes["stencilReference"].as_uint(0);
+    common.opDepthFail = stencilOpFromString(attributes.value("stencilOpDepthFail"), effect::StencilOp::Keep);
+    common.opDepthPass = stencilOpFromString(attributes.value("stencilOpDepthPass"), effect::StencilOp::Keep);
+    common.opStencilFail = stencilOpFromString(attributes.value("stencilOpStencilFail"), effect::StencilOp::Keep);
+    common.compareMask = attributes.asUint("stencilCompareMask", 0xFF);
+    common.writeMask = attributes.asUint("stencilWriteMask", 0xFF);
+    common.reference = attributes.asUint("stencilReference", 0);
     // There is no per-face comparison: both faces keep this one.
-    common.compareOp = comparisonModeFromString(attributes["stencilFunc"].value(), CompareOp::Always);
+    common.compareOp = comparisonModeFromString(attributes.value("stencilFunc"), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
     overrideStencil(attributes, c_frontStencil, definition.stencilFront);
@@ -252,7 +256,7 @@ void addPipelineRasterization(ReadContext&, const StringHash&, PipelineDefinitio
                               pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
-    definition.faceCulling = faceCullingFromString(attributes["faceCulling"].value());
+    definition.faceCulling = faceCullingFromString(attributes.value("faceCulling"));
     definition.frontFaceWinding = faceWindingFromString(attributes["frontFaceWinding"].as_string("ccw"));
 }
 
@@ -261,8 +265,8 @@ void addPipelineVertexInputBinding(ReadContext&, const StringHash&, PipelineDefi
 {
     const AttributeTable attributes(element);
     effect::PipelineVertexBinding binding;
-    binding.index = attributes["index"].as_uint(0);
-    binding.stepRate = stepRateFromString(attributes["stepRate"].value());
+    binding.index = attributes.asUint("index", 0);
+    binding.stepRate = stepRateFromString(attributes.value("stepRate"));
     definition.vertexBinding.push_back(binding);
 }
 

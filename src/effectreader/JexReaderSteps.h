@@ -57,6 +57,10 @@ struct ReadContext
 
     effect::Effect& effect;
     ShaderIndex shaders;
+    /// The name of the shader element a pipeline read last: one element without a
+    /// version is looked up once per version.
+    pugi::xml_node shaderElement;
+    StringHash shaderName;
 
     std::vector<PipelineChild> pipelineChildren;
     std::vector<StringHash> otherVersions;
