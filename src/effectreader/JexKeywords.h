@@ -31,6 +31,16 @@ T lookupKeyword(const Keyword<T> (&table)[N], const char* text, T fallback)
     return fallback;
 }
 
+/// `c` through std::tolower. Lower-case letters, digits and the underscore,
+/// the bytes keywords are made of, are their own lower case in every locale and
+/// skip the call.
+inline char lowerByte(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+        return c;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 /// Finds `text` in lower case (each byte through std::tolower) among the
 /// keywords, which are all lower case, without making a string of it; gives
 /// `fallback` when none is equal. Keywords are shorter than 64 bytes.
@@ -47,12 +57,21 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
         // Longer than every keyword: equal to none.
         if (length == sizeof(lowered) - 1)
             return fallback;
-        lowered[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[length])));
+        lowered[length] = lowerByte(text[length]);
     }
     lowered[length] = 0;
     for (const Keyword<T>& keyword : table)
-        if (lowered[0] == keyword.text[0] && std::strcmp(lowered, keyword.text) == 0)
+    {
+        const char* a = lowered;
+        const char* b = keyword.text;
+        while (*a != 0 && *a == *b)
+        {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
             return keyword.value;
+    }
     return fallback;
 }
 

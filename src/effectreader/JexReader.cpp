@@ -114,6 +114,7 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     for (const pugi::xml_node buffer : byKind[Buffer])
         readBuffer(effect, buffer);
     ReadContext context(effect);
+    context.shaders.reserve(byKind[Shader].size());
     for (const pugi::xml_node shader : byKind[Shader])
         readShader(context, shader, provider);
     for (const pugi::xml_node pipeline : byKind[Pipeline])

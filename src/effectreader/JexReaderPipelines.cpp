@@ -109,10 +109,11 @@ void addPipelineShader(ReadContext& context, const StringHash& version, Pipeline
     if (element != context.shaderElement)
     {
         context.shaderName = StringHash(element.attribute("name").value());
+        context.shaderVersions = context.shaders.findName(context.shaderName);
         context.shaderElement = element;
     }
     const StringHash& name = context.shaderName;
-    if (const effect::Shader* shader = context.shaders.find(name, version))
+    if (const effect::Shader* shader = context.shaders.find(context.shaderVersions, version))
     {
         definition.shaders.push_back(shader);
         return;
@@ -423,9 +424,15 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element)
         const pugi::xml_attribute version = child.attribute("apiVersion");
         if (version)
         {
-            StringHash text(version.value());
-            if (!isKnown(text))
-                others.push_back(std::move(text));
+            // Compared as text first: a known version is not hashed again.
+            const char* text = version.value();
+            const auto same = [text](const StringHash& known) { return known.text == text; };
+            if (std::find_if(known.begin(), known.end(), same) == known.end())
+            {
+                StringHash other(text);
+                if (!isKnown(other))
+                    others.push_back(std::move(other));
+            }
         }
         const char* childName = child.name();
         for (size_t g = 0; g < c_groups; ++g)

@@ -148,24 +148,29 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const IAsse
     for (const pugi::xml_node child : element.children())
     {
         const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
-        const StringHash version = versionAttribute ? StringHash(versionAttribute.value()) : StringHash();
+        const char* versionText = versionAttribute ? versionAttribute.value() : "";
+        // Mostly a version met before: found by its text, without hashing it.
         auto at = pieces.begin();
-        while (at != pieces.end() && at->version < version)
+        while (at != pieces.end() && at->version.text != versionText)
             ++at;
-        if (at == pieces.end() || version < at->version)
+        if (at == pieces.end())
         {
+            const StringHash version(versionText);
+            at = pieces.begin();
+            while (at != pieces.end() && at->version < version)
+                ++at;
             for (Child& earlier : children)
                 earlier.piece += earlier.piece >= size_t(at - pieces.begin()) ? 1 : 0;
             at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string(), 0});
         }
-        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute)});
+        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute), named(child, "code")});
     }
 
     // Each version's text is mostly code shared by all of them: its size is known
     // before anything is copied, so each text is allocated once.
     for (const Child& child : children)
     {
-        if (!named(child.node, "code"))
+        if (!child.isCode)
             continue;
         const size_t size = textSize(child.node);
         if (child.versioned)
@@ -179,7 +184,7 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const IAsse
 
     for (const Child& child : children)
     {
-        const bool isCode = named(child.node, "code");
+        const bool isCode = child.isCode;
         if (!isCode && !named(child.node, "file"))
         {
             Log(Warning, "JexParser: Found node that was neither <code> nor <file> while parsing a <shader>. Skipping.");

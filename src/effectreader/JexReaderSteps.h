@@ -46,6 +46,7 @@ struct ShaderChild
     pugi::xml_node node;
     size_t piece;
     bool versioned;
+    bool isCode;
 };
 
 /// What the steps of one read share: the effect, the shaders it stored, and
@@ -53,7 +54,13 @@ struct ShaderChild
 /// of its own.
 struct ReadContext
 {
-    explicit ReadContext(effect::Effect& target) : effect(target) {}
+    explicit ReadContext(effect::Effect& target) : effect(target)
+    {
+        // Enough for the elements most documents have.
+        pipelineChildren.reserve(32);
+        shaderPieces.reserve(8);
+        shaderChildren.reserve(8);
+    }
 
     effect::Effect& effect;
     ShaderIndex shaders;
@@ -61,6 +68,7 @@ struct ReadContext
     /// version is looked up once per version.
     pugi::xml_node shaderElement;
     StringHash shaderName;
+    ShaderIndex::Versions shaderVersions = ShaderIndex::c_none;
 
     std::vector<PipelineChild> pipelineChildren;
     std::vector<StringHash> otherVersions;

@@ -1,67 +1,96 @@
 #include "effectreader/ShaderIndex.h"
 
-#include <cstdint>
-
 namespace mox
 {
 namespace jex
 {
 
-size_t ShaderIndex::start(const StringHash& name, const StringHash& version) const
+size_t ShaderIndex::start(size_t nameHash) const
 {
     // The names' FNV values differ mostly in their low bits: multiplied, the high
     // bits of the product depend on all of them.
-    const uint64_t c_spread = 0x9E3779B97F4A7C15ull;
-    const uint64_t mixed = (uint64_t(name.hash) * c_spread) ^ uint64_t(version.hash);
-    return size_t((mixed * c_spread) >> shift);
+    return size_t((uint64_t(nameHash) * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
-size_t ShaderIndex::slotOf(const StringHash& name, const StringHash& version) const
+size_t ShaderIndex::slotOf(const StringHash& name) const
 {
     const size_t mask = slots.size() - 1;
-    size_t at = start(name, version);
-    for (;; at = (at + 1) & mask)
+    for (size_t at = start(name.hash);; at = (at + 1) & mask)
     {
         const Slot& slot = slots[at];
-        if (!slot.shader)
-            return at;
-        if (slot.nameHash == name.hash && slot.versionHash == version.hash && slot.shader->name.text == name.text &&
-            slot.version->text == version.text)
+        if (!slot.first || (slot.nameHash == name.hash && slot.first->name.text == name.text))
             return at;
     }
 }
 
-void ShaderIndex::grow()
+void ShaderIndex::rehash(size_t size)
 {
-    std::vector<Slot> old;
+    std::vector<Slot> old(size);
     old.swap(slots);
-    slots.resize(old.empty() ? 64 : 2 * old.size());
     shift = 64;
-    for (size_t size = slots.size(); size > 1; size /= 2)
+    for (size_t bits = slots.size(); bits > 1; bits /= 2)
         --shift;
+    // The names are distinct: each goes to the first empty slot of its probe.
+    const size_t mask = slots.size() - 1;
     for (const Slot& slot : old)
-        if (slot.shader)
-            slots[slotOf(slot.shader->name, *slot.version)] = slot;
+        if (slot.first)
+        {
+            size_t at = start(slot.nameHash);
+            while (slots[at].first)
+                at = (at + 1) & mask;
+            slots[at] = slot;
+        }
+}
+
+void ShaderIndex::reserve(size_t names)
+{
+    size_t size = 64;
+    while (size < 2 * names)
+        size *= 2;
+    if (size > slots.size())
+        rehash(size);
 }
 
 void ShaderIndex::add(const StringHash& version, const effect::Shader& shader)
 {
     if (2 * (used + 1) > slots.size())
-        grow();
-    Slot& slot = slots[slotOf(shader.name, version)];
-    if (!slot.shader)
+        rehash(slots.empty() ? 64 : 2 * slots.size());
+    Slot& slot = slots[slotOf(shader.name)];
+    if (!slot.first)
+    {
         ++used;
-    slot.nameHash = shader.name.hash;
-    slot.versionHash = version.hash;
-    slot.version = &version;
-    slot.shader = &shader;
+        slot.nameHash = shader.name.hash;
+        slot.first = &shader;
+    }
+    for (Versions at = slot.versions; at != c_none; at = versions[at].next)
+    {
+        Version& known = versions[at];
+        if (known.versionHash == version.hash && known.version->text == version.text)
+        {
+            known.shader = &shader;
+            return;
+        }
+    }
+    versions.push_back({version.hash, &version, &shader, slot.versions});
+    slot.versions = Versions(versions.size() - 1);
 }
 
-const effect::Shader* ShaderIndex::find(const StringHash& name, const StringHash& version) const
+ShaderIndex::Versions ShaderIndex::findName(const StringHash& name) const
 {
     if (slots.empty())
-        return nullptr;
-    return slots[slotOf(name, version)].shader;
+        return c_none;
+    return slots[slotOf(name)].versions;
+}
+
+const effect::Shader* ShaderIndex::find(Versions at, const StringHash& version) const
+{
+    for (; at != c_none; at = versions[at].next)
+    {
+        const Version& known = versions[at];
+        if (known.versionHash == version.hash && known.version->text == version.text)
+            return known.shader;
+    }
+    return nullptr;
 }
 
 } // namespace jex
