@@ -157,10 +157,16 @@ TextureFormat getFormat(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return TextureFormat::rgba8();
-    const StringHash lowered(strings::toLower(attribute.value()));
-    // The hash alone picks the row: one word compared per row.
+    // The hash of the value in lower case, as StringHash gives it, without making
+    // the text. The hash alone picks the row: one word compared per row.
+    uint32_t lowered = StringHash::fnv1(nullptr, 0);
+    for (const char* c = attribute.value(); *c != 0; ++c)
+    {
+        lowered *= 16777619u;
+        lowered ^= static_cast<unsigned char>(lowerByte(*c));
+    }
     for (const FormatRow& row : bufferFormats())
-        if (row.name.hash == lowered.hash)
+        if (row.name.hash == lowered)
             return row.format;
     Log(Warning,
         "JexParser: 'format' attribute of <texture> element was provided, but the format %s not recognized. "

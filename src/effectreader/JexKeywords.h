@@ -16,8 +16,23 @@ namespace jex
 template <typename T>
 struct Keyword
 {
+    constexpr Keyword(const char* keyword, T keywordValue) : text(keyword), value(keywordValue), length(lengthOf(keyword))
+    {
+    }
+
     const char* text;
     T value;
+    /// The bytes of `text`: a text of another length is passed over at once.
+    size_t length;
+
+private:
+    static constexpr size_t lengthOf(const char* text)
+    {
+        size_t length = 0;
+        while (text[length] != 0)
+            ++length;
+        return length;
+    }
 };
 
 /// Finds `text` among the `count` keywords (whole text, exact case); gives
@@ -62,6 +77,8 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
     lowered[length] = 0;
     for (const Keyword<T>& keyword : table)
     {
+        if (keyword.length != length)
+            continue;
         const char* a = lowered;
         const char* b = keyword.text;
         while (*a != 0 && *a == *b)

@@ -85,8 +85,8 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         effect.pipelinesByVersion[version];
     }
 
-    // The kinds are read in this order, each in document order; the children are
-    // sorted into them in one pass.
+    // The kinds are read in this order, each in document order; each child's kind is
+    // found once.
     enum Kind
     {
         Texture,
@@ -97,31 +97,36 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         Kinds
     };
     static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
-    std::vector<pugi::xml_node> byKind[Kinds];
+    std::vector<std::pair<Kind, pugi::xml_node>> children;
+    children.reserve(64);
+    size_t perKind[Kinds] = {};
     for (const pugi::xml_node child : root.children())
     {
         const char* name = child.name();
         for (int kind = 0; kind < Kinds; ++kind)
             if (sameText(name, c_kinds[kind]))
             {
-                byKind[kind].push_back(child);
+                children.emplace_back(Kind(kind), child);
+                ++perKind[kind];
                 break;
             }
     }
+    const auto each = [&children](Kind kind, auto&& read) {
+        for (const auto& child : children)
+            if (child.first == kind)
+                read(child.second);
+    };
 
-    for (const pugi::xml_node texture : byKind[Texture])
-        readTexture(effect, texture);
-    for (const pugi::xml_node buffer : byKind[Buffer])
-        readBuffer(effect, buffer);
+    each(Texture, [&effect](const pugi::xml_node& element) { readTexture(effect, element); });
+    each(Buffer, [&effect](const pugi::xml_node& element) { readBuffer(effect, element); });
     ReadContext context(effect);
-    context.shaders.reserve(byKind[Shader].size());
-    for (const pugi::xml_node shader : byKind[Shader])
-        readShader(context, shader, provider);
-    for (const pugi::xml_node pipeline : byKind[Pipeline])
-        readPipeline(context, pipeline);
+    context.shaders.reserve(perKind[Shader]);
+    each(Shader, [&context, provider](const pugi::xml_node& element) { readShader(context, element, provider); });
+    each(Pipeline, [&context](const pugi::xml_node& element) { readPipeline(context, element); });
     bool defaultDepthTextureAdded = false;
-    for (pugi::xml_node element : byKind[EffectElement])
+    each(EffectElement, [&effect, &defaultDepthTextureAdded](pugi::xml_node element) {
         readEffect(effect, element, defaultDepthTextureAdded);
+    });
 }
 
 effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)

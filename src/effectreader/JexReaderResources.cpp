@@ -1,4 +1,5 @@
 // Texture, buffer and shader elements of an XML effect.
+#include "effectreader/AttributeTable.h"
 #include "effectreader/FileStream.h"
 #include "effectreader/JexKeywords.h"
 #include "effectreader/JexReaderSteps.h"
@@ -79,16 +80,15 @@ size_t textSize(const pugi::xml_node& element)
 
 void readTexture(effect::Effect& effect, const pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::TextureDefinition texture;
-    if (const pugi::xml_attribute name = element.attribute("name"))
+    if (const pugi::xml_attribute name = attributes["name"])
         texture.name = StringHash(name.value());
-    if (const pugi::xml_attribute path = element.attribute("path"))
+    if (const pugi::xml_attribute path = attributes["path"])
         texture.path = StringHash(path.value());
-    if (const pugi::xml_attribute height = element.attribute("height"))
-        texture.height = height.as_int();
-    if (const pugi::xml_attribute width = element.attribute("width"))
-        texture.width = width.as_int();
-    texture.format = getFormat(element.attribute("format"));
+    texture.height = attributes.asInt("height", 0);
+    texture.width = attributes.asInt("width", 0);
+    texture.format = getFormat(attributes["format"]);
     const StringHash key = texture.name;
     effect.textures[key] = std::move(texture);
 }
