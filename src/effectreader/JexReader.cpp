@@ -120,7 +120,7 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     each(Texture, [&effect](const pugi::xml_node& element) { readTexture(effect, element); });
     each(Buffer, [&effect](const pugi::xml_node& element) { readBuffer(effect, element); });
     ReadContext context(effect);
-    context.shaders.reserve(perKind[Shader]);
+    context.shaders.reserve(perKind[Shader], versions.size());
     each(Shader, [&context, provider](const pugi::xml_node& element) { readShader(context, element, provider); });
     each(Pipeline, [&context](const pugi::xml_node& element) { readPipeline(context, element); });
     bool defaultDepthTextureAdded = false;

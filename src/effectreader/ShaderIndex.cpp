@@ -42,8 +42,11 @@ void ShaderIndex::rehash(size_t size)
         }
 }
 
-void ShaderIndex::reserve(size_t names)
+void ShaderIndex::reserve(size_t names, size_t perName)
 {
+    // A document may name many versions, few shaders each: no more room than the
+    // common case needs.
+    versions.reserve(names * (perName < 8 ? perName : 8));
     size_t size = 64;
     while (size < 2 * names)
         size *= 2;

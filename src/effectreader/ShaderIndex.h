@@ -24,8 +24,8 @@ public:
     using Versions = uint32_t;
     static constexpr Versions c_none = ~Versions(0);
 
-    /// Room for `names` names without growing.
-    void reserve(size_t names);
+    /// Room for `names` names in up to `perName` versions each (at most eight).
+    void reserve(size_t names, size_t perName);
 
     /// Files `shader`, kept in the effect under `version` and its own name;
     /// one filed before under the same name and version is replaced.
