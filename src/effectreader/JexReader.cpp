@@ -16,15 +16,40 @@ namespace jex
 namespace
 {
 
-// The library walks its own tree without a call per step, and without recursion.
-class VersionFinder : public pugi::xml_tree_walker
+// The kinds of the root's children that are read, in the order they are read.
+enum Kind
+{
+    Texture,
+    Buffer,
+    Shader,
+    Pipeline,
+    EffectElement,
+    Kinds,
+    Other = Kinds
+};
+
+// A child of the root, with its own children that the steps look at, if any.
+struct RootChild
+{
+    Kind kind;
+    pugi::xml_node node;
+    size_t firstChild;
+    size_t endChild;
+};
+
+// One walk over the whole document, by the library itself (without a call per step
+// and without recursion): the versions every element below the root names, the
+// root's children by kind, and the children of its shader and pipeline elements
+// with their versions, so that their steps need not ask again.
+class DocumentScan : public pugi::xml_tree_walker
 {
 public:
-    explicit VersionFinder(std::set<StringHash>& found) : versions(found) {}
+    explicit DocumentScan(std::set<StringHash>& found) : versions(found) { rootChildren.reserve(64); }
 
     bool for_each(pugi::xml_node& node) override
     {
-        if (const pugi::xml_attribute version = node.attribute("apiVersion"))
+        const pugi::xml_attribute version = node.attribute("apiVersion");
+        if (version)
         {
             // Documents name a few versions many times: a value equal to the one
             // met last is in the set already.
@@ -35,21 +60,41 @@ public:
                 last = value;
             }
         }
+        const int level = depth();
+        if (level == 0)
+        {
+            static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
+            const char* name = node.name();
+            Kind kind = Other;
+            for (int k = 0; k < Kinds && kind == Other; ++k)
+                if (sameText(name, c_kinds[k]))
+                    kind = Kind(k);
+            current = kind;
+            if (kind != Other)
+            {
+                rootChildren.push_back({kind, node, children.size(), children.size()});
+                ++perKind[kind];
+            }
+        }
+        else if (level == 1 && (current == Shader || current == Pipeline))
+        {
+            children.push_back({node, version});
+            rootChildren.back().endChild = children.size();
+        }
         return true;
     }
+
+    std::vector<RootChild> rootChildren;
+    std::vector<ScannedChild> children;
+    size_t perKind[Kinds] = {};
 
 private:
     std::set<StringHash>& versions;
     const char* last = nullptr;
+    Kind current = Other;
 };
 
 } // namespace
-
-void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
-{
-    VersionFinder finder(versions);
-    pugi::xml_node(node).traverse(finder);
-}
 
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
@@ -78,53 +123,35 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         effect.rootAttributes[StringHash(attribute.name())] = attribute.value();
 
     std::set<StringHash> versions{StringHash()};
-    findVersions(versions, root);
+    DocumentScan scan(versions);
+    pugi::xml_node(root).traverse(scan);
     for (const StringHash& version : versions)
     {
         effect.shadersByVersion[version];
         effect.pipelinesByVersion[version];
     }
 
-    // The kinds are read in this order, each in document order; each child's kind is
-    // found once.
-    enum Kind
-    {
-        Texture,
-        Buffer,
-        Shader,
-        Pipeline,
-        EffectElement,
-        Kinds
+    // The kinds are read in this order, each in document order.
+    const auto each = [&scan](Kind kind, auto&& read) {
+        for (const RootChild& child : scan.rootChildren)
+            if (child.kind == kind)
+                read(child);
     };
-    static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
-    std::vector<std::pair<Kind, pugi::xml_node>> children;
-    children.reserve(64);
-    size_t perKind[Kinds] = {};
-    for (const pugi::xml_node child : root.children())
-    {
-        const char* name = child.name();
-        for (int kind = 0; kind < Kinds; ++kind)
-            if (sameText(name, c_kinds[kind]))
-            {
-                children.emplace_back(Kind(kind), child);
-                ++perKind[kind];
-                break;
-            }
-    }
-    const auto each = [&children](Kind kind, auto&& read) {
-        for (const auto& child : children)
-            if (child.first == kind)
-                read(child.second);
-    };
+    const ScannedChild* const scanned = scan.children.data();
 
-    each(Texture, [&effect](const pugi::xml_node& element) { readTexture(effect, element); });
-    each(Buffer, [&effect](const pugi::xml_node& element) { readBuffer(effect, element); });
+    each(Texture, [&effect](const RootChild& child) { readTexture(effect, child.node); });
+    each(Buffer, [&effect](const RootChild& child) { readBuffer(effect, child.node); });
     ReadContext context(effect);
-    context.shaders.reserve(perKind[Shader], versions.size());
-    each(Shader, [&context, provider](const pugi::xml_node& element) { readShader(context, element, provider); });
-    each(Pipeline, [&context](const pugi::xml_node& element) { readPipeline(context, element); });
+    context.shaders.reserve(scan.perKind[Shader], versions.size());
+    each(Shader, [&context, provider, scanned](const RootChild& child) {
+        readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
+    });
+    each(Pipeline, [&context, scanned](const RootChild& child) {
+        readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
+    });
     bool defaultDepthTextureAdded = false;
-    each(EffectElement, [&effect, &defaultDepthTextureAdded](pugi::xml_node element) {
+    each(EffectElement, [&effect, &defaultDepthTextureAdded](const RootChild& child) {
+        pugi::xml_node element = child.node;
         readEffect(effect, element, defaultDepthTextureAdded);
     });
 }

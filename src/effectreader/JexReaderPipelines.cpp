@@ -367,7 +367,7 @@ PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& d
     return slot->second;
 }
 
-void readPipeline(ReadContext& context, const pugi::xml_node& element)
+void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren)
 {
     effect::Effect& effect = context.effect;
     using effect::AttributeSemantic;
@@ -419,9 +419,10 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element)
     std::vector<PipelineChild>& children = context.pipelineChildren;
     children.clear();
     size_t perGroup[c_groups] = {};
-    for (const pugi::xml_node child : element.children())
+    for (const ScannedChild& scanned : elementChildren)
     {
-        const pugi::xml_attribute version = child.attribute("apiVersion");
+        const pugi::xml_node child = scanned.node;
+        const pugi::xml_attribute version = scanned.version;
         if (version)
         {
             // Compared as text first: a known version is not hashed again.

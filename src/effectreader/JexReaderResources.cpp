@@ -113,7 +113,8 @@ void readBuffer(effect::Effect& effect, const pugi::xml_node& element)
     effect.buffers[key] = std::move(buffer);
 }
 
-void readShader(ReadContext& context, const pugi::xml_node& element, const IAssetProvider* provider)
+void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren,
+                const IAssetProvider* provider)
 {
     StringHash name;
     ShaderType type = ShaderType::Unspecified;
@@ -145,9 +146,10 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const IAsse
     std::vector<Child>& children = context.shaderChildren;
     pieces.clear();
     children.clear();
-    for (const pugi::xml_node child : element.children())
+    for (const ScannedChild& scanned : elementChildren)
     {
-        const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
+        const pugi::xml_node child = scanned.node;
+        const pugi::xml_attribute versionAttribute = scanned.version;
         const char* versionText = versionAttribute ? versionAttribute.value() : "";
         // Mostly a version met before: found by its text, without hashing it.
         auto at = pieces.begin();

@@ -78,15 +78,30 @@ struct ReadContext
     std::vector<ShaderChild> shaderChildren;
 };
 
-/// Adds the "apiVersion" value of every element below `node` (not of `node`
-/// itself) to `versions`; iterative, so nesting depth costs no stack.
-void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node);
+/// A child node of a shader or pipeline element, as the walk over the document
+/// met it, with its "apiVersion" attribute (empty when it has none).
+struct ScannedChild
+{
+    pugi::xml_node node;
+    pugi::xml_attribute version;
+};
+
+/// Every child node of one element, in document order.
+struct ScannedChildren
+{
+    const ScannedChild* first;
+    const ScannedChild* last;
+
+    const ScannedChild* begin() const { return first; }
+    const ScannedChild* end() const { return last; }
+};
 
 void readTexture(effect::Effect& effect, const pugi::xml_node& element);
 void readBuffer(effect::Effect& effect, const pugi::xml_node& element);
-void readShader(ReadContext& context, const pugi::xml_node& element, const IAssetProvider* provider);
+void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& children,
+                const IAssetProvider* provider);
 
-void readPipeline(ReadContext& context, const pugi::xml_node& element);
+void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren);
 
 /// Applies one child element of a pipeline to the pipeline's definitions.
 using PipelineAdder = void (*)(ReadContext& context, const StringHash& version,
