@@ -66,13 +66,21 @@ void appendText(std::string& source, const pugi::xml_node& element)
             source += child.value();
 }
 
-// The size of what appendText appends.
-size_t textSize(const pugi::xml_node& element)
+// The size of what appendText appends; `only` is set to the one text it appends,
+// or to null when it appends several or none.
+size_t textSize(const pugi::xml_node& element, const char*& only)
 {
     size_t size = 0;
+    size_t texts = 0;
     for (const pugi::xml_node child : element.children())
         if (isText(child))
-            size += std::strlen(child.value());
+        {
+            only = child.value();
+            size += std::strlen(only);
+            ++texts;
+        }
+    if (texts != 1)
+        only = nullptr;
     return size;
 }
 
@@ -165,16 +173,17 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
                 earlier.piece += earlier.piece >= size_t(at - pieces.begin()) ? 1 : 0;
             at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string(), 0});
         }
-        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute), named(child, "code")});
+        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute), named(child, "code"), nullptr, 0});
     }
 
     // Each version's text is mostly code shared by all of them: its size is known
     // before anything is copied, so each text is allocated once.
-    for (const Child& child : children)
+    for (Child& child : children)
     {
         if (!child.isCode)
             continue;
-        const size_t size = textSize(child.node);
+        const size_t size = textSize(child.node, child.text);
+        child.textSize = size;
         if (child.versioned)
             pieces[child.piece].codeSize += size;
         else
@@ -196,7 +205,9 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
         piece.type = type;
         std::string& source = piece.source;
         const size_t start = source.size();
-        if (isCode)
+        if (isCode && child.text)
+            source.append(child.text, child.textSize);
+        else if (isCode)
             appendText(source, child.node);
         else if (const pugi::xml_attribute path = child.node.attribute("path"))
             appendFile(source, path.value(), provider);

@@ -47,6 +47,9 @@ struct ShaderChild
     size_t piece;
     bool versioned;
     bool isCode;
+    /// A code element's one text, when it has exactly one, and its size.
+    const char* text;
+    size_t textSize;
 };
 
 /// What the steps of one read share: the effect, the shaders it stored, and
