@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <string>
 
 namespace mox
 {
@@ -19,6 +20,18 @@ inline bool sameText(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
+}
+
+/// Whether `text` holds the bytes of the C string `other`, compared in place
+/// (the library's comparison measures `other` first).
+inline bool sameText(const std::string& text, const char* other)
+{
+    const size_t size = text.size();
+    const char* bytes = text.data();
+    for (size_t i = 0; i < size; ++i)
+        if (other[i] == 0 || other[i] != bytes[i])
+            return false;
+    return other[size] == 0;
 }
 
 /// The attributes of one element, gathered once, so that a step that asks for

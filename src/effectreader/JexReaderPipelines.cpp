@@ -427,7 +427,7 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
         {
             // Compared as text first: a known version is not hashed again.
             const char* text = version.value();
-            const auto same = [text](const StringHash& known) { return known.text == text; };
+            const auto same = [text](const StringHash& known) { return sameText(known.text, text); };
             if (std::find_if(known.begin(), known.end(), same) == known.end())
             {
                 StringHash other(text);

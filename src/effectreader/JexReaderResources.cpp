@@ -161,7 +161,7 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
         const char* versionText = versionAttribute ? versionAttribute.value() : "";
         // Mostly a version met before: found by its text, without hashing it.
         auto at = pieces.begin();
-        while (at != pieces.end() && at->version.text != versionText)
+        while (at != pieces.end() && !sameText(at->version.text, versionText))
             ++at;
         if (at == pieces.end())
         {
