@@ -44,7 +44,11 @@ struct RootChild
 class DocumentScan : public pugi::xml_tree_walker
 {
 public:
-    explicit DocumentScan(std::set<StringHash>& found) : versions(found) { rootChildren.reserve(64); }
+    explicit DocumentScan(std::set<StringHash>& found) : versions(found)
+    {
+        rootChildren.reserve(64);
+        children.reserve(256);
+    }
 
     bool for_each(pugi::xml_node& node) override
     {
