@@ -18,16 +18,13 @@ AttributeTable::AttributeTable(const pugi::xml_node& element) : element(element)
             return;
         }
         names[count] = attribute.name();
+        values[count] = attribute.value();
         new (&slots[count].attribute) pugi::xml_attribute(attribute);
         ++count;
     }
 }
 
-const pugi::xml_attribute& AttributeTable::none()
-{
-    static const pugi::xml_attribute s_none;
-    return s_none;
-}
+const pugi::xml_attribute AttributeTable::c_none;
 
 } // namespace jex
 } // namespace mox

@@ -4,7 +4,6 @@
 #include "effectreader/StringHash.h"
 #include "effectreader/Strings.h"
 
-#include <map>
 #include <vector>
 
 namespace mox
@@ -68,22 +67,18 @@ const std::vector<FormatRow>& bufferFormats()
     return rows;
 }
 
-const std::map<std::string, GpuDatatypes>& datatypeStrings()
-{
-    using G = GpuDatatypes;
-    static const std::map<std::string, GpuDatatypes> table = {
-        {"mat2", G::mat2x2},   {"mat2x2", G::mat2x2},  {"mat2x3", G::mat2x3},   {"mat2x4", G::mat2x4},
-        {"mat3x2", G::mat3x2}, {"mat3", G::mat3x3},    {"mat3x3", G::mat3x3},   {"mat3x4", G::mat3x4},
-        {"mat4x2", G::mat4x2}, {"mat4x3", G::mat4x3},  {"mat4", G::mat4x4},     {"mat4x4", G::mat4x4},
-        {"vec2", G::vec2},     {"vec3", G::vec3},      {"vec4", G::vec4},       {"ivec2", G::ivec2},
-        {"uvec2", G::ivec2},   {"bvec2", G::ivec2},    {"ivec3", G::ivec3},     {"uvec3", G::ivec3},
-        {"bvec3", G::ivec3},   {"ivec4", G::ivec4},    {"uvec4", G::ivec4},     {"bvec4", G::ivec4},
-        {"float", G::Float32}, {"int", G::Integer},    {"int8_t", G::Integer},  {"int16_t", G::Integer},
-        {"int32_t", G::Integer}, {"uint", G::Integer}, {"uint8_t", G::Integer}, {"uint16_t", G::Integer},
-        {"uint32_t", G::Integer}, {"bool", G::Integer},
-    };
-    return table;
-}
+using G = GpuDatatypes;
+const Keyword<GpuDatatypes> c_datatypes[] = {
+    {"mat2", G::mat2x2},     {"mat2x2", G::mat2x2},   {"mat2x3", G::mat2x3},   {"mat2x4", G::mat2x4},
+    {"mat3x2", G::mat3x2},   {"mat3", G::mat3x3},     {"mat3x3", G::mat3x3},   {"mat3x4", G::mat3x4},
+    {"mat4x2", G::mat4x2},   {"mat4x3", G::mat4x3},   {"mat4", G::mat4x4},     {"mat4x4", G::mat4x4},
+    {"vec2", G::vec2},       {"vec3", G::vec3},       {"vec4", G::vec4},       {"ivec2", G::ivec2},
+    {"uvec2", G::ivec2},     {"bvec2", G::ivec2},     {"ivec3", G::ivec3},     {"uvec3", G::ivec3},
+    {"bvec3", G::ivec3},     {"ivec4", G::ivec4},     {"uvec4", G::ivec4},     {"bvec4", G::ivec4},
+    {"float", G::Float32},   {"int", G::Integer},     {"int8_t", G::Integer},  {"int16_t", G::Integer},
+    {"int32_t", G::Integer}, {"uint", G::Integer},    {"uint8_t", G::Integer}, {"uint16_t", G::Integer},
+    {"uint32_t", G::Integer}, {"bool", G::Integer},
+};
 
 const Keyword<ScopeKind> c_scopes[] = {
     {"automatic", ScopeKind::Automatic}, {"auto", ScopeKind::Automatic}, {"effect", ScopeKind::Effect},
@@ -115,22 +110,22 @@ ScopeKind scopeFromString(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return ScopeKind::Effect;
-    const std::string value = attribute.value();
-    const ScopeKind scope = lookupKeywordLowered(c_scopes, value.c_str(), ScopeKind(0));
+    const char* value = attribute.value();
+    const ScopeKind scope = lookupKeywordLowered(c_scopes, value, ScopeKind(0));
     if (scope != ScopeKind(0))
         return scope;
     Log(Error, "JEXParser: Type '%s' for buffer or uniform scope was not recognized. Valid values: 'model', 'node', 'effect'",
-        value.c_str());
+        value);
     return ScopeKind::Effect;
 }
 
-GpuDatatypes dataTypeFromString(const std::string& name)
+GpuDatatypes dataTypeFromString(const char* name)
 {
-    const auto& table = datatypeStrings();
-    const auto found = table.find(strings::toLower(name));
-    if (found != table.end())
-        return found->second;
-    Log(Warning, "Unrecognized datatype [%s] reading JEX file", name.c_str());
+    const GpuDatatypes unknown = GpuDatatypes(0xFFFFFFFEu);
+    const GpuDatatypes type = lookupKeywordLowered(c_datatypes, name, unknown);
+    if (type != unknown)
+        return type;
+    Log(Warning, "Unrecognized datatype [%s] reading JEX file", name);
     return GpuDatatypes::None;
 }
 
@@ -139,6 +134,16 @@ Filter filterFromAttribute(const pugi::xml_attribute& attribute)
     if (!attribute)
         return Filter::Nearest;
     return lookupKeywordLowered(c_filters, attribute.value(), Filter::Nearest);
+}
+
+Filter filterFromString(const char* text)
+{
+    return lookupKeywordLowered(c_filters, text, Filter::Nearest);
+}
+
+SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode)
+{
+    return lookupKeywordLowered(c_wraps, text, defaultMode);
 }
 
 SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode)
@@ -152,10 +157,16 @@ TextureFormat getFormat(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return TextureFormat::rgba8();
-    const StringHash lowered(strings::toLower(attribute.value()));
-    // The hash alone picks the row: one word compared per row.
+    // The hash of the value in lower case, as StringHash gives it, without making
+    // the text. The hash alone picks the row: one word compared per row.
+    uint32_t lowered = StringHash::fnv1(nullptr, 0);
+    for (const char* c = attribute.value(); *c != 0; ++c)
+    {
+        lowered *= 16777619u;
+        lowered ^= static_cast<unsigned char>(lowerByte(*c));
+    }
     for (const FormatRow& row : bufferFormats())
-        if (row.name.hash == lowered.hash)
+        if (row.name.hash == lowered)
             return row.format;
     Log(Warning,
         "JexParser: 'format' attribute of <texture> element was provided, but the format %s not recognized. "
@@ -164,9 +175,9 @@ TextureFormat getFormat(const pugi::xml_attribute& attribute)
     return TextureFormat::rgba8();
 }
 
-ShaderType shaderTypeFromString(const std::string& lowered)
+ShaderType shaderTypeFromString(const char* text)
 {
-    return lookupKeyword(c_shaderTypes, lowered, ShaderType::Unspecified);
+    return lookupKeywordLowered(c_shaderTypes, text, ShaderType::Unspecified);
 }
 
 } // namespace jex

@@ -16,19 +16,44 @@ namespace jex
 template <typename T>
 struct Keyword
 {
+    constexpr Keyword(const char* keyword, T keywordValue) : text(keyword), value(keywordValue), length(lengthOf(keyword))
+    {
+    }
+
     const char* text;
     T value;
+    /// The bytes of `text`: a text of another length is passed over at once.
+    size_t length;
+
+private:
+    static constexpr size_t lengthOf(const char* text)
+    {
+        size_t length = 0;
+        while (text[length] != 0)
+            ++length;
+        return length;
+    }
 };
 
 /// Finds `text` among the `count` keywords (whole text, exact case); gives
 /// `fallback` when none is equal.
 template <typename T, size_t N>
-T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallback)
+T lookupKeyword(const Keyword<T> (&table)[N], const char* text, T fallback)
 {
     for (const Keyword<T>& keyword : table)
-        if (text == keyword.text)
+        if (text[0] == keyword.text[0] && std::strcmp(text, keyword.text) == 0)
             return keyword.value;
     return fallback;
+}
+
+/// `c` through std::tolower. Lower-case letters, digits and the underscore,
+/// the bytes keywords are made of, are their own lower case in every locale and
+/// skip the call.
+inline char lowerByte(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+        return c;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 /// Finds `text` in lower case (each byte through std::tolower) among the
@@ -37,6 +62,9 @@ T lookupKeyword(const Keyword<T> (&table)[N], const std::string& text, T fallbac
 template <typename T, size_t N>
 T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallback)
 {
+    // No keyword is empty: an absent attribute, the most common case, is none.
+    if (text[0] == 0)
+        return fallback;
     char lowered[64];
     size_t length = 0;
     for (; text[length] != 0; ++length)
@@ -44,12 +72,23 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
         // Longer than every keyword: equal to none.
         if (length == sizeof(lowered) - 1)
             return fallback;
-        lowered[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[length])));
+        lowered[length] = lowerByte(text[length]);
     }
     lowered[length] = 0;
     for (const Keyword<T>& keyword : table)
-        if (lowered[0] == keyword.text[0] && std::strcmp(lowered, keyword.text) == 0)
+    {
+        if (keyword.length != length)
+            continue;
+        const char* a = lowered;
+        const char* b = keyword.text;
+        while (*a != 0 && *a == *b)
+        {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
             return keyword.value;
+    }
     return fallback;
 }
 
@@ -58,20 +97,26 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
 ScopeKind scopeFromString(const pugi::xml_attribute& attribute);
 
 /// Data-type name in any case; None with a Warning when unknown.
-GpuDatatypes dataTypeFromString(const std::string& name);
+GpuDatatypes dataTypeFromString(const char* name);
 
 /// Filter keyword in any case; Nearest when absent or unknown.
 Filter filterFromAttribute(const pugi::xml_attribute& attribute);
 
+/// As above, from the attribute's value ("" when absent).
+Filter filterFromString(const char* text);
+
 /// "clamp" or "repeat" in any case; `defaultMode` when absent or unknown.
 SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode);
+
+/// As above, from the attribute's value ("" when absent).
+SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode);
 
 /// Texture format name in any case; 8-bit RGBA when absent, the same with a
 /// Warning when unknown.
 TextureFormat getFormat(const pugi::xml_attribute& attribute);
 
-/// Shader type keyword in lower case; Unspecified when unknown.
-ShaderType shaderTypeFromString(const std::string& lowered);
+/// Shader type keyword in any case; Unspecified when unknown.
+ShaderType shaderTypeFromString(const char* text);
 
 } // namespace jex
 } // namespace mox

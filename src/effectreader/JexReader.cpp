@@ -13,25 +13,92 @@ namespace mox
 namespace jex
 {
 
-void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node)
+namespace
 {
-    pugi::xml_node current = node.first_child();
-    while (current)
+
+// The kinds of the root's children that are read, in the order they are read.
+enum Kind
+{
+    Texture,
+    Buffer,
+    Shader,
+    Pipeline,
+    EffectElement,
+    Kinds,
+    Other = Kinds
+};
+
+// A child of the root, with its own children that the steps look at, if any.
+struct RootChild
+{
+    Kind kind;
+    pugi::xml_node node;
+    size_t firstChild;
+    size_t endChild;
+};
+
+// One walk over the whole document, by the library itself (without a call per step
+// and without recursion): the versions every element below the root names, the
+// root's children by kind, and the children of its shader and pipeline elements
+// with their versions, so that their steps need not ask again.
+class DocumentScan : public pugi::xml_tree_walker
+{
+public:
+    explicit DocumentScan(std::set<StringHash>& found) : versions(found)
     {
-        if (const pugi::xml_attribute version = current.attribute("apiVersion"))
-            versions.insert(StringHash(version.value()));
-        if (current.first_child())
-        {
-            current = current.first_child();
-            continue;
-        }
-        while (current && current != node && !current.next_sibling())
-            current = current.parent();
-        if (!current || current == node)
-            break;
-        current = current.next_sibling();
+        rootChildren.reserve(64);
+        children.reserve(256);
     }
-}
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        const pugi::xml_attribute version = node.attribute("apiVersion");
+        if (version)
+        {
+            // Documents name a few versions many times: a value equal to the one
+            // met last is in the set already.
+            const char* value = version.value();
+            if (!last || !sameText(value, last))
+            {
+                versions.insert(StringHash(value));
+                last = value;
+            }
+        }
+        const int level = depth();
+        if (level == 0)
+        {
+            static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
+            const char* name = node.name();
+            Kind kind = Other;
+            for (int k = 0; k < Kinds && kind == Other; ++k)
+                if (sameText(name, c_kinds[k]))
+                    kind = Kind(k);
+            current = kind;
+            if (kind != Other)
+            {
+                rootChildren.push_back({kind, node, children.size(), children.size()});
+                ++perKind[kind];
+            }
+        }
+        else if (level == 1 && (current == Shader || current == Pipeline))
+        {
+            children.push_back({node, version});
+            rootChildren.back().endChild = children.size();
+        }
+        return true;
+    }
+
+    std::vector<RootChild> rootChildren;
+    std::vector<ScannedChild> children;
+    size_t perKind[Kinds] = {};
+
+private:
+    std::set<StringHash>& versions;
+    const char* last = nullptr;
+    Kind current = Other;
+};
+
+} // namespace
 
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
@@ -60,48 +127,37 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         effect.rootAttributes[StringHash(attribute.name())] = attribute.value();
 
     std::set<StringHash> versions{StringHash()};
-    findVersions(versions, root);
+    DocumentScan scan(versions);
+    pugi::xml_node(root).traverse(scan);
     for (const StringHash& version : versions)
     {
         effect.shadersByVersion[version];
         effect.pipelinesByVersion[version];
     }
 
-    // The kinds are read in this order, each in document order; the children are
-    // sorted into them in one pass.
-    enum Kind
-    {
-        Texture,
-        Buffer,
-        Shader,
-        Pipeline,
-        EffectElement,
-        Kinds
+    // The kinds are read in this order, each in document order.
+    const auto each = [&scan](Kind kind, auto&& read) {
+        for (const RootChild& child : scan.rootChildren)
+            if (child.kind == kind)
+                read(child);
     };
-    static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
-    std::vector<pugi::xml_node> byKind[Kinds];
-    for (const pugi::xml_node child : root.children())
-    {
-        const char* name = child.name();
-        for (int kind = 0; kind < Kinds; ++kind)
-            if (sameText(name, c_kinds[kind]))
-            {
-                byKind[kind].push_back(child);
-                break;
-            }
-    }
+    const ScannedChild* const scanned = scan.children.data();
 
-    for (const pugi::xml_node texture : byKind[Texture])
-        readTexture(effect, texture);
-    for (const pugi::xml_node buffer : byKind[Buffer])
-        readBuffer(effect, buffer);
-    for (const pugi::xml_node shader : byKind[Shader])
-        readShader(effect, shader, provider);
-    for (const pugi::xml_node pipeline : byKind[Pipeline])
-        readPipeline(effect, pipeline);
+    each(Texture, [&effect](const RootChild& child) { readTexture(effect, child.node); });
+    each(Buffer, [&effect](const RootChild& child) { readBuffer(effect, child.node); });
+    ReadContext context(effect);
+    context.shaders.reserve(scan.perKind[Shader], versions.size());
+    each(Shader, [&context, provider, scanned](const RootChild& child) {
+        readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
+    });
+    each(Pipeline, [&context, scanned](const RootChild& child) {
+        readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
+    });
     bool defaultDepthTextureAdded = false;
-    for (pugi::xml_node element : byKind[EffectElement])
+    each(EffectElement, [&effect, &defaultDepthTextureAdded](const RootChild& child) {
+        pugi::xml_node element = child.node;
         readEffect(effect, element, defaultDepthTextureAdded);
+    });
 }
 
 effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)

@@ -1,5 +1,6 @@
 // Effect elements of an XML effect: passes, subpasses, groups and pipeline
 // references. A missing level is read from its parent element.
+#include "effectreader/AttributeTable.h"
 #include "effectreader/JexKeywords.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/Strings.h"
@@ -71,7 +72,7 @@ effect::PipelineReference readPipelineReference(const pugi::xml_node& element)
     {
         effect::PipelineCondition entry;
         if (const pugi::xml_attribute type = condition.attribute("type"))
-            entry.type = lookupKeyword(c_conditions, strings::toLower(type.value()), PipelineConditionKind::Always);
+            entry.type = lookupKeywordLowered(c_conditions, type.value(), PipelineConditionKind::Always);
         entry.value = StringHash(condition.attribute("name").value());
         reference.conditions.push_back(std::move(entry));
     }
@@ -118,12 +119,13 @@ void addSubpass(effect::Subpass& subpass, pugi::xml_node& element)
 {
     static const char* const targets[4] = {"target0", "target1", "target2", "target3"};
     static const char* const inputs[4] = {"input0", "input1", "input2", "input3"};
-    subpass.targets[0] = StringHash(element.attribute(targets[0]).as_string("default"));
+    const AttributeTable attributes(element);
+    subpass.targets[0] = StringHash(attributes[targets[0]].as_string("default"));
     for (int i = 1; i < 4; ++i)
-        subpass.targets[i] = StringHash(element.attribute(targets[i]).value());
+        subpass.targets[i] = StringHash(attributes.value(targets[i]));
     for (int i = 0; i < 4; ++i)
-        subpass.inputs[i] = StringHash(element.attribute(inputs[i]).value());
-    subpass.usesDepthStencil = element.attribute("usesDepthStencil").as_bool(true);
+        subpass.inputs[i] = StringHash(attributes.value(inputs[i]));
+    subpass.usesDepthStencil = attributes.asBool("usesDepthStencil", true);
 
     readLevel(subpass.groups, element, "subpassgroup", addSubpassGroup);
 }

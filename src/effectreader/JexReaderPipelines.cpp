@@ -24,12 +24,12 @@ using effect::PipelineDefinition;
 // An 8-bit index; -1 (all ones) stands for a value not given.
 uint8_t index8(const AttributeTable& attributes, const char* name, int defaultValue)
 {
-    return static_cast<uint8_t>(attributes[name].as_int(defaultValue));
+    return static_cast<uint8_t>(attributes.asInt(name, defaultValue));
 }
 
 StringHash hashed(const AttributeTable& attributes, const char* name)
 {
-    return StringHash(attributes[name].value());
+    return StringHash(attributes.value(name));
 }
 
 // The attribute names of one face's stencil values.
@@ -48,44 +48,46 @@ const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthP
 const StencilNames c_backStencil = {"stencilOpDepthFailBack", "stencilOpDepthPassBack", "stencilOpStencilFailBack",
                                     "stencilCompareMaskBack", "stencilWriteMaskBack",   "stencilReferenceBack"};
 
+const Keyword<bool> c_linear[] = {{"linear", true}};
+
 void overrideStencil(const AttributeTable& attributes, const StencilNames& names, effect::StencilState& state)
 {
-    state.opDepthFail = stencilOpFromAttribute(attributes[names.opDepthFail], state.opDepthFail);
-    state.opDepthPass = stencilOpFromAttribute(attributes[names.opDepthPass], state.opDepthPass);
-    state.opStencilFail = stencilOpFromAttribute(attributes[names.opStencilFail], state.opStencilFail);
-    state.compareMask = attributes[names.compareMask].as_uint(state.compareMask);
-    state.writeMask = attributes[names.writeMask].as_uint(state.writeMask);
-    state.reference = attributes[names.reference].as_uint(state.reference);
+    state.opDepthFail = stencilOpFromString(attributes.value(names.opDepthFail), state.opDepthFail);
+    state.opDepthPass = stencilOpFromString(attributes.value(names.opDepthPass), state.opDepthPass);
+    state.opStencilFail = stencilOpFromString(attributes.value(names.opStencilFail), state.opStencilFail);
+    state.compareMask = attributes.asUint(names.compareMask, state.compareMask);
+    state.writeMask = attributes.asUint(names.writeMask, state.writeMask);
+    state.reference = attributes.asUint(names.reference, state.reference);
 }
 
 } // namespace
 
-void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+void addElementsToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
                             const pugi::xml_attribute& version, PipelineAdder adder)
 {
     if (version)
     {
         const StringHash key(version.value());
-        adder(effect, key, definitionFor(effect, definitions, key), element);
+        adder(context, key, definitionFor(context.effect, definitions, key), element);
         return;
     }
     for (auto& entry : definitions)
-        adder(effect, *entry.first, *entry.second, element);
+        adder(context, *entry.first, *entry.second, element);
 }
 
-void addPipelineAttribute(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineAttribute(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::AttributeSemantic attribute;
     attribute.semantic = hashed(attributes, "semantic");
     attribute.variableName = hashed(attributes, "variable");
-    attribute.dataType = dataTypeFromString(attributes["dataType"].value());
+    attribute.dataType = dataTypeFromString(attributes.value("dataType"));
     attribute.location = index8(attributes, "location", 0);
     attribute.vboBinding = index8(attributes, "vboBinding", 0);
     definition.attributes.push_back(std::move(attribute));
 }
 
-void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineUniform(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::UniformSemantic uniform;
@@ -93,19 +95,31 @@ void addPipelineUniform(effect::Effect&, const StringHash&, PipelineDefinition& 
     uniform.binding = index8(attributes, "binding", 0);
     uniform.semantic = hashed(attributes, "semantic");
     uniform.variableName = hashed(attributes, "variable");
-    uniform.dataType = dataTypeFromString(attributes["dataType"].value());
-    uniform.arrayElements = attributes["arrayElements"].as_uint(0);
+    uniform.dataType = dataTypeFromString(attributes.value("dataType"));
+    uniform.arrayElements = attributes.asUint("arrayElements", 0);
     if (uniform.arrayElements == 0)
         uniform.arrayElements = 1;
     uniform.scope = scopeFromString(attributes["scope"]);
     definition.uniforms.push_back(std::move(uniform));
 }
 
-void addPipelineShader(effect::Effect& effect, const StringHash& version, PipelineDefinition& definition,
+void addPipelineShader(ReadContext& context, const StringHash& version, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
-    const StringHash name(element.attribute("name").value());
-    auto& shaders = effect.shadersByVersion[version];
+    if (element != context.shaderElement)
+    {
+        context.shaderName = StringHash(element.attribute("name").value());
+        context.shaderVersions = context.shaders.findName(context.shaderName);
+        context.shaderElement = element;
+    }
+    const StringHash& name = context.shaderName;
+    if (const effect::Shader* shader = context.shaders.find(context.shaderVersions, version))
+    {
+        definition.shaders.push_back(shader);
+        return;
+    }
+    // Not read by this read: maybe by an earlier one into the same effect.
+    auto& shaders = context.effect.shadersByVersion[version];
     const auto found = shaders.find(name);
     if (found != shaders.end())
     {
@@ -120,13 +134,13 @@ void addPipelineShader(effect::Effect& effect, const StringHash& version, Pipeli
             name.c_str(), definition.name.c_str(), version.c_str());
 }
 
-void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+void addPipelineBuffer(ReadContext& context, const StringHash&, PipelineDefinition& definition,
                        pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     const StringHash name = hashed(attributes, "name");
-    const auto found = effect.buffers.find(name);
-    if (found == effect.buffers.end())
+    const auto found = context.effect.buffers.find(name);
+    if (found == context.effect.buffers.end())
     {
         Log(Error, "JEXParser: Could not find buffer definition [%s] referenced in pipeline [%s]", name.c_str(),
             definition.name.c_str());
@@ -136,7 +150,7 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
     buffer.binding = index8(attributes, "binding", 0);
     buffer.set = index8(attributes, "set", 0);
     buffer.semantic = hashed(attributes, "semantic");
-    buffer.type = bufferBindingTypeFromString(attributes["type"].value());
+    buffer.type = bufferBindingTypeFromString(attributes.value("type"));
     buffer.bufferName = name;
 
     using effect::BufferBindingType;
@@ -147,12 +161,12 @@ void addPipelineBuffer(effect::Effect& effect, const StringHash&, PipelineDefini
     definition.buffers.push_back(std::move(buffer));
 }
 
-void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefinition& definition,
+void addPipelineTexture(ReadContext& context, const StringHash&, PipelineDefinition& definition,
                         pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     const StringHash name = hashed(attributes, "name");
-    if (effect.textures.find(name) == effect.textures.end())
+    if (context.effect.textures.find(name) == context.effect.textures.end())
         return;
     effect::TextureReference texture;
     texture.textureName = name;
@@ -161,27 +175,26 @@ void addPipelineTexture(effect::Effect& effect, const StringHash&, PipelineDefin
     texture.semantic = hashed(attributes, "semantic");
     texture.variableName = hashed(attributes, "variable");
 
-    const unsigned minification = unsigned(filterFromAttribute(attributes["minification"]));
-    const unsigned magnification = unsigned(filterFromAttribute(attributes["magnification"]));
-    const pugi::xml_attribute mipmap = attributes["mipmap"];
-    const bool linearMipmaps = mipmap && strings::toLower(mipmap.value()) == "linear";
+    const unsigned minification = unsigned(filterFromString(attributes.value("minification")));
+    const unsigned magnification = unsigned(filterFromString(attributes.value("magnification")));
+    const bool linearMipmaps = lookupKeywordLowered(c_linear, attributes.value("mipmap"), false);
     texture.samplerFilter = static_cast<uint8_t>(minification + 4 * magnification + (linearMipmaps ? 16 : 0));
 
     // r, s, t first; then u, x override r, v, y override s and w, z override t.
     const SamplerAddressMode clamp = SamplerAddressMode::Clamp;
-    texture.wrapS = wrapFromAttribute(attributes["wrap_s"], clamp);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_t"], clamp);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_r"], clamp);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_u"], texture.wrapR);
-    texture.wrapS = wrapFromAttribute(attributes["wrap_v"], texture.wrapS);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_w"], texture.wrapT);
-    texture.wrapR = wrapFromAttribute(attributes["wrap_x"], texture.wrapR);
-    texture.wrapS = wrapFromAttribute(attributes["wrap_y"], texture.wrapS);
-    texture.wrapT = wrapFromAttribute(attributes["wrap_z"], texture.wrapT);
+    texture.wrapS = wrapFromString(attributes.value("wrap_s"), clamp);
+    texture.wrapT = wrapFromString(attributes.value("wrap_t"), clamp);
+    texture.wrapR = wrapFromString(attributes.value("wrap_r"), clamp);
+    texture.wrapR = wrapFromString(attributes.value("wrap_u"), texture.wrapR);
+    texture.wrapS = wrapFromString(attributes.value("wrap_v"), texture.wrapS);
+    texture.wrapT = wrapFromString(attributes.value("wrap_w"), texture.wrapT);
+    texture.wrapR = wrapFromString(attributes.value("wrap_x"), texture.wrapR);
+    texture.wrapS = wrapFromString(attributes.value("wrap_y"), texture.wrapS);
+    texture.wrapT = wrapFromString(attributes.value("wrap_z"), texture.wrapT);
     definition.textures.push_back(std::move(texture));
 }
 
-void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineInputAttachment(ReadContext&, const StringHash&, PipelineDefinition& definition,
                                 pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
@@ -192,19 +205,19 @@ void addPipelineInputAttachment(effect::Effect&, const StringHash&, PipelineDefi
     definition.inputAttachments.push_back(attachment);
 }
 
-void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
+void addPipelineBlending(ReadContext&, const StringHash&, PipelineDefinition& definition, pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::BlendState& blending = definition.blending;
-    blending.enabled = attributes["enabled"].as_bool(false);
-    blending.srcColorFactor = blendFactorFromString(attributes["srcColorFactor"].value(), BlendFactor::One);
-    blending.srcAlphaFactor = blendFactorFromString(attributes["srcAlphaFactor"].value(), BlendFactor::One);
-    blending.dstColorFactor = blendFactorFromString(attributes["dstColorFactor"].value(), BlendFactor::Zero);
-    blending.dstAlphaFactor = blendFactorFromString(attributes["dstAlphaFactor"].value(), BlendFactor::Zero);
-    blending.colorBlendOp = blendOpFromString(attributes["colorBlendOp"]);
-    blending.alphaBlendOp = blendOpFromString(attributes["alphaBlendOp"]);
+    blending.enabled = attributes.asBool("enabled", false);
+    blending.srcColorFactor = blendFactorFromString(attributes.value("srcColorFactor"), BlendFactor::One);
+    blending.srcAlphaFactor = blendFactorFromString(attributes.value("srcAlphaFactor"), BlendFactor::One);
+    blending.dstColorFactor = blendFactorFromString(attributes.value("dstColorFactor"), BlendFactor::Zero);
+    blending.dstAlphaFactor = blendFactorFromString(attributes.value("dstAlphaFactor"), BlendFactor::Zero);
+    blending.colorBlendOp = blendOpFromString(attributes.value("colorBlendOp"));
+    blending.alphaBlendOp = blendOpFromString(attributes.value("alphaBlendOp"));
 
-    const std::string mask = strings::toLower(attributes["writeMask"].value());
+    const std::string mask = strings::toLower(attributes.value("writeMask"));
     if (mask.empty())
         blending.writeMask = 15;
     else if (mask == "none")
@@ -216,45 +229,45 @@ void addPipelineBlending(effect::Effect&, const StringHash&, PipelineDefinition&
     }
 }
 
-void addPipelineDepthStencil(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineDepthStencil(ReadContext&, const StringHash&, PipelineDefinition& definition,
                              pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
-    definition.depthFunc = comparisonModeFromString(attributes["depthFunc"].value(), CompareOp::Less);
-    definition.depthTest = attributes["depthTest"].as_bool(false);
-    definition.depthWrite = attributes["depthWrite"].as_bool(true);
-    definition.stencilTest = attributes["stencilTest"].as_bool(true);
+    definition.depthFunc = comparisonModeFromString(attributes.value("depthFunc"), CompareOp::Less);
+    definition.depthTest = attributes.asBool("depthTest", false);
+    definition.depthWrite = attributes.asBool("depthWrite", true);
+    definition.stencilTest = attributes.asBool("stencilTest", true);
 
     effect::StencilState common;
-    common.opDepthFail = stencilOpFromAttribute(attributes["stencilOpDepthFail"], effect::StencilOp::Keep);
-    common.opDepthPass = stencilOpFromAttribute(attributes["stencilOpDepthPass"], effect::StencilOp::Keep);
-    common.opStencilFail = stencilOpFromAttribute(attributes["stencilOpStencilFail"], effect::StencilOp::Keep);
-    common.compareMask = attributes["stencilCompareMask"].as_uint(0xFF);
-    common.writeMask = attributes["stencilWriteMask"].as_uint(0xFF);
-    common.reference = attributes["stencilReference"].as_uint(0);
+    common.opDepthFail = stencilOpFromString(attributes.value("stencilOpDepthFail"), effect::StencilOp::Keep);
+    common.opDepthPass = stencilOpFromString(attributes.value("stencilOpDepthPass"), effect::StencilOp::Keep);
+    common.opStencilFail = stencilOpFromString(attributes.value("stencilOpStencilFail"), effect::StencilOp::Keep);
+    common.compareMask = attributes.asUint("stencilCompareMask", 0xFF);
+    common.writeMask = attributes.asUint("stencilWriteMask", 0xFF);
+    common.reference = attributes.asUint("stencilReference", 0);
     // There is no per-face comparison: both faces keep this one.
-    common.compareOp = comparisonModeFromString(attributes["stencilFunc"].value(), CompareOp::Always);
+    common.compareOp = comparisonModeFromString(attributes.value("stencilFunc"), CompareOp::Always);
     definition.stencilFront = common;
     definition.stencilBack = common;
     overrideStencil(attributes, c_frontStencil, definition.stencilFront);
     overrideStencil(attributes, c_backStencil, definition.stencilBack);
 }
 
-void addPipelineRasterization(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineRasterization(ReadContext&, const StringHash&, PipelineDefinition& definition,
                               pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
-    definition.faceCulling = faceCullingFromString(attributes["faceCulling"].value());
+    definition.faceCulling = faceCullingFromString(attributes.value("faceCulling"));
     definition.frontFaceWinding = faceWindingFromString(attributes["frontFaceWinding"].as_string("ccw"));
 }
 
-void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, PipelineDefinition& definition,
+void addPipelineVertexInputBinding(ReadContext&, const StringHash&, PipelineDefinition& definition,
                                    pugi::xml_node& element)
 {
     const AttributeTable attributes(element);
     effect::PipelineVertexBinding binding;
-    binding.index = attributes["index"].as_uint(0);
-    binding.stepRate = stepRateFromString(attributes["stepRate"].value());
+    binding.index = attributes.asUint("index", 0);
+    binding.stepRate = stepRateFromString(attributes.value("stepRate"));
     definition.vertexBinding.push_back(binding);
 }
 
@@ -313,36 +326,28 @@ struct Group
 // An element without "apiVersion" goes into every definition. Where what it reads does not
 // depend on the version, it is read once and carried over; unless reading it logged
 // something: then each definition reads it, so every message comes once per version.
-void addToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+void addToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
                     const pugi::xml_attribute& version, const Group& group)
 {
     if (!group.copy || definitions.size() < 2 || version)
     {
-        addElementsToPipelines(effect, definitions, element, version, group.adder);
+        addElementsToPipelines(context, definitions, element, version, group.adder);
         return;
     }
     const auto first = definitions.begin();
     PipelineDefinition& read = *first->second;
     const size_t before = group.count ? group.count(read) : 0;
     const size_t logged = LogCallCount();
-    group.adder(effect, *first->first, read, element);
+    group.adder(context, *first->first, read, element);
     const bool quiet = LogCallCount() == logged;
     for (auto other = std::next(first); other != definitions.end(); ++other)
     {
         if (quiet)
             group.copy(read, before, *other->second);
         else
-            group.adder(effect, *other->first, *other->second, element);
+            group.adder(context, *other->first, *other->second, element);
     }
 }
-
-// A child of a pipeline element with what its steps look at more than once.
-struct PipelineChild
-{
-    pugi::xml_node node;
-    pugi::xml_attribute version;
-    size_t group;
-};
 
 } // namespace
 
@@ -362,8 +367,9 @@ PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefinitions& d
     return slot->second;
 }
 
-void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
+void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren)
 {
+    effect::Effect& effect = context.effect;
     using effect::AttributeSemantic;
     using effect::InputAttachmentRef;
     using effect::PipelineVertexBinding;
@@ -406,19 +412,28 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
         return std::find(known.begin(), known.end(), version) != known.end();
     };
     static const StringHash c_unversioned;
-    std::vector<StringHash> others;
+    std::vector<StringHash>& others = context.otherVersions;
+    others.clear();
     if (!isKnown(c_unversioned))
         others.push_back(c_unversioned);
-    std::vector<PipelineChild> children;
+    std::vector<PipelineChild>& children = context.pipelineChildren;
+    children.clear();
     size_t perGroup[c_groups] = {};
-    for (const pugi::xml_node child : element.children())
+    for (const ScannedChild& scanned : elementChildren)
     {
-        const pugi::xml_attribute version = child.attribute("apiVersion");
+        const pugi::xml_node child = scanned.node;
+        const pugi::xml_attribute version = scanned.version;
         if (version)
         {
-            StringHash text(version.value());
-            if (!isKnown(text))
-                others.push_back(std::move(text));
+            // Compared as text first: a known version is not hashed again.
+            const char* text = version.value();
+            const auto same = [text](const StringHash& known) { return sameText(known.text, text); };
+            if (std::find_if(known.begin(), known.end(), same) == known.end())
+            {
+                StringHash other(text);
+                if (!isKnown(other))
+                    others.push_back(std::move(other));
+            }
         }
         const char* childName = child.name();
         for (size_t g = 0; g < c_groups; ++g)
@@ -429,8 +444,8 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
                 break;
             }
     }
-    std::vector<const StringHash*> versions;
-    versions.reserve(known.size() + others.size());
+    std::vector<const StringHash*>& versions = context.pipelineVersions;
+    versions.clear();
     for (const StringHash& version : known)
         versions.push_back(&version);
     for (const StringHash& version : others)
@@ -442,8 +457,8 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
 
     // Each version's definition is read in its place in the effect; one read earlier
     // under the same name is replaced whole.
-    PipelineDefinitions definitions;
-    definitions.reserve(versions.size());
+    PipelineDefinitions& definitions = context.definitions;
+    definitions.clear();
     for (const StringHash* version : versions)
     {
         auto byVersion = effect.pipelinesByVersion.find(*version);
@@ -467,13 +482,13 @@ void readPipeline(effect::Effect& effect, const pugi::xml_node& element)
     for (size_t g = 0; g < c_groups; ++g)
         for (PipelineChild& child : children)
             if (child.group == g)
-                addToPipelines(effect, definitions, child.node, child.version, groups[g]);
+                addToPipelines(context, definitions, child.node, child.version, groups[g]);
     // Cull mode and winding may stand on the pipeline element itself.
     if (perGroup[c_rasterization] == 0)
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
-        addToPipelines(effect, definitions, self, element.attribute("apiVersion"), c_self);
+        addToPipelines(context, definitions, self, element.attribute("apiVersion"), c_self);
     }
 }
 

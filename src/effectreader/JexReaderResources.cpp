@@ -1,4 +1,5 @@
 // Texture, buffer and shader elements of an XML effect.
+#include "effectreader/AttributeTable.h"
 #include "effectreader/FileStream.h"
 #include "effectreader/JexKeywords.h"
 #include "effectreader/JexReaderSteps.h"
@@ -51,28 +52,51 @@ void appendFile(std::string& source, const std::string& path, const IAssetProvid
     stream->read(1, size, &source[start], dataRead);
 }
 
+bool isText(const pugi::xml_node& node)
+{
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
 // Appends the text of an element: every text and CDATA child, in order.
 void appendText(std::string& source, const pugi::xml_node& element)
 {
     for (const pugi::xml_node child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (isText(child))
             source += child.value();
+}
+
+// The size of what appendText appends; `only` is set to the one text it appends,
+// or to null when it appends several or none.
+size_t textSize(const pugi::xml_node& element, const char*& only)
+{
+    size_t size = 0;
+    size_t texts = 0;
+    for (const pugi::xml_node child : element.children())
+        if (isText(child))
+        {
+            only = child.value();
+            size += std::strlen(only);
+            ++texts;
+        }
+    if (texts != 1)
+        only = nullptr;
+    return size;
 }
 
 } // namespace
 
 void readTexture(effect::Effect& effect, const pugi::xml_node& element)
 {
+    const AttributeTable attributes(element);
     effect::TextureDefinition texture;
-    if (const pugi::xml_attribute name = element.attribute("name"))
+    if (const pugi::xml_attribute name = attributes["name"])
         texture.name = StringHash(name.value());
-    if (const pugi::xml_attribute path = element.attribute("path"))
+    if (const pugi::xml_attribute path = attributes["path"])
         texture.path = StringHash(path.value());
-    if (const pugi::xml_attribute height = element.attribute("height"))
-        texture.height = height.as_int();
-    if (const pugi::xml_attribute width = element.attribute("width"))
-        texture.width = width.as_int();
-    texture.format = getFormat(element.attribute("format"));
+    texture.height = attributes.asInt("height", 0);
+    texture.width = attributes.asInt("width", 0);
+    texture.format = getFormat(attributes["format"]);
     const StringHash key = texture.name;
     effect.textures[key] = std::move(texture);
 }
@@ -97,7 +121,8 @@ void readBuffer(effect::Effect& effect, const pugi::xml_node& element)
     effect.buffers[key] = std::move(buffer);
 }
 
-void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAssetProvider* provider)
+void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren,
+                const IAssetProvider* provider)
 {
     StringHash name;
     ShaderType type = ShaderType::Unspecified;
@@ -106,7 +131,7 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         if (std::strcmp(attribute.name(), "name") == 0)
             name = StringHash(attribute.value());
         else if (std::strcmp(attribute.name(), "type") == 0)
-            type = shaderTypeFromString(strings::toLower(attribute.value()));
+            type = shaderTypeFromString(attribute.value());
     }
     if (type == ShaderType::Unspecified)
     {
@@ -123,45 +148,68 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
 
     // One piece per version the children name, in the order of the versions: few,
     // so a sorted list serves.
-    struct Piece
+    using Piece = ShaderPiece;
+    using Child = ShaderChild;
+    std::vector<Piece>& pieces = context.shaderPieces;
+    std::vector<Child>& children = context.shaderChildren;
+    pieces.clear();
+    children.clear();
+    for (const ScannedChild& scanned : elementChildren)
     {
-        StringHash version;
-        ShaderType type;
-        std::string source;
-    };
-    std::vector<Piece> pieces;
-    std::vector<std::pair<pugi::xml_node, size_t>> children;
-    for (const pugi::xml_node child : element.children())
-    {
-        const pugi::xml_attribute versionAttribute = child.attribute("apiVersion");
-        const StringHash version = versionAttribute ? StringHash(versionAttribute.value()) : StringHash();
+        const pugi::xml_node child = scanned.node;
+        const pugi::xml_attribute versionAttribute = scanned.version;
+        const char* versionText = versionAttribute ? versionAttribute.value() : "";
+        // Mostly a version met before: found by its text, without hashing it.
         auto at = pieces.begin();
-        while (at != pieces.end() && at->version < version)
+        while (at != pieces.end() && !sameText(at->version.text, versionText))
             ++at;
-        if (at == pieces.end() || version < at->version)
+        if (at == pieces.end())
         {
-            for (auto& earlier : children)
-                earlier.second += earlier.second >= size_t(at - pieces.begin()) ? 1 : 0;
-            at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string()});
+            const StringHash version(versionText);
+            at = pieces.begin();
+            while (at != pieces.end() && at->version < version)
+                ++at;
+            for (Child& earlier : children)
+                earlier.piece += earlier.piece >= size_t(at - pieces.begin()) ? 1 : 0;
+            at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string(), 0});
         }
-        children.emplace_back(child, size_t(at - pieces.begin()));
+        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute), named(child, "code"), nullptr, 0});
     }
 
-    for (const auto& child : children)
+    // Each version's text is mostly code shared by all of them: its size is known
+    // before anything is copied, so each text is allocated once.
+    for (Child& child : children)
     {
-        const bool isCode = named(child.first, "code");
-        if (!isCode && !named(child.first, "file"))
+        if (!child.isCode)
+            continue;
+        const size_t size = textSize(child.node, child.text);
+        child.textSize = size;
+        if (child.versioned)
+            pieces[child.piece].codeSize += size;
+        else
+            for (Piece& piece : pieces)
+                piece.codeSize += size;
+    }
+    for (Piece& piece : pieces)
+        piece.source.reserve(piece.codeSize);
+
+    for (const Child& child : children)
+    {
+        const bool isCode = child.isCode;
+        if (!isCode && !named(child.node, "file"))
         {
             Log(Warning, "JexParser: Found node that was neither <code> nor <file> while parsing a <shader>. Skipping.");
             continue;
         }
-        Piece& piece = pieces[child.second];
+        Piece& piece = pieces[child.piece];
         piece.type = type;
         std::string& source = piece.source;
         const size_t start = source.size();
-        if (isCode)
-            appendText(source, child.first);
-        else if (const pugi::xml_attribute path = child.first.attribute("path"))
+        if (isCode && child.text)
+            source.append(child.text, child.textSize);
+        else if (isCode)
+            appendText(source, child.node);
+        else if (const pugi::xml_attribute path = child.node.attribute("path"))
             appendFile(source, path.value(), provider);
         else
         {
@@ -171,7 +219,7 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
         }
         // Code without the attribute belongs to every version the shader names;
         // an empty apiVersion names the empty version alone.
-        if (child.first.attribute("apiVersion"))
+        if (child.versioned)
             continue;
         for (Piece& other : pieces)
             if (&other != &piece)
@@ -180,10 +228,12 @@ void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAs
 
     for (Piece& piece : pieces)
     {
-        effect::Shader& shader = effect.shadersByVersion[piece.version][name];
+        const auto byVersion = context.effect.shadersByVersion.try_emplace(piece.version).first;
+        effect::Shader& shader = byVersion->second[name];
         shader.name = name;
         shader.source = std::move(piece.source);
         shader.type = piece.type;
+        context.shaders.add(byVersion->first, shader);
     }
 }
 

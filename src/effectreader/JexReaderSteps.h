@@ -4,6 +4,7 @@
 
 #include "effectreader/Effect.h"
 #include "effectreader/IAssetProvider.h"
+#include "effectreader/ShaderIndex.h"
 #include "effectreader/StringHash.h"
 
 #include <pugixml.hpp>
@@ -18,23 +19,96 @@ namespace mox
 namespace jex
 {
 
-/// Adds the "apiVersion" value of every element below `node` (not of `node`
-/// itself) to `versions`; iterative, so nesting depth costs no stack.
-void findVersions(std::set<StringHash>& versions, const pugi::xml_node& node);
-
-void readTexture(effect::Effect& effect, const pugi::xml_node& element);
-void readBuffer(effect::Effect& effect, const pugi::xml_node& element);
-void readShader(effect::Effect& effect, const pugi::xml_node& element, const IAssetProvider* provider);
-
-void readPipeline(effect::Effect& effect, const pugi::xml_node& element);
-
-/// Applies one child element of a pipeline to the pipeline's definitions.
-using PipelineAdder = void (*)(effect::Effect& effect, const StringHash& version,
-                               effect::PipelineDefinition& definition, pugi::xml_node& element);
-
 /// The definitions one pipeline element is read into, each in its place in the
 /// effect, with the version it is kept under; in the order of the versions.
 using PipelineDefinitions = std::vector<std::pair<const StringHash*, effect::PipelineDefinition*>>;
+
+/// A child of a pipeline element with what its steps look at more than once.
+struct PipelineChild
+{
+    pugi::xml_node node;
+    pugi::xml_attribute version;
+    size_t group;
+};
+
+/// One version's text of a shader element while it is read.
+struct ShaderPiece
+{
+    StringHash version;
+    ShaderType type;
+    std::string source;
+    size_t codeSize;
+};
+
+/// A child of a shader element, with the piece it is read into.
+struct ShaderChild
+{
+    pugi::xml_node node;
+    size_t piece;
+    bool versioned;
+    bool isCode;
+    /// A code element's one text, when it has exactly one, and its size.
+    const char* text;
+    size_t textSize;
+};
+
+/// What the steps of one read share: the effect, the shaders it stored, and
+/// lists kept from one element to the next, so that an element allocates none
+/// of its own.
+struct ReadContext
+{
+    explicit ReadContext(effect::Effect& target) : effect(target)
+    {
+        // Enough for the elements most documents have.
+        pipelineChildren.reserve(32);
+        shaderPieces.reserve(8);
+        shaderChildren.reserve(8);
+    }
+
+    effect::Effect& effect;
+    ShaderIndex shaders;
+    /// The name of the shader element a pipeline read last: one element without a
+    /// version is looked up once per version.
+    pugi::xml_node shaderElement;
+    StringHash shaderName;
+    ShaderIndex::Versions shaderVersions = ShaderIndex::c_none;
+
+    std::vector<PipelineChild> pipelineChildren;
+    std::vector<StringHash> otherVersions;
+    std::vector<const StringHash*> pipelineVersions;
+    PipelineDefinitions definitions;
+    std::vector<ShaderPiece> shaderPieces;
+    std::vector<ShaderChild> shaderChildren;
+};
+
+/// A child node of a shader or pipeline element, as the walk over the document
+/// met it, with its "apiVersion" attribute (empty when it has none).
+struct ScannedChild
+{
+    pugi::xml_node node;
+    pugi::xml_attribute version;
+};
+
+/// Every child node of one element, in document order.
+struct ScannedChildren
+{
+    const ScannedChild* first;
+    const ScannedChild* last;
+
+    const ScannedChild* begin() const { return first; }
+    const ScannedChild* end() const { return last; }
+};
+
+void readTexture(effect::Effect& effect, const pugi::xml_node& element);
+void readBuffer(effect::Effect& effect, const pugi::xml_node& element);
+void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& children,
+                const IAssetProvider* provider);
+
+void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren);
+
+/// Applies one child element of a pipeline to the pipeline's definitions.
+using PipelineAdder = void (*)(ReadContext& context, const StringHash& version,
+                               effect::PipelineDefinition& definition, pugi::xml_node& element);
 
 /// The definition of `version` among `definitions`; one is made (without a name) for
 /// a version they do not have.
@@ -43,19 +117,19 @@ effect::PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefini
 
 /// Calls `adder` for the version the element's "apiVersion" (`version`) names,
 /// or for every definition without one.
-void addElementsToPipelines(effect::Effect& effect, PipelineDefinitions& definitions, pugi::xml_node& element,
+void addElementsToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
                             const pugi::xml_attribute& version, PipelineAdder adder);
 
-void addPipelineAttribute(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineUniform(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineShader(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineBuffer(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineTexture(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineInputAttachment(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineBlending(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineDepthStencil(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineRasterization(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineVertexInputBinding(effect::Effect&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineAttribute(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineUniform(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineShader(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineBuffer(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineTexture(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineInputAttachment(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineBlending(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineDepthStencil(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineRasterization(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineVertexInputBinding(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 
 /// Reads one "effect" element into passes; the first pass without a
 /// depth-stencil target of a read adds the default depth texture.

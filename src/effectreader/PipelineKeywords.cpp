@@ -101,14 +101,18 @@ BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue)
 
 BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
 {
-    const std::string value = attribute.value();
-    if (value.empty())
+    return blendOpFromString(attribute.value());
+}
+
+BlendOp blendOpFromString(const char* value)
+{
+    if (value[0] == 0)
         return BlendOp::Add;
     const BlendOp unknown = BlendOp(~0u);
-    const BlendOp op = lookupKeywordLowered(c_blendOps, value.c_str(), unknown);
+    const BlendOp op = lookupKeywordLowered(c_blendOps, value, unknown);
     if (op != unknown)
         return op;
-    Log(Error, "JEXParser: Type '%s' for BlendOp as not recognized. using the default %s", value.c_str(), "add");
+    Log(Error, "JEXParser: Type '%s' for BlendOp as not recognized. using the default %s", value, "add");
     return BlendOp::Add;
 }
 
@@ -119,7 +123,12 @@ CompareOp comparisonModeFromString(const char* text, CompareOp defaultValue)
 
 StencilOp stencilOpFromAttribute(const pugi::xml_attribute& attribute, StencilOp defaultValue)
 {
-    return lookupKeywordLowered(c_stencilOps, attribute.value(), defaultValue);
+    return stencilOpFromString(attribute.value(), defaultValue);
+}
+
+StencilOp stencilOpFromString(const char* text, StencilOp defaultValue)
+{
+    return lookupKeywordLowered(c_stencilOps, text, defaultValue);
 }
 
 FaceCulling faceCullingFromString(const char* text)

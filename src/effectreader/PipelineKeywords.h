@@ -16,11 +16,17 @@ BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue);
 /// message when unknown.
 effect::BlendOp blendOpFromString(const pugi::xml_attribute& attribute);
 
+/// As above, from the attribute's value.
+effect::BlendOp blendOpFromString(const char* text);
+
 /// Comparison in any case; `defaultValue` when empty or unknown.
 CompareOp comparisonModeFromString(const char* text, CompareOp defaultValue);
 
 /// Stencil operation in any case; `defaultValue` when absent or unknown.
 effect::StencilOp stencilOpFromAttribute(const pugi::xml_attribute& attribute, effect::StencilOp defaultValue);
+
+/// As above, from the attribute's value ("" when absent).
+effect::StencilOp stencilOpFromString(const char* text, effect::StencilOp defaultValue);
 
 /// Cull mode, exact case; None when absent or unknown.
 effect::FaceCulling faceCullingFromString(const char* text);

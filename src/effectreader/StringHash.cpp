@@ -20,6 +20,8 @@ StringHash::StringHash() : hash(fnv1(nullptr, 0)) {}
 
 StringHash::StringHash(const std::string& s) : text(s), hash(fnv1(s.data(), s.size())) {}
 
-StringHash::StringHash(const char* s) : text(s ? s : ""), hash(fnv1(text.data(), text.size())) {}
+StringHash::StringHash(const char* s) : StringHash(s ? s : "", s ? std::strlen(s) : 0) {}
+
+StringHash::StringHash(const char* s, size_t size) : text(s, size), hash(fnv1(s, size)) {}
 
 } // namespace mox

@@ -19,6 +19,8 @@ struct StringHash
     StringHash();
     StringHash(const std::string& s);
     StringHash(const char* s);
+    /// The `size` bytes at `s`.
+    StringHash(const char* s, size_t size);
 
     /// FNV-1 (multiply, then exclusive-or per byte) over `size` bytes.
     static uint32_t fnv1(const char* data, size_t size);

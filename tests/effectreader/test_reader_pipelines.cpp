@@ -1,5 +1,7 @@
 // Pipeline elements: one definition per API version, the adders, the keyword
 // tables with their case rules, and the updates of declared buffers.
+#include "effectreader/BufferStream.h"
+#include "effectreader/JexReader.h"
 #include "support/LogCapture.h"
 #include "support/ReadText.h"
 
@@ -318,6 +320,41 @@ TEST(Pipelines, TextureReferences)
     EXPECT_EQ(repeat, p.textures[2].wrapS) << "wrap_v";
     EXPECT_EQ(repeat, p.textures[2].wrapT) << "wrap_w, kept by an unknown wrap_z";
     EXPECT_EQ(repeat, p.textures[2].wrapR) << "wrap_x";
+}
+
+// A pipeline finds a shader of its own read, of an earlier read into the same effect,
+// or of both when its own read names the shader again; each version its own.
+TEST(Pipelines, ShadersOfThisReadAndOfEarlierReads)
+{
+    effect::Effect effect;
+    const std::string first = R"(<jex><shader name="old" type="vertex"><code>o</code><code apiVersion="A">a</code></shader>
+        <shader name="again" type="vertex"><code>1</code></shader></jex>)";
+    jex::readJEX(BufferStream("1", first.data(), first.size()), nullptr, effect);
+    const effect::Shader* again = &effect.shadersByVersion.at("").at("again");
+
+    LogCapture::clear();
+    const std::string second = R"(<jex><shader name="new" type="fragment"><code>n</code></shader>
+        <shader name="again" type="fragment"><code>2</code></shader>
+        <pipeline name="p"><shader name="old"/><shader name="new"/><shader name="again"/></pipeline></jex>)";
+    jex::readJEX(BufferStream("2", second.data(), second.size()), nullptr, effect);
+    const std::vector<std::string> missingInA = {
+        "WARNING: JEXParser: Could not find shader with name [new] referenced in pipeline [p] for api [A]",
+        "WARNING: JEXParser: Could not find shader with name [again] referenced in pipeline [p] for api [A]"};
+    EXPECT_EQ(missingInA, LogCapture::take());
+
+    const PipelineDefinition& plain = pipeline(effect, "");
+    ASSERT_EQ(3u, plain.shaders.size());
+    EXPECT_EQ(&effect.shadersByVersion.at("").at("old"), plain.shaders[0]);
+    EXPECT_EQ("o", plain.shaders[0]->source);
+    EXPECT_EQ(&effect.shadersByVersion.at("").at("new"), plain.shaders[1]);
+    EXPECT_EQ(again, plain.shaders[2]) << "read again in place";
+    EXPECT_EQ("2", plain.shaders[2]->source);
+    EXPECT_EQ(ShaderType::Fragment, plain.shaders[2]->type);
+
+    const PipelineDefinition& a = pipeline(effect, "A");
+    ASSERT_EQ(1u, a.shaders.size());
+    EXPECT_EQ(&effect.shadersByVersion.at("A").at("old"), a.shaders[0]);
+    EXPECT_EQ("oa", a.shaders[0]->source);
 }
 
 TEST(Pipelines, DefinitionsPointIntoTheMovedEffect)
