@@ -1,9 +1,13 @@
-// Reads generated XML effects from memory, and in the same run parses the same
-// bytes with pugixml alone, in place: a 1 MB effect heavy in pipelines (400
-// shaders, 300 pipelines), a 2 MB effect heavy in shader text (400 shaders, 200
-// textures, 60 pipelines) and a small one (4 shaders, 2 pipelines), each with
-// three API versions. Both figures and their ratio are counters; the
-// application never reads XML effects, so there is no floor.
+// Reads generated XML effects from memory, and in the same iterations parses the
+// same bytes with pugixml alone: a 1 MB effect heavy in pipelines (400 shaders,
+// 300 pipelines), a 2 MB effect heavy in shader text (400 shaders, 200 textures,
+// 60 pipelines) and a small one (4 shaders, 2 pipelines), each with three API
+// versions. The reader is handed bytes it may not write, so the like-with-like
+// peer is pugixml's load_buffer of the same bytes, which copies them before
+// parsing in place just as the reader does (reader_to_pugixml_time). The ratio
+// to an in-place parse of a copy made outside the timer is printed beside it
+// (reader_to_inplace_time). The application never reads XML effects, so there
+// is no floor.
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 
@@ -81,25 +85,29 @@ void BM_ReadEffectBesidePugixml(benchmark::State& state, const SEffectShape& sha
 {
     const std::string text = generatedEffect(shape);
     std::vector<char> copy(text.size());
-    double readerSeconds = 0, pugixmlSeconds = 0;
+    double readerSeconds = 0, pugixmlSeconds = 0, inplaceSeconds = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
         copy.assign(text.begin(), text.end());
+        const auto inplaceStart = Clock::now();
+        pugi::xml_document inplace;
+        const bool parsedInPlace =
+            inplace.load_buffer_inplace(copy.data(), copy.size(), pugi::parse_default, pugi::encoding_auto);
         const auto parseStart = Clock::now();
         pugi::xml_document document;
-        const bool parsed =
-            document.load_buffer_inplace(copy.data(), copy.size(), pugi::parse_default, pugi::encoding_auto);
+        const bool parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
         const auto readStart = Clock::now();
         mox::BufferStream stream("generated", text.data(), text.size());
         const mox::effect::Effect effect = mox::jex::readJEX(stream, nullptr);
         const auto readEnd = Clock::now();
-        if (!parsed || effect.pipelinesByVersion.size() != 4 || effect.shadersByVersion.at("es3").size() != size_t(shape.shaders))
+        if (!parsed || !parsedInPlace || effect.pipelinesByVersion.size() != 4 || effect.shadersByVersion.at("es3").size() != size_t(shape.shaders))
         {
             state.SkipWithError("generated document did not read as expected");
             break;
         }
         benchmark::DoNotOptimize(effect.passes.data());
+        inplaceSeconds += std::chrono::duration<double>(parseStart - inplaceStart).count();
         pugixmlSeconds += std::chrono::duration<double>(readStart - parseStart).count();
         readerSeconds += std::chrono::duration<double>(readEnd - readStart).count();
         state.SetIterationTime(std::chrono::duration<double>(readEnd - readStart).count());
@@ -109,6 +117,7 @@ void BM_ReadEffectBesidePugixml(benchmark::State& state, const SEffectShape& sha
     state.counters["reader_MBps"] = megabytes / readerSeconds;
     state.counters["pugixml_MBps"] = megabytes / pugixmlSeconds;
     state.counters["reader_to_pugixml_time"] = readerSeconds / pugixmlSeconds;
+    state.counters["reader_to_inplace_time"] = readerSeconds / inplaceSeconds;
 }
 BENCHMARK_CAPTURE(BM_ReadEffectBesidePugixml, pipeline_heavy_1MB, c_pipelineHeavy)
     ->Unit(benchmark::kMillisecond)
