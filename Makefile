@@ -35,8 +35,9 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# `make bench BENCH="bench_kiv_reader bench_transcode"` runs only those.
 bench: build
-	@bash scripts/run-benchmarks.sh $(BUILD)
+	@bash scripts/run-benchmarks.sh $(BUILD) $(BENCH)
 
 # A long session of the program under Xvfb: `make soak SOAK_ARGS="--frames=2000"`.
 soak: build

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable of a build, each case three times, and
-# prints the median of the three; a benchmark that sets its own repetitions
-# keeps them. The whole results, mean and spread included, are written as
-# JSON beside the build (bench-results/) for comparison between runs.
+# Runs the benchmark executables of a build (all of them, or those named after
+# the build, e.g. `run-benchmarks.sh build bench_kiv_reader bench_transcode`),
+# each case three times, and prints the median of the three; a benchmark that
+# sets its own repetitions keeps them. The whole results, mean and spread
+# included, are written as JSON beside the build (bench-results/) for
+# comparison between runs.
 set -euo pipefail
 build=${1:-build}
+shift || true
 out="$build/bench-results"
 mkdir -p "$out"
-for b in "$build"/bin/bench_*; do
-  [ -x "$b" ] || continue
+if [ $# -gt 0 ]; then
+  programs=()
+  for name in "$@"; do programs+=("$build/bin/$name"); done
+else
+  programs=("$build"/bin/bench_*)
+fi
+for b in "${programs[@]}"; do
+  [ -x "$b" ] || { echo "no benchmark $b" >&2; exit 1; }
   name=$(basename "$b")
   echo "== $name"
   "$b" --benchmark_min_time=0.2 \
