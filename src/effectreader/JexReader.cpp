@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace mox
@@ -46,6 +48,7 @@ class DocumentScan : public pugi::xml_tree_walker
 public:
     explicit DocumentScan(std::set<StringHash>& found) : versions(found)
     {
+        seenTexts.reserve(c_seenTexts);
         rootChildren.reserve(64);
         children.reserve(256);
     }
@@ -55,13 +58,21 @@ public:
         const pugi::xml_attribute version = node.attribute("apiVersion");
         if (version)
         {
-            // Documents name a few versions many times: a value equal to the one
-            // met last is in the set already.
+            // Documents name a few versions many times: a value equal to one met
+            // before is in the set already, and is found by its text unhashed.
             const char* value = version.value();
-            if (!last || !sameText(value, last))
+            bool seen = false;
+            for (const std::string* text : seenTexts)
+                if (sameText(*text, value))
+                {
+                    seen = true;
+                    break;
+                }
+            if (!seen)
             {
-                versions.insert(StringHash(value));
-                last = value;
+                const auto at = versions.insert(StringHash(value)).first;
+                if (seenTexts.size() < c_seenTexts)
+                    seenTexts.push_back(&at->text);
             }
         }
         const int level = depth();
@@ -93,8 +104,10 @@ public:
     size_t perKind[Kinds] = {};
 
 private:
+    // Set elements stay where they are, so their texts can be pointed at.
+    static constexpr size_t c_seenTexts = 8;
     std::set<StringHash>& versions;
-    const char* last = nullptr;
+    std::vector<const std::string*> seenTexts;
     Kind current = Other;
 };
 

@@ -16,14 +16,23 @@ struct StringHash
     size_t hash;
 
     /// The empty text, hash 2166136261.
-    StringHash();
+    StringHash() : hash(2166136261u) {}
     StringHash(const std::string& s);
     StringHash(const char* s);
     /// The `size` bytes at `s`.
-    StringHash(const char* s, size_t size);
+    StringHash(const char* s, size_t size) : text(s, size), hash(fnv1(s, size)) {}
 
     /// FNV-1 (multiply, then exclusive-or per byte) over `size` bytes.
-    static uint32_t fnv1(const char* data, size_t size);
+    static uint32_t fnv1(const char* data, size_t size)
+    {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < size; ++i)
+        {
+            hash *= 16777619u;
+            hash ^= static_cast<unsigned char>(data[i]);
+        }
+        return hash;
+    }
 
     const char* c_str() const { return text.c_str(); }
     bool empty() const { return text.empty(); }
