@@ -167,6 +167,13 @@ void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
     }
 }
 
+// Broadcasts a group row's table entry straight from memory: a load, where
+// moving it over from a general register would cost two shuffles.
+inline __m256i entryLanes(const uint64_t* entry)
+{
+    return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry)));
+}
+
 template <bool Punches> void band4(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
@@ -174,6 +181,12 @@ template <bool Punches> void band4(const RUVEVBand& b)
                                            2048, 1024, 1024, 1024, 2048);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    // A punch-through mark (entry byte 4 + pixel) spread over the bytes of its
+    // pixel that punchThroughClears names.
+    alignas(32) int8_t markBytes[32];
+    for (unsigned i = 0; i < 32; ++i)
+        markBytes[i] = (b.punchThroughClears >> (8 * (i & 3))) & 0xFF ? int8_t(4 + ((i >> 2) & 3)) : int8_t(-1);
+    const __m256i markSpread = _mm256_load_si256(reinterpret_cast<const __m256i*>(markBytes));
     const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
     // Locals: the output stores may alias anything the band points to.
     const uint64_t* const pA = b.pA;
@@ -198,7 +211,7 @@ template <bool Punches> void band4(const RUVEVBand& b)
         const uint32_t x = px * 4 + 2;
         // The group's four rows of weights and punch-through marks: rows 2 and 3
         // of the blocks of P's row, rows 0 and 1 of those of R's.
-        uint64_t rows[4];
+        const uint64_t* rows[4];
         {
             // Byte k of each: the index of row k of the two blocks, the left
             // block's pixels 2 and 3 in its low nibble, the right's 0 and 1 above.
@@ -206,10 +219,10 @@ template <bool Punches> void band4(const RUVEVBand& b)
             const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[px + 1] << 4) & 0xF0F0F0F0u);
             const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
             const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
-            rows[0] = kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
-            rows[1] = kGroupRows.entries[pModes][pIndex >> 24];
-            rows[2] = kGroupRows.entries[rModes][rIndex & 0xFF];
-            rows[3] = kGroupRows.entries[rModes][(rIndex >> 8) & 0xFF];
+            rows[0] = &kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
+            rows[1] = &kGroupRows.entries[pModes][pIndex >> 24];
+            rows[2] = &kGroupRows.entries[rModes][rIndex & 0xFF];
+            rows[3] = &kGroupRows.entries[rModes][(rIndex >> 8) & 0xFF];
         }
         // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
         // = 16 P + 4 dx (Q - P) + dy (4 (R - P) + dx ((S - Q) - (R - P))), exact in 16-bit
@@ -230,22 +243,24 @@ template <bool Punches> void band4(const RUVEVBand& b)
             vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
         }
         // Two rows at a time, written out so that the rows' entries stay in registers.
-        const auto twoRows = [&](uint64_t e0, uint64_t e1, unsigned char* first, unsigned char* second)
+        const auto twoRows = [&](const uint64_t* e0, const uint64_t* e1, unsigned char* first, unsigned char* second)
         {
-            const __m256i c0 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
-                                     weights4(uint32_t(e0), spread));
+            const __m256i l0 = entryLanes(e0);
+            const __m256i l1 = entryLanes(e1);
+            const __m256i c0 =
+                blend(scaleSum<false>(t, high), scaleSum<false>(tB, high), _mm256_shuffle_epi8(l0, spread));
             t = _mm256_add_epi16(t, vA);
             tB = _mm256_add_epi16(tB, vB);
-            const __m256i c1 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
-                                     weights4(uint32_t(e1), spread));
+            const __m256i c1 =
+                blend(scaleSum<false>(t, high), scaleSum<false>(tB, high), _mm256_shuffle_epi8(l1, spread));
             t = _mm256_add_epi16(t, vA);
             tB = _mm256_add_epi16(tB, vB);
             __m256i pixels = pack2(c0, c1);
             if (Punches)
             {
-                const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
-                const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(marks));
-                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(m), clears), pixels);
+                // The first row's marks in the low half, the second's in the high.
+                const __m256i marks = _mm256_shuffle_epi8(_mm256_blend_epi32(l0, l1, 0xF0), markSpread);
+                pixels = _mm256_andnot_si256(_mm256_and_si256(marks, clears), pixels);
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), _mm256_castsi256_si128(pixels));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), _mm256_extracti128_si256(pixels, 1));
