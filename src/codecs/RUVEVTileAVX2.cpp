@@ -272,12 +272,17 @@ template <bool Punches> void band4(const RUVEVBand& b)
 
 template <bool Hard> void band2(const RUVEVBand& b)
 {
-    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    // The first register of a row holds pixels 0, 1 | 4, 5 of the group, the
+    // second 2, 3 | 6, 7: one pack puts them in order.
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
     const __m256i high =
         _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
-    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
-                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
-    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(4));
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1,
+                                            4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(2));
+    // hardGroup2 keeps the plain order of pixels.
+    const __m256i hardSpread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2,
+                                                -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     // Locals: the output stores may alias anything the band points to.
     const uint64_t* const pA = b.pA;
     const uint64_t* const pB = b.pB;
@@ -292,12 +297,12 @@ template <bool Hard> void band2(const RUVEVBand& b)
     {
         if (Hard && hard[px] != 0)
         {
-            hardGroup2(b, px, spread);
+            hardGroup2(b, px, hardSpread);
             continue;
         }
         const uint32_t x = px * 8 + 4;
         // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
-        // the second register holds dx + 4.
+        // the second register holds dx + 2.
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
         {
             const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
@@ -307,8 +312,8 @@ template <bool Hard> void band2(const RUVEVBand& b)
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
             tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
             vA = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
-            hA = _mm256_slli_epi16(across, 4);
-            hvA = _mm256_slli_epi16(twist, 2);
+            hA = _mm256_slli_epi16(across, 3);
+            hvA = _mm256_slli_epi16(twist, 1);
         }
         {
             const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
@@ -318,10 +323,10 @@ template <bool Hard> void band2(const RUVEVBand& b)
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
             tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
             vB = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
-            hB = _mm256_slli_epi16(across, 4);
-            hvB = _mm256_slli_epi16(twist, 2);
+            hB = _mm256_slli_epi16(across, 3);
+            hvB = _mm256_slli_epi16(twist, 1);
         }
-        // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
+        // The second register's sums and steps: dx + 2 adds 2 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
         const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
 #pragma GCC unroll 4
@@ -330,11 +335,12 @@ template <bool Hard> void band2(const RUVEVBand& b)
             long long eight;
             std::memcpy(&eight, weights[dy] + x, 8);
             const __m256i w = _mm256_set1_epi64x(eight);
-            const __m256i left =
+            const __m256i first =
                 blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), _mm256_shuffle_epi8(w, spread));
-            const __m256i right =
+            const __m256i second =
                 blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pack2(left, right));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4),
+                                _mm256_packus_epi16(first, second));
             tA = _mm256_add_epi16(tA, vA);
             tB = _mm256_add_epi16(tB, vB);
             uA = _mm256_add_epi16(uA, wA);
