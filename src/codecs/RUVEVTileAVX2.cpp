@@ -388,56 +388,70 @@ inline __m256i expand4(__m256i v)
 
 } // namespace
 
-uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
-                               uint8_t* weights, uint8_t* subModes)
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX,
+                               uint8_t* const weights[4], uint8_t* subModes)
 {
-    const __m128i shift = _mm_cvtsi32_si128(int(8 * row));
     const __m128i one32 = _mm_set1_epi32(1);
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8,
-                                            12, 12, 12, 12, 12, 12, 12, 12);
+    // Per block of the register (two in each half), byte r of its word on its
+    // eight pixels: spreads[r].
+    __m256i spreads[4];
+    for (unsigned r = 0; r < 4; ++r)
+        spreads[r] = _mm256_add_epi8(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8,
+                                                      8, 8, 12, 12, 12, 12, 12, 12, 12, 12),
+                                     _mm256_set1_epi8(char(r)));
+    const __m256i blockSpread = spreads[0];
+    // Per pixel x of a block: its bit (mode 0), and the low and high bits of
+    // the 2-bit value of the pair of pixels it belongs to (interpolating modes).
     const __m256i bit = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                                          32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    const __m256i fields = _mm256_setr_epi8(3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12,
-                                            12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64);
-    const __m256i ones = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16,
-                                          64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
-    const __m256i twos = _mm256_add_epi8(ones, ones);
-    const __m256i threes = _mm256_add_epi8(twos, ones);
-    // Interpolating blocks hold values on the pixels with x + row even.
-    const __m256i even = _mm256_set1_epi16(short(row & 1 ? 0xFF00 : 0x00FF));
+    const __m256i lowBit = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16,
+                                            16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
+    const __m256i highBit = _mm256_add_epi8(lowBit, lowBit);
     const __m256i eight = _mm256_set1_epi8(8);
-    const bool overrides = row == 0 || row == 2;
-    // The byte of each block's eight that an override replaces.
-    const __m256i at = _mm256_set1_epi64x(row == 0 ? 0xFF : 0xFF00000000ll);
+    // Values 0, 3, 5, 8 as 3 x low bit + 5 x high bit; in row 0, pixel 0 of an
+    // interpolating block repeats bit 1, its high bit: 8 x high bit.
+    const __m256i three = _mm256_set1_epi8(3);
+    const __m256i five = _mm256_set1_epi8(5);
+    const __m256i firstThree = _mm256_set1_epi64x(0x0303030303030300ll);
+    const __m256i firstFive = _mm256_set1_epi64x(0x0505050505050508ll);
+    // Pixel 4 in row 2 of an interpolating block with bit 0 set repeats bit 21,
+    // its high bit: bit 0 tested on pixel 4 of row 0's bytes (elsewhere a
+    // byte of 0 or 1 never equals 0xFF).
+    const __m256i pixel4 = _mm256_set1_epi64x(0x0000000100000000ll);
+    const __m256i pixel4Match = _mm256_set1_epi64x(static_cast<long long>(0xFFFFFF01FFFFFFFFull));
+    // Interpolating blocks hold values on the pixels with x + row even.
+    const __m256i evenX = _mm256_set1_epi16(0x00FF);
     uint32_t bx = 0;
     for (; bx + 4 <= blocksX; bx += 4)
     {
         const __m128i m4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod + bx));
         const __m128i c4 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + bx)), one32);
-        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_srl_epi32(m4, shift)), spread);
+        const __m256i words = _mm256_broadcastsi128_si256(m4);
         const __m256i interpolated =
-            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), spread), _mm256_set1_epi8(1));
-        const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
-        const __m256i f = _mm256_and_si256(bytes, fields);
-        const __m256i values = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(f, ones), _mm256_set1_epi8(3)),
-                                            _mm256_and_si256(_mm256_cmpeq_epi8(f, twos), _mm256_set1_epi8(5))),
-                            _mm256_and_si256(_mm256_cmpeq_epi8(f, threes), eight)),
-            even);
-        __m256i w = _mm256_blendv_epi8(plain, values, interpolated);
-        if (overrides)
+            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), blockSpread), _mm256_set1_epi8(1));
+        const __m256i onEven = _mm256_and_si256(interpolated, evenX);
+        const __m256i onOdd = _mm256_andnot_si256(evenX, interpolated);
+        __m256i firstRow = _mm256_setzero_si256();
+        for (unsigned r = 0; r < 4; ++r)
         {
-            // Pixel (0, 0) of an interpolating block repeats bit 1; pixel (4, 2),
-            // where bit 0 is set too, repeats bit 21.
-            const __m128i applies = row == 0 ? c4 : _mm_and_si128(c4, _mm_and_si128(m4, one32));
-            const __m128i repeat = _mm_slli_epi32(
-                _mm_and_si128(_mm_srli_epi32(m4, row == 0 ? 1 : 21), one32), 3);
-            const __m256i applyBytes = _mm256_cmpeq_epi8(
-                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(applies), spread), _mm256_set1_epi8(1));
-            const __m256i repeatBytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(repeat), spread);
-            w = _mm256_blendv_epi8(w, repeatBytes, _mm256_and_si256(applyBytes, at));
+            const __m256i bytes = _mm256_shuffle_epi8(words, spreads[r]);
+            const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
+            const __m256i low = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, lowBit), lowBit);
+            const __m256i high = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, highBit), highBit);
+            __m256i values = _mm256_add_epi8(_mm256_and_si256(low, r == 0 ? firstThree : three),
+                                             _mm256_and_si256(high, r == 0 ? firstFive : five));
+            if (r == 0)
+                firstRow = bytes;
+            if (r == 2)
+            {
+                const __m256i repeats = _mm256_and_si256(
+                    _mm256_cmpeq_epi8(_mm256_and_si256(firstRow, pixel4), pixel4Match), interpolated);
+                values = _mm256_blendv_epi8(values, _mm256_and_si256(high, eight), repeats);
+            }
+            const __m256i w = _mm256_or_si256(_mm256_andnot_si256(interpolated, plain),
+                                              _mm256_and_si256(values, r & 1 ? onOdd : onEven));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights[r] + size_t(bx) * 8), w);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8), w);
         // Sub-mode: interpolated x (1 + bit 0 x (1 + bit 20)).
         const __m128i a = _mm_and_si128(c4, _mm_and_si128(m4, one32));
         const __m128i b = _mm_and_si128(a, _mm_and_si128(_mm_srli_epi32(m4, 20), one32));
