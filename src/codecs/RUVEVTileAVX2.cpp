@@ -470,7 +470,6 @@ uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t*
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i two = _mm256_set1_epi8(2);
     const __m256i three = _mm256_set1_epi8(3);
-    const __m256i low6 = _mm256_set1_epi8(0x3F);
     const __m256i low7 = _mm256_set1_epi8(0x7F);
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                             3, 3, 3, 3, 3, 3, 3, 3);
@@ -479,23 +478,23 @@ uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t*
     for (; bx + 4 <= blocksX; bx += 4)
     {
         const uint32_t x = bx * 8;
-        const __m256i own = load(m + x);
-        const __m256i across = _mm256_add_epi8(load(m + x - 1), load(m + x + 1));
-        const __m256i along = _mm256_add_epi8(load(u + x), load(d + x));
-        const __m256i both =
-            _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(_mm256_add_epi8(across, along), two), 2), low6);
-        const __m256i sideways = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(across, one), 1), low7);
-        const __m256i upright = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(along, one), 1), low7);
-        const __m256i sub = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread);
-        const __m256i s1 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, one), odd);
-        const __m256i s2 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), odd);
-        const __m256i s3 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), odd);
+        const __m256i left = load(m + x - 1), right = load(m + x + 1);
+        const __m256i up = load(u + x), down = load(d + x);
+        // Weights are at most 8, so byte sums never carry. (s + 2) >> 2 is
+        // ((s >> 1) + 1) >> 1, a rounding average with 0.
+        const __m256i sum = _mm256_add_epi8(_mm256_add_epi8(left, right), _mm256_add_epi8(up, down));
+        const __m256i both = _mm256_avg_epu8(_mm256_and_si256(_mm256_srli_epi16(sum, 1), low7), _mm256_setzero_si256());
+        const __m256i sideways = _mm256_avg_epu8(left, right);
+        const __m256i upright = _mm256_avg_epu8(up, down);
+        // Sub-modes 1 .. 3 (interpolating blocks only) on the pixels to fill in.
+        const __m256i sub = _mm256_and_si256(
+            _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread), odd);
         const __m256i picked = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(s1, both), _mm256_and_si256(s2, sideways)),
-            _mm256_and_si256(s3, upright));
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(s1, s2), s3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x),
-                            _mm256_or_si256(_mm256_andnot_si256(any, own), picked));
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(sub, one), both),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), sideways)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), upright));
+        // The pixels filled in hold 0 among the plain weights.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x), _mm256_or_si256(load(m + x), picked));
     }
     return bx;
 }

@@ -58,9 +58,10 @@ uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint
                                uint8_t* const weights[4], uint8_t* subModes);
 
 /// The 2 bpp codes of the blocks of one row from the plain weights of the rows
-/// above (u), of the row (m) and below (d), each readable one byte before and
-/// after, as the SSE2 row code does: as many whole groups of four blocks as the
-/// row holds. Returns the number of blocks done.
+/// above (u), of the row (m, 0 on the pixels that interpolating blocks fill in)
+/// and below (d), each readable one byte before and after, as the SSE2 row code
+/// does: as many whole groups of four blocks as the row holds. Returns the
+/// number of blocks done.
 uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
                               uint32_t blocksX, uint32_t y, uint8_t* codes);
 
