@@ -526,7 +526,11 @@ void finishRow(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, cons
     for (uint32_t bx = 0; bx < blocksX; ++bx)
     {
         if (bx > tiledFrom && bx < tiledTo)
+        {
             bx = tiledTo;
+            if (bx >= blocksX)
+                break;
+        }
         s.colourA[bx] = p.a5d[bx] * wp + r.a5d[bx] * dy;
         s.colourB[bx] = p.b5d[bx] * wp + r.b5d[bx] * dy;
     }
@@ -616,10 +620,14 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     band.endGroup = endGroup;
     band.punchThroughClears = c.punchThroughClears;
     band.twoBpp = twoBpp;
+    // The wrapping group too, where it is whole in the output.
+    const uint32_t last = c.surface.blocksX - 1;
+    band.wrapGroup = twoBpp && endGroup == last && width == c.width && !(second && p.hard[last] != 0);
     ruvevDecodeBandAVX2(band);
 
+    const uint32_t tiledTo = band.wrapGroup ? last + 1 : endGroup;
     for (unsigned i = 0; i < 4; ++i)
-        finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, endGroup);
+        finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, tiledTo);
 }
 
 void decodeBand(const Context& c, Scratch& s, uint32_t y0, uint32_t y1)

@@ -292,21 +292,17 @@ template <bool Hard> void band2(const RUVEVBand& b)
     const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
-#pragma GCC unroll 2
-    for (uint32_t px = b.firstGroup; px < end; ++px)
+    // Group px between block columns px and qx: px + 1, or 0 for the group of the
+    // last column, whose right half wraps around to the first pixels of the rows.
+    const auto group = [&](uint32_t px, uint32_t qx, bool wrap) __attribute__((always_inline))
     {
-        if (Hard && hard[px] != 0)
-        {
-            hardGroup2(b, px, hardSpread);
-            continue;
-        }
         const uint32_t x = px * 8 + 4;
         // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
         // the second register holds dx + 2.
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
         {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
-            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
+            const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
+            const __m256i r = lanes(rA[px]), s = lanes(rA[qx]);
             const __m256i down = _mm256_sub_epi16(r, p);
             const __m256i across = _mm256_sub_epi16(q, p);
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
@@ -316,8 +312,8 @@ template <bool Hard> void band2(const RUVEVBand& b)
             hvA = _mm256_slli_epi16(twist, 1);
         }
         {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
-            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
+            const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
+            const __m256i r = lanes(rB[px]), s = lanes(rB[qx]);
             const __m256i down = _mm256_sub_epi16(r, p);
             const __m256i across = _mm256_sub_epi16(q, p);
             const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
@@ -332,21 +328,42 @@ template <bool Hard> void band2(const RUVEVBand& b)
 #pragma GCC unroll 4
         for (unsigned dy = 0; dy < 4; ++dy)
         {
-            long long eight;
-            std::memcpy(&eight, weights[dy] + x, 8);
-            const __m256i w = _mm256_set1_epi64x(eight);
+            __m256i w;
+            if (wrap)
+                w = _mm256_set1_epi64x(static_cast<long long>(load32(weights[dy] + x) |
+                                                              uint64_t(load32(weights[dy])) << 32));
+            else
+                w = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights[dy] + x)));
             const __m256i first =
                 blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), _mm256_shuffle_epi8(w, spread));
             const __m256i second =
                 blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4),
-                                _mm256_packus_epi16(first, second));
+            const __m256i pixels = _mm256_packus_epi16(first, second);
+            if (wrap)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy]), _mm256_extracti128_si256(pixels, 1));
+            }
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pixels);
             tA = _mm256_add_epi16(tA, vA);
             tB = _mm256_add_epi16(tB, vB);
             uA = _mm256_add_epi16(uA, wA);
             uB = _mm256_add_epi16(uB, wB);
         }
+    };
+#pragma GCC unroll 2
+    for (uint32_t px = b.firstGroup; px < end; ++px)
+    {
+        if (Hard && hard[px] != 0)
+        {
+            hardGroup2(b, px, hardSpread);
+            continue;
+        }
+        group(px, px + 1, false);
     }
+    if (b.wrapGroup)
+        group(b.endGroup, 0, true);
 }
 
 inline __m256i widen4To5(__m256i v)
