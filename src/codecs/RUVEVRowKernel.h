@@ -44,15 +44,14 @@ struct RUVEVRow
 /// neighbour qx) covers pixels x .. x + (dxEnd - dxBegin) - 1 with offsets
 /// dxBegin .. dxEnd - 1 from the centre of block px. The first run is the
 /// right half of the group that wraps around the left edge. Groups skipFrom ..
-/// skipTo - 1 are passed over (both halves of the wrapping group blocksX - 1).
+/// skipTo - 1 are passed over.
 template <typename F>
 void forEachRUVEVRun(uint32_t blocksX, uint32_t blockWidth, uint32_t outWidth, F run, uint32_t skipFrom = 0,
                      uint32_t skipTo = 0)
 {
     const uint32_t half = blockWidth / 2;
     const uint32_t first = outWidth < half ? outWidth : half;
-    const bool wrapSkipped = skipTo > skipFrom && blocksX - 1 >= skipFrom && blocksX - 1 < skipTo;
-    if (first != 0 && !wrapSkipped)
+    if (first != 0)
         run(blocksX - 1, 0u, half, half + first, 0u);
     for (uint32_t px = 0; px < blocksX; ++px)
     {

@@ -526,11 +526,7 @@ void finishRow(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, cons
     for (uint32_t bx = 0; bx < blocksX; ++bx)
     {
         if (bx > tiledFrom && bx < tiledTo)
-        {
             bx = tiledTo;
-            if (bx >= blocksX)
-                break;
-        }
         s.colourA[bx] = p.a5d[bx] * wp + r.a5d[bx] * dy;
         s.colourB[bx] = p.b5d[bx] * wp + r.b5d[bx] * dy;
     }
@@ -625,9 +621,11 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     band.wrapGroup = twoBpp && endGroup == last && width == c.width && !(second && p.hard[last] != 0);
     ruvevDecodeBandAVX2(band);
 
-    const uint32_t tiledTo = band.wrapGroup ? last + 1 : endGroup;
+    // With the wrapping group, the band kernel has written the rows whole.
+    if (band.wrapGroup)
+        return;
     for (unsigned i = 0; i < 4; ++i)
-        finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, tiledTo);
+        finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, endGroup);
 }
 
 void decodeBand(const Context& c, Scratch& s, uint32_t y0, uint32_t y1)
