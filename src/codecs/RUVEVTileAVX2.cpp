@@ -275,6 +275,7 @@ template <bool Hard> void band2(const RUVEVBand& b)
     // The first register of a row holds pixels 0, 1 | 4, 5 of the group, the
     // second 2, 3 | 6, 7: one pack puts them in order.
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
+    const __m256i dx4 = _mm256_slli_epi16(dx, 2);
     const __m256i high =
         _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1,
@@ -292,6 +293,14 @@ template <bool Hard> void band2(const RUVEVBand& b)
     const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
+    // R - P of column c, for colours A and B: each group passes on that of its
+    // right column.
+    __m256i downA, downB;
+    const auto columnDown = [&](uint32_t c)
+    {
+        downA = _mm256_sub_epi16(lanes(rA[c]), lanes(pA[c]));
+        downB = _mm256_sub_epi16(lanes(rB[c]), lanes(pB[c]));
+    };
     // Group px between block columns px and qx: px + 1, or 0 for the group of the
     // last column, whose right half wraps around to the first pixels of the rows.
     const auto group = [&](uint32_t px, uint32_t qx, bool wrap) __attribute__((always_inline))
@@ -302,25 +311,25 @@ template <bool Hard> void band2(const RUVEVBand& b)
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
         {
             const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
-            const __m256i r = lanes(rA[px]), s = lanes(rA[qx]);
-            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i rightDown = _mm256_sub_epi16(lanes(rA[qx]), q);
             const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
-            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
-            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            const __m256i twist = _mm256_sub_epi16(rightDown, downA);
+            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
+            vA = _mm256_add_epi16(_mm256_slli_epi16(downA, 3), _mm256_mullo_epi16(twist, dx));
             hA = _mm256_slli_epi16(across, 3);
             hvA = _mm256_slli_epi16(twist, 1);
+            downA = rightDown;
         }
         {
             const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
-            const __m256i r = lanes(rB[px]), s = lanes(rB[qx]);
-            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i rightDown = _mm256_sub_epi16(lanes(rB[qx]), q);
             const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
-            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
-            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            const __m256i twist = _mm256_sub_epi16(rightDown, downB);
+            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
+            vB = _mm256_add_epi16(_mm256_slli_epi16(downB, 3), _mm256_mullo_epi16(twist, dx));
             hB = _mm256_slli_epi16(across, 3);
             hvB = _mm256_slli_epi16(twist, 1);
+            downB = rightDown;
         }
         // The second register's sums and steps: dx + 2 adds 2 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
@@ -352,18 +361,21 @@ template <bool Hard> void band2(const RUVEVBand& b)
             uB = _mm256_add_epi16(uB, wB);
         }
     };
+    columnDown(b.firstGroup);
 #pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
         if (Hard && hard[px] != 0)
         {
             hardGroup2(b, px, hardSpread);
+            columnDown(px + 1);
             continue;
         }
         group(px, px + 1, false);
     }
+    // The loop leaves downA and downB at column end.
     if (b.wrapGroup)
-        group(b.endGroup, 0, true);
+        group(end, 0, true);
 }
 
 inline __m256i widen4To5(__m256i v)
