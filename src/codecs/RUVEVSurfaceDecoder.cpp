@@ -265,6 +265,14 @@ void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
         b.colour[bx] = w.colourData;
     }
     b.index = by;
+#if defined(__GNUC__) || defined(__clang__)
+    // The next block row's words are fetched while this one is decoded: in
+    // Morton order a row's blocks lie two apart, which no hardware prefetcher
+    // follows (two blocks share a cache line in either order).
+    const uint32_t next = c.row[(by + 1) % c.surface.blocksY];
+    for (uint32_t bx = 0; bx < n; bx += 2)
+        __builtin_prefetch(data + (size_t(c.column[bx]) + next) * 8);
+#endif
     if (c.bands)
     {
         ruvevBlockColoursAVX2(b.colour.data(), n, second, b.a5d.data(), b.b5d.data(),

@@ -348,6 +348,11 @@ template <bool Hard> void band2(const RUVEVBand& b)
             const __m256i second =
                 blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
             const __m256i pixels = _mm256_packus_epi16(first, second);
+            // The rows are stored a cache line per two groups, and each row
+            // is a stream of its own (often a page of its own): asking for
+            // the lines ahead hides the fetch of lines not yet in the cache.
+            if (!wrap && (px & 1) == 0)
+                __builtin_prefetch(out[dy] + size_t(x) * 4 + 512, 1);
             if (wrap)
             {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
