@@ -588,16 +588,22 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     const bool twoBpp = c.surface.twoBpp;
 
     // Group px covers pixels px bw + bw / 2 .. px bw + bw / 2 + bw - 1; the last
-    // block column's group wraps around and stays with the rows.
+    // block column's group wraps around to pixel 0.
     const uint32_t bw = c.blockWidth;
     const uint32_t width = c.target.width;
     const uint32_t fit = width >= bw / 2 + bw ? (width - bw / 2 - bw) / bw + 1 : 0;
     const uint32_t endGroup = std::min(c.surface.blocksX - 1, fit);
+    // The kernel takes the wrapping group too where the output holds it whole
+    // and it blends; else it stays with the rows.
+    const uint32_t last = c.surface.blocksX - 1;
+    const bool second = c.surface.secondGeneration;
+    const bool wrap = endGroup == last && width == c.width && !(second && p.hard[last] != 0);
     // The band kernel reads 4 bpp modulation itself; the rows need the codes of
     // the groups left to them.
     const uint32_t from = endGroup;
-    for (unsigned i = 0; i < 4; ++i)
-        rowCodes(c, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
+    if (twoBpp || !wrap)
+        for (unsigned i = 0; i < 4; ++i)
+            rowCodes(c, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
 
     RUVEVBand band;
     band.pA = p.a5d.data();
@@ -614,7 +620,6 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
         band.weights[i] = twoBpp ? s.bandCodes[i].data() : s.bandWeights[i].data();
         band.out[i] = c.outputRow(y + i);
     }
-    const bool second = c.surface.secondGeneration;
     band.hard = second ? p.hard.data() : nullptr;
     band.pA8 = second ? p.a8.data() : nullptr;
     band.pB8 = second ? p.b8.data() : nullptr;
@@ -624,13 +629,11 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     band.endGroup = endGroup;
     band.punchThroughClears = c.punchThroughClears;
     band.twoBpp = twoBpp;
-    // The wrapping group too, where it is whole in the output.
-    const uint32_t last = c.surface.blocksX - 1;
-    band.wrapGroup = twoBpp && endGroup == last && width == c.width && !(second && p.hard[last] != 0);
+    band.wrapGroup = wrap;
     ruvevDecodeBandAVX2(band);
 
     // With the wrapping group, the band kernel has written the rows whole.
-    if (band.wrapGroup)
+    if (wrap)
         return;
     for (unsigned i = 0; i < 4; ++i)
         finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, endGroup);

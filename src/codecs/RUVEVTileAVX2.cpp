@@ -200,14 +200,10 @@ template <bool Punches> void band4(const RUVEVBand& b)
     const uint8_t* const hard = b.hard;
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
-#pragma GCC unroll 2
-    for (uint32_t px = b.firstGroup; px < end; ++px)
+    // Group px between block columns px and qx: px + 1, or 0 for the group of the
+    // last column, whose right half wraps around to the first pixels of the rows.
+    const auto group = [&](uint32_t px, uint32_t qx, bool wrap) __attribute__((always_inline))
     {
-        if (hard != nullptr && hard[px] != 0)
-        {
-            hardGroup4(b, px, spread);
-            continue;
-        }
         const uint32_t x = px * 4 + 2;
         // The group's four rows of weights and punch-through marks: rows 2 and 3
         // of the blocks of P's row, rows 0 and 1 of those of R's.
@@ -215,10 +211,10 @@ template <bool Punches> void band4(const RUVEVBand& b)
         {
             // Byte k of each: the index of row k of the two blocks, the left
             // block's pixels 2 and 3 in its low nibble, the right's 0 and 1 above.
-            const uint32_t pIndex = ((pMod[px] >> 4) & 0x0F0F0F0Fu) | ((pMod[px + 1] << 4) & 0xF0F0F0F0u);
-            const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[px + 1] << 4) & 0xF0F0F0F0u);
-            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
-            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
+            const uint32_t pIndex = ((pMod[px] >> 4) & 0x0F0F0F0Fu) | ((pMod[qx] << 4) & 0xF0F0F0F0u);
+            const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[qx] << 4) & 0xF0F0F0F0u);
+            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[qx] & 1);
+            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[qx] & 1);
             rows[0] = &kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
             rows[1] = &kGroupRows.entries[pModes][pIndex >> 24];
             rows[2] = &kGroupRows.entries[rModes][rIndex & 0xFF];
@@ -229,21 +225,22 @@ template <bool Punches> void band4(const RUVEVBand& b)
         // modular arithmetic since every true sum lies in 0 .. 2047.
         __m256i t, tB, vA, vB;
         {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
+            const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
             const __m256i down = _mm256_sub_epi16(lanes(rA[px]), p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), q), down);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rA[qx]), q), down);
             t = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
             vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
         }
         {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
+            const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
             const __m256i down = _mm256_sub_epi16(lanes(rB[px]), p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), q), down);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rB[qx]), q), down);
             tB = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
             vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
         }
         // Two rows at a time, written out so that the rows' entries stay in registers.
-        const auto twoRows = [&](const uint64_t* e0, const uint64_t* e1, unsigned char* first, unsigned char* second)
+        const auto twoRows = [&](const uint64_t* e0, const uint64_t* e1, unsigned char* first,
+                                   unsigned char* second) __attribute__((always_inline))
         {
             const __m256i l0 = entryLanes(e0);
             const __m256i l1 = entryLanes(e1);
@@ -262,12 +259,35 @@ template <bool Punches> void band4(const RUVEVBand& b)
                 const __m256i marks = _mm256_shuffle_epi8(_mm256_blend_epi32(l0, l1, 0xF0), markSpread);
                 pixels = _mm256_andnot_si256(_mm256_and_si256(marks, clears), pixels);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), _mm256_castsi256_si128(pixels));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), _mm256_extracti128_si256(pixels, 1));
+            const __m128i low = _mm256_castsi256_si128(pixels), high = _mm256_extracti128_si256(pixels, 1);
+            if (wrap)
+            {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(first + size_t(x) * 4), low);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(first), _mm_unpackhi_epi64(low, low));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(second + size_t(x) * 4), high);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(second), _mm_unpackhi_epi64(high, high));
+            }
+            else
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), high);
+            }
         };
         twoRows(rows[0], rows[1], out[0], out[1]);
         twoRows(rows[2], rows[3], out[2], out[3]);
+    };
+#pragma GCC unroll 2
+    for (uint32_t px = b.firstGroup; px < end; ++px)
+    {
+        if (hard != nullptr && hard[px] != 0)
+        {
+            hardGroup4(b, px, spread);
+            continue;
+        }
+        group(px, px + 1, false);
     }
+    if (b.wrapGroup)
+        group(end, 0, true);
 }
 
 template <bool Hard> void band2(const RUVEVBand& b)

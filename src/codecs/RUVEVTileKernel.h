@@ -42,9 +42,9 @@ struct RUVEVBand
     /// Bits of a pixel (red lowest) that a punch-through code clears; 0 at 2 bpp.
     uint32_t punchThroughClears;
     bool twoBpp;
-    /// 2 bpp: also the group of the last block column, which wraps around to
-    /// the first pixels of the rows (the output spans the surface's width; at
-    /// the second generation the group has no hard transition).
+    /// Also the group of the last block column, which wraps around to the first
+    /// pixels of the rows (the output spans the surface's width; at the second
+    /// generation the group has no hard transition).
     bool wrapGroup;
 };
 
