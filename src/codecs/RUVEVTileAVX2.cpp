@@ -275,6 +275,10 @@ template <bool Punches> void band4(const RUVEVBand& b)
         };
         twoRows(rows[0], rows[1], out[0], out[1]);
         twoRows(rows[2], rows[3], out[2], out[3]);
+        // As at 2 bpp, here a cache line per four groups.
+        if (!wrap && (px & 3) == 0)
+            for (unsigned char* row : out)
+                __builtin_prefetch(row + size_t(x) * 4 + 512, 1);
     };
 #pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
