@@ -170,6 +170,15 @@ struct Context
     }
 };
 
+// The plain weights of one pixel row at 2 bpp (value 0 of odd pixels of
+// interpolating blocks). The weights sit at offset 1 between copies of the
+// opposite edge pixels, so that neighbours wrap without a test.
+struct ValueRow
+{
+    std::vector<uint8_t> weights;
+    const uint8_t* subModes = nullptr; ///< of the row's blocks, held by its block row
+};
+
 // The colours of one block row, as 16-bit lanes: 5-bit colour / 4-bit alpha,
 // and (second generation) widened to 8 bits with the hard-transition flags.
 struct BlockRow
@@ -186,23 +195,15 @@ struct BlockRow
     std::vector<uint64_t> a8;
     std::vector<uint64_t> b8;
     std::vector<uint8_t> hard;
-};
-
-// The plain weights of one pixel row at 2 bpp (value 0 of odd pixels of
-// interpolating blocks) and the sub-mode of each block. The weights sit at
-// offset 1 between copies of the opposite edge pixels, so that neighbours wrap
-// without a test.
-struct ValueRow
-{
-    uint32_t y = kNoRow;
-    std::vector<uint8_t> weights;
+    // 2 bpp: the plain weights of the block row's four pixel rows, all made at
+    // once (the blocks' modes and sub-modes serve every row), and the sub-modes.
+    ValueRow values[4];
     std::vector<uint8_t> subModes;
 };
 
 struct Scratch
 {
     BlockRow blocks[2];
-    ValueRow values[3];
     std::vector<uint8_t> codes;
     std::vector<uint8_t> weights;
     // The codes and weights of the four rows of a band.
@@ -241,10 +242,11 @@ struct Scratch
         }
         if (c.surface.twoBpp)
         {
-            for (ValueRow& v : values)
+            for (BlockRow& b : blocks)
             {
-                v.weights.resize(size_t(c.width) + 2);
-                v.subModes.resize(n);
+                for (ValueRow& v : b.values)
+                    v.weights.resize(size_t(c.width) + 2);
+                b.subModes.resize(n);
             }
         }
     }
@@ -263,6 +265,14 @@ void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
         b.colour[bx] = w.colourData;
     }
     b.index = by;
+#if defined(__GNUC__) || defined(__clang__)
+    // The next block row's words are fetched while this one is decoded: in
+    // Morton order a row's blocks lie two apart, which no hardware prefetcher
+    // follows (two blocks share a cache line in either order).
+    const uint32_t next = c.row[(by + 1) % c.surface.blocksY];
+    for (uint32_t bx = 0; bx < n; bx += 2)
+        __builtin_prefetch(data + (size_t(c.column[bx]) + next) * 8);
+#endif
     if (c.bands)
     {
         ruvevBlockColoursAVX2(b.colour.data(), n, second, b.a5d.data(), b.b5d.data(),
@@ -286,6 +296,54 @@ void decodeBlockRow(const Context& c, uint32_t by, BlockRow& b)
     }
 }
 
+// The plain weights of the four pixel rows of block row b and its blocks'
+// sub-modes (2 bpp).
+void decodeValueRows(const Context& c, BlockRow& b)
+{
+    const TwoBppWeights& table = twoBppWeightTable();
+    // Locals: the byte stores below may alias the vectors' fields.
+    const uint32_t n = c.surface.blocksX;
+    const uint32_t* const mods = b.mod.data();
+    const uint32_t* const colours = b.colour.data();
+    uint8_t* const subModes = b.subModes.data();
+    uint8_t* const weights[4] = {b.values[0].weights.data() + 1, b.values[1].weights.data() + 1,
+                                 b.values[2].weights.data() + 1, b.values[3].weights.data() + 1};
+    const uint32_t done = c.bands ? ruvevTwoBppValuesAVX2(mods, colours, n, weights, subModes) : 0;
+    for (unsigned r = 0; r < 4; ++r)
+    {
+        // Bit 0 (and, with it set, bit 20) choose how the odd pixels are filled in;
+        // pixel (0, 0) and, in sub-modes 2 and 3, pixel (4, 2) repeat their
+        // remaining bit instead. No branch depends on the data.
+        const bool overrides = r == 0 || r == 2;
+        const unsigned at = r == 0 ? 0 : 4;
+        uint8_t* const row = weights[r];
+        for (uint32_t bx = done; bx < n; ++bx)
+        {
+            const uint32_t mod = mods[bx];
+            const unsigned interpolated = colours[bx] & 1;
+            const unsigned byte = (mod >> (8 * r)) & 0xFF;
+            uint8_t* out = row + size_t(bx) * 8;
+            std::memcpy(out, table.rows[interpolated][r & 1][byte], 8);
+            if (overrides)
+            {
+                const unsigned applies = r == 0 ? interpolated : interpolated & mod;
+                const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
+                out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
+            }
+        }
+        ValueRow& v = b.values[r];
+        v.weights[0] = v.weights[c.width];
+        v.weights[size_t(c.width) + 1] = v.weights[1];
+        v.subModes = subModes;
+    }
+    for (uint32_t bx = done; bx < n; ++bx)
+    {
+        const uint32_t mod = mods[bx];
+        const unsigned interpolated = colours[bx] & 1;
+        subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
+    }
+}
+
 // The block row, decoded into the slot that does not hold keep.
 const BlockRow& blockRow(const Context& c, Scratch& s, uint32_t by, uint32_t keep)
 {
@@ -294,63 +352,9 @@ const BlockRow& blockRow(const Context& c, Scratch& s, uint32_t by, uint32_t kee
             return b;
     BlockRow& slot = s.blocks[0].index == keep ? s.blocks[1] : s.blocks[0];
     decodeBlockRow(c, by, slot);
+    if (c.surface.twoBpp)
+        decodeValueRows(c, slot);
     return slot;
-}
-
-void decodeValueRow(const Context& c, uint32_t y, const BlockRow& block, ValueRow& v)
-{
-    const TwoBppWeights& table = twoBppWeightTable();
-    const unsigned r = y % 4;
-    // Bit 0 (and, with it set, bit 20) choose how the odd pixels are filled in;
-    // pixel (0, 0) and, in sub-modes 2 and 3, pixel (4, 2) repeat their
-    // remaining bit instead. No branch depends on the data.
-    const bool overrides = r == 0 || r == 2;
-    const unsigned at = r == 0 ? 0 : 4;
-    // Locals: the byte stores below may alias the vectors' fields.
-    const uint32_t n = c.surface.blocksX;
-    const uint32_t* const mods = block.mod.data();
-    const uint32_t* const colours = block.colour.data();
-    uint8_t* const weights = v.weights.data() + 1;
-    uint8_t* const subModes = v.subModes.data();
-    uint32_t bx = 0;
-    if (c.bands)
-        bx = ruvevTwoBppValuesAVX2(mods, colours, n, r, weights, subModes);
-    for (; bx < n; ++bx)
-    {
-        const uint32_t mod = mods[bx];
-        const unsigned interpolated = colours[bx] & 1;
-        const unsigned byte = (mod >> (8 * r)) & 0xFF;
-        uint8_t* out = weights + size_t(bx) * 8;
-        std::memcpy(out, table.rows[interpolated][r & 1][byte], 8);
-        if (overrides)
-        {
-            const unsigned applies = r == 0 ? interpolated : interpolated & mod;
-            const unsigned repeat = 8 * (r == 0 ? (mod >> 1) & 1 : (mod >> 21) & 1);
-            out[at] = uint8_t(out[at] ^ ((out[at] ^ repeat) & (0u - (applies & 1))));
-        }
-        subModes[bx] = uint8_t(interpolated * (1 + (mod & 1) * (1 + ((mod >> 20) & 1))));
-    }
-    v.weights[0] = v.weights[c.width];
-    v.weights[size_t(c.width) + 1] = v.weights[1];
-    v.y = y;
-}
-
-// Row y's values; its block row is p or r.
-const ValueRow& valueRow(const Context& c, Scratch& s, uint32_t y, const uint32_t (&needed)[3], const BlockRow& p,
-                         const BlockRow& r)
-{
-    for (ValueRow& v : s.values)
-        if (v.y == y)
-            return v;
-    for (ValueRow& v : s.values)
-    {
-        if (v.y != needed[0] && v.y != needed[1] && v.y != needed[2])
-        {
-            decodeValueRow(c, y, p.index == y / 4 ? p : r, v);
-            return v;
-        }
-    }
-    return s.values[0]; // unreachable: three slots, at most two hold other needed rows
 }
 
 // 2 bpp: the odd pixels of interpolating blocks take the rounded mean of their
@@ -436,7 +440,7 @@ void twoBppCodes(const Context& c, uint32_t y, const ValueRow& up, const ValueRo
     if (c.bands)
     {
         const uint32_t done = ruvevTwoBppCodesAVX2(up.weights.data() + 1, cur.weights.data() + 1,
-                                                   down.weights.data() + 1, cur.subModes.data(), c.surface.blocksX,
+                                                   down.weights.data() + 1, cur.subModes, c.surface.blocksX,
                                                    y, codes);
         twoBppCodesPortable(c, y, done, up, cur, down, codes);
         return;
@@ -500,16 +504,15 @@ void hardRun(const Context& c, const BlockRow& p, const BlockRow& r, uint32_t px
 // The codes (and at 4 bpp the weights) of the pixels of row y: every pixel at
 // 2 bpp, those of blocks 0 and from .. blocksX - 1 at 4 bpp. p and r are the
 // block rows above and below the row.
-void rowCodes(const Context& c, Scratch& s, uint32_t y, const BlockRow& p, const BlockRow& r, uint8_t* codes,
-              uint8_t* weights, uint32_t from = 0)
+void rowCodes(const Context& c, uint32_t y, const BlockRow& p, const BlockRow& r, uint8_t* codes, uint8_t* weights,
+              uint32_t from = 0)
 {
     if (c.surface.twoBpp)
     {
-        const uint32_t needed[3] = {(y + c.height - 1) % c.height, y, (y + 1) % c.height};
-        const ValueRow& up = valueRow(c, s, needed[0], needed, p, r);
-        const ValueRow& cur = valueRow(c, s, needed[1], needed, p, r);
-        const ValueRow& down = valueRow(c, s, needed[2], needed, p, r);
-        twoBppCodes(c, y, up, cur, down, codes);
+        // Rows y - 1 .. y + 1 all lie in p's block row or r's.
+        const auto values = [&](uint32_t row) -> const ValueRow&
+        { return (p.index == row / 4 ? p : r).values[row % 4]; };
+        twoBppCodes(c, y, values((y + c.height - 1) % c.height), values(y), values((y + 1) % c.height), codes);
         return;
     }
     const BlockRow& own = p.index == y / 4 ? p : r;
@@ -570,7 +573,7 @@ void decodeRow(const Context& c, Scratch& s, uint32_t y)
     const uint32_t ry = (py + 1) % c.surface.blocksY;
     const BlockRow& p = blockRow(c, s, py, ry);
     const BlockRow& r = blockRow(c, s, ry, py);
-    rowCodes(c, s, y, p, r, s.codes.data(), s.weights.data());
+    rowCodes(c, y, p, r, s.codes.data(), s.weights.data());
     finishRow(c, s, y, p, r, s.codes.data(), s.weights.data(), 0, 0);
 }
 
@@ -585,16 +588,22 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     const bool twoBpp = c.surface.twoBpp;
 
     // Group px covers pixels px bw + bw / 2 .. px bw + bw / 2 + bw - 1; the last
-    // block column's group wraps around and stays with the rows.
+    // block column's group wraps around to pixel 0.
     const uint32_t bw = c.blockWidth;
     const uint32_t width = c.target.width;
     const uint32_t fit = width >= bw / 2 + bw ? (width - bw / 2 - bw) / bw + 1 : 0;
     const uint32_t endGroup = std::min(c.surface.blocksX - 1, fit);
+    // The kernel takes the wrapping group too where the output holds it whole
+    // and it blends; else it stays with the rows.
+    const uint32_t last = c.surface.blocksX - 1;
+    const bool second = c.surface.secondGeneration;
+    const bool wrap = endGroup == last && width == c.width && !(second && p.hard[last] != 0);
     // The band kernel reads 4 bpp modulation itself; the rows need the codes of
     // the groups left to them.
     const uint32_t from = endGroup;
-    for (unsigned i = 0; i < 4; ++i)
-        rowCodes(c, s, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
+    if (twoBpp || !wrap)
+        for (unsigned i = 0; i < 4; ++i)
+            rowCodes(c, y + i, p, r, s.bandCodes[i].data(), twoBpp ? nullptr : s.bandWeights[i].data(), from);
 
     RUVEVBand band;
     band.pA = p.a5d.data();
@@ -611,7 +620,6 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
         band.weights[i] = twoBpp ? s.bandCodes[i].data() : s.bandWeights[i].data();
         band.out[i] = c.outputRow(y + i);
     }
-    const bool second = c.surface.secondGeneration;
     band.hard = second ? p.hard.data() : nullptr;
     band.pA8 = second ? p.a8.data() : nullptr;
     band.pB8 = second ? p.b8.data() : nullptr;
@@ -621,8 +629,12 @@ void decodeFourRows(const Context& c, Scratch& s, uint32_t y)
     band.endGroup = endGroup;
     band.punchThroughClears = c.punchThroughClears;
     band.twoBpp = twoBpp;
+    band.wrapGroup = wrap;
     ruvevDecodeBandAVX2(band);
 
+    // With the wrapping group, the band kernel has written the rows whole.
+    if (wrap)
+        return;
     for (unsigned i = 0; i < 4; ++i)
         finishRow(c, s, y + i, p, r, band.codes[i], band.weights[i], 0, endGroup);
 }

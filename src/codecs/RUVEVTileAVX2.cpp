@@ -167,6 +167,13 @@ void hardGroup2(const RUVEVBand& b, uint32_t px, __m256i spread)
     }
 }
 
+// Broadcasts a group row's table entry straight from memory: a load, where
+// moving it over from a general register would cost two shuffles.
+inline __m256i entryLanes(const uint64_t* entry)
+{
+    return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry)));
+}
+
 template <bool Punches> void band4(const RUVEVBand& b)
 {
     const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
@@ -174,6 +181,12 @@ template <bool Punches> void band4(const RUVEVBand& b)
                                            2048, 1024, 1024, 1024, 2048);
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
                                             2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    // A punch-through mark (entry byte 4 + pixel) spread over the bytes of its
+    // pixel that punchThroughClears names.
+    alignas(32) int8_t markBytes[32];
+    for (unsigned i = 0; i < 32; ++i)
+        markBytes[i] = (b.punchThroughClears >> (8 * (i & 3))) & 0xFF ? int8_t(4 + ((i >> 2) & 3)) : int8_t(-1);
+    const __m256i markSpread = _mm256_load_si256(reinterpret_cast<const __m256i*>(markBytes));
     const __m256i clears = _mm256_set1_epi32(static_cast<int>(b.punchThroughClears));
     // Locals: the output stores may alias anything the band points to.
     const uint64_t* const pA = b.pA;
@@ -187,6 +200,86 @@ template <bool Punches> void band4(const RUVEVBand& b)
     const uint8_t* const hard = b.hard;
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
+    // Group px between block columns px and qx: px + 1, or 0 for the group of the
+    // last column, whose right half wraps around to the first pixels of the rows.
+    const auto group = [&](uint32_t px, uint32_t qx, bool wrap) __attribute__((always_inline))
+    {
+        const uint32_t x = px * 4 + 2;
+        // The group's four rows of weights and punch-through marks: rows 2 and 3
+        // of the blocks of P's row, rows 0 and 1 of those of R's.
+        const uint64_t* rows[4];
+        {
+            // Byte k of each: the index of row k of the two blocks, the left
+            // block's pixels 2 and 3 in its low nibble, the right's 0 and 1 above.
+            const uint32_t pIndex = ((pMod[px] >> 4) & 0x0F0F0F0Fu) | ((pMod[qx] << 4) & 0xF0F0F0F0u);
+            const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[qx] << 4) & 0xF0F0F0F0u);
+            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[qx] & 1);
+            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[qx] & 1);
+            rows[0] = &kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
+            rows[1] = &kGroupRows.entries[pModes][pIndex >> 24];
+            rows[2] = &kGroupRows.entries[rModes][rIndex & 0xFF];
+            rows[3] = &kGroupRows.entries[rModes][(rIndex >> 8) & 0xFF];
+        }
+        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
+        // = 16 P + 4 dx (Q - P) + dy (4 (R - P) + dx ((S - Q) - (R - P))), exact in 16-bit
+        // modular arithmetic since every true sum lies in 0 .. 2047.
+        __m256i t, tB, vA, vB;
+        {
+            const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
+            const __m256i down = _mm256_sub_epi16(lanes(rA[px]), p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rA[qx]), q), down);
+            t = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
+            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
+        }
+        {
+            const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
+            const __m256i down = _mm256_sub_epi16(lanes(rB[px]), p);
+            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rB[qx]), q), down);
+            tB = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
+            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
+        }
+        // Two rows at a time, written out so that the rows' entries stay in registers.
+        const auto twoRows = [&](const uint64_t* e0, const uint64_t* e1, unsigned char* first,
+                                   unsigned char* second) __attribute__((always_inline))
+        {
+            const __m256i l0 = entryLanes(e0);
+            const __m256i l1 = entryLanes(e1);
+            const __m256i c0 =
+                blend(scaleSum<false>(t, high), scaleSum<false>(tB, high), _mm256_shuffle_epi8(l0, spread));
+            t = _mm256_add_epi16(t, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            const __m256i c1 =
+                blend(scaleSum<false>(t, high), scaleSum<false>(tB, high), _mm256_shuffle_epi8(l1, spread));
+            t = _mm256_add_epi16(t, vA);
+            tB = _mm256_add_epi16(tB, vB);
+            __m256i pixels = pack2(c0, c1);
+            if (Punches)
+            {
+                // The first row's marks in the low half, the second's in the high.
+                const __m256i marks = _mm256_shuffle_epi8(_mm256_blend_epi32(l0, l1, 0xF0), markSpread);
+                pixels = _mm256_andnot_si256(_mm256_and_si256(marks, clears), pixels);
+            }
+            const __m128i low = _mm256_castsi256_si128(pixels), high = _mm256_extracti128_si256(pixels, 1);
+            if (wrap)
+            {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(first + size_t(x) * 4), low);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(first), _mm_unpackhi_epi64(low, low));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(second + size_t(x) * 4), high);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(second), _mm_unpackhi_epi64(high, high));
+            }
+            else
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), high);
+            }
+        };
+        twoRows(rows[0], rows[1], out[0], out[1]);
+        twoRows(rows[2], rows[3], out[2], out[3]);
+        // As at 2 bpp, here a cache line per four groups.
+        if (!wrap && (px & 3) == 0)
+            for (unsigned char* row : out)
+                __builtin_prefetch(row + size_t(x) * 4 + 512, 1);
+    };
 #pragma GCC unroll 2
     for (uint32_t px = b.firstGroup; px < end; ++px)
     {
@@ -195,74 +288,26 @@ template <bool Punches> void band4(const RUVEVBand& b)
             hardGroup4(b, px, spread);
             continue;
         }
-        const uint32_t x = px * 4 + 2;
-        // The group's four rows of weights and punch-through marks: rows 2 and 3
-        // of the blocks of P's row, rows 0 and 1 of those of R's.
-        uint64_t rows[4];
-        {
-            // Byte k of each: the index of row k of the two blocks, the left
-            // block's pixels 2 and 3 in its low nibble, the right's 0 and 1 above.
-            const uint32_t pIndex = ((pMod[px] >> 4) & 0x0F0F0F0Fu) | ((pMod[px + 1] << 4) & 0xF0F0F0F0u);
-            const uint32_t rIndex = ((rMod[px] >> 4) & 0x0F0F0F0Fu) | ((rMod[px + 1] << 4) & 0xF0F0F0F0u);
-            const unsigned pModes = ((pColour[px] & 1) << 1) | (pColour[px + 1] & 1);
-            const unsigned rModes = ((rColour[px] & 1) << 1) | (rColour[px + 1] & 1);
-            rows[0] = kGroupRows.entries[pModes][(pIndex >> 16) & 0xFF];
-            rows[1] = kGroupRows.entries[pModes][pIndex >> 24];
-            rows[2] = kGroupRows.entries[rModes][rIndex & 0xFF];
-            rows[3] = kGroupRows.entries[rModes][(rIndex >> 8) & 0xFF];
-        }
-        // Sum of pixel (dx, dy): 4 ((4 - dy) P + dy R) + dx (((4 - dy) Q + dy S) - ((4 - dy) P + dy R))
-        // = 16 P + 4 dx (Q - P) + dy (4 (R - P) + dx ((S - Q) - (R - P))), exact in 16-bit
-        // modular arithmetic since every true sum lies in 0 .. 2047.
-        __m256i t, tB, vA, vB;
-        {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
-            const __m256i down = _mm256_sub_epi16(lanes(rA[px]), p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rA[px + 1]), q), down);
-            t = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
-            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
-        }
-        {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
-            const __m256i down = _mm256_sub_epi16(lanes(rB[px]), p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(lanes(rB[px + 1]), q), down);
-            tB = _mm256_slli_epi16(_mm256_add_epi16(_mm256_slli_epi16(p, 2), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), dx)), 2);
-            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 2), _mm256_mullo_epi16(twist, dx));
-        }
-        // Two rows at a time, written out so that the rows' entries stay in registers.
-        const auto twoRows = [&](uint64_t e0, uint64_t e1, unsigned char* first, unsigned char* second)
-        {
-            const __m256i c0 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
-                                     weights4(uint32_t(e0), spread));
-            t = _mm256_add_epi16(t, vA);
-            tB = _mm256_add_epi16(tB, vB);
-            const __m256i c1 = blend(scaleSum<false>(t, high), scaleSum<false>(tB, high),
-                                     weights4(uint32_t(e1), spread));
-            t = _mm256_add_epi16(t, vA);
-            tB = _mm256_add_epi16(tB, vB);
-            __m256i pixels = pack2(c0, c1);
-            if (Punches)
-            {
-                const uint64_t marks = (e0 >> 32) | (e1 & 0xFFFFFFFF00000000ull);
-                const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(marks));
-                pixels = _mm256_andnot_si256(_mm256_and_si256(_mm256_cvtepi8_epi32(m), clears), pixels);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + size_t(x) * 4), _mm256_castsi256_si128(pixels));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(second + size_t(x) * 4), _mm256_extracti128_si256(pixels, 1));
-        };
-        twoRows(rows[0], rows[1], out[0], out[1]);
-        twoRows(rows[2], rows[3], out[2], out[3]);
+        group(px, px + 1, false);
     }
+    if (b.wrapGroup)
+        group(end, 0, true);
 }
 
 template <bool Hard> void band2(const RUVEVBand& b)
 {
-    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    // The first register of a row holds pixels 0, 1 | 4, 5 of the group, the
+    // second 2, 3 | 6, 7: one pack puts them in order.
+    const __m256i dx = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
+    const __m256i dx4 = _mm256_slli_epi16(dx, 2);
     const __m256i high =
         _mm256_setr_epi16(512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024, 512, 512, 512, 1024);
-    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
-                                            2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
-    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(4));
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1,
+                                            4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i spreadHigh = _mm256_add_epi8(spread, _mm256_set1_epi16(2));
+    // hardGroup2 keeps the plain order of pixels.
+    const __m256i hardSpread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2,
+                                                -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     // Locals: the output stores may alias anything the band points to.
     const uint64_t* const pA = b.pA;
     const uint64_t* const pB = b.pB;
@@ -272,60 +317,94 @@ template <bool Hard> void band2(const RUVEVBand& b)
     const uint8_t* const weights[4] = {b.codes[0], b.codes[1], b.codes[2], b.codes[3]};
     unsigned char* const out[4] = {b.out[0], b.out[1], b.out[2], b.out[3]};
     const uint32_t end = b.endGroup;
-#pragma GCC unroll 2
-    for (uint32_t px = b.firstGroup; px < end; ++px)
+    // R - P of column c, for colours A and B: each group passes on that of its
+    // right column.
+    __m256i downA, downB;
+    const auto columnDown = [&](uint32_t c)
     {
-        if (Hard && hard[px] != 0)
-        {
-            hardGroup2(b, px, spread);
-            continue;
-        }
+        downA = _mm256_sub_epi16(lanes(rA[c]), lanes(pA[c]));
+        downB = _mm256_sub_epi16(lanes(rB[c]), lanes(pB[c]));
+    };
+    // Group px between block columns px and qx: px + 1, or 0 for the group of the
+    // last column, whose right half wraps around to the first pixels of the rows.
+    const auto group = [&](uint32_t px, uint32_t qx, bool wrap) __attribute__((always_inline))
+    {
         const uint32_t x = px * 8 + 4;
         // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
-        // the second register holds dx + 4.
+        // the second register holds dx + 2.
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
         {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[px + 1]);
-            const __m256i r = lanes(rA[px]), s = lanes(rA[px + 1]);
-            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
+            const __m256i rightDown = _mm256_sub_epi16(lanes(rA[qx]), q);
             const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
-            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
-            vA = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
-            hA = _mm256_slli_epi16(across, 4);
-            hvA = _mm256_slli_epi16(twist, 2);
+            const __m256i twist = _mm256_sub_epi16(rightDown, downA);
+            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
+            vA = _mm256_add_epi16(_mm256_slli_epi16(downA, 3), _mm256_mullo_epi16(twist, dx));
+            hA = _mm256_slli_epi16(across, 3);
+            hvA = _mm256_slli_epi16(twist, 1);
+            downA = rightDown;
         }
         {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[px + 1]);
-            const __m256i r = lanes(rB[px]), s = lanes(rB[px + 1]);
-            const __m256i down = _mm256_sub_epi16(r, p);
+            const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
+            const __m256i rightDown = _mm256_sub_epi16(lanes(rB[qx]), q);
             const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(_mm256_sub_epi16(s, q), down);
-            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_slli_epi16(_mm256_mullo_epi16(across, dx), 2));
-            vB = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
-            hB = _mm256_slli_epi16(across, 4);
-            hvB = _mm256_slli_epi16(twist, 2);
+            const __m256i twist = _mm256_sub_epi16(rightDown, downB);
+            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
+            vB = _mm256_add_epi16(_mm256_slli_epi16(downB, 3), _mm256_mullo_epi16(twist, dx));
+            hB = _mm256_slli_epi16(across, 3);
+            hvB = _mm256_slli_epi16(twist, 1);
+            downB = rightDown;
         }
-        // The right half's sums and steps: dx + 4 adds 4 (right - left) in every row.
+        // The second register's sums and steps: dx + 2 adds 2 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
         const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
 #pragma GCC unroll 4
         for (unsigned dy = 0; dy < 4; ++dy)
         {
-            long long eight;
-            std::memcpy(&eight, weights[dy] + x, 8);
-            const __m256i w = _mm256_set1_epi64x(eight);
-            const __m256i left =
+            __m256i w;
+            if (wrap)
+                w = _mm256_set1_epi64x(static_cast<long long>(load32(weights[dy] + x) |
+                                                              uint64_t(load32(weights[dy])) << 32));
+            else
+                w = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights[dy] + x)));
+            const __m256i first =
                 blend(scaleSum<true>(tA, high), scaleSum<true>(tB, high), _mm256_shuffle_epi8(w, spread));
-            const __m256i right =
+            const __m256i second =
                 blend(scaleSum<true>(uA, high), scaleSum<true>(uB, high), _mm256_shuffle_epi8(w, spreadHigh));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pack2(left, right));
+            const __m256i pixels = _mm256_packus_epi16(first, second);
+            // The rows are stored a cache line per two groups, and each row
+            // is a stream of its own (often a page of its own): asking for
+            // the lines ahead hides the fetch of lines not yet in the cache.
+            if (!wrap && (px & 1) == 0)
+                __builtin_prefetch(out[dy] + size_t(x) * 4 + 512, 1);
+            if (wrap)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy] + size_t(x) * 4), _mm256_castsi256_si128(pixels));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[dy]), _mm256_extracti128_si256(pixels, 1));
+            }
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[dy] + size_t(x) * 4), pixels);
             tA = _mm256_add_epi16(tA, vA);
             tB = _mm256_add_epi16(tB, vB);
             uA = _mm256_add_epi16(uA, wA);
             uB = _mm256_add_epi16(uB, wB);
         }
+    };
+    columnDown(b.firstGroup);
+#pragma GCC unroll 2
+    for (uint32_t px = b.firstGroup; px < end; ++px)
+    {
+        if (Hard && hard[px] != 0)
+        {
+            hardGroup2(b, px, hardSpread);
+            columnDown(px + 1);
+            continue;
+        }
+        group(px, px + 1, false);
     }
+    // The loop leaves downA and downB at column end.
+    if (b.wrapGroup)
+        group(end, 0, true);
 }
 
 inline __m256i widen4To5(__m256i v)
@@ -367,56 +446,70 @@ inline __m256i expand4(__m256i v)
 
 } // namespace
 
-uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
-                               uint8_t* weights, uint8_t* subModes)
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX,
+                               uint8_t* const weights[4], uint8_t* subModes)
 {
-    const __m128i shift = _mm_cvtsi32_si128(int(8 * row));
     const __m128i one32 = _mm_set1_epi32(1);
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8,
-                                            12, 12, 12, 12, 12, 12, 12, 12);
+    // Per block of the register (two in each half), byte r of its word on its
+    // eight pixels: spreads[r].
+    __m256i spreads[4];
+    for (unsigned r = 0; r < 4; ++r)
+        spreads[r] = _mm256_add_epi8(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8,
+                                                      8, 8, 12, 12, 12, 12, 12, 12, 12, 12),
+                                     _mm256_set1_epi8(char(r)));
+    const __m256i blockSpread = spreads[0];
+    // Per pixel x of a block: its bit (mode 0), and the low and high bits of
+    // the 2-bit value of the pair of pixels it belongs to (interpolating modes).
     const __m256i bit = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                                          32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    const __m256i fields = _mm256_setr_epi8(3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64, 3, 3, 12,
-                                            12, 48, 48, -64, -64, 3, 3, 12, 12, 48, 48, -64, -64);
-    const __m256i ones = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16,
-                                          64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
-    const __m256i twos = _mm256_add_epi8(ones, ones);
-    const __m256i threes = _mm256_add_epi8(twos, ones);
-    // Interpolating blocks hold values on the pixels with x + row even.
-    const __m256i even = _mm256_set1_epi16(short(row & 1 ? 0xFF00 : 0x00FF));
+    const __m256i lowBit = _mm256_setr_epi8(1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64, 1, 1, 4, 4, 16,
+                                            16, 64, 64, 1, 1, 4, 4, 16, 16, 64, 64);
+    const __m256i highBit = _mm256_add_epi8(lowBit, lowBit);
     const __m256i eight = _mm256_set1_epi8(8);
-    const bool overrides = row == 0 || row == 2;
-    // The byte of each block's eight that an override replaces.
-    const __m256i at = _mm256_set1_epi64x(row == 0 ? 0xFF : 0xFF00000000ll);
+    // Values 0, 3, 5, 8 as 3 x low bit + 5 x high bit; in row 0, pixel 0 of an
+    // interpolating block repeats bit 1, its high bit: 8 x high bit.
+    const __m256i three = _mm256_set1_epi8(3);
+    const __m256i five = _mm256_set1_epi8(5);
+    const __m256i firstThree = _mm256_set1_epi64x(0x0303030303030300ll);
+    const __m256i firstFive = _mm256_set1_epi64x(0x0505050505050508ll);
+    // Pixel 4 in row 2 of an interpolating block with bit 0 set repeats bit 21,
+    // its high bit: bit 0 tested on pixel 4 of row 0's bytes (elsewhere a
+    // byte of 0 or 1 never equals 0xFF).
+    const __m256i pixel4 = _mm256_set1_epi64x(0x0000000100000000ll);
+    const __m256i pixel4Match = _mm256_set1_epi64x(static_cast<long long>(0xFFFFFF01FFFFFFFFull));
+    // Interpolating blocks hold values on the pixels with x + row even.
+    const __m256i evenX = _mm256_set1_epi16(0x00FF);
     uint32_t bx = 0;
     for (; bx + 4 <= blocksX; bx += 4)
     {
         const __m128i m4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod + bx));
         const __m128i c4 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + bx)), one32);
-        const __m256i bytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_srl_epi32(m4, shift)), spread);
+        const __m256i words = _mm256_broadcastsi128_si256(m4);
         const __m256i interpolated =
-            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), spread), _mm256_set1_epi8(1));
-        const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
-        const __m256i f = _mm256_and_si256(bytes, fields);
-        const __m256i values = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(f, ones), _mm256_set1_epi8(3)),
-                                            _mm256_and_si256(_mm256_cmpeq_epi8(f, twos), _mm256_set1_epi8(5))),
-                            _mm256_and_si256(_mm256_cmpeq_epi8(f, threes), eight)),
-            even);
-        __m256i w = _mm256_blendv_epi8(plain, values, interpolated);
-        if (overrides)
+            _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c4), blockSpread), _mm256_set1_epi8(1));
+        const __m256i onEven = _mm256_and_si256(interpolated, evenX);
+        const __m256i onOdd = _mm256_andnot_si256(evenX, interpolated);
+        __m256i firstRow = _mm256_setzero_si256();
+        for (unsigned r = 0; r < 4; ++r)
         {
-            // Pixel (0, 0) of an interpolating block repeats bit 1; pixel (4, 2),
-            // where bit 0 is set too, repeats bit 21.
-            const __m128i applies = row == 0 ? c4 : _mm_and_si128(c4, _mm_and_si128(m4, one32));
-            const __m128i repeat = _mm_slli_epi32(
-                _mm_and_si128(_mm_srli_epi32(m4, row == 0 ? 1 : 21), one32), 3);
-            const __m256i applyBytes = _mm256_cmpeq_epi8(
-                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(applies), spread), _mm256_set1_epi8(1));
-            const __m256i repeatBytes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(repeat), spread);
-            w = _mm256_blendv_epi8(w, repeatBytes, _mm256_and_si256(applyBytes, at));
+            const __m256i bytes = _mm256_shuffle_epi8(words, spreads[r]);
+            const __m256i plain = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit), eight);
+            const __m256i low = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, lowBit), lowBit);
+            const __m256i high = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, highBit), highBit);
+            __m256i values = _mm256_add_epi8(_mm256_and_si256(low, r == 0 ? firstThree : three),
+                                             _mm256_and_si256(high, r == 0 ? firstFive : five));
+            if (r == 0)
+                firstRow = bytes;
+            if (r == 2)
+            {
+                const __m256i repeats = _mm256_and_si256(
+                    _mm256_cmpeq_epi8(_mm256_and_si256(firstRow, pixel4), pixel4Match), interpolated);
+                values = _mm256_blendv_epi8(values, _mm256_and_si256(high, eight), repeats);
+            }
+            const __m256i w = _mm256_or_si256(_mm256_andnot_si256(interpolated, plain),
+                                              _mm256_and_si256(values, r & 1 ? onOdd : onEven));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights[r] + size_t(bx) * 8), w);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + size_t(bx) * 8), w);
         // Sub-mode: interpolated x (1 + bit 0 x (1 + bit 20)).
         const __m128i a = _mm_and_si128(c4, _mm_and_si128(m4, one32));
         const __m128i b = _mm_and_si128(a, _mm_and_si128(_mm_srli_epi32(m4, 20), one32));
@@ -435,7 +528,6 @@ uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t*
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i two = _mm256_set1_epi8(2);
     const __m256i three = _mm256_set1_epi8(3);
-    const __m256i low6 = _mm256_set1_epi8(0x3F);
     const __m256i low7 = _mm256_set1_epi8(0x7F);
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                             3, 3, 3, 3, 3, 3, 3, 3);
@@ -444,23 +536,23 @@ uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t*
     for (; bx + 4 <= blocksX; bx += 4)
     {
         const uint32_t x = bx * 8;
-        const __m256i own = load(m + x);
-        const __m256i across = _mm256_add_epi8(load(m + x - 1), load(m + x + 1));
-        const __m256i along = _mm256_add_epi8(load(u + x), load(d + x));
-        const __m256i both =
-            _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(_mm256_add_epi8(across, along), two), 2), low6);
-        const __m256i sideways = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(across, one), 1), low7);
-        const __m256i upright = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi8(along, one), 1), low7);
-        const __m256i sub = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread);
-        const __m256i s1 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, one), odd);
-        const __m256i s2 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), odd);
-        const __m256i s3 = _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), odd);
+        const __m256i left = load(m + x - 1), right = load(m + x + 1);
+        const __m256i up = load(u + x), down = load(d + x);
+        // Weights are at most 8, so byte sums never carry. (s + 2) >> 2 is
+        // ((s >> 1) + 1) >> 1, a rounding average with 0.
+        const __m256i sum = _mm256_add_epi8(_mm256_add_epi8(left, right), _mm256_add_epi8(up, down));
+        const __m256i both = _mm256_avg_epu8(_mm256_and_si256(_mm256_srli_epi16(sum, 1), low7), _mm256_setzero_si256());
+        const __m256i sideways = _mm256_avg_epu8(left, right);
+        const __m256i upright = _mm256_avg_epu8(up, down);
+        // Sub-modes 1 .. 3 (interpolating blocks only) on the pixels to fill in.
+        const __m256i sub = _mm256_and_si256(
+            _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(load32(subModes + bx))), spread), odd);
         const __m256i picked = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(s1, both), _mm256_and_si256(s2, sideways)),
-            _mm256_and_si256(s3, upright));
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(s1, s2), s3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x),
-                            _mm256_or_si256(_mm256_andnot_si256(any, own), picked));
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(sub, one), both),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(sub, two), sideways)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(sub, three), upright));
+        // The pixels filled in hold 0 among the plain weights.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + x), _mm256_or_si256(load(m + x), picked));
     }
     return bx;
 }

@@ -42,6 +42,10 @@ struct RUVEVBand
     /// Bits of a pixel (red lowest) that a punch-through code clears; 0 at 2 bpp.
     uint32_t punchThroughClears;
     bool twoBpp;
+    /// Also the group of the last block column, which wraps around to the first
+    /// pixels of the rows (the output spans the surface's width; at the second
+    /// generation the group has no hard transition).
+    bool wrapGroup;
 };
 
 /// Whether the processor runs ruvevDecodeBandAVX2.
@@ -50,17 +54,18 @@ bool ruvevBandKernelAvailable();
 /// Decodes the band's groups with AVX2, the bytes of the row kernels exactly.
 void ruvevDecodeBandAVX2(const RUVEVBand& band);
 
-/// The plain 2 bpp weights of row `row` of the blocks (eight per block, with
-/// the repeated bits of pixels (0, 0) and (4, 2)) and their sub-modes, from
-/// the blocks' modulation and colour words: as many whole groups of four blocks
-/// as there are. Returns the number of blocks done.
-uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX, unsigned row,
-                               uint8_t* weights, uint8_t* subModes);
+/// The plain 2 bpp weights of the four rows of a block row (eight per block and
+/// row, with the repeated bits of pixels (0, 0) and (4, 2)) and the blocks'
+/// sub-modes, from their modulation and colour words: as many whole groups of
+/// four blocks as there are. Returns the number of blocks done.
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t* mod, const uint32_t* colour, uint32_t blocksX,
+                               uint8_t* const weights[4], uint8_t* subModes);
 
 /// The 2 bpp codes of the blocks of one row from the plain weights of the rows
-/// above (u), of the row (m) and below (d), each readable one byte before and
-/// after, as the SSE2 row code does: as many whole groups of four blocks as the
-/// row holds. Returns the number of blocks done.
+/// above (u), of the row (m, 0 on the pixels that interpolating blocks fill in)
+/// and below (d), each readable one byte before and after, as the SSE2 row code
+/// does: as many whole groups of four blocks as the row holds. Returns the
+/// number of blocks done.
 uint32_t ruvevTwoBppCodesAVX2(const uint8_t* u, const uint8_t* m, const uint8_t* d, const uint8_t* subModes,
                               uint32_t blocksX, uint32_t y, uint8_t* codes);
 

@@ -15,7 +15,7 @@ bool ruvevBandKernelAvailable()
 
 #if !((defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)))
 void ruvevDecodeBandAVX2(const RUVEVBand&) {}
-uint32_t ruvevTwoBppValuesAVX2(const uint32_t*, const uint32_t*, uint32_t, unsigned, uint8_t*, uint8_t*)
+uint32_t ruvevTwoBppValuesAVX2(const uint32_t*, const uint32_t*, uint32_t, uint8_t* const[4], uint8_t*)
 {
     return 0;
 }

@@ -155,7 +155,9 @@ TEST(RuvevFastDecoders, BothKernelsAndEveryBlockOrderMatchTheReference)
     {
         unsigned width, height;
     };
-    const Size sizes[] = {{8, 8}, {16, 8}, {8, 16}, {32, 32}, {64, 8}, {16, 128}, {256, 64}};
+    // A single block column ({4, 16} at 4 bpp, {8, 8} and {8, 16} at 2 bpp) makes
+    // a group that wraps around onto its own column.
+    const Size sizes[] = {{8, 8}, {16, 8}, {8, 16}, {4, 16}, {32, 32}, {64, 8}, {16, 128}, {256, 64}};
     std::mt19937 rng(13);
     int compared = 0;
     for (int round = 0; round < 40; ++round)
@@ -204,7 +206,7 @@ TEST(RuvevFastDecoders, BothKernelsAndEveryBlockOrderMatchTheReference)
             }
         }
     }
-    EXPECT_EQ(compared, 40 * 7 * 8);
+    EXPECT_EQ(compared, 40 * (8 * 8 - 4)); // {4, 16} has no 2 bpp block
 }
 
 TEST(RuvevFastDecoders, BlockGroupsAcrossTheWrappedEdgesUseTheOppositeBlocks)
