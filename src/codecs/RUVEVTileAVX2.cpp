@@ -333,28 +333,23 @@ template <bool Hard> void band2(const RUVEVBand& b)
         // As at 4 bpp with groups of eight: 8 ((4 - dy) P + dy R) + dx (right - left);
         // the second register holds dx + 2.
         __m256i tA, tB, vA, vB, hA, hB, hvA, hvB;
+        // One colour's start and steps; down comes in as the left column's R - P
+        // and leaves as the right column's.
+        const auto sums = [&](const uint64_t* pC, const uint64_t* rC, __m256i& down, __m256i& t, __m256i& v,
+                              __m256i& h, __m256i& hv) __attribute__((always_inline))
         {
-            const __m256i p = lanes(pA[px]), q = lanes(pA[qx]);
-            const __m256i rightDown = _mm256_sub_epi16(lanes(rA[qx]), q);
+            const __m256i p = lanes(pC[px]), q = lanes(pC[qx]);
+            const __m256i rightDown = _mm256_sub_epi16(lanes(rC[qx]), q);
             const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(rightDown, downA);
-            tA = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
-            vA = _mm256_add_epi16(_mm256_slli_epi16(downA, 3), _mm256_mullo_epi16(twist, dx));
-            hA = _mm256_slli_epi16(across, 3);
-            hvA = _mm256_slli_epi16(twist, 1);
-            downA = rightDown;
-        }
-        {
-            const __m256i p = lanes(pB[px]), q = lanes(pB[qx]);
-            const __m256i rightDown = _mm256_sub_epi16(lanes(rB[qx]), q);
-            const __m256i across = _mm256_sub_epi16(q, p);
-            const __m256i twist = _mm256_sub_epi16(rightDown, downB);
-            tB = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
-            vB = _mm256_add_epi16(_mm256_slli_epi16(downB, 3), _mm256_mullo_epi16(twist, dx));
-            hB = _mm256_slli_epi16(across, 3);
-            hvB = _mm256_slli_epi16(twist, 1);
-            downB = rightDown;
-        }
+            const __m256i twist = _mm256_sub_epi16(rightDown, down);
+            t = _mm256_add_epi16(_mm256_slli_epi16(p, 5), _mm256_mullo_epi16(across, dx4));
+            v = _mm256_add_epi16(_mm256_slli_epi16(down, 3), _mm256_mullo_epi16(twist, dx));
+            h = _mm256_slli_epi16(across, 3);
+            hv = _mm256_slli_epi16(twist, 1);
+            down = rightDown;
+        };
+        sums(pA, rA, downA, tA, vA, hA, hvA);
+        sums(pB, rB, downB, tB, vB, hB, hvB);
         // The second register's sums and steps: dx + 2 adds 2 (right - left) in every row.
         __m256i uA = _mm256_add_epi16(tA, hA), uB = _mm256_add_epi16(tB, hB);
         const __m256i wA = _mm256_add_epi16(vA, hvA), wB = _mm256_add_epi16(vB, hvB);
