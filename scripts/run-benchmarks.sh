@@ -6,6 +6,13 @@
 # included, are written as JSON beside the build (bench-results/) for
 # comparison between runs.
 set -euo pipefail
+# The GL benchmarks need a display: without one the whole run goes under Xvfb,
+# with Mesa's software rasteriser as in the tests.
+if [ -z "${DISPLAY:-}" ] && [ -z "${MOX_BENCH_UNDER_XVFB:-}" ]; then
+  export MOX_BENCH_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+export LIBGL_ALWAYS_SOFTWARE=1 QT_XCB_GL_INTEGRATION=xcb_glx QT_QPA_PLATFORMTHEME=generic
 build=${1:-build}
 shift || true
 out="$build/bench-results"
