@@ -1,10 +1,12 @@
 // Transcoding speed at 2048 x 2048 in megapixels per second ("Mpx/s"), with the
 // large level on the calling thread (threads 1) and on the whole worker pool
 // (threads 0; "pool" is its size). The ceiling is a one-thread loop that only
-// swaps red and blue of 8-bit pixels of the same count, timed in every
-// iteration right after the transcode ("ceiling Mpx/s"); "ratio" is each case's
-// rate over the ceiling's of the same iterations. The samplers report
-// megasamples per second ("Msamples/s").
+// swaps red and blue of 8-bit pixels of the same count in place, timed in every
+// iteration right after the transcode ("ceiling Mpx/s") over a fresh copy of its
+// bytes made outside the timer, as the transcode's texture is: both start from
+// equally warm memory, and a same-size transcode also converts in place.
+// "ratio" is each case's rate over the ceiling's of the same iterations. The
+// samplers report megasamples per second ("Msamples/s").
 #include "texture/JobPool.h"
 #include "transcode/Sampling.h"
 #include "transcode/Transcode.h"
@@ -34,14 +36,13 @@ std::vector<uint8_t> randomBytes(size_t n)
     return data;
 }
 
-void swizzle(const uint8_t* in, uint8_t* out, size_t pixels)
+void swizzle(uint8_t* pixels, size_t count)
 {
-    for (size_t i = 0; i < pixels; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        out[4 * i] = in[4 * i + 2];
-        out[4 * i + 1] = in[4 * i + 1];
-        out[4 * i + 2] = in[4 * i];
-        out[4 * i + 3] = in[4 * i + 3];
+        const uint8_t red = pixels[4 * i];
+        pixels[4 * i] = pixels[4 * i + 2];
+        pixels[4 * i + 2] = red;
     }
 }
 
@@ -60,12 +61,16 @@ void report(benchmark::State& state, double seconds, double ceilingSeconds)
     state.counters["pool"] = JobPool::GetInstance().GetThreadCount();
 }
 
-/// One pass of the ceiling over in; its time in seconds.
-double timeCeiling(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+/// One pass of the ceiling over a fresh copy of in, made in work outside the
+/// timer; its time in seconds.
+double timeCeiling(benchmark::State& state, const std::vector<uint8_t>& in, std::vector<uint8_t>& work)
 {
+    state.PauseTiming();
+    work = in;
+    state.ResumeTiming();
     const auto start = Clock::now();
-    swizzle(in.data(), out.data(), in.size() / 4);
-    benchmark::DoNotOptimize(out.data());
+    swizzle(work.data(), work.size() / 4);
+    benchmark::DoNotOptimize(work.data());
     benchmark::ClobberMemory();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -74,10 +79,10 @@ double timeCeiling(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
 void BM_SwizzleCeiling(benchmark::State& state)
 {
     const auto in = randomBytes(size_t(kSize) * kSize * 4);
-    std::vector<uint8_t> out(in.size());
+    std::vector<uint8_t> work(in.size());
     double seconds = 0;
     for (auto _ : state)
-        seconds += timeCeiling(in, out);
+        seconds += timeCeiling(state, in, work);
     report(state, seconds, seconds);
 }
 
@@ -94,8 +99,7 @@ void transcodeCase(benchmark::State& state, PixelType source, LumakitColourSpace
     options.doDither = dither;
     options.maxThreads = static_cast<uint32_t>(state.range(0));
     const auto ceilingIn = randomBytes(size_t(kSize) * kSize * 4);
-    std::vector<uint8_t> ceilingOut(ceilingIn.size());
-    timeCeiling(ceilingIn, ceilingOut); // warm up
+    std::vector<uint8_t> ceilingWork(ceilingIn.size());
     double seconds = 0, ceilingSeconds = 0;
     for (auto _ : state)
     {
@@ -107,7 +111,7 @@ void transcodeCase(benchmark::State& state, PixelType source, LumakitColourSpace
             state.SkipWithError("transcode failed");
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(texture.getDataPtr());
-        ceilingSeconds += timeCeiling(ceilingIn, ceilingOut);
+        ceilingSeconds += timeCeiling(state, ceilingIn, ceilingWork);
     }
     report(state, seconds, ceilingSeconds);
 }
