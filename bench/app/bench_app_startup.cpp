@@ -124,6 +124,18 @@ SRunCost RunUntilWritten(const std::vector<std::string>& arguments, const std::s
 
 // Runs a probe that prints the time of its first frame; the time is that frame's, and
 // the run ends right after it.
+/// Everything the other end writes to fd until it closes; closes fd.
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
 SRunCost RunUntilFirstFrame(const std::string& program)
 {
     int out[2];
@@ -132,12 +144,7 @@ SRunCost RunUntilFirstFrame(const std::string& program)
     const int64_t start = MonotonicNanoseconds();
     const pid_t pid = Spawn({program}, out[1]);
     close(out[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
+    const std::string text = ReadToEnd(out[0]);
     SRunCost cost;
     cost.peakMB = Reap(pid, program);
     cost.endMs = static_cast<double>(MonotonicNanoseconds() - start) / 1e6;
@@ -217,38 +224,7 @@ void BM_OpenLargeSceneScreenshot_Ratio(benchmark::State& state)
 // before the start to the first frame it reports, in milliseconds.
 double StartToFirstFrameMs(const char* program)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    pid_t pid = 0;
-    const int64_t start = MonotonicNanoseconds();
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0)
-    {
-        close(out[0]);
-        throw std::runtime_error(std::string("cannot start ") + program);
-    }
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const size_t at = text.find("first_frame_ns=");
-    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(std::string(program) + " reported no first frame");
-    const long long frame = std::atoll(text.c_str() + at + std::strlen("first_frame_ns="));
-    return static_cast<double>(frame - start) / 1e6;
+    return RunUntilFirstFrame(program).ms;
 }
 
 void Run(benchmark::State& state, const char* program)

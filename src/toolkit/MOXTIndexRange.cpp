@@ -169,52 +169,40 @@ uint32_t LargestOfBytesSSE2(const uint32_t*, const uint8_t* bytes, uint64_t coun
 #if defined(__GNUC__) && defined(__x86_64__)
 #define MOX_INDEX_RANGE_AVX2 1
 
-__attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const uint16_t*, const uint8_t* bytes,
-                                                             uint64_t count)
+// Unsigned maxima of 16- and 32-bit lanes, chosen by the index type.
+__attribute__((target("avx2"))) inline __m256i MaxLanes(__m256i a, __m256i b, const uint16_t*)
 {
-    __m256i m0 = _mm256_setzero_si256();
-    __m256i m1 = m0;
-    __m256i m2 = m0;
-    __m256i m3 = m0;
-    uint64_t i = 0;
-    for (; i + 64 <= count; i += 64)
-    {
-        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + 2 * i);
-        m0 = _mm256_max_epu16(_mm256_loadu_si256(p), m0);
-        m1 = _mm256_max_epu16(_mm256_loadu_si256(p + 1), m1);
-        m2 = _mm256_max_epu16(_mm256_loadu_si256(p + 2), m2);
-        m3 = _mm256_max_epu16(_mm256_loadu_si256(p + 3), m3);
-    }
-    const __m256i m = _mm256_max_epu16(_mm256_max_epu16(m0, m1), _mm256_max_epu16(m2, m3));
-    uint16_t lanes[16];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), m);
-    uint32_t result = LargestUnaligned<uint16_t>(bytes + 2 * i, count - i);
-    for (uint16_t l : lanes)
-        result = l > result ? l : result;
-    return result;
+    return _mm256_max_epu16(a, b);
 }
 
-__attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const uint32_t*, const uint8_t* bytes,
-                                                             uint64_t count)
+__attribute__((target("avx2"))) inline __m256i MaxLanes(__m256i a, __m256i b, const uint32_t*)
 {
+    return _mm256_max_epu32(a, b);
+}
+
+template <typename T>
+__attribute__((target("avx2"))) uint32_t LargestOfBytesAVX2(const T* type, const uint8_t* bytes, uint64_t count)
+{
+    // Four registers of indices per step.
+    constexpr uint64_t c_Lanes = 32 / sizeof(T);
     __m256i m0 = _mm256_setzero_si256();
     __m256i m1 = m0;
     __m256i m2 = m0;
     __m256i m3 = m0;
     uint64_t i = 0;
-    for (; i + 32 <= count; i += 32)
+    for (; i + 4 * c_Lanes <= count; i += 4 * c_Lanes)
     {
-        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + 4 * i);
-        m0 = _mm256_max_epu32(_mm256_loadu_si256(p), m0);
-        m1 = _mm256_max_epu32(_mm256_loadu_si256(p + 1), m1);
-        m2 = _mm256_max_epu32(_mm256_loadu_si256(p + 2), m2);
-        m3 = _mm256_max_epu32(_mm256_loadu_si256(p + 3), m3);
+        const __m256i* p = reinterpret_cast<const __m256i*>(bytes + sizeof(T) * i);
+        m0 = MaxLanes(_mm256_loadu_si256(p), m0, type);
+        m1 = MaxLanes(_mm256_loadu_si256(p + 1), m1, type);
+        m2 = MaxLanes(_mm256_loadu_si256(p + 2), m2, type);
+        m3 = MaxLanes(_mm256_loadu_si256(p + 3), m3, type);
     }
-    const __m256i m = _mm256_max_epu32(_mm256_max_epu32(m0, m1), _mm256_max_epu32(m2, m3));
-    uint32_t lanes[8];
+    const __m256i m = MaxLanes(MaxLanes(m0, m1, type), MaxLanes(m2, m3, type), type);
+    T lanes[c_Lanes];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), m);
-    uint32_t result = LargestUnaligned<uint32_t>(bytes + 4 * i, count - i);
-    for (uint32_t l : lanes)
+    uint32_t result = LargestUnaligned<T>(bytes + sizeof(T) * i, count - i);
+    for (T l : lanes)
         result = l > result ? l : result;
     return result;
 }

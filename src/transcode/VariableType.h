@@ -77,27 +77,34 @@ struct VariableType
     float clampedUnitValue() const;
 };
 
+namespace detail
+{
+
+template <typename F> F fieldMaximumOf(unsigned int bits)
+{
+    // Below 64 bits the integer is exact up to the mantissa's width and rounds to
+    // 2^bits above, as 2^bits - 1 computed in floating point does.
+    if (bits >= 64)
+        return std::ldexp(F(1), static_cast<int>(bits)) - F(1);
+    const F m = static_cast<F>((uint64_t(1) << bits) - 1);
+    return m < F(1) ? F(1) : m;
+}
+
+inline float fieldMaximumF(unsigned int bits)
+{
+    return fieldMaximumOf<float>(bits);
+}
+
+} // namespace detail
+
 /// 2^bits - 1 as a double, never below 1 so that it can always divide.
 inline double fieldMaximum(unsigned int bits)
 {
-    // Below 64 bits the integer is exact up to 53 bits and rounds to 2^bits
-    // above, as 2^bits - 1 computed in doubles does.
-    if (bits >= 64)
-        return std::ldexp(1.0, static_cast<int>(bits)) - 1.0;
-    const double m = static_cast<double>((uint64_t(1) << bits) - 1);
-    return m < 1.0 ? 1.0 : m;
+    return detail::fieldMaximumOf<double>(bits);
 }
 
 namespace detail
 {
-
-inline float fieldMaximumF(unsigned int bits)
-{
-    if (bits >= 64)
-        return std::ldexp(1.0f, static_cast<int>(bits)) - 1.0f;
-    const float m = static_cast<float>((uint64_t(1) << bits) - 1);
-    return m < 1.0f ? 1.0f : m;
-}
 
 /// v / 255 in single precision for every 8-bit v, as unitValue works it out.
 struct Unit8Table
