@@ -46,8 +46,14 @@ struct RootChild
 class DocumentScan : public pugi::xml_tree_walker
 {
 public:
-    explicit DocumentScan(std::set<StringHash>& found) : versions(found)
+    /// Walks into the given lists, emptied first.
+    DocumentScan(std::set<StringHash>& found, std::vector<RootChild>& rootList,
+                 std::vector<ScannedChild>& childList, std::vector<const std::string*>& seenList)
+        : rootChildren(rootList), children(childList), versions(found), seenTexts(seenList)
     {
+        rootChildren.clear();
+        children.clear();
+        seenTexts.clear();
         seenTexts.reserve(c_seenTexts);
         rootChildren.reserve(64);
         children.reserve(256);
@@ -99,19 +105,68 @@ public:
         return true;
     }
 
-    std::vector<RootChild> rootChildren;
-    std::vector<ScannedChild> children;
+    std::vector<RootChild>& rootChildren;
+    std::vector<ScannedChild>& children;
     size_t perKind[Kinds] = {};
 
 private:
     // Set elements stay where they are, so their texts can be pointed at.
     static constexpr size_t c_seenTexts = 8;
     std::set<StringHash>& versions;
-    std::vector<const std::string*> seenTexts;
+    std::vector<const std::string*>& seenTexts;
     Kind current = Other;
 };
 
+// What the walk over a document fills.
+struct ScanLists
+{
+    std::vector<RootChild> rootChildren;
+    std::vector<ScannedChild> children;
+    std::vector<const std::string*> seenTexts;
+};
+
+// What a thread's reads work in, kept from one read to the next.
+struct ThreadLists
+{
+    ReadLists read;
+    ScanLists scan;
+};
+
+thread_local ThreadLists t_lists;
+
+// The walk's lists, taken from the thread's (left empty meanwhile) and given back.
+class BorrowedScanLists
+{
+public:
+    BorrowedScanLists() : lists(std::move(t_lists.scan)) {}
+    ~BorrowedScanLists() { t_lists.scan = std::move(lists); }
+    BorrowedScanLists(const BorrowedScanLists&) = delete;
+    BorrowedScanLists& operator=(const BorrowedScanLists&) = delete;
+
+    ScanLists lists;
+};
+
 } // namespace
+
+ReadContext::ReadContext(effect::Effect& target) : ReadLists(std::move(t_lists.read)), effect(target)
+{
+    // Enough for the elements most documents have.
+    pipelineChildren.reserve(32);
+    shaderPieces.reserve(8);
+    shaderChildren.reserve(8);
+}
+
+ReadContext::~ReadContext()
+{
+    shaders.clear();
+    pipelineChildren.clear();
+    otherVersions.clear();
+    pipelineVersions.clear();
+    definitions.clear();
+    shaderPieces.clear();
+    shaderChildren.clear();
+    t_lists.read = std::move(static_cast<ReadLists&>(*this));
+}
 
 void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effect& effect)
 {
@@ -134,13 +189,16 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - not valid XML");
     const pugi::xml_node root = document.first_child();
     if (!root || std::strcmp(root.name(), "jex") != 0)
-        throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found");
+        throw InvalidDataError(
+            "[JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found");
 
     for (const pugi::xml_attribute attribute : root.attributes())
         effect.rootAttributes[StringHash(attribute.name())] = attribute.value();
 
     std::set<StringHash> versions{StringHash()};
-    DocumentScan scan(versions);
+    BorrowedScanLists scanLists;
+    DocumentScan scan(versions, scanLists.lists.rootChildren, scanLists.lists.children,
+                      scanLists.lists.seenTexts);
     pugi::xml_node(root).traverse(scan);
     for (const StringHash& version : versions)
     {
@@ -149,7 +207,8 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     }
 
     // The kinds are read in this order, each in document order.
-    const auto each = [&scan](Kind kind, auto&& read) {
+    const auto each = [&scan](Kind kind, auto&& read)
+    {
         for (const RootChild& child : scan.rootChildren)
             if (child.kind == kind)
                 read(child);
@@ -160,17 +219,22 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     each(Buffer, [&effect](const RootChild& child) { readBuffer(effect, child.node); });
     ReadContext context(effect);
     context.shaders.reserve(scan.perKind[Shader], versions.size());
-    each(Shader, [&context, provider, scanned](const RootChild& child) {
-        readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
-    });
-    each(Pipeline, [&context, scanned](const RootChild& child) {
-        readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
-    });
+    each(
+        Shader,
+        [&context, provider, scanned](const RootChild& child) {
+            readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
+        });
+    each(Pipeline,
+         [&context, scanned](const RootChild& child) {
+             readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
+         });
     bool defaultDepthTextureAdded = false;
-    each(EffectElement, [&effect, &defaultDepthTextureAdded](const RootChild& child) {
-        pugi::xml_node element = child.node;
-        readEffect(effect, element, defaultDepthTextureAdded);
-    });
+    each(EffectElement,
+         [&effect, &defaultDepthTextureAdded](const RootChild& child)
+         {
+             pugi::xml_node element = child.node;
+             readEffect(effect, element, defaultDepthTextureAdded);
+         });
 }
 
 effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)

@@ -7,8 +7,8 @@
 #include "effectreader/ShaderIndex.h"
 #include "effectreader/StringHash.h"
 
-#include <pugixml.hpp>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,33 +52,37 @@ struct ShaderChild
     size_t textSize;
 };
 
-/// What the steps of one read share: the effect, the shaders it stored, and
-/// lists kept from one element to the next, so that an element allocates none
-/// of its own.
-struct ReadContext
+/// The lists the steps of a read work in. They are emptied, never freed, from
+/// one element to the next, and kept by the thread from one read to the next,
+/// so that a read of a small effect allocates none of them.
+struct ReadLists
 {
-    explicit ReadContext(effect::Effect& target) : effect(target)
-    {
-        // Enough for the elements most documents have.
-        pipelineChildren.reserve(32);
-        shaderPieces.reserve(8);
-        shaderChildren.reserve(8);
-    }
-
-    effect::Effect& effect;
     ShaderIndex shaders;
-    /// The name of the shader element a pipeline read last: one element without a
-    /// version is looked up once per version.
-    pugi::xml_node shaderElement;
-    StringHash shaderName;
-    ShaderIndex::Versions shaderVersions = ShaderIndex::c_none;
-
     std::vector<PipelineChild> pipelineChildren;
     std::vector<StringHash> otherVersions;
     std::vector<const StringHash*> pipelineVersions;
     PipelineDefinitions definitions;
     std::vector<ShaderPiece> shaderPieces;
     std::vector<ShaderChild> shaderChildren;
+};
+
+/// What the steps of one read share: the effect, the shaders it stored, and
+/// the lists kept from one element to the next. The lists are taken from the
+/// thread's and given back when the read ends; a read inside a read (an asset
+/// provider that reads another effect) starts with lists of its own.
+struct ReadContext : ReadLists
+{
+    explicit ReadContext(effect::Effect& target);
+    ~ReadContext();
+    ReadContext(const ReadContext&) = delete;
+    ReadContext& operator=(const ReadContext&) = delete;
+
+    effect::Effect& effect;
+    /// The name of the shader element a pipeline read last: one element without a
+    /// version is looked up once per version.
+    pugi::xml_node shaderElement;
+    StringHash shaderName;
+    ShaderIndex::Versions shaderVersions = ShaderIndex::c_none;
 };
 
 /// A child node of a shader or pipeline element, as the walk over the document
@@ -104,7 +108,8 @@ void readBuffer(effect::Effect& effect, const pugi::xml_node& element);
 void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& children,
                 const IAssetProvider* provider);
 
-void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren);
+void readPipeline(ReadContext& context, const pugi::xml_node& element,
+                  const ScannedChildren& elementChildren);
 
 /// Applies one child element of a pipeline to the pipeline's definitions.
 using PipelineAdder = void (*)(ReadContext& context, const StringHash& version,
@@ -125,11 +130,13 @@ void addPipelineUniform(ReadContext&, const StringHash&, effect::PipelineDefinit
 void addPipelineShader(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineBuffer(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineTexture(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineInputAttachment(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineInputAttachment(ReadContext&, const StringHash&, effect::PipelineDefinition&,
+                                pugi::xml_node&);
 void addPipelineBlending(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineDepthStencil(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineRasterization(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineVertexInputBinding(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
+void addPipelineVertexInputBinding(ReadContext&, const StringHash&, effect::PipelineDefinition&,
+                                   pugi::xml_node&);
 
 /// Reads one "effect" element into passes; the first pass without a
 /// depth-stencil target of a read adds the default depth texture.

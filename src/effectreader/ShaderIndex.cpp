@@ -1,5 +1,7 @@
 #include "effectreader/ShaderIndex.h"
 
+#include <algorithm>
+
 namespace mox
 {
 namespace jex
@@ -52,6 +54,17 @@ void ShaderIndex::reserve(size_t names, size_t perName)
         size *= 2;
     if (size > slots.size())
         rehash(size);
+}
+
+void ShaderIndex::clear()
+{
+    // A table a large document grew is given up rather than wiped at every read.
+    if (slots.size() > 1024)
+        std::vector<Slot>().swap(slots);
+    else
+        std::fill(slots.begin(), slots.end(), Slot());
+    versions.clear();
+    used = 0;
 }
 
 void ShaderIndex::add(const StringHash& version, const effect::Shader& shader)

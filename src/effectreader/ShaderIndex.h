@@ -27,6 +27,8 @@ public:
     /// Room for `names` names in up to `perName` versions each (at most eight).
     void reserve(size_t names, size_t perName);
 
+    /// Forgets every shader; the room stays, unless a large document made it.
+    void clear();
     /// Files `shader`, kept in the effect under `version` and its own name;
     /// one filed before under the same name and version is replaced.
     void add(const StringHash& version, const effect::Shader& shader);

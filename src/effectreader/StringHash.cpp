@@ -7,6 +7,5 @@ namespace mox
 
 StringHash::StringHash(const std::string& s) : text(s), hash(fnv1(s.data(), s.size())) {}
 
-StringHash::StringHash(const char* s) : StringHash(s ? s : "", s ? std::strlen(s) : 0) {}
 
 } // namespace mox

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace mox
@@ -18,7 +19,8 @@ struct StringHash
     /// The empty text, hash 2166136261.
     StringHash() : hash(2166136261u) {}
     StringHash(const std::string& s);
-    StringHash(const char* s);
+    // Inline: the reader makes one of most attribute values it keeps.
+    StringHash(const char* s) : StringHash(s ? s : "", s ? std::strlen(s) : 0) {}
     /// The `size` bytes at `s`.
     StringHash(const char* s, size_t size) : text(s, size), hash(fnv1(s, size)) {}
 

@@ -1,8 +1,10 @@
 // The document level of the XML effect reader: root checks, root attributes,
-// API versions in hash order, hostile documents.
+// API versions in hash order, hostile documents, reads one after another and
+// inside one another.
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 #include "effectreader/MoxError.h"
+#include "support/EffectDump.h"
 #include "support/LogCapture.h"
 #include "support/ReadText.h"
 
@@ -15,9 +17,10 @@ namespace
 
 const bool g_log = (LogCapture::install(), true);
 
-const char c_notXml[] = "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML";
-const char c_noRoot[] =
-    "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found";
+const char c_notXml[] =
+    "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML";
+const char c_noRoot[] = "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root "
+                        "<jex> element not found";
 
 std::vector<std::string> texts(const std::vector<StringHash>& names)
 {
@@ -27,8 +30,7 @@ std::vector<std::string> texts(const std::vector<StringHash>& names)
     return out;
 }
 
-template <typename Map>
-std::vector<std::string> keys(const Map& map)
+template <typename Map> std::vector<std::string> keys(const Map& map)
 {
     std::vector<std::string> out;
     for (const auto& entry : map)
@@ -131,11 +133,13 @@ TEST(ReadJex, ReadingIntoAFilledEffectAddsAndKeepsTheVersionCache)
     jex::readJEX(BufferStream("2", second.data(), second.size()), nullptr, effect);
     EXPECT_EQ((std::vector<std::string>{"b", "a"}), keys(effect.textures)) << "hash order";
     EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), keys(effect.shadersByVersion));
-    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions())) << "the cache is never refreshed";
+    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions()))
+        << "the cache is never refreshed";
 
     // A failing read leaves what came before.
     const std::string broken = "<jex><shader name=\"s\" type=\"vertex\"><file path=\"\"/></shader>";
-    EXPECT_THROW(jex::readJEX(BufferStream("3", broken.data(), broken.size()), nullptr, effect), InvalidDataError);
+    EXPECT_THROW(jex::readJEX(BufferStream("3", broken.data(), broken.size()), nullptr, effect),
+                 InvalidDataError);
     EXPECT_EQ(2u, effect.textures.size());
 }
 
@@ -178,6 +182,70 @@ TEST(ReadJex, Utf16WithByteOrderMark)
     }
     const effect::Effect effect = readText(wide);
     EXPECT_EQ(7, effect.textures.at("wide").width);
+}
+
+// A pipeline naming its own shader and one only the documents of manyShaders have.
+const char c_ownShader[] = R"(<jex>
+<shader name="own" type="fragment"><code>void main() {}</code><code apiVersion="es2">// es2</code></shader>
+<pipeline name="p"><shader name="own"/><shader name="s7"/><attribute semantic="POSITION" variable="v" dataType="vec3"/></pipeline>
+<effect name="e"><pass><subpass><pipeline name="p"/></subpass></pass></effect>
+</jex>)";
+
+TEST(ReadJex, ReadsOneAfterAnotherKeepNothingOfEachOther)
+{
+    const auto expected = readOnAFreshThread(c_ownShader);
+    ASSERT_EQ(2u, expected.second.size())
+        << "s7 is missing in both versions: " << ::testing::PrintToString(expected.second);
+    // 1,500 names grow the reader's shader index past what it keeps for the next read.
+    for (const int shaders : {20, 1500})
+    {
+        const effect::Effect many = readText(documentWithShaders(shaders));
+        ASSERT_EQ(size_t(shaders), many.shadersByVersion.at("es3").size());
+        ASSERT_EQ(size_t(shaders), many.pipelinesByVersion.at("es3").at("all").shaders.size());
+        LogCapture::clear();
+        EXPECT_EQ(expected.first, dumpEffect(readText(c_ownShader))) << shaders;
+        EXPECT_EQ(expected.second, LogCapture::take()) << shaders;
+    }
+    // Nor does a read that failed half-way.
+    const std::string broken =
+        "<jex><shader name=\"s7\" type=\"vertex\"><file path=\"missing.glsl\"/></shader></jex>";
+    EXPECT_THROW(readText(broken, nullptr), FileNotFoundError);
+    EXPECT_EQ(expected.first, dumpEffect(readText(c_ownShader)));
+}
+
+// Serves shader files, and reads another document each time it is asked for one.
+class ReadingAssets : public MemoryAssets
+{
+public:
+    std::unique_ptr<Stream> openAsset(const std::string& fileName, bool errorIfFileNotFound) const override
+    {
+        innerReads.push_back(dumpEffect(readText(innerText)));
+        return MemoryAssets::openAsset(fileName, errorIfFileNotFound);
+    }
+
+    std::string innerText;
+    mutable std::vector<std::string> innerReads;
+};
+
+TEST(ReadJex, AReadInsideAReadKeepsBothApart)
+{
+    const std::string outer = R"(<jex>
+<shader name="a" type="vertex"><file path="a.glsl"/><code apiVersion="es3">// es3</code></shader>
+<shader name="b" type="fragment"><code>void b() {}</code><file path="b.glsl" apiVersion="es2"/></shader>
+<pipeline name="p"><shader name="a"/><shader name="b"/><uniform semantic="MVP" variable="m" dataType="mat4"/></pipeline>
+</jex>)";
+    MemoryAssets plain;
+    plain.files = {{"a.glsl", "void a() {}"}, {"b.glsl", "// es2 b"}};
+    const std::string expectedOuter = dumpEffect(readText(outer, &plain));
+
+    ReadingAssets reading;
+    reading.files = plain.files;
+    reading.innerText = documentWithShaders(40);
+    const std::string expectedInner = dumpEffect(readText(reading.innerText));
+    EXPECT_EQ(expectedOuter, dumpEffect(readText(outer, &reading)));
+    ASSERT_EQ(2u, reading.innerReads.size());
+    EXPECT_EQ(expectedInner, reading.innerReads[0]);
+    EXPECT_EQ(expectedInner, reading.innerReads[1]);
 }
 
 } // namespace
