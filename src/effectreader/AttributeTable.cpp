@@ -18,6 +18,7 @@ AttributeTable::AttributeTable(const pugi::xml_node& element) : element(element)
             return;
         }
         names[count] = attribute.name();
+        keys[count] = KeyedName::keyOf(names[count]);
         values[count] = attribute.value();
         new (&slots[count].attribute) pugi::xml_attribute(attribute);
         ++count;

@@ -1,38 +1,16 @@
 #pragma once
 
+#include "effectreader/KeyedName.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
 
 namespace mox
 {
 namespace jex
 {
-
-/// Whether two texts are equal, compared in place (names are short, and most
-/// differ in their first bytes).
-inline bool sameText(const char* a, const char* b)
-{
-    while (*a != 0 && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-/// Whether `text` holds the bytes of the C string `other`, compared in place
-/// (the library's comparison measures `other` first).
-inline bool sameText(const std::string& text, const char* other)
-{
-    const size_t size = text.size();
-    const char* bytes = text.data();
-    for (size_t i = 0; i < size; ++i)
-        if (other[i] == 0 || other[i] != bytes[i])
-            return false;
-    return other[size] == 0;
-}
 
 /// The attributes of one element, gathered once, so that a step that asks for
 /// many names, most of them absent, compares the names in place instead of
@@ -44,53 +22,53 @@ public:
 
     /// The first attribute of that name, as pugi::xml_node::attribute gives it;
     /// an empty attribute when there is none.
-    pugi::xml_attribute operator[](const char* name) const
+    pugi::xml_attribute operator[](const KeyedName& name) const
     {
         if (overflow)
-            return element.attribute(name);
+            return element.attribute(name.text);
         const size_t at = indexOf(name);
         return at == count ? c_none : slots[at].attribute;
     }
 
     /// The value of the first attribute of that name; "" when there is none, as
     /// the library gives it.
-    const char* value(const char* name) const
+    const char* value(const KeyedName& name) const
     {
         if (overflow)
-            return element.attribute(name).value();
+            return element.attribute(name.text).value();
         const size_t at = indexOf(name);
         return at == count ? "" : values[at];
     }
 
     // The library's conversions, asked only for attributes that are there.
-    int asInt(const char* name, int defaultValue) const
+    int asInt(const KeyedName& name, int defaultValue) const
     {
         if (overflow)
-            return element.attribute(name).as_int(defaultValue);
+            return element.attribute(name.text).as_int(defaultValue);
         const size_t at = indexOf(name);
         return at == count ? defaultValue : slots[at].attribute.as_int(defaultValue);
     }
-    unsigned asUint(const char* name, unsigned defaultValue) const
+    unsigned asUint(const KeyedName& name, unsigned defaultValue) const
     {
         if (overflow)
-            return element.attribute(name).as_uint(defaultValue);
+            return element.attribute(name.text).as_uint(defaultValue);
         const size_t at = indexOf(name);
         return at == count ? defaultValue : slots[at].attribute.as_uint(defaultValue);
     }
-    bool asBool(const char* name, bool defaultValue) const
+    bool asBool(const KeyedName& name, bool defaultValue) const
     {
         if (overflow)
-            return element.attribute(name).as_bool(defaultValue);
+            return element.attribute(name.text).as_bool(defaultValue);
         const size_t at = indexOf(name);
         return at == count ? defaultValue : slots[at].attribute.as_bool(defaultValue);
     }
 
 private:
     /// The first attribute of that name in the table; `count` when there is none.
-    size_t indexOf(const char* name) const
+    size_t indexOf(const KeyedName& name) const
     {
         size_t at = 0;
-        while (at < count && !sameText(names[at], name))
+        while (at < count && !name.matches(names[at], keys[at]))
             ++at;
         return at;
     }
@@ -100,6 +78,7 @@ private:
     size_t count = 0;
     /// More attributes than the table holds: the document is asked.
     bool overflow = false;
+    uint64_t keys[c_capacity];
     const char* names[c_capacity];
     const char* values[c_capacity];
     // The library's attribute handle is built out of line: the slots are filled

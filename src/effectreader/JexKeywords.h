@@ -1,10 +1,11 @@
 #pragma once
 
 #include "effectreader/EffectTypes.h"
+#include "effectreader/KeyedName.h"
 
-#include <pugixml.hpp>
 #include <cctype>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string>
 
 namespace mox
@@ -13,35 +14,24 @@ namespace jex
 {
 
 /// One keyword of a lookup table.
-template <typename T>
-struct Keyword
+template <typename T> struct Keyword
 {
-    constexpr Keyword(const char* keyword, T keywordValue) : text(keyword), value(keywordValue), length(lengthOf(keyword))
+    template <size_t N> constexpr Keyword(const char (&keyword)[N], T keywordValue) : name(keyword), value(keywordValue)
     {
     }
 
-    const char* text;
+    KeyedName name;
     T value;
-    /// The bytes of `text`: a text of another length is passed over at once.
-    size_t length;
-
-private:
-    static constexpr size_t lengthOf(const char* text)
-    {
-        size_t length = 0;
-        while (text[length] != 0)
-            ++length;
-        return length;
-    }
 };
 
-/// Finds `text` among the `count` keywords (whole text, exact case); gives
-/// `fallback` when none is equal.
+/// Finds `text` among the keywords (whole text, exact case); gives `fallback`
+/// when none is equal.
 template <typename T, size_t N>
 T lookupKeyword(const Keyword<T> (&table)[N], const char* text, T fallback)
 {
+    const uint64_t key = KeyedName::keyOf(text);
     for (const Keyword<T>& keyword : table)
-        if (text[0] == keyword.text[0] && std::strcmp(text, keyword.text) == 0)
+        if (keyword.name.matches(text, key))
             return keyword.value;
     return fallback;
 }
@@ -66,6 +56,7 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
     if (text[0] == 0)
         return fallback;
     char lowered[64];
+    uint64_t key = 0;
     size_t length = 0;
     for (; text[length] != 0; ++length)
     {
@@ -73,22 +64,13 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
         if (length == sizeof(lowered) - 1)
             return fallback;
         lowered[length] = lowerByte(text[length]);
+        if (length < 8)
+            key |= uint64_t(static_cast<unsigned char>(lowered[length])) << (8 * length);
     }
     lowered[length] = 0;
     for (const Keyword<T>& keyword : table)
-    {
-        if (keyword.length != length)
-            continue;
-        const char* a = lowered;
-        const char* b = keyword.text;
-        while (*a != 0 && *a == *b)
-        {
-            ++a;
-            ++b;
-        }
-        if (*a == *b)
+        if (keyword.name.matches(lowered, key))
             return keyword.value;
-    }
     return fallback;
 }
 

@@ -47,8 +47,8 @@ class DocumentScan : public pugi::xml_tree_walker
 {
 public:
     /// Walks into the given lists, emptied first.
-    DocumentScan(std::set<StringHash>& found, std::vector<RootChild>& rootList,
-                 std::vector<ScannedChild>& childList, std::vector<const std::string*>& seenList)
+    DocumentScan(std::set<StringHash>& found, std::vector<RootChild>& rootList, std::vector<ScannedChild>& childList,
+                 std::vector<const std::string*>& seenList)
         : rootChildren(rootList), children(childList), versions(found), seenTexts(seenList)
     {
         rootChildren.clear();
@@ -61,22 +61,22 @@ public:
 
     bool for_each(pugi::xml_node& node) override
     {
-        const pugi::xml_attribute version = node.attribute("apiVersion");
+        const pugi::xml_attribute versionAttribute = node.attribute("apiVersion");
+        const char* version = versionAttribute ? versionAttribute.value() : nullptr;
         if (version)
         {
             // Documents name a few versions many times: a value equal to one met
             // before is in the set already, and is found by its text unhashed.
-            const char* value = version.value();
             bool seen = false;
             for (const std::string* text : seenTexts)
-                if (sameText(*text, value))
+                if (sameText(*text, version))
                 {
                     seen = true;
                     break;
                 }
             if (!seen)
             {
-                const auto at = versions.insert(StringHash(value)).first;
+                const auto at = versions.insert(StringHash(version)).first;
                 if (seenTexts.size() < c_seenTexts)
                     seenTexts.push_back(&at->text);
             }
@@ -84,11 +84,12 @@ public:
         const int level = depth();
         if (level == 0)
         {
-            static const char* const c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
+            static const KeyedName c_kinds[Kinds] = {"texture", "buffer", "shader", "pipeline", "effect"};
             const char* name = node.name();
+            const uint64_t key = KeyedName::keyOf(name);
             Kind kind = Other;
             for (int k = 0; k < Kinds && kind == Other; ++k)
-                if (sameText(name, c_kinds[k]))
+                if (c_kinds[k].matches(name, key))
                     kind = Kind(k);
             current = kind;
             if (kind != Other)
@@ -189,16 +190,14 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
         throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - not valid XML");
     const pugi::xml_node root = document.first_child();
     if (!root || std::strcmp(root.name(), "jex") != 0)
-        throw InvalidDataError(
-            "[JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found");
+        throw InvalidDataError("[JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found");
 
     for (const pugi::xml_attribute attribute : root.attributes())
         effect.rootAttributes[StringHash(attribute.name())] = attribute.value();
 
     std::set<StringHash> versions{StringHash()};
     BorrowedScanLists scanLists;
-    DocumentScan scan(versions, scanLists.lists.rootChildren, scanLists.lists.children,
-                      scanLists.lists.seenTexts);
+    DocumentScan scan(versions, scanLists.lists.rootChildren, scanLists.lists.children, scanLists.lists.seenTexts);
     pugi::xml_node(root).traverse(scan);
     for (const StringHash& version : versions)
     {
@@ -207,8 +206,7 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     }
 
     // The kinds are read in this order, each in document order.
-    const auto each = [&scan](Kind kind, auto&& read)
-    {
+    const auto each = [&scan](Kind kind, auto&& read) {
         for (const RootChild& child : scan.rootChildren)
             if (child.kind == kind)
                 read(child);
@@ -219,22 +217,17 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
     each(Buffer, [&effect](const RootChild& child) { readBuffer(effect, child.node); });
     ReadContext context(effect);
     context.shaders.reserve(scan.perKind[Shader], versions.size());
-    each(
-        Shader,
-        [&context, provider, scanned](const RootChild& child) {
-            readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
-        });
-    each(Pipeline,
-         [&context, scanned](const RootChild& child) {
-             readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
-         });
+    each(Shader, [&context, provider, scanned](const RootChild& child) {
+        readShader(context, child.node, {scanned + child.firstChild, scanned + child.endChild}, provider);
+    });
+    each(Pipeline, [&context, scanned](const RootChild& child) {
+        readPipeline(context, child.node, {scanned + child.firstChild, scanned + child.endChild});
+    });
     bool defaultDepthTextureAdded = false;
-    each(EffectElement,
-         [&effect, &defaultDepthTextureAdded](const RootChild& child)
-         {
-             pugi::xml_node element = child.node;
-             readEffect(effect, element, defaultDepthTextureAdded);
-         });
+    each(EffectElement, [&effect, &defaultDepthTextureAdded](const RootChild& child) {
+        pugi::xml_node element = child.node;
+        readEffect(effect, element, defaultDepthTextureAdded);
+    });
 }
 
 effect::Effect readJEX(const Stream& stream, const IAssetProvider* provider)

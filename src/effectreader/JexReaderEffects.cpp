@@ -5,8 +5,6 @@
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/Strings.h"
 
-#include <cstring>
-
 namespace mox
 {
 namespace jex
@@ -86,7 +84,7 @@ effect::PipelineReference readPipelineReference(const pugi::xml_node& element)
 void readEffect(effect::Effect& effect, pugi::xml_node& element, bool& defaultDepthTextureAdded)
 {
     for (const pugi::xml_attribute attribute : element.attributes())
-        if (std::strcmp(attribute.name(), "name") == 0)
+        if (sameText(attribute.name(), "name"))
             effect.name = StringHash(attribute.value());
     if (!element.child("pass"))
     {
@@ -117,8 +115,8 @@ void addPass(effect::Effect& effect, pugi::xml_node& element, bool& defaultDepth
 
 void addSubpass(effect::Subpass& subpass, pugi::xml_node& element)
 {
-    static const char* const targets[4] = {"target0", "target1", "target2", "target3"};
-    static const char* const inputs[4] = {"input0", "input1", "input2", "input3"};
+    static const KeyedName targets[4] = {"target0", "target1", "target2", "target3"};
+    static const KeyedName inputs[4] = {"input0", "input1", "input2", "input3"};
     const AttributeTable attributes(element);
     subpass.targets[0] = StringHash(attributes[targets[0]].as_string("default"));
     for (int i = 1; i < 4; ++i)

@@ -7,7 +7,6 @@
 #include "effectreader/Strings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -22,12 +21,12 @@ namespace
 using effect::PipelineDefinition;
 
 // An 8-bit index; -1 (all ones) stands for a value not given.
-uint8_t index8(const AttributeTable& attributes, const char* name, int defaultValue)
+uint8_t index8(const AttributeTable& attributes, const KeyedName& name, int defaultValue)
 {
     return static_cast<uint8_t>(attributes.asInt(name, defaultValue));
 }
 
-StringHash hashed(const AttributeTable& attributes, const char* name)
+StringHash hashed(const AttributeTable& attributes, const KeyedName& name)
 {
     return StringHash(attributes.value(name));
 }
@@ -35,12 +34,12 @@ StringHash hashed(const AttributeTable& attributes, const char* name)
 // The attribute names of one face's stencil values.
 struct StencilNames
 {
-    const char* opDepthFail;
-    const char* opDepthPass;
-    const char* opStencilFail;
-    const char* compareMask;
-    const char* writeMask;
-    const char* reference;
+    KeyedName opDepthFail;
+    KeyedName opDepthPass;
+    KeyedName opStencilFail;
+    KeyedName compareMask;
+    KeyedName writeMask;
+    KeyedName reference;
 };
 
 const StencilNames c_frontStencil = {"stencilOpDepthFailFront", "stencilOpDepthPassFront", "stencilOpStencilFailFront",
@@ -63,11 +62,11 @@ void overrideStencil(const AttributeTable& attributes, const StencilNames& names
 } // namespace
 
 void addElementsToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
-                            const pugi::xml_attribute& version, PipelineAdder adder)
+                            const char* version, PipelineAdder adder)
 {
     if (version)
     {
-        const StringHash key(version.value());
+        const StringHash key(version);
         adder(context, key, definitionFor(context.effect, definitions, key), element);
         return;
     }
@@ -315,7 +314,7 @@ void copyRasterization(const PipelineDefinition& from, size_t, PipelineDefinitio
 
 struct Group
 {
-    const char* name;
+    KeyedName name;
     PipelineAdder adder;
     /// Null for elements whose reading depends on the version, or that change the
     /// effect other than in the same way for each version.
@@ -327,7 +326,7 @@ struct Group
 // depend on the version, it is read once and carried over; unless reading it logged
 // something: then each definition reads it, so every message comes once per version.
 void addToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
-                    const pugi::xml_attribute& version, const Group& group)
+                    const char* version, const Group& group)
 {
     if (!group.copy || definitions.size() < 2 || version)
     {
@@ -402,7 +401,7 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
 
     StringHash name;
     for (const pugi::xml_attribute attribute : element.attributes())
-        if (std::strcmp(attribute.name(), "name") == 0)
+        if (sameText(attribute.name(), "name"))
             name = StringHash(attribute.value());
 
     // The children are looked at once: their group and their version. The versions are
@@ -422,11 +421,11 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
     for (const ScannedChild& scanned : elementChildren)
     {
         const pugi::xml_node child = scanned.node;
-        const pugi::xml_attribute version = scanned.version;
+        const char* version = scanned.version;
         if (version)
         {
             // Compared as text first: a known version is not hashed again.
-            const char* text = version.value();
+            const char* text = version;
             const auto same = [text](const StringHash& known) { return sameText(known.text, text); };
             if (std::find_if(known.begin(), known.end(), same) == known.end())
             {
@@ -436,8 +435,9 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
             }
         }
         const char* childName = child.name();
+        const uint64_t childKey = KeyedName::keyOf(childName);
         for (size_t g = 0; g < c_groups; ++g)
-            if (sameText(childName, groups[g].name))
+            if (groups[g].name.matches(childName, childKey))
             {
                 children.push_back({child, version, g});
                 ++perGroup[g];
@@ -488,7 +488,8 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
     {
         pugi::xml_node self = element;
         static const Group c_self = {"", addPipelineRasterization, copyRasterization, nullptr};
-        addToPipelines(context, definitions, self, element.attribute("apiVersion"), c_self);
+        const pugi::xml_attribute version = element.attribute("apiVersion");
+        addToPipelines(context, definitions, self, version ? version.value() : nullptr, c_self);
     }
 }
 

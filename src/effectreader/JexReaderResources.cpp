@@ -23,7 +23,7 @@ namespace
 
 bool named(const pugi::xml_node& node, const char* name)
 {
-    return std::strcmp(node.name(), name) == 0;
+    return sameText(node.name(), name);
 }
 
 // A FIFO or device named by a document would block the read or never end, so
@@ -128,9 +128,10 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
     ShaderType type = ShaderType::Unspecified;
     for (const pugi::xml_attribute attribute : element.attributes())
     {
-        if (std::strcmp(attribute.name(), "name") == 0)
+        const char* attributeName = attribute.name();
+        if (sameText(attributeName, "name"))
             name = StringHash(attribute.value());
-        else if (std::strcmp(attribute.name(), "type") == 0)
+        else if (sameText(attributeName, "type"))
             type = shaderTypeFromString(attribute.value());
     }
     if (type == ShaderType::Unspecified)
@@ -157,8 +158,7 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
     for (const ScannedChild& scanned : elementChildren)
     {
         const pugi::xml_node child = scanned.node;
-        const pugi::xml_attribute versionAttribute = scanned.version;
-        const char* versionText = versionAttribute ? versionAttribute.value() : "";
+        const char* versionText = scanned.version ? scanned.version : "";
         // Mostly a version met before: found by its text, without hashing it.
         auto at = pieces.begin();
         while (at != pieces.end() && !sameText(at->version.text, versionText))
@@ -173,7 +173,7 @@ void readShader(ReadContext& context, const pugi::xml_node& element, const Scann
                 earlier.piece += earlier.piece >= size_t(at - pieces.begin()) ? 1 : 0;
             at = pieces.insert(at, Piece{version, ShaderType::Unspecified, std::string(), 0});
         }
-        children.push_back({child, size_t(at - pieces.begin()), bool(versionAttribute), named(child, "code"), nullptr, 0});
+        children.push_back({child, size_t(at - pieces.begin()), scanned.version != nullptr, named(child, "code"), nullptr, 0});
     }
 
     // Each version's text is mostly code shared by all of them: its size is known

@@ -7,8 +7,8 @@
 #include "effectreader/ShaderIndex.h"
 #include "effectreader/StringHash.h"
 
-#include <map>
 #include <pugixml.hpp>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,7 +27,8 @@ using PipelineDefinitions = std::vector<std::pair<const StringHash*, effect::Pip
 struct PipelineChild
 {
     pugi::xml_node node;
-    pugi::xml_attribute version;
+    /// Its "apiVersion", null when it has none.
+    const char* version;
     size_t group;
 };
 
@@ -86,11 +87,11 @@ struct ReadContext : ReadLists
 };
 
 /// A child node of a shader or pipeline element, as the walk over the document
-/// met it, with its "apiVersion" attribute (empty when it has none).
+/// met it, with the value of its "apiVersion" attribute (null when it has none).
 struct ScannedChild
 {
     pugi::xml_node node;
-    pugi::xml_attribute version;
+    const char* version;
 };
 
 /// Every child node of one element, in document order.
@@ -108,8 +109,7 @@ void readBuffer(effect::Effect& effect, const pugi::xml_node& element);
 void readShader(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& children,
                 const IAssetProvider* provider);
 
-void readPipeline(ReadContext& context, const pugi::xml_node& element,
-                  const ScannedChildren& elementChildren);
+void readPipeline(ReadContext& context, const pugi::xml_node& element, const ScannedChildren& elementChildren);
 
 /// Applies one child element of a pipeline to the pipeline's definitions.
 using PipelineAdder = void (*)(ReadContext& context, const StringHash& version,
@@ -121,22 +121,20 @@ effect::PipelineDefinition& definitionFor(effect::Effect& effect, PipelineDefini
                                           const StringHash& version);
 
 /// Calls `adder` for the version the element's "apiVersion" (`version`) names,
-/// or for every definition without one.
+/// or for every definition when it has none (null).
 void addElementsToPipelines(ReadContext& context, PipelineDefinitions& definitions, pugi::xml_node& element,
-                            const pugi::xml_attribute& version, PipelineAdder adder);
+                            const char* version, PipelineAdder adder);
 
 void addPipelineAttribute(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineUniform(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineShader(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineBuffer(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineTexture(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineInputAttachment(ReadContext&, const StringHash&, effect::PipelineDefinition&,
-                                pugi::xml_node&);
+void addPipelineInputAttachment(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineBlending(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineDepthStencil(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 void addPipelineRasterization(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
-void addPipelineVertexInputBinding(ReadContext&, const StringHash&, effect::PipelineDefinition&,
-                                   pugi::xml_node&);
+void addPipelineVertexInputBinding(ReadContext&, const StringHash&, effect::PipelineDefinition&, pugi::xml_node&);
 
 /// Reads one "effect" element into passes; the first pass without a
 /// depth-stencil target of a read adds the default depth texture.

@@ -7,5 +7,4 @@ namespace mox
 
 StringHash::StringHash(const std::string& s) : text(s), hash(fnv1(s.data(), s.size())) {}
 
-
 } // namespace mox

@@ -17,10 +17,9 @@ namespace
 
 const bool g_log = (LogCapture::install(), true);
 
-const char c_notXml[] =
-    "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML";
-const char c_noRoot[] = "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root "
-                        "<jex> element not found";
+const char c_notXml[] = "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - not valid XML";
+const char c_noRoot[] =
+    "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found";
 
 std::vector<std::string> texts(const std::vector<StringHash>& names)
 {
@@ -30,7 +29,8 @@ std::vector<std::string> texts(const std::vector<StringHash>& names)
     return out;
 }
 
-template <typename Map> std::vector<std::string> keys(const Map& map)
+template <typename Map>
+std::vector<std::string> keys(const Map& map)
 {
     std::vector<std::string> out;
     for (const auto& entry : map)
@@ -133,13 +133,11 @@ TEST(ReadJex, ReadingIntoAFilledEffectAddsAndKeepsTheVersionCache)
     jex::readJEX(BufferStream("2", second.data(), second.size()), nullptr, effect);
     EXPECT_EQ((std::vector<std::string>{"b", "a"}), keys(effect.textures)) << "hash order";
     EXPECT_EQ((std::vector<std::string>{"es3", "es2", ""}), keys(effect.shadersByVersion));
-    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions()))
-        << "the cache is never refreshed";
+    EXPECT_EQ((std::vector<std::string>{"es2", ""}), texts(effect.getVersions())) << "the cache is never refreshed";
 
     // A failing read leaves what came before.
     const std::string broken = "<jex><shader name=\"s\" type=\"vertex\"><file path=\"\"/></shader>";
-    EXPECT_THROW(jex::readJEX(BufferStream("3", broken.data(), broken.size()), nullptr, effect),
-                 InvalidDataError);
+    EXPECT_THROW(jex::readJEX(BufferStream("3", broken.data(), broken.size()), nullptr, effect), InvalidDataError);
     EXPECT_EQ(2u, effect.textures.size());
 }
 
@@ -207,8 +205,7 @@ TEST(ReadJex, ReadsOneAfterAnotherKeepNothingOfEachOther)
         EXPECT_EQ(expected.second, LogCapture::take()) << shaders;
     }
     // Nor does a read that failed half-way.
-    const std::string broken =
-        "<jex><shader name=\"s7\" type=\"vertex\"><file path=\"missing.glsl\"/></shader></jex>";
+    const std::string broken = "<jex><shader name=\"s7\" type=\"vertex\"><file path=\"missing.glsl\"/></shader></jex>";
     EXPECT_THROW(readText(broken, nullptr), FileNotFoundError);
     EXPECT_EQ(expected.first, dumpEffect(readText(c_ownShader)));
 }

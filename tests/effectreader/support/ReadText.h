@@ -24,8 +24,7 @@ std::pair<std::string, std::vector<std::string>> readOnAFreshThread(const std::s
 class MemoryAssets : public mox::IAssetProvider
 {
 public:
-    std::unique_ptr<mox::Stream> openAsset(const std::string& fileName,
-                                           bool errorIfFileNotFound) const override;
+    std::unique_ptr<mox::Stream> openAsset(const std::string& fileName, bool errorIfFileNotFound) const override;
 
     std::map<std::string, std::string> files;
 };
