@@ -118,6 +118,17 @@ private:
     Kind current = Other;
 };
 
+// Empties a list for the next read; one that a large document grew is given up,
+// so that a thread does not keep a large document's room for as long as it lives.
+template <typename T>
+void emptyForNextRead(std::vector<T>& list)
+{
+    if (list.capacity() > 4096)
+        std::vector<T>().swap(list);
+    else
+        list.clear();
+}
+
 // What the walk over a document fills.
 struct ScanLists
 {
@@ -140,7 +151,13 @@ class BorrowedScanLists
 {
 public:
     BorrowedScanLists() : lists(std::move(t_lists.scan)) {}
-    ~BorrowedScanLists() { t_lists.scan = std::move(lists); }
+    ~BorrowedScanLists()
+    {
+        emptyForNextRead(lists.rootChildren);
+        emptyForNextRead(lists.children);
+        emptyForNextRead(lists.seenTexts);
+        t_lists.scan = std::move(lists);
+    }
     BorrowedScanLists(const BorrowedScanLists&) = delete;
     BorrowedScanLists& operator=(const BorrowedScanLists&) = delete;
 
@@ -160,12 +177,12 @@ ReadContext::ReadContext(effect::Effect& target) : ReadLists(std::move(t_lists.r
 ReadContext::~ReadContext()
 {
     shaders.clear();
-    pipelineChildren.clear();
-    otherVersions.clear();
-    pipelineVersions.clear();
-    definitions.clear();
-    shaderPieces.clear();
-    shaderChildren.clear();
+    emptyForNextRead(pipelineChildren);
+    emptyForNextRead(otherVersions);
+    emptyForNextRead(pipelineVersions);
+    emptyForNextRead(definitions);
+    emptyForNextRead(shaderPieces);
+    emptyForNextRead(shaderChildren);
     t_lists.read = std::move(static_cast<ReadLists&>(*this));
 }
 
