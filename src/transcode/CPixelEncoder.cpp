@@ -142,9 +142,15 @@ void CPixelEncoder::Queue(std::function<void()> job) const
         });
 }
 
-void CPixelEncoder::EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* texture) const
+void CPixelEncoder::EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* texture, uint32_t maxThreads) const
 {
-    JobPool& pool = JobPool::GetInstance();
+    struct Slice
+    {
+        uint8_t* src;
+        uint8_t* dst;
+        uint32_t width, height;
+    };
+    std::vector<Slice> slices;
     CMOXTexture& target = *m_pOutputTexture;
     for (uint32_t m = firstLevel; m < texture->getNumMIPLevels(); ++m)
     {
@@ -156,11 +162,31 @@ void CPixelEncoder::EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* t
                     // The reader only reads; the channel objects take one pointer type for both sides.
                     uint8_t* src = const_cast<uint8_t*>(texture->getDataPtr(m, s, f, z));
                     uint8_t* dst = target.getDataPtr(m, s, f, z);
-                    if (!src || !dst)
-                        continue;
-                    Queue([this, src, dst, w, h] { EncodeSurface(src, dst, w, h, 1); });
+                    if (src && dst)
+                        slices.push_back({src, dst, w, h});
                 }
     }
+    if (maxThreads == 1)
+    {
+        // A request for one thread never waits for the pool's workers.
+        try
+        {
+            for (const Slice& slice : slices)
+                EncodeSurface(slice.src, slice.dst, slice.width, slice.height, 1);
+        }
+        catch (...)
+        {
+            m_bJobFailed = true;
+        }
+        return;
+    }
+    JobPool& pool = JobPool::GetInstance();
+    const size_t jobs = maxThreads == 0 ? slices.size() : std::min<size_t>(maxThreads, slices.size());
+    for (size_t job = 0; job < jobs; ++job)
+        Queue([this, &slices, job, jobs] {
+            for (size_t i = job; i < slices.size(); i += jobs)
+                EncodeSurface(slices[i].src, slices[i].dst, slices[i].width, slices[i].height, 1);
+        });
     pool.WaitForTidBlock();
 }
 
@@ -250,7 +276,7 @@ void CPixelEncoder::Run(CMOXTexture& texture, uint32_t maxThreads)
     const PixelType inFormat = texture.getPixelType(), outFormat = m_pOutputTexture->getPixelType();
     if (isPlanar(inFormat) || isPlanar(outFormat))
     {
-        EncodeSurfaces(0, &texture);
+        EncodeSurfaces(0, &texture, maxThreads);
         return;
     }
 
@@ -271,7 +297,7 @@ void CPixelEncoder::Run(CMOXTexture& texture, uint32_t maxThreads)
     {
         if (pixels)
             EncodePixels(in, out, pixels);
-        EncodeSurfaces(k, &texture);
+        EncodeSurfaces(k, &texture, 1);
         return;
     }
     JobPool& pool = JobPool::GetInstance();
@@ -282,8 +308,10 @@ void CPixelEncoder::Run(CMOXTexture& texture, uint32_t maxThreads)
         in += m * inBits / 8;
         out += m * outBits / 8;
     }
-    EncodeSurfaces(k, &texture);
-    pool.WaitForTidBlock();
+    // With a limit on the threads, the slices wait until the runs are done.
+    if (maxThreads != 0)
+        pool.WaitForTidBlock();
+    EncodeSurfaces(k, &texture, maxThreads);
 }
 
 uint32_t CPixelEncoder::TranscodeTexture(CMOXTexture* texture, const STranscodeOptions& options)

@@ -70,9 +70,10 @@ public:
     /// Converts one image of width x height x depth pixels.
     void EncodeSurface(unsigned char* in, unsigned char* out, unsigned int width, unsigned int height,
                        unsigned int depth) const;
-    /// Converts every image slice of every MIP level from firstLevel on, one job
-    /// per slice, and waits for all jobs of the calling thread.
-    void EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* texture) const;
+    /// Converts every image slice of every MIP level from firstLevel on and waits
+    /// for all jobs of the calling thread: one job per slice when maxThreads is 0,
+    /// at most maxThreads jobs otherwise, and on the calling thread alone for 1.
+    void EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* texture, uint32_t maxThreads = 0) const;
 
 private:
     CPixelEncoder() = default;

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 using namespace moxtexture;
 using namespace transcode_test;
@@ -19,6 +24,48 @@ namespace
 
 const PixelType kRGBA8('r', 'g', 'b', 'a', 8, 8, 8, 8);
 const PixelType kBGRA8('b', 'g', 'r', 'a', 8, 8, 8, 8);
+
+// Keeps every worker of the pool busy until released (or destroyed).
+class HeldPool
+{
+public:
+    HeldPool()
+        : holder([this] {
+              JobPool& pool = JobPool::GetInstance();
+              for (unsigned int i = 0; i < pool.GetThreadCount(); ++i)
+                  pool.QueueJob([this] {
+                      std::unique_lock<std::mutex> lock(mutex);
+                      ++held;
+                      changed.notify_all();
+                      changed.wait(lock, [this] { return released; });
+                  });
+              pool.WaitForTidBlock();
+          })
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return held == JobPool::GetInstance().GetThreadCount(); });
+    }
+    ~HeldPool()
+    {
+        release();
+        holder.join();
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned int held = 0;
+    bool released = false;
+    std::thread holder;
+};
 
 } // namespace
 
@@ -216,4 +263,46 @@ TEST(PixelEncoderThreads, SeveralCallersShareThePool)
         t.join();
     for (const auto& r : results)
         EXPECT_EQ(r, bytesOf(reference));
+}
+
+// A request for one thread runs on the calling thread alone: it finishes while
+// every worker of the pool is busy, with the bytes it gives when the pool is free.
+TEST(PixelEncoderThreads, OneThreadRequestsNeverWaitForThePool)
+{
+    struct Case
+    {
+        PixelType from, to;
+        uint32_t w, h, d, mips, members, faces;
+    };
+    const Case cases[] = {
+        {kRGBA8, PixelType('r', 'g', 'b', 0, 5, 6, 5, 0), 400, 96, 1, 9, 1, 1}, // runs, then slices
+        {kRGBA8, PixelType(LPF_YUY2), 24, 8, 1, 5, 2, 6},                      // narrow levels go slice by slice
+        {kRGBA8, PixelType(LPF_YUV_3P_420_8bit), 64, 32, 1, 3, 1, 1},          // planar: slices only
+        {PixelType(LPF_YUV_3P_420_8bit), kRGBA8, 64, 32, 1, 3, 1, 1},
+        {kRGBA8, PixelType('r', 'g', 'b', 'a', 32, 32, 32, 32), 7, 5, 3, 1, 1, 1}, // a volume
+        {kRGBA8, kBGRA8, 300, 200, 1, 1, 1, 1},                                   // in place
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from.PixelTypeID) + " to " + std::to_string(c.to.PixelTypeID));
+        const auto source = patternTexture(c.from, c.w, c.h, c.d, c.mips, c.members, c.faces, c.w);
+        const LumakitVariableType type = c.to.getChannelBits(0) == 32 ? LVT_SignedFloat : LVT_UnsignedByteNorm;
+        const auto convert = [&source, &c, type] {
+            auto texture = source;
+            const uint32_t status =
+                CPixelEncoder::TranscodeTexture(&texture, request(c.to, type, LCS_lRGB, 1));
+            return status == 0 ? bytesOf(texture) : std::vector<uint8_t>();
+        };
+        const std::vector<uint8_t> expected = convert();
+        ASSERT_FALSE(expected.empty());
+
+        HeldPool held;
+        std::future<std::vector<uint8_t>> converted = std::async(std::launch::async, convert);
+        // Never reached when it runs on the calling thread; a conversion that waits
+        // for the pool can only finish once the workers are released.
+        const bool finishedWhileHeld = converted.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        held.release();
+        EXPECT_TRUE(finishedWhileHeld) << "it waited for the pool's workers";
+        EXPECT_EQ(converted.get(), expected);
+    }
 }
