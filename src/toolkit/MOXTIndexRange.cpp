@@ -314,6 +314,24 @@ uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count)
     return LargestPortable(indices, count);
 }
 
+uint32_t MOXTLargestIndexSSE2(const uint16_t* indices, uint64_t count)
+{
+#if defined(__SSE2__)
+    return LargestOfBytesSSE2(indices, reinterpret_cast<const uint8_t*>(indices), count);
+#else
+    return LargestPortable(indices, count);
+#endif
+}
+
+uint32_t MOXTLargestIndexSSE2(const uint32_t* indices, uint64_t count)
+{
+#if defined(__SSE2__)
+    return LargestOfBytesSSE2(indices, reinterpret_cast<const uint8_t*>(indices), count);
+#else
+    return LargestPortable(indices, count);
+#endif
+}
+
 uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count)
 {
 #if defined(__SSE2__)

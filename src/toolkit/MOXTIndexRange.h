@@ -22,6 +22,10 @@ uint32_t MOXTLargestIndex(const uint32_t* indices, uint64_t count);
 /// The same in portable code only, for comparing the two paths.
 uint32_t MOXTLargestIndexPortable(const uint16_t* indices, uint64_t count);
 uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count);
+/// The same with SSE2 alone, as a processor without AVX2 runs it, for comparing
+/// the paths on one that has both (portable code where the build has no SSE2).
+uint32_t MOXTLargestIndexSSE2(const uint16_t* indices, uint64_t count);
+uint32_t MOXTLargestIndexSSE2(const uint32_t* indices, uint64_t count);
 
 /// Copies count indices from `from` (any alignment) to `to` and returns the
 /// largest of them (0 for none), taken piece by piece while each piece is still in

@@ -1,6 +1,7 @@
 // The index range check and the largest index the KIV reader takes of every
-// face index array, alone and while copying the indices: the vector and
-// portable paths against plain loops, at every position of a bad index,
+// face index array, alone and while copying the indices: the vector paths
+// (SSE2 alone, as a processor without AVX2 runs it, as well) and the portable
+// paths against plain loops, at every position of a bad index,
 // at the limits, on unaligned arrays and on lengths around the vector widths.
 #include "toolkit/MOXTIndexRange.h"
 
@@ -39,6 +40,7 @@ template <typename T> void CheckBothPaths(const T* p, uint64_t count, uint32_t l
     const uint32_t largest = PlainLargest(p, count);
     EXPECT_EQ(MOXTLargestIndex(p, count), largest) << what << " count " << count;
     EXPECT_EQ(MOXTLargestIndexPortable(p, count), largest) << what << " portable, count " << count;
+    EXPECT_EQ(MOXTLargestIndexSSE2(p, count), largest) << what << " SSE2 alone, count " << count;
     // The copying form, into an unaligned destination as well: the same largest
     // index, every index copied, and nothing written past the end.
     for (size_t offset : {0u, 1u})
