@@ -7,10 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#define MOX_FAST_SSSE3 1
+#endif
 
 namespace moxtexture
 {
@@ -202,6 +207,49 @@ void moveBytes44(const uint8_t* in, uint8_t* out, uint64_t count, const uint32_t
 }
 #endif
 
+std::atomic<bool> g_SSE2Only{false};
+
+#if defined(MOX_FAST_SSSE3)
+bool HasSSSE3()
+{
+    static const bool s_Has = __builtin_cpu_supports("ssse3");
+    return s_Has;
+}
+
+// Four pixels: bytes in the order of control, then the constants.
+__attribute__((target("ssse3"))) inline void shuffleStep(const uint8_t* from, uint8_t* to, __m128i control, __m128i c)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(_mm_shuffle_epi8(x, control), c));
+}
+
+// Four-byte pixels with one byte shuffle per four pixels, sixteen pixels a step:
+// each target byte is a byte of its own source pixel (its shift) or zero, and
+// constants are added after.
+__attribute__((target("ssse3"))) void moveBytes44Shuffle(const uint8_t* in, uint8_t* out, uint64_t count,
+                                                         const uint32_t* shift, const uint32_t* mask,
+                                                         uint32_t constant)
+{
+    alignas(16) uint8_t order[16];
+    for (unsigned pixel = 0; pixel < 4; ++pixel)
+        for (unsigned at = 0; at < 4; ++at)
+            order[4 * pixel + at] = mask[at] != 0 ? uint8_t(4 * pixel + shift[at] / 8) : uint8_t(0x80);
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    const __m128i c = _mm_set1_epi32(int(constant));
+    uint64_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        shuffleStep(in + 4 * i, out + 4 * i, control, c);
+        shuffleStep(in + 4 * i + 16, out + 4 * i + 16, control, c);
+        shuffleStep(in + 4 * i + 32, out + 4 * i + 32, control, c);
+        shuffleStep(in + 4 * i + 48, out + 4 * i + 48, control, c);
+    }
+    for (; i + 4 <= count; i += 4)
+        shuffleStep(in + 4 * i, out + 4 * i, control, c);
+    moveBytes<4, 4>(in + 4 * i, out + 4 * i, count - i, shift, mask, constant);
+}
+#endif
+
 } // namespace
 
 std::unique_ptr<FastConversion> FastConversion::Choose(const SPerTextureData& input,
@@ -374,6 +422,11 @@ void FastConversion::Convert(const uint8_t* in, uint8_t* out, uint64_t count) co
     }
 }
 
+void FastConversion::UseVectors(Vectors vectors)
+{
+    g_SSE2Only.store(vectors == Vectors::SSE2Only);
+}
+
 void FastConversion::ConvertBytes(const uint8_t* in, uint8_t* out, uint64_t count) const
 {
     const unsigned sb = m_uInBytes, tb = m_uOutBytes;
@@ -393,6 +446,10 @@ void FastConversion::ConvertBytes(const uint8_t* in, uint8_t* out, uint64_t coun
         switch (sb * 8 + tb)
         {
         case 4 * 8 + 4:
+#if defined(MOX_FAST_SSSE3)
+            if (HasSSSE3() && !g_SSE2Only.load(std::memory_order_relaxed))
+                return moveBytes44Shuffle(in, out, count, shift, mask, constant);
+#endif
 #if defined(__SSE2__)
             return moveBytes44(in, out, count, shift, mask, constant);
 #else

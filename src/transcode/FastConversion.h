@@ -26,6 +26,16 @@ public:
     /// Converts count pixels from in to out.
     void Convert(const uint8_t* in, uint8_t* out, uint64_t count) const;
 
+    /// The vector instructions the conversions use, for the whole process: the
+    /// best the processor has (the default), or SSE2 alone, as a processor
+    /// without SSSE3 runs them, for comparing the paths.
+    enum class Vectors
+    {
+        Best,
+        SSE2Only,
+    };
+    static void UseVectors(Vectors vectors);
+
     enum class Kind
     {
         /// 8-bit unsigned channels to 8-bit unsigned channels: each target byte a source byte or a constant.

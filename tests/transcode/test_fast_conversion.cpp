@@ -113,10 +113,23 @@ bool compare(const Case& c, std::mt19937& rng, FastConversion::Kind* kind = null
         fast->Convert(inPlace.data(), inPlace.data(), kPixels);
         EXPECT_EQ(inPlace, expected) << name(c) << " in place";
     }
+    // Counts that end inside a vector step: the first pixels as above, nothing
+    // written past them.
+    const size_t outBytes = expected.size() / kPixels;
+    for (const size_t count : {kPixels - 7, size_t(3)})
+    {
+        std::vector<uint8_t> part(expected.size(), fill);
+        fast->Convert(source.data(), part.data(), count);
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + long(count * outBytes), expected.begin()))
+            << name(c) << ", " << count << " pixels";
+        EXPECT_TRUE(std::all_of(part.begin() + long(count * outBytes), part.end(),
+                                [fill](uint8_t b) { return b == fill; }))
+            << name(c) << ", " << count << " pixels";
+    }
     return true;
 }
 
-TEST(FastConversion, EveryOrderOf8BitChannelsMovesBytesExactly)
+void EveryOrderOf8BitChannels()
 {
     std::mt19937 rng(11);
     std::vector<std::string> layouts = orders("rgba");
@@ -139,6 +152,19 @@ TEST(FastConversion, EveryOrderOf8BitChannelsMovesBytesExactly)
                 EXPECT_EQ(kind, FastConversion::Kind::Bytes) << name(c);
             }
         }
+}
+
+// With the best vectors the processor has, and with SSE2 alone as a processor
+// without SSSE3 converts.
+TEST(FastConversion, EveryOrderOf8BitChannelsMovesBytesExactly)
+{
+    for (const FastConversion::Vectors vectors : {FastConversion::Vectors::Best, FastConversion::Vectors::SSE2Only})
+    {
+        FastConversion::UseVectors(vectors);
+        SCOPED_TRACE(vectors == FastConversion::Vectors::Best ? "best vectors" : "SSE2 alone");
+        EveryOrderOf8BitChannels();
+    }
+    FastConversion::UseVectors(FastConversion::Vectors::Best);
 }
 
 TEST(FastConversion, WideChannelsTo8BitGiveTheChannelObjectsBytes)
