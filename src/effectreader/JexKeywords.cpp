@@ -129,13 +129,6 @@ GpuDatatypes dataTypeFromString(const char* name)
     return GpuDatatypes::None;
 }
 
-Filter filterFromAttribute(const pugi::xml_attribute& attribute)
-{
-    if (!attribute)
-        return Filter::Nearest;
-    return lookupKeywordLowered(c_filters, attribute.value(), Filter::Nearest);
-}
-
 Filter filterFromString(const char* text)
 {
     return lookupKeywordLowered(c_filters, text, Filter::Nearest);
@@ -146,13 +139,6 @@ SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMo
     return lookupKeywordLowered(c_wraps, text, defaultMode);
 }
 
-SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode)
-{
-    if (!attribute)
-        return defaultMode;
-    return lookupKeywordLowered(c_wraps, attribute.value(), defaultMode);
-}
-
 TextureFormat getFormat(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
@@ -161,10 +147,7 @@ TextureFormat getFormat(const pugi::xml_attribute& attribute)
     // the text. The hash alone picks the row: one word compared per row.
     uint32_t lowered = StringHash::fnv1(nullptr, 0);
     for (const char* c = attribute.value(); *c != 0; ++c)
-    {
-        lowered *= 16777619u;
-        lowered ^= static_cast<unsigned char>(lowerByte(*c));
-    }
+        lowered = StringHash::fnv1Next(lowered, static_cast<unsigned char>(lowerByte(*c)));
     for (const FormatRow& row : bufferFormats())
         if (row.name.hash == lowered)
             return row.format;

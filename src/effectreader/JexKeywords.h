@@ -3,9 +3,9 @@
 #include "effectreader/EffectTypes.h"
 #include "effectreader/KeyedName.h"
 
+#include <pugixml.hpp>
 #include <cctype>
 #include <cstring>
-#include <pugixml.hpp>
 #include <string>
 
 namespace mox
@@ -14,9 +14,11 @@ namespace jex
 {
 
 /// One keyword of a lookup table.
-template <typename T> struct Keyword
+template <typename T>
+struct Keyword
 {
-    template <size_t N> constexpr Keyword(const char (&keyword)[N], T keywordValue) : name(keyword), value(keywordValue)
+    template <size_t N>
+    constexpr Keyword(const char (&keyword)[N], T keywordValue) : name(keyword), value(keywordValue)
     {
     }
 
@@ -56,7 +58,6 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
     if (text[0] == 0)
         return fallback;
     char lowered[64];
-    uint64_t key = 0;
     size_t length = 0;
     for (; text[length] != 0; ++length)
     {
@@ -64,10 +65,9 @@ T lookupKeywordLowered(const Keyword<T> (&table)[N], const char* text, T fallbac
         if (length == sizeof(lowered) - 1)
             return fallback;
         lowered[length] = lowerByte(text[length]);
-        if (length < 8)
-            key |= uint64_t(static_cast<unsigned char>(lowered[length])) << (8 * length);
     }
     lowered[length] = 0;
+    const uint64_t key = KeyedName::keyOf(lowered);
     for (const Keyword<T>& keyword : table)
         if (keyword.name.matches(lowered, key))
             return keyword.value;
@@ -81,16 +81,12 @@ ScopeKind scopeFromString(const pugi::xml_attribute& attribute);
 /// Data-type name in any case; None with a Warning when unknown.
 GpuDatatypes dataTypeFromString(const char* name);
 
-/// Filter keyword in any case; Nearest when absent or unknown.
-Filter filterFromAttribute(const pugi::xml_attribute& attribute);
-
-/// As above, from the attribute's value ("" when absent).
+/// Filter keyword in any case, from an attribute's value ("" when absent);
+/// Nearest when absent or unknown.
 Filter filterFromString(const char* text);
 
-/// "clamp" or "repeat" in any case; `defaultMode` when absent or unknown.
-SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode);
-
-/// As above, from the attribute's value ("" when absent).
+/// "clamp" or "repeat" in any case, from an attribute's value ("" when absent);
+/// `defaultMode` when absent or unknown.
 SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode);
 
 /// Texture format name in any case; 8-bit RGBA when absent, the same with a

@@ -39,6 +39,14 @@ struct RootChild
     size_t endChild;
 };
 
+// What the walk over a document fills.
+struct ScanLists
+{
+    std::vector<RootChild> rootChildren;
+    std::vector<ScannedChild> children;
+    std::vector<const std::string*> seenTexts;
+};
+
 // One walk over the whole document, by the library itself (without a call per step
 // and without recursion): the versions every element below the root names, the
 // root's children by kind, and the children of its shader and pipeline elements
@@ -46,14 +54,10 @@ struct RootChild
 class DocumentScan : public pugi::xml_tree_walker
 {
 public:
-    /// Walks into the given lists, emptied first.
-    DocumentScan(std::set<StringHash>& found, std::vector<RootChild>& rootList, std::vector<ScannedChild>& childList,
-                 std::vector<const std::string*>& seenList)
-        : rootChildren(rootList), children(childList), versions(found), seenTexts(seenList)
+    /// Walks into the given empty lists.
+    DocumentScan(std::set<StringHash>& found, ScanLists& lists)
+        : rootChildren(lists.rootChildren), children(lists.children), versions(found), seenTexts(lists.seenTexts)
     {
-        rootChildren.clear();
-        children.clear();
-        seenTexts.clear();
         seenTexts.reserve(c_seenTexts);
         rootChildren.reserve(64);
         children.reserve(256);
@@ -128,14 +132,6 @@ void emptyForNextRead(std::vector<T>& list)
     else
         list.clear();
 }
-
-// What the walk over a document fills.
-struct ScanLists
-{
-    std::vector<RootChild> rootChildren;
-    std::vector<ScannedChild> children;
-    std::vector<const std::string*> seenTexts;
-};
 
 // What a thread's reads work in, kept from one read to the next.
 struct ThreadLists
@@ -214,7 +210,7 @@ void readJEX(const Stream& stream, const IAssetProvider* provider, effect::Effec
 
     std::set<StringHash> versions{StringHash()};
     BorrowedScanLists scanLists;
-    DocumentScan scan(versions, scanLists.lists.rootChildren, scanLists.lists.children, scanLists.lists.seenTexts);
+    DocumentScan scan(versions, scanLists.lists);
     pugi::xml_node(root).traverse(scan);
     for (const StringHash& version : versions)
     {

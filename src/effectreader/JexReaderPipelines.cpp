@@ -407,13 +407,10 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
     // The children are looked at once: their group and their version. The versions are
     // mostly all among the effect's already; any other is kept aside.
     const std::vector<StringHash>& known = effect.getVersions();
-    const auto isKnown = [&known](const StringHash& version) {
-        return std::find(known.begin(), known.end(), version) != known.end();
-    };
     static const StringHash c_unversioned;
     std::vector<StringHash>& others = context.otherVersions;
     others.clear();
-    if (!isKnown(c_unversioned))
+    if (std::find(known.begin(), known.end(), c_unversioned) == known.end())
         others.push_back(c_unversioned);
     std::vector<PipelineChild>& children = context.pipelineChildren;
     children.clear();
@@ -424,15 +421,10 @@ void readPipeline(ReadContext& context, const pugi::xml_node& element, const Sca
         const char* version = scanned.version;
         if (version)
         {
-            // Compared as text first: a known version is not hashed again.
-            const char* text = version;
-            const auto same = [text](const StringHash& known) { return sameText(known.text, text); };
+            // Compared as text: a known version is not hashed again.
+            const auto same = [version](const StringHash& known) { return sameText(known.text, version); };
             if (std::find_if(known.begin(), known.end(), same) == known.end())
-            {
-                StringHash other(text);
-                if (!isKnown(other))
-                    others.push_back(std::move(other));
-            }
+                others.emplace_back(version);
         }
         const char* childName = child.name();
         const uint64_t childKey = KeyedName::keyOf(childName);

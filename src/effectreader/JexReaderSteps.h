@@ -53,9 +53,10 @@ struct ShaderChild
     size_t textSize;
 };
 
-/// The lists the steps of a read work in. They are emptied, never freed, from
-/// one element to the next, and kept by the thread from one read to the next,
-/// so that a read of a small effect allocates none of them.
+/// The lists the steps of a read work in. They are emptied, not freed, from one
+/// element to the next, and kept by the thread from one read to the next (unless
+/// a large document grew them), so that a read of a small effect allocates none
+/// of them.
 struct ReadLists
 {
     ShaderIndex shaders;

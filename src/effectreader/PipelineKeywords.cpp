@@ -99,11 +99,6 @@ BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue)
     return lookupKeywordLowered(c_blendFactors, text ? text : "", defaultValue);
 }
 
-BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
-{
-    return blendOpFromString(attribute.value());
-}
-
 BlendOp blendOpFromString(const char* value)
 {
     if (value[0] == 0)
@@ -119,11 +114,6 @@ BlendOp blendOpFromString(const char* value)
 CompareOp comparisonModeFromString(const char* text, CompareOp defaultValue)
 {
     return lookupKeywordLowered(c_compareOps, text ? text : "", defaultValue);
-}
-
-StencilOp stencilOpFromAttribute(const pugi::xml_attribute& attribute, StencilOp defaultValue)
-{
-    return stencilOpFromString(attribute.value(), defaultValue);
 }
 
 StencilOp stencilOpFromString(const char* text, StencilOp defaultValue)

@@ -2,8 +2,6 @@
 
 #include "effectreader/PipelineDefinition.h"
 
-#include <pugixml.hpp>
-
 namespace mox
 {
 namespace jex
@@ -12,20 +10,15 @@ namespace jex
 /// Blend factor in any case; `defaultValue` when empty or unknown.
 BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue);
 
-/// Blend operation in any case; Add when absent or empty, Add with an Error
-/// message when unknown.
-effect::BlendOp blendOpFromString(const pugi::xml_attribute& attribute);
-
-/// As above, from the attribute's value.
+/// Blend operation in any case, from an attribute's value ("" when absent); Add
+/// when absent or empty, Add with an Error message when unknown.
 effect::BlendOp blendOpFromString(const char* text);
 
 /// Comparison in any case; `defaultValue` when empty or unknown.
 CompareOp comparisonModeFromString(const char* text, CompareOp defaultValue);
 
-/// Stencil operation in any case; `defaultValue` when absent or unknown.
-effect::StencilOp stencilOpFromAttribute(const pugi::xml_attribute& attribute, effect::StencilOp defaultValue);
-
-/// As above, from the attribute's value ("" when absent).
+/// Stencil operation in any case, from an attribute's value ("" when absent);
+/// `defaultValue` when absent or unknown.
 effect::StencilOp stencilOpFromString(const char* text, effect::StencilOp defaultValue);
 
 /// Cull mode, exact case; None when absent or unknown.

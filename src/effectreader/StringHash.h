@@ -29,12 +29,11 @@ struct StringHash
     {
         uint32_t hash = 2166136261u;
         for (size_t i = 0; i < size; ++i)
-        {
-            hash *= 16777619u;
-            hash ^= static_cast<unsigned char>(data[i]);
-        }
+            hash = fnv1Next(hash, static_cast<unsigned char>(data[i]));
         return hash;
     }
+    /// One step of fnv1: the hash with `byte` taken in.
+    static uint32_t fnv1Next(uint32_t hash, unsigned char byte) { return (hash * 16777619u) ^ byte; }
 
     const char* c_str() const { return text.c_str(); }
     bool empty() const { return text.empty(); }

@@ -314,7 +314,10 @@ uint32_t MOXTLargestIndexPortable(const uint32_t* indices, uint64_t count)
     return LargestPortable(indices, count);
 }
 
-uint32_t MOXTLargestIndexSSE2(const uint16_t* indices, uint64_t count)
+namespace
+{
+
+template <typename T> uint32_t LargestSSE2Only(const T* indices, uint64_t count)
 {
 #if defined(__SSE2__)
     return LargestOfBytesSSE2(indices, reinterpret_cast<const uint8_t*>(indices), count);
@@ -323,13 +326,16 @@ uint32_t MOXTLargestIndexSSE2(const uint16_t* indices, uint64_t count)
 #endif
 }
 
+} // namespace
+
+uint32_t MOXTLargestIndexSSE2(const uint16_t* indices, uint64_t count)
+{
+    return LargestSSE2Only(indices, count);
+}
+
 uint32_t MOXTLargestIndexSSE2(const uint32_t* indices, uint64_t count)
 {
-#if defined(__SSE2__)
-    return LargestOfBytesSSE2(indices, reinterpret_cast<const uint8_t*>(indices), count);
-#else
-    return LargestPortable(indices, count);
-#endif
+    return LargestSSE2Only(indices, count);
 }
 
 uint32_t MOXTCopyIndicesLargest(uint16_t* to, const void* from, uint64_t count)

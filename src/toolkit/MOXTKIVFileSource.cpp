@@ -144,7 +144,7 @@ bool CKIVFileSource::Read(void* buffer, uint32_t n)
     if (buffered)
     {
         std::memcpy(to, Window(), buffered);
-        SetWindow(Window() + buffered, Window() + Buffered());
+        Consume(buffered);
         to += buffered;
         left -= buffered;
     }
@@ -158,7 +158,7 @@ bool CKIVFileSource::Read(void* buffer, uint32_t n)
         if (!Fill(left))
             return false;
         std::memcpy(to, Window(), left);
-        SetWindow(Window() + left, Window() + Buffered());
+        Consume(left);
     }
     return true;
 }
@@ -169,7 +169,7 @@ bool CKIVFileSource::Skip(uint32_t n)
         return false;
     if (n <= Buffered())
     {
-        SetWindow(Window() + n, Window() + Buffered());
+        Consume(n);
     }
     else
     {

@@ -91,7 +91,7 @@ bool CSourceStream::Read(void* buffer, uint32_t n)
         return false;
     if (n)
         std::memcpy(buffer, Window(), n);
-    SetWindow(Window() + n, Window() + WindowSize());
+    Consume(n);
     return true;
 }
 
@@ -99,7 +99,7 @@ bool CSourceStream::Skip(uint32_t n)
 {
     if (!m_pFile || n > WindowSize())
         return false;
-    SetWindow(Window() + n, Window() + WindowSize());
+    Consume(n);
     return true;
 }
 

@@ -44,9 +44,9 @@ public:
     /// Skip, done in place without a call when the n bytes lie in the window.
     bool Step(uint32_t n)
     {
-        if (n > static_cast<size_t>(m_pWindowEnd - m_pWindow))
+        if (n > WindowSize())
             return Skip(n);
-        m_pWindow += n;
+        Consume(n);
         return true;
     }
 
@@ -61,6 +61,8 @@ protected:
     }
     const uint8_t* Window() const { return m_pWindow; }
     size_t WindowSize() const { return static_cast<size_t>(m_pWindowEnd - m_pWindow); }
+    /// Moves the read position n bytes on within the window (n <= WindowSize()).
+    void Consume(size_t n) { m_pWindow += n; }
 
 private:
     static uint32_t LittleWord(const uint8_t* b)

@@ -126,20 +126,21 @@ void CPixelEncoder::EncodeSurface(unsigned char* in, unsigned char* out, unsigne
     writer->SetOutputChannels(reader.get(), width, height, depth);
 }
 
+void CPixelEncoder::Guarded(const std::function<void()>& job) const
+{
+    try
+    {
+        job();
+    }
+    catch (...)
+    {
+        m_bJobFailed = true;
+    }
+}
+
 void CPixelEncoder::Queue(std::function<void()> job) const
 {
-    JobPool::GetInstance().QueueJob(
-        [this, job = std::move(job)]
-        {
-            try
-            {
-                job();
-            }
-            catch (...)
-            {
-                m_bJobFailed = true;
-            }
-        });
+    JobPool::GetInstance().QueueJob([this, job = std::move(job)] { Guarded(job); });
 }
 
 void CPixelEncoder::EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* texture, uint32_t maxThreads) const
@@ -166,28 +167,21 @@ void CPixelEncoder::EncodeSurfaces(unsigned int firstLevel, const CMOXTexture* t
                         slices.push_back({src, dst, w, h});
                 }
     }
+    // Job j of jobs converts every jobs-th slice from slice j on.
+    const auto slicesOf = [this, &slices](size_t job, size_t jobs) {
+        for (size_t i = job; i < slices.size(); i += jobs)
+            EncodeSurface(slices[i].src, slices[i].dst, slices[i].width, slices[i].height, 1);
+    };
     if (maxThreads == 1)
     {
         // A request for one thread never waits for the pool's workers.
-        try
-        {
-            for (const Slice& slice : slices)
-                EncodeSurface(slice.src, slice.dst, slice.width, slice.height, 1);
-        }
-        catch (...)
-        {
-            m_bJobFailed = true;
-        }
+        Guarded([&slicesOf] { slicesOf(0, 1); });
         return;
     }
-    JobPool& pool = JobPool::GetInstance();
     const size_t jobs = maxThreads == 0 ? slices.size() : std::min<size_t>(maxThreads, slices.size());
     for (size_t job = 0; job < jobs; ++job)
-        Queue([this, &slices, job, jobs] {
-            for (size_t i = job; i < slices.size(); i += jobs)
-                EncodeSurface(slices[i].src, slices[i].dst, slices[i].width, slices[i].height, 1);
-        });
-    pool.WaitForTidBlock();
+        Queue([&slicesOf, job, jobs] { slicesOf(job, jobs); });
+    JobPool::GetInstance().WaitForTidBlock();
 }
 
 uint32_t CPixelEncoder::Prepare(const CMOXTexture& texture, const STranscodeOptions& options)

@@ -81,7 +81,9 @@ private:
     void Run(CMOXTexture& texture, uint32_t maxThreads);
     /// Converts the texture's own buffer with the fast conversion, in runs on the pool.
     void RunInPlace(CMOXTexture& texture, uint32_t maxThreads);
-    /// Queues job on the pool; a job that throws marks the conversion failed.
+    /// Runs job on the calling thread; a job that throws marks the conversion failed.
+    void Guarded(const std::function<void()>& job) const;
+    /// Queues job on the pool, guarded as above.
     void Queue(std::function<void()> job) const;
 
     SPerTextureData m_Input;

@@ -4,10 +4,9 @@
 #include "transcode/ColourSpace.h"
 #include "transcode/SmallFloat.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
-
-#include <atomic>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -160,7 +160,7 @@ TEST(Keywords, ScopesFiltersAndWraps)
         {"cubic", Filter::Cubic},     {"bilinear", Filter::Nearest}, {nullptr, Filter::Nearest},
     };
     for (const auto& c : filters)
-        EXPECT_EQ(c.second, jex::filterFromAttribute(attribute(c.first))) << (c.first ? c.first : "(absent)");
+        EXPECT_EQ(c.second, jex::filterFromString(attribute(c.first).value())) << (c.first ? c.first : "(absent)");
 
     const SamplerAddressMode repeat = SamplerAddressMode::Repeat, clamp = SamplerAddressMode::Clamp;
     const std::tuple<const char*, SamplerAddressMode, SamplerAddressMode> wraps[] = {
@@ -168,7 +168,7 @@ TEST(Keywords, ScopesFiltersAndWraps)
         {"mirror", clamp, clamp}, {nullptr, repeat, repeat},
     };
     for (const auto& c : wraps)
-        EXPECT_EQ(std::get<2>(c), jex::wrapFromAttribute(attribute(std::get<0>(c)), std::get<1>(c)));
+        EXPECT_EQ(std::get<2>(c), jex::wrapFromString(attribute(std::get<0>(c)).value(), std::get<1>(c)));
 }
 
 TEST(Buffers, EntriesScopesAndDefaults)
