@@ -1,23 +1,36 @@
 # Front door over CMake. `make run` and `make test` install whatever Debian
 # packages are missing, build, then start the program or run every test.
-# `make run` opens the sample scene the build writes (build/samples/teapot.kiv);
-# `make run ARGS="scene.kiv"` opens another one instead.
+# `make run` builds only what the program needs and opens the sample scene the
+# build writes (build/samples/teapot.kiv); `make run ARGS="scene.kiv"` opens
+# another one instead. `make test` builds everything.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The build's counter, with how far along it is.
+space := $(subst ,, )
+export NINJA_STATUS ?= [%f/%t %p]$(space)
 
-.PHONY: deps configure build run test sanitize tsan fuzz bench soak clean
+.PHONY: deps configure build program run test sanitize tsan fuzz bench soak clean
 
 deps:
 	@bash scripts/install-deps.sh
 
+# A build folder is configured once; after that the build tool re-runs CMake
+# itself whenever a CMake file changed. `make configure` configures again.
+$(BUILD)/build.ninja:
+	@bash scripts/install-deps.sh
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
 
-build: configure
+build: deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+program: deps $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target mox_program
+
+run: program
 	@bash scripts/run-app.sh $(BUILD) $(ARGS)
 
 test: build

@@ -10,9 +10,14 @@ endfunction()
 
 set(MOX_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Two checks that bracket every test run: the first notes what the caller's
-# temporary folder and HOME hold, the last fails when the tests added anything
-# there or left anything in their own temporary folders (build/test-tmp).
+# Two checks that can bracket a test run: the first notes what the caller's
+# temporary folder and HOME hold, the last fails when the run added anything
+# there or left anything in the tests' own folders (build/test-tmp). Each test
+# already runs in private folders and fails when it leaves anything in them
+# (run-test.sh); this scan also catches a test that writes by a full path
+# outside them. It only means something where nothing else writes to /tmp and
+# HOME meanwhile, so it runs when MOX_TEST_HYGIENE_SCAN=1 (as .ci/run sets it)
+# and is skipped otherwise.
 function(mox_add_test_hygiene_check)
   get_property(done GLOBAL PROPERTY MOX_TEST_HYGIENE_ADDED)
   if(done)
@@ -23,15 +28,28 @@ function(mox_add_test_hygiene_check)
   set(folders ${CMAKE_BINARY_DIR}/test-tmp)
   add_test(NAME test_hygiene_before COMMAND sh ${script} before ${folders}/.hygiene ${folders})
   add_test(NAME test_hygiene_after COMMAND sh ${script} after ${folders}/.hygiene ${folders})
-  set_tests_properties(test_hygiene_before PROPERTIES FIXTURES_SETUP mox_test_hygiene LABELS hygiene TIMEOUT 60)
-  set_tests_properties(test_hygiene_after PROPERTIES FIXTURES_CLEANUP mox_test_hygiene LABELS hygiene TIMEOUT 60)
+  set_tests_properties(test_hygiene_before PROPERTIES FIXTURES_SETUP mox_test_hygiene LABELS hygiene TIMEOUT 60
+                       SKIP_RETURN_CODE 77)
+  set_tests_properties(test_hygiene_after PROPERTIES FIXTURES_CLEANUP mox_test_hygiene LABELS hygiene TIMEOUT 60
+                       SKIP_RETURN_CODE 77)
+endfunction()
+
+# What every window test links: the removal of the file dialog's memory that Qt
+# leaves in the test's HOME (tests/support/FileDialogMemory.cpp). An object
+# library, so the linker keeps its registration.
+function(mox_add_window_test_support)
+  if(TARGET mox_window_test_support)
+    return()
+  endif()
+  add_library(mox_window_test_support OBJECT ${PROJECT_SOURCE_DIR}/tests/support/FileDialogMemory.cpp)
+  target_link_libraries(mox_window_test_support PRIVATE GTest::gtest)
 endfunction()
 
 # mox_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [GL] [TIMEOUT s])
 #   GUI: runs with the offscreen Qt platform.
 #   GL:  runs under Xvfb with Mesa's software renderer, for a real GL context.
-# Every test gets a HOME of its own, so no test touches the user's settings, and
-# a temporary folder of its own for each run (see run-test.sh).
+# Every run of a test gets a HOME and a temporary folder of its own, so no test
+# touches the user's settings or files (see run-test.sh).
 function(mox_add_test name)
   cmake_parse_arguments(T "GUI;GL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(MOX_FUZZ)
@@ -39,8 +57,7 @@ function(mox_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  set(env "HOME=${home}" "MOX_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "MOX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(env "MOX_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "MOX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   set(labels ${T_LABELS})
   mox_add_test_hygiene_check()
   set(runner sh ${MOX_HELPERS_DIR}/run-test.sh ${CMAKE_BINARY_DIR}/test-tmp/${name})
@@ -58,17 +75,16 @@ function(mox_add_test name)
     endif()
   endif()
   if(T_GL OR T_GUI)
+    mox_add_window_test_support()
+    target_link_libraries(${name} PRIVATE mox_window_test_support)
     # Nothing of the caller's desktop reaches a window test: no platform theme
-    # (native dialogs, its settings), no style or scaling, and no user or system
-    # data folders, whose MIME types and icon themes change with what is installed.
-    set(xdg ${home}/xdg)
+    # (native dialogs, its settings), no style or scaling, and no system data
+    # folders, whose MIME types and icon themes change with what is installed
+    # (the per-user ones are inside the run's own HOME).
+    set(nothing ${CMAKE_BINARY_DIR}/test-desktop)
     list(APPEND env "QT_QPA_PLATFORMTHEME=generic" "QT_STYLE_OVERRIDE=" "QT_SCALE_FACTOR=1"
          "QT_AUTO_SCREEN_SCALE_FACTOR=0" "QT_SCREEN_SCALE_FACTORS=" "XDG_CURRENT_DESKTOP=" "DESKTOP_SESSION="
-         "XDG_CONFIG_HOME=${xdg}/config" "XDG_DATA_HOME=${xdg}/data" "XDG_CACHE_HOME=${xdg}/cache"
-         "XDG_DATA_DIRS=${xdg}/system-data" "XDG_CONFIG_DIRS=${xdg}/system-config"
-         "XDG_RUNTIME_DIR=${xdg}/runtime")
-    file(MAKE_DIRECTORY ${xdg}/runtime)
-    file(CHMOD ${xdg}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+         "XDG_DATA_DIRS=${nothing}/data" "XDG_CONFIG_DIRS=${nothing}/config")
   endif()
   if(MOX_SANITIZE)
     # Qt, fontconfig and Mesa keep process-lifetime allocations that LeakSanitizer
@@ -92,7 +108,6 @@ function(mox_add_test name)
     # Unoptimised and instrumented, the heavy encoder tests run ten times as long.
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 10")
   endif()
-  file(MAKE_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
                        FIXTURES_REQUIRED mox_test_hygiene)
 endfunction()

@@ -5,7 +5,13 @@
 # appeared there during the run and stayed, and the temporary folders of this
 # run's tests that were not left empty, and fails when there is any.
 # Runs are told apart by CTest's process id, so two runs at once keep their
-# own notes.
+# own notes. Other programs write to /tmp and HOME all the time on a person's
+# machine, so the scan only runs where nothing else does, when
+# MOX_TEST_HYGIENE_SCAN=1 (.ci/run); otherwise both checks are skipped.
+if [ "${MOX_TEST_HYGIENE_SCAN:-0}" != 1 ]; then
+  echo "Scan of the temporary folder and HOME skipped (MOX_TEST_HYGIENE_SCAN=1 turns it on)."
+  exit 77
+fi
 mode=$1
 state=$2/run-$PPID
 tests=$3

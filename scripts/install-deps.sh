@@ -19,9 +19,12 @@ packages=(
   xdg-utils
 )
 
+# One question to dpkg for all of them: `make run` asks it every time.
 missing=()
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+            awk '/ install ok installed$/ { print $1 }')
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx -- "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done

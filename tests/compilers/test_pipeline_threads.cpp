@@ -20,6 +20,8 @@ TEST(PipelineThreads, OverlappingRequestsKeepTheirResults)
 {
     moxtest::ScratchArea scratch;
     ASSERT_TRUE(scratch.isValid());
+    // The XML reader's log file goes with the scratch folder, not into the run's HOME.
+    const moxtest::ScopedEnv logs("XDG_STATE_HOME", scratch.path(QStringLiteral("state")).toLocal8Bit());
     CCompiler compiler;
     std::mutex lock;
     QList<CompileOutput> results;

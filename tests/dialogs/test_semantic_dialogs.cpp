@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QClipboard>
-#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -465,7 +465,11 @@ TEST_F(SemanticDialogs, SemanticListShowsTheKnownSemanticsInAFixedPitchFont)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(text->font().family(), "Courier");
-    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    // Whatever face stands in for Courier, its columns line up: every glyph as wide as the others
+    // (a font's own fixed-pitch flag is no guide; some fixed-pitch faces do not set it).
+    const QFontMetrics metrics(text->font());
+    for (const QChar c : QStringLiteral("W.4-"))
+        EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i'))) << QString(c).toStdString();
     const QStringList lines = text->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 73);
     EXPECT_EQ(lines[0], "POSITION ............... vec4 - Position Attribute");

@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                    { Child<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Close)->click(); }}),
     [](const testing::TestParamInfo<SCloseCase>& info) { return std::string(info.param.name); });
 
-// For looking at: the dialog as it shows, saved under the test's HOME.
+// For looking at: the dialog as it shows, saved where MOX_GRAB_DIR names a folder.
 TEST(FindReplaceDialogTest, GrabShowsEveryControl)
 {
     SDialogFixture f(QStringLiteral("vec4 c = mix(a, b, 0.5); vec4 d;"), eFindTextual | eFindWrapAround);
@@ -598,7 +598,9 @@ TEST(FindReplaceDialogTest, GrabShowsEveryControl)
     const QImage image = f.dialog.grab().toImage();
     EXPECT_GE(image.width(), 300);
     EXPECT_GE(image.height(), 150);
-    EXPECT_TRUE(image.save(QDir::home().filePath(QStringLiteral("find_replace_dialog.png"))));
+    const QString grabs = qEnvironmentVariable("MOX_GRAB_DIR");
+    if (!grabs.isEmpty())
+        EXPECT_TRUE(image.save(QDir(grabs).filePath(QStringLiteral("find_replace_dialog.png"))));
     for (const char* name : {"findNext", "findPrevious", "findAll", "replace", "replaceAll", "GroupOptions",
                              "GroupMethod", "NumMatchesLabel", "buttonBox"})
         EXPECT_TRUE(Child<QWidget>(&f.dialog, name)->isVisible()) << name;

@@ -378,6 +378,21 @@ TEST(ShaderEditPanelMargins, PaintedMarginsShowMarkersAndCountsOnTheirLines)
     EXPECT_GT(CountNear(image, lineRect(1, 0, lineWidth), QColor(Qt::lightGray)), 20);
 }
 
+// Whether every glyph of a line of code is as wide as every other, which is what a person
+// sees of a fixed-pitch face. A font's own claim (QFontInfo::fixedPitch) says nothing of
+// that: some fixed-pitch faces carry no spacing property and report false.
+static bool ShowsEqualAdvances(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('i'));
+    for (const QChar c : QStringLiteral("Wm.0_{};#"))
+    {
+        if (metrics.horizontalAdvance(c) != width)
+            return false;
+    }
+    return width > 0;
+}
+
 TEST(ShaderEditPanel, TheDefaultFontKeepsItsNameAndShowsFixedPitchWhereItIsMissing)
 {
     // The stored default stays "Menlo"; where no such font is installed the panel still
@@ -386,15 +401,12 @@ TEST(ShaderEditPanel, TheDefaultFontKeepsItsNameAndShowsFixedPitchWhereItIsMissi
     EXPECT_EQ(defaultFont.family(), QStringLiteral("Menlo"));
     CShaderEditPanel panel(nullptr, QString());
     EXPECT_EQ(panel.font().family(), QStringLiteral("Menlo"));
-    const QFontInfo shown(panel.font());
-    EXPECT_TRUE(shown.fixedPitch()) << shown.family().toStdString();
-    const QFontMetrics metrics(panel.font());
-    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
-        << shown.family().toStdString();
+    EXPECT_TRUE(ShowsEqualAdvances(panel.font())) << QFontInfo(panel.font()).family().toStdString();
 
-    // A font set later keeps the fallback too.
+    // A font set later keeps its name and the fallback too.
     CShaderHighlightController::GetController()->OnSetFont(QFont(QStringLiteral("Menlo"), 12));
-    EXPECT_TRUE(QFontInfo(panel.font()).fixedPitch()) << QFontInfo(panel.font()).family().toStdString();
+    EXPECT_EQ(panel.font().family(), QStringLiteral("Menlo"));
+    EXPECT_TRUE(ShowsEqualAdvances(panel.font())) << QFontInfo(panel.font()).family().toStdString();
     EXPECT_EQ(panel.font().pointSize(), 12);
     CShaderHighlightController::GetController()->OnSetFont(defaultFont);
 }
