@@ -145,7 +145,8 @@ public slots:
     void OnPanelChanged(const CShaderEditPanel* panel);
     void OnPanelModified(const CShaderEditPanel* panel, bool modified);
     void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
-    /** Builds a compile request of the panel's text and starts it with the chosen compiler. */
+    /** Builds a compile request of the panel's text and starts it with the chosen compiler;
+     * a GLSL panel whose file names no stage asks for none (EditorCompileKind). */
     void onPanelRequestCompileContents(uint panelID, const QString& shaderSource, const QString& baseDir,
                                        ESyntaxMode::Type syntaxMode);
     /** Shows one result when it belongs to the latest request. */

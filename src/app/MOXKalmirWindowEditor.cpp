@@ -34,6 +34,22 @@ QString MainWindowText(const char* text)
 {
     return QCoreApplication::translate("QMainWindow", text);
 }
+
+// The file of the panel that asked for a compile; empty when it has none or
+// is no longer open.
+QString FileOfPanel(const CShaderEditor& editor, uint panelID)
+{
+    const CShaderEditPanel* current = editor.CurrentEditPanel();
+    if (current && current->GetIdentifier().GetHash() == panelID)
+        return current->GetFileName();
+    for (int i = 0; i < editor.TabCount(); ++i)
+    {
+        const CShaderEditPanel* panel = editor.GetEditPanelAtIndex(i);
+        if (panel && panel->GetIdentifier().GetHash() == panelID)
+            return panel->GetFileName();
+    }
+    return QString();
+}
 } // namespace
 
 void MOXKalmirWindow::ConnectShaderEditor()
@@ -110,16 +126,19 @@ void MOXKalmirWindow::OnPanelAttributeChanged(const CShaderEditPanel* panel, boo
     m_ui->actionSave_Shader->setEnabled(!readOnly && panel && panel->HasChanges());
 }
 
-void MOXKalmirWindow::onPanelRequestCompileContents(uint, const QString& shaderSource, const QString& baseDir,
-                                                    ESyntaxMode::Type)
+void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString& shaderSource,
+                                                    const QString& baseDir, ESyntaxMode::Type syntaxMode)
 {
     CShaderEditController* editController = CShaderEditController::GetController();
 
+    // A shader file is compiled as the stage its suffix names, not as an effect,
+    // which it is not.
+    const CompilerWisdom::ShaderStage kind = EditorCompileKind(syntaxMode, FileOfPanel(*m_shaderEditor, panelID));
     // Requests within one millisecond must still differ, or an older one's
     // results would pass for the newer one's.
     const qint64 id = NextEditorCompileRequestId(QDateTime::currentMSecsSinceEpoch(), m_latestCompileRequest);
     const CompileInputData request =
-        MakeEditorCompileRequest(id, shaderSource, baseDir, editController->m_compilerPath);
+        MakeEditorCompileRequest(id, shaderSource, baseDir, editController->m_compilerPath, kind);
 
     const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
 
@@ -129,9 +148,11 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint, const QString& shaderS
     m_logDock->OnCompileStart();
     m_latestCompileRequest = request.id;
 
-    if (!chosen)
+    if (!chosen || kind == CompilerWisdom::PlainText)
     {
-        // No compiler is offered at all: no result can come.
+        // No compiler is offered at all, or a text of no known stage: no result
+        // can come. The request still stands as the latest, so that an older
+        // request's results do not land on this panel.
         m_logDock->OnCompileEnd();
         return;
     }

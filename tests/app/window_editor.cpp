@@ -8,7 +8,6 @@
 #include "GuiFixture.h"
 
 #include "app/CKalmirData.h"
-#include "app/EditorCompileRequest.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
@@ -50,6 +49,37 @@ namespace
 const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
 
 const char* const c_libraryEffect = "libfx.OGL.Basic Effect.Basic Texturing.jex";
+
+// GLSL ES 3.00 shaders as files of their own. Each uses a name only its own stage
+// has, so compiled as the other stage, or as an effect, it would fail.
+const char* const c_vertexShader = "#version 300 es\n"                  // 1
+                                   "in vec4 inVertex;\n"                 // 2
+                                   "uniform mat4 MVP;\n"                 // 3
+                                   "out vec2 vTex;\n"                    // 4
+                                   "void main()\n"                       // 5
+                                   "{\n"                                 // 6
+                                   "    vTex = inVertex.xy;\n"           // 7
+                                   "    gl_Position = MVP * inVertex;\n" // 8
+                                   "}\n";                                // 9
+const char* const c_fragmentShader = "#version 300 es\n"                                            // 1
+                                     "precision mediump float;\n"                                   // 2
+                                     "in vec2 vTex;\n"                                              // 3
+                                     "uniform sampler2D sTexture;\n"                                // 4
+                                     "out vec4 fragColour;\n"                                       // 5
+                                     "void main()\n"                                                // 6
+                                     "{\n"                                                          // 7
+                                     "    fragColour = texture(sTexture, vTex) * gl_FragCoord.w;\n" // 8
+                                     "}\n";                                                         // 9
+// The same with an undeclared name on line 8.
+const char* const c_brokenFragmentShader = "#version 300 es\n"
+                                           "precision mediump float;\n"
+                                           "in vec2 vTex;\n"
+                                           "uniform sampler2D sTexture;\n"
+                                           "out vec4 fragColour;\n"
+                                           "void main()\n"
+                                           "{\n"
+                                           "    fragColour = texture(sTexture, vTex) * oops;\n"
+                                           "}\n";
 
 // What one message box showed; it is answered with the given button.
 struct SBox
@@ -132,6 +162,32 @@ protected:
                         QByteArray(file.DataPtr(), static_cast<int>(file.Size())));
     }
 
+    // Opens a file through the editor's open, as Open Shader does, has its panel ask for
+    // a compile, and waits for every compile to end; returns the results that came.
+    QList<CompileOutput> OpenAndCompile(const QString& name, const char* text, CShaderEditPanel** panel)
+    {
+        const QString path = makeFile(QStringLiteral("shaders/") + name, text);
+        EXPECT_TRUE(Editor()->OnOpenFile(path));
+        *panel = Editor()->CurrentEditPanel();
+        if (!*panel || (*panel)->GetFileName() != path)
+        {
+            ADD_FAILURE() << "no tab for " << path.toStdString();
+            *panel = nullptr;
+            return {};
+        }
+        EXPECT_TRUE((*panel)->m_bCompileEnabled);
+        QSignalSpy spy(CShaderEditController::GetController(), &CShaderEditController::sig_compileFinished);
+        (*panel)->requestRecompile();
+        // The request is on the pool once the panel's signal has been handled; its
+        // results are queued to this thread before its task ends.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QList<CompileOutput> results;
+        for (const QList<QVariant>& arguments : spy)
+            results.append(arguments.at(0).value<CompileOutput>());
+        return results;
+    }
+
     // The window as a picture, for a person to look at, when MOX_GRAB_DIR names a folder.
     void Grab(const QString& name) const
     {
@@ -142,33 +198,6 @@ protected:
 
     std::unique_ptr<MOXKalmirWindow> m_window;
 };
-
-TEST(EditorCompileRequest, CarriesTheTextAsAnEffectWithTheTwoOptions)
-{
-    const struct
-    {
-        const char* path;
-        bool pathValid;
-    } cases[] = {{"", false}, {"/opt/compilers/custom", true}};
-    for (const auto& c : cases)
-    {
-        const CompileInputData request = MakeEditorCompileRequest(
-            1234, QStringLiteral("text"), QStringLiteral("/a/b/"), QString::fromLatin1(c.path));
-        EXPECT_EQ(request.id, 1234);
-        EXPECT_EQ(request.source, QStringLiteral("text"));
-        EXPECT_EQ(request.kind, CompilerWisdom::JexText);
-        EXPECT_EQ(request.directory, QStringLiteral("/a/b/"));
-        ASSERT_EQ(request.options.size(), 2) << c.path;
-        EXPECT_EQ(request.options.value(QStringLiteral("profile")), QVariant(true));
-        ASSERT_TRUE(request.options.contains(QStringLiteral("customPath")));
-        const QVariant path = request.options.value(QStringLiteral("customPath"));
-        EXPECT_EQ(path.isValid(), c.pathValid) << c.path;
-        if (c.pathValid)
-        {
-            EXPECT_EQ(path.toString(), QString::fromLatin1(c.path));
-        }
-    }
-}
 
 TEST_F(WindowEditorTest, TheEditorAndTheLogDockAreTheRealOnes)
 {
@@ -253,11 +282,95 @@ TEST_F(WindowEditorTest, TheIndicatorStopsWhetherOrNotAResultComes)
     EXPECT_FALSE(SpinnerShown());
     EXPECT_TRUE(LogText().isEmpty());
 
-    // A shader of a GLSL panel is no text effect: the pipeline's failed result says why.
-    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::GLSL);
+    // An effect text that does not parse: the pipeline's failed result says why.
+    m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::JEX2);
     EXPECT_TRUE(SpinnerShown());
     QTRY_VERIFY_WITH_TIMEOUT(!LogText().isEmpty(), 10000);
     EXPECT_FALSE(SpinnerShown());
+}
+
+// Shader files of their own, opened through the editor's open as a user does, each
+// compiled with the stand-in compiler of the default choice.
+TEST_F(WindowEditorTest, ValidShaderFilesCompileCleanAsTheirOwnStage)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"valid.vert", c_vertexShader},
+        {"valid.vsh", c_vertexShader},
+        {"valid.frag", c_fragmentShader},
+        {"valid.fsh", c_fragmentShader},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CShaderEditPanel* panel = nullptr;
+        const QList<CompileOutput> results = OpenAndCompile(QString::fromLatin1(c.name), c.text, &panel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(results.size(), 1) << LogText().toStdString();
+        const CompileOutput& result = results.first();
+        EXPECT_EQ(result.id, m_window->LatestCompileRequest());
+        EXPECT_TRUE(result.success) << result.log.toStdString();
+        EXPECT_TRUE(result.shaderName.isEmpty());
+        EXPECT_EQ(result.firstLine, 0);
+        EXPECT_TRUE(panel->markedLines().isEmpty()) << result.log.toStdString();
+        EXPECT_FALSE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
+        EXPECT_FALSE(LogText().contains(QStringLiteral("unexpected"))) << LogText().toStdString();
+        EXPECT_FALSE(SpinnerShown());
+        // The cycle counts stand on the file's own lines: main's statement lines have them.
+        EXPECT_FALSE(panel->lineCycles().isEmpty());
+        for (auto it = panel->lineCycles().constBegin(); it != panel->lineCycles().constEnd(); ++it)
+        {
+            EXPECT_GE(it.key(), 1);
+            EXPECT_LE(it.key(), panel->blockCount());
+        }
+        EXPECT_TRUE(panel->lineCycles().contains(8)) << panel->lineCycles().keys().size();
+    }
+    m_window->Tabs()->setCurrentIndex(1);
+    Grab(QStringLiteral("window_editor_shader_clean.png"));
+}
+
+TEST_F(WindowEditorTest, AnErrorInAFragmentShaderFileIsMarkedOnItsOwnLine)
+{
+    CShaderEditPanel* panel = nullptr;
+    const QList<CompileOutput> results = OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &panel);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(results.size(), 1) << LogText().toStdString();
+    EXPECT_EQ(panel->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag})) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: 0:8:"))) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains(QStringLiteral("unexpected"))) << LogText().toStdString();
+    EXPECT_FALSE(SpinnerShown());
+    m_window->Tabs()->setCurrentIndex(1);
+    Grab(QStringLiteral("window_editor_fragment_error.png"));
+}
+
+TEST_F(WindowEditorTest, AGlslFileOfNoKnownStageAsksForNoCompileAndShowsNothing)
+{
+    for (const char* name : {"broken.glsl", "broken.txt"})
+    {
+        SCOPED_TRACE(name);
+        // An older request, still compiling, whose error would land on this panel.
+        m_window->onPanelRequestCompileContents(0, QStringLiteral("older"), QString(), ESyntaxMode::JEX2);
+        const qint64 older = m_window->LatestCompileRequest();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+
+        CShaderEditPanel* panel = nullptr;
+        const QList<CompileOutput> results =
+            OpenAndCompile(QString::fromLatin1(name), c_brokenFragmentShader, &panel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::GLSL);
+        EXPECT_TRUE(results.isEmpty()) << results.first().log.toStdString();
+        EXPECT_NE(m_window->LatestCompileRequest(), older);
+        CompileOutput stale = Result(older, QString(), QStringLiteral("ERROR: 0:8: stale"));
+        stale.markedLines.insert(8u | CompileOutput::c_errorFlag);
+        m_window->slt_compileFinished(stale);
+        EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+        EXPECT_TRUE(panel->markedLines().isEmpty());
+        EXPECT_FALSE(SpinnerShown());
+    }
 }
 
 TEST_F(WindowEditorTest, TheSaveQuestionOffersWhatThePanelAllows)
