@@ -160,6 +160,11 @@ void MOXKalmirWindow::CreateUI()
     ui.actionDecreaseIndent->setShortcut(QKeySequence(QStringLiteral("Shift+Tab")));
     ui.actionIncreaseIndent->setShortcutContext(Qt::WidgetShortcut);
     ui.actionDecreaseIndent->setShortcutContext(Qt::WidgetShortcut);
+    // The editor's Delete acts where the editor has the focus, as its Ctrl+S does:
+    // window-wide, Del would take the key from the KIV explorer, whose Delete deletes
+    // a material, and delete text in an editor tab nobody is looking at.
+    ui.actionDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_shaderEditor->addAction(ui.actionDelete);
 
     controller->GetRecentFiles()->addToMenu(ui.menuOpen_Recent_KIV);
     controller->GetRecentlyExportedFiles()->addToMenu(ui.menuOpen_Recent_Export);

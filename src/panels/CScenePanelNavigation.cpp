@@ -198,9 +198,17 @@ void CScenePanel::mouseMoveEvent(QMouseEvent* event)
 
 void CScenePanel::wheelEvent(QWheelEvent* event)
 {
+    // Only forward and back dolly: a sideways scroll (a touchpad swipe, a tilted wheel)
+    // and an event without motion leave the view, and the camera it follows, alone.
+    const int vertical = event->angleDelta().y();
+    if (vertical == 0)
+    {
+        event->ignore();
+        return;
+    }
     NullifyCamera();
     int amount = static_cast<int>(std::trunc(Sensitivity()));
-    if (event->angleDelta().y() < 0)
+    if (vertical < 0)
         amount = -amount;
     scenecamera::Dolly(m_camera, scenecamera::WheelStep(amount, Sensitivity(), SceneRadius()));
     Repaint();

@@ -102,7 +102,9 @@ void CMOXTexture::readKTX1(std::istream& in, uint64_t fileSize)
     m_sHeader.u32Depth = std::max(1u, readLE32(h + 44));
     m_sHeader.u32NumSurfaces = std::max(1u, arrayElements);
     m_sHeader.u32NumFaces = readLE32(h + 52);
-    m_sHeader.u32MIPMapCount = readLE32(h + 56);
+    // A level count of 0 asks the loader to make the MIP chain; the file holds
+    // the base level only, which is read as a texture of one level.
+    m_sHeader.u32MIPMapCount = std::max(1u, readLE32(h + 56));
 
     PixelType format;
     LumakitVariableType channelType = getChannelType();

@@ -7,11 +7,14 @@
 
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
 #include "dialogs/MaterialPropertiesDialog.h"
 #include "engine/CScene.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "panels/CSceneTreePanel.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
 #include "toolkit/MOXTResourceFile.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +28,10 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -100,7 +106,8 @@ protected:
     void TearDown() override
     {
         KalmirController* c = KalmirController::GetController();
-        // A scene the test changed is saved, so closing asks nothing.
+        // Editor tabs a test left changed go without a question, as does a changed scene.
+        m_window->ShaderEditor()->OnCloseAllTabs(false);
         if (c->GetScene() && c->GetScene()->GetModified())
             c->GetScene()->SaveKiv(m_kivPath.toStdString());
         c->CloseCurrentKiv();
@@ -386,6 +393,82 @@ TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpened
     EXPECT_EQ(scene->GetMaterialName(0), "MatB");
     EXPECT_EQ(scene->GetObjectMaterial(0), -1);
     EXPECT_EQ(Texts(m_kiv->MaterialsItem()), std::vector<std::string>{"MatB"});
+}
+
+// The window's Delete belongs to the editor only while the editor has the focus: with a tab
+// open, Delete in the KIV explorer deletes the explorer's material, and Delete elsewhere
+// leaves the editor's text alone.
+TEST_F(WindowExplorersTest, DeleteActsWhereTheFocusIsWithAnEditorTabOpen)
+{
+    m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
+    QDir().mkpath(home() + QStringLiteral("/scenes"));
+    WriteTwoMaterialTeapot(m_kivPath, std::string());
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(m_kivPath);
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+
+    // An effect in the editor with all of its text selected.
+    const QString effect = makeFile(QStringLiteral("effects/kept.jex"), "abcdef");
+    ASSERT_TRUE(c->OpenInEditor(effect));
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* panel = editor->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(m_window->Form().actionDelete->isEnabled());
+    panel->selectAll();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+
+    // In the KIV explorer, on the material row.
+    ASSERT_TRUE(m_kiv->isVisible());
+    m_kiv->setCurrentItem(m_kiv->MaterialsItem()->child(1));
+    ASSERT_EQ(m_kiv->currentItem()->text(0), QStringLiteral("MatB"));
+    m_kiv->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), m_kiv);
+    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    CScene* scene = c->GetScene();
+    ASSERT_EQ(scene->NumberOfMaterials(), 1);
+    EXPECT_EQ(scene->GetMaterialName(0), "MatA");
+    EXPECT_EQ(Texts(m_kiv->MaterialsItem()), std::vector<std::string>{"MatA"});
+    EXPECT_EQ(panel->toPlainText().toStdString(), "abcdef") << "the editor's selection stays";
+
+    // In the scene explorer, which deletes nothing by key, and in the 3D view.
+    m_window->Tabs()->setCurrentIndex(0);
+    for (QWidget* elsewhere : {static_cast<QWidget*>(m_sceneTree), static_cast<QWidget*>(m_view)})
+    {
+        elsewhere->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+        QTest::keyClick(elsewhere, Qt::Key_Delete);
+        EXPECT_EQ(panel->toPlainText().toStdString(), "abcdef") << elsewhere->metaObject()->className();
+        EXPECT_EQ(scene->NumberOfMaterials(), 1) << elsewhere->metaObject()->className();
+    }
+
+    // In the editor: its text loses the character after the cursor, then a selection; with
+    // the focus on its tab bar, the command deletes the current tab's selection.
+    m_window->Tabs()->setCurrentIndex(1);
+    panel->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel);
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(1);
+    panel->setTextCursor(cursor);
+    QTest::keyClick(panel, Qt::Key_Delete);
+    EXPECT_EQ(panel->toPlainText().toStdString(), "acdef");
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    panel->setTextCursor(cursor);
+    QTest::keyClick(panel, Qt::Key_Delete);
+    EXPECT_EQ(panel->toPlainText().toStdString(), "aef");
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    panel->setTextCursor(cursor);
+    QTabBar* tabs = editor->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tabs);
+    QTest::keyClick(tabs, Qt::Key_Delete);
+    EXPECT_EQ(panel->toPlainText().toStdString(), "ef");
+    EXPECT_EQ(scene->NumberOfMaterials(), 1);
 }
 
 TEST_F(WindowExplorersTest, AMissingTextureIsAskedAboutOverTheShownSceneAndYesEditsItsMaterial)

@@ -129,6 +129,57 @@ TEST_F(ViewNavigationTest, TheWheelDolliesByAShareOfTheSceneRadiusTimesTheSquare
     }
 }
 
+// Only the vertical part of a scroll dollies: a touchpad's sideways swipe or a tilted wheel
+// carries no forward or back, and leaves the view as it was, its camera choice included.
+TEST_F(ViewNavigationTest, OnlyTheVerticalPartOfAScrollDollies)
+{
+    ASSERT_TRUE(Show("__chamferboxt.kiv"));
+    m_host.nav->sensitivity = 2.0;
+    const float notch = 8.0f * KIVUtils::BoundingBoxRadius(m_scene->GetSceneBoundingBox()) / 25.0f;
+    const struct
+    {
+        const char* what;
+        QPoint delta;
+        float units; // toward the target; 0: the camera stays as it was
+    } cases[] = {
+        {"up", QPoint(0, 120), notch},
+        {"down", QPoint(0, -120), -notch},
+        {"mostly sideways, a little up", QPoint(-240, 15), notch},
+        {"mostly sideways, a little down", QPoint(240, -15), -notch},
+        {"sideways one way", QPoint(120, 0), 0.0f},
+        {"sideways the other way", QPoint(-120, 0), 0.0f},
+        {"no motion", QPoint(0, 0), 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A view following the selection shows whether the scroll let go of it.
+        m_view->SetCameraNumber(SCamera::c_followSelection);
+        const SCamera before = m_view->GetCamera();
+        QSignalSpy nullified(m_view.get(), &CScenePanel::CameraNullified);
+        Wheel(c.delta);
+        const SCamera after = m_view->GetCamera();
+        const bool moves = c.units != 0.0f;
+        const MOXTVec3 position = Towards(before.position, before.target, c.units);
+        const float tolerance = moves ? 1e-3f : 0.0f;
+        ExpectVec(after.position, position, tolerance, "position");
+        ExpectVec(after.target,
+                  MOXTVec3(before.target.x + position.x - before.position.x,
+                           before.target.y + position.y - before.position.y,
+                           before.target.z + position.z - before.position.z),
+                  tolerance, "target");
+        EXPECT_EQ(after.number, moves ? SCamera::c_freeCamera : SCamera::c_followSelection);
+        EXPECT_EQ(nullified.count(), moves ? 1 : 0);
+        ExpectVec(after.up, before.up, 0.0f, "up");
+        EXPECT_EQ(after.fov, before.fov);
+        EXPECT_EQ(after.effectiveFov, before.effectiveFov);
+        EXPECT_EQ(after.nearPlane, before.nearPlane);
+        EXPECT_EQ(after.farPlane, before.farPlane);
+        EXPECT_EQ(after.fovAnimated, before.fovAnimated);
+        EXPECT_EQ(after.positionAnimated, before.positionAnimated);
+    }
+}
+
 TEST_F(ViewNavigationTest, ARotateDragOfAHundredPixelsTurnsOneRadianAboutTheSceneCentre)
 {
     ASSERT_TRUE(Show("__chamferboxt.kiv"));

@@ -2,10 +2,14 @@
 #include "support/MoxFileBuilder.h"
 #include "support/TextureFileBuilders.h"
 #include "texture/CMOXTexture.h"
+#include "texture/MOXFileFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using namespace moxtexture;
 using namespace moxtest;
@@ -126,16 +130,49 @@ TEST(KtxReader, RefusedFilesGiveTheEmptyTexture)
         EXPECT_TRUE(isEmptyTexture(load(c.bytes))) << c.what;
 }
 
-TEST(KtxReader, Ktx1WithoutLevelsKeepsTheHeaderWithoutData)
+// Files that ask for their MIP chain to be made at load time: level count 0, the base image
+// stored. The expected texels are taken from the file's own bytes.
+TEST(KtxReader, Ktx1AskingForGeneratedMipsReadsItsStoredLevel)
 {
-    Ktx1Header h;
-    h.width = 4;
-    h.height = 4;
-    h.mips = 0;
-    const CMOXTexture t = load(join({h.bytes(), sequence(64, 0)}));
-    EXPECT_EQ(t.getFileHeader().u32Width, 4u);
-    EXPECT_EQ(t.getPixelType(), letters("rgb", 8, 8, 8));
-    EXPECT_EQ(t.getDataBufferSize(), 0u);
+    const char* data = std::getenv("MOX_TEST_DATA");
+    ASSERT_TRUE(data);
+    const struct
+    {
+        const char* file;
+        PixelType format;
+        uint32_t width, height;
+        uint32_t rowBytes, rowStride; // as stored: each row padded to 4 bytes
+        uint32_t rows;
+    } cases[] = {
+        {"rgb8_generate_mips.ktx", letters("rgb", 8, 8, 8), 3, 2, 9, 12, 2},
+        {"etc2_generate_mips.ktx", LPF_ETC2_RGB, 8, 8, 32, 32, 1}, // the four blocks as one run
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(data) + "/texture/ktx1/" + c.file;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        ASSERT_GT(file.size(), 64u);
+        ASSERT_EQ(readLE32(&file[56]), 0u) << "numberOfMipmapLevels";
+        const size_t image = 64 + readLE32(&file[60]) + 4;
+        std::vector<uint8_t> want;
+        for (uint32_t row = 0; row < c.rows; ++row)
+        {
+            const size_t at = image + size_t(row) * c.rowStride;
+            ASSERT_LE(at + c.rowBytes, file.size());
+            want.insert(want.end(), file.begin() + long(at), file.begin() + long(at + c.rowBytes));
+        }
+
+        const CMOXTexture t(path.c_str());
+        EXPECT_EQ(t.getPixelType(), c.format);
+        EXPECT_EQ(t.getWidth(0), c.width);
+        EXPECT_EQ(t.getHeight(0), c.height);
+        EXPECT_EQ(t.getNumMIPLevels(), 1u);
+        ASSERT_EQ(t.getDataBufferSize(), want.size());
+        EXPECT_TRUE(holds(t, 0, 0, 0, want));
+    }
 }
 
 TEST(KtxReader, Ktx1RowPaddingFollowsImageSize)

@@ -120,9 +120,14 @@ void ViewFixture::Release(Qt::MouseButton button, QPoint at)
 
 void ViewFixture::Wheel(int angleDelta)
 {
+    Wheel(QPoint(0, angleDelta));
+}
+
+void ViewFixture::Wheel(QPoint angleDelta)
+{
     const QPointF at(Centre());
-    QWheelEvent e(at, m_view->mapToGlobal(Centre()), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, m_view->mapToGlobal(Centre()), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view.get(), &e);
 }
 

@@ -71,6 +71,7 @@ protected:
     void Move(QPoint to, Qt::MouseButtons held);
     void Release(Qt::MouseButton button, QPoint at);
     void Wheel(int angleDelta);
+    void Wheel(QPoint angleDelta);
     void Key(QEvent::Type type, int key);
     QPoint Centre() const { return QPoint(c_width / 2, c_height / 2); }
 
