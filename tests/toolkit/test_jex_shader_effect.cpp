@@ -2,6 +2,8 @@
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
+#include "../support/DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -377,17 +379,13 @@ TEST(JEXSemanticLine, DefaultValues)
     EXPECT_FLOAT_EQ(data.floatData[15], 1.0f);
 }
 
-TEST(JEXSemanticLine, DecimalPointDoesNotFollowTheLocale)
+using JEXSemanticLineInAGermanLocale = moxtest::DecimalCommaLocale;
+
+TEST_F(JEXSemanticLineInAGermanLocale, DecimalPointDoesNotFollowTheLocale)
 {
-    const char* previous = setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
     CMOXTJEXParser parser;
     const SResult result = Parse(parser, EffectWith("UNIFORM v TIME vec2(1.5, 0.25)\n"));
-    setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(result.code, 0u) << result.error;
     EXPECT_FLOAT_EQ(parser.GetEffect(0).uniforms[0].defaultValue.floatData[0], 1.5f);
+    EXPECT_FLOAT_EQ(parser.GetEffect(0).uniforms[0].defaultValue.floatData[1], 0.25f);
 }
