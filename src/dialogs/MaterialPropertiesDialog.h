@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EAPIType.h"
+#include "engine/SSceneEditState.h"
 #include "toolkit/MOXTVector.h"
 
 #include <QtCore/QString>
@@ -45,7 +46,8 @@ public:
     CScene* GetScene() const;
     std::shared_ptr<IEngineSettings> GetKalmirData() const;
 
-    /** Restores the snapshot, then closes as the dialog's reject does. */
+    /** Puts the material back exactly as it was when the dialog was built (OnDecline), then
+     *  closes as the dialog's reject does. */
     void reject() override;
 
 private slots:
@@ -119,7 +121,11 @@ private:
     ColourSelectButton* m_blendSwatch = nullptr;
     const int m_material;
     SSnapshot m_snapshot;
+    /** The material as the scene held it before the values were loaded. */
+    SMaterialState m_state;
     bool m_restored = false;
+    /** Cancelling left the scene as it was (false only when a texture it appended stays). */
+    bool m_restoredExactly = true;
     /** The scene's modified flag when the dialog opened, which cancelling puts back. */
     bool m_sceneWasModified = false;
 };

@@ -1,6 +1,8 @@
 // The material properties dialog on a real scene: what opening, editing and cancelling
 // leave in the material, the update codes the scene sends, and what the widgets show.
+#include "CancelWays.h"
 #include "MaterialSceneFixture.h"
+#include "WholeScene.h"
 
 #include "dialogs/MaterialPropertiesDialog.h"
 #include "engine/EBlendMode.h"
@@ -650,4 +652,101 @@ TEST_F(MaterialDialog, TypedSlotPaths)
         EXPECT_EQ(scene->NumberOfTextures(), c.textures);
         EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.texture);
     }
+}
+
+TEST_F(MaterialDialog, CancelLeavesTheWholeSceneAsItWas)
+{
+    makeFile(QStringLiteral("elsewhere/grass.png"));
+    const QString grass = home() + "/elsewhere/grass.png";
+    struct Case
+    {
+        const char* what;
+        int material;
+        std::function<void(const std::unique_ptr<MaterialPropertiesDialog>&)> edit;
+        Updates cancelled; // what cancelling sends: nothing when there is nothing to put back
+    };
+    const Case cases[] = {
+        {"nothing edited", 0, [](const auto&) {}, {}},
+        {"effect file, nothing edited", 1, [](const auto&) {}, {}},
+        {"a new texture typed into a slot",
+         0,
+         [](const auto& d) { Type(W<QLineEdit>(d, "bumpTexPath"), "brand-new.png"); },
+         {0}},
+        {"a new texture typed into the diffuse slot",
+         0,
+         [](const auto& d) { Type(W<QLineEdit>(d, "diffuseTexPath"), "brand-new.png"); },
+         {7, 0}},
+        {"two new textures typed, one of them twice",
+         1,
+         [](const auto& d)
+         {
+             Type(W<QLineEdit>(d, "ambientTexPath"), "one.png");
+             Type(W<QLineEdit>(d, "emissiveTexPath"), "two.png");
+             Type(W<QLineEdit>(d, "opacityTexPath"), "one.png");
+         },
+         {0}},
+        {"a new texture browsed on the Material tab",
+         0,
+         [grass](const auto& d)
+         {
+             whenModal(Choose(grass));
+             W<QPushButton>(d, "btnBrowseTexture")->click();
+         },
+         {7, 0}},
+        {"another effect chosen",
+         1,
+         [](const auto& d) { W<QComboBox>(d, "cmbEffectName")->setCurrentIndex(0); },
+         {7, 0}},
+        {"an effect the file lacks, replaced at opening", 2, [](const auto&) {}, {7, 0}},
+        {"colours and blending edited and a slot emptied",
+         0,
+         [](const auto& d)
+         {
+             W<QDoubleSpinBox>(d, "spnAmbRed")->setValue(0.9);
+             W<QRadioButton>(d, "rdoBlendModeAdditive")->click();
+             Type(W<QLineEdit>(d, "refractionTexPath"), "");
+         },
+         {0}},
+        {"edited and edited back",
+         0,
+         [](const auto& d)
+         {
+             W<QDoubleSpinBox>(d, "spnOpacity")->setValue(0.9);
+             W<QDoubleSpinBox>(d, "spnOpacity")->setValue(0.5);
+             Type(W<QLineEdit>(d, "txtName"), "Plain");
+         },
+         {}},
+    };
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            Reload();
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            const auto shown = Dump(c.material);
+            const int textures = scene->NumberOfTextures();
+            auto d = Open(c.material);
+            c.edit(d);
+            Quiet();
+            way.cancel(*d);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(host->updates, c.cancelled);
+            EXPECT_EQ(Dump(c.material), shown);
+            EXPECT_EQ(scene->NumberOfTextures(), textures);
+            EXPECT_FALSE(scene->GetModified());
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+TEST_F(MaterialDialog, APathStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
+{
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    auto d = Open(0);
+    dialogtest::TypeThenEscape(*d, W<QLineEdit>(d, "glossinessTexPath"), "typed.png");
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(scene->GetMaterial(0)->glossinessTexture, -1);
+    EXPECT_EQ(scene->NumberOfTextures(), 3);
+    EXPECT_FALSE(scene->GetModified());
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
 }
