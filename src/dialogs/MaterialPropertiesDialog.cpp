@@ -43,6 +43,13 @@ void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text)
     }
 }
 
+QString getTextureName(CScene* scene, int index)
+{
+    if (!scene || index < 0 || index >= scene->NumberOfTextures())
+        return QString();
+    return QString::fromUtf8(scene->GetTexture(unsigned(index))->name);
+}
+
 MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
 {
@@ -175,7 +182,7 @@ void MaterialPropertiesDialog::InitValues()
         r->setValue(double(c.x));
         g->setValue(double(c.y));
         b->setValue(double(c.z));
-        swatch->SetColour(SwatchColour(c));
+        SetColourButtonColour(swatch, c);
     };
     s.ambient = scene->GetMaterialAmbient(m_material);
     showColour(s.ambient, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue, m_ambientSwatch);
@@ -209,7 +216,7 @@ void MaterialPropertiesDialog::InitValues()
     s.opAlpha = scene->GetMaterialBlendAlphaOp(m_material);
     s.blendColour = scene->GetMaterialBlendColour(m_material);
     s.blendFactor = scene->GetMaterialBlendFactor(m_material);
-    m_blendSwatch->SetColour(SwatchColour(MOXTVec3(s.blendColour.x, s.blendColour.y, s.blendColour.z)));
+    SetColourButtonColour(m_blendSwatch, MOXTVec3(s.blendColour.x, s.blendColour.y, s.blendColour.z));
 
     const SKIVMaterial* record = scene->GetMaterial(m_material);
     const STextureSlot* table = MaterialTextureSlots();
@@ -217,9 +224,7 @@ void MaterialPropertiesDialog::InitValues()
     {
         const int32_t index = record->*table[i].field;
         s.textures[size_t(i)] = index;
-        const bool valid = index >= 0 && index < scene->NumberOfTextures();
-        SlotPathEdit(i)->setText(valid ? QString::fromUtf8(scene->GetTexture(unsigned(index))->name)
-                                       : QString());
+        SlotPathEdit(i)->setText(getTextureName(scene, index));
     }
 }
 

@@ -18,11 +18,30 @@ class CMOXTString;
 class ColourSelectButton;
 class IEngineSettings;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class Ui_MaterialPropertiesDialog;
 
 /** The swatch rule: each component times 255, truncated and limited to 0..255; alpha 255. */
 QColor SwatchColour(const MOXTVec3& colour);
+
+/** Paints the swatch in the colour by the swatch rule. */
+void SetColourButtonColour(ColourSelectButton* swatch, const MOXTVec3& colour);
+
+/** Gives the button the style sheet "background-color: rgb(r, g, b)" of the colour. */
+void SetButtonColor(QPushButton* button, const QColor& colour);
+
+/**
+ * Opens the colour dialog, titled "Ambient Colour", on the colour of the three spin boxes
+ * (by the swatch rule); a colour the user accepts goes into the spin boxes as fractions of
+ * 255 and onto the swatch as its style sheet (SetButtonColor).
+ */
+void PickColor(QWidget* parent, QDoubleSpinBox* red, QDoubleSpinBox* green, QDoubleSpinBox* blue,
+               ColourSelectButton* swatch);
+
+/** The name at index of the scene's texture list; empty for an index outside it. */
+QString getTextureName(CScene* scene, int index);
 
 /** Makes the item whose text equals text exactly current; leaves the box as it is when none does. */
 void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text);

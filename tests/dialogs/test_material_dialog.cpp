@@ -23,6 +23,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -749,4 +750,102 @@ TEST_F(MaterialDialog, APathStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
     EXPECT_EQ(scene->NumberOfTextures(), 3);
     EXPECT_FALSE(scene->GetModified());
     dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+}
+
+TEST_F(MaterialDialog, GetTextureNameGivesTheListEntryOrNothing)
+{
+    struct Case
+    {
+        int index;
+        QString name;
+    };
+    const Case cases[] = {
+        {0, "wood.png"}, {2, "moss.png"}, {-1, ""}, {3, ""}, {std::numeric_limits<int>::min(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(getTextureName(scene.get(), c.index), c.name);
+    }
+    EXPECT_EQ(getTextureName(nullptr, 0), "");
+}
+
+TEST_F(MaterialDialog, ColourFunctionsPaintSwatchesAndButtons)
+{
+    struct Swatch
+    {
+        MOXTVec3 colour;
+        QColor painted;
+    };
+    const Swatch swatches[] = {
+        {MOXTVec3(0.5f, 1.0f, 0.25f), QColor(127, 255, 63)},
+        {MOXTVec3(2.0f, -1.0f, 0.999f), QColor(255, 0, 254)},
+        {MOXTVec3(0.1f, 0.2f, 0.3f), QColor(25, 51, 76)},
+    };
+    ColourSelectButton swatch;
+    for (const Swatch& c : swatches)
+    {
+        SetColourButtonColour(&swatch, c.colour);
+        EXPECT_EQ(swatch.GetColour(), c.painted);
+        EXPECT_EQ(swatch.GetColour().alpha(), 255);
+    }
+
+    struct Sheet
+    {
+        QColor colour;
+        QString sheet;
+    };
+    const Sheet sheets[] = {
+        {QColor(0, 0, 0), "background-color: rgb(0, 0, 0)"},
+        {QColor(12, 128, 3, 7), "background-color: rgb(12, 128, 3)"},
+        {QColor(255, 255, 255), "background-color: rgb(255, 255, 255)"}, // the longest text
+    };
+    QPushButton button;
+    for (const Sheet& c : sheets)
+    {
+        SetButtonColor(&button, c.colour);
+        EXPECT_EQ(button.styleSheet(), c.sheet);
+    }
+}
+
+TEST_F(MaterialDialog, PickColorFillsTheSpinBoxesWithTheAcceptedColour)
+{
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        QWidget parent;
+        QDoubleSpinBox red, green, blue;
+        for (QDoubleSpinBox* spin : {&red, &green, &blue})
+        {
+            spin->setDecimals(6);
+            spin->setMaximum(99.99);
+        }
+        red.setValue(0.5);
+        green.setValue(3.0); // beyond 1: starts the dialog at 255
+        blue.setValue(0.0);
+        ColourSelectButton swatch;
+        QString title;
+        QColor start;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* picker = qobject_cast<QColorDialog*>(w);
+                ASSERT_NE(picker, nullptr);
+                title = picker->windowTitle();
+                start = picker->currentColor();
+                EXPECT_EQ(picker->parentWidget(), &parent);
+                picker->setCurrentColor(QColor(51, 102, 204));
+                if (accept)
+                    picker->accept();
+                else
+                    picker->reject();
+            });
+        PickColor(&parent, &red, &green, &blue, &swatch);
+        EXPECT_EQ(title, "Ambient Colour");
+        EXPECT_EQ(start, QColor(127, 255, 0));
+        EXPECT_DOUBLE_EQ(red.value(), accept ? 0.2 : 0.5);
+        EXPECT_DOUBLE_EQ(green.value(), accept ? 0.4 : 3.0);
+        EXPECT_DOUBLE_EQ(blue.value(), accept ? 0.8 : 0.0);
+        EXPECT_EQ(swatch.styleSheet(), accept ? "background-color: rgb(51, 102, 204)" : "");
+    }
 }
