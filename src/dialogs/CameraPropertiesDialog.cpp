@@ -18,6 +18,15 @@ MOXTVec3 Vector(const QDoubleSpinBox* x, const QDoubleSpinBox* y, const QDoubleS
 {
     return MOXTVec3(float(x->value()), float(y->value()), float(z->value()));
 }
+
+// The twelve values the dialog edits are equal.
+bool SameValues(const SCamera& a, const SCamera& b)
+{
+    return a.fov == b.fov && a.farPlane == b.farPlane && a.nearPlane == b.nearPlane &&
+           a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
+           a.target.x == b.target.x && a.target.y == b.target.y && a.target.z == b.target.z &&
+           a.up.x == b.up.x && a.up.y == b.up.y && a.up.z == b.up.z;
+}
 } // namespace
 
 CameraPropertiesDialog::CameraPropertiesDialog(int camera, QWidget* parent)
@@ -25,7 +34,11 @@ CameraPropertiesDialog::CameraPropertiesDialog(int camera, QWidget* parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (const CScene* scene = GetScene())
+    {
         m_sceneWasModified = scene->GetModified();
+        if (m_camera != c_currentView)
+            m_state = scene->GetCameraState(m_camera);
+    }
     CreateUI();
     ConnectUI();
     setWindowTitle(m_camera == c_currentView ? QStringLiteral("Current View Properties")
@@ -196,16 +209,30 @@ void CameraPropertiesDialog::accept()
 
 void CameraPropertiesDialog::reject()
 {
-    SCamera camera;
-    GetCamera(camera);
-    if (m_camera != c_currentView)
-        GetScene()->SetCameraName(m_camera, m_snapshotName);
-    ApplySnapshot(camera);
-    SetCamera(camera);
+    // A field still being typed in finishes its edit when it loses the focus, which closing
+    // would do after the camera is put back; it finishes now, so the camera is put back
+    // over it.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
+    if (m_camera == c_currentView)
+    {
+        SCamera camera;
+        GetCamera(camera);
+        SCamera snapshot = camera;
+        ApplySnapshot(snapshot);
+        if (!SameValues(camera, snapshot))
+            SetCamera(snapshot);
+    }
+    else if (CScene* scene = GetScene())
+    {
+        // The old values written back through SetCamera would land in the first key of a
+        // moving camera; the state puts back the keys themselves.
+        if (scene->GetCameraState(m_camera) != m_state)
+            scene->SetCameraState(m_camera, m_state);
+    }
     QDialog::reject();
-    // Writing the old values back marked the scene, and so did the name field finishing its
-    // edit as the dialog closed; the scene holds what it held before, so a scene without
-    // changes is not asked about or saved for a dialog that was cancelled.
+    // The scene holds what it held before, so a scene without changes is not asked about
+    // or saved for a dialog that was cancelled.
     if (CScene* scene = GetScene())
         scene->RestoreModified(m_sceneWasModified);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SCamera.h"
+#include "engine/SSceneEditState.h"
 
 #include <QtWidgets/QDialog>
 
@@ -36,7 +37,8 @@ public:
 
 public slots:
     void accept() override;
-    /** Writes the snapshot back, then closes as the dialog's reject does. */
+    /** Puts the camera back exactly as it was when the dialog was built, writing nothing
+     *  when it already is, then closes as the dialog's reject does. */
     void reject() override;
 
 private slots:
@@ -78,6 +80,8 @@ private:
     const int m_camera;
     std::string m_snapshotName;
     std::array<float, eSnapshotCount> m_snapshot{};
+    /** A scene camera as the scene held it, every key and name the edits can write. */
+    SCameraState m_state;
     /** The scene's modified flag when the dialog opened, which Cancel puts back. */
     bool m_sceneWasModified = false;
 };

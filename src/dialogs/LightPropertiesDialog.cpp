@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QMessageBox>
 
-#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -61,20 +61,17 @@ void LightPropertiesDialog::CreateUI()
     const SLight light = scene->GetLight(m_light);
 
     m_sceneWasModified = scene->GetModified();
-    m_snapshotName = scene->GetLightName(m_light);
-    ui->txtName->setText(FromScene(m_snapshotName));
+    m_snapshot = scene->GetLightState(m_light);
+    const std::string name = scene->GetLightName(m_light);
+    ui->txtName->setText(FromScene(name));
 
-    std::copy(light.colour, light.colour + 3, m_snapshotColour);
     ui->spnRed->setValue(double(light.colour[0]));
     ui->spnGreen->setValue(double(light.colour[1]));
     ui->spnBlue->setValue(double(light.colour[2]));
 
-    m_snapshotType = light.type;
     ui->cmbType->setCurrentIndex(light.type);
     UpdateUIForLightType();
 
-    std::copy(light.position, light.position + 3, m_snapshotPosition);
-    std::copy(light.direction, light.direction + 3, m_snapshotDirection);
     ui->spnPosX->setValue(double(light.position[0]));
     ui->spnPosY->setValue(double(light.position[1]));
     ui->spnPosZ->setValue(double(light.position[2]));
@@ -84,7 +81,7 @@ void LightPropertiesDialog::CreateUI()
     if (light.animated)
     {
         QMessageBox::warning(nullptr, QStringLiteral("Warning"),
-                             QStringLiteral("Light ") + FromScene(m_snapshotName) +
+                             QStringLiteral("Light ") + FromScene(name) +
                                  QStringLiteral(" contains animation: Editing has been disabled."),
                              QMessageBox::Ok);
         setPositionControlsEnabled(*ui, false);
@@ -96,10 +93,7 @@ void LightPropertiesDialog::CreateUI()
     QDoubleSpinBox* const fields[5] = {ui->spnConstAttenuation, ui->spnLinearAttenuation,
                                        ui->spnQuadAttenuation, ui->spnFalloffAngle, ui->spnFalloffExponent};
     for (int i = 0; i < 5; ++i)
-    {
-        m_snapshotAttributes[i] = attributes[i];
         fields[i]->setValue(double(attributes[i]));
-    }
 }
 
 void LightPropertiesDialog::ConnectUI()
@@ -231,23 +225,17 @@ void LightPropertiesDialog::accept()
 
 void LightPropertiesDialog::reject()
 {
+    // A field still being typed in finishes its edit when it loses the focus, which closing
+    // would do after the light is put back; it finishes now, so the light is put back over it.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
+    // The old values written back through SetLight would land in the first key of a moving
+    // light and cut an aimed light loose from its target; the state puts back the record and
+    // the keys themselves.
     CScene* scene = GetScene();
-    SLight light = scene->GetLight(m_light);
-    scene->SetLightName(m_light, m_snapshotName);
-    std::copy(m_snapshotColour, m_snapshotColour + 3, light.colour);
-    light.type = m_snapshotType;
-    std::copy(m_snapshotPosition, m_snapshotPosition + 3, light.position);
-    light.position[3] = 1.0f;
-    std::copy(m_snapshotDirection, m_snapshotDirection + 3, light.direction);
-    light.direction[3] = 0.0f;
-    light.constantAttenuation = m_snapshotAttributes[0];
-    light.linearAttenuation = m_snapshotAttributes[1];
-    light.quadraticAttenuation = m_snapshotAttributes[2];
-    light.falloffAngle = m_snapshotAttributes[3];
-    light.falloffExponent = m_snapshotAttributes[4];
-    scene->SetLight(m_light, light);
+    if (scene->GetLightState(m_light) != m_snapshot)
+        scene->SetLightState(m_light, m_snapshot);
     QDialog::reject();
-    // Writing the old values back marked the scene, and so did the name field finishing its
-    // edit as the dialog closed; the scene holds what it held before.
+    // The scene holds what it held before.
     scene->RestoreModified(m_sceneWasModified);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/SSceneEditState.h"
+
 #include <QtWidgets/QDialog>
 
 #include <memory>
-#include <string>
 
 class CScene;
 class Ui_LightPropertiesDialog;
@@ -27,7 +28,8 @@ public:
 
 public slots:
     void accept() override;
-    /** Writes the snapshot back, then closes as the dialog's reject does. */
+    /** Puts the light back exactly as it was when the dialog was built, writing nothing
+     *  when it already is, then closes as the dialog's reject does. */
     void reject() override;
 
 private slots:
@@ -49,13 +51,9 @@ private:
 
     std::unique_ptr<Ui_LightPropertiesDialog> ui;
     const int m_light;
-    std::string m_snapshotName;
-    float m_snapshotColour[3] = {0, 0, 0};
-    int m_snapshotType = 0;
-    float m_snapshotPosition[3] = {0, 0, 0};
-    float m_snapshotDirection[3] = {0, 0, 0};
-    /** Constant, linear and quadratic attenuation, falloff angle and exponent. */
-    float m_snapshotAttributes[5] = {0, 0, 0, 0, 0};
+    /** The light as the scene held it: its record with its target, its node's name and
+     *  every key the edits can write. */
+    SLightState m_snapshot;
     /** The scene's modified flag when the dialog opened, which Cancel puts back. */
     bool m_sceneWasModified = false;
 };

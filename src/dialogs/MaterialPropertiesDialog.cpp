@@ -43,11 +43,20 @@ void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text)
     }
 }
 
+QString getTextureName(CScene* scene, int index)
+{
+    if (!scene || index < 0 || index >= scene->NumberOfTextures())
+        return QString();
+    return QString::fromUtf8(scene->GetTexture(unsigned(index))->name);
+}
+
 MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_sceneWasModified = GetScene()->GetModified();
+    // Before the values are loaded: loading can already switch the material's effect.
+    m_state = GetScene()->GetMaterialState(m_material);
     CreateUI();
     InitValues();
     ConnectUI();
@@ -173,7 +182,7 @@ void MaterialPropertiesDialog::InitValues()
         r->setValue(double(c.x));
         g->setValue(double(c.y));
         b->setValue(double(c.z));
-        swatch->SetColour(SwatchColour(c));
+        SetColourButtonColour(swatch, c);
     };
     s.ambient = scene->GetMaterialAmbient(m_material);
     showColour(s.ambient, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue, m_ambientSwatch);
@@ -207,7 +216,7 @@ void MaterialPropertiesDialog::InitValues()
     s.opAlpha = scene->GetMaterialBlendAlphaOp(m_material);
     s.blendColour = scene->GetMaterialBlendColour(m_material);
     s.blendFactor = scene->GetMaterialBlendFactor(m_material);
-    m_blendSwatch->SetColour(SwatchColour(MOXTVec3(s.blendColour.x, s.blendColour.y, s.blendColour.z)));
+    SetColourButtonColour(m_blendSwatch, MOXTVec3(s.blendColour.x, s.blendColour.y, s.blendColour.z));
 
     const SKIVMaterial* record = scene->GetMaterial(m_material);
     const STextureSlot* table = MaterialTextureSlots();
@@ -215,9 +224,7 @@ void MaterialPropertiesDialog::InitValues()
     {
         const int32_t index = record->*table[i].field;
         s.textures[size_t(i)] = index;
-        const bool valid = index >= 0 && index < scene->NumberOfTextures();
-        SlotPathEdit(i)->setText(valid ? QString::fromUtf8(scene->GetTexture(unsigned(index))->name)
-                                       : QString());
+        SlotPathEdit(i)->setText(getTextureName(scene, index));
     }
 }
 
@@ -291,13 +298,18 @@ void MaterialPropertiesDialog::OnMaterialNameChanged()
 
 void MaterialPropertiesDialog::reject()
 {
+    // A field still being typed in finishes its edit when it loses the focus, which closing
+    // would do after the material is put back; it finishes now, so the material is put back
+    // over it.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
     // Escape and the close button come here without the Cancel button's signal; they
     // undo the run's edits as Cancel does.
     OnDecline();
     QDialog::reject();
-    // Writing the snapshot back marked the scene, and so did fields finishing their edits as
-    // the dialog closed; the scene holds what it held when the dialog opened.
-    GetScene()->RestoreModified(m_sceneWasModified);
+    // Only a scene that holds what it held when the dialog opened gets its flag back.
+    if (m_restoredExactly)
+        GetScene()->RestoreModified(m_sceneWasModified);
 }
 
 void MaterialPropertiesDialog::OnDecline()
@@ -305,45 +317,12 @@ void MaterialPropertiesDialog::OnDecline()
     if (m_restored)
         return;
     m_restored = true;
-
+    // Writing the snapshot back through the material setters would leave the textures the
+    // run appended in the scene's list; the state puts back the material and drops them.
+    // A material the run left as it was gets nothing written.
     CScene* scene = GetScene();
-    const SSnapshot& s = m_snapshot;
-    const unsigned material = unsigned(m_material);
-
-    if (FromScene(scene->GetMaterialName(m_material)) != s.name)
-        scene->SetMaterialName(m_material, ToScene(s.name));
-
-    const QString effectFile = FromScene(scene->GetMaterialEffectFileName(material));
-    const QString effectName = FromScene(scene->GetMaterialEffectName(m_material));
-    if (s.effectFile.isEmpty() && !effectFile.isEmpty())
-        scene->SetMaterialToUseNoEffectFileEffect(material, ToScene(s.texture));
-    else if (effectFile != s.effectFile || effectName != s.effectName)
-        scene->SetMaterialToUseEffectFile(material, ToScene(s.effectFile), ToScene(s.effectName));
-    else if (FromScene(scene->GetMaterialTextureFileName(material)) != s.texture)
-        scene->SetMaterialToUseNoEffectFileEffect(material, ToScene(s.texture));
-
-    scene->SetMaterialOpacity(m_material, s.opacity);
-    scene->SetMaterialShininess(m_material, s.shininess);
-    scene->SetMaterialAmbient(m_material, s.ambient);
-    scene->SetMaterialDiffuse(m_material, s.diffuse);
-    scene->SetMaterialSpecular(m_material, s.specular);
-    // The mode goes first: a preset mode would overwrite the functions, operations, colour
-    // and factor of a material whose stored values differ from that preset.
-    scene->SetMaterialBlendMode(m_material, EBlendMode(s.blendMode));
-    scene->SetMaterialBlendSourceRGB(m_material, EKIVBlendFunc(s.srcRGB));
-    scene->SetMaterialBlendSourceAlpha(m_material, EKIVBlendFunc(s.srcAlpha));
-    scene->SetMaterialBlendDestRGB(m_material, EKIVBlendFunc(s.dstRGB));
-    scene->SetMaterialBlendDestAlpha(m_material, EKIVBlendFunc(s.dstAlpha));
-    scene->SetMaterialBlendRGBOp(m_material, EKIVBlendOp(s.opRGB));
-    scene->SetMaterialBlendAlphaOp(m_material, EKIVBlendOp(s.opAlpha));
-    scene->SetMaterialBlendColour(m_material, s.blendColour);
-    scene->SetMaterialBlendFactor(m_material, s.blendFactor);
-
-    // Ambient first, then the diffuse slot and the rest in table order.
-    const STextureSlot* table = MaterialTextureSlots();
-    const int order[kMaterialTextureSlotCount] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (int slot : order)
-        (scene->*table[slot].setIndex)(m_material, s.textures[size_t(slot)]);
+    m_restoredExactly =
+        scene->GetMaterialState(m_material) == m_state || scene->SetMaterialState(m_material, m_state);
 }
 
 void MaterialPropertiesDialog::ReportError(const QString& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EAPIType.h"
+#include "engine/SSceneEditState.h"
 #include "toolkit/MOXTVector.h"
 
 #include <QtCore/QString>
@@ -17,11 +18,30 @@ class CMOXTString;
 class ColourSelectButton;
 class IEngineSettings;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class Ui_MaterialPropertiesDialog;
 
 /** The swatch rule: each component times 255, truncated and limited to 0..255; alpha 255. */
 QColor SwatchColour(const MOXTVec3& colour);
+
+/** Paints the swatch in the colour by the swatch rule. */
+void SetColourButtonColour(ColourSelectButton* swatch, const MOXTVec3& colour);
+
+/** Gives the button the style sheet "background-color: rgb(r, g, b)" of the colour. */
+void SetButtonColor(QPushButton* button, const QColor& colour);
+
+/**
+ * Opens the colour dialog, titled "Ambient Colour", on the colour of the three spin boxes
+ * (by the swatch rule); a colour the user accepts goes into the spin boxes as fractions of
+ * 255 and onto the swatch as its style sheet (SetButtonColor).
+ */
+void PickColor(QWidget* parent, QDoubleSpinBox* red, QDoubleSpinBox* green, QDoubleSpinBox* blue,
+               ColourSelectButton* swatch);
+
+/** The name at index of the scene's texture list; empty for an index outside it. */
+QString getTextureName(CScene* scene, int index);
 
 /** Makes the item whose text equals text exactly current; leaves the box as it is when none does. */
 void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text);
@@ -45,7 +65,8 @@ public:
     CScene* GetScene() const;
     std::shared_ptr<IEngineSettings> GetKalmirData() const;
 
-    /** Restores the snapshot, then closes as the dialog's reject does. */
+    /** Puts the material back exactly as it was when the dialog was built (OnDecline), then
+     *  closes as the dialog's reject does. */
     void reject() override;
 
 private slots:
@@ -119,7 +140,11 @@ private:
     ColourSelectButton* m_blendSwatch = nullptr;
     const int m_material;
     SSnapshot m_snapshot;
+    /** The material as the scene held it before the values were loaded. */
+    SMaterialState m_state;
     bool m_restored = false;
+    /** Cancelling left the scene as it was (false only when a texture it appended stays). */
+    bool m_restoredExactly = true;
     /** The scene's modified flag when the dialog opened, which cancelling puts back. */
     bool m_sceneWasModified = false;
 };

@@ -9,8 +9,10 @@
 #include "gui_common/ColourSelectButton.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtWidgets/QColorDialog>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -53,25 +55,53 @@ QColor SwatchColour(const MOXTVec3& colour)
     return QColor(SwatchComponent(colour.x), SwatchComponent(colour.y), SwatchComponent(colour.z), 255);
 }
 
+void SetColourButtonColour(ColourSelectButton* swatch, const MOXTVec3& colour)
+{
+    swatch->SetColour(SwatchColour(colour));
+}
+
+void SetButtonColor(QPushButton* button, const QColor& colour)
+{
+    // Sized for the longest text, three components of 255.
+    char sheet[37];
+    std::snprintf(sheet, sizeof sheet, "background-color: rgb(%d, %d, %d)", colour.red(), colour.green(),
+                  colour.blue());
+    button->setStyleSheet(QString::fromLatin1(sheet));
+}
+
+void PickColor(QWidget* parent, QDoubleSpinBox* red, QDoubleSpinBox* green, QDoubleSpinBox* blue,
+               ColourSelectButton* swatch)
+{
+    // Limited as a swatch is: a spin box goes up to 99.99, beyond any 8-bit component.
+    const QColor start = SwatchColour(SpinColour(red, green, blue));
+    const QColor chosen = QColorDialog::getColor(start, parent, QStringLiteral("Ambient Colour"));
+    if (!chosen.isValid())
+        return;
+    red->setValue(chosen.red() / 255.0);
+    green->setValue(chosen.green() / 255.0);
+    blue->setValue(chosen.blue() / 255.0);
+    SetButtonColor(swatch, chosen);
+}
+
 void MaterialPropertiesDialog::OnAmbientColourChanged()
 {
     const MOXTVec3 c = SpinColour(ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
     GetScene()->SetMaterialAmbient(m_material, c);
-    m_ambientSwatch->SetColour(SwatchColour(c));
+    SetColourButtonColour(m_ambientSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnDiffuseColourChanged()
 {
     const MOXTVec3 c = SpinColour(ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
     GetScene()->SetMaterialDiffuse(m_material, c);
-    m_diffuseSwatch->SetColour(SwatchColour(c));
+    SetColourButtonColour(m_diffuseSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnSpecularColourChanged()
 {
     const MOXTVec3 c = SpinColour(ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
     GetScene()->SetMaterialSpecular(m_material, c);
-    m_specularSwatch->SetColour(SwatchColour(c));
+    SetColourButtonColour(m_specularSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnBlendColourChanged()
@@ -79,7 +109,7 @@ void MaterialPropertiesDialog::OnBlendColourChanged()
     const MOXTVec4 c(float(ui->spnBlendRed->value()), float(ui->spnBlendGreen->value()),
                      float(ui->spnBlendBlue->value()), float(ui->spnBlendAlpha->value()));
     GetScene()->SetMaterialBlendColour(m_material, c);
-    m_blendSwatch->SetColour(SwatchColour(MOXTVec3(c.x, c.y, c.z)));
+    SetColourButtonColour(m_blendSwatch, MOXTVec3(c.x, c.y, c.z));
 }
 
 void MaterialPropertiesDialog::onBtnAmbColourPickerClicked()

@@ -18,9 +18,12 @@
 
 class CMOXTModelKIV;
 class IEngineSettings;
+struct SCameraState;
 struct SKIVMaterial;
 struct SKIVNode;
 struct SKIVTexture;
+struct SLightState;
+struct SMaterialState;
 
 /** What the scene keeps beside a KIV material. */
 struct SMaterialExt
@@ -236,6 +239,28 @@ public:
     /** The world matrix with normalised axes and no translation. */
     MOXTMat4 GetLightWorldRotationMatrix(int light) const;
 
+    // ---- Edit states (SSceneEditState.h) -------------------------------------------------
+    // What editing one camera, light or material can change, taken before the edit; putting
+    // a state back undoes the edit exactly, every key, target and texture-list entry it wrote,
+    // where writing the old values through the setters above would not (they write a value
+    // of the current frame into the first key, cut a light loose from its target, and leave
+    // appended textures in the list).
+
+    SCameraState GetCameraState(int camera) const;
+    /** Marks modified and notifies 2. */
+    void SetCameraState(int camera, const SCameraState& state);
+    SLightState GetLightState(int light) const;
+    /** Marks modified and notifies 3. */
+    void SetLightState(int light, const SLightState& state);
+    SMaterialState GetMaterialState(int material) const;
+    /**
+     * Puts the material back and drops, last first, the texture-list entries beyond the
+     * state's length that no material refers to. Marks modified and notifies 7 and then 0
+     * when the effect or diffuse texture it is drawn with changes back, else 0. True when
+     * the texture list has the state's length again.
+     */
+    bool SetMaterialState(int material, const SMaterialState& state);
+
     // ---- Frames and scene values ------------------------------------------------------
 
     /** Wraps: f >= frames - 1 gives 0, f < 0 gives frames - 1 (0 without frames). */
@@ -307,6 +332,11 @@ private:
     int ObjectMeshIndex(int object) const;
     std::string KivDirectory() const;
     void SetTextureSlot(int material, int32_t SKIVMaterial::*slot, int index);
+    /** Whether a texture slot of any material holds the index. */
+    bool TextureInUse(int32_t texture) const;
+    /** The effect file's path (a relative file against the KIV directory), made the current
+     *  folder first for a built-in scene, so names inside the effect resolve next to it. */
+    std::string EnterEffectFolder(const std::string& file);
 
     std::unique_ptr<CMOXTModelKIV> kivModel;
     int coordSystem = 2;

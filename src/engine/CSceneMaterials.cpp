@@ -27,9 +27,9 @@ void ReplaceText(char*& field, const std::string& text)
 
 // Every texture slot of a material.
 int32_t SKIVMaterial::*const c_textureSlots[] = {
-    &SKIVMaterial::diffuseTexture,       &SKIVMaterial::ambientTexture,    &SKIVMaterial::specularColourTexture,
-    &SKIVMaterial::specularLevelTexture, &SKIVMaterial::bumpTexture,       &SKIVMaterial::emissiveTexture,
-    &SKIVMaterial::glossinessTexture,    &SKIVMaterial::opacityTexture,    &SKIVMaterial::reflectionTexture,
+    &SKIVMaterial::diffuseTexture,       &SKIVMaterial::ambientTexture, &SKIVMaterial::specularColourTexture,
+    &SKIVMaterial::specularLevelTexture, &SKIVMaterial::bumpTexture,    &SKIVMaterial::emissiveTexture,
+    &SKIVMaterial::glossinessTexture,    &SKIVMaterial::opacityTexture, &SKIVMaterial::reflectionTexture,
     &SKIVMaterial::refractionTexture};
 
 MOXTVec3 Colour(const float c[3])
@@ -74,7 +74,7 @@ bool CScene::IsMaterialEffectFileEffect(unsigned i) const
     return file && *file;
 }
 
-void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std::string& effect)
+std::string CScene::EnterEffectFolder(const std::string& file)
 {
     const std::string path = IsRelative(file) ? KivDirectory() + '/' + file : file;
     if (!scenesettings::BuiltInFilename().empty())
@@ -86,6 +86,12 @@ void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std:
             // The current folder stays; the effect then reports the files it cannot find.
         }
     }
+    return path;
+}
+
+void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std::string& effect)
+{
+    const std::string path = EnterEffectFolder(file);
     SMaterialExt& ext = materialExts[i];
     ext.diffuseTexturePath.clear();
     ext.effectFilePath = file;
@@ -162,10 +168,20 @@ SKIVTexture* CScene::GetTexture(unsigned i)
     return &kivModel->textures[i];
 }
 
+bool CScene::TextureInUse(int32_t t) const
+{
+    for (uint32_t k = 0; k < kivModel->numMaterials; ++k)
+        for (int32_t SKIVMaterial::*slot : c_textureSlots)
+            if (kivModel->materials[k].*slot == t)
+                return true;
+    return false;
+}
+
 int CScene::AddTexture(const char* name)
 {
     const uint32_t count = kivModel->numTextures;
-    SKIVTexture* grown = static_cast<SKIVTexture*>(std::realloc(kivModel->textures, (count + 1) * sizeof(SKIVTexture)));
+    SKIVTexture* grown =
+        static_cast<SKIVTexture*>(std::realloc(kivModel->textures, (count + 1) * sizeof(SKIVTexture)));
     if (!grown)
         return -1;
     kivModel->textures = grown;
@@ -501,11 +517,7 @@ void CScene::DeleteMaterial(unsigned i)
     // A texture goes only when no slot of any remaining material refers to it; every slot
     // above it then moves down with the list.
     const int32_t t = removed.diffuseTexture;
-    bool used = false;
-    for (uint32_t k = 0; k < remaining && !used; ++k)
-        for (int32_t SKIVMaterial::*slot : c_textureSlots)
-            used = used || kivModel->materials[k].*slot == t;
-    if (t >= 0 && static_cast<uint32_t>(t) < kivModel->numTextures && !used)
+    if (t >= 0 && static_cast<uint32_t>(t) < kivModel->numTextures && !TextureInUse(t))
     {
         std::free(kivModel->textures[t].name);
         std::memmove(&kivModel->textures[t], &kivModel->textures[t + 1],

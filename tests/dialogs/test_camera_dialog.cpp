@@ -1,6 +1,8 @@
 // The camera properties dialog on a written scene and on the view camera: what it shows,
 // what each field writes, and what cancelling puts back.
+#include "CancelWays.h"
 #include "PropertySceneFixture.h"
+#include "WholeScene.h"
 
 #include "dialogs/CameraPropertiesDialog.h"
 
@@ -33,7 +35,10 @@ void ExpectVec(const MOXTVec3& v, float x, float y, float z)
 class CameraDialog : public PropertySceneTest
 {
 protected:
-    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr) { return OpenAnswering<CameraPropertiesDialog>(camera, box); }
+    std::unique_ptr<CameraPropertiesDialog> Open(int camera, QString* box = nullptr)
+    {
+        return OpenAnswering<CameraPropertiesDialog>(camera, box);
+    }
     static QDoubleSpinBox* Field(const std::unique_ptr<CameraPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);
@@ -163,7 +168,8 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraAndTheModifiedFlagBack)
         emit name->editingFinished();
     };
     const Case cases[] = {
-        {"nothing changed", 0, [](CameraPropertiesDialog*) {}, {2, 2}},
+        // Nothing to put back: nothing is written.
+        {"nothing changed", 0, [](CameraPropertiesDialog*) {}, {}},
         {"renamed, moved and narrowed",
          0,
          [type](CameraPropertiesDialog* d)
@@ -172,11 +178,11 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraAndTheModifiedFlagBack)
              Child<QDoubleSpinBox>(d, "txtFOV")->setValue(0.25);
              Child<QDoubleSpinBox>(d, "txtFromZ")->setValue(-3);
          },
-         {2, 2, 2, 2, 2}},
+         {2, 2, 2, 2}},
         {"clamped field of view",
          3,
          [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtNear")->setValue(3); },
-         {2, 2, 2}},
+         {2, 2}},
     };
     // A scene without changes has none after Cancel, so nothing asks to save it; one that
     // had changes keeps them marked.
@@ -199,6 +205,96 @@ TEST_F(CameraDialog, CancelPutsTheSceneCameraAndTheModifiedFlagBack)
             EXPECT_EQ(scene->GetModified(), modifiedBefore);
             EXPECT_EQ(host->updates, c.updates);
         }
+}
+
+TEST_F(CameraDialog, CancelLeavesTheWholeSceneAsItWas)
+{
+    // Camera 2 moves from (0, 0, 50) at frame 0 to (5, 0, 50) at frame 1; half-way its
+    // values are those of neither key.
+    struct Case
+    {
+        const char* what;
+        int camera;
+        float frame;
+        std::function<void(CameraPropertiesDialog*)> edit;
+        Updates cancelled; // what cancelling sends: nothing when there is nothing to put back
+    };
+    auto type = [](CameraPropertiesDialog* d, const char* text)
+    {
+        auto* name = Child<QLineEdit>(d, "txtCamName");
+        name->setText(QString::fromUtf8(text));
+        emit name->editingFinished();
+    };
+    const Case cases[] = {
+        {"moving camera half-way, nothing edited", 2, 0.5f, [](CameraPropertiesDialog*) {}, {}},
+        {"moving camera half-way, far edited",
+         2,
+         0.5f,
+         [](CameraPropertiesDialog* d) { Child<QDoubleSpinBox>(d, "txtFar")->setValue(2000); },
+         {2}},
+        {"moving camera half-way, renamed",
+         2,
+         0.5f,
+         [type](CameraPropertiesDialog* d) { type(d, "Follower"); },
+         {2}},
+        {"still camera renamed, moved and narrowed",
+         0,
+         0.0f,
+         [type](CameraPropertiesDialog* d)
+         {
+             type(d, "K\xC3\xA4mera");
+             Child<QDoubleSpinBox>(d, "txtFOV")->setValue(0.25);
+             Child<QDoubleSpinBox>(d, "txtFromZ")->setValue(-3);
+         },
+         {2}},
+        {"still camera edited and edited back",
+         0,
+         0.0f,
+         [](CameraPropertiesDialog* d)
+         {
+             Child<QDoubleSpinBox>(d, "txtNear")->setValue(7);
+             Child<QDoubleSpinBox>(d, "txtNear")->setValue(1);
+         },
+         {}},
+    };
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            scene = LoadCopy();
+            host->scene = scene.get();
+            if (c.frame != 0.0f)
+                scene->SetCurrentFrame(c.frame);
+            scene->RestoreModified(false);
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            const std::string shown = DumpCamera(*scene, c.camera);
+            auto d = Open(c.camera);
+            c.edit(d.get());
+            Quiet();
+            way.cancel(*d);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            // A shown dialog opens with the focus in its name field, which writes its name
+            // as it finishes its edit on closing.
+            Updates cancelled = c.cancelled;
+            if (way.shown)
+                cancelled.insert(cancelled.begin(), 2);
+            EXPECT_EQ(host->updates, cancelled);
+            EXPECT_EQ(DumpCamera(*scene, c.camera), shown);
+            EXPECT_FALSE(scene->GetModified());
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+TEST_F(CameraDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
+{
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    auto d = Open(0);
+    dialogtest::TypeThenEscape(*d, Child<QLineEdit>(d.get(), "txtCamName"), "X");
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(scene->GetCameraName(0), "Camera0");
+    EXPECT_FALSE(scene->GetModified());
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
 }
 
 TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)

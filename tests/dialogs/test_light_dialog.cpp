@@ -1,7 +1,9 @@
 // The light properties dialog on a written scene: the fields each light type uses, what each
 // change writes (a type change as the sequence of scene calls it makes), the animation
 // warning, clamping, and what cancelling puts back.
+#include "CancelWays.h"
 #include "PropertySceneFixture.h"
+#include "WholeScene.h"
 
 #include "dialogs/LightPropertiesDialog.h"
 
@@ -46,7 +48,10 @@ template <class Find> std::string Enabled(Find find)
 class LightDialog : public PropertySceneTest
 {
 protected:
-    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr) { return OpenAnswering<LightPropertiesDialog>(light, box); }
+    std::unique_ptr<LightPropertiesDialog> Open(int light, QString* box = nullptr)
+    {
+        return OpenAnswering<LightPropertiesDialog>(light, box);
+    }
     static QDoubleSpinBox* Field(const std::unique_ptr<LightPropertiesDialog>& d, const char* name)
     {
         return Child<QDoubleSpinBox>(d.get(), name);
@@ -307,4 +312,102 @@ TEST_F(LightDialog, CancelPutsEverythingAndTheModifiedFlagBack)
             EXPECT_EQ(d->result(), QDialog::Rejected);
             EXPECT_EQ(scene->GetModified(), modifiedBefore);
         }
+}
+
+TEST_F(LightDialog, CancelLeavesTheWholeSceneAsItWas)
+{
+    // Light 3 moves from (40, 20, 30) at frame 0 to (45, 20, 30) at frame 1; light 1 is aimed
+    // at node 0.
+    struct Case
+    {
+        const char* what;
+        int light;
+        float frame;
+        std::function<void(const std::unique_ptr<LightPropertiesDialog>&)> edit;
+        Updates cancelled; // what cancelling sends: nothing when there is nothing to put back
+    };
+    const Case cases[] = {
+        {"moving light half-way, nothing edited", 3, 0.5f, [](const auto&) {}, {}},
+        {"moving light half-way, recoloured",
+         3,
+         0.5f,
+         [](const auto& d) { Field(d, "spnGreen")->setValue(0.5); },
+         {3}},
+        {"moving light half-way, made a spot",
+         3,
+         0.5f,
+         [](const auto& d)
+         {
+             Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(2);
+             Field(d, "spnFalloffAngle")->setValue(30);
+         },
+         {3}},
+        {"aimed light, nothing edited", 1, 0.0f, [](const auto&) {}, {}},
+        {"aimed light turned", 1, 0.0f, [](const auto& d) { Field(d, "spnDirX")->setValue(5); }, {3}},
+        {"aimed light renamed",
+         1,
+         0.0f,
+         [](const auto& d)
+         {
+             auto* name = Child<QLineEdit>(d.get(), "txtName");
+             name->setText("Moon");
+             emit name->editingFinished();
+         },
+         {3}},
+        {"point light made a spot and moved",
+         0,
+         0.0f,
+         [](const auto& d)
+         {
+             Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(2);
+             Field(d, "spnPosZ")->setValue(-30);
+         },
+         {3}},
+        {"point light edited and edited back",
+         0,
+         0.0f,
+         [](const auto& d)
+         {
+             Field(d, "spnBlue")->setValue(3);
+             Field(d, "spnBlue")->setValue(0.25);
+         },
+         {}},
+    };
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            Fresh();
+            if (c.frame != 0.0f)
+                scene->SetCurrentFrame(c.frame);
+            scene->RestoreModified(false);
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            const std::string shown = DumpLight(*scene, c.light);
+            auto d = Open(c.light);
+            c.edit(d);
+            Quiet();
+            way.cancel(*d);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            // A shown dialog opens with the focus in its name field, which writes its name
+            // as it finishes its edit on closing.
+            Updates cancelled = c.cancelled;
+            if (way.shown)
+                cancelled.insert(cancelled.begin(), 3);
+            EXPECT_EQ(host->updates, cancelled);
+            EXPECT_EQ(DumpLight(*scene, c.light), shown);
+            EXPECT_FALSE(scene->GetModified());
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+TEST_F(LightDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
+{
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    auto d = Open(0);
+    dialogtest::TypeThenEscape(*d, Child<QLineEdit>(d.get(), "txtName"), "X");
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(scene->GetLightName(0), "Point");
+    EXPECT_FALSE(scene->GetModified());
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
 }

@@ -1,6 +1,8 @@
 // The material properties dialog on a real scene: what opening, editing and cancelling
 // leave in the material, the update codes the scene sends, and what the widgets show.
+#include "CancelWays.h"
 #include "MaterialSceneFixture.h"
+#include "WholeScene.h"
 
 #include "dialogs/MaterialPropertiesDialog.h"
 #include "engine/EBlendMode.h"
@@ -21,6 +23,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -649,5 +652,200 @@ TEST_F(MaterialDialog, TypedSlotPaths)
         EXPECT_TRUE(scene->GetModified());
         EXPECT_EQ(scene->NumberOfTextures(), c.textures);
         EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.texture);
+    }
+}
+
+TEST_F(MaterialDialog, CancelLeavesTheWholeSceneAsItWas)
+{
+    makeFile(QStringLiteral("elsewhere/grass.png"));
+    const QString grass = home() + "/elsewhere/grass.png";
+    struct Case
+    {
+        const char* what;
+        int material;
+        std::function<void(const std::unique_ptr<MaterialPropertiesDialog>&)> edit;
+        Updates cancelled; // what cancelling sends: nothing when there is nothing to put back
+    };
+    const Case cases[] = {
+        {"nothing edited", 0, [](const auto&) {}, {}},
+        {"effect file, nothing edited", 1, [](const auto&) {}, {}},
+        {"a new texture typed into a slot",
+         0,
+         [](const auto& d) { Type(W<QLineEdit>(d, "bumpTexPath"), "brand-new.png"); },
+         {0}},
+        {"a new texture typed into the diffuse slot",
+         0,
+         [](const auto& d) { Type(W<QLineEdit>(d, "diffuseTexPath"), "brand-new.png"); },
+         {7, 0}},
+        {"two new textures typed, one of them twice",
+         1,
+         [](const auto& d)
+         {
+             Type(W<QLineEdit>(d, "ambientTexPath"), "one.png");
+             Type(W<QLineEdit>(d, "emissiveTexPath"), "two.png");
+             Type(W<QLineEdit>(d, "opacityTexPath"), "one.png");
+         },
+         {0}},
+        {"a new texture browsed on the Material tab",
+         0,
+         [grass](const auto& d)
+         {
+             whenModal(Choose(grass));
+             W<QPushButton>(d, "btnBrowseTexture")->click();
+         },
+         {7, 0}},
+        {"another effect chosen",
+         1,
+         [](const auto& d) { W<QComboBox>(d, "cmbEffectName")->setCurrentIndex(0); },
+         {7, 0}},
+        {"an effect the file lacks, replaced at opening", 2, [](const auto&) {}, {7, 0}},
+        {"colours and blending edited and a slot emptied",
+         0,
+         [](const auto& d)
+         {
+             W<QDoubleSpinBox>(d, "spnAmbRed")->setValue(0.9);
+             W<QRadioButton>(d, "rdoBlendModeAdditive")->click();
+             Type(W<QLineEdit>(d, "refractionTexPath"), "");
+         },
+         {0}},
+        {"edited and edited back",
+         0,
+         [](const auto& d)
+         {
+             W<QDoubleSpinBox>(d, "spnOpacity")->setValue(0.9);
+             W<QDoubleSpinBox>(d, "spnOpacity")->setValue(0.5);
+             Type(W<QLineEdit>(d, "txtName"), "Plain");
+         },
+         {}},
+    };
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            Reload();
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            const auto shown = Dump(c.material);
+            const int textures = scene->NumberOfTextures();
+            auto d = Open(c.material);
+            c.edit(d);
+            Quiet();
+            way.cancel(*d);
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+            EXPECT_EQ(host->updates, c.cancelled);
+            EXPECT_EQ(Dump(c.material), shown);
+            EXPECT_EQ(scene->NumberOfTextures(), textures);
+            EXPECT_FALSE(scene->GetModified());
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+TEST_F(MaterialDialog, APathStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
+{
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    auto d = Open(0);
+    dialogtest::TypeThenEscape(*d, W<QLineEdit>(d, "glossinessTexPath"), "typed.png");
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(scene->GetMaterial(0)->glossinessTexture, -1);
+    EXPECT_EQ(scene->NumberOfTextures(), 3);
+    EXPECT_FALSE(scene->GetModified());
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+}
+
+TEST_F(MaterialDialog, GetTextureNameGivesTheListEntryOrNothing)
+{
+    struct Case
+    {
+        int index;
+        QString name;
+    };
+    const Case cases[] = {
+        {0, "wood.png"}, {2, "moss.png"}, {-1, ""}, {3, ""}, {std::numeric_limits<int>::min(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(getTextureName(scene.get(), c.index), c.name);
+    }
+    EXPECT_EQ(getTextureName(nullptr, 0), "");
+}
+
+TEST_F(MaterialDialog, ColourFunctionsPaintSwatchesAndButtons)
+{
+    struct Swatch
+    {
+        MOXTVec3 colour;
+        QColor painted;
+    };
+    const Swatch swatches[] = {
+        {MOXTVec3(0.5f, 1.0f, 0.25f), QColor(127, 255, 63)},
+        {MOXTVec3(2.0f, -1.0f, 0.999f), QColor(255, 0, 254)},
+        {MOXTVec3(0.1f, 0.2f, 0.3f), QColor(25, 51, 76)},
+    };
+    ColourSelectButton swatch;
+    for (const Swatch& c : swatches)
+    {
+        SetColourButtonColour(&swatch, c.colour);
+        EXPECT_EQ(swatch.GetColour(), c.painted);
+        EXPECT_EQ(swatch.GetColour().alpha(), 255);
+    }
+
+    struct Sheet
+    {
+        QColor colour;
+        QString sheet;
+    };
+    const Sheet sheets[] = {
+        {QColor(0, 0, 0), "background-color: rgb(0, 0, 0)"},
+        {QColor(12, 128, 3, 7), "background-color: rgb(12, 128, 3)"},
+        {QColor(255, 255, 255), "background-color: rgb(255, 255, 255)"}, // the longest text
+    };
+    QPushButton button;
+    for (const Sheet& c : sheets)
+    {
+        SetButtonColor(&button, c.colour);
+        EXPECT_EQ(button.styleSheet(), c.sheet);
+    }
+}
+
+TEST_F(MaterialDialog, PickColorFillsTheSpinBoxesWithTheAcceptedColour)
+{
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        QWidget parent;
+        QDoubleSpinBox red, green, blue;
+        for (QDoubleSpinBox* spin : {&red, &green, &blue})
+        {
+            spin->setDecimals(6);
+            spin->setMaximum(99.99);
+        }
+        red.setValue(0.5);
+        green.setValue(3.0); // beyond 1: starts the dialog at 255
+        blue.setValue(0.0);
+        ColourSelectButton swatch;
+        QString title;
+        QColor start;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* picker = qobject_cast<QColorDialog*>(w);
+                ASSERT_NE(picker, nullptr);
+                title = picker->windowTitle();
+                start = picker->currentColor();
+                EXPECT_EQ(picker->parentWidget(), &parent);
+                picker->setCurrentColor(QColor(51, 102, 204));
+                if (accept)
+                    picker->accept();
+                else
+                    picker->reject();
+            });
+        PickColor(&parent, &red, &green, &blue, &swatch);
+        EXPECT_EQ(title, "Ambient Colour");
+        EXPECT_EQ(start, QColor(127, 255, 0));
+        EXPECT_DOUBLE_EQ(red.value(), accept ? 0.2 : 0.5);
+        EXPECT_DOUBLE_EQ(green.value(), accept ? 0.4 : 3.0);
+        EXPECT_DOUBLE_EQ(blue.value(), accept ? 0.8 : 0.0);
+        EXPECT_EQ(swatch.styleSheet(), accept ? "background-color: rgb(51, 102, 204)" : "");
     }
 }

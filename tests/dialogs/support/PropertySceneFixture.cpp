@@ -64,6 +64,7 @@ void PropertySceneTest::SetUp()
         point.quadraticAttenuation = 0.25f;
         Rename(lights[0], "Point");
         k.lights[1].lightType = 1;
+        k.lights[1].targetNodeIndex = 0;
         Rename(lights[1], "Sun");
         SKIVLight& spot = k.lights[2];
         spot.lightType = 2;

@@ -17,12 +17,13 @@
  * A small scene with lights and cameras, written into the test's HOME and loaded behind a
  * fake engine host (two frames):
  *  lights  0 "Point" (point, colour 1/0.5/0.25, at 10/20/30, attenuation 1/0.5/0.25),
- *            1 "Sun" (directional), 2 "Spot" (spot, red 150 and quadratic
+ *            1 "Sun" (directional, aimed at node 0), 2 "Spot" (spot, red 150 and quadratic
  *            attenuation -2, both outside the form's ranges), 3 "Lämpchen" (point, its node
  *            moves: animated);
  *  cameras 0 "Camera0" (fov 0.7, near 1, far 1000, at 0/0/100), 1 "Kamera Ü" (field of view
  *            per frame), 2 "Tracker" (its node moves), 3 "Wide" (fov 4, wider than the form
  *            allows).
+ * A moving node goes from its position at frame 0 to 5 further along x at frame 1.
  */
 class PropertySceneTest : public GuiFixture
 {
