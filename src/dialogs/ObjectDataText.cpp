@@ -108,12 +108,14 @@ void CreateDataSet(SObjectDataPane& pane, const std::string& name, uint64_t coun
     pane.text = GetDataValuesAsString(data, count, channel);
 }
 
-void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const int32_t* values)
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const int32_t* values)
 {
     ListPane(pane, name, count, values);
 }
 
-void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const uint32_t* values)
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const uint32_t* values)
 {
     ListPane(pane, name, count, values);
 }
@@ -218,7 +220,8 @@ SObjectDataTexts BuildObjectDataTexts(const std::string& objectName, const SKIVM
     const uint64_t n = mesh->numVertices;
     CreateDataSet(t.vertices, "Vertices", n, mesh->vertex, buffer, mesh->vertex.data);
     CreateDataSet(t.normals, "Normals", n, mesh->normals, buffer, mesh->normals.data);
-    CreateDataSet(t.vertexColours, "Vertex Colours", n, mesh->vertexColours, buffer, mesh->vertexColours.data);
+    CreateDataSet(t.vertexColours, "Vertex Colours", n, mesh->vertexColours, buffer,
+                  mesh->vertexColours.data);
     CreateDataSet(t.tangents, "Tangents", n, mesh->tangents, buffer, mesh->tangents.data);
     CreateDataSet(t.binormals, "Binormals", n, mesh->binormals, buffer, mesh->binormals.data);
     CreateDataSet(t.boneIndices, "Bone Indices", n, mesh->boneIndices, buffer, mesh->boneIndices.data);

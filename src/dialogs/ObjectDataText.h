@@ -57,9 +57,11 @@ void CreateDataSet(SObjectDataPane& pane, const std::string& name, uint64_t coun
  * Fills one pane from a plain list: the title GetDataTitle(name, count, 0, 0) and one cell
  * with "\n" per value, in decimal. Null values list nothing and title the pane with ": none".
  */
-void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const int32_t* values);
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const int32_t* values);
 /** As above, for unsigned values (triangle offsets, strip lengths). */
-void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const uint32_t* values);
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const uint32_t* values);
 
 /** Everything the object data viewer shows of one mesh object, built without a window. */
 struct SObjectDataTexts

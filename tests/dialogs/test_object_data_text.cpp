@@ -155,12 +155,15 @@ TEST(ObjectDataText, ChannelPaneListsOnlyAPresentChannel)
         const void* data;
         std::string title, text;
     } cases[] = {
-        {"Vertices", pair, bytes.data(), atZero, "Vertices: 2 x 2 Short", Cells({"1", "2"}) + "\n" + Cells({"3", "-4"}) + "\n"},
+        {"Vertices", pair, bytes.data(), atZero, "Vertices: 2 x 2 Short",
+         Cells({"1", "2"}) + "\n" + Cells({"3", "-4"}) + "\n"},
         {"Normals", pair, bytes.data(), atZero, "Normals: none", ""},
         {"vertices", pair, bytes.data(), atZero, "vertices: none", ""},
         {"Vertices", pair, nullptr, atZero, "Vertices: none", ""},
-        {"Normals", single, bytes.data(), atTwo, "Normals: 2 x 1 Short", Cells({"2"}) + "\n" + Cells({"-4"}) + "\n"},
-        {"Indices", single, nullptr, bytes.data(), "Indices: 2 x 1 Short", Cells({"1"}) + "\n" + Cells({"3"}) + "\n"},
+        {"Normals", single, bytes.data(), atTwo, "Normals: 2 x 1 Short",
+         Cells({"2"}) + "\n" + Cells({"-4"}) + "\n"},
+        {"Indices", single, nullptr, bytes.data(), "Indices: 2 x 1 Short",
+         Cells({"1"}) + "\n" + Cells({"3"}) + "\n"},
     };
     for (const auto& c : cases)
     {

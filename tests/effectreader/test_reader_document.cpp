@@ -224,8 +224,9 @@ TEST(FindVersions, EveryElementBelowTheNodeInAnyOrder)
 TEST(FindVersions, AddsToTheSetFromBelowTheGivenNodeOnly)
 {
     pugi::xml_document document;
-    ASSERT_TRUE(document.load_string("<jex><outer apiVersion=\"outer\"><inner apiVersion=\"inner\"/>"
-                                     "<other apiVersion=\"kept\"/></outer><after apiVersion=\"after\"/></jex>"));
+    ASSERT_TRUE(
+        document.load_string("<jex><outer apiVersion=\"outer\"><inner apiVersion=\"inner\"/>"
+                             "<other apiVersion=\"kept\"/></outer><after apiVersion=\"after\"/></jex>"));
     std::set<StringHash> found{StringHash(), StringHash("kept"), StringHash("earlier")};
     jex::findVersions(found, document.first_child().first_child());
     const std::set<StringHash> expected{StringHash(), StringHash("kept"), StringHash("earlier"),

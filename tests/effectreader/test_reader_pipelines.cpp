@@ -186,10 +186,16 @@ TEST(Keywords, BlendOpFromAttributeOrText)
     };
     using O = effect::BlendOp;
     const Case cases[] = {
-        {nullptr, O::Add, false},   {"", O::Add, false},         {"add", O::Add, false},
-        {"Subtract", O::Subtract, false}, {"REVERSESUBTRACT", O::ReverseSubtract, false},
-        {"min", O::Min, false},     {"mAx", O::Max, false},      {"multiply", O::Add, true},
-        {"reverse subtract", O::Add, true}, {"ADD ", O::Add, true},
+        {nullptr, O::Add, false},
+        {"", O::Add, false},
+        {"add", O::Add, false},
+        {"Subtract", O::Subtract, false},
+        {"REVERSESUBTRACT", O::ReverseSubtract, false},
+        {"min", O::Min, false},
+        {"mAx", O::Max, false},
+        {"multiply", O::Add, true},
+        {"reverse subtract", O::Add, true},
+        {"ADD ", O::Add, true},
     };
     for (const Case& c : cases)
     {
@@ -199,9 +205,9 @@ TEST(Keywords, BlendOpFromAttributeOrText)
             node.append_attribute("colorBlendOp") = c.value;
         const pugi::xml_attribute attribute = node.attribute("colorBlendOp");
         ASSERT_EQ(c.value != nullptr, bool(attribute));
-        const std::vector<std::string> message = {
-            std::string("ERROR: JEXParser: Type '") + (c.value ? c.value : "") +
-            "' for BlendOp as not recognized. using the default add"};
+        const std::vector<std::string> message = {std::string("ERROR: JEXParser: Type '") +
+                                                  (c.value ? c.value : "") +
+                                                  "' for BlendOp as not recognized. using the default add"};
         LogCapture::clear();
         EXPECT_EQ(c.op, jex::blendOpFromString(attribute));
         EXPECT_EQ(c.logs ? message : std::vector<std::string>(), LogCapture::take());

@@ -159,9 +159,9 @@ TEST(Keywords, ScopesFiltersAndWraps)
     // same; an unknown value is no keyword and logs nothing.
     const std::string longLinear = "linear" + std::string(100, ' ');
     const std::pair<const char*, Filter> filters[] = {
-        {"nearest", Filter::Nearest}, {"Linear", Filter::Linear},      {"NONE", Filter::None},
-        {"cubic", Filter::Cubic},     {"CuBiC", Filter::Cubic},        {"bilinear", Filter::Nearest},
-        {"line", Filter::Nearest},    {" linear", Filter::Nearest},    {longLinear.c_str(), Filter::Nearest},
+        {"nearest", Filter::Nearest}, {"Linear", Filter::Linear},   {"NONE", Filter::None},
+        {"cubic", Filter::Cubic},     {"CuBiC", Filter::Cubic},     {"bilinear", Filter::Nearest},
+        {"line", Filter::Nearest},    {" linear", Filter::Nearest}, {longLinear.c_str(), Filter::Nearest},
         {"", Filter::Nearest},        {nullptr, Filter::Nearest},
     };
     for (const auto& c : filters)
@@ -176,9 +176,9 @@ TEST(Keywords, ScopesFiltersAndWraps)
     const SamplerAddressMode repeat = SamplerAddressMode::Repeat, clamp = SamplerAddressMode::Clamp;
     const SamplerAddressMode odd = SamplerAddressMode(7);
     const std::tuple<const char*, SamplerAddressMode, SamplerAddressMode> wraps[] = {
-        {"Clamp", repeat, clamp},  {"REPEAT", clamp, repeat}, {"clamp", odd, clamp},   {"mirror", repeat, repeat},
-        {"mirror", clamp, clamp},  {"clamp_to_edge", odd, odd}, {"", clamp, clamp},   {nullptr, repeat, repeat},
-        {nullptr, odd, odd},
+        {"Clamp", repeat, clamp},   {"REPEAT", clamp, repeat}, {"clamp", odd, clamp},
+        {"mirror", repeat, repeat}, {"mirror", clamp, clamp},  {"clamp_to_edge", odd, odd},
+        {"", clamp, clamp},         {nullptr, repeat, repeat}, {nullptr, odd, odd},
     };
     for (const auto& c : wraps)
     {
