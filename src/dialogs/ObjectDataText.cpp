@@ -47,19 +47,8 @@ std::string ByteCells(uint32_t word, const int (&shifts)[4], bool scaled)
 const int c_rgbaOrder[4] = {24, 16, 8, 0};
 const int c_argbOrder[4] = {24, 0, 8, 16};
 
-void ChannelPane(SObjectDataPane& pane, const char* name, uint64_t count, const CKIVData& channel,
-                 const uint8_t* buffer, bool vertexPositions)
-{
-    // In an interleaved mesh the positions may sit at offset 0, which reads as "no data".
-    const bool present = channel.data || (vertexPositions && buffer);
-    const uint8_t* data = present ? buffer + reinterpret_cast<uintptr_t>(channel.data) : nullptr;
-    if (!present)
-        count = 0;
-    pane.title = GetDataTitle(name, count, channel.numComponents, channel.dataType);
-    pane.text = GetDataValuesAsString(data, count, channel);
-}
-
-template <typename T> void ListPane(SObjectDataPane& pane, const char* name, uint64_t count, const T* values)
+template <typename T>
+void ListPane(SObjectDataPane& pane, const std::string& name, uint64_t count, const T* values)
 {
     if (!values)
         count = 0;
@@ -106,6 +95,30 @@ void UserDataPane(SObjectDataPane& pane, const SKIVNode* node)
     }
 }
 } // namespace
+
+void CreateDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const CKIVData& channel,
+                   const uint8_t* interleavedBuffer, const void* channelData)
+{
+    // In an interleaved mesh the positions may sit at offset 0, which reads as "no data".
+    const bool present = channelData || (name == "Vertices" && interleavedBuffer);
+    const uint8_t* data = present ? interleavedBuffer + reinterpret_cast<uintptr_t>(channelData) : nullptr;
+    if (!present)
+        count = 0;
+    pane.title = GetDataTitle(name, count, channel.numComponents, channel.dataType);
+    pane.text = GetDataValuesAsString(data, count, channel);
+}
+
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const int32_t* values)
+{
+    ListPane(pane, name, count, values);
+}
+
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const uint32_t* values)
+{
+    ListPane(pane, name, count, values);
+}
 
 std::string PadString(const std::string& text)
 {
@@ -205,23 +218,24 @@ SObjectDataTexts BuildObjectDataTexts(const std::string& objectName, const SKIVM
 
     const uint8_t* buffer = mesh->interleaved;
     const uint64_t n = mesh->numVertices;
-    ChannelPane(t.vertices, "Vertices", n, mesh->vertex, buffer, true);
-    ChannelPane(t.normals, "Normals", n, mesh->normals, buffer, false);
-    ChannelPane(t.vertexColours, "Vertex Colours", n, mesh->vertexColours, buffer, false);
-    ChannelPane(t.tangents, "Tangents", n, mesh->tangents, buffer, false);
-    ChannelPane(t.binormals, "Binormals", n, mesh->binormals, buffer, false);
-    ChannelPane(t.boneIndices, "Bone Indices", n, mesh->boneIndices, buffer, false);
-    ChannelPane(t.boneWeights, "Bone Weights", n, mesh->boneWeights, buffer, false);
+    CreateDataSet(t.vertices, "Vertices", n, mesh->vertex, buffer, mesh->vertex.data);
+    CreateDataSet(t.normals, "Normals", n, mesh->normals, buffer, mesh->normals.data);
+    CreateDataSet(t.vertexColours, "Vertex Colours", n, mesh->vertexColours, buffer,
+                  mesh->vertexColours.data);
+    CreateDataSet(t.tangents, "Tangents", n, mesh->tangents, buffer, mesh->tangents.data);
+    CreateDataSet(t.binormals, "Binormals", n, mesh->binormals, buffer, mesh->binormals.data);
+    CreateDataSet(t.boneIndices, "Bone Indices", n, mesh->boneIndices, buffer, mesh->boneIndices.data);
+    CreateDataSet(t.boneWeights, "Bone Weights", n, mesh->boneWeights, buffer, mesh->boneWeights.data);
     // Face indices are never interleaved; a strip mesh stores fewer than three per face.
-    ChannelPane(t.indices, "Indices", moxtmesh::IndexCount(*mesh), mesh->faces, nullptr, false);
+    CreateDataSet(t.indices, "Indices", moxtmesh::IndexCount(*mesh), mesh->faces, nullptr, mesh->faces.data);
 
     // Every batch has batchBoneMax slots; only the first batch's are listed. A mesh without
     // batches may leave its bone table out even when it names a slot count.
     const bool bones = mesh->batchBones && mesh->batchCount > 0;
-    ListPane(t.boneBatchIndices, "Bone indices", bones ? mesh->batchBoneMax : 0, mesh->batchBones);
-    ListPane(t.boneBatchNumIndices, "Num bone indices", mesh->batchCount, mesh->batchBoneCounts);
-    ListPane(t.triangleOffsets, "Triangle offset", mesh->batchCount, mesh->batchOffsets);
-    ListPane(t.stripLengths, "Strip Lengths", mesh->numStrips, mesh->stripLengths);
+    CreateSingleDataSet(t.boneBatchIndices, "Bone indices", bones ? mesh->batchBoneMax : 0, mesh->batchBones);
+    CreateSingleDataSet(t.boneBatchNumIndices, "Num bone indices", mesh->batchCount, mesh->batchBoneCounts);
+    CreateSingleDataSet(t.triangleOffsets, "Triangle offset", mesh->batchCount, mesh->batchOffsets);
+    CreateSingleDataSet(t.stripLengths, "Strip Lengths", mesh->numStrips, mesh->stripLengths);
     UVPane(t.uvs, *mesh);
     return t;
 }

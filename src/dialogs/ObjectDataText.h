@@ -42,6 +42,27 @@ struct SObjectDataPane
     std::string text;
 };
 
+/**
+ * Fills one vertex-channel pane (or the face-index pane): the title from GetDataTitle with the
+ * channel's component count and type, and count lines of its values read at
+ * interleavedBuffer + channelData (channelData is the channel's own data, or in an interleaved
+ * mesh its offset into interleavedBuffer). Without channelData the channel is absent and the
+ * count 0, except for the name "Vertices" with an interleaved buffer, whose positions may sit
+ * at offset 0.
+ */
+void CreateDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count, const CKIVData& channel,
+                   const uint8_t* interleavedBuffer, const void* channelData);
+
+/**
+ * Fills one pane from a plain list: the title GetDataTitle(name, count, 0, 0) and one cell
+ * with "\n" per value, in decimal. Null values list nothing and title the pane with ": none".
+ */
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const int32_t* values);
+/** As above, for unsigned values (triangle offsets, strip lengths). */
+void CreateSingleDataSet(SObjectDataPane& pane, const std::string& name, uint64_t count,
+                         const uint32_t* values);
+
 /** Everything the object data viewer shows of one mesh object, built without a window. */
 struct SObjectDataTexts
 {

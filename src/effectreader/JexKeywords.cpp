@@ -129,9 +129,23 @@ GpuDatatypes dataTypeFromString(const char* name)
     return GpuDatatypes::None;
 }
 
+Filter filterFromAttribute(const pugi::xml_attribute& attribute)
+{
+    if (!attribute)
+        return Filter::Nearest;
+    return filterFromString(attribute.value());
+}
+
 Filter filterFromString(const char* text)
 {
     return lookupKeywordLowered(c_filters, text, Filter::Nearest);
+}
+
+SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode)
+{
+    if (!attribute)
+        return defaultMode;
+    return wrapFromString(attribute.value(), defaultMode);
 }
 
 SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode)

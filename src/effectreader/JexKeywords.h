@@ -81,12 +81,18 @@ ScopeKind scopeFromString(const pugi::xml_attribute& attribute);
 /// Data-type name in any case; None with a Warning when unknown.
 GpuDatatypes dataTypeFromString(const char* name);
 
-/// Filter keyword in any case, from an attribute's value ("" when absent);
-/// Nearest when absent or unknown.
+/// Filter keyword ("nearest", "linear", "cubic", "none") in any case; Nearest,
+/// without a message, when the attribute is absent or its value is no keyword.
+Filter filterFromAttribute(const pugi::xml_attribute& attribute);
+
+/// As filterFromAttribute, from an attribute's value ("" when absent).
 Filter filterFromString(const char* text);
 
-/// "clamp" or "repeat" in any case, from an attribute's value ("" when absent);
-/// `defaultMode` when absent or unknown.
+/// "clamp" or "repeat" in any case; `defaultMode`, without a message, when the
+/// attribute is absent or its value is neither.
+SamplerAddressMode wrapFromAttribute(const pugi::xml_attribute& attribute, SamplerAddressMode defaultMode);
+
+/// As wrapFromAttribute, from an attribute's value ("" when absent).
 SamplerAddressMode wrapFromString(const char* text, SamplerAddressMode defaultMode);
 
 /// Texture format name in any case; 8-bit RGBA when absent, the same with a

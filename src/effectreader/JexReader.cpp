@@ -3,6 +3,7 @@
 #include "effectreader/AttributeTable.h"
 #include "effectreader/JexReaderSteps.h"
 #include "effectreader/MoxError.h"
+#include "effectreader/VersionCollector.h"
 
 #include <cstring>
 #include <memory>
@@ -44,7 +45,6 @@ struct ScanLists
 {
     std::vector<RootChild> rootChildren;
     std::vector<ScannedChild> children;
-    std::vector<const std::string*> seenTexts;
 };
 
 // One walk over the whole document, by the library itself (without a call per step
@@ -56,35 +56,16 @@ class DocumentScan : public pugi::xml_tree_walker
 public:
     /// Walks into the given empty lists.
     DocumentScan(std::set<StringHash>& found, ScanLists& lists)
-        : rootChildren(lists.rootChildren), children(lists.children), versions(found), seenTexts(lists.seenTexts)
+        : rootChildren(lists.rootChildren), children(lists.children), versions(found)
     {
-        seenTexts.reserve(c_seenTexts);
         rootChildren.reserve(64);
         children.reserve(256);
     }
 
     bool for_each(pugi::xml_node& node) override
     {
-        const pugi::xml_attribute versionAttribute = node.attribute("apiVersion");
-        const char* version = versionAttribute ? versionAttribute.value() : nullptr;
-        if (version)
-        {
-            // Documents name a few versions many times: a value equal to one met
-            // before is in the set already, and is found by its text unhashed.
-            bool seen = false;
-            for (const std::string* text : seenTexts)
-                if (sameText(*text, version))
-                {
-                    seen = true;
-                    break;
-                }
-            if (!seen)
-            {
-                const auto at = versions.insert(StringHash(version)).first;
-                if (seenTexts.size() < c_seenTexts)
-                    seenTexts.push_back(&at->text);
-            }
-        }
+        // The versions as findVersions finds them, in the same walk.
+        const char* version = versions.add(node);
         const int level = depth();
         if (level == 0)
         {
@@ -115,10 +96,7 @@ public:
     size_t perKind[Kinds] = {};
 
 private:
-    // Set elements stay where they are, so their texts can be pointed at.
-    static constexpr size_t c_seenTexts = 8;
-    std::set<StringHash>& versions;
-    std::vector<const std::string*>& seenTexts;
+    VersionCollector versions;
     Kind current = Other;
 };
 
@@ -151,7 +129,6 @@ public:
     {
         emptyForNextRead(lists.rootChildren);
         emptyForNextRead(lists.children);
-        emptyForNextRead(lists.seenTexts);
         t_lists.scan = std::move(lists);
     }
     BorrowedScanLists(const BorrowedScanLists&) = delete;

@@ -99,6 +99,12 @@ BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue)
     return lookupKeywordLowered(c_blendFactors, text ? text : "", defaultValue);
 }
 
+BlendOp blendOpFromString(const pugi::xml_attribute& attribute)
+{
+    // An absent attribute's value is "", which is Add without a message.
+    return blendOpFromString(attribute.value());
+}
+
 BlendOp blendOpFromString(const char* value)
 {
     if (value[0] == 0)

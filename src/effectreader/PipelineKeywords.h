@@ -2,6 +2,8 @@
 
 #include "effectreader/PipelineDefinition.h"
 
+#include <pugixml.hpp>
+
 namespace mox
 {
 namespace jex
@@ -10,8 +12,11 @@ namespace jex
 /// Blend factor in any case; `defaultValue` when empty or unknown.
 BlendFactor blendFactorFromString(const char* text, BlendFactor defaultValue);
 
-/// Blend operation in any case, from an attribute's value ("" when absent); Add
-/// when absent or empty, Add with an Error message when unknown.
+/// Blend operation in any case; Add when the attribute is absent or empty, Add
+/// with an Error message when its value is no keyword.
+effect::BlendOp blendOpFromString(const pugi::xml_attribute& attribute);
+
+/// As above, from an attribute's value ("" when absent).
 effect::BlendOp blendOpFromString(const char* text);
 
 /// Comparison in any case; `defaultValue` when empty or unknown.

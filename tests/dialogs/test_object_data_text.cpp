@@ -136,6 +136,64 @@ TEST(ObjectDataText, Titles)
               "Colours: 2 x 1 UnsignedShortNorm");
 }
 
+// One channel pane on its own: a channel without data is absent, except the positions of an
+// interleaved mesh, which may sit at offset 0 (the name decides, exactly as written).
+TEST(ObjectDataText, ChannelPaneListsOnlyAPresentChannel)
+{
+    std::vector<uint8_t> bytes;
+    for (int16_t v : {1, 2, 3, -4})
+        Append(bytes, v);
+    const CKIVData pair{EMOXTDataTypeShort, 2, 4, nullptr};
+    const CKIVData single{EMOXTDataTypeShort, 1, 4, nullptr};
+    const void* const atZero = nullptr;
+    const void* const atTwo = reinterpret_cast<void*>(uintptr_t(2));
+    const struct
+    {
+        const char* name;
+        const CKIVData& channel;
+        const uint8_t* buffer;
+        const void* data;
+        std::string title, text;
+    } cases[] = {
+        {"Vertices", pair, bytes.data(), atZero, "Vertices: 2 x 2 Short",
+         Cells({"1", "2"}) + "\n" + Cells({"3", "-4"}) + "\n"},
+        {"Normals", pair, bytes.data(), atZero, "Normals: none", ""},
+        {"vertices", pair, bytes.data(), atZero, "vertices: none", ""},
+        {"Vertices", pair, nullptr, atZero, "Vertices: none", ""},
+        {"Normals", single, bytes.data(), atTwo, "Normals: 2 x 1 Short",
+         Cells({"2"}) + "\n" + Cells({"-4"}) + "\n"},
+        {"Indices", single, nullptr, bytes.data(), "Indices: 2 x 1 Short",
+         Cells({"1"}) + "\n" + Cells({"3"}) + "\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        SObjectDataPane pane{"old", "old"};
+        CreateDataSet(pane, c.name, 2, c.channel, c.buffer, c.data);
+        EXPECT_EQ(pane.title, c.title);
+        EXPECT_EQ(pane.text, c.text);
+    }
+}
+
+TEST(ObjectDataText, ListPanesOfSignedAndUnsignedValues)
+{
+    const int32_t signedValues[] = {7, -1, -2147483647 - 1};
+    const uint32_t unsignedValues[] = {0, 4294967295u};
+    SObjectDataPane pane{"old", "old"};
+    CreateSingleDataSet(pane, "Bone indices", 3, signedValues);
+    EXPECT_EQ(pane.title, "Bone indices: 3");
+    EXPECT_EQ(pane.text, Cells({"7"}) + "\n" + Cells({"-1"}) + "\n" + Cells({"-2147483648"}) + "\n");
+    CreateSingleDataSet(pane, "Triangle offset", 2, unsignedValues);
+    EXPECT_EQ(pane.title, "Triangle offset: 2");
+    EXPECT_EQ(pane.text, Cells({"0"}) + "\n" + Cells({"4294967295"}) + "\n");
+    CreateSingleDataSet(pane, "Num bone indices", 3, static_cast<const int32_t*>(nullptr));
+    EXPECT_EQ(pane.title, "Num bone indices: none");
+    EXPECT_EQ(pane.text, "");
+    CreateSingleDataSet(pane, "Strip Lengths", 0, unsignedValues);
+    EXPECT_EQ(pane.title, "Strip Lengths: none");
+    EXPECT_EQ(pane.text, "");
+}
+
 TEST(ObjectDataText, SeparateChannelsAndUserData)
 {
     SMeshHolder h;

@@ -4,11 +4,14 @@
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 #include "effectreader/MoxError.h"
+#include "effectreader/VersionCollector.h"
 #include "support/EffectDump.h"
 #include "support/LogCapture.h"
 #include "support/ReadText.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <set>
 
 using namespace mox;
 
@@ -21,7 +24,8 @@ const char c_notXml[] = "[Invalid data provided]: [JexParser::readAsset_]: Faile
 const char c_noRoot[] =
     "[Invalid data provided]: [JexParser::readAsset_]: Failed to parse JEX file - root <jex> element not found";
 
-std::vector<std::string> texts(const std::vector<StringHash>& names)
+template <typename List>
+std::vector<std::string> texts(const List& names)
 {
     std::vector<std::string> out;
     for (const StringHash& name : names)
@@ -167,6 +171,87 @@ TEST(ReadJex, DeepNestingCostsNoStack)
     text += "</jex>";
     const effect::Effect effect = readText(text);
     EXPECT_EQ((std::vector<std::string>{"deep", ""}), keys(effect.shadersByVersion));
+}
+
+// The versions found below the root of each document, as the read's own walk
+// finds them too (the read adds the empty version).
+TEST(FindVersions, EveryElementBelowTheNodeInAnyOrder)
+{
+    struct Case
+    {
+        const char* document;
+        std::vector<std::string> versions;
+    };
+    std::string many = "<jex>";
+    std::vector<std::string> manyVersions;
+    for (int i = 0; i < 20; ++i)
+    {
+        // More distinct versions than are remembered by text, each met twice.
+        const std::string v = "v" + std::to_string(i);
+        many += "<a apiVersion=\"" + v + "\"/><b apiVersion=\"" + v + "\"/>";
+        manyVersions.push_back(v);
+    }
+    many += "</jex>";
+    const Case cases[] = {
+        {"<jex/>", {}},
+        {"<jex apiVersion=\"root\"/>", {}},
+        {"<jex apiVersion=\"root\"><a/>text<!--c--></jex>", {}},
+        {"<jex><a apiVersion=\"es2\"/><b apiVersion=\"es3\"/></jex>", {"es3", "es2"}},
+        {"<jex><a apiVersion=\"es2\"><b><c apiVersion=\"es3\"/></b></a><d apiVersion=\"es2\"/></jex>",
+         {"es3", "es2"}},
+        {"<jex><a apiVersion=\"\"/></jex>", {""}},
+        {"<jex><a apiVersion=\"ES2\"/><a apiVersion=\"es2\"/></jex>", {"es2", "ES2"}},
+        {"<jex><a apiVersion=\"first\" apiVersion=\"second\"/></jex>", {"first"}},
+        {"<jex><a apiversion=\"lower\"/></jex>", {}},
+        {many.c_str(), manyVersions},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.document);
+        const std::string text = c.document;
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(text.c_str()));
+        std::set<StringHash> found;
+        jex::findVersions(found, document.first_child());
+        const std::set<StringHash> expected(c.versions.begin(), c.versions.end());
+        EXPECT_EQ(texts(expected), texts(found));
+
+        found.insert(StringHash());
+        EXPECT_EQ(texts(found), keys(readText(text).shadersByVersion));
+    }
+}
+
+TEST(FindVersions, AddsToTheSetFromBelowTheGivenNodeOnly)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(
+        document.load_string("<jex><outer apiVersion=\"outer\"><inner apiVersion=\"inner\"/>"
+                             "<other apiVersion=\"kept\"/></outer><after apiVersion=\"after\"/></jex>"));
+    std::set<StringHash> found{StringHash(), StringHash("kept"), StringHash("earlier")};
+    jex::findVersions(found, document.first_child().first_child());
+    const std::set<StringHash> expected{StringHash(), StringHash("kept"), StringHash("earlier"),
+                                        StringHash("inner")};
+    EXPECT_EQ(expected, found);
+
+    jex::findVersions(found, pugi::xml_node());
+    EXPECT_EQ(expected, found) << "an empty node has nothing below it";
+}
+
+TEST(FindVersions, DeepNestingCostsNoStack)
+{
+    const int depth = 100000;
+    std::string text = "<jex>";
+    for (int i = 0; i < depth; ++i)
+        text += "<n>";
+    text += "<leaf apiVersion=\"deep\"/>";
+    for (int i = 0; i < depth; ++i)
+        text += "</n>";
+    text += "</jex>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(text.c_str()));
+    std::set<StringHash> found;
+    jex::findVersions(found, document.first_child());
+    EXPECT_EQ(std::vector<std::string>{"deep"}, texts(found));
 }
 
 TEST(ReadJex, Utf16WithByteOrderMark)

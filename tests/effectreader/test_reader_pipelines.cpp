@@ -2,10 +2,12 @@
 // tables with their case rules, and the updates of declared buffers.
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
+#include "effectreader/PipelineKeywords.h"
 #include "support/LogCapture.h"
 #include "support/ReadText.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace mox;
 using effect::PipelineDefinition;
@@ -169,6 +171,49 @@ TEST(Pipelines, Blending)
             EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(6, int(F::SrcAlpha));
+}
+
+// The blend operation of an attribute (null: no attribute) and of its value.
+TEST(Keywords, BlendOpFromAttributeOrText)
+{
+    pugi::xml_document document;
+    pugi::xml_node node = document.append_child("blending");
+    struct Case
+    {
+        const char* value;
+        effect::BlendOp op;
+        bool logs;
+    };
+    using O = effect::BlendOp;
+    const Case cases[] = {
+        {nullptr, O::Add, false},
+        {"", O::Add, false},
+        {"add", O::Add, false},
+        {"Subtract", O::Subtract, false},
+        {"REVERSESUBTRACT", O::ReverseSubtract, false},
+        {"min", O::Min, false},
+        {"mAx", O::Max, false},
+        {"multiply", O::Add, true},
+        {"reverse subtract", O::Add, true},
+        {"ADD ", O::Add, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value ? c.value : "(absent)");
+        node.remove_attribute("colorBlendOp");
+        if (c.value)
+            node.append_attribute("colorBlendOp") = c.value;
+        const pugi::xml_attribute attribute = node.attribute("colorBlendOp");
+        ASSERT_EQ(c.value != nullptr, bool(attribute));
+        const std::vector<std::string> message = {std::string("ERROR: JEXParser: Type '") +
+                                                  (c.value ? c.value : "") +
+                                                  "' for BlendOp as not recognized. using the default add"};
+        LogCapture::clear();
+        EXPECT_EQ(c.op, jex::blendOpFromString(attribute));
+        EXPECT_EQ(c.logs ? message : std::vector<std::string>(), LogCapture::take());
+        EXPECT_EQ(c.op, jex::blendOpFromString(attribute.value()));
+        EXPECT_EQ(c.logs ? message : std::vector<std::string>(), LogCapture::take());
+    }
 }
 
 void expectStencil(const effect::StencilState& s, effect::StencilOp fail, effect::StencilOp depthFail,

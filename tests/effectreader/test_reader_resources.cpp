@@ -155,20 +155,39 @@ TEST(Keywords, ScopesFiltersAndWraps)
             EXPECT_TRUE(log.empty());
     }
 
+    // Both entry points of each table, the attribute's and its value's, give the
+    // same; an unknown value is no keyword and logs nothing.
+    const std::string longLinear = "linear" + std::string(100, ' ');
     const std::pair<const char*, Filter> filters[] = {
-        {"nearest", Filter::Nearest}, {"Linear", Filter::Linear}, {"NONE", Filter::None},
-        {"cubic", Filter::Cubic},     {"bilinear", Filter::Nearest}, {nullptr, Filter::Nearest},
+        {"nearest", Filter::Nearest}, {"Linear", Filter::Linear},   {"NONE", Filter::None},
+        {"cubic", Filter::Cubic},     {"CuBiC", Filter::Cubic},     {"bilinear", Filter::Nearest},
+        {"line", Filter::Nearest},    {" linear", Filter::Nearest}, {longLinear.c_str(), Filter::Nearest},
+        {"", Filter::Nearest},        {nullptr, Filter::Nearest},
     };
     for (const auto& c : filters)
-        EXPECT_EQ(c.second, jex::filterFromString(attribute(c.first).value())) << (c.first ? c.first : "(absent)");
+    {
+        SCOPED_TRACE(c.first ? c.first : "(absent)");
+        LogCapture::clear();
+        EXPECT_EQ(c.second, jex::filterFromAttribute(attribute(c.first)));
+        EXPECT_EQ(c.second, jex::filterFromString(attribute(c.first).value()));
+        EXPECT_TRUE(LogCapture::take().empty());
+    }
 
     const SamplerAddressMode repeat = SamplerAddressMode::Repeat, clamp = SamplerAddressMode::Clamp;
+    const SamplerAddressMode odd = SamplerAddressMode(7);
     const std::tuple<const char*, SamplerAddressMode, SamplerAddressMode> wraps[] = {
-        {"Clamp", repeat, clamp}, {"REPEAT", clamp, repeat}, {"mirror", repeat, repeat},
-        {"mirror", clamp, clamp}, {nullptr, repeat, repeat},
+        {"Clamp", repeat, clamp},   {"REPEAT", clamp, repeat}, {"clamp", odd, clamp},
+        {"mirror", repeat, repeat}, {"mirror", clamp, clamp},  {"clamp_to_edge", odd, odd},
+        {"", clamp, clamp},         {nullptr, repeat, repeat}, {nullptr, odd, odd},
     };
     for (const auto& c : wraps)
+    {
+        SCOPED_TRACE(std::get<0>(c) ? std::get<0>(c) : "(absent)");
+        LogCapture::clear();
+        EXPECT_EQ(std::get<2>(c), jex::wrapFromAttribute(attribute(std::get<0>(c)), std::get<1>(c)));
         EXPECT_EQ(std::get<2>(c), jex::wrapFromString(attribute(std::get<0>(c)).value(), std::get<1>(c)));
+        EXPECT_TRUE(LogCapture::take().empty());
+    }
 }
 
 TEST(Buffers, EntriesScopesAndDefaults)
