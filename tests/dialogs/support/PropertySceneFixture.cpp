@@ -1,4 +1,5 @@
 #include "PropertySceneFixture.h"
+#include "NumberText.h"
 
 #include "support/kiv_fixture.h"
 
@@ -9,17 +10,12 @@ namespace
 {
 std::string Num(float v)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", double(v));
-    return buffer;
+    return dialogtest::NumberText(v, 6);
 }
 
 std::string Nums(const float* v, int n)
 {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += (i ? "," : "") + Num(v[i]);
-    return text;
+    return dialogtest::NumbersText(v, n, 6);
 }
 
 std::string Vec(const MOXTVec3& v)

@@ -1,4 +1,5 @@
 #include "WholeScene.h"
+#include "NumberText.h"
 
 #include "support/scene_fixture.h"
 
@@ -16,17 +17,12 @@ namespace
 {
 std::string Num(float v)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", double(v));
-    return buffer;
+    return dialogtest::NumberText(v, 9);
 }
 
 std::string Nums(const float* v, int n)
 {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += (i ? "," : "") + Num(v[i]);
-    return text;
+    return dialogtest::NumbersText(v, n, 9);
 }
 
 std::string Text(const char* text)
