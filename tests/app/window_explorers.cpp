@@ -86,6 +86,9 @@ int DifferingPixels(const QImage& image, const QWidget* widget)
     return differing;
 }
 
+// A built-in teapot with the materials "MatA" (on the teapot) and "MatB" (textureOfB, when given).
+void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB);
+
 class WindowExplorersTest : public GuiFixture
 {
 protected:
@@ -144,6 +147,17 @@ protected:
         QSignalSpy painted(m_view, &CScenePanel::FramePainted);
         m_view->update();
         ASSERT_TRUE(painted.wait(5000));
+    }
+    // Opens the two-material teapot and waits until its view is on screen.
+    void OpenTwoMaterialTeapot()
+    {
+        m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
+        QDir().mkpath(home() + QStringLiteral("/scenes"));
+        WriteTwoMaterialTeapot(m_kivPath, std::string());
+        KalmirController::GetController()->OnOpenFile(m_kivPath);
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
     }
     QTreeWidgetItem* Glaze() const { return m_kiv->MaterialsItem()->child(0); }
 
@@ -333,14 +347,8 @@ void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB)
 
 TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpenedOn)
 {
-    m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
-    QDir().mkpath(home() + QStringLiteral("/scenes"));
-    WriteTwoMaterialTeapot(m_kivPath, std::string());
+    OpenTwoMaterialTeapot();
     KalmirController* c = KalmirController::GetController();
-    c->OnOpenFile(m_kivPath);
-    m_view = c->GetMainScenePanel();
-    ASSERT_NE(m_view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
     DrawFrame();
 
     // Right-clicks MatA's row of the scene explorer while MatB is the KIV explorer's current
@@ -400,14 +408,8 @@ TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpened
 // leaves the editor's text alone.
 TEST_F(WindowExplorersTest, DeleteActsWhereTheFocusIsWithAnEditorTabOpen)
 {
-    m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
-    QDir().mkpath(home() + QStringLiteral("/scenes"));
-    WriteTwoMaterialTeapot(m_kivPath, std::string());
+    OpenTwoMaterialTeapot();
     KalmirController* c = KalmirController::GetController();
-    c->OnOpenFile(m_kivPath);
-    m_view = c->GetMainScenePanel();
-    ASSERT_NE(m_view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
 
     // An effect in the editor with all of its text selected.
     const QString effect = makeFile(QStringLiteral("effects/kept.jex"), "abcdef");
