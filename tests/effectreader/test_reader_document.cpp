@@ -159,7 +159,8 @@ TEST(ReadJex, HostileDocumentsActNoEntityAndKeepNoDoctype)
     EXPECT_EQ("&lol3;|&xxe;|<AB", bomb.shadersByVersion.at("").at("s").source);
 }
 
-TEST(ReadJex, DeepNestingCostsNoStack)
+// A document whose one versioned element lies 100,000 elements deep.
+std::string DeeplyNestedVersion()
 {
     const int depth = 100000;
     std::string text = "<jex>";
@@ -168,7 +169,12 @@ TEST(ReadJex, DeepNestingCostsNoStack)
     text += "<leaf apiVersion=\"deep\"/>";
     for (int i = 0; i < depth; ++i)
         text += "</n>";
-    text += "</jex>";
+    return text + "</jex>";
+}
+
+TEST(ReadJex, DeepNestingCostsNoStack)
+{
+    const std::string text = DeeplyNestedVersion();
     const effect::Effect effect = readText(text);
     EXPECT_EQ((std::vector<std::string>{"deep", ""}), keys(effect.shadersByVersion));
 }
@@ -239,14 +245,7 @@ TEST(FindVersions, AddsToTheSetFromBelowTheGivenNodeOnly)
 
 TEST(FindVersions, DeepNestingCostsNoStack)
 {
-    const int depth = 100000;
-    std::string text = "<jex>";
-    for (int i = 0; i < depth; ++i)
-        text += "<n>";
-    text += "<leaf apiVersion=\"deep\"/>";
-    for (int i = 0; i < depth; ++i)
-        text += "</n>";
-    text += "</jex>";
+    const std::string text = DeeplyNestedVersion();
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(text.c_str()));
     std::set<StringHash> found;
