@@ -160,7 +160,7 @@ TEST(ReadJex, HostileDocumentsActNoEntityAndKeepNoDoctype)
 }
 
 // A document whose one versioned element lies 100,000 elements deep.
-std::string DeeplyNestedVersion()
+static std::string DeeplyNestedVersion()
 {
     const int depth = 100000;
     std::string text = "<jex>";
