@@ -161,13 +161,13 @@ std::string ReadToEnd(int fd)
     return text;
 }
 
-SRunCost RunUntilFirstFrame(const std::string& program)
+SRunCost RunUntilFirstFrame(const std::string& program, const std::string& home = std::string())
 {
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pipe");
     const int64_t start = MonotonicNanoseconds();
-    const pid_t pid = Spawn({program}, out[1]);
+    const pid_t pid = Spawn({program}, out[1], home);
     close(out[1]);
     const std::string text = ReadToEnd(out[0]);
     SRunCost cost;
@@ -225,7 +225,8 @@ enum EHome
 
 // The command in each iteration, in a fresh HOME each time (eFreshHome) or in one HOME where
 // an untimed run before saved the settings and layout (eSavedHome), and the bare program
-// after it, alternately, so load changes hit both alike. The ratio sets the command's launch
+// after it, alternately, so load changes hit both alike. The bare program gets a HOME of the
+// same kind: with a fresh one it compiles the shaders Qt keeps in its cache there. The ratio sets the command's launch
 // to its written file beside the bare program's whole run (launch, one frame cleared and
 // shown, end): a run that ends once its one result is there, each. The bare program's
 // launch to its frame alone, the command's launch to its end, and both peaks (the mean of
@@ -242,6 +243,7 @@ void BM_OpenLargeSceneScreenshot(benchmark::State& state)
         {
             savedHome = NewHome("saved");
             OpenLargeSceneWithScreenshot(savedHome);
+            RunUntilFirstFrame(MOX_STARTUP_PROBE_BARE_GL, savedHome);
         }
         for (auto _ : state)
         {
@@ -249,7 +251,10 @@ void BM_OpenLargeSceneScreenshot(benchmark::State& state)
             const SRunCost k = OpenLargeSceneWithScreenshot(home);
             if (!saved)
                 std::filesystem::remove_all(home);
-            const SRunCost b = RunUntilFirstFrame(MOX_STARTUP_PROBE_BARE_GL);
+            const std::string bareHome = saved ? savedHome : NewHome("fresh");
+            const SRunCost b = RunUntilFirstFrame(MOX_STARTUP_PROBE_BARE_GL, bareHome);
+            if (!saved)
+                std::filesystem::remove_all(bareHome);
             kalmir += k.ms;
             kalmirEnd += k.endMs;
             bare += b.endMs;
