@@ -45,6 +45,8 @@ CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull() || image.bytesPerLine() != w * 4)
         return EScreenshotResult::eNoFrame;
+    // GL leaves whatever lies outside its drawable as it was: that part stays black.
+    image.fill(0);
     if (!m_renderPassManager->GetScreenshotData(image.bits(), w, h))
         return EScreenshotResult::eNoFrame;
     GLRowsToImage(image);
