@@ -62,9 +62,8 @@ std::vector<std::string> EnvironmentWithHome(const std::string& home)
     return env;
 }
 
-// The child's peak is taken from wait4, which counts the resident size of the process it
-// was started from up to the exec as a floor: this benchmark's own, far below the peaks of
-// both programs.
+// The child's peak is taken from wait4, which counts the peak of the process it was started
+// from, up to the exec, as a floor: this benchmark's own, which stays small.
 pid_t Spawn(const std::vector<std::string>& arguments, int outputTo, const std::string& home = std::string())
 {
     posix_spawn_file_actions_t actions;
@@ -181,13 +180,19 @@ SRunCost RunUntilFirstFrame(const std::string& program, const std::string& home 
     return cost;
 }
 
-// The large scene, written once into the run's HOME.
+// The large scene, written once into the run's folder by a child process: making it takes
+// some 70 MB, which would otherwise stay in this process's peak and so in the floor under
+// every program's peak it starts.
 const std::string& LargeScenePath()
 {
     static const std::string path = []
     {
         const std::string p = g_home + "/large.kiv";
-        if (!benchscene::WriteLargeScene(p))
+        const pid_t writer = fork();
+        if (writer == 0)
+            _exit(benchscene::WriteLargeScene(p) ? 0 : 1);
+        int status = 0;
+        if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             throw std::runtime_error("cannot write the large scene");
         return p;
     }();
