@@ -1,5 +1,8 @@
 #include "engine/SceneMesh.h"
 
+#include "engine/DefaultVertexLayout.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -145,89 +148,6 @@ void PrepareFixedPoint(SKIVMesh& copy)
     copy.interleaved = nullptr;
 }
 
-void SetChannel(CKIVData& c, EMOXTDataType type, uint32_t components, uint32_t offset)
-{
-    c.dataType = type;
-    c.numComponents = components;
-    c.stride = c_defaultVertexSize;
-    c.data = reinterpret_cast<void*>(static_cast<uintptr_t>(offset));
-}
-
-// Whether the mesh stores any per-vertex data. Only stored data vouches for the vertex
-// count: a mesh without any may claim any number of vertices.
-bool HasVertexData(const SKIVMesh& mesh)
-{
-    if (mesh.interleaved)
-        return true;
-    for (CKIVData SKIVMesh::*c : c_plainChannels)
-        if ((mesh.*c).numComponents && (mesh.*c).data)
-            return true;
-    for (uint32_t k = 0; mesh.uvws && k < mesh.numUVWChannels; ++k)
-        if (mesh.uvws[k].numComponents && mesh.uvws[k].data)
-            return true;
-    return false;
-}
-
-void PrepareDefaultLayout(const SKIVMesh& mesh, SKIVMesh& copy)
-{
-    copy = mesh;
-    // Nothing to lay out: the copy has no vertices and so nothing to draw.
-    const bool empty = !HasVertexData(mesh);
-    const size_t bytes = empty ? 0 : static_cast<size_t>(mesh.numVertices) * c_defaultVertexSize;
-    uint8_t* vertices = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
-    CKIVData* uvw = static_cast<CKIVData*>(std::calloc(1, sizeof(CKIVData)));
-    const uint32_t count = (vertices && uvw && !empty) ? mesh.numVertices : 0;
-    const uint8_t* base = mesh.interleaved;
-    for (uint32_t v = 0; v < count; ++v)
-    {
-        uint8_t* out = vertices + static_cast<size_t>(v) * c_defaultVertexSize;
-        float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        ConvertDataToFloat(f, 3, &mesh.vertex, base, v);
-        std::memcpy(out, f, 12);
-        float n[3] = {0.0f, 0.0f, 0.0f};
-        ConvertDataToFloat(n, 3, &mesh.normals, base, v);
-        std::memcpy(out + 12, n, 12);
-        if (mesh.uvws && mesh.numUVWChannels)
-        {
-            float t[2] = {0.0f, 0.0f};
-            ConvertDataToFloat(t, 2, &mesh.uvws[0], base, v);
-            std::memcpy(out + 24, t, 8);
-        }
-        ConvertDataToUByte(out + 32, 4, &mesh.vertexColours, base, v);
-        ConvertDataToUByte(out + 36, 4, &mesh.boneIndices, base, v);
-        float w[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        ConvertDataToFloat(w, 4, &mesh.boneWeights, base, v);
-        std::memcpy(out + 40, w, 16);
-    }
-    if (!vertices || !uvw || empty)
-    {
-        // Out of memory or no data: a mesh without vertices draws nothing rather than
-        // reading past its buffer.
-        if (!vertices || !uvw)
-        {
-            std::free(vertices);
-            std::free(uvw);
-            vertices = nullptr;
-            uvw = nullptr;
-        }
-        copy.numVertices = 0;
-        copy.numFaces = 0;
-        copy.numStrips = 0;
-    }
-    SetChannel(copy.vertex, EMOXTDataTypeFloat, 3, 0);
-    SetChannel(copy.normals, EMOXTDataTypeFloat, 3, 12);
-    copy.tangents = CKIVData{EMOXTDataTypeNone, 0, 0, nullptr};
-    copy.binormals = CKIVData{EMOXTDataTypeNone, 0, 0, nullptr};
-    SetChannel(copy.vertexColours, EMOXTDataTypeARGB, 1, 32);
-    SetChannel(copy.boneIndices, EMOXTDataTypeUnsignedByte, 4, 36);
-    SetChannel(copy.boneWeights, EMOXTDataTypeFloat, 4, 40);
-    if (uvw)
-        SetChannel(*uvw, EMOXTDataTypeFloat, 2, 24);
-    copy.uvws = uvw;
-    copy.numUVWChannels = uvw ? 1 : 0;
-    copy.interleaved = vertices;
-}
-
 } // namespace
 
 bool NeedsConversionFromFixedPoint(const SKIVMesh* mesh)
@@ -347,13 +267,18 @@ void PrepareMeshes(const SKIVScene& scene, std::vector<SMeshExt>& out)
 {
     const uint32_t count = scene.meshes ? scene.numMeshes : 0;
     out.assign(count, SMeshExt{});
+    // One fill for every mesh of the scene that lacks a channel, as long as the longest.
+    uint32_t fillVertices = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        fillVertices = std::max(fillVertices, defaultlayout::FillVertices(scene.meshes[i]));
+    const std::shared_ptr<const uint8_t> fill = fillVertices ? defaultlayout::MakeFill(fillVertices) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
         const SKIVMesh& mesh = scene.meshes[i];
         out[i].preparedMesh = mesh;
         if (NeedsConversionFromFixedPoint(&mesh))
             PrepareFixedPoint(out[i].preparedMesh);
-        PrepareDefaultLayout(mesh, out[i].defaultLayoutMesh);
+        defaultlayout::Build(mesh, out[i], fill, fill ? fillVertices : 0);
     }
 }
 
@@ -372,8 +297,7 @@ void DestroyPreparedMeshes(const SKIVScene& scene, std::vector<SMeshExt>& record
                     std::free(prepared.uvws[k].data);
             std::free(prepared.uvws);
         }
-        std::free(records[i].defaultLayoutMesh.interleaved);
-        std::free(records[i].defaultLayoutMesh.uvws);
+        defaultlayout::Release(records[i]);
     }
     records.clear();
 }

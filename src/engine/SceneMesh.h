@@ -4,6 +4,7 @@
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /**
@@ -13,15 +14,20 @@
  * mesh with fixed-point data gets every channel re-assembled tightly into arrays of its
  * own, fixed point turned into floats, and no interleaved buffer.
  *
- * defaultLayoutMesh: the KIV mesh re-laid into the default vertex layout of
- * c_defaultVertexSize bytes per vertex: position (3 floats at 0), normal (3 floats at 12),
- * one texture coordinate (2 floats at 24), colour (4 bytes ARGB at 32), bone indices
- * (4 bytes at 36), bone weights (4 floats at 40). Index, strip and batch data are shared.
+ * defaultLayoutMesh: the KIV mesh in the default vertex layout: position (3 floats),
+ * normal (3 floats), one texture coordinate (2 floats), colour (4 bytes ARGB), bone indices
+ * (4 bytes), bone weights (4 floats), c_defaultVertexSize bytes per vertex in all. Each
+ * channel points at the file's own array where that already holds the layout's values, at
+ * the fill shared by the scene's meshes where the file has no such channel, and at an array
+ * converted once into defaultLayoutData otherwise (DefaultVertexLayout.h); the layout has no
+ * interleaved buffer. Index, strip and batch data are shared.
  */
 struct SMeshExt
 {
     SKIVMesh preparedMesh;
     SKIVMesh defaultLayoutMesh;
+    uint8_t* defaultLayoutData = nullptr;             ///< converted channels, owned; null without any
+    std::shared_ptr<const uint8_t> defaultLayoutFill; ///< values of absent channels, shared
 };
 
 /** Bytes of one vertex in the default vertex layout. */

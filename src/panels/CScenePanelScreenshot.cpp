@@ -2,15 +2,12 @@
 
 #include "engine/CRenderPassManager.h"
 #include "engine/IEngineHost.h"
+#include "panels/ScreenshotPixels.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
-
-#include <cstdint>
-#include <new>
-#include <vector>
 
 namespace
 {
@@ -44,30 +41,15 @@ CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
 
     const int w = static_cast<int>(m_width);
     const int h = static_cast<int>(m_height);
-    const uint64_t bytes = static_cast<uint64_t>(m_width) * static_cast<uint64_t>(m_height) * 4u;
-    std::vector<unsigned char> pixels;
-    try
-    {
-        pixels.resize(static_cast<size_t>(bytes));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return EScreenshotResult::eNoFrame;
-    }
-    if (!m_renderPassManager->GetScreenshotData(pixels.data(), w, h))
-        return EScreenshotResult::eNoFrame;
-
+    // GL reads the frame straight into the image, whose rows it fills end to end.
     QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull())
+    if (image.isNull() || image.bytesPerLine() != w * 4)
         return EScreenshotResult::eNoFrame;
-    for (int y = 0; y < h; ++y)
-    {
-        const unsigned char* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4u;
-        // The GL's rows run bottom up; the file's top down.
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - y));
-        for (int x = 0; x < w; ++x)
-            out[x] = qRgb(row[4 * x], row[4 * x + 1], row[4 * x + 2]);
-    }
+    // GL leaves whatever lies outside its drawable as it was: that part stays black.
+    image.fill(0);
+    if (!m_renderPassManager->GetScreenshotData(image.bits(), w, h))
+        return EScreenshotResult::eNoFrame;
+    GLRowsToImage(image);
     return image.save(file) ? EScreenshotResult::eWritten : EScreenshotResult::eNotWritten;
 }
 

@@ -56,8 +56,15 @@ TEST(SceneLoad, EveryBuiltInSceneLoadsUnmodifiedWithPreparedMeshes)
             const SKIVMesh* layout = scene.GetObjectMeshDefault(o);
             ASSERT_NE(mesh, nullptr);
             ASSERT_NE(layout, nullptr);
-            EXPECT_EQ(layout->vertex.stride, c_defaultVertexSize);
-            EXPECT_EQ(layout->numVertices, scene.GetObjectMeshRaw(o)->numVertices);
+            const SKIVMesh* raw = scene.GetObjectMeshRaw(o);
+            EXPECT_EQ(layout->numVertices, raw->numVertices);
+            // The built-in meshes store floats: their layout reads the file's own positions.
+            EXPECT_EQ(layout->vertex.dataType, EMOXTDataTypeFloat);
+            EXPECT_EQ(layout->vertex.numComponents, 3u);
+            const uint8_t* positions = raw->interleaved
+                                           ? raw->interleaved + reinterpret_cast<uintptr_t>(raw->vertex.data)
+                                           : static_cast<const uint8_t*>(raw->vertex.data);
+            EXPECT_EQ(layout->vertex.data, positions);
             const MOXTBOUNDINGBOX_TAG box = scene.GetObjectBoundingBox(o);
             EXPECT_LE(box.Point[0].x, box.Point[7].x);
             EXPECT_LE(box.Point[0].y, box.Point[7].y);

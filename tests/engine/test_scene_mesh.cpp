@@ -1,6 +1,7 @@
 // Mesh preparation (fixed point, default vertex layout, channel conversions), object
 // bounds and the triangle walker.
 #include "engine/CScene.h"
+#include "engine/DefaultVertexLayout.h"
 #include "engine/PolyGrabber.h"
 #include "engine/SceneMesh.h"
 #include "support/kiv_fixture.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -121,6 +123,88 @@ std::vector<int> CornerIndices(const std::vector<std::array<float, 3>>& corners)
     return out;
 }
 
+// Vertex v of a default layout as GL reads it: each channel's bytes at its address and stride.
+struct SLaidOut
+{
+    float position[3] = {}, normal[3] = {}, uv[2] = {}, weights[4] = {};
+    uint8_t colour[4] = {}, bones[4] = {};
+};
+
+void ReadChannel(void* out, size_t bytes, const CKIVData& c, const SKIVMesh& d, uint32_t v)
+{
+    const uint8_t* base = d.interleaved ? d.interleaved + reinterpret_cast<uintptr_t>(c.data)
+                                        : static_cast<const uint8_t*>(c.data);
+    std::memcpy(out, base + static_cast<size_t>(v) * c.stride, bytes);
+}
+
+SLaidOut LaidOut(const SKIVMesh& d, uint32_t v)
+{
+    SLaidOut out;
+    ReadChannel(out.position, 12, d.vertex, d, v);
+    ReadChannel(out.normal, 12, d.normals, d, v);
+    ReadChannel(out.uv, 8, d.uvws[0], d, v);
+    ReadChannel(out.colour, 4, d.vertexColours, d, v);
+    ReadChannel(out.bones, 4, d.boneIndices, d, v);
+    ReadChannel(out.weights, 16, d.boneWeights, d, v);
+    return out;
+}
+
+// What the layout holds for vertex v of the file's mesh m: each channel converted on its own.
+SLaidOut Converted(const SKIVMesh& m, uint32_t v)
+{
+    SLaidOut out;
+    ConvertDataToFloat(out.position, 3, &m.vertex, m.interleaved, v);
+    ConvertDataToFloat(out.normal, 3, &m.normals, m.interleaved, v);
+    if (m.uvws && m.numUVWChannels)
+        ConvertDataToFloat(out.uv, 2, &m.uvws[0], m.interleaved, v);
+    ConvertDataToUByte(out.colour, 4, &m.vertexColours, m.interleaved, v);
+    ConvertDataToUByte(out.bones, 4, &m.boneIndices, m.interleaved, v);
+    ConvertDataToFloat(out.weights, 4, &m.boneWeights, m.interleaved, v);
+    return out;
+}
+
+std::vector<uint8_t> AsBytes(const SLaidOut& v)
+{
+    return Raw(&v, sizeof(v));
+}
+
+// Every channel of d has the default layout's type and component count.
+void ExpectDefaultLayoutTypes(const SKIVMesh& d)
+{
+    const struct
+    {
+        const CKIVData* c;
+        EMOXTDataType type;
+        uint32_t components;
+    } channels[] = {{&d.vertex, EMOXTDataTypeFloat, 3},        {&d.normals, EMOXTDataTypeFloat, 3},
+                    {&d.uvws[0], EMOXTDataTypeFloat, 2},       {&d.vertexColours, EMOXTDataTypeARGB, 1},
+                    {&d.boneIndices, EMOXTDataTypeUnsignedByte, 4}, {&d.boneWeights, EMOXTDataTypeFloat, 4}};
+    for (const auto& c : channels)
+    {
+        EXPECT_EQ(c.c->dataType, c.type);
+        EXPECT_EQ(c.c->numComponents, c.components);
+    }
+    EXPECT_EQ(d.numUVWChannels, 1u);
+    EXPECT_EQ(d.tangents.numComponents, 0u);
+    EXPECT_EQ(d.binormals.numComponents, 0u);
+}
+
+// A scene of meshes made by Mesh(), released with it.
+struct SMeshesHolder
+{
+    SKIVScene scene{};
+    explicit SMeshesHolder(uint32_t count)
+    {
+        scene.meshes = Records<SKIVMesh>(count);
+        scene.numMeshes = count;
+        for (uint32_t i = 0; i < count; ++i)
+            scene.meshes[i] = Mesh();
+    }
+    ~SMeshesHolder() { MOXTModelKIVFreeScene(scene); }
+    SMeshesHolder(const SMeshesHolder&) = delete;
+    SMeshesHolder& operator=(const SMeshesHolder&) = delete;
+};
+
 } // namespace
 
 TEST(SceneMesh, FixedPointMeshesGetTightFloatCopies)
@@ -169,8 +253,7 @@ TEST(SceneMesh, FixedPointMeshesGetTightFloatCopies)
     EXPECT_EQ(m.vertex.stride, 28u);
     EXPECT_NE(m.interleaved, nullptr);
     // The default layout reads the fixed-point data too.
-    const float* layout = reinterpret_cast<const float*>(ext[0].defaultLayoutMesh.interleaved);
-    EXPECT_FLOAT_EQ(layout[14], -0.5f);
+    EXPECT_FLOAT_EQ(LaidOut(ext[0].defaultLayoutMesh, 1).position[0], -0.5f);
     DestroyPreparedMeshes(holder.scene, ext);
     EXPECT_TRUE(ext.empty());
 }
@@ -228,20 +311,150 @@ TEST(SceneMesh, DefaultLayoutFillsEveryVertex)
         std::vector<SMeshExt> ext;
         PrepareMeshes(holder.scene, ext);
         const SKIVMesh& d = ext[0].defaultLayoutMesh;
-        EXPECT_EQ(d.numUVWChannels, 1u);
-        EXPECT_EQ(d.uvws[0].stride, 56u);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(d.uvws[0].data), 24u);
-        EXPECT_EQ(d.tangents.numComponents, 0u);
-        EXPECT_EQ(d.vertexColours.dataType, EMOXTDataTypeARGB);
-        const uint8_t* v = d.interleaved;
-        float f[14];
-        std::memcpy(f, v, sizeof(f));
-        EXPECT_EQ(std::vector<float>(f, f + 6), (std::vector<float>{1, 2, 3, 1, 0, -1}));
-        EXPECT_EQ(std::vector<float>(f + 6, f + 8), std::vector<float>(c.uv.begin(), c.uv.end()));
-        EXPECT_EQ(Raw(v + 32, 4), std::vector<uint8_t>(c.colour.begin(), c.colour.end()));
-        EXPECT_EQ(Raw(v + 36, 4), std::vector<uint8_t>(c.bones.begin(), c.bones.end()));
+        ExpectDefaultLayoutTypes(d);
+        const SLaidOut v = LaidOut(d, 0);
+        EXPECT_EQ(std::vector<float>(v.position, v.position + 3), (std::vector<float>{1, 2, 3}));
+        EXPECT_EQ(std::vector<float>(v.normal, v.normal + 3), (std::vector<float>{1, 0, -1}));
+        EXPECT_EQ(std::vector<float>(v.uv, v.uv + 2), std::vector<float>(c.uv.begin(), c.uv.end()));
+        EXPECT_EQ(Raw(v.colour, 4), std::vector<uint8_t>(c.colour.begin(), c.colour.end()));
+        EXPECT_EQ(Raw(v.bones, 4), std::vector<uint8_t>(c.bones.begin(), c.bones.end()));
+        EXPECT_EQ(std::vector<float>(v.weights, v.weights + 4), std::vector<float>(4, 0.0f));
         DestroyPreparedMeshes(holder.scene, ext);
     }
+}
+
+// Channels that already hold the layout's values are read where the file keeps them, channels
+// the mesh lacks from one fill, and only the others are converted into arrays of the layout's
+// own; vertex by vertex the layout holds the same values in every case.
+TEST(SceneMesh, DefaultLayoutCopiesOnlyWhatItMustConvert)
+{
+    using defaultlayout::ESource;
+    const ESource F = ESource::eFile, L = ESource::eFill, O = ESource::eOwn;
+    struct Case
+    {
+        const char* what;
+        std::function<void(SKIVMesh&)> setup;
+        defaultlayout::Sources sources;
+    };
+    // Three vertices; position, normal and texture coordinate interleaved in 32 bytes.
+    const auto interleaved = [](SKIVMesh& m)
+    {
+        m.interleaved = reinterpret_cast<uint8_t*>(Floats({1, 2, 3, 0, 0, 1, 0.5f, 0.25f, //
+                                                           4, 5, 6, 0, 1, 0, 0.75f, 1,     //
+                                                           7, 8, 9, 1, 0, 0, 1, 0}));
+        m.vertex = CKIVData{EMOXTDataTypeFloat, 3, 32, nullptr};
+        m.normals = CKIVData{EMOXTDataTypeFloat, 3, 32, reinterpret_cast<void*>(uintptr_t{12})};
+        m.numUVWChannels = 1;
+        m.uvws = Records<CKIVData>(1);
+        m.uvws[0] = CKIVData{EMOXTDataTypeFloat, 2, 32, reinterpret_cast<void*>(uintptr_t{24})};
+    };
+    const auto separate = [](SKIVMesh& m)
+    {
+        m.vertex = CKIVData{EMOXTDataTypeFloat, 4, 16, Floats({1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 9, 9})};
+        m.normals = CKIVData{EMOXTDataTypeFloat, 3, 12, Floats({0, 0, 1, 0, 1, 0, 1, 0, 0})};
+    };
+    const Case cases[] = {
+        {"interleaved floats", interleaved, {F, F, F, L, L, L}},
+        {"separate floats, four positions", separate, {F, F, L, L, L, L}},
+        {"packed colours, bones and float weights",
+         [&](SKIVMesh& m)
+         {
+             separate(m);
+             m.vertexColours = CKIVData{EMOXTDataTypeD3DCOLOR, 1, 4, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})};
+             m.boneIndices = CKIVData{EMOXTDataTypeUBYTE4, 1, 4, Bytes({0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1})};
+             m.boneWeights = CKIVData{EMOXTDataTypeFloat, 4, 16,
+                                      Floats({1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0.25f, 0.25f, 0.25f, 0.25f})};
+         },
+         {F, F, L, F, F, F}},
+        {"byte bone indices", [&](SKIVMesh& m)
+         {
+             separate(m);
+             m.boneIndices = CKIVData{EMOXTDataTypeUnsignedByte, 4, 4, Bytes({0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1})};
+         },
+         {F, F, L, L, F, L}},
+        {"RGBA colours are reordered", [&](SKIVMesh& m)
+         {
+             separate(m);
+             m.vertexColours = CKIVData{EMOXTDataTypeRGBA, 1, 4, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})};
+         },
+         {F, F, L, O, L, L}},
+        {"short positions, two-float normals", [&](SKIVMesh& m)
+         {
+             m.vertex = CKIVData{EMOXTDataTypeShort, 3, 6, Shorts({1, 2, 3, 4, 5, 6, 0xFFFF, 8, 9})};
+             m.normals = CKIVData{EMOXTDataTypeFloat, 2, 8, Floats({0, 1, 1, 0, 1, 1})};
+         },
+         {O, O, L, L, L, L}},
+        {"a stride of 0 repeats the first element", [&](SKIVMesh& m)
+         {
+             separate(m);
+             m.normals.stride = 0;
+         },
+         {F, O, L, L, L, L}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SMeshHolder holder;
+        holder.mesh.numVertices = 3;
+        c.setup(holder.mesh);
+        EXPECT_EQ(defaultlayout::SourcesOf(holder.mesh), c.sources);
+        std::vector<SMeshExt> ext;
+        PrepareMeshes(holder.scene, ext);
+        const SKIVMesh& d = ext[0].defaultLayoutMesh;
+        ExpectDefaultLayoutTypes(d);
+        EXPECT_EQ(d.interleaved, nullptr);
+        EXPECT_EQ(d.numVertices, 3u);
+        const bool converts = std::find(c.sources.begin(), c.sources.end(), O) != c.sources.end();
+        EXPECT_EQ(ext[0].defaultLayoutData != nullptr, converts);
+        const uint8_t* file = holder.mesh.interleaved ? holder.mesh.interleaved
+                                                      : static_cast<const uint8_t*>(holder.mesh.vertex.data);
+        if (c.sources[0] == F)
+        {
+            EXPECT_EQ(d.vertex.data, file);
+        }
+        for (uint32_t v = 0; v < 3; ++v)
+            EXPECT_EQ(AsBytes(LaidOut(d, v)), AsBytes(Converted(holder.mesh, v))) << "vertex " << v;
+        DestroyPreparedMeshes(holder.scene, ext);
+    }
+}
+
+// The meshes of a scene share one fill, long enough for the longest of them.
+TEST(SceneMesh, MeshesWithoutAChannelShareOneFill)
+{
+    SMeshesHolder holder(3);
+    const uint32_t vertices[3] = {2, 5, 4};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        SKIVMesh& m = holder.scene.meshes[i];
+        m.numVertices = vertices[i];
+        std::vector<float> p(3 * vertices[i], static_cast<float>(i));
+        m.vertex = CKIVData{EMOXTDataTypeFloat, 3, 12, std::malloc(p.size() * sizeof(float))};
+        std::memcpy(m.vertex.data, p.data(), p.size() * sizeof(float));
+    }
+    // The third mesh has all but its texture coordinates: its fill is the shared one.
+    SKIVMesh& full = holder.scene.meshes[2];
+    full.normals = CKIVData{EMOXTDataTypeFloat, 3, 12, std::calloc(4, 12)};
+    full.vertexColours = CKIVData{EMOXTDataTypeARGB, 1, 4, std::calloc(4, 4)};
+    full.boneIndices = CKIVData{EMOXTDataTypeUnsignedByte, 4, 4, std::calloc(4, 4)};
+    full.boneWeights = CKIVData{EMOXTDataTypeFloat, 4, 16, std::calloc(4, 16)};
+
+    std::vector<SMeshExt> ext;
+    PrepareMeshes(holder.scene, ext);
+    ASSERT_EQ(ext.size(), 3u);
+    EXPECT_EQ(ext[0].defaultLayoutFill, ext[1].defaultLayoutFill);
+    EXPECT_EQ(ext[1].defaultLayoutFill, ext[2].defaultLayoutFill);
+    EXPECT_NE(ext[0].defaultLayoutFill, nullptr);
+    EXPECT_EQ(ext[0].defaultLayoutMesh.vertexColours.data, ext[1].defaultLayoutMesh.vertexColours.data);
+    EXPECT_EQ(ext[0].defaultLayoutMesh.uvws[0].data, ext[2].defaultLayoutMesh.uvws[0].data);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ext[i].defaultLayoutData, nullptr) << "mesh " << i;
+        const uint32_t last = vertices[i] - 1;
+        EXPECT_EQ(AsBytes(LaidOut(ext[i].defaultLayoutMesh, last)), AsBytes(Converted(holder.scene.meshes[i], last)))
+            << "mesh " << i;
+    }
+    DestroyPreparedMeshes(holder.scene, ext);
+    EXPECT_TRUE(ext.empty());
 }
 
 TEST(SceneMesh, VertexCountWithoutDataGivesAnEmptyLayout)
