@@ -112,7 +112,6 @@ QWidget* AboutBoxDialog::infoWidget(QString disclaimers)
     version->setTextFormat(Qt::RichText);
     version->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QLabel* notice = new QLabel("Copyright \u00a9 Talvora Zodizovud Technology. All rights reserved.", left);
-    notice->setWordWrap(true);
 
     struct Row
     {
