@@ -237,6 +237,8 @@ void EditorShots()
         return;
     }
     panel->setFocus();
+    // Room in the Output dock for the compiler's three lines of errors.
+    window->resizeDocks({Dock("Task ListDockWidget"), Dock("ShaderEditLogOutput")}, {175, 175}, Qt::Vertical);
     g_compileDone = false;
     const int line = BreakFragmentShader(panel);
     AwaitCompile();
