@@ -32,6 +32,11 @@ std::string NameOf(const SKIVNode& node)
     return node.name ? std::string(node.name) : std::string();
 }
 
+bool SameXYZ(float ax, float ay, float az, float bx, float by, float bz)
+{
+    return ax == bx && ay == by && az == bz;
+}
+
 // The node's first position key, or else the translation of its first matrix key.
 void SetNodePosition(SKIVNode& node, float x, float y, float z)
 {
@@ -94,11 +99,16 @@ SCamera CScene::GetCamera(int c) const
 
 void CScene::SetCamera(int c, SCamera values)
 {
+    // The position the camera shows, written back as it was read (as every edit of its other
+    // values does), changes nothing: on a moving camera it would replace the first key with
+    // the current frame's position.
+    const MOXTVec3 shown = GetCamera(c).position;
     SKIVCamera& kiv = kivModel->cameras[c];
     kiv.fov = values.fov;
     kiv.nearPlane = values.nearPlane;
     kiv.farPlane = values.farPlane;
-    SetNodePosition(CameraNode(c), values.position.x, values.position.y, values.position.z);
+    if (!SameXYZ(shown.x, shown.y, shown.z, values.position.x, values.position.y, values.position.z))
+        SetNodePosition(CameraNode(c), values.position.x, values.position.y, values.position.z);
     NodesChanged();
     Changed(2);
 }
@@ -277,6 +287,18 @@ void CScene::SetLightColour(int l, MOXTVec3 colour)
 
 void CScene::SetLightDirection(unsigned l, float x, float y, float z)
 {
+    // The direction the light shows, written back as it was read (as an edit of its
+    // attenuation or falloff does), keeps its target and its keys.
+    const uint32_t type = kivModel->lights[l].lightType;
+    if (type == EKIVLightTypeDirectional || type == EKIVLightTypeSpot)
+    {
+        const MOXTVec4 shown = kivModel->GetLightDirection(l);
+        if (SameXYZ(shown.x, shown.y, shown.z, x, y, z))
+        {
+            Changed(3);
+            return;
+        }
+    }
     kivModel->lights[l].targetNodeIndex = -1;
     if (KalmirUtils::NearlyZero(x) && KalmirUtils::NearlyZero(y) && KalmirUtils::NearlyZero(z))
         x = y = z = 1.0f;
@@ -297,6 +319,17 @@ void CScene::SetLightDirection(unsigned l, float x, float y, float z)
 
 void CScene::SetLightPosition(unsigned l, float x, float y, float z)
 {
+    // Likewise the position it shows keeps its target and its first key.
+    const uint32_t type = kivModel->lights[l].lightType;
+    if (type == EKIVLightTypePoint || type == EKIVLightTypeSpot)
+    {
+        const MOXTVec4 shown = kivModel->GetLightPosition(l);
+        if (SameXYZ(shown.x, shown.y, shown.z, x, y, z))
+        {
+            Changed(3);
+            return;
+        }
+    }
     kivModel->lights[l].targetNodeIndex = -1;
     SetNodePosition(LightNode(l), x, y, z);
     NodesChanged();

@@ -345,3 +345,27 @@ TEST_F(CameraDialog, CurrentViewWritesTheViewCameraAndCancelPutsItBack)
         EXPECT_FALSE(scene->GetModified());
     }
 }
+
+// OK keeps the live edits, and only them: an edit of the field of view on a moving camera
+// half-way through its animation leaves its position keys as they were.
+TEST_F(CameraDialog, OkOnAMovingCameraKeepsTheEditAndNothingElse)
+{
+    scene = LoadCopy();
+    host->scene = scene.get();
+    scene->SetCurrentFrame(0.5f);
+    scene->RestoreModified(false);
+    const float fov = scene->GetCamera(2).fov;
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    auto d = Open(2);
+    Field(d, "txtFOV")->setValue(0.25);
+    Quiet();
+    d->accept();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(scene->GetCamera(2).fov, 0.25f);
+    EXPECT_TRUE(scene->GetModified());
+    // Put the field of view back by itself: what is left is the scene as it was.
+    SCamera camera = scene->GetCamera(2);
+    camera.fov = fov;
+    scene->SetCamera(2, camera);
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+}

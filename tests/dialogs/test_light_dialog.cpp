@@ -411,3 +411,29 @@ TEST_F(LightDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
     EXPECT_FALSE(scene->GetModified());
     dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
 }
+
+// OK keeps the live edits, and only them: an attenuation edit on the moving light half-way
+// through its animation, or on the light aimed at node 0, leaves keys and target as they were.
+TEST_F(LightDialog, OkKeepsTheEditAndNothingElse)
+{
+    for (const int light : {3, 1})
+    {
+        SCOPED_TRACE(light);
+        Fresh();
+        scene->SetCurrentFrame(0.5f);
+        scene->RestoreModified(false);
+        const float constant = scene->GetLight(light).constantAttenuation;
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        auto d = Open(light);
+        Field(d, "spnConstAttenuation")->setValue(constant + 2.0);
+        Quiet();
+        d->accept();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_FLOAT_EQ(scene->GetLight(light).constantAttenuation, constant + 2.0f);
+        EXPECT_TRUE(scene->GetModified());
+        SLight back = scene->GetLight(light);
+        back.constantAttenuation = constant;
+        scene->SetLight(light, back);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}

@@ -346,3 +346,88 @@ TEST(SceneValues, CountsNamesUserDataAndBackground)
     s.scene->DestroyAndInitCache();
     EXPECT_FLOAT_EQ(s.scene->GetObjectWorldMatrix(0).f[15], 1.0f);
 }
+
+// The scene as saved and read back: a node's position keys, and a light's target.
+struct SSavedNode
+{
+    std::vector<float> positions;
+    int32_t lightTarget = -2;
+};
+
+SSavedNode SavedNode(LoadedScene& s, uint32_t node, int light)
+{
+    const std::string path = s.dir.File("saved.kiv");
+    const bool modified = s.scene->GetModified();
+    s.scene->SaveKiv(path);
+    s.scene->RestoreModified(modified);
+    CMOXTModelKIV kiv;
+    SSavedNode saved;
+    if (kiv.ReadFromFile(path.c_str()) != 0 || node >= kiv.numNodes)
+        return saved;
+    if (kiv.nodes[node].positions)
+        saved.positions.assign(kiv.nodes[node].positions, kiv.nodes[node].positions + 3 * kiv.numFrames);
+    if (light >= 0 && uint32_t(light) < kiv.numLights)
+        saved.lightTarget = kiv.lights[light].targetNodeIndex;
+    return saved;
+}
+
+// Every edit of one of a camera's or light's values writes the others back as they were read
+// at the current frame; what is written back unchanged must leave keys and targets alone.
+TEST(SceneCameras, WritingBackWhatAMovingCameraShowsKeepsItsKeys)
+{
+    LoadedScene s(1, 0, 1,
+                  [](SKIVScene& k)
+                  {
+                      k.numFrames = 2;
+                      k.nodes[1].animationFlags = MOXTKIVAnimPosition;
+                      std::free(k.nodes[1].positions);
+                      k.nodes[1].positions = kivfixture::Floats({0, 0, 50, 5, 0, 50});
+                  });
+    s.scene->SetCurrentFrame(0.5f);
+    s.host.updates.clear();
+    SCamera shown = s.scene->GetCamera(0);
+    ExpectVec(shown.position, 2.5f, 0, 50);
+    shown.fov = 1.1f;
+    s.scene->SetCamera(0, shown);
+    EXPECT_EQ(SavedNode(s, 1, -1).positions, (std::vector<float>{0, 0, 50, 5, 0, 50}));
+    EXPECT_FLOAT_EQ(s.scene->GetCamera(0).fov, 1.1f);
+    EXPECT_TRUE(s.scene->GetModified());
+    EXPECT_EQ(s.host.updates, (std::vector<unsigned>{2}));
+
+    // A position of its own still lands in the first key.
+    shown.position = MOXTVec3(1, 2, 3);
+    s.scene->SetCamera(0, shown);
+    EXPECT_EQ(SavedNode(s, 1, -1).positions, (std::vector<float>{1, 2, 3, 5, 0, 50}));
+}
+
+TEST(SceneLights, WritingBackWhatAnAimedMovingLightShowsKeepsItsTargetAndKeys)
+{
+    // A spot light at node 1, moving, aimed at the mesh node 0.
+    LoadedScene s(1, 1, 0,
+                  [](SKIVScene& k)
+                  {
+                      k.numFrames = 2;
+                      k.lights[0].lightType = EKIVLightTypeSpot;
+                      k.lights[0].targetNodeIndex = 0;
+                      k.nodes[1].animationFlags = MOXTKIVAnimPosition;
+                      std::free(k.nodes[1].positions);
+                      k.nodes[1].positions = kivfixture::Floats({0, 10, 0, 10, 10, 0});
+                  });
+    s.scene->SetCurrentFrame(0.5f);
+    s.host.updates.clear();
+    SLight shown = s.scene->GetLight(0);
+    EXPECT_FLOAT_EQ(shown.position[0], 5.0f);
+    shown.quadraticAttenuation = 0.5f;
+    s.scene->SetLight(0, shown);
+    const SSavedNode saved = SavedNode(s, 1, 0);
+    EXPECT_EQ(saved.lightTarget, 0);
+    EXPECT_EQ(saved.positions, (std::vector<float>{0, 10, 0, 10, 10, 0}));
+    EXPECT_FLOAT_EQ(s.scene->GetLight(0).quadraticAttenuation, 0.5f);
+    EXPECT_TRUE(s.scene->GetModified());
+    // Colour, direction, position, closing notice: as many as when they are written.
+    EXPECT_EQ(s.host.updates, (std::vector<unsigned>{3, 3, 3, 3}));
+
+    // A direction of its own cuts the light loose from its target, as before.
+    s.scene->SetLightDirection(0, 0, 0, -1);
+    EXPECT_EQ(SavedNode(s, 1, 0).lightTarget, -1);
+}

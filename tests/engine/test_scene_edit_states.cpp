@@ -111,8 +111,14 @@ TEST(SceneEditStates, ACameraStatePutBackUndoesTheSettersExactly)
         std::function<void(CScene&)> edit;
     };
     const Case cases[] = {
-        // The values of frame 0.5 land in the first key of the moving camera.
-        {"moving camera written as it is", 0, [](CScene& s) { s.SetCamera(0, s.GetCamera(0)); }},
+        // A new position lands in the first key of the moving camera.
+        {"moving camera moved", 0,
+         [](CScene& s)
+         {
+             SCamera c = s.GetCamera(0);
+             c.position = MOXTVec3(9, 8, 7);
+             s.SetCamera(0, c);
+         }},
         {"moving camera narrowed and renamed", 0,
          [](CScene& s)
          {
@@ -163,7 +169,7 @@ TEST(SceneEditStates, ALightStatePutBackUndoesTheSettersExactly)
     const Case cases[] = {
         // Turning or moving a light cuts it loose from its target.
         {"aimed moving light turned", 0, [](CScene& s) { s.SetLightDirection(0, 1, -1, 0); }},
-        {"aimed moving light written as it is", 0, [](CScene& s) { s.SetLight(0, s.GetLight(0)); }},
+        {"aimed moving light moved", 0, [](CScene& s) { s.SetLightPosition(0, 7, 8, 9); }},
         {"aimed moving light made a spot and recoloured", 0,
          [](CScene& s)
          {
