@@ -600,7 +600,9 @@ TEST(FindReplaceDialogTest, GrabShowsEveryControl)
     EXPECT_GE(image.height(), 150);
     const QString grabs = qEnvironmentVariable("MOX_GRAB_DIR");
     if (!grabs.isEmpty())
+    {
         EXPECT_TRUE(image.save(QDir(grabs).filePath(QStringLiteral("find_replace_dialog.png"))));
+    }
     for (const char* name : {"findNext", "findPrevious", "findAll", "replace", "replaceAll", "GroupOptions",
                              "GroupMethod", "NumMatchesLabel", "buttonBox"})
         EXPECT_TRUE(Child<QWidget>(&f.dialog, name)->isVisible()) << name;
