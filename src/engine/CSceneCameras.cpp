@@ -37,6 +37,16 @@ bool SameXYZ(float ax, float ay, float az, float bx, float by, float bz)
     return ax == bx && ay == by && az == bz;
 }
 
+// Whether light l, of a type that has one, shows exactly this position (or direction).
+bool LightShows(CMOXTModelKIV& model, unsigned l, bool position, float x, float y, float z)
+{
+    const uint32_t type = model.lights[l].lightType;
+    if (type != EKIVLightTypeSpot && type != (position ? EKIVLightTypePoint : EKIVLightTypeDirectional))
+        return false;
+    const MOXTVec4 shown = position ? model.GetLightPosition(l) : model.GetLightDirection(l);
+    return SameXYZ(shown.x, shown.y, shown.z, x, y, z);
+}
+
 // The node's first position key, or else the translation of its first matrix key.
 void SetNodePosition(SKIVNode& node, float x, float y, float z)
 {
@@ -289,15 +299,10 @@ void CScene::SetLightDirection(unsigned l, float x, float y, float z)
 {
     // The direction the light shows, written back as it was read (as an edit of its
     // attenuation or falloff does), keeps its target and its keys.
-    const uint32_t type = kivModel->lights[l].lightType;
-    if (type == EKIVLightTypeDirectional || type == EKIVLightTypeSpot)
+    if (LightShows(*kivModel, l, false, x, y, z))
     {
-        const MOXTVec4 shown = kivModel->GetLightDirection(l);
-        if (SameXYZ(shown.x, shown.y, shown.z, x, y, z))
-        {
-            Changed(3);
-            return;
-        }
+        Changed(3);
+        return;
     }
     kivModel->lights[l].targetNodeIndex = -1;
     if (KalmirUtils::NearlyZero(x) && KalmirUtils::NearlyZero(y) && KalmirUtils::NearlyZero(z))
@@ -320,15 +325,10 @@ void CScene::SetLightDirection(unsigned l, float x, float y, float z)
 void CScene::SetLightPosition(unsigned l, float x, float y, float z)
 {
     // Likewise the position it shows keeps its target and its first key.
-    const uint32_t type = kivModel->lights[l].lightType;
-    if (type == EKIVLightTypePoint || type == EKIVLightTypeSpot)
+    if (LightShows(*kivModel, l, true, x, y, z))
     {
-        const MOXTVec4 shown = kivModel->GetLightPosition(l);
-        if (SameXYZ(shown.x, shown.y, shown.z, x, y, z))
-        {
-            Changed(3);
-            return;
-        }
+        Changed(3);
+        return;
     }
     kivModel->lights[l].targetNodeIndex = -1;
     SetNodePosition(LightNode(l), x, y, z);
