@@ -35,7 +35,7 @@ function(mox_add_test_hygiene_check)
 endfunction()
 
 # What every window test links: the removal of the file dialog's memory that Qt
-# leaves in the test's HOME (tests/support/FileDialogMemory.cpp). An object
+# leaves in the test's HOME where it was not before (tests/support/FileDialogMemory.cpp). An object
 # library, so the linker keeps its registration.
 function(mox_add_window_test_support)
   if(TARGET mox_window_test_support)
@@ -43,6 +43,16 @@ function(mox_add_window_test_support)
   endif()
   add_library(mox_window_test_support OBJECT ${PROJECT_SOURCE_DIR}/tests/support/FileDialogMemory.cpp)
   target_link_libraries(mox_window_test_support PRIVATE GTest::gtest)
+endfunction()
+
+# What every test program links: private folders when it is started by hand,
+# outside the runner (tests/support/PrivateFolders.cpp). An object library, so
+# the linker keeps its static object.
+function(mox_add_test_support)
+  if(TARGET mox_test_support)
+    return()
+  endif()
+  add_library(mox_test_support OBJECT ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cpp)
 endfunction()
 
 # mox_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [GL] [TIMEOUT s])
@@ -56,7 +66,8 @@ function(mox_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  mox_add_test_support()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} mox_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   set(env "MOX_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "MOX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   set(labels ${T_LABELS})
   mox_add_test_hygiene_check()

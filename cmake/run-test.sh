@@ -26,7 +26,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export HOME TMPDIR XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
 # Mesa would keep compiled shaders in the cache folder; a test compiles afresh.
 MESA_SHADER_CACHE_DISABLE=true
-export MESA_SHADER_CACHE_DISABLE
+# Tells the test programs that their folders are private already, so they make
+# no second ones of their own (tests/support/PrivateFolders.cpp).
+MOX_TEST_PRIVATE_FOLDERS=$scratch
+export MESA_SHADER_CACHE_DISABLE MOX_TEST_PRIVATE_FOLDERS
 
 "$@" &
 child=$!

@@ -1,0 +1,179 @@
+#!/bin/sh
+# test_install_deps.sh <install-deps.sh>
+# Runs the package installer against stand-ins of dpkg-query, apt-get, sudo and
+# id, with nothing else on PATH, on the machines it meets: a fresh one, a partly
+# installed one, a complete one, one whose apt fails, and one without root or
+# sudo. Prints "N passed, N failed".
+script=$1
+bash=$(command -v bash)
+work=$(mktemp -d "${TMPDIR:-/tmp}/install-deps-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+  if [ "$1" = "$2" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL: %s\n  got:    %s\n  wanted: %s\n' "$3" "$1" "$2" >&2
+  fi
+}
+contains() {
+  case "$1" in *"$2"*) echo yes ;; *) echo "no: $1" ;; esac
+}
+
+# The stand-ins use only the shell's own commands, so PATH can hold them alone.
+# Their state: `installed` (one package a line), `removed` (known to dpkg but not
+# installed), `asked` (what dpkg-query was asked about), `apt.log` and `sudo.log`
+# (every call), `apt-fails` (install fails), `apt-ignores` (install succeeds and
+# installs nothing), `update-fails`.
+bin=$work/bin
+mkdir -p "$bin"
+cat >"$bin/dpkg-query" <<'EOF'
+#!/bin/sh
+has() { [ -f "$2" ] || return 1; while read -r l; do [ "$l" = "$1" ] && return 0; done <"$2"; return 1; }
+status=0
+for a in "$@"; do
+  case "$a" in -*) continue ;; esac
+  echo "$a" >>"$STATE/asked"
+  if has "$a" "$STATE/installed"; then echo "$a install ok installed"
+  elif has "$a" "$STATE/removed"; then echo "$a deinstall ok config-files"
+  else echo "dpkg-query: no packages found matching $a" >&2; status=1
+  fi
+done
+exit $status
+EOF
+cat >"$bin/apt-get" <<'EOF'
+#!/bin/sh
+echo "$*" >>"$STATE/apt.log"
+case "$1" in
+  update) [ -f "$STATE/update-fails" ] && { echo "E: update failed" >&2; exit 100; }; exit 0 ;;
+  install)
+    [ -f "$STATE/apt-fails" ] && { echo "E: Unable to locate package" >&2; exit 100; }
+    [ -f "$STATE/apt-ignores" ] && exit 0
+    shift
+    for a in "$@"; do case "$a" in -*) ;; *) echo "$a" >>"$STATE/installed" ;; esac; done
+    exit 0 ;;
+esac
+exit 0
+EOF
+cat >"$bin/sudo" <<'EOF'
+#!/bin/sh
+echo "$*" >>"$STATE/sudo.log"
+exec "$@"
+EOF
+cat >"$bin/id" <<'EOF'
+#!/bin/sh
+echo "${STANDIN_UID:-0}"
+EOF
+chmod +x "$bin"/*
+
+# prepare <case> [flag files...]: a fresh state folder holding $preinstalled.
+prepare() {
+  STATE=$work/$1
+  shift
+  mkdir -p "$STATE"
+  [ -n "$preinstalled" ] && printf '%s\n' $preinstalled >"$STATE/installed"
+  for f in "$@"; do touch "$STATE/$f"; done
+}
+# go [env...]: the script on that state; sets $out, $err, $rc.
+go() {
+  env -i PATH="$bin" STATE="$STATE" "$@" "$bash" "$script" >"$STATE/out" 2>"$STATE/err"
+  rc=$?
+  out=$(cat "$STATE/out")
+  err=$(cat "$STATE/err")
+}
+# run <case> [env...]: both.
+run() {
+  prepare "$1"
+  shift
+  go "$@"
+}
+lines() { [ -f "$1" ] && wc -l <"$1" | tr -d ' ' || echo 0; }
+
+# A fresh machine: dpkg-query knows none of them and exits 1 (the script went
+# silent on that once); everything is installed in one apt call.
+preinstalled=
+run fresh
+# It asks again after installing, to check; the list is what it asked first.
+all=$(awk '!seen[$0]++' "$STATE/asked")
+count=$(echo "$all" | wc -l | tr -d ' ')
+check "$rc" 0 "fresh: exit status"
+check "$(sed -n 1p "$STATE/apt.log")" "update -qq" "fresh: the lists are updated first"
+check "$(sed -n 2p "$STATE/apt.log")" "install -y -qq --no-install-recommends $(echo $all)" "fresh: every package in one install"
+check "$(contains "$out" "Installing: ")" yes "fresh: says what it installs"
+check "$err" "" "fresh: nothing on stderr"
+[ "$count" -gt 20 ]
+check $? 0 "fresh: asks about the whole list ($count)"
+check "$(lines "$STATE/sudo.log")" 0 "fresh, as root: no sudo"
+# Run again on the machine it just completed: apt is not asked.
+rm "$STATE/apt.log"
+go
+check "$rc|$(lines "$STATE/apt.log")|$out|$err" "0|0||" "fresh, run again: nothing to do"
+
+# A partly installed machine: exactly the missing ones, in the list's order;
+# a package removed with its configuration kept counts as missing.
+first=$(echo "$all" | sed -n 1p)
+last=$(echo "$all" | sed -n "${count}p")
+removed=$(echo "$all" | sed -n 5p)
+preinstalled=$(echo "$all" | sed -e 1d -e 5d -e "${count}d")
+prepare partial
+echo "$removed" >"$STATE/removed"
+go
+check "$rc" 0 "partial: exit status"
+check "$(sed -n 2p "$STATE/apt.log")" "install -y -qq --no-install-recommends $first $removed $last" "partial: only the missing"
+check "$out" "Installing: $first $removed $last" "partial: names them"
+
+# A complete machine: apt is never called and nothing is printed.
+preinstalled=$all
+run complete
+check "$rc|$out|$err" "0||" "complete: silent success"
+check "$(lines "$STATE/apt.log")" 0 "complete: no apt call"
+
+# apt-get fails: one line naming the packages and what to run, and a failure.
+preinstalled=$(echo "$all" | sed -e 1d)
+prepare apt-fails apt-fails
+go
+last_line=$(echo "$err" | grep -v '^E:')
+[ "$rc" -ne 0 ]
+check $? 0 "apt fails: non-zero status"
+check "$(echo "$last_line" | wc -l | tr -d ' ')" 1 "apt fails: one line of its own"
+check "$(contains "$last_line" "$first")" yes "apt fails: names the package"
+check "$(contains "$last_line" "run: apt-get install $first")" yes "apt fails: says what to run"
+
+# apt-get says yes but installs nothing: the check after it says so.
+prepare apt-ignores apt-ignores
+go
+[ "$rc" -ne 0 ]
+check $? 0 "apt installs nothing: non-zero status"
+check "$(contains "$err" "still not installed after apt-get: $first;")" yes "apt installs nothing: names it"
+
+# A failed update alone does not stop the install from the lists already there.
+prepare update-fails update-fails
+go
+check "$rc|$(sed -n 2p "$STATE/apt.log")" "0|install -y -qq --no-install-recommends $first" "update fails: installs all the same"
+check "$(contains "$err" "apt-get update failed")" yes "update fails: says so"
+
+# Not root, with sudo: apt goes through sudo.
+run with-sudo STANDIN_UID=1000
+check "$rc" 0 "with sudo: exit status"
+check "$(sed -n 2p "$STATE/sudo.log")" "apt-get install -y -qq --no-install-recommends $first" "with sudo: apt through sudo"
+
+# Not root and no sudo: nothing is tried, one line says what to run as root.
+rm "$bin/sudo"
+run no-sudo STANDIN_UID=1000
+[ "$rc" -ne 0 ]
+check $? 0 "no sudo: non-zero status"
+check "$(lines "$STATE/apt.log")" 0 "no sudo: no apt call"
+check "$(echo "$err" | wc -l | tr -d ' ')" 1 "no sudo: one line"
+check "$(contains "$err" "as root, run apt-get install $first")" yes "no sudo: what to run"
+
+# No apt-get at all (not Debian): says which packages to install by hand.
+rm "$bin/apt-get"
+run no-apt
+[ "$rc" -ne 0 ]
+check $? 0 "no apt-get: non-zero status"
+check "$(contains "$err" "install these packages by hand: $first")" yes "no apt-get: names the packages"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
