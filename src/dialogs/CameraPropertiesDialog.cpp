@@ -14,9 +14,10 @@ QString FromScene(const std::string& text)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
-MOXTVec3 Vector(const QDoubleSpinBox* x, const QDoubleSpinBox* y, const QDoubleSpinBox* z)
+MOXTVec3 Vector(const StoredFieldValues& fields, const QDoubleSpinBox* x, const QDoubleSpinBox* y,
+                const QDoubleSpinBox* z)
 {
-    return MOXTVec3(float(x->value()), float(y->value()), float(z->value()));
+    return MOXTVec3(fields.Value(x), fields.Value(y), fields.Value(z));
 }
 
 // The twelve values the dialog edits are equal.
@@ -93,8 +94,7 @@ void CameraPropertiesDialog::ShowValues(const SCamera& camera)
     for (int i = 0; i < eSnapshotCount; ++i)
     {
         m_snapshot[size_t(i)] = values[i];
-        // A value outside the field's range shows clamped; a write of its group stores that.
-        fields[i]->setValue(double(values[i]));
+        m_fields.Fill(fields[i], values[i]);
     }
 }
 
@@ -110,7 +110,7 @@ void CameraPropertiesDialog::SetValuesFromCamera()
     CScene* scene = GetScene();
     const SCamera camera = scene->GetCamera(m_camera);
     m_snapshotName = scene->GetCameraName(m_camera);
-    ui->txtCamName->setText(FromScene(m_snapshotName));
+    m_fields.Fill(ui->txtCamName, m_snapshotName);
     ShowValues(camera);
     if (camera.fovAnimated)
     {
@@ -154,9 +154,9 @@ void CameraPropertiesDialog::ParmsChanged()
 {
     SCamera camera;
     GetCamera(camera);
-    camera.fov = float(ui->txtFOV->value());
-    camera.farPlane = float(ui->txtFar->value());
-    camera.nearPlane = float(ui->txtNear->value());
+    camera.fov = m_fields.Value(ui->txtFOV);
+    camera.farPlane = m_fields.Value(ui->txtFar);
+    camera.nearPlane = m_fields.Value(ui->txtNear);
     SetCamera(camera);
 }
 
@@ -164,7 +164,7 @@ void CameraPropertiesDialog::FromChanged()
 {
     SCamera camera;
     GetCamera(camera);
-    camera.position = Vector(ui->txtFromX, ui->txtFromY, ui->txtFromZ);
+    camera.position = Vector(m_fields, ui->txtFromX, ui->txtFromY, ui->txtFromZ);
     SetCamera(camera);
 }
 
@@ -172,7 +172,7 @@ void CameraPropertiesDialog::ToChanged()
 {
     SCamera camera;
     GetCamera(camera);
-    camera.target = Vector(ui->txtToX, ui->txtToY, ui->txtToZ);
+    camera.target = Vector(m_fields, ui->txtToX, ui->txtToY, ui->txtToZ);
     SetCamera(camera);
 }
 
@@ -180,7 +180,7 @@ void CameraPropertiesDialog::UpChanged()
 {
     SCamera camera;
     GetCamera(camera);
-    camera.up = Vector(ui->txtUpX, ui->txtUpY, ui->txtUpZ);
+    camera.up = Vector(m_fields, ui->txtUpX, ui->txtUpY, ui->txtUpZ);
     SetCamera(camera);
 }
 
@@ -188,7 +188,12 @@ void CameraPropertiesDialog::CameraNameChanged()
 {
     if (m_camera == c_currentView)
         return;
-    GetScene()->SetCameraName(m_camera, ui->txtCamName->text().toUtf8().toStdString());
+    // The field finishes its edit whenever it loses the focus; a name it still shows as it
+    // was is no rename.
+    CScene* scene = GetScene();
+    const std::string name = m_fields.Text(ui->txtCamName);
+    if (name != scene->GetCameraName(m_camera))
+        scene->SetCameraName(m_camera, name);
 }
 
 void CameraPropertiesDialog::ApplySnapshot(SCamera& camera) const
@@ -204,7 +209,15 @@ void CameraPropertiesDialog::ApplySnapshot(SCamera& camera) const
 
 void CameraPropertiesDialog::accept()
 {
+    // A field still being typed in finishes its edit as it loses the focus.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
     QDialog::accept();
+    // Edits typed back to what the fields showed leave the camera as it was: nothing to save.
+    if (m_camera == c_currentView)
+        return;
+    if (CScene* scene = GetScene(); scene && scene->GetCameraState(m_camera) == m_state)
+        scene->RestoreModified(m_sceneWasModified);
 }
 
 void CameraPropertiesDialog::reject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/StoredFieldValues.h"
 #include "engine/SCamera.h"
 #include "engine/SSceneEditState.h"
 
@@ -15,7 +16,8 @@ class Ui_CameraPropertiesDialog;
 /**
  * Edits one camera live: a camera of the open scene (index 0 or more) or the scene view's
  * free camera (index -1, the current view). Every field change is written at once, one
- * group at a time (parameters, From, To, Up); OK keeps the changes and any way of cancelling
+ * group at a time (parameters, From, To, Up), the group's other fields with the values they
+ * were filled from as long as they show them; OK keeps the changes and any way of cancelling
  * writes back what the camera held when the dialog was built. The scene and the view camera
  * are the engine host's; the caller guarantees an open scene and a valid camera index.
  */
@@ -36,6 +38,8 @@ public:
     void SetCamera(SCamera& camera);
 
 public slots:
+    /** Keeps the live changes; a scene camera they left as it was keeps the scene's modified
+     *  flag as it was when the dialog was built. */
     void accept() override;
     /** Puts the camera back exactly as it was when the dialog was built, writing nothing
      *  when it already is, then closes as the dialog's reject does. */
@@ -80,6 +84,8 @@ private:
     const int m_camera;
     std::string m_snapshotName;
     std::array<float, eSnapshotCount> m_snapshot{};
+    /** The fields' stored values: a field the user did not change writes its stored value. */
+    StoredFieldValues m_fields;
     /** A scene camera as the scene held it, every key and name the edits can write. */
     SCameraState m_state;
     /** The scene's modified flag when the dialog opened, which Cancel puts back. */

@@ -63,21 +63,21 @@ void LightPropertiesDialog::CreateUI()
     m_sceneWasModified = scene->GetModified();
     m_snapshot = scene->GetLightState(m_light);
     const std::string name = scene->GetLightName(m_light);
-    ui->txtName->setText(FromScene(name));
+    m_fields.Fill(ui->txtName, name);
 
-    ui->spnRed->setValue(double(light.colour[0]));
-    ui->spnGreen->setValue(double(light.colour[1]));
-    ui->spnBlue->setValue(double(light.colour[2]));
+    m_fields.Fill(ui->spnRed, light.colour[0]);
+    m_fields.Fill(ui->spnGreen, light.colour[1]);
+    m_fields.Fill(ui->spnBlue, light.colour[2]);
 
     ui->cmbType->setCurrentIndex(light.type);
     UpdateUIForLightType();
 
-    ui->spnPosX->setValue(double(light.position[0]));
-    ui->spnPosY->setValue(double(light.position[1]));
-    ui->spnPosZ->setValue(double(light.position[2]));
-    ui->spnDirX->setValue(double(light.direction[0]));
-    ui->spnDirY->setValue(double(light.direction[1]));
-    ui->spnDirZ->setValue(double(light.direction[2]));
+    m_fields.Fill(ui->spnPosX, light.position[0]);
+    m_fields.Fill(ui->spnPosY, light.position[1]);
+    m_fields.Fill(ui->spnPosZ, light.position[2]);
+    m_fields.Fill(ui->spnDirX, light.direction[0]);
+    m_fields.Fill(ui->spnDirY, light.direction[1]);
+    m_fields.Fill(ui->spnDirZ, light.direction[2]);
     if (light.animated)
     {
         QMessageBox::warning(nullptr, QStringLiteral("Warning"),
@@ -88,12 +88,11 @@ void LightPropertiesDialog::CreateUI()
         setDirectionControlsEnabled(*ui, false);
     }
 
-    const float attributes[5] = {light.constantAttenuation, light.linearAttenuation,
-                                 light.quadraticAttenuation, light.falloffAngle, light.falloffExponent};
-    QDoubleSpinBox* const fields[5] = {ui->spnConstAttenuation, ui->spnLinearAttenuation,
-                                       ui->spnQuadAttenuation, ui->spnFalloffAngle, ui->spnFalloffExponent};
-    for (int i = 0; i < 5; ++i)
-        fields[i]->setValue(double(attributes[i]));
+    m_fields.Fill(ui->spnConstAttenuation, light.constantAttenuation);
+    m_fields.Fill(ui->spnLinearAttenuation, light.linearAttenuation);
+    m_fields.Fill(ui->spnQuadAttenuation, light.quadraticAttenuation);
+    m_fields.Fill(ui->spnFalloffAngle, light.falloffAngle);
+    m_fields.Fill(ui->spnFalloffExponent, light.falloffExponent);
 }
 
 void LightPropertiesDialog::ConnectUI()
@@ -141,14 +140,14 @@ void LightPropertiesDialog::UpdateUIForLightType()
 
 void LightPropertiesDialog::WritePosition()
 {
-    GetScene()->SetLightPosition(unsigned(m_light), float(ui->spnPosX->value()), float(ui->spnPosY->value()),
-                                 float(ui->spnPosZ->value()));
+    GetScene()->SetLightPosition(unsigned(m_light), m_fields.Value(ui->spnPosX), m_fields.Value(ui->spnPosY),
+                                 m_fields.Value(ui->spnPosZ));
 }
 
 void LightPropertiesDialog::WriteDirection()
 {
-    GetScene()->SetLightDirection(unsigned(m_light), float(ui->spnDirX->value()), float(ui->spnDirY->value()),
-                                  float(ui->spnDirZ->value()));
+    GetScene()->SetLightDirection(unsigned(m_light), m_fields.Value(ui->spnDirX), m_fields.Value(ui->spnDirY),
+                                  m_fields.Value(ui->spnDirZ));
 }
 
 void LightPropertiesDialog::OnLightTypeChanged(int)
@@ -180,8 +179,8 @@ void LightPropertiesDialog::OnLightTypeChanged(int)
 
 void LightPropertiesDialog::OnLightColourChanged(double)
 {
-    GetScene()->SetLightColour(m_light, MOXTVec3(float(ui->spnRed->value()), float(ui->spnGreen->value()),
-                                                 float(ui->spnBlue->value())));
+    GetScene()->SetLightColour(m_light, MOXTVec3(m_fields.Value(ui->spnRed), m_fields.Value(ui->spnGreen),
+                                                 m_fields.Value(ui->spnBlue)));
 }
 
 void LightPropertiesDialog::OnLightPositionChanged(double)
@@ -198,9 +197,9 @@ void LightPropertiesDialog::OnLightAttenuationChanged(double)
 {
     CScene* scene = GetScene();
     SLight light = scene->GetLight(m_light);
-    light.constantAttenuation = float(ui->spnConstAttenuation->value());
-    light.linearAttenuation = float(ui->spnLinearAttenuation->value());
-    light.quadraticAttenuation = float(ui->spnQuadAttenuation->value());
+    light.constantAttenuation = m_fields.Value(ui->spnConstAttenuation);
+    light.linearAttenuation = m_fields.Value(ui->spnLinearAttenuation);
+    light.quadraticAttenuation = m_fields.Value(ui->spnQuadAttenuation);
     scene->SetLight(m_light, light);
 }
 
@@ -208,19 +207,31 @@ void LightPropertiesDialog::OnLightFalloffChanged(double)
 {
     CScene* scene = GetScene();
     SLight light = scene->GetLight(m_light);
-    light.falloffAngle = float(ui->spnFalloffAngle->value());
-    light.falloffExponent = float(ui->spnFalloffExponent->value());
+    light.falloffAngle = m_fields.Value(ui->spnFalloffAngle);
+    light.falloffExponent = m_fields.Value(ui->spnFalloffExponent);
     scene->SetLight(m_light, light);
 }
 
 void LightPropertiesDialog::OnLightNameChanged()
 {
-    GetScene()->SetLightName(m_light, ui->txtName->text().toUtf8().toStdString());
+    // The field finishes its edit whenever it loses the focus; a name it still shows as it
+    // was is no rename.
+    CScene* scene = GetScene();
+    const std::string name = m_fields.Text(ui->txtName);
+    if (name != scene->GetLightName(m_light))
+        scene->SetLightName(m_light, name);
 }
 
 void LightPropertiesDialog::accept()
 {
+    // A field still being typed in finishes its edit as it loses the focus.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
     QDialog::accept();
+    // Edits typed back to what the fields showed leave the light as it was: nothing to save.
+    CScene* scene = GetScene();
+    if (scene->GetLightState(m_light) == m_snapshot)
+        scene->RestoreModified(m_sceneWasModified);
 }
 
 void LightPropertiesDialog::reject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/StoredFieldValues.h"
 #include "engine/SSceneEditState.h"
 
 #include <QtWidgets/QDialog>
@@ -11,10 +12,11 @@ class Ui_LightPropertiesDialog;
 
 /**
  * Edits one light of the open scene live: name, colour, type, position, direction,
- * attenuation and falloff. Every field change is written at once; OK keeps the changes and
- * any way of cancelling writes back what the light held when the dialog was built. Fields
- * the light's type does not use are disabled. The scene is the engine host's; the caller
- * guarantees an open scene and a valid light index.
+ * attenuation and falloff. Every field change is written at once, the other fields of its
+ * group with the values they were filled from as long as they show them; OK keeps the
+ * changes and any way of cancelling writes back what the light held when the dialog was
+ * built. Fields the light's type does not use are disabled. The scene is the engine host's;
+ * the caller guarantees an open scene and a valid light index.
  */
 class LightPropertiesDialog : public QDialog
 {
@@ -27,6 +29,8 @@ public:
     CScene* GetScene() const;
 
 public slots:
+    /** Keeps the live changes; a light they left as it was keeps the scene's modified flag as
+     *  it was when the dialog was built. */
     void accept() override;
     /** Puts the light back exactly as it was when the dialog was built, writing nothing
      *  when it already is, then closes as the dialog's reject does. */
@@ -54,6 +58,8 @@ private:
     /** The light as the scene held it: its record with its target, its node's name and
      *  every key the edits can write. */
     SLightState m_snapshot;
+    /** The fields' stored values: a field the user did not change writes its stored value. */
+    StoredFieldValues m_fields;
     /** The scene's modified flag when the dialog opened, which Cancel puts back. */
     bool m_sceneWasModified = false;
 };

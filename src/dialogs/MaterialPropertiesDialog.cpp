@@ -127,8 +127,9 @@ void MaterialPropertiesDialog::InitValues()
     CScene* scene = GetScene();
     SSnapshot& s = m_snapshot;
 
-    s.name = FromScene(scene->GetMaterialName(m_material));
-    ui->txtName->setText(s.name);
+    const std::string name = scene->GetMaterialName(m_material);
+    s.name = FromScene(name);
+    m_fields.Fill(ui->txtName, name);
 
     const bool usesEffectFile = scene->IsMaterialEffectFileEffect(unsigned(m_material));
     (usesEffectFile ? ui->rdoUseEffectFile : ui->rdoNoEffectFile)->setChecked(true);
@@ -173,15 +174,15 @@ void MaterialPropertiesDialog::InitValues()
 
     s.opacity = scene->GetMaterialOpacity(m_material);
     s.shininess = scene->GetMaterialShininess(m_material);
-    ui->spnOpacity->setValue(double(s.opacity));
-    ui->spnShininess->setValue(double(s.shininess));
+    m_fields.Fill(ui->spnOpacity, s.opacity);
+    m_fields.Fill(ui->spnShininess, s.shininess);
 
-    auto showColour = [](const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g, QDoubleSpinBox* b,
-                         ColourSelectButton* swatch)
+    auto showColour = [this](const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g, QDoubleSpinBox* b,
+                             ColourSelectButton* swatch)
     {
-        r->setValue(double(c.x));
-        g->setValue(double(c.y));
-        b->setValue(double(c.z));
+        m_fields.Fill(r, c.x);
+        m_fields.Fill(g, c.y);
+        m_fields.Fill(b, c.z);
         SetColourButtonColour(swatch, c);
     };
     s.ambient = scene->GetMaterialAmbient(m_material);
@@ -291,9 +292,26 @@ void MaterialPropertiesDialog::ConnectUI()
 
 void MaterialPropertiesDialog::OnMaterialNameChanged()
 {
-    const QString name = ui->txtName->text();
-    if (!name.isEmpty())
-        GetScene()->SetMaterialName(m_material, ToScene(name));
+    if (ui->txtName->text().isEmpty())
+        return;
+    // The field finishes its edit whenever it loses the focus; a name it still shows as it
+    // was is no rename.
+    CScene* scene = GetScene();
+    const std::string name = m_fields.Text(ui->txtName);
+    if (name != scene->GetMaterialName(m_material))
+        scene->SetMaterialName(m_material, name);
+}
+
+void MaterialPropertiesDialog::accept()
+{
+    // A field still being typed in finishes its edit as it loses the focus.
+    if (QWidget* field = focusWidget())
+        field->clearFocus();
+    QDialog::accept();
+    // Edits typed back to what the fields showed leave the material as it was: nothing to save.
+    CScene* scene = GetScene();
+    if (scene->GetMaterialState(m_material) == m_state)
+        scene->RestoreModified(m_sceneWasModified);
 }
 
 void MaterialPropertiesDialog::reject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/StoredFieldValues.h"
 #include "engine/EAPIType.h"
 #include "engine/SSceneEditState.h"
 #include "toolkit/MOXTVector.h"
@@ -47,9 +48,10 @@ QString getTextureName(CScene* scene, int index);
 void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text);
 
 /**
- * Edits one material of the open scene live: every change goes to the scene at once, OK keeps
- * it and any way of cancelling (the Cancel button, Escape, the close button) writes back what
- * the material held when the dialog was built. The scene, the settings and the output channel
+ * Edits one material of the open scene live: every change goes to the scene at once (a
+ * colour's other boxes with the values they were filled from as long as they show them), OK
+ * keeps it and any way of cancelling (the Cancel button, Escape, the close button) writes
+ * back what the material held when the dialog was built. The scene, the settings and the output channel
  * are the engine host's; the caller guarantees an open scene and a valid material index.
  */
 class MaterialPropertiesDialog : public QDialog
@@ -65,6 +67,9 @@ public:
     CScene* GetScene() const;
     std::shared_ptr<IEngineSettings> GetKalmirData() const;
 
+    /** Keeps the live changes; a material they left as it was keeps the scene's modified flag
+     *  as it was when the dialog was built. */
+    void accept() override;
     /** Puts the material back exactly as it was when the dialog was built (OnDecline), then
      *  closes as the dialog's reject does. */
     void reject() override;
@@ -140,6 +145,8 @@ private:
     ColourSelectButton* m_blendSwatch = nullptr;
     const int m_material;
     SSnapshot m_snapshot;
+    /** The fields' stored values: a field the user did not change writes its stored value. */
+    StoredFieldValues m_fields;
     /** The material as the scene held it before the values were loaded. */
     SMaterialState m_state;
     bool m_restored = false;

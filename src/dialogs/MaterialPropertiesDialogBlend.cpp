@@ -8,7 +8,6 @@
 #include "engine/KIVUtils.h"
 #include "gui_common/ColourSelectButton.h"
 
-#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QColorDialog>
 
 #include <algorithm>
@@ -30,12 +29,19 @@ MOXTVec3 SpinColour(const QDoubleSpinBox* r, const QDoubleSpinBox* g, const QDou
     return MOXTVec3(float(r->value()), float(g->value()), float(b->value()));
 }
 
-void SetSpinsQuietly(const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g, QDoubleSpinBox* b)
+MOXTVec3 SpinColour(const StoredFieldValues& fields, const QDoubleSpinBox* r, const QDoubleSpinBox* g,
+                    const QDoubleSpinBox* b)
 {
-    const QSignalBlocker br(r), bg(g), bb(b);
-    r->setValue(double(c.x));
-    g->setValue(double(c.y));
-    b->setValue(double(c.z));
+    return MOXTVec3(fields.Value(r), fields.Value(g), fields.Value(b));
+}
+
+// The boxes show the colour without writing it again, and hold it as their stored value.
+void SetSpinsQuietly(StoredFieldValues& fields, const MOXTVec3& c, QDoubleSpinBox* r, QDoubleSpinBox* g,
+                     QDoubleSpinBox* b)
+{
+    fields.Fill(r, c.x);
+    fields.Fill(g, c.y);
+    fields.Fill(b, c.z);
 }
 
 MOXTVec3 SwatchFractions(const ColourSelectButton* swatch)
@@ -85,29 +91,29 @@ void PickColor(QWidget* parent, QDoubleSpinBox* red, QDoubleSpinBox* green, QDou
 
 void MaterialPropertiesDialog::OnAmbientColourChanged()
 {
-    const MOXTVec3 c = SpinColour(ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
+    const MOXTVec3 c = SpinColour(m_fields, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
     GetScene()->SetMaterialAmbient(m_material, c);
     SetColourButtonColour(m_ambientSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnDiffuseColourChanged()
 {
-    const MOXTVec3 c = SpinColour(ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
+    const MOXTVec3 c = SpinColour(m_fields, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
     GetScene()->SetMaterialDiffuse(m_material, c);
     SetColourButtonColour(m_diffuseSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnSpecularColourChanged()
 {
-    const MOXTVec3 c = SpinColour(ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
+    const MOXTVec3 c = SpinColour(m_fields, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
     GetScene()->SetMaterialSpecular(m_material, c);
     SetColourButtonColour(m_specularSwatch, c);
 }
 
 void MaterialPropertiesDialog::OnBlendColourChanged()
 {
-    const MOXTVec4 c(float(ui->spnBlendRed->value()), float(ui->spnBlendGreen->value()),
-                     float(ui->spnBlendBlue->value()), float(ui->spnBlendAlpha->value()));
+    const MOXTVec4 c(m_fields.Value(ui->spnBlendRed), m_fields.Value(ui->spnBlendGreen),
+                     m_fields.Value(ui->spnBlendBlue), m_fields.Value(ui->spnBlendAlpha));
     GetScene()->SetMaterialBlendColour(m_material, c);
     SetColourButtonColour(m_blendSwatch, MOXTVec3(c.x, c.y, c.z));
 }
@@ -116,39 +122,39 @@ void MaterialPropertiesDialog::onBtnAmbColourPickerClicked()
 {
     const MOXTVec3 c = SwatchFractions(m_ambientSwatch);
     GetScene()->SetMaterialAmbient(m_material, c);
-    SetSpinsQuietly(c, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
+    SetSpinsQuietly(m_fields, c, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
 }
 
 void MaterialPropertiesDialog::onBtnDiffuseColourPickerClicked()
 {
     const MOXTVec3 c = SwatchFractions(m_diffuseSwatch);
     GetScene()->SetMaterialDiffuse(m_material, c);
-    SetSpinsQuietly(c, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
+    SetSpinsQuietly(m_fields, c, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
 }
 
 void MaterialPropertiesDialog::onBtnSpecularColourPickerClicked()
 {
     const MOXTVec3 c = SwatchFractions(m_specularSwatch);
     GetScene()->SetMaterialSpecular(m_material, c);
-    SetSpinsQuietly(c, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
+    SetSpinsQuietly(m_fields, c, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
 }
 
 void MaterialPropertiesDialog::onBtnBlendColourPickerClicked()
 {
     const MOXTVec3 c = SwatchFractions(m_blendSwatch);
     GetScene()->SetMaterialBlendColour(m_material,
-                                       MOXTVec4(c.x, c.y, c.z, float(ui->spnBlendAlpha->value())));
-    SetSpinsQuietly(c, ui->spnBlendRed, ui->spnBlendGreen, ui->spnBlendBlue);
+                                       MOXTVec4(c.x, c.y, c.z, m_fields.Value(ui->spnBlendAlpha)));
+    SetSpinsQuietly(m_fields, c, ui->spnBlendRed, ui->spnBlendGreen, ui->spnBlendBlue);
 }
 
-void MaterialPropertiesDialog::OnOpacityChanged(double value)
+void MaterialPropertiesDialog::OnOpacityChanged(double)
 {
-    GetScene()->SetMaterialOpacity(m_material, float(value));
+    GetScene()->SetMaterialOpacity(m_material, m_fields.Value(ui->spnOpacity));
 }
 
-void MaterialPropertiesDialog::OnShininessChanged(double value)
+void MaterialPropertiesDialog::OnShininessChanged(double)
 {
-    GetScene()->SetMaterialShininess(m_material, float(value));
+    GetScene()->SetMaterialShininess(m_material, m_fields.Value(ui->spnShininess));
 }
 
 void MaterialPropertiesDialog::OnBlend_Disabled(bool bChecked)
@@ -278,11 +284,14 @@ void MaterialPropertiesDialog::UpdateBlendControls(int mode)
     SetComboBoxItemCurrent(ui->cmbBlendOpAlpha,
                            KIVUtils::GetStringFromEnumBlendOp(scene->GetMaterialBlendAlphaOp(m_material)));
 
+    // The scene holds the colour the boxes are filled from: written back as they round it,
+    // it would change.
     const MOXTVec4 colour = scene->GetMaterialBlendColour(m_material);
-    ui->spnBlendRed->setValue(double(colour.x));
-    ui->spnBlendGreen->setValue(double(colour.y));
-    ui->spnBlendBlue->setValue(double(colour.z));
-    ui->spnBlendAlpha->setValue(double(colour.w));
+    m_fields.Fill(ui->spnBlendRed, colour.x);
+    m_fields.Fill(ui->spnBlendGreen, colour.y);
+    m_fields.Fill(ui->spnBlendBlue, colour.z);
+    m_fields.Fill(ui->spnBlendAlpha, colour.w);
+    SetColourButtonColour(m_blendSwatch, MOXTVec3(colour.x, colour.y, colour.z));
 
     ShowBlendFactor(scene->GetMaterialBlendFactor(m_material));
 }

@@ -1,6 +1,7 @@
 // The camera properties dialog on a written scene and on the view camera: what it shows,
 // what each field writes, and what cancelling puts back.
 #include "CancelWays.h"
+#include "FieldTyping.h"
 #include "PropertySceneFixture.h"
 #include "WholeScene.h"
 
@@ -127,11 +128,12 @@ TEST_F(CameraDialog, EachFieldWritesItsGroupOfTheSceneCamera)
          [](const SCamera& b, const SCamera& a) { ExpectVec(a.target, b.target.x, b.target.y, b.target.z); }},
         {"txtUpY", -1.0, 0,
          [](const SCamera& b, const SCamera& a) { ExpectVec(a.up, b.up.x, b.up.y, b.up.z); }},
-        // A field of view wider than the form allows shows clamped and is stored so.
+        // A field of view wider than the form allows shows clamped; the far plane's write
+        // keeps it as stored.
         {"txtFar", 20.0, 3,
          [](const SCamera&, const SCamera& a)
          {
-             EXPECT_FLOAT_EQ(a.fov, 3.14159f);
+             EXPECT_FLOAT_EQ(a.fov, 4.0f);
              EXPECT_FLOAT_EQ(a.farPlane, 20.0f);
          }},
     };
@@ -273,12 +275,9 @@ TEST_F(CameraDialog, CancelLeavesTheWholeSceneAsItWas)
             Quiet();
             way.cancel(*d);
             EXPECT_EQ(d->result(), QDialog::Rejected);
-            // A shown dialog opens with the focus in its name field, which writes its name
-            // as it finishes its edit on closing.
-            Updates cancelled = c.cancelled;
-            if (way.shown)
-                cancelled.insert(cancelled.begin(), 2);
-            EXPECT_EQ(host->updates, cancelled);
+            // A shown dialog opens with the focus in its name field, which finishes its edit
+            // on closing: the name it still shows is no rename.
+            EXPECT_EQ(host->updates, c.cancelled);
             EXPECT_EQ(DumpCamera(*scene, c.camera), shown);
             EXPECT_FALSE(scene->GetModified());
             dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
@@ -368,4 +367,153 @@ TEST_F(CameraDialog, OkOnAMovingCameraKeepsTheEditAndNothingElse)
     camera.fov = fov;
     scene->SetCamera(2, camera);
     dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+}
+
+// The spin boxes show 5 decimals within plus or minus 1,000,000 (a field of view up to
+// 3.14159): values beyond that are stored in scenes all the same, and a field the user did not
+// change keeps its value exactly.
+class CameraDialogStoredValues : public CameraDialog
+{
+protected:
+    using Value = float& (*)(SCamera&);
+    static float& Fov(SCamera& c) { return c.fov; }
+    static float& Far(SCamera& c) { return c.farPlane; }
+    static float& Near(SCamera& c) { return c.nearPlane; }
+    static float& FromX(SCamera& c) { return c.position.x; }
+    static float& FromY(SCamera& c) { return c.position.y; }
+
+    /** Camera 0 with a far plane beyond the fields' range and a field of view, near plane and
+     *  position finer than they show; the scene unmodified. */
+    void SetUp() override
+    {
+        CameraDialog::SetUp();
+        SCamera camera = scene->GetCamera(0);
+        camera.fov = 0.785398163f;
+        camera.farPlane = 5000000.0f;
+        camera.nearPlane = 0.000001f;
+        camera.position = MOXTVec3(1.23456789f, -2.000003f, 100.0000076f);
+        scene->SetCamera(0, camera);
+        scene->RestoreModified(false);
+        Quiet();
+    }
+};
+
+TEST_F(CameraDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
+{
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+        Value edited;
+    };
+    const Case cases[] = {
+        {"txtFOV", "0.5", Fov},   // far and near beside it
+        {"txtFar", "2000", Far},  // the field of view and near plane beside it
+        {"txtNear", "0.5", Near}, // likewise
+        {"txtFromX", "3", FromX}, // Y and Z of the position
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        SCamera original = scene->GetCamera(0);
+        const float stored = c.edited(original);
+        auto d = Open(0);
+        dialogtest::TypeInto(Field(d, c.field), c.typed);
+        d->accept();
+        SCamera after = scene->GetCamera(0);
+        EXPECT_EQ(c.edited(after), QString(c.typed).toFloat());
+        EXPECT_TRUE(scene->GetModified());
+        // The edit put back by itself leaves the scene as it was.
+        c.edited(after) = stored;
+        scene->SetCamera(0, after);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        scene->RestoreModified(false);
+    }
+}
+
+TEST_F(CameraDialogStoredValues, AValueTypedBackAsShownIsNoChange)
+{
+    struct Case
+    {
+        const char* field;
+        const char* shown; // the field's text when the dialog opens
+    };
+    const Case cases[] = {
+        {"txtFOV", "0.78540"},
+        {"txtFar", "1000000.00000"},
+        {"txtNear", "0.00000"},
+        {"txtFromY", "-2.00000"},
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        auto d = Open(0);
+        QDoubleSpinBox* field = Field(d, c.field);
+        ASSERT_EQ(field->text(), c.shown);
+        dialogtest::TypeInto(field, "0.25");
+        ASSERT_TRUE(scene->GetModified());
+        dialogtest::TypeInto(field, c.shown);
+        d->accept();
+        EXPECT_FALSE(scene->GetModified());
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+TEST_F(CameraDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
+{
+    // The second name is not UTF-8: the field shows it with a replacement character, which
+    // would not give the stored bytes back.
+    for (const char* name : {"Camera0", "Kam\xE9ra"})
+    {
+        SCOPED_TRACE(name);
+        scene->SetCameraName(0, name);
+        scene->RestoreModified(false);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        Quiet();
+        auto d = Open(0);
+        dialogtest::FocusInAndOut(*d, Child<QLineEdit>(d.get(), "txtCamName"), Field(d, "txtFar"));
+        d->accept();
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_EQ(scene->GetCameraName(0), name);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+TEST_F(CameraDialogStoredValues, TheViewCameraKeepsEveryValueNotEditedExactly)
+{
+    SCamera view;
+    view.fov = 0.785398163f;
+    view.farPlane = 5000000.0f;
+    view.nearPlane = 0.000001f;
+    view.position = MOXTVec3(1.23456789f, -2.000003f, 100.0000076f);
+    view.target = MOXTVec3(0.3333333f, 0, 0);
+    view.up = MOXTVec3(0, 0.99999994f, 0);
+    struct Case
+    {
+        const char* field;
+        Value edited;
+    };
+    for (const Case& c : {Case{"txtNear", Near}, Case{"txtFromX", FromX}})
+    {
+        SCOPED_TRACE(c.field);
+        host->settings->currentCamera = view;
+        auto d = Open(-1);
+        dialogtest::TypeInto(Field(d, c.field), "7");
+        d->accept();
+        SCamera expected = view;
+        expected.number = SCamera::c_freeCamera;
+        c.edited(expected) = 7.0f;
+        const SCamera& now = host->settings->currentCamera;
+        const float a[] = {now.fov,        now.farPlane,   now.nearPlane, now.position.x,
+                           now.position.y, now.position.z, now.target.x,  now.target.y,
+                           now.target.z,   now.up.x,       now.up.y,      now.up.z};
+        const float e[] = {expected.fov,        expected.farPlane,   expected.nearPlane, expected.position.x,
+                           expected.position.y, expected.position.z, expected.target.x,  expected.target.y,
+                           expected.target.z,   expected.up.x,       expected.up.y,      expected.up.z};
+        for (size_t i = 0; i < std::size(a); ++i)
+            EXPECT_EQ(a[i], e[i]) << c_fields[i];
+    }
 }

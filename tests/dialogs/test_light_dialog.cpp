@@ -2,6 +2,7 @@
 // change writes (a type change as the sequence of scene calls it makes), the animation
 // warning, clamping, and what cancelling puts back.
 #include "CancelWays.h"
+#include "FieldTyping.h"
 #include "PropertySceneFixture.h"
 #include "WholeScene.h"
 
@@ -15,6 +16,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -224,8 +226,8 @@ TEST_F(LightDialog, EachFieldWritesAtOnce)
          [](const SLight& l)
          {
              EXPECT_FLOAT_EQ(l.linearAttenuation, 7.0f);
-             // Shown clamped, written clamped.
-             EXPECT_FLOAT_EQ(l.quadraticAttenuation, 0.0f);
+             // Shown clamped, kept as stored.
+             EXPECT_FLOAT_EQ(l.quadraticAttenuation, -2.0f);
              EXPECT_FLOAT_EQ(l.colour[0], 150.0f);
          },
          {3, 3, 3, 3}},
@@ -234,7 +236,7 @@ TEST_F(LightDialog, EachFieldWritesAtOnce)
          [](const auto& d) { Field(d, "spnGreen")->setValue(0.5); },
          [](const SLight& l)
          {
-             EXPECT_FLOAT_EQ(l.colour[0], 99.99f);
+             EXPECT_FLOAT_EQ(l.colour[0], 150.0f);
              EXPECT_FLOAT_EQ(l.colour[1], 0.5f);
          },
          {3}},
@@ -388,12 +390,9 @@ TEST_F(LightDialog, CancelLeavesTheWholeSceneAsItWas)
             Quiet();
             way.cancel(*d);
             EXPECT_EQ(d->result(), QDialog::Rejected);
-            // A shown dialog opens with the focus in its name field, which writes its name
-            // as it finishes its edit on closing.
-            Updates cancelled = c.cancelled;
-            if (way.shown)
-                cancelled.insert(cancelled.begin(), 3);
-            EXPECT_EQ(host->updates, cancelled);
+            // A shown dialog opens with the focus in its name field, which finishes its edit
+            // on closing: the name it still shows is no rename.
+            EXPECT_EQ(host->updates, c.cancelled);
             EXPECT_EQ(DumpLight(*scene, c.light), shown);
             EXPECT_FALSE(scene->GetModified());
             dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
@@ -434,6 +433,123 @@ TEST_F(LightDialog, OkKeepsTheEditAndNothingElse)
         SLight back = scene->GetLight(light);
         back.constantAttenuation = constant;
         scene->SetLight(light, back);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+// The spin boxes show 5 decimals within their ranges: values finer than that are stored in
+// scenes all the same, and a field the user did not change keeps its value exactly.
+class LightDialogStoredValues : public LightDialog
+{
+protected:
+    using Value = float& (*)(SLight&);
+    static float& Constant(SLight& l) { return l.constantAttenuation; }
+    static float& Exponent(SLight& l) { return l.falloffExponent; }
+    static float& Green(SLight& l) { return l.colour[1]; }
+    static float& PosX(SLight& l) { return l.position[0]; }
+
+    /** Spot light 2 with colour, attenuation, falloff and position finer than the fields
+     *  show; the scene unmodified. */
+    void SetUp() override
+    {
+        LightDialog::SetUp();
+        SLight spot = scene->GetLight(2);
+        const float colour[3] = {0.1234567f, 0.7654321f, 0.5f};
+        std::copy(colour, colour + 3, spot.colour);
+        spot.constantAttenuation = 1.0f;
+        spot.linearAttenuation = 0.0000031f;
+        spot.quadraticAttenuation = 0.000002f;
+        spot.falloffAngle = 45.1234567f;
+        spot.falloffExponent = 5.0000012f;
+        spot.position[0] = 10.0000037f;
+        spot.position[1] = -3.14159274f;
+        spot.position[2] = 2.71828183f;
+        scene->SetLight(2, spot);
+        scene->RestoreModified(false);
+        Quiet();
+    }
+};
+
+TEST_F(LightDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
+{
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+        Value edited;
+    };
+    const Case cases[] = {
+        {"spnConstAttenuation", "3", Constant}, // linear and quadratic beside it
+        {"spnFalloffExponent", "9", Exponent},  // the falloff angle
+        {"spnGreen", "0.25", Green},            // red and blue
+        {"spnPosX", "3", PosX},                 // Y and Z of the position
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        SLight original = scene->GetLight(2);
+        const float stored = c.edited(original);
+        auto d = Open(2);
+        dialogtest::TypeInto(Field(d, c.field), c.typed);
+        d->accept();
+        SLight after = scene->GetLight(2);
+        EXPECT_EQ(c.edited(after), QString(c.typed).toFloat());
+        EXPECT_TRUE(scene->GetModified());
+        // The edit put back by itself leaves the scene as it was.
+        c.edited(after) = stored;
+        scene->SetLight(2, after);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        scene->RestoreModified(false);
+    }
+}
+
+TEST_F(LightDialogStoredValues, AValueTypedBackAsShownIsNoChange)
+{
+    struct Case
+    {
+        const char* field;
+        const char* shown; // the field's text when the dialog opens
+    };
+    const Case cases[] = {
+        {"spnQuadAttenuation", "0.00000"},
+        {"spnFalloffAngle", "45.12346"},
+        {"spnRed", "0.12346"},
+        {"spnPosY", "-3.14159"},
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        auto d = Open(2);
+        QDoubleSpinBox* field = Field(d, c.field);
+        ASSERT_EQ(field->text(), c.shown);
+        dialogtest::TypeInto(field, "0.25");
+        ASSERT_TRUE(scene->GetModified());
+        dialogtest::TypeInto(field, c.shown);
+        d->accept();
+        EXPECT_FALSE(scene->GetModified());
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+TEST_F(LightDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
+{
+    // The second name is not UTF-8: the field shows it with a replacement character, which
+    // would not give the stored bytes back.
+    for (const char* name : {"Spot", "L\xE4mpe"})
+    {
+        SCOPED_TRACE(name);
+        scene->SetLightName(2, name);
+        scene->RestoreModified(false);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        Quiet();
+        auto d = Open(2);
+        dialogtest::FocusInAndOut(*d, Child<QLineEdit>(d.get(), "txtName"), Field(d, "spnRed"));
+        d->accept();
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_EQ(scene->GetLightName(2), name);
         dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }

@@ -1,6 +1,7 @@
 // The material properties dialog on a real scene: what opening, editing and cancelling
 // leave in the material, the update codes the scene sends, and what the widgets show.
 #include "CancelWays.h"
+#include "FieldTyping.h"
 #include "MaterialSceneFixture.h"
 #include "WholeScene.h"
 
@@ -847,5 +848,138 @@ TEST_F(MaterialDialog, PickColorFillsTheSpinBoxesWithTheAcceptedColour)
         EXPECT_DOUBLE_EQ(green.value(), accept ? 0.4 : 3.0);
         EXPECT_DOUBLE_EQ(blue.value(), accept ? 0.8 : 0.0);
         EXPECT_EQ(swatch.styleSheet(), accept ? "background-color: rgb(51, 102, 204)" : "");
+    }
+}
+
+// The colour boxes show 6 decimals, opacity and shininess one: values finer than that are
+// stored in scenes all the same, and a box the user did not change keeps its value exactly.
+class MaterialDialogStoredValues : public MaterialDialog
+{
+protected:
+    /** One number of material 0, read and written through the scene. */
+    struct SValue
+    {
+        std::function<float(const CScene&)> get;
+        std::function<void(CScene&, float)> set;
+    };
+    static SValue Colour(MOXTVec3 (CScene::*get)(int) const, void (CScene::*set)(int, MOXTVec3),
+                         float MOXTVec3::*part)
+    {
+        return {[=](const CScene& s) { return (s.*get)(0).*part; },
+                [=](CScene& s, float v)
+                {
+                    MOXTVec3 c = (s.*get)(0);
+                    c.*part = v;
+                    (s.*set)(0, c);
+                }};
+    }
+    static SValue Blend(float MOXTVec4::*part)
+    {
+        return {[=](const CScene& s) { return s.GetMaterialBlendColour(0).*part; },
+                [=](CScene& s, float v)
+                {
+                    MOXTVec4 c = s.GetMaterialBlendColour(0);
+                    c.*part = v;
+                    s.SetMaterialBlendColour(0, c);
+                }};
+    }
+
+    /** Material 0 (custom blending) with colours, opacity and shininess finer than the
+     *  boxes show; the scene unmodified. */
+    void SetUp() override
+    {
+        MaterialDialog::SetUp();
+        scene->SetMaterialAmbient(0, MOXTVec3(0.1234567f, 0.7654321f, 0.3333333f));
+        scene->SetMaterialDiffuse(0, MOXTVec3(1.5f, 0.4444444f, 0.0000004f));
+        scene->SetMaterialSpecular(0, MOXTVec3(0.1111111f, 0.2222222f, 0.9876543f));
+        scene->SetMaterialBlendColour(0, MOXTVec4(0.1234567f, 0.2f, 0.3f, 0.4444444f));
+        scene->SetMaterialOpacity(0, 0.55555f);
+        scene->SetMaterialShininess(0, 0.123f);
+        scene->RestoreModified(false);
+        Quiet();
+    }
+};
+
+TEST_F(MaterialDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
+{
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+        SValue edited;
+    };
+    const Case cases[] = {
+        // The other two components of the colour beside each.
+        {"spnAmbRed", "0.9", Colour(&CScene::GetMaterialAmbient, &CScene::SetMaterialAmbient, &MOXTVec3::x)},
+        {"spnDiffuseRed", "0.125",
+         Colour(&CScene::GetMaterialDiffuse, &CScene::SetMaterialDiffuse, &MOXTVec3::x)},
+        {"spnSpecGreen", "0",
+         Colour(&CScene::GetMaterialSpecular, &CScene::SetMaterialSpecular, &MOXTVec3::y)},
+        // The blend colour's other three.
+        {"spnBlendAlpha", "1", Blend(&MOXTVec4::w)},
+        {"spnBlendGreen", "0.5", Blend(&MOXTVec4::y)},
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        const float stored = c.edited.get(*scene);
+        auto d = Open(0);
+        dialogtest::TypeInto(W<QDoubleSpinBox>(d, c.field), c.typed);
+        d->accept();
+        EXPECT_EQ(c.edited.get(*scene), QString(c.typed).toFloat());
+        EXPECT_TRUE(scene->GetModified());
+        // The edit put back by itself leaves the scene as it was.
+        c.edited.set(*scene, stored);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        scene->RestoreModified(false);
+    }
+}
+
+TEST_F(MaterialDialogStoredValues, AValueTypedBackAsShownIsNoChange)
+{
+    struct Case
+    {
+        const char* field;
+        const char* shown; // the box's text when the dialog opens
+    };
+    const Case cases[] = {
+        {"spnAmbGreen", "0.765432"},   {"spnDiffuseBlue", "0.000000"}, {"spnSpecRed", "0.111111"},
+        {"spnBlendAlpha", "0.444444"}, {"spnOpacity", "0.6"},          {"spnShininess", "0.1"},
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        auto d = Open(0);
+        QDoubleSpinBox* field = W<QDoubleSpinBox>(d, c.field);
+        ASSERT_EQ(field->text(), c.shown);
+        dialogtest::TypeInto(field, "0.2");
+        ASSERT_TRUE(scene->GetModified());
+        dialogtest::TypeInto(field, c.shown);
+        d->accept();
+        EXPECT_FALSE(scene->GetModified());
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+TEST_F(MaterialDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
+{
+    // The second name is not UTF-8: the field shows it with a replacement character, which
+    // would not give the stored bytes back.
+    for (const char* name : {"Plain", "Gl\xE4nzend"})
+    {
+        SCOPED_TRACE(name);
+        scene->SetMaterialName(0, name);
+        scene->RestoreModified(false);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        Quiet();
+        auto d = Open(0);
+        dialogtest::FocusInAndOut(*d, W<QLineEdit>(d, "txtName"), W<QRadioButton>(d, "rdoNoEffectFile"));
+        d->accept();
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_EQ(scene->GetMaterialName(0), name);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }
