@@ -2,10 +2,12 @@
 // dock, compile requests through the stand-in compilers beside the test with
 // only the latest request's results shown, the editor's delegate (save
 // question, file dialogs, error box), the find dialog's remembered settings,
-// the new-effect command and the controller's editor operations. Message
-// boxes and file dialogs are answered by timers.
+// the new-effect command, the controller's editor operations, and the round of
+// save questions that closing the scene asks. Message boxes and file dialogs are
+// answered by timers.
 
 #include "GuiFixture.h"
+#include "WholeScene.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -746,5 +748,106 @@ TEST_F(WindowEditorTest, ClosingTheSceneOrTheWindowAsksAboutUnsavedTabs)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("changed again"));
+}
+
+TEST_F(WindowEditorTest, ACancelledTabQuestionEndsTheRoundAndWhatWasAnsweredStands)
+{
+    KalmirController* c = Controller();
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/scenes")));
+    const QString other = home() + QStringLiteral("/scenes/other.kiv");
+    CScene("__teapot.kiv").SaveKiv(other.toStdString());
+    const struct
+    {
+        const char* way;
+        std::function<void()> run;
+    } ways[] = {
+        {"reload", [c] { c->OnReloadKIV(); }},
+        {"close", [c] { c->OnCloseKIV(); }},
+        {"open another", [c, &other] { c->OnOpenFile(other); }},
+        {"quit", [this] { EXPECT_FALSE(m_window->close()); }},
+    };
+    int round = 0;
+    for (const auto& way : ways)
+        for (const QMessageBox::StandardButton sceneAnswer : {QMessageBox::Save, QMessageBox::Discard})
+        {
+            SCOPED_TRACE(std::string(way.way) +
+                         (sceneAnswer == QMessageBox::Save ? ", scene saved" : ", scene discarded"));
+            // A changed scene, and three tabs with changes; the last opened is the current one.
+            const QString path = home() + QStringLiteral("/scenes/round%1.kiv").arg(round++);
+            CScene("__sphere.kiv").SaveKiv(path.toStdString());
+            c->OnOpenFile(path);
+            CScene* scene = c->GetScene();
+            ASSERT_NE(scene, nullptr);
+            scene->SetBackgroundColour(MOXTVec3(0.25f, 0.5f, 0.75f));
+            ASSERT_TRUE(scene->GetModified());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray saved = file.readAll();
+            file.close();
+            QStringList tabs;
+            for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            {
+                tabs << makeFile(QStringLiteral("round/") + QString::fromLatin1(name), name);
+                ASSERT_TRUE(c->OpenInEditor(tabs.back()));
+                Editor()->CurrentEditPanel()->ReplaceContent("changed");
+            }
+            // The whole scene as it stands; taking it saves it elsewhere, which names the copy
+            // as the scene's file: the scene's own name goes back.
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            c->GetKalmirData()->SetKivFilename(path.toStdString(), std::string());
+
+            // The scene's question, the current tab's (Discard), then the next tab's (Cancel).
+            SBox sceneBox, first, second;
+            whenModals({Answer(sceneBox, sceneAnswer), Answer(first, QMessageBox::Discard),
+                        Answer(second, QMessageBox::Cancel)});
+            QSignalSpy destroyed(c, &KalmirController::SceneDestroyed);
+            way.run();
+            stopModalWatchers();
+            EXPECT_EQ(sceneBox.text, QStringLiteral("File has been modified."));
+            EXPECT_EQ(first.informative, QStringLiteral("Do you want to save your changes?"));
+            EXPECT_EQ(second.informative, QStringLiteral("Do you want to save your changes?"));
+
+            // The scene is still the one open, as it was; saved only when the answer was Save.
+            EXPECT_EQ(destroyed.count(), 0);
+            ASSERT_EQ(c->GetScene(), scene);
+            EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), path.toStdString());
+            EXPECT_TRUE(m_window->isVisible());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray now = file.readAll();
+            file.close();
+            if (sceneAnswer == QMessageBox::Save)
+            {
+                EXPECT_FALSE(scene->GetModified());
+                EXPECT_NE(now, saved);
+                EXPECT_EQ(CScene(path.toStdString()).GetBackgroundColour().z, 0.75f);
+            }
+            else
+            {
+                EXPECT_TRUE(scene->GetModified()) << "asked about again next time";
+                EXPECT_EQ(now, saved);
+            }
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+            c->GetKalmirData()->SetKivFilename(path.toStdString(), std::string());
+
+            // The current tab went with its changes; the cancelled one and the one not asked
+            // about stay, changes and all.
+            ASSERT_EQ(Editor()->TabCount(), 2);
+            QStringList open;
+            for (int i = 0; i < Editor()->TabCount(); ++i)
+            {
+                CShaderEditPanel* panel = Editor()->GetEditPanelAtIndex(i);
+                ASSERT_NE(panel, nullptr);
+                open << panel->GetFileName();
+                EXPECT_TRUE(panel->HasChanges());
+            }
+            EXPECT_EQ(open, (QStringList{tabs[0], tabs[1]}));
+            QFile discarded(tabs[2]);
+            ASSERT_TRUE(discarded.open(QIODevice::ReadOnly));
+            EXPECT_EQ(discarded.readAll(), QByteArray("c.txt"));
+
+            Editor()->OnCloseAllTabs(false);
+            scene->RestoreModified(false);
+            ASSERT_TRUE(c->CloseCurrentKiv());
+        }
 }
 } // namespace

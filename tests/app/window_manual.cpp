@@ -1,13 +1,26 @@
 // The user manual as the build ships it: F1 in the main window hands it to the desktop's opener
 // (a stand-in on PATH that writes down its argument) without asking the user to locate it, the
-// copy is the manual of the source tree, and every picture and section it names is there.
+// copy is the manual of the source tree, and every picture and section it names is there. Its
+// statements about what the KIV Explorer shows under a material and about the menu entries
+// that do nothing are checked against the program, and sentences it must no longer say are
+// looked for.
 
 #include "GuiFixture.h"
 
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTResourceFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +32,8 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <memory>
@@ -51,6 +66,33 @@ QStringList AttributeValues(const QString& html, const QString& attribute)
     return values;
 }
 
+// The manual as a reader takes it in: the text without its markup, entities read, each run of
+// white space one blank.
+QString ReadersText(const QString& html)
+{
+    QString text = html;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.simplified();
+}
+
+// The rows under an item: the effect file's row as it reads, the others by their label (the
+// text before " = " or ":").
+QStringList RowLabels(const QTreeWidgetItem* item)
+{
+    QStringList labels;
+    for (int i = 0; item && i < item->childCount(); ++i)
+    {
+        const QString text = item->child(i)->text(0);
+        labels << (text.endsWith(QLatin1Char(')')) && !text.contains(QLatin1String(" = "))
+                       ? text
+                       : text.section(QRegularExpression(QStringLiteral(" = |:")), 0, 0));
+    }
+    return labels;
+}
+
 class WindowManualTest : public GuiFixture
 {
 protected:
@@ -58,7 +100,55 @@ protected:
     {
         GuiFixture::SetUp();
         ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
     }
+    void TearDown() override
+    {
+        if (m_window)
+        {
+            m_window->ShaderEditor()->OnCloseAllTabs(false);
+            KalmirController* c = KalmirController::GetController();
+            if (c->GetScene())
+                c->GetScene()->RestoreModified(false);
+            c->CloseCurrentKiv();
+            m_window.reset();
+        }
+        stopModalWatchers();
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    // The main window, shown.
+    void ShowWindow()
+    {
+        m_window = std::make_unique<MOXKalmirWindow>();
+        m_window->resize(1200, 900);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The library's lighting effect beside a built-in teapot whose material "Glaze" uses it,
+    // and a second material, "Plain", without an effect file; the scene's path.
+    QString WriteScene()
+    {
+        CMOXTResourceFile library("libfx.OGL.Basic Effect.Basic Lighting.jex");
+        EXPECT_TRUE(library.IsOpen());
+        m_effect = makeFile(QStringLiteral("scenes/lit.jex"),
+                            QByteArray(library.DataPtr(), static_cast<int>(library.Size())));
+        const QString path = home() + QStringLiteral("/scenes/teapot.kiv");
+        CScene scene("__teapot.kiv");
+        scene.Load();
+        scene.AddMaterial("Glaze");
+        scene.AddMaterial("Plain");
+        scene.SetObjectMaterial(0, 0);
+        scene.SetMaterialToUseEffectFile(0, m_effect.toStdString(), "DefaultEffect");
+        scene.SaveKiv(path.toStdString());
+        return path;
+    }
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    QString m_effect;
+    QString m_startDir;
 };
 
 TEST_F(WindowManualTest, F1OpensTheShippedManualWithoutAsking)
@@ -133,5 +223,147 @@ TEST_F(WindowManualTest, TheShippedManualIsTheSourceManualWithEveryPictureItName
         else
             EXPECT_TRUE(QFileInfo(folder.filePath(link)).isFile()) << "no such file";
     }
+}
+
+TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
+{
+    const QString text = ReadersText(QString::fromUtf8(ReadAll(ShippedManual())));
+    ASSERT_FALSE(text.isEmpty());
+    const char* const gone[] = {
+        "Default Lighting is kept as a setting but does not change the picture",
+        "Under a material you find its effect file, its colours and its blending",
+        "each with the same question if it has unsaved changes. Cancel keeps everything as it was.",
+        "Render > Default Lighting, Edit Scene > Centre Selected",
+        "The edges with the default shading",
+    };
+    for (const char* sentence : gone)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
+    const char* const there[] = {
+        "Default Lighting (on by default, and also kept between runs) lights the program's default "
+        "shading.",
+        "Unticked, these are drawn flat and unlit",
+        "What a material's own effect draws does not change, nor do Wireframe (No Effects) and Depth "
+        "Complexity.",
+        "The triangles' edges in plain white, ignoring effects.",
+        "Under a material without an effect file you find its texture file, if it names one, its "
+        "opacity, shininess and ambient, diffuse and specular colours, and its blending.",
+        "A material that gets an effect file while the scene is open keeps showing these colour rows "
+        "until the scene is next opened or reloaded.",
+        "closes the editor's tabs one by one, starting with the current tab,",
+        "Reloading a built-in object that has changed first offers to save it as a file",
+        "Cancel on the scene's question keeps everything as it was.",
+        "Cancel on a tab's question stops there",
+        "the tabs closed before stay closed, their changes saved or lost as you answered.",
+        "Build > Rebuild Shaders, Edit Scene > Centre Selected and Edit Shader > Increase and Decrease "
+        "Indent do nothing when chosen in this version",
+    };
+    for (const char* sentence : there)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
+    // What the program does not do names Default Lighting no longer.
+    const int limits = text.indexOf(QStringLiteral("14. What MOXKalmir does not do"));
+    const int keys = text.indexOf(QStringLiteral("15. Keyboard shortcuts"));
+    ASSERT_GT(limits, 0);
+    ASSERT_GT(keys, limits);
+    EXPECT_FALSE(text.mid(limits, keys - limits).contains(QStringLiteral("Default Lighting")));
+}
+
+TEST_F(WindowManualTest, TheKivExplorerShowsColourRowsUnderAMaterialWithoutAnEffectFile)
+{
+    ShowWindow();
+    const QString path = WriteScene();
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(path);
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+    ASSERT_NE(kiv, nullptr);
+    const QStringList effect = {QStringLiteral("lit.jex (DefaultEffect)")};
+    const QStringList colours = {QStringLiteral("Opacity"), QStringLiteral("Shininess"),
+                                 QStringLiteral("Ambient"), QStringLiteral("Diffuse"),
+                                 QStringLiteral("Specular")};
+    const QStringList blending = {QStringLiteral("Blending")};
+    const auto material = [kiv](int i) { return kiv->MaterialsItem()->child(i); };
+
+    // Read from the file: the effect file and blending under one, the colours under the other.
+    EXPECT_EQ(RowLabels(material(0)), effect + blending);
+    EXPECT_EQ(RowLabels(material(1)), colours + blending);
+
+    // Given an effect file while the scene is open, the material keeps its colour rows...
+    c->GetScene()->SetMaterialToUseEffectFile(1, m_effect.toStdString(), "DefaultEffect");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowLabels(material(1)), effect + colours + blending);
+
+    // ...until the scene is opened again.
+    c->OnSaveKIV();
+    ASSERT_FALSE(c->GetScene()->GetModified());
+    c->OnReloadKIV();
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(RowLabels(material(0)), effect + blending);
+    EXPECT_EQ(RowLabels(material(1)), effect + blending);
+}
+
+TEST_F(WindowManualTest, TheMenuEntriesThatDoNothingChangeNothing)
+{
+    ShowWindow();
+    const QString path = WriteScene();
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(path);
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    const Ui_MainWindow& ui = m_window->Form();
+
+    // The teapot selected, off the middle of the view.
+    c->SelectNode(0);
+    SCamera aside = view->GetCamera();
+    aside.position.x += 5.0f;
+    aside.target.x += 5.0f;
+    view->SetCamera(aside);
+
+    // The effect open in the editor, changed, with two lines selected.
+    ASSERT_TRUE(c->OpenInEditor(m_effect));
+    CShaderEditPanel* panel = m_window->ShaderEditor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    QTextCursor cursor(panel->document());
+    cursor.insertText(QStringLiteral("\n"));
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    panel->setTextCursor(cursor);
+    const QString text = panel->toPlainText();
+    const QByteArray onDisk = ReadAll(m_effect);
+    ASSERT_TRUE(panel->HasChanges());
+
+    const struct
+    {
+        QAction* entry;
+        const char* name;
+    } entries[] = {
+        {ui.actionRebuild_Shaders, "Rebuild Shaders"},
+        {ui.actionCentre_Selected, "Centre Selected"},
+        {ui.actionIncreaseIndent, "Increase Indent"},
+        {ui.actionDecreaseIndent, "Decrease Indent"},
+    };
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(e.entry->isEnabled());
+        e.entry->trigger();
+        QCoreApplication::processEvents();
+        const SCamera now = view->GetCamera();
+        EXPECT_EQ(now.target.x, aside.target.x);
+        EXPECT_EQ(now.position.x, aside.position.x);
+        EXPECT_EQ(panel->toPlainText(), text);
+        EXPECT_TRUE(panel->HasChanges());
+        EXPECT_EQ(ReadAll(m_effect), onDisk);
+    }
+
+    // What the manual points to instead does it: the Scene Explorer's Centre Selected, Tab on
+    // the selected lines, Apply Shaders.
+    view->OnCentreSelected();
+    EXPECT_NE(view->GetCamera().target.x, aside.target.x);
+    panel->setFocus();
+    QTest::keyClick(panel, Qt::Key_Tab);
+    EXPECT_NE(panel->toPlainText(), text);
+    c->OnApplyShaders();
+    EXPECT_FALSE(panel->HasChanges());
+    EXPECT_NE(ReadAll(m_effect), onDisk);
 }
 } // namespace

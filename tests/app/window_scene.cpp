@@ -1,7 +1,8 @@
 // Opening, showing, saving and closing scenes through the controller with the real main
 // window and the real 3D view under Xvfb: the title and the recent list, the texts of a
 // missing or unreadable file, every built-in scene drawn, the view's camera and its
-// renderer rebuilt, the save prompt. Message boxes are answered by timers.
+// renderer rebuilt, the save prompt, and the reload of a changed built-in object. Message boxes
+// and file dialogs are answered by timers.
 
 #include "GuiFixture.h"
 #include "ViewPixels.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
@@ -502,5 +504,50 @@ TEST_F(WindowSceneTest, ClosingAModifiedSceneAsksFirst)
     stopModalWatchers();
     EXPECT_EQ(c->GetScene(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(WindowSceneTest, ReloadingAChangedBuiltInObjectOffersToSaveItAsAFileFirst)
+{
+    KalmirController* c = Controller();
+    c->OpenBuiltInKiv(QStringLiteral("__plane.kiv"));
+    ASSERT_NE(c->GetScene(), nullptr);
+    c->GetScene()->SetModified();
+
+    // The file dialog cancelled, the scene's question follows; Discard opens the object afresh.
+    bool offered = false;
+    SBox question;
+    whenModals({[&offered](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    offered = dialog->acceptMode() == QFileDialog::AcceptSave;
+                    dialog->reject();
+                },
+                Answer(question, QMessageBox::Discard)});
+    QSignalSpy destroyed(c, &KalmirController::SceneDestroyed);
+    c->OnReloadKIV();
+    stopModalWatchers();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(question.text, QStringLiteral("File has been modified."));
+    EXPECT_EQ(destroyed.count(), 1);
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_FALSE(c->GetScene()->GetModified());
+    EXPECT_EQ(c->GetKalmirData()->GetBuiltInFilename(), "__plane.kiv");
+
+    // Saved as a file, that file is opened, without a question.
+    c->GetScene()->SetModified();
+    const QString target = home() + QStringLiteral("/saved/plane.kiv");
+    QDir().mkpath(QFileInfo(target).path());
+    whenModal([&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), target); });
+    QSignalSpy opened(c, &KalmirController::KIVFileOpened);
+    c->OnReloadKIV();
+    stopModalWatchers();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), target);
+    EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), target.toStdString());
+    EXPECT_TRUE(c->GetKalmirData()->GetBuiltInFilename().empty());
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_FALSE(c->GetScene()->GetModified());
 }
 } // namespace

@@ -1,7 +1,8 @@
 // The view options through the real main window and 3D view under Xvfb: switching the
 // rendering mode changes the frame read back, the mouse modes set the view's cursor, the
 // camera combo box's entries choose the camera that drives the view (including "Follow
-// Selected" and "No Camera"), and keys the window receives reach the view.
+// Selected" and "No Camera"), keys the window receives reach the view, and Default Lighting
+// lights the default shading and nothing drawn by an effect.
 
 #include "GuiFixture.h"
 #include "support/scene_fixture.h"
@@ -13,6 +14,7 @@
 #include "engine/CScene.h"
 #include "engine/KIVUtils.h"
 #include "panels/CScenePanel.h"
+#include "toolkit/MOXTResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +30,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace
@@ -63,6 +67,9 @@ protected:
         stopModalWatchers();
         // Settings the tests changed go back to their defaults for the next test.
         c->OnRender_Effects();
+        m_window->Form().actionDefault_Lighting->setChecked(true);
+        c->GetKalmirData()->SetShowGrid(true);
+        c->GetKalmirData()->SetShowAxisHelper(true);
         c->OnSetMouseMode_Select();
         c->GetKalmirData()->SetSelectedNode(-1);
         m_window.reset();
@@ -94,6 +101,28 @@ protected:
                     ++n;
             }
         return n;
+    }
+
+    // The share of the frame's drawn pixels (those unlike its bottom right corner) that have its
+    // most common drawn colour: a surface lit from one side has many shades, a flat one nearly one.
+    static double CommonestColourShare(const QImage& frame)
+    {
+        const QRgb background = frame.pixel(frame.width() - 1, frame.height() - 1);
+        std::map<QRgb, int> counts;
+        int drawn = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+            {
+                const QRgb p = frame.pixel(x, y);
+                if (p == background)
+                    continue;
+                ++counts[p];
+                ++drawn;
+            }
+        int commonest = 0;
+        for (const auto& entry : counts)
+            commonest = std::max(commonest, entry.second);
+        return drawn > 0 ? double(commonest) / drawn : 0.0;
     }
 
     std::unique_ptr<MOXKalmirWindow> m_window;
@@ -140,6 +169,88 @@ TEST_F(WindowViewOptionsTest, SwitchingTheRenderingModeChangesTheFrame)
     const QRect rect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
     const QImage shown = window.copy(rect).convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(Differing(effects, shown), area / 50) << "the window shows the wireframe";
+}
+
+TEST_F(WindowViewOptionsTest, DefaultLightingLightsTheDefaultShadingAndNoEffect)
+{
+    // The teapot without a material, with a material of colours only, and with the library's
+    // lighting effect; drawn without the grid and the axes, so the frames show the teapot alone.
+    CMOXTResourceFile library("libfx.OGL.Basic Effect.Basic Lighting.jex");
+    ASSERT_TRUE(library.IsOpen());
+    const QString jex = makeFile(QStringLiteral("scenes/lit.jex"),
+                                 QByteArray(library.DataPtr(), static_cast<int>(library.Size())));
+    const auto write = [&](const char* name, bool material, bool effect)
+    {
+        const QString path = home() + QStringLiteral("/scenes/") + QString::fromLatin1(name);
+        CScene scene("__teapot.kiv");
+        scene.Load();
+        if (material)
+        {
+            scene.AddMaterial("Glaze");
+            scene.SetObjectMaterial(0, 0);
+            scene.SetMaterialDiffuse(0, MOXTVec3(0.9f, 0.6f, 0.3f));
+            if (effect)
+                scene.SetMaterialToUseEffectFile(0, jex.toStdString(), "DefaultEffect");
+        }
+        scene.SaveKiv(path.toStdString());
+        return path;
+    };
+    const QString bare = write("bare.kiv", false, false);
+    const QString coloured = write("coloured.kiv", true, false);
+    const QString effect = write("effect.kiv", true, true);
+
+    KalmirController* c = Controller();
+    const std::shared_ptr<CKalmirData> data = c->GetKalmirData();
+    data->SetShowGrid(false);
+    data->SetShowAxisHelper(false);
+    const Ui_MainWindow& ui = m_window->Form();
+    ASSERT_TRUE(ui.actionDefault_Lighting->isChecked()) << "on by default";
+
+    const struct
+    {
+        const QString& scene;
+        QAction* mode;
+        bool changes;
+        const char* what;
+    } cases[] = {
+        {bare, ui.actionNo_Effects, true, "no material, No Effects"},
+        {bare, ui.actionEffects, true, "no material, Effects"},
+        {bare, ui.actionWireframe, true, "no material, Wireframe"},
+        {bare, ui.actionWireframe_No_Effects, false, "no material, Wireframe (No Effects)"},
+        {bare, ui.actionDepth_Complexity, false, "no material, Depth Complexity"},
+        {coloured, ui.actionEffects, true, "material without an effect file, Effects"},
+        {effect, ui.actionNo_Effects, true, "effect material, No Effects"},
+        {effect, ui.actionEffects, false, "effect material, Effects"},
+        {effect, ui.actionWireframe, false, "effect material, Wireframe"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        if (!c->GetScene() || QString::fromStdString(data->GetKivFilename()) != k.scene)
+            c->OnOpenFile(k.scene);
+        CScenePanel* view = c->GetMainScenePanel();
+        ASSERT_NE(view, nullptr);
+        k.mode->trigger();
+        const QImage lit = Frame(view, QStringLiteral("lit.png"));
+        ui.actionDefault_Lighting->trigger();
+        ASSERT_FALSE(data->GetDefaultLighting());
+        const QImage unlit = Frame(view, QStringLiteral("unlit.png"));
+        ui.actionDefault_Lighting->trigger();
+        ASSERT_TRUE(data->GetDefaultLighting());
+        const int area = lit.width() * lit.height();
+        if (!k.changes)
+        {
+            EXPECT_EQ(Differing(lit, unlit), 0);
+            continue;
+        }
+        EXPECT_GT(Differing(lit, unlit), 0);
+        if (k.mode == ui.actionWireframe)
+            continue;
+        // Lit, the teapot has its shades; unlit, it is one flat colour but for its edges.
+        EXPECT_GT(Differing(lit, unlit), area / 50);
+        EXPECT_LT(CommonestColourShare(lit), 0.3);
+        EXPECT_GT(CommonestColourShare(unlit), 0.8);
+    }
 }
 
 TEST_F(WindowViewOptionsTest, MouseModesSetTheViewsCursor)

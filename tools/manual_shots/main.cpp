@@ -1,6 +1,6 @@
 // mox_manual_shots <image folder> <scene.kiv>: a whole run of the program through its own
 // start, with a script instead of a user, that writes the pictures of the user manual. The
-// scene is changed (a material is added beside it): give it a copy.
+// scene is changed (a material is added beside it, and the scene saved): give it a copy.
 
 #include "ShotImages.h"
 #include "ShotRunner.h"
@@ -41,6 +41,7 @@
 namespace
 {
 QString g_folder;
+QString g_scenePath;
 QString g_sceneFolder;
 int g_failures = 0;
 bool g_compileDone = false;
@@ -275,6 +276,18 @@ void Script(QApplication& app, ShotRunner& runner)
     runner.Add(0, ArrangeWindow);
     runner.Add(1500, [&ui]
                { WithModal([&ui] { ui.actionAdd_Material->trigger(); }, FillAddMaterial); });
+    // The window as a user sees it after opening the scene from its file: a material that got
+    // its effect in this run keeps colour rows in the KIV Explorer that one read with its effect
+    // does not show.
+    runner.Add(1500,
+               [controller]
+               {
+                   controller->OnSaveKIV();
+                   if (controller->GetScene() && controller->GetScene()->GetModified())
+                       Fail("the scene was not saved");
+                   if (!controller->OpenKiv(g_scenePath))
+                       Fail("the saved scene did not open");
+               });
     runner.Add(1500,
                [window]
                {
@@ -323,7 +336,14 @@ void Script(QApplication& app, ShotRunner& runner)
                                  }
                              });
                });
-    runner.Add(300, EditorShots);
+    // The effect again in the editor, as a double click on its file in the KIV Explorer opens it.
+    runner.Add(300,
+               [controller]
+               {
+                   if (!controller->OpenInEditor(g_sceneFolder + QStringLiteral("/iridescence.jex")))
+                       Fail("the effect did not open in the editor");
+               });
+    runner.Add(1500, EditorShots);
 
     QObject::connect(&runner, &ShotRunner::Finished, &app,
                      [window]
@@ -355,7 +375,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     g_folder = QString::fromLocal8Bit(argv[1]);
-    g_sceneFolder = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath();
+    g_scenePath = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    g_sceneFolder = QFileInfo(g_scenePath).absolutePath();
     KalmirPrepareApplication(app);
     ShotRunner runner;
     QTimer::singleShot(0, &app, [&app, &runner] { Script(app, runner); });
