@@ -46,7 +46,9 @@ void KalmirController::HandleUpdate(unsigned code)
         HandleUpdateScenes(CScenePanel::eRepaint);
         break;
     case 5:
+        // The new renderer's effects are those of a reload: the materials are listed anew.
         HandleUpdateScenes(CScenePanel::eRecreateRenderer);
+        HandleUpdateTrees(c_treeMaterials);
         emit SceneMaterialsModified();
         break;
     case 6:

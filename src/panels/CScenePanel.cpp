@@ -288,6 +288,10 @@ void CScenePanel::OnUpdate(int eAction)
             m_width = 0;
             m_height = 0;
             resizeGL(width(), height());
+            // It loaded every effect anew, from files an editor may just have saved: the
+            // chain and the meshes are listed from them as after a reload.
+            m_host.HandleUpdate(4);
+            m_host.HandleUpdate(1);
         }
         updateGL();
         break;

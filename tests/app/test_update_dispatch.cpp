@@ -74,7 +74,8 @@ TEST_F(UpdateDispatchTest, EachCodeReachesItsReceiversInOrder)
         {2, {"trees 1001", "viewers", "view 0"}},
         {3, {"trees 1000", "viewers", "view 0"}},
         {4, {"trees 1003", "viewers", "view 0"}},
-        {5, {"save tabs", "view 2", "materials modified"}},
+        // A new renderer loads every effect anew, as a reload does.
+        {5, {"save tabs", "view 2", "trees 1002", "materials modified"}},
         // Reloading without an open scene does nothing.
         {6, {}},
         {7, {"save tabs", "view 1", "trees 1002", "materials modified"}},

@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -332,6 +334,156 @@ TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
         EXPECT_GT(differing, 200) << tree->objectName().toStdString();
     }
 }
+
+// Every row below item, one line each: indented by depth, its text, and its text colour and
+// weight, which mark a material whose effect the view cannot describe.
+void DescribeRows(const QTreeWidgetItem* item, int depth, std::vector<std::string>& rows)
+{
+    for (int i = 0; item && i < item->childCount(); ++i)
+    {
+        const QTreeWidgetItem* row = item->child(i);
+        rows.push_back(std::string(size_t(depth) * 2, ' ') + row->text(0).toStdString() + " [" +
+                       row->foreground(0).color().name().toStdString() +
+                       (row->font(0).bold() ? " bold]" : "]"));
+        DescribeRows(row, depth + 1, rows);
+    }
+}
+
+std::vector<std::string> DescribeTree(const QTreeWidget* tree)
+{
+    std::vector<std::string> rows;
+    DescribeRows(tree->invisibleRootItem(), 0, rows);
+    return rows;
+}
+
+// Pixels of the widget's area of a grab of its window that pass the test.
+template <typename Test>
+int CountPixels(const QImage& window, const QWidget* widget, const QWidget* windowWidget, Test test)
+{
+    const QRect area(widget->mapTo(windowWidget, QPoint(0, 0)), widget->size());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += window.valid(x, y) && test(window.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Red text, as a material whose effect cannot be described is written.
+int RedPixels(const QImage& window, const QWidget* widget, const QWidget* windowWidget)
+{
+    return CountPixels(window, widget, windowWidget,
+                       [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; });
+}
+
+// Strongly coloured pixels: the film's interference colours, which the default shading,
+// grey, never draws.
+int ColourfulPixels(const QImage& window, const QWidget* widget, const QWidget* windowWidget)
+{
+    return CountPixels(
+        window, widget, windowWidget,
+        [](QRgb p) {
+            return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 120;
+        });
+}
+
+// The library's iridescence effect, fixed in the editor after a broken version was loaded:
+// switching Anti-Alias saves the tab and builds the view's renderer anew, which loads the
+// fixed effect, and the KIV explorer lists it as the reload (F5) does.
+TEST_F(WindowExplorersTest, AfterAntiAliasTheExplorerListsTheEffectsTheNewRendererLoaded)
+{
+    CMOXTResourceFile library("libfx.OGL.Texture Effect.Iridescence.jex");
+    CMOXTResourceFile thickness("kalmir_thicknessmap.mox");
+    ASSERT_TRUE(library.IsOpen());
+    ASSERT_TRUE(thickness.IsOpen());
+    const QByteArray effectText(library.DataPtr(), int(library.Size()));
+    const QString jex = makeFile(QStringLiteral("scenes/film.jex"), effectText);
+    makeFile(QStringLiteral("scenes/kalmir_thicknessmap.mox"),
+             QByteArray(thickness.DataPtr(), int(thickness.Size())));
+    m_kivPath = home() + QStringLiteral("/scenes/teapot.kiv");
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        builtIn.AddMaterial("Film");
+        builtIn.SetObjectMaterial(0, 0);
+        builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Iridescence");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(m_kivPath);
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+    DrawFrame();
+    const Ui_MainWindow& ui = m_window->Form();
+    QTreeWidgetItem* film = m_kiv->MaterialsItem()->child(0);
+    ASSERT_NE(film, nullptr);
+    film->setExpanded(true);
+
+    const std::vector<std::string> opened = DescribeTree(m_kiv);
+    const std::vector<std::string> drawn = {
+        "film.jex (Iridescence) [#000000]", "  kalmir_thicknessmap.mox [#000000]",
+        "  WorldViewProjection [#000000]",  "  LightPosition [#000000]",
+        "  EyePosition [#000000]",          "  ThicknessMap [#000000]",
+        "Blending: Disabled [#000000]"};
+    std::vector<std::string> rows;
+    DescribeRows(film, 0, rows);
+    ASSERT_EQ(rows, drawn);
+    EXPECT_EQ(film->foreground(0).color(), QColor(0, 0, 0));
+
+    // The effect renamed in the editor and applied: the material has no effect of its name.
+    ASSERT_TRUE(c->OpenInEditor(jex));
+    CShaderEditPanel* panel = m_window->ShaderEditor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    QString broken = panel->toPlainText();
+    ASSERT_TRUE(broken.contains(QStringLiteral("NAME Iridescence")));
+    broken.replace(QStringLiteral("NAME Iridescence"), QStringLiteral("NAME Renamed"));
+    panel->setPlainText(broken);
+    ui.actionApply_Shaders->trigger();
+    rows.clear();
+    DescribeRows(film, 0, rows);
+    ASSERT_EQ(rows,
+              (std::vector<std::string>{"film.jex (Iridescence) [#000000]", "Blending: Disabled [#000000]"}));
+    ASSERT_EQ(film->foreground(0).color(), QColor(255, 0, 0)) << "the view cannot describe the effect";
+
+    // Put right in the editor, then Anti-Alias, which saves the tab before the new renderer
+    // loads the effects.
+    panel->setPlainText(QString::fromUtf8(effectText));
+    m_window->Tabs()->setCurrentIndex(0);
+    const bool antialiased = ui.actionAnti_Alias->isChecked();
+    ui.actionAnti_Alias->trigger();
+    ASSERT_NE(ui.actionAnti_Alias->isChecked(), antialiased);
+    ASSERT_EQ(c->GetKalmirData()->GetAntialiasing(), !antialiased);
+    DrawFrame();
+    EXPECT_FALSE(m_window->ShaderEditor()->CurrentEditPanel()->document()->isModified())
+        << "the tab was saved";
+
+    const std::vector<std::string> toggled = DescribeTree(m_kiv);
+    rows.clear();
+    DescribeRows(film, 0, rows);
+    EXPECT_EQ(rows, drawn);
+    EXPECT_EQ(film->foreground(0).color(), QColor(0, 0, 0)) << "the view draws the effect";
+    EXPECT_EQ(toggled, opened) << "the explorer shows what it showed when the scene opened";
+    EXPECT_FALSE(c->GetScene()->GetModified()) << "a new renderer changes nothing of the scene";
+
+    // What a person sees: the explorer without red beside the teapot drawn with the effect.
+    film->child(0)->setExpanded(true);
+    m_kiv->viewport()->repaint();
+    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    if (const char* folder = std::getenv("MOX_KEEP_GRAB_DIR"))
+        window.save(QString::fromLocal8Bit(folder) + QStringLiteral("/anti_alias_explorer.png"));
+    EXPECT_EQ(RedPixels(window, m_kiv->viewport(), m_window.get()), 0) << "no material row in red";
+    EXPECT_GT(ColourfulPixels(window, m_view, m_window.get()), 2000) << "the teapot shows the film's colours";
+
+    // The reload changes nothing the explorer shows.
+    ui.actionApply_Shaders->trigger();
+    EXPECT_EQ(DescribeTree(m_kiv), toggled) << "as after F5";
+
+    // And back: the renderer built once more lists the same.
+    ui.actionAnti_Alias->trigger();
+    ASSERT_EQ(c->GetKalmirData()->GetAntialiasing(), antialiased);
+    EXPECT_EQ(DescribeTree(m_kiv), toggled);
+}
+
 // Material A on the teapot, material B on nothing: B is listed only in the KIV explorer.
 void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB)
 {
