@@ -412,7 +412,8 @@ TEST_F(WindowEditorTest, AnErrorInAFragmentShaderFileIsMarkedOnItsOwnLine)
 TEST_F(WindowEditorTest, AnEffectTabSavedAsAFragmentShaderCompilesAsOne)
 {
     CShaderEditPanel* panel = nullptr;
-    const QList<CompileOutput> asEffect = OpenAndCompile(QStringLiteral("start.jex"), c_fragmentShader, &panel);
+    const QList<CompileOutput> asEffect =
+        OpenAndCompile(QStringLiteral("start.jex"), c_fragmentShader, &panel);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::JEX2);
     // As an effect the text does not parse.
@@ -462,7 +463,8 @@ TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
     ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
     ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
 
-    EXPECT_EQ(broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag})) << LogText().toStdString();
+    EXPECT_EQ(broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
+        << LogText().toStdString();
     EXPECT_TRUE(clean->markedLines().isEmpty()) << "the error landed on the tab switched to";
     EXPECT_EQ(clean->lineCycles(), cleanCycles);
     EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: 0:8:"))) << LogText().toStdString();
@@ -510,7 +512,8 @@ TEST_F(WindowEditorTest, AnOpenCLTabGetsThePlainCannotCompileOutcome)
         ASSERT_EQ(results.size(), 1) << LogText().toStdString();
         EXPECT_FALSE(results.first().success);
         EXPECT_EQ(results.first().log.toStdString(), c_cannotCompileKernels);
-        EXPECT_EQ(LogText().trimmed().toStdString(), QString::fromLatin1(c_cannotCompileKernels).trimmed().toStdString());
+        EXPECT_EQ(LogText().trimmed().toStdString(),
+                  QString::fromLatin1(c_cannotCompileKernels).trimmed().toStdString());
         EXPECT_TRUE(panel->markedLines().isEmpty());
         EXPECT_FALSE(SpinnerShown());
     };

@@ -330,14 +330,15 @@ TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
                 differing += window.pixel(x, y) != background ? 1 : 0;
         return differing;
     };
-    const QImage window = grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
-                                    [&](const QImage& shown)
-                                    {
-                                        for (const QTreeWidget* tree : trees)
-                                            if (rowPixels(shown, tree) <= 200)
-                                                return false;
-                                        return true;
-                                    });
+    const QImage window =
+        grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+                  [&](const QImage& shown)
+                  {
+                      for (const QTreeWidget* tree : trees)
+                          if (rowPixels(shown, tree) <= 200)
+                              return false;
+                      return true;
+                  });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
         window.save(QString::fromLocal8Bit(keep));
     for (const QTreeWidget* tree : trees)

@@ -205,9 +205,9 @@ TEST_F(WindowSceneTest, TheGrabbedWindowShowsTheSceneInItsSceneTab)
     };
     // The teapot fills a good part of the view, far more than the grid and axis lines do.
     const int enough = area.width() * area.height() / 4 / 10;
-    const QImage window = grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
-                                    [&](const QImage& shown)
-                                    { return shown.rect().contains(area) && scenePixels(shown) > enough; });
+    const QImage window = grabUntil(
+        [&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+        [&](const QImage& shown) { return shown.rect().contains(area) && scenePixels(shown) > enough; });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
         window.save(QString::fromLocal8Bit(keep));
     ASSERT_TRUE(window.rect().contains(area));

@@ -134,10 +134,11 @@ TEST_F(WindowViewOptionsTest, SwitchingTheRenderingModeChangesTheFrame)
     // What a person sees of the wireframe, grabbed from the X server.
     ui.actionWireframe->trigger();
     const QRect rect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
-    const auto viewOf = [&](const QImage& window) { return window.copy(rect).convertToFormat(QImage::Format_RGB32); };
-    const QImage window = grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
-                                    [&](const QImage& grabbed)
-                                    { return Differing(effects, viewOf(grabbed)) > area / 50; });
+    const auto viewOf = [&](const QImage& window)
+    { return window.copy(rect).convertToFormat(QImage::Format_RGB32); };
+    const QImage window =
+        grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+                  [&](const QImage& grabbed) { return Differing(effects, viewOf(grabbed)) > area / 50; });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
         window.save(QString::fromLocal8Bit(keep));
     EXPECT_GT(Differing(effects, viewOf(window)), area / 50) << "the window shows the wireframe";

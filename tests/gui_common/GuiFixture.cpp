@@ -141,8 +141,8 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
     timer->start();
 }
 
-QImage GuiFixture::grabUntil(const std::function<QImage()>& grab, const std::function<bool(const QImage&)>& shows,
-                            int boundMs)
+QImage GuiFixture::grabUntil(const std::function<QImage()>& grab,
+                             const std::function<bool(const QImage&)>& shows, int boundMs)
 {
     const QDeadlineTimer deadline(boundMs);
     QImage image = grab();

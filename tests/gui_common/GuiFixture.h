@@ -46,8 +46,8 @@ protected:
     // Grabs until shows() accepts the picture and returns that grab: the X server shows what
     // a window painted a little later, and later still on a loaded machine. The bound only
     // stops a test whose picture never comes; the last grab is returned then.
-    static QImage grabUntil(const std::function<QImage()>& grab, const std::function<bool(const QImage&)>& shows,
-                            int boundMs = 60000);
+    static QImage grabUntil(const std::function<QImage()>& grab,
+                            const std::function<bool(const QImage&)>& shows, int boundMs = 60000);
 
     // Ends every watcher still waiting, so a dialog shown next is left to the
     // watchers set up after this call.

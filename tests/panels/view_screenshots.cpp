@@ -95,7 +95,8 @@ TEST_F(ViewScreenshotTest, F11WritesTheFirstFreeNumberAndShowsWhatTheScreenShows
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         },
-        [&](const QImage& shown) { return shown.size() == shot.size() && MeanDifference(shot, shown) < 2.0; });
+        [&](const QImage& shown)
+        { return shown.size() == shot.size() && MeanDifference(shot, shown) < 2.0; });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
     {
         screen.save(QString::fromLocal8Bit(keep));
