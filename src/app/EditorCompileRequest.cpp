@@ -5,15 +5,21 @@
 
 CompilerWisdom::ShaderStage EditorCompileKind(ESyntaxMode::Type mode, const QString& fileName)
 {
-    if (mode != ESyntaxMode::GLSL)
-        return CompilerWisdom::JexText;
-    // A shader file holds one shader; sent as an effect it would only ever
-    // fail to parse.
+    // The file says what it holds; the mode only says how it is coloured, and a
+    // tab keeps its mode when saved under another name.
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     for (const CompilerWisdom::CKnownExtInfo& row : CompilerWisdom::sk_fileExtensionList)
-        if (row.extensions.contains(suffix))
+        if (row.stage != CompilerWisdom::PlainText && row.extensions.contains(suffix))
             return row.stage;
-    return CompilerWisdom::PlainText;
+    switch (mode)
+    {
+    case ESyntaxMode::GLSL:
+        return CompilerWisdom::PlainText;
+    case ESyntaxMode::OpenCL:
+        return CompilerWisdom::OpenCLKernel;
+    default:
+        return CompilerWisdom::JexText;
+    }
 }
 
 CompileInputData MakeEditorCompileRequest(qint64 id, const QString& source, const QString& folder,

@@ -7,13 +7,13 @@
 #include <QString>
 
 /**
- * The kind an editor panel's text is compiled as, from the panel's language
- * mode and file name: a JEX2 panel holds an effect; a GLSL panel is compiled
- * as the kind the known-extension table gives its file's suffix (compared
- * without regard to case), so a .vert file as a vertex shader and a .frag
- * file as a fragment shader; PlainText, for a GLSL panel whose suffix names no
- * kind (untitled, .glsl, .txt), means that nothing is to be compiled. Other
- * modes hold an effect.
+ * The kind an editor panel's text is compiled as. The file's suffix decides
+ * first, through the known-extension table (compared without regard to case),
+ * whatever the panel's language mode: a .vert file is a vertex shader, a .frag
+ * file a fragment shader, a .cl file an OpenCL kernel, a .jex file an effect.
+ * Only when the suffix names no kind (untitled, .glsl, .txt) does the mode
+ * decide: a GLSL panel gives PlainText, meaning nothing is to be compiled, an
+ * OpenCL panel an OpenCL kernel, and any other mode an effect.
  */
 CompilerWisdom::ShaderStage EditorCompileKind(ESyntaxMode::Type mode, const QString& fileName);
 

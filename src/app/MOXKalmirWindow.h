@@ -46,7 +46,8 @@ struct CompileOutput;
  * As the shader editor's delegate it asks the save questions, runs the file
  * dialogs and reports file errors; it turns the editor's compile requests into
  * background compiles with the compiler chosen in the settings and shows the
- * results of the latest request only, in the log dock and the panel's margins.
+ * results of the latest request only, in the log dock and the margins of the panel
+ * that asked for it.
  */
 class MOXKalmirWindow : public QMainWindow, public IShaderEditorDelegate
 {
@@ -145,11 +146,13 @@ public slots:
     void OnPanelChanged(const CShaderEditPanel* panel);
     void OnPanelModified(const CShaderEditPanel* panel, bool modified);
     void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
-    /** Builds a compile request of the panel's text and starts it with the chosen compiler;
-     * a GLSL panel whose file names no stage asks for none (EditorCompileKind). */
+    /** Builds a compile request of the panel's text, as the kind its file names
+     * (EditorCompileKind), and starts it with the chosen compiler; a GLSL panel whose
+     * file names no kind asks for none. Clears the asking panel's marks and counts. */
     void onPanelRequestCompileContents(uint panelID, const QString& shaderSource, const QString& baseDir,
                                        ESyntaxMode::Type syntaxMode);
-    /** Shows one result when it belongs to the latest request. */
+    /** Shows one result of the latest request on the panel that asked for it (nothing when
+     *  that panel has closed meanwhile) and in the log dock. */
     void slt_compileFinished(const CompileOutput& output);
     /** Stops the busy indicator when the latest request ended without a result. */
     void slt_compileRequestDone(qint64 id);
@@ -214,6 +217,10 @@ private:
     QFrame* m_sceneToolbar = nullptr;
     QFrame* m_editorToolbar = nullptr;
     qint64 m_latestCompileRequest = 0;
+    /** The panel that asked for the latest request, when one of the editor's was open under
+     *  its identifier; the request's results are its alone. */
+    uint m_latestCompilePanel = 0;
+    bool m_latestCompileHasPanel = false;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

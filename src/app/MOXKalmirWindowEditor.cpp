@@ -35,20 +35,21 @@ QString MainWindowText(const char* text)
     return QCoreApplication::translate("QMainWindow", text);
 }
 
-// The file of the panel that asked for a compile; empty when it has none or
-// is no longer open.
-QString FileOfPanel(const CShaderEditor& editor, uint panelID)
+// The open panel with the given identifier; null when none is open under it
+// (a panel closed meanwhile is no longer in the editor, though it may still
+// wait for its deletion).
+CShaderEditPanel* OpenPanel(const CShaderEditor& editor, uint panelID)
 {
-    const CShaderEditPanel* current = editor.CurrentEditPanel();
+    CShaderEditPanel* current = editor.CurrentEditPanel();
     if (current && current->GetIdentifier().GetHash() == panelID)
-        return current->GetFileName();
+        return current;
     for (int i = 0; i < editor.TabCount(); ++i)
     {
-        const CShaderEditPanel* panel = editor.GetEditPanelAtIndex(i);
+        CShaderEditPanel* panel = editor.GetEditPanelAtIndex(i);
         if (panel && panel->GetIdentifier().GetHash() == panelID)
-            return panel->GetFileName();
+            return panel;
     }
-    return QString();
+    return nullptr;
 }
 } // namespace
 
@@ -130,10 +131,10 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
                                                     const QString& baseDir, ESyntaxMode::Type syntaxMode)
 {
     CShaderEditController* editController = CShaderEditController::GetController();
+    CShaderEditPanel* asking = OpenPanel(*m_shaderEditor, panelID);
 
-    // A shader file is compiled as the stage its suffix names, not as an effect,
-    // which it is not.
-    const CompilerWisdom::ShaderStage kind = EditorCompileKind(syntaxMode, FileOfPanel(*m_shaderEditor, panelID));
+    const CompilerWisdom::ShaderStage kind =
+        EditorCompileKind(syntaxMode, asking ? asking->GetFileName() : QString());
     // Requests within one millisecond must still differ, or an older one's
     // results would pass for the newer one's.
     const qint64 id = NextEditorCompileRequestId(QDateTime::currentMSecsSinceEpoch(), m_latestCompileRequest);
@@ -142,11 +143,15 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
 
     const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
 
-    if (CShaderEditPanel* panel = m_shaderEditor->CurrentEditPanel())
-        panel->cleanLineInfo();
+    // The results belong to the panel that asked, whichever tab is current
+    // when they come.
+    if (asking)
+        asking->cleanLineInfo();
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
     m_latestCompileRequest = request.id;
+    m_latestCompilePanel = asking ? panelID : 0;
+    m_latestCompileHasPanel = asking != nullptr;
 
     if (!chosen || kind == CompilerWisdom::PlainText)
     {
@@ -163,16 +168,23 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
 {
     if (output.id != m_latestCompileRequest)
         return;
-    if (CShaderEditPanel* panel = m_shaderEditor->CurrentEditPanel())
+    if (m_latestCompileHasPanel)
+    {
+        // A tab closed since it asked gets nothing, and no other tab gets its
+        // marks; the log would speak of a file no longer open.
+        CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, m_latestCompilePanel);
+        if (!panel)
+            return;
         panel->updateFinishedCompile(output);
+    }
     if (m_logDock)
         m_logDock->appendCompileOutput(output);
 }
 
 void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
 {
-    // An empty text or an effect without shaders brings no result; the
-    // indicator must not turn for ever.
+    // An empty text or an effect without shaders brings no result, and the tab
+    // that asked may have closed; the indicator must not turn for ever.
     if (id == m_latestCompileRequest && m_logDock)
         m_logDock->OnCompileEnd();
 }

@@ -341,7 +341,11 @@ void CShaderEditController::OnCompilePanel(ICompilerConfiguration* configuration
                               }
                           } done{this};
                           m_compiler.runCompile(configuration, input);
-                          // Queued to the GUI thread behind the request's results.
-                          emit sig_compileRequestDone(input.id);
+                          // Emitted on the GUI thread, behind the request's results, which
+                          // are queued there too: every receiver, a direct one as well,
+                          // has them all by the time it hears of the end.
+                          const qint64 id = input.id;
+                          QMetaObject::invokeMethod(
+                              this, [this, id] { emit sig_compileRequestDone(id); }, Qt::QueuedConnection);
                       });
 }

@@ -1,6 +1,6 @@
 // The compile request the main window makes of an editor panel, without a
-// window: the kind a panel's text is compiled as, from its language mode and
-// its file's suffix, and the request's fields.
+// window: the kind a panel's text is compiled as, from its file's suffix and,
+// when that names nothing, its language mode; and the request's fields.
 
 #include "app/EditorCompileRequest.h"
 
@@ -12,40 +12,61 @@ namespace
 {
 using CompilerWisdom::ShaderStage;
 
-TEST(EditorCompileKind, AShaderFileIsItsStageAnEffectAnEffectAndAnythingElseNothing)
+// The file's suffix names the kind whatever the tab's language mode, since a tab keeps its
+// mode when saved under another name; the mode speaks only for a suffix that names nothing.
+TEST(EditorCompileKind, TheFilesSuffixDecidesInEveryModeAndTheModeOnlyWhenItNamesNothing)
 {
+    const ShaderStage none = CompilerWisdom::PlainText;
+    const ShaderStage effect = CompilerWisdom::JexText;
+    const ShaderStage kernel = CompilerWisdom::OpenCLKernel;
     const struct
     {
-        ESyntaxMode::Type mode;
         const char* file;
-        ShaderStage kind;
+        ShaderStage glsl;   // in GLSL mode
+        ShaderStage openCL; // in OpenCL mode
+        ShaderStage jex;    // in JEX2 mode, and any other mode
     } cases[] = {
-        // Effects, as ever, whatever their name.
-        {ESyntaxMode::JEX2, "/fx/effect.jex", CompilerWisdom::JexText},
-        {ESyntaxMode::JEX2, "/fx/a.jex.vert.jex", CompilerWisdom::JexText},
-        // Shader files: every suffix the table gives a stage, in any case, after any dots.
-        {ESyntaxMode::GLSL, "/s/shader.vert", CompilerWisdom::Vertex},
-        {ESyntaxMode::GLSL, "/s/shader.vsh", CompilerWisdom::Vertex},
-        {ESyntaxMode::GLSL, "/s/shader.vs", CompilerWisdom::Vertex},
-        {ESyntaxMode::GLSL, "/s/Shader.VERT", CompilerWisdom::Vertex},
-        {ESyntaxMode::GLSL, "/s/shader.frag", CompilerWisdom::Fragment},
-        {ESyntaxMode::GLSL, "/s/shader.fsh", CompilerWisdom::Fragment},
-        {ESyntaxMode::GLSL, "/s/shader.fs", CompilerWisdom::Fragment},
-        {ESyntaxMode::GLSL, "/s/blur.pass2.frag", CompilerWisdom::Fragment},
-        {ESyntaxMode::GLSL, "/s/shader.csh", CompilerWisdom::Compute},
-        {ESyntaxMode::GLSL, "/s/shader.tcsh", CompilerWisdom::TessControl},
-        // A capital .JEX keeps the GLSL mode, but the file is still an effect.
-        {ESyntaxMode::GLSL, "/fx/Effect.JEX", CompilerWisdom::JexText},
-        // No stage named: nothing to compile.
-        {ESyntaxMode::GLSL, "/s/shader.glsl", CompilerWisdom::PlainText},
-        {ESyntaxMode::GLSL, "/s/notes.txt", CompilerWisdom::PlainText},
-        {ESyntaxMode::GLSL, "/s/shader.vert.bak", CompilerWisdom::PlainText},
-        {ESyntaxMode::GLSL, "/s/vert", CompilerWisdom::PlainText},
-        {ESyntaxMode::GLSL, "/s.frag/shader", CompilerWisdom::PlainText},
-        {ESyntaxMode::GLSL, "", CompilerWisdom::PlainText},
+        // Every suffix the table gives a kind, in any case, after any dots.
+        {"/s/shader.vert", CompilerWisdom::Vertex, CompilerWisdom::Vertex, CompilerWisdom::Vertex},
+        {"/s/shader.vsh", CompilerWisdom::Vertex, CompilerWisdom::Vertex, CompilerWisdom::Vertex},
+        {"/s/shader.vs", CompilerWisdom::Vertex, CompilerWisdom::Vertex, CompilerWisdom::Vertex},
+        {"/s/Shader.VERT", CompilerWisdom::Vertex, CompilerWisdom::Vertex, CompilerWisdom::Vertex},
+        {"/s/start.frag", CompilerWisdom::Fragment, CompilerWisdom::Fragment, CompilerWisdom::Fragment},
+        {"/s/shader.fsh", CompilerWisdom::Fragment, CompilerWisdom::Fragment, CompilerWisdom::Fragment},
+        {"/s/shader.fs", CompilerWisdom::Fragment, CompilerWisdom::Fragment, CompilerWisdom::Fragment},
+        {"/s/blur.pass2.frag", CompilerWisdom::Fragment, CompilerWisdom::Fragment, CompilerWisdom::Fragment},
+        {"/s/shader.csh", CompilerWisdom::Compute, CompilerWisdom::Compute, CompilerWisdom::Compute},
+        {"/s/shader.gsh", CompilerWisdom::Geometry, CompilerWisdom::Geometry, CompilerWisdom::Geometry},
+        {"/s/shader.tesh", CompilerWisdom::TessEvaluation, CompilerWisdom::TessEvaluation,
+         CompilerWisdom::TessEvaluation},
+        {"/s/shader.tcsh", CompilerWisdom::TessControl, CompilerWisdom::TessControl,
+         CompilerWisdom::TessControl},
+        {"/s/shader.ray", CompilerWisdom::Ray, CompilerWisdom::Ray, CompilerWisdom::Ray},
+        {"/s/shader.frame", CompilerWisdom::Frame, CompilerWisdom::Frame, CompilerWisdom::Frame},
+        {"/k/kernel.cl", kernel, kernel, kernel},
+        {"/k/kernel.ocl", kernel, kernel, kernel},
+        {"/k/Kernel.CL", kernel, kernel, kernel},
+        {"/fx/effect.jex", effect, effect, effect},
+        {"/fx/Effect.JEX", effect, effect, effect},
+        {"/fx/a.jex.vert.jex", effect, effect, effect},
+        // Suffixes that name nothing: the mode decides.
+        {"", none, kernel, effect},
+        {"/s/shader.glsl", none, kernel, effect},
+        {"/s/notes.txt", none, kernel, effect},
+        {"/k/kernel.cl.txt", none, kernel, effect},
+        {"/s/shader.vert.bak", none, kernel, effect},
+        {"/s/vert", none, kernel, effect},
+        {"/s.frag/shader", none, kernel, effect},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EditorCompileKind(c.mode, QString::fromLatin1(c.file)), c.kind) << c.mode << " " << c.file;
+    {
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_EQ(EditorCompileKind(ESyntaxMode::GLSL, file), c.glsl) << c.file;
+        EXPECT_EQ(EditorCompileKind(ESyntaxMode::OpenCL, file), c.openCL) << c.file;
+        for (ESyntaxMode::Type mode : {ESyntaxMode::JEX2, ESyntaxMode::PlainText, ESyntaxMode::HLSL,
+                                       ESyntaxMode::JEX3, ESyntaxMode::KVN_ray_tracing})
+            EXPECT_EQ(EditorCompileKind(mode, file), c.jex) << mode << " " << c.file;
+    }
 }
 
 TEST(EditorCompileRequest, CarriesTheTextAsTheKindWithTheTwoOptions)

@@ -4,6 +4,7 @@
 // shows the newer request alone, however the two finish), and a window closed
 // while its compile runs goes cleanly, the compile finishing behind it.
 
+#include "CompileWatch.h"
 #include "GuiFixture.h"
 
 #include "app/EditorCompileRequest.h"
@@ -39,13 +40,18 @@ protected:
         const int colour = m_bad.indexOf(QStringLiteral("gl_FragColor"));
         ASSERT_GE(colour, 0);
         m_bad.insert(m_bad.indexOf(QLatin1Char(';'), colour), QStringLiteral(" + oops"));
+        // After the HOME of the test is set: the watch may be the first to ask for the
+        // editor's controller, which keeps its store there.
+        m_watch = std::make_unique<CCompileWatch>();
         OpenWindow();
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
         m_window.reset();
+        m_watch.reset();
+        // Not a wait for a result: compiles the test left running end here, so none
+        // outlives its test and runs on into the next one's.
+        QThreadPool::globalInstance()->waitForDone();
         GuiFixture::TearDown();
     }
 
@@ -58,19 +64,20 @@ protected:
     void Request(const QString& source)
     {
         m_window->onPanelRequestCompileContents(0, source, home(), ESyntaxMode::JEX2);
+        m_requests.append(m_window->LatestCompileRequest());
     }
-    // Waits for the latest request's end, then for every compile still on the pool
-    // and the results they queued.
+    // Waits for the end of every request made so far, the latest and the older ones still
+    // compiling, so that all their results have come; the log as it then stands.
     QString LogAfterTheCompiles()
     {
+        EXPECT_TRUE(m_watch->WaitForEnds(m_requests)) << "a request never ended";
         CShaderEditLogOutput* log = m_window->LogDock();
-        const bool ended = QTest::qWaitFor([&] { return log->LogView()->Spinner()->isHidden(); }, 60000);
-        EXPECT_TRUE(ended) << "the latest request never ended";
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(log->LogView()->Spinner()->isHidden());
         return log->LogView()->toPlainText();
     }
 
+    std::unique_ptr<CCompileWatch> m_watch;
+    QList<qint64> m_requests;
     QString m_good;
     QString m_bad;
     std::unique_ptr<MOXKalmirWindow> m_window;
@@ -132,8 +139,7 @@ TEST_F(WindowCompileTest, TheWindowClosesWhileItsCompileRuns)
         Request(m_bad);
         // Closed with both compiles on the pool: their results find no window.
         m_window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(m_watch->WaitForEnds(m_requests));
         OpenWindow();
     }
     // A window opened afterwards compiles and shows its own results only.

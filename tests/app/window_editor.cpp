@@ -1,11 +1,14 @@
 // The main window's shader editing under Xvfb: the real tabbed editor and log
 // dock, compile requests through the stand-in compilers beside the test with
-// only the latest request's results shown, the editor's delegate (save
-// question, file dialogs, error box), the find dialog's remembered settings,
-// the new-effect command, the controller's editor operations, and the round of
-// save questions that closing the scene asks. Message boxes and file dialogs are
-// answered by timers.
+// only the latest request's results shown, on the tab that asked for them, the
+// editor's delegate (save question, file dialogs, error box), the find
+// dialog's remembered settings, the new-effect command, the controller's
+// editor operations, and the round of save questions that closing the scene
+// asks. Message boxes and file dialogs are answered by timers. A test that
+// waits for a compile waits for the end of its own request, by its id, and
+// counts that request's results alone.
 
+#include "CompileWatch.h"
 #include "GuiFixture.h"
 #include "WholeScene.h"
 
@@ -40,7 +43,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
-#include <QThread>
 #include <QThreadPool>
 
 #include <cstdlib>
@@ -82,6 +84,18 @@ const char* const c_brokenFragmentShader = "#version 300 es\n"
                                            "{\n"
                                            "    fragColour = texture(sTexture, vTex) * oops;\n"
                                            "}\n";
+
+// An OpenCL kernel, which none of the offered compilers compiles.
+const char* const c_kernel = "__kernel void scale(__global float* data, float factor)\n"
+                             "{\n"
+                             "    const size_t i = get_global_id(0);\n"
+                             "    data[i] = data[i] * factor;\n"
+                             "}\n";
+const char* const c_cannotCompileKernels = "This compiler cannot compile OpenCL kernel shaders.\n";
+
+// The bound of a wait for a compile, which only stops a test whose compile never ends: the
+// stand-ins may take seconds each on a loaded machine.
+const int c_compileBoundMs = 120000;
 
 // What one message box showed; it is answered with the given button.
 struct SBox
@@ -134,6 +148,7 @@ protected:
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         ASSERT_NE(Editor(), nullptr);
+        m_watch = std::make_unique<CCompileWatch>();
     }
     void TearDown() override
     {
@@ -141,10 +156,11 @@ protected:
         if (Editor())
             Editor()->OnCloseAllTabs(false);
         stopModalWatchers();
-        QThreadPool::globalInstance()->waitForDone();
-        // Results of the test's compiles still queued go before the window does.
-        QCoreApplication::processEvents();
         m_window.reset();
+        m_watch.reset();
+        // Not a wait for a result: compiles the test left running end here, so none
+        // outlives its test and runs on into the next one's.
+        QThreadPool::globalInstance()->waitForDone();
         GuiFixture::TearDown();
     }
 
@@ -164,30 +180,62 @@ protected:
                         QByteArray(file.DataPtr(), static_cast<int>(file.Size())));
     }
 
-    // Opens a file through the editor's open, as Open Shader does, has its panel ask for
-    // a compile, and waits for every compile to end; returns the results that came.
-    QList<CompileOutput> OpenAndCompile(const QString& name, const char* text, CShaderEditPanel** panel)
+    // Runs the event loop until the window has made a compile request other than before
+    // (the typing timer makes one 500 ms after a text came in or changed); its id, or 0
+    // when none came.
+    qint64 NextRequest(qint64 before)
+    {
+        if (!QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, c_compileBoundMs))
+            return 0;
+        return m_window->LatestCompileRequest();
+    }
+
+    // Has panel ask for a compile now and waits for that request's end; its results.
+    QList<CompileOutput> Recompile(CShaderEditPanel* panel)
+    {
+        const qint64 before = m_window->LatestCompileRequest();
+        panel->requestRecompile();
+        const qint64 id = m_window->LatestCompileRequest();
+        if (id == before)
+        {
+            ADD_FAILURE() << "the panel asked for no compile";
+            return {};
+        }
+        EXPECT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs)) << "request " << id << " never ended";
+        return m_watch->ResultsOf(id);
+    }
+
+    // Opens a file below the test's HOME through the editor's open, as Open Shader does, and
+    // waits for the compile request that the text coming in leads to; its id (0 when none
+    // came). The opened tab is current; *panel is it.
+    qint64 OpenAndWaitForItsRequest(const QString& name, const char* text, CShaderEditPanel** panel)
     {
         const QString path = makeFile(QStringLiteral("shaders/") + name, text);
+        const qint64 before = m_window->LatestCompileRequest();
         EXPECT_TRUE(Editor()->OnOpenFile(path));
         *panel = Editor()->CurrentEditPanel();
         if (!*panel || (*panel)->GetFileName() != path)
         {
             ADD_FAILURE() << "no tab for " << path.toStdString();
             *panel = nullptr;
-            return {};
+            return 0;
         }
         EXPECT_TRUE((*panel)->m_bCompileEnabled);
-        QSignalSpy spy(CShaderEditController::GetController(), &CShaderEditController::sig_compileFinished);
-        (*panel)->requestRecompile();
-        // The request is on the pool once the panel's signal has been handled; its
-        // results are queued to this thread before its task ends.
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QList<CompileOutput> results;
-        for (const QList<QVariant>& arguments : spy)
-            results.append(arguments.at(0).value<CompileOutput>());
-        return results;
+        const qint64 id = NextRequest(before);
+        EXPECT_NE(id, 0) << "opening " << path.toStdString() << " asked for no compile";
+        return id;
+    }
+
+    // Opens a file as above and waits for the end of the compile its opening leads to; that
+    // request's results. Nothing else asks for a compile afterwards unless the test does.
+    QList<CompileOutput> OpenAndCompile(const QString& name, const char* text, CShaderEditPanel** panel)
+    {
+        const qint64 id = OpenAndWaitForItsRequest(name, text, panel);
+        if (id == 0)
+            return {};
+        EXPECT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs)) << "request " << id << " never ended";
+        EXPECT_EQ(m_window->LatestCompileRequest(), id);
+        return m_watch->ResultsOf(id);
     }
 
     // The window as a picture, for a person to look at, when MOX_GRAB_DIR names a folder.
@@ -199,6 +247,7 @@ protected:
     }
 
     std::unique_ptr<MOXKalmirWindow> m_window;
+    std::unique_ptr<CCompileWatch> m_watch;
 };
 
 TEST_F(WindowEditorTest, TheEditorAndTheLogDockAreTheRealOnes)
@@ -214,8 +263,8 @@ TEST_F(WindowEditorTest, TheEditorAndTheLogDockAreTheRealOnes)
     EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
 }
 
-// The road of the issue: a library effect opened through the controller's open, an error
-// typed into its fragment shader, the log and the margin showing it, then the fix.
+// A user's road: a library effect opened through the controller's open, an error typed
+// into its fragment shader, the log and the margin showing it, then the fix.
 TEST_F(WindowEditorTest, ATypedErrorIsCompiledShownAndClearedAgain)
 {
     const QString path = WriteLibraryEffect(QStringLiteral("basic_texturing.jex"));
@@ -229,7 +278,8 @@ TEST_F(WindowEditorTest, ATypedErrorIsCompiledShownAndClearedAgain)
     EXPECT_TRUE(panel->m_bCompileEnabled);
     EXPECT_TRUE(Form().actionClose_Shader->isEnabled());
 
-    // The end of the fragment shader's colour line gets a stray word.
+    // The end of the fragment shader's colour line gets a stray word. The typing timer
+    // starts again with every key, so the one request it makes holds the whole word.
     const QTextBlock line = panel->document()->find(QStringLiteral("gl_FragColor")).block();
     ASSERT_TRUE(line.isValid());
     const int fileLine = line.blockNumber() + 1;
@@ -237,23 +287,31 @@ TEST_F(WindowEditorTest, ATypedErrorIsCompiledShownAndClearedAgain)
     cursor.movePosition(QTextCursor::EndOfBlock);
     panel->setTextCursor(cursor);
     panel->setFocus();
+    const qint64 beforeTyping = m_window->LatestCompileRequest();
     QTest::keyClicks(panel, QStringLiteral(" oops"));
     EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
 
+    const qint64 errorRequest = NextRequest(beforeTyping);
+    ASSERT_NE(errorRequest, 0);
+    ASSERT_TRUE(m_watch->WaitForEnd(errorRequest, c_compileBoundMs));
+    ASSERT_EQ(m_window->LatestCompileRequest(), errorRequest);
     const unsigned errorMark = static_cast<unsigned>(fileLine) | CompileOutput::c_errorFlag;
-    QTRY_VERIFY_WITH_TIMEOUT(panel->markedLines().contains(errorMark), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains(QStringLiteral("ERROR")), 5000);
+    EXPECT_TRUE(panel->markedLines().contains(errorMark)) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
     EXPECT_TRUE(LogText().contains(QStringLiteral("FragmentShader"))) << LogText().toStdString();
     EXPECT_FALSE(SpinnerShown());
     Grab(QStringLiteral("window_editor_error.png"));
 
     // The fix: the typed word goes again, and with the next compile the marks.
-    const qint64 errorRequest = m_window->LatestCompileRequest();
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(panel, Qt::Key_Backspace);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->LatestCompileRequest() != errorRequest, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!SpinnerShown() && LogText().contains(QStringLiteral("FragmentShader")), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!LogText().contains(QStringLiteral("ERROR")), 5000);
+    const qint64 fixRequest = NextRequest(errorRequest);
+    ASSERT_NE(fixRequest, 0);
+    ASSERT_TRUE(m_watch->WaitForEnd(fixRequest, c_compileBoundMs));
+    ASSERT_EQ(m_window->LatestCompileRequest(), fixRequest);
+    EXPECT_FALSE(SpinnerShown());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("FragmentShader"))) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
     EXPECT_TRUE(panel->markedLines().isEmpty()) << LogText().toStdString();
     Grab(QStringLiteral("window_editor_fixed.png"));
 }
@@ -265,7 +323,6 @@ TEST_F(WindowEditorTest, OnlyTheLatestRequestsResultsAreShown)
     const qint64 first = m_window->LatestCompileRequest();
     EXPECT_NE(first, 0);
     EXPECT_FALSE(SpinnerShown());
-    QThread::msleep(2); // the identifiers are milliseconds
     m_window->onPanelRequestCompileContents(0, QString(), QString(), ESyntaxMode::GLSL);
     const qint64 second = m_window->LatestCompileRequest();
     ASSERT_NE(first, second);
@@ -287,7 +344,11 @@ TEST_F(WindowEditorTest, TheIndicatorStopsWhetherOrNotAResultComes)
     // An effect text that does not parse: the pipeline's failed result says why.
     m_window->onPanelRequestCompileContents(0, QStringLiteral("void main() {}"), QString(), ESyntaxMode::JEX2);
     EXPECT_TRUE(SpinnerShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!LogText().isEmpty(), 10000);
+    const qint64 id = m_window->LatestCompileRequest();
+    ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
+    ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
+    EXPECT_FALSE(m_watch->ResultsOf(id).first().success);
+    EXPECT_FALSE(LogText().isEmpty());
     EXPECT_FALSE(SpinnerShown());
 }
 
@@ -348,6 +409,136 @@ TEST_F(WindowEditorTest, AnErrorInAFragmentShaderFileIsMarkedOnItsOwnLine)
     Grab(QStringLiteral("window_editor_fragment_error.png"));
 }
 
+// A tab keeps its language mode when saved under another name; what it is compiled as
+// follows the new name.
+TEST_F(WindowEditorTest, AnEffectTabSavedAsAFragmentShaderCompilesAsOne)
+{
+    CShaderEditPanel* panel = nullptr;
+    const QList<CompileOutput> asEffect =
+        OpenAndCompile(QStringLiteral("start.jex"), c_fragmentShader, &panel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::JEX2);
+    // As an effect the text does not parse.
+    ASSERT_EQ(asEffect.size(), 1) << LogText().toStdString();
+    EXPECT_FALSE(asEffect.first().success);
+
+    // Save As through the real dialog.
+    const QString target = home() + QStringLiteral("/shaders/start.frag");
+    whenModal([&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), target); }, 60000);
+    EXPECT_TRUE(Controller()->SaveShaderTab(true));
+    stopModalWatchers();
+    ASSERT_EQ(panel->GetFileName(), target);
+    EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::JEX2) << "the tab keeps its colours";
+
+    const QList<CompileOutput> results = Recompile(panel);
+    ASSERT_EQ(results.size(), 1) << LogText().toStdString();
+    EXPECT_TRUE(results.first().success) << results.first().log.toStdString();
+    EXPECT_TRUE(results.first().shaderName.isEmpty());
+    EXPECT_FALSE(LogText().contains(QStringLiteral("unexpected"))) << LogText().toStdString();
+    EXPECT_TRUE(panel->markedLines().isEmpty()) << LogText().toStdString();
+    EXPECT_TRUE(panel->lineCycles().contains(8)) << LogText().toStdString();
+    EXPECT_FALSE(SpinnerShown());
+}
+
+// Results belong to the tab that asked for them: switching tabs while the compile runs
+// leaves the marks and counts of the tab switched to as they were.
+TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
+{
+    CShaderEditPanel* broken = nullptr;
+    OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &broken);
+    ASSERT_NE(broken, nullptr);
+    CShaderEditPanel* clean = nullptr;
+    OpenAndCompile(QStringLiteral("clean.vert"), c_vertexShader, &clean);
+    ASSERT_NE(clean, nullptr);
+    ASSERT_EQ(Editor()->TabCount(), 2);
+    ASSERT_TRUE(clean->markedLines().isEmpty()) << LogText().toStdString();
+    const QMap<int, int> cleanCycles = clean->lineCycles();
+    ASSERT_FALSE(cleanCycles.isEmpty());
+
+    Editor()->ChangePanel(0);
+    ASSERT_EQ(Editor()->CurrentEditPanel(), broken);
+    broken->requestRecompile();
+    const qint64 id = m_window->LatestCompileRequest();
+    // The results are queued to this thread, so none can come before the switch.
+    Editor()->ChangePanel(1);
+    ASSERT_EQ(Editor()->CurrentEditPanel(), clean);
+    ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
+    ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
+
+    EXPECT_EQ(broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
+        << LogText().toStdString();
+    EXPECT_TRUE(clean->markedLines().isEmpty()) << "the error landed on the tab switched to";
+    EXPECT_EQ(clean->lineCycles(), cleanCycles);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: 0:8:"))) << LogText().toStdString();
+    EXPECT_FALSE(SpinnerShown());
+}
+
+// A tab closed while its compile runs gets nothing, and neither does any other tab.
+TEST_F(WindowEditorTest, ATabClosedWhileItCompilesGetsNothingAndNoOtherTabDoes)
+{
+    CShaderEditPanel* clean = nullptr;
+    OpenAndCompile(QStringLiteral("clean.vert"), c_vertexShader, &clean);
+    ASSERT_NE(clean, nullptr);
+    CShaderEditPanel* broken = nullptr;
+    OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &broken);
+    ASSERT_NE(broken, nullptr);
+    ASSERT_EQ(Editor()->CurrentEditPanel(), broken);
+    const QMap<int, int> cleanCycles = clean->lineCycles();
+    ASSERT_FALSE(cleanCycles.isEmpty());
+
+    broken->requestRecompile();
+    const qint64 id = m_window->LatestCompileRequest();
+    ASSERT_TRUE(Editor()->OnCloseTabRequest(1, true));
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    ASSERT_EQ(Editor()->CurrentEditPanel(), clean);
+    ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
+    // The result came, with its error, and was dropped.
+    ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
+    EXPECT_FALSE(m_watch->ResultsOf(id).first().markedLines.isEmpty());
+
+    EXPECT_TRUE(clean->markedLines().isEmpty());
+    EXPECT_EQ(clean->lineCycles(), cleanCycles);
+    EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+    EXPECT_FALSE(SpinnerShown());
+}
+
+// An OpenCL tab is sent as a kernel, whatever its name's case; none of the offered compilers
+// compiles kernels, and each says so plainly.
+TEST_F(WindowEditorTest, AnOpenCLTabGetsThePlainCannotCompileOutcome)
+{
+    KalmirController* controller = Controller();
+    const int chosenBefore = controller->GetKalmirData()->GetSelectedCompilerIndex();
+    // The outcome, in the result and in the log, with no marks and the indicator stopped.
+    auto expectCannotCompile = [&](const QList<CompileOutput>& results, const CShaderEditPanel* panel)
+    {
+        ASSERT_EQ(results.size(), 1) << LogText().toStdString();
+        EXPECT_FALSE(results.first().success);
+        EXPECT_EQ(results.first().log.toStdString(), c_cannotCompileKernels);
+        EXPECT_EQ(LogText().trimmed().toStdString(),
+                  QString::fromLatin1(c_cannotCompileKernels).trimmed().toStdString());
+        EXPECT_TRUE(panel->markedLines().isEmpty());
+        EXPECT_FALSE(SpinnerShown());
+    };
+    for (const char* name : {"kernel.cl", "Kernel.OCL"})
+    {
+        SCOPED_TRACE(name);
+        CShaderEditPanel* panel = nullptr;
+        const QList<CompileOutput> opened = OpenAndCompile(QString::fromLatin1(name), c_kernel, &panel);
+        ASSERT_NE(panel, nullptr);
+        expectCannotCompile(opened, panel);
+        // The offered compilers in turn: Mk1, Mk1b and Tarsk.
+        for (int chosen = 0; chosen < 3; ++chosen)
+        {
+            SCOPED_TRACE(chosen);
+            controller->GetKalmirData()->SetSelectedCompilerIndex(chosen);
+            expectCannotCompile(Recompile(panel), panel);
+        }
+    }
+    controller->GetKalmirData()->SetSelectedCompilerIndex(chosenBefore);
+    m_window->Tabs()->setCurrentIndex(1);
+    Grab(QStringLiteral("window_editor_kernel.png"));
+}
+
 TEST_F(WindowEditorTest, AGlslFileOfNoKnownStageAsksForNoCompileAndShowsNothing)
 {
     for (const char* name : {"broken.glsl", "broken.txt"})
@@ -356,19 +547,22 @@ TEST_F(WindowEditorTest, AGlslFileOfNoKnownStageAsksForNoCompileAndShowsNothing)
         // An older request, still compiling, whose error would land on this panel.
         m_window->onPanelRequestCompileContents(0, QStringLiteral("older"), QString(), ESyntaxMode::JEX2);
         const qint64 older = m_window->LatestCompileRequest();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
 
         CShaderEditPanel* panel = nullptr;
-        const QList<CompileOutput> results =
-            OpenAndCompile(QString::fromLatin1(name), c_brokenFragmentShader, &panel);
+        const qint64 id = OpenAndWaitForItsRequest(QString::fromLatin1(name), c_brokenFragmentShader, &panel);
         ASSERT_NE(panel, nullptr);
+        ASSERT_NE(id, 0);
+        EXPECT_NE(id, older);
         EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::GLSL);
-        EXPECT_TRUE(results.isEmpty()) << results.first().log.toStdString();
-        EXPECT_NE(m_window->LatestCompileRequest(), older);
+        // The older request's result comes and is dropped, as is any that comes later.
+        ASSERT_TRUE(m_watch->WaitForEnd(older, c_compileBoundMs));
         CompileOutput stale = Result(older, QString(), QStringLiteral("ERROR: 0:8: stale"));
         stale.markedLines.insert(8u | CompileOutput::c_errorFlag);
         m_window->slt_compileFinished(stale);
+        // No compile was started for the file, so no result of it can come.
+        EXPECT_FALSE(m_watch->Ended(id));
+        EXPECT_TRUE(m_watch->ResultsOf(id).isEmpty()) << m_watch->ResultsOf(id).first().log.toStdString();
+        EXPECT_EQ(m_window->LatestCompileRequest(), id);
         EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
         EXPECT_TRUE(panel->markedLines().isEmpty());
         EXPECT_FALSE(SpinnerShown());

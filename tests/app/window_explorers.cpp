@@ -316,22 +316,38 @@ TEST_F(WindowExplorersTest, TheGrabbedWindowShowsBothTreesFilled)
     for (QTreeWidgetItem* item : {Glaze(), Glaze()->child(0)})
         item->setExpanded(true);
     DrawFrame();
-    QTest::qWait(100);
-    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
-    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
-        window.save(QString::fromLocal8Bit(keep));
-    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(m_kiv), static_cast<QTreeWidget*>(m_sceneTree)})
+    const QList<QTreeWidget*> trees{m_kiv, m_sceneTree};
+    const auto areaOf = [&](const QTreeWidget* tree)
+    { return QRect(tree->viewport()->mapTo(m_window.get(), QPoint(0, 0)), tree->viewport()->size()); };
+    // Rows of text differ from the tree's background in many pixels.
+    const auto rowPixels = [&](const QImage& window, const QTreeWidget* tree)
     {
-        ASSERT_TRUE(tree->isVisible());
-        const QRect area(tree->viewport()->mapTo(m_window.get(), QPoint(0, 0)), tree->viewport()->size());
-        ASSERT_TRUE(window.rect().contains(area));
-        // Rows of text differ from the tree's background in many pixels.
+        const QRect area = areaOf(tree);
+        if (!window.rect().contains(area))
+            return 0;
         const QRgb background = window.pixel(area.right() - 2, area.bottom() - 2);
         int differing = 0;
         for (int y = area.top(); y < area.top() + 60 && y <= area.bottom(); ++y)
             for (int x = area.left(); x < area.left() + 120 && x <= area.right(); ++x)
                 differing += window.pixel(x, y) != background ? 1 : 0;
-        EXPECT_GT(differing, 200) << tree->objectName().toStdString();
+        return differing;
+    };
+    const QImage window =
+        grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+                  [&](const QImage& shown)
+                  {
+                      for (const QTreeWidget* tree : trees)
+                          if (rowPixels(shown, tree) <= 200)
+                              return false;
+                      return true;
+                  });
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    for (const QTreeWidget* tree : trees)
+    {
+        ASSERT_TRUE(tree->isVisible());
+        ASSERT_TRUE(window.rect().contains(areaOf(tree)));
+        EXPECT_GT(rowPixels(window, tree), 200) << tree->objectName().toStdString();
     }
 }
 
@@ -650,10 +666,13 @@ TEST_F(WindowExplorersTest, AMissingTextureIsAskedAboutOverTheShownSceneAndYesEd
                     framesAtQuestion = frames;
                     kivRowsAtQuestion = m_kiv->MaterialsItem() ? m_kiv->MaterialsItem()->childCount() : 0;
                     sceneRowsAtQuestion = m_sceneTree->topLevelItemCount();
-                    QTest::qWait(100);
-                    const QImage screen = GrabScreen("missing_resource.png");
                     if (CScenePanel* view = c->GetMainScenePanel())
+                    {
+                        const QImage screen = grabUntil([] { return GrabScreen("missing_resource.png"); },
+                                                        [&](const QImage& shown)
+                                                        { return DifferingPixels(shown, view) > 200; });
                         viewPixelsAtQuestion = DifferingPixels(screen, view);
+                    }
                     box->button(QMessageBox::Yes)->click();
                 },
                 [&](QWidget* w)
@@ -667,7 +686,8 @@ TEST_F(WindowExplorersTest, AMissingTextureIsAskedAboutOverTheShownSceneAndYesEd
                 }},
                15000);
     c->OnOpenFile(m_kivPath);
-    QTRY_VERIFY_WITH_TIMEOUT(!edited.isEmpty(), 15000);
+    // The bound only stops a test whose questions never come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edited.isEmpty(); }, 60000)) << "the material was not edited";
 
     EXPECT_TRUE(informative.startsWith(QStringLiteral("Cannot find '"))) << informative.toStdString();
     EXPECT_TRUE(informative.contains(QStringLiteral("rust.png"))) << informative.toStdString();

@@ -543,7 +543,10 @@ TEST_F(WindowFormTest, MessagesReachTheTaskListAndStopWhenTheWindowGoes)
 
 TEST_F(WindowFormTest, TheGrabbedWindowShowsItsParts)
 {
-    QTest::qWait(50);
+    // The layout and polish that showing the window posted; the grab itself paints the
+    // widgets at once.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QImage image = m_window->grab().toImage();
     ASSERT_EQ(image.size(), m_window->size() * image.devicePixelRatio());
     const QString folder = QString::fromLocal8Bit(qgetenv("MOX_BIN_DIR")) + QStringLiteral("/../test-output");

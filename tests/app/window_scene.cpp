@@ -185,29 +185,35 @@ TEST_F(WindowSceneTest, TheGrabbedWindowShowsTheSceneInItsSceneTab)
     QSignalSpy painted(view, &CScenePanel::FramePainted);
     view->update();
     ASSERT_TRUE(painted.wait(5000));
-    QTest::qWait(100);
 
-    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
-    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
-        window.save(QString::fromLocal8Bit(keep));
     const QRect area(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
-    ASSERT_TRUE(window.rect().contains(area));
     EXPECT_GE(area.width(), 320);
     EXPECT_GE(area.height(), 240);
     const MOXTVec3 bg = c->GetScene()->GetBackgroundColour();
     const QColor background = QColor::fromRgbF(bg.x, bg.y, bg.z);
-    int scene = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2)
-        {
-            const QColor p = window.pixelColor(x, y);
-            if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
-                    std::abs(p.blue() - background.blue()) >
-                30)
-                ++scene;
-        }
+    const auto scenePixels = [&](const QImage& window)
+    {
+        int scene = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+            {
+                const QColor p = window.pixelColor(x, y);
+                if (std::abs(p.red() - background.red()) + std::abs(p.green() - background.green()) +
+                        std::abs(p.blue() - background.blue()) >
+                    30)
+                    ++scene;
+            }
+        return scene;
+    };
     // The teapot fills a good part of the view, far more than the grid and axis lines do.
-    EXPECT_GT(scene, area.width() * area.height() / 4 / 10);
+    const int enough = area.width() * area.height() / 4 / 10;
+    const QImage window = grabUntil(
+        [&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+        [&](const QImage& shown) { return shown.rect().contains(area) && scenePixels(shown) > enough; });
+    if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+        window.save(QString::fromLocal8Bit(keep));
+    ASSERT_TRUE(window.rect().contains(area));
+    EXPECT_GT(scenePixels(window), enough);
 }
 
 TEST_F(WindowSceneTest, MissingOrUnreadableFilesGiveOneBoxNamingTheFileAndKeepTheOpenScene)

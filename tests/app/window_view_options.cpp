@@ -162,13 +162,15 @@ TEST_F(WindowViewOptionsTest, SwitchingTheRenderingModeChangesTheFrame)
 
     // What a person sees of the wireframe, grabbed from the X server.
     ui.actionWireframe->trigger();
-    QTest::qWait(100);
-    const QImage window = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    const QRect rect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    const auto viewOf = [&](const QImage& window)
+    { return window.copy(rect).convertToFormat(QImage::Format_RGB32); };
+    const QImage window =
+        grabUntil([&] { return m_window->screen()->grabWindow(m_window->winId()).toImage(); },
+                  [&](const QImage& grabbed) { return Differing(effects, viewOf(grabbed)) > area / 50; });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
         window.save(QString::fromLocal8Bit(keep));
-    const QRect rect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
-    const QImage shown = window.copy(rect).convertToFormat(QImage::Format_RGB32);
-    EXPECT_GT(Differing(effects, shown), area / 50) << "the window shows the wireframe";
+    EXPECT_GT(Differing(effects, viewOf(window)), area / 50) << "the window shows the wireframe";
 }
 
 TEST_F(WindowViewOptionsTest, DefaultLightingLightsTheDefaultShadingAndNoEffect)

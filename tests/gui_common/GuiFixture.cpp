@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -138,6 +139,20 @@ void GuiFixture::whenModals(std::vector<std::function<void(QWidget*)>> actions, 
                          }
                      });
     timer->start();
+}
+
+QImage GuiFixture::grabUntil(const std::function<QImage()>& grab,
+                             const std::function<bool(const QImage&)>& shows, int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs);
+    QImage image = grab();
+    while (!shows(image) && !deadline.hasExpired())
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+        image = grab();
+    }
+    return image;
 }
 
 void GuiFixture::stopModalWatchers()

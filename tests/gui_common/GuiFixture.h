@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -41,6 +42,12 @@ protected:
     // Chooses `path` in a file dialog and accepts it; a dialog that does not
     // take it is rejected, so the test fails instead of hanging.
     static void chooseFile(QFileDialog* dialog, const QString& path);
+
+    // Grabs until shows() accepts the picture and returns that grab: the X server shows what
+    // a window painted a little later, and later still on a loaded machine. The bound only
+    // stops a test whose picture never comes; the last grab is returned then.
+    static QImage grabUntil(const std::function<QImage()>& grab,
+                            const std::function<bool(const QImage&)>& shows, int boundMs = 60000);
 
     // Ends every watcher still waiting, so a dialog shown next is left to the
     // watchers set up after this call.

@@ -86,12 +86,17 @@ TEST_F(ViewScreenshotTest, F11WritesTheFirstFreeNumberAndShowsWhatTheScreenShows
 
     // What the X server shows of the view, drawn with the same camera.
     m_view->update();
-    QTest::qWait(200);
-    const QImage screen = m_view->windowHandle()
-                              ->screen()
-                              ->grabWindow(m_view->winId())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
+    const QImage screen = grabUntil(
+        [&]
+        {
+            return m_view->windowHandle()
+                ->screen()
+                ->grabWindow(m_view->winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        },
+        [&](const QImage& shown)
+        { return shown.size() == shot.size() && MeanDifference(shot, shown) < 2.0; });
     if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
     {
         screen.save(QString::fromLocal8Bit(keep));

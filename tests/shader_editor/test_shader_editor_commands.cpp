@@ -221,8 +221,10 @@ TEST_F(ShaderEditorCommands, CursorMovesReportPositionAndStartTheMatchTimer)
     Place(10);
     EXPECT_EQ(lines.last()[0].toInt(), 2);
     EXPECT_EQ(columns.last()[0].toInt(), 3);
-    QTest::qWait(250);
-    EXPECT_EQ(Shown().size(), 2) << "the word under the cursor after 100 ms";
+    // The match timer's 100 ms run on the event loop; the bound only stops a test whose
+    // timer never fires.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown().size() == 2; }, 60000))
+        << "the word under the cursor after 100 ms: " << Shown().size();
 
     SetFlags(false, true);
     EXPECT_TRUE(Shown().isEmpty()) << "switching matching off clears the highlights";

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -78,14 +77,18 @@ TEST(ShaderEditCompile, EditorRequestThroughTheControllerWithTheStandIn)
     input.kind = CompilerWisdom::JexText;
     input.directory = scratch.path() + QLatin1Char('/');
     input.options.insert(QStringLiteral("profile"), true);
+    bool ended = false;
+    QObject::connect(controller, &CShaderEditController::sig_compileRequestDone, &receiver,
+                     [&](qint64 id) { ended = ended || id == input.id; });
     controller->OnCompilePanel(offered.at(2)->getInstance(), input);
 
+    // The request's end comes after all its results; the bound only stops a test whose
+    // request never ends.
     QElapsedTimer timer;
     timer.start();
-    while (results.size() < 2 && timer.elapsed() < 30000)
+    while (!ended && timer.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended) << "the request never ended";
 
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].shaderName, QStringLiteral("Vert"));

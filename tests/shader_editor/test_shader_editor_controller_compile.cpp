@@ -48,9 +48,34 @@ protected:
     }
     void TearDown() override
     {
+        // Not a wait for a result: anything a failed test left running ends before the
+        // receiver goes.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         m_receiver.reset();
+    }
+
+    // Whether request id has ended; its results have all come by then.
+    bool Ended(qint64 id) const
+    {
+        for (const auto& done : m_done)
+            if (done.first == id)
+                return true;
+        return false;
+    }
+    // Runs the event loop until every request in ids has ended; the bound only stops a
+    // test whose request never ends.
+    bool WaitForEnds(const std::vector<qint64>& ids)
+    {
+        return WaitFor(
+            [&]
+            {
+                for (qint64 id : ids)
+                    if (!Ended(id))
+                        return false;
+                return true;
+            },
+            120000);
     }
 
     CShaderEditController* m_controller = nullptr;
@@ -75,9 +100,10 @@ TEST_F(ControllerTest, CompileWithoutConfigurationDoesNothing)
 {
     m_controller->OnCompilePanel(nullptr,
                                  Request(5, QStringLiteral("void main() {}"), CompilerWisdom::Fragment));
-    QThreadPool::globalInstance()->waitForDone();
+    // Nothing was started, so nothing can come later: what is queued is all there is.
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_results.empty());
+    EXPECT_TRUE(m_done.empty());
 }
 
 TEST_F(ControllerTest, CompileWithEmptySourceFreesTheConfigurationAndEmitsNothing)
@@ -87,7 +113,7 @@ TEST_F(ControllerTest, CompileWithEmptySourceFreesTheConfigurationAndEmitsNothin
                                  Request(6, QString(), CompilerWisdom::JexText));
     EXPECT_EQ(probe.deleted, 1);
     EXPECT_EQ(probe.alive, 0);
-    QThreadPool::globalInstance()->waitForDone();
+    // Nothing was started: the end comes at once.
     QCoreApplication::processEvents();
     EXPECT_EQ(probe.compiles, 0);
     EXPECT_TRUE(m_results.empty());
@@ -106,9 +132,7 @@ TEST_F(ControllerTest, CompileResultArrivesOnTheGuiThread)
         m_controller->OnCompilePanel(new CFakeConfiguration(&probe), input);
         input.source = QStringLiteral("changed afterwards");
     }
-    ASSERT_TRUE(WaitFor([&] { return m_results.size() == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForEnds({42}));
 
     ASSERT_EQ(m_results.size(), 1u);
     const CompileOutput& result = m_results[0];
@@ -127,13 +151,15 @@ TEST_F(ControllerTest, OverlappingCompilesAllDeliverOnTheGuiThread)
 {
     SConfigProbe probe;
     const int requests = 12;
+    std::vector<qint64> made;
     for (int i = 1; i <= requests; ++i)
+    {
+        made.push_back(1000 + i);
         m_controller->OnCompilePanel(
             new CFakeConfiguration(&probe),
-            Request(1000 + i, QStringLiteral("shader %1").arg(i), CompilerWisdom::Vertex));
-    ASSERT_TRUE(WaitFor([&] { return m_results.size() == size_t(requests); }));
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+            Request(made.back(), QStringLiteral("shader %1").arg(i), CompilerWisdom::Vertex));
+    }
+    ASSERT_TRUE(WaitForEnds(made));
 
     ASSERT_EQ(m_results.size(), size_t(requests));
     std::set<qint64> ids;

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <vector>
 
@@ -82,13 +81,17 @@ std::vector<CompileOutput> CompileWithStandIn()
     input.directory = scratch.path() + QLatin1Char('/');
     input.options.insert(QStringLiteral("profile"), true);
     input.options.insert(QStringLiteral("disasm"), true);
+    bool ended = false;
+    QObject::connect(controller, &CShaderEditController::sig_compileRequestDone, &receiver,
+                     [&](qint64 id) { ended = ended || id == input.id; });
     controller->OnCompilePanel(offered.at(2)->getInstance(), input);
+    // The request's end comes after all its results; the bound only stops a test whose
+    // request never ends.
     QElapsedTimer timer;
     timer.start();
-    while (results.size() < 2 && timer.elapsed() < 30000)
+    while (!ended && timer.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended) << "the request never ended";
     return results;
 }
 
