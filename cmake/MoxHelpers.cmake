@@ -57,7 +57,7 @@ endfunction()
 
 # mox_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [GL] [TIMEOUT s])
 #   GUI: runs with the offscreen Qt platform.
-#   GL:  runs under Xvfb with Mesa's software renderer, for a real GL context.
+#   GL:  runs on an Xvfb of its own (run-xvfb.sh) with Mesa's software renderer, for a real GL context.
 # Every run of a test gets a HOME and a temporary folder of its own, so no test
 # touches the user's settings or files (see run-test.sh).
 function(mox_add_test name)
@@ -73,9 +73,11 @@ function(mox_add_test name)
   mox_add_test_hygiene_check()
   set(runner sh ${MOX_HELPERS_DIR}/run-test.sh ${CMAKE_BINARY_DIR}/test-tmp/${name})
   if(T_GL)
-    find_program(XVFB_RUN xvfb-run REQUIRED)
+    # An X server of its own for each run, whose display number the server
+    # picks itself, so any number of GL tests can start at once.
+    find_program(XVFB Xvfb REQUIRED)
     add_test(NAME ${name}
-      COMMAND ${runner} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+      COMMAND ${runner} sh ${MOX_HELPERS_DIR}/run-xvfb.sh $<TARGET_FILE:${name}>)
     list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1" "QT_XCB_GL_INTEGRATION=xcb_glx")
     list(APPEND labels gl)
   else()

@@ -235,6 +235,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "each with the same question if it has unsaved changes. Cancel keeps everything as it was.",
         "Render > Default Lighting, Edit Scene > Centre Selected",
         "The edges with the default shading",
+        "plain shader files are edited and highlighted, not compiled",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -256,6 +257,10 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "the tabs closed before stay closed, their changes saved or lost as you answered.",
         "Build > Rebuild Shaders, Edit Scene > Centre Selected and Edit Shader > Increase and Decrease "
         "Indent do nothing when chosen in this version",
+        "It does not compile OpenCL kernels: the compilers it offers check GLSL ES only",
+        "the Output dock says \"This compiler cannot compile OpenCL kernel shaders.\"",
+        "an effect saved under a .frag name is compiled as a fragment shader from then on",
+        "a tab closed meanwhile gets nothing.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
