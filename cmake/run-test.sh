@@ -31,15 +31,8 @@ MESA_SHADER_CACHE_DISABLE=true
 MOX_TEST_PRIVATE_FOLDERS=$scratch
 export MESA_SHADER_CACHE_DISABLE MOX_TEST_PRIVATE_FOLDERS
 
-"$@" &
-child=$!
-trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
-while :; do
-  wait $child
-  status=$?
-  # A signal breaks the wait early; wait again until the test itself ends.
-  kill -0 $child 2>/dev/null || break
-done
+. "$(dirname "$0")/run-child.sh"
+run_child "$@"
 
 # What this script made itself is no leftover, nor is fontconfig's cache of the
 # machine's fonts, which it writes wherever the system's cache is out of date.

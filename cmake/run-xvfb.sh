@@ -19,14 +19,8 @@ fi
 DISPLAY=:$number
 export DISPLAY
 
-"$@" &
-child=$!
-trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
-while :; do
-  wait $child
-  status=$?
-  kill -0 $child 2>/dev/null || break
-done
+. "$(dirname "$0")/run-child.sh"
+run_child "$@"
 kill -TERM $server 2>/dev/null
 wait $server 2>/dev/null
 rm -rf "$dir"

@@ -8,16 +8,7 @@ script=$1
 bash=$(command -v bash)
 work=$(mktemp -d "${TMPDIR:-/tmp}/install-deps-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-  if [ "$1" = "$2" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n  got:    %s\n  wanted: %s\n' "$3" "$1" "$2" >&2
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 contains() {
   case "$1" in *"$2"*) echo yes ;; *) echo "no: $1" ;; esac
 }
@@ -175,5 +166,4 @@ run no-apt
 check $? 0 "no apt-get: non-zero status"
 check "$(contains "$err" "install these packages by hand: $first")" yes "no apt-get: names the packages"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

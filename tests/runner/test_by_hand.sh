@@ -8,16 +8,7 @@
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/by-hand-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-  if [ "$1" = "$2" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n  got:    %s\n  wanted: %s\n' "$3" "$1" "$2" >&2
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 # Every file below a folder with its size and contents' sum.
 state() { (cd "$1" && find . -mindepth 1 | sort | while read -r f; do
   if [ -f "$f" ]; then echo "$f $(cksum <"$f")"; else echo "$f"; fi; done); }
@@ -55,5 +46,4 @@ check $? 0 "private, memory there before: the program passes"
 [ -f "$run/home/.config/QtProject.conf" ]
 check $? 0 "private, memory there before: it stays"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -4,16 +4,7 @@
 # what becomes of what it leaves. Prints "N passed, N failed".
 runner=$1
 root=$2/probe
-passed=0
-failed=0
-check() {
-  if [ "$1" = "$2" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $3: got '$1', wanted '$2'" >&2
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 rm -rf "$root"
 mkdir -p "$root" || exit 1
 caller_home=$HOME
@@ -63,5 +54,4 @@ check $? 0 "fontconfig's cache is no leftover"
 check "$(ls -A "$root")" "" "and is removed"
 
 rm -rf "$2"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
