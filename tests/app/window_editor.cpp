@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +47,7 @@
 #include <QThreadPool>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -190,8 +192,10 @@ protected:
         return m_window->LatestCompileRequest();
     }
 
-    // Has panel ask for a compile now and waits for that request's end; its results.
-    QList<CompileOutput> Recompile(CShaderEditPanel* panel)
+    // Has panel ask for a compile now, runs meanwhile (when given) while the compile runs, and
+    // waits for that request's end; its results. The results are queued to this thread, so
+    // none can come before meanwhile is done.
+    QList<CompileOutput> Recompile(CShaderEditPanel* panel, const std::function<void()>& meanwhile = nullptr)
     {
         const qint64 before = m_window->LatestCompileRequest();
         panel->requestRecompile();
@@ -201,6 +205,8 @@ protected:
             ADD_FAILURE() << "the panel asked for no compile";
             return {};
         }
+        if (meanwhile)
+            meanwhile();
         EXPECT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs)) << "request " << id << " never ended";
         return m_watch->ResultsOf(id);
     }
@@ -236,6 +242,46 @@ protected:
         EXPECT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs)) << "request " << id << " never ended";
         EXPECT_EQ(m_window->LatestCompileRequest(), id);
         return m_watch->ResultsOf(id);
+    }
+
+    // A tab of the clean vertex shader and one of the broken fragment shader, each opened and
+    // compiled; the clean tab's cycle counts then, which no later compile of the broken one
+    // may change.
+    struct SCleanAndBroken
+    {
+        CShaderEditPanel* clean = nullptr;
+        CShaderEditPanel* broken = nullptr;
+        QMap<int, int> cleanCycles;
+    };
+    enum ETabOrder
+    {
+        eBrokenFirst,
+        eCleanFirst
+    };
+    // Opens the two tabs in the order given; the one opened second is current.
+    void OpenCleanAndBroken(ETabOrder order, SCleanAndBroken& tabs)
+    {
+        const auto openBroken = [&]
+        { OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &tabs.broken); };
+        const auto openClean = [&]
+        { OpenAndCompile(QStringLiteral("clean.vert"), c_vertexShader, &tabs.clean); };
+        if (order == eBrokenFirst)
+        {
+            openBroken();
+            openClean();
+        }
+        else
+        {
+            openClean();
+            openBroken();
+        }
+        ASSERT_NE(tabs.broken, nullptr);
+        ASSERT_NE(tabs.clean, nullptr);
+        ASSERT_EQ(Editor()->TabCount(), 2);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), order == eBrokenFirst ? tabs.clean : tabs.broken);
+        ASSERT_TRUE(tabs.clean->markedLines().isEmpty()) << LogText().toStdString();
+        tabs.cleanCycles = tabs.clean->lineCycles();
+        ASSERT_FALSE(tabs.cleanCycles.isEmpty());
     }
 
     // The window as a picture, for a person to look at, when MOX_GRAB_DIR names a folder.
@@ -444,31 +490,24 @@ TEST_F(WindowEditorTest, AnEffectTabSavedAsAFragmentShaderCompilesAsOne)
 // leaves the marks and counts of the tab switched to as they were.
 TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
 {
-    CShaderEditPanel* broken = nullptr;
-    OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &broken);
-    ASSERT_NE(broken, nullptr);
-    CShaderEditPanel* clean = nullptr;
-    OpenAndCompile(QStringLiteral("clean.vert"), c_vertexShader, &clean);
-    ASSERT_NE(clean, nullptr);
-    ASSERT_EQ(Editor()->TabCount(), 2);
-    ASSERT_TRUE(clean->markedLines().isEmpty()) << LogText().toStdString();
-    const QMap<int, int> cleanCycles = clean->lineCycles();
-    ASSERT_FALSE(cleanCycles.isEmpty());
+    SCleanAndBroken tabs;
+    ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eBrokenFirst, tabs));
 
     Editor()->ChangePanel(0);
-    ASSERT_EQ(Editor()->CurrentEditPanel(), broken);
-    broken->requestRecompile();
-    const qint64 id = m_window->LatestCompileRequest();
-    // The results are queued to this thread, so none can come before the switch.
-    Editor()->ChangePanel(1);
-    ASSERT_EQ(Editor()->CurrentEditPanel(), clean);
-    ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
-    ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
+    ASSERT_EQ(Editor()->CurrentEditPanel(), tabs.broken);
+    const auto switchToClean = [&]
+    {
+        Editor()->ChangePanel(1);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), tabs.clean);
+    };
+    QList<CompileOutput> results;
+    ASSERT_NO_FATAL_FAILURE(results = Recompile(tabs.broken, switchToClean));
+    ASSERT_EQ(results.size(), 1);
 
-    EXPECT_EQ(broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
+    EXPECT_EQ(tabs.broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
         << LogText().toStdString();
-    EXPECT_TRUE(clean->markedLines().isEmpty()) << "the error landed on the tab switched to";
-    EXPECT_EQ(clean->lineCycles(), cleanCycles);
+    EXPECT_TRUE(tabs.clean->markedLines().isEmpty()) << "the error landed on the tab switched to";
+    EXPECT_EQ(tabs.clean->lineCycles(), tabs.cleanCycles);
     EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: 0:8:"))) << LogText().toStdString();
     EXPECT_FALSE(SpinnerShown());
 }
@@ -476,28 +515,23 @@ TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
 // A tab closed while its compile runs gets nothing, and neither does any other tab.
 TEST_F(WindowEditorTest, ATabClosedWhileItCompilesGetsNothingAndNoOtherTabDoes)
 {
-    CShaderEditPanel* clean = nullptr;
-    OpenAndCompile(QStringLiteral("clean.vert"), c_vertexShader, &clean);
-    ASSERT_NE(clean, nullptr);
-    CShaderEditPanel* broken = nullptr;
-    OpenAndCompile(QStringLiteral("broken.frag"), c_brokenFragmentShader, &broken);
-    ASSERT_NE(broken, nullptr);
-    ASSERT_EQ(Editor()->CurrentEditPanel(), broken);
-    const QMap<int, int> cleanCycles = clean->lineCycles();
-    ASSERT_FALSE(cleanCycles.isEmpty());
+    SCleanAndBroken tabs;
+    ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eCleanFirst, tabs));
 
-    broken->requestRecompile();
-    const qint64 id = m_window->LatestCompileRequest();
-    ASSERT_TRUE(Editor()->OnCloseTabRequest(1, true));
-    ASSERT_EQ(Editor()->TabCount(), 1);
-    ASSERT_EQ(Editor()->CurrentEditPanel(), clean);
-    ASSERT_TRUE(m_watch->WaitForEnd(id, c_compileBoundMs));
+    const auto closeBroken = [&]
+    {
+        ASSERT_TRUE(Editor()->OnCloseTabRequest(1, true));
+        ASSERT_EQ(Editor()->TabCount(), 1);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), tabs.clean);
+    };
+    QList<CompileOutput> results;
+    ASSERT_NO_FATAL_FAILURE(results = Recompile(tabs.broken, closeBroken));
     // The result came, with its error, and was dropped.
-    ASSERT_EQ(m_watch->ResultsOf(id).size(), 1);
-    EXPECT_FALSE(m_watch->ResultsOf(id).first().markedLines.isEmpty());
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_FALSE(results.first().markedLines.isEmpty());
 
-    EXPECT_TRUE(clean->markedLines().isEmpty());
-    EXPECT_EQ(clean->lineCycles(), cleanCycles);
+    EXPECT_TRUE(tabs.clean->markedLines().isEmpty());
+    EXPECT_EQ(tabs.clean->lineCycles(), tabs.cleanCycles);
     EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
     EXPECT_FALSE(SpinnerShown());
 }

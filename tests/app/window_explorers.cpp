@@ -126,13 +126,21 @@ protected:
     void OpenTeapot()
     {
         const QString jex = makeFile(QStringLiteral("scenes/two.jex"), TwoEffects());
+        ASSERT_NO_FATAL_FAILURE(OpenTeapotWith("Glaze", jex, "DefaultEffect"));
+        // The uniform values are those of the last draw; entering the tree shows them.
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+    }
+    // The built-in teapot with one material that uses effect of the file jex, saved as
+    // scenes/teapot.kiv, opened and drawn.
+    void OpenTeapotWith(const char* material, const QString& jex, const char* effect)
+    {
         m_kivPath = home() + QStringLiteral("/scenes/teapot.kiv");
         {
             CScene builtIn("__teapot.kiv");
             builtIn.Load();
-            builtIn.AddMaterial("Glaze");
+            builtIn.AddMaterial(material);
             builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "DefaultEffect");
+            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), effect);
             builtIn.SaveKiv(m_kivPath.toStdString());
         }
         KalmirController* c = KalmirController::GetController();
@@ -141,8 +149,6 @@ protected:
         ASSERT_NE(m_view, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
         DrawFrame();
-        // The uniform values are those of the last draw; entering the tree shows them.
-        m_kiv->OnUpdate(TreePanel::eMaterial);
     }
     void DrawFrame()
     {
@@ -415,21 +421,8 @@ TEST_F(WindowExplorersTest, AfterAntiAliasTheExplorerListsTheEffectsTheNewRender
     const QString jex = makeFile(QStringLiteral("scenes/film.jex"), effectText);
     makeFile(QStringLiteral("scenes/kalmir_thicknessmap.mox"),
              QByteArray(thickness.DataPtr(), int(thickness.Size())));
-    m_kivPath = home() + QStringLiteral("/scenes/teapot.kiv");
-    {
-        CScene builtIn("__teapot.kiv");
-        builtIn.Load();
-        builtIn.AddMaterial("Film");
-        builtIn.SetObjectMaterial(0, 0);
-        builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Iridescence");
-        builtIn.SaveKiv(m_kivPath.toStdString());
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenTeapotWith("Film", jex, "Iridescence"));
     KalmirController* c = KalmirController::GetController();
-    c->OnOpenFile(m_kivPath);
-    m_view = c->GetMainScenePanel();
-    ASSERT_NE(m_view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
-    DrawFrame();
     const Ui_MainWindow& ui = m_window->Form();
     QTreeWidgetItem* film = m_kiv->MaterialsItem()->child(0);
     ASSERT_NE(film, nullptr);

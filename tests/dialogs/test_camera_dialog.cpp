@@ -3,6 +3,7 @@
 #include "CancelWays.h"
 #include "FieldTyping.h"
 #include "PropertySceneFixture.h"
+#include "StoredValueChecks.h"
 #include "WholeScene.h"
 
 #include "dialogs/CameraPropertiesDialog.h"
@@ -381,6 +382,14 @@ protected:
     static float& Near(SCamera& c) { return c.nearPlane; }
     static float& FromX(SCamera& c) { return c.position.x; }
     static float& FromY(SCamera& c) { return c.position.y; }
+    static dialogtest::SStoredFloat Stored(Value part)
+    {
+        return dialogtest::RecordFloat(&CScene::GetCamera, &CScene::SetCamera, 0, part);
+    }
+    dialogtest::DialogOpener Opener()
+    {
+        return [this] { return Open(0); };
+    }
 
     /** Camera 0 with a far plane beyond the fields' range and a field of view, near plane and
      *  position finer than they show; the scene unmodified. */
@@ -400,86 +409,33 @@ protected:
 
 TEST_F(CameraDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
 {
-    struct Case
-    {
-        const char* field;
-        const char* typed;
-        Value edited;
+    const std::vector<dialogtest::STypedNumber> edits = {
+        {"txtFOV", "0.5", Stored(Fov)},   // far and near beside it
+        {"txtFar", "2000", Stored(Far)},  // the field of view and near plane beside it
+        {"txtNear", "0.5", Stored(Near)}, // likewise
+        {"txtFromX", "3", Stored(FromX)}, // Y and Z of the position
     };
-    const Case cases[] = {
-        {"txtFOV", "0.5", Fov},   // far and near beside it
-        {"txtFar", "2000", Far},  // the field of view and near plane beside it
-        {"txtNear", "0.5", Near}, // likewise
-        {"txtFromX", "3", FromX}, // Y and Z of the position
-    };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        SCamera original = scene->GetCamera(0);
-        const float stored = c.edited(original);
-        auto d = Open(0);
-        dialogtest::TypeInto(Field(d, c.field), c.typed);
-        d->accept();
-        SCamera after = scene->GetCamera(0);
-        EXPECT_EQ(c.edited(after), QString(c.typed).toFloat());
-        EXPECT_TRUE(scene->GetModified());
-        // The edit put back by itself leaves the scene as it was.
-        c.edited(after) = stored;
-        scene->SetCamera(0, after);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-        scene->RestoreModified(false);
-    }
+    dialogtest::ExpectOkKeepsTheEditAndEveryOtherValue(*scene, Opener(), edits);
 }
 
 TEST_F(CameraDialogStoredValues, AValueTypedBackAsShownIsNoChange)
 {
-    struct Case
-    {
-        const char* field;
-        const char* shown; // the field's text when the dialog opens
-    };
-    const Case cases[] = {
+    const std::vector<dialogtest::SShownText> fields = {
         {"txtFOV", "0.78540"},
         {"txtFar", "1000000.00000"},
         {"txtNear", "0.00000"},
         {"txtFromY", "-2.00000"},
     };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        auto d = Open(0);
-        QDoubleSpinBox* field = Field(d, c.field);
-        ASSERT_EQ(field->text(), c.shown);
-        dialogtest::TypeInto(field, "0.25");
-        ASSERT_TRUE(scene->GetModified());
-        dialogtest::TypeInto(field, c.shown);
-        d->accept();
-        EXPECT_FALSE(scene->GetModified());
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectATextTypedBackAsShownIsNoChange(*scene, Opener(), "0.25", fields);
 }
 
 TEST_F(CameraDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
 {
+    const dialogtest::SNameField name = {"txtCamName", "txtFar", &CScene::GetCameraName,
+                                         &CScene::SetCameraName, 0};
     // The second name is not UTF-8: the field shows it with a replacement character, which
     // would not give the stored bytes back.
-    for (const char* name : {"Camera0", "Kam\xE9ra"})
-    {
-        SCOPED_TRACE(name);
-        scene->SetCameraName(0, name);
-        scene->RestoreModified(false);
-        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-        Quiet();
-        auto d = Open(0);
-        dialogtest::FocusInAndOut(*d, Child<QLineEdit>(d.get(), "txtCamName"), Field(d, "txtFar"));
-        d->accept();
-        EXPECT_EQ(host->updates, Updates{});
-        EXPECT_FALSE(scene->GetModified());
-        EXPECT_EQ(scene->GetCameraName(0), name);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectAnUnchangedNameWritesNothing(*scene, *host, Opener(), name, {"Camera0", "Kam\xE9ra"});
 }
 
 TEST_F(CameraDialogStoredValues, TheViewCameraKeepsEveryValueNotEditedExactly)

@@ -4,6 +4,7 @@
 #include "CancelWays.h"
 #include "FieldTyping.h"
 #include "PropertySceneFixture.h"
+#include "StoredValueChecks.h"
 #include "WholeScene.h"
 
 #include "dialogs/LightPropertiesDialog.h"
@@ -447,6 +448,14 @@ protected:
     static float& Exponent(SLight& l) { return l.falloffExponent; }
     static float& Green(SLight& l) { return l.colour[1]; }
     static float& PosX(SLight& l) { return l.position[0]; }
+    static dialogtest::SStoredFloat Stored(Value part)
+    {
+        return dialogtest::RecordFloat(&CScene::GetLight, &CScene::SetLight, 2, part);
+    }
+    dialogtest::DialogOpener Opener()
+    {
+        return [this] { return Open(2); };
+    }
 
     /** Spot light 2 with colour, attenuation, falloff and position finer than the fields
      *  show; the scene unmodified. */
@@ -472,84 +481,31 @@ protected:
 
 TEST_F(LightDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
 {
-    struct Case
-    {
-        const char* field;
-        const char* typed;
-        Value edited;
+    const std::vector<dialogtest::STypedNumber> edits = {
+        {"spnConstAttenuation", "3", Stored(Constant)}, // linear and quadratic beside it
+        {"spnFalloffExponent", "9", Stored(Exponent)},  // the falloff angle
+        {"spnGreen", "0.25", Stored(Green)},            // red and blue
+        {"spnPosX", "3", Stored(PosX)},                 // Y and Z of the position
     };
-    const Case cases[] = {
-        {"spnConstAttenuation", "3", Constant}, // linear and quadratic beside it
-        {"spnFalloffExponent", "9", Exponent},  // the falloff angle
-        {"spnGreen", "0.25", Green},            // red and blue
-        {"spnPosX", "3", PosX},                 // Y and Z of the position
-    };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        SLight original = scene->GetLight(2);
-        const float stored = c.edited(original);
-        auto d = Open(2);
-        dialogtest::TypeInto(Field(d, c.field), c.typed);
-        d->accept();
-        SLight after = scene->GetLight(2);
-        EXPECT_EQ(c.edited(after), QString(c.typed).toFloat());
-        EXPECT_TRUE(scene->GetModified());
-        // The edit put back by itself leaves the scene as it was.
-        c.edited(after) = stored;
-        scene->SetLight(2, after);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-        scene->RestoreModified(false);
-    }
+    dialogtest::ExpectOkKeepsTheEditAndEveryOtherValue(*scene, Opener(), edits);
 }
 
 TEST_F(LightDialogStoredValues, AValueTypedBackAsShownIsNoChange)
 {
-    struct Case
-    {
-        const char* field;
-        const char* shown; // the field's text when the dialog opens
-    };
-    const Case cases[] = {
+    const std::vector<dialogtest::SShownText> fields = {
         {"spnQuadAttenuation", "0.00000"},
         {"spnFalloffAngle", "45.12346"},
         {"spnRed", "0.12346"},
         {"spnPosY", "-3.14159"},
     };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        auto d = Open(2);
-        QDoubleSpinBox* field = Field(d, c.field);
-        ASSERT_EQ(field->text(), c.shown);
-        dialogtest::TypeInto(field, "0.25");
-        ASSERT_TRUE(scene->GetModified());
-        dialogtest::TypeInto(field, c.shown);
-        d->accept();
-        EXPECT_FALSE(scene->GetModified());
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectATextTypedBackAsShownIsNoChange(*scene, Opener(), "0.25", fields);
 }
 
 TEST_F(LightDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
 {
+    const dialogtest::SNameField name = {"txtName", "spnRed", &CScene::GetLightName, &CScene::SetLightName,
+                                         2};
     // The second name is not UTF-8: the field shows it with a replacement character, which
     // would not give the stored bytes back.
-    for (const char* name : {"Spot", "L\xE4mpe"})
-    {
-        SCOPED_TRACE(name);
-        scene->SetLightName(2, name);
-        scene->RestoreModified(false);
-        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-        Quiet();
-        auto d = Open(2);
-        dialogtest::FocusInAndOut(*d, Child<QLineEdit>(d.get(), "txtName"), Field(d, "spnRed"));
-        d->accept();
-        EXPECT_EQ(host->updates, Updates{});
-        EXPECT_FALSE(scene->GetModified());
-        EXPECT_EQ(scene->GetLightName(2), name);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectAnUnchangedNameWritesNothing(*scene, *host, Opener(), name, {"Spot", "L\xE4mpe"});
 }

@@ -3,6 +3,7 @@
 #include "CancelWays.h"
 #include "FieldTyping.h"
 #include "MaterialSceneFixture.h"
+#include "StoredValueChecks.h"
 #include "WholeScene.h"
 
 #include "dialogs/MaterialPropertiesDialog.h"
@@ -856,32 +857,21 @@ TEST_F(MaterialDialog, PickColorFillsTheSpinBoxesWithTheAcceptedColour)
 class MaterialDialogStoredValues : public MaterialDialog
 {
 protected:
-    /** One number of material 0, read and written through the scene. */
-    struct SValue
+    /** A component of one of material 0's colours. */
+    static dialogtest::SStoredFloat Colour(MOXTVec3 (CScene::*get)(int) const,
+                                           void (CScene::*set)(int, MOXTVec3), float MOXTVec3::*part)
     {
-        std::function<float(const CScene&)> get;
-        std::function<void(CScene&, float)> set;
-    };
-    static SValue Colour(MOXTVec3 (CScene::*get)(int) const, void (CScene::*set)(int, MOXTVec3),
-                         float MOXTVec3::*part)
-    {
-        return {[=](const CScene& s) { return (s.*get)(0).*part; },
-                [=](CScene& s, float v)
-                {
-                    MOXTVec3 c = (s.*get)(0);
-                    c.*part = v;
-                    (s.*set)(0, c);
-                }};
+        return dialogtest::RecordFloat(get, set, 0, part);
     }
-    static SValue Blend(float MOXTVec4::*part)
+    /** A component of material 0's blend colour. */
+    static dialogtest::SStoredFloat Blend(float MOXTVec4::*part)
     {
-        return {[=](const CScene& s) { return s.GetMaterialBlendColour(0).*part; },
-                [=](CScene& s, float v)
-                {
-                    MOXTVec4 c = s.GetMaterialBlendColour(0);
-                    c.*part = v;
-                    s.SetMaterialBlendColour(0, c);
-                }};
+        return dialogtest::RecordFloat(&CScene::GetMaterialBlendColour, &CScene::SetMaterialBlendColour, 0,
+                                       part);
+    }
+    dialogtest::DialogOpener Opener()
+    {
+        return [this] { return Open(0); };
     }
 
     /** Material 0 (custom blending) with colours, opacity and shininess finer than the
@@ -902,13 +892,7 @@ protected:
 
 TEST_F(MaterialDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
 {
-    struct Case
-    {
-        const char* field;
-        const char* typed;
-        SValue edited;
-    };
-    const Case cases[] = {
+    const std::vector<dialogtest::STypedNumber> edits = {
         // The other two components of the colour beside each.
         {"spnAmbRed", "0.9", Colour(&CScene::GetMaterialAmbient, &CScene::SetMaterialAmbient, &MOXTVec3::x)},
         {"spnDiffuseRed", "0.125",
@@ -919,67 +903,23 @@ TEST_F(MaterialDialogStoredValues, OkKeepsTheEditAndEveryOtherValueExactly)
         {"spnBlendAlpha", "1", Blend(&MOXTVec4::w)},
         {"spnBlendGreen", "0.5", Blend(&MOXTVec4::y)},
     };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        const float stored = c.edited.get(*scene);
-        auto d = Open(0);
-        dialogtest::TypeInto(W<QDoubleSpinBox>(d, c.field), c.typed);
-        d->accept();
-        EXPECT_EQ(c.edited.get(*scene), QString(c.typed).toFloat());
-        EXPECT_TRUE(scene->GetModified());
-        // The edit put back by itself leaves the scene as it was.
-        c.edited.set(*scene, stored);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-        scene->RestoreModified(false);
-    }
+    dialogtest::ExpectOkKeepsTheEditAndEveryOtherValue(*scene, Opener(), edits);
 }
 
 TEST_F(MaterialDialogStoredValues, AValueTypedBackAsShownIsNoChange)
 {
-    struct Case
-    {
-        const char* field;
-        const char* shown; // the box's text when the dialog opens
-    };
-    const Case cases[] = {
+    const std::vector<dialogtest::SShownText> fields = {
         {"spnAmbGreen", "0.765432"},   {"spnDiffuseBlue", "0.000000"}, {"spnSpecRed", "0.111111"},
         {"spnBlendAlpha", "0.444444"}, {"spnOpacity", "0.6"},          {"spnShininess", "0.1"},
     };
-    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.field);
-        auto d = Open(0);
-        QDoubleSpinBox* field = W<QDoubleSpinBox>(d, c.field);
-        ASSERT_EQ(field->text(), c.shown);
-        dialogtest::TypeInto(field, "0.2");
-        ASSERT_TRUE(scene->GetModified());
-        dialogtest::TypeInto(field, c.shown);
-        d->accept();
-        EXPECT_FALSE(scene->GetModified());
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectATextTypedBackAsShownIsNoChange(*scene, Opener(), "0.2", fields);
 }
 
 TEST_F(MaterialDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
 {
+    const dialogtest::SNameField name = {"txtName", "rdoNoEffectFile", &CScene::GetMaterialName,
+                                         &CScene::SetMaterialName, 0};
     // The second name is not UTF-8: the field shows it with a replacement character, which
     // would not give the stored bytes back.
-    for (const char* name : {"Plain", "Gl\xE4nzend"})
-    {
-        SCOPED_TRACE(name);
-        scene->SetMaterialName(0, name);
-        scene->RestoreModified(false);
-        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
-        Quiet();
-        auto d = Open(0);
-        dialogtest::FocusInAndOut(*d, W<QLineEdit>(d, "txtName"), W<QRadioButton>(d, "rdoNoEffectFile"));
-        d->accept();
-        EXPECT_EQ(host->updates, Updates{});
-        EXPECT_FALSE(scene->GetModified());
-        EXPECT_EQ(scene->GetMaterialName(0), name);
-        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
-    }
+    dialogtest::ExpectAnUnchangedNameWritesNothing(*scene, *host, Opener(), name, {"Plain", "Gl\xE4nzend"});
 }
