@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class MOXTVec4;
@@ -217,10 +218,9 @@ private:
     QFrame* m_sceneToolbar = nullptr;
     QFrame* m_editorToolbar = nullptr;
     qint64 m_latestCompileRequest = 0;
-    /** The panel that asked for the latest request, when one of the editor's was open under
-     *  its identifier; the request's results are its alone. */
-    uint m_latestCompilePanel = 0;
-    bool m_latestCompileHasPanel = false;
+    /** The identifier of the panel that asked for the latest request, when one of the
+     *  editor's was open under it; the request's results are its alone. */
+    std::optional<uint> m_latestCompilePanel;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

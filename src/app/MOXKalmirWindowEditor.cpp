@@ -150,8 +150,7 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
     m_latestCompileRequest = request.id;
-    m_latestCompilePanel = asking ? panelID : 0;
-    m_latestCompileHasPanel = asking != nullptr;
+    m_latestCompilePanel = asking ? std::optional<uint>(panelID) : std::nullopt;
 
     if (!chosen || kind == CompilerWisdom::PlainText)
     {
@@ -168,11 +167,11 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
 {
     if (output.id != m_latestCompileRequest)
         return;
-    if (m_latestCompileHasPanel)
+    if (m_latestCompilePanel)
     {
         // A tab closed since it asked gets nothing, and no other tab gets its
         // marks; the log would speak of a file no longer open.
-        CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, m_latestCompilePanel);
+        CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, *m_latestCompilePanel);
         if (!panel)
             return;
         panel->updateFinishedCompile(output);

@@ -32,10 +32,7 @@ public:
 
     /** Runs the event loop until request id has ended. The bound only stops a test whose
      *  request never ends; false then. */
-    bool WaitForEnd(qint64 id, int boundMs = 120000)
-    {
-        return QTest::qWaitFor([&] { return Ended(id); }, boundMs);
-    }
+    bool WaitForEnd(qint64 id, int boundMs = 120000) { return WaitForEnds({id}, boundMs); }
 
     /** Runs the event loop until every request in ids has ended. */
     bool WaitForEnds(const QList<qint64>& ids, int boundMs = 120000)
