@@ -18,11 +18,21 @@ tests=$3
 
 # What the caller's own folders hold: the temporary folder (and /tmp, where a
 # path written out in full lands) and the places programs keep settings, data
-# and caches under HOME. What another user owns is none of the tests' doing.
+# and caches under HOME. What another user owns is none of the tests' doing, and
+# neither are the system's shared socket folders in /tmp: the first X server
+# that ever runs on a machine makes /tmp/.X11-unix, and it stays for the next.
+# MOX_TEST_HYGIENE_SYSTEM_TMP stands for /tmp in the scan's own test.
 me=$(id -u)
+system_tmp=${MOX_TEST_HYGIENE_SYSTEM_TMP:-/tmp}
 listing() {
-  for t in "${TMPDIR:-/tmp}" /tmp; do
-    [ -d "$t" ] && find "$t" -mindepth 1 -maxdepth 1 -user "$me" 2>/dev/null
+  for t in "${TMPDIR:-$system_tmp}" "$system_tmp"; do
+    [ -d "$t" ] || continue
+    if [ "$t" -ef "$system_tmp" ]; then
+      find "$t" -mindepth 1 -maxdepth 1 -user "$me" ! -name .X11-unix ! -name .ICE-unix ! -name .font-unix \
+        ! -name .XIM-unix 2>/dev/null
+    else
+      find "$t" -mindepth 1 -maxdepth 1 -user "$me" 2>/dev/null
+    fi
   done
   if [ -n "$HOME" ] && [ -d "$HOME" ]; then
     find "$HOME" -mindepth 1 -maxdepth 1 -user "$me" 2>/dev/null
