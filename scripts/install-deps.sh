@@ -65,6 +65,10 @@ sudo=()
 if [ "$(id -u)" != 0 ]; then
   command -v sudo >/dev/null 2>&1 ||
     fail "missing ${missing[*]}; neither root nor sudo here: as root, run apt-get install ${missing[*]}"
+  # Where sudo would ask for a password and no one can type it (a run started
+  # from an IDE), every apt call below would fail without apt having run.
+  sudo -n true >/dev/null 2>&1 ||
+    fail "sudo could not run here without asking for a password, so nothing was installed; missing: ${missing[*]}; in a terminal, run: sudo apt-get install ${missing[*]}"
   sudo=(sudo)
 fi
 

@@ -3,7 +3,7 @@
 # Runs the package installer against stand-ins of dpkg-query, apt-get, sudo and
 # id, with nothing else on PATH, on the machines it meets: a fresh one, a partly
 # installed one, a complete one, one whose apt fails, and one without root or
-# sudo. Prints "N passed, N failed".
+# sudo, or with a sudo that cannot ask for its password. Prints "N passed, N failed".
 script=$1
 bash=$(command -v bash)
 work=$(mktemp -d "${TMPDIR:-/tmp}/install-deps-XXXXXX") || exit 1
@@ -51,6 +51,14 @@ EOF
 cat >"$bin/sudo" <<'EOF'
 #!/bin/sh
 echo "$*" >>"$STATE/sudo.log"
+# SUDO_REFUSES: a password is needed and there is no terminal to ask on.
+if [ -n "$SUDO_REFUSES" ]; then
+  [ "$1" = -n ] && echo "sudo: a password is required" >&2 || echo "sudo: a terminal is required to read the password" >&2
+  exit 1
+fi
+[ "$1" = -n ] && shift
+# `true` is no file on this PATH, only the shell's own.
+[ "$1" = true ] && exit 0
 exec "$@"
 EOF
 cat >"$bin/id" <<'EOF'
@@ -148,7 +156,20 @@ check "$(contains "$err" "apt-get update failed")" yes "update fails: says so"
 # Not root, with sudo: apt goes through sudo.
 run with-sudo STANDIN_UID=1000
 check "$rc" 0 "with sudo: exit status"
-check "$(sed -n 2p "$STATE/sudo.log")" "apt-get install -y -qq --no-install-recommends $first" "with sudo: apt through sudo"
+check "$(grep '^apt-get' "$STATE/sudo.log")" "$(printf 'apt-get update -qq\napt-get install -y -qq --no-install-recommends %s' "$first")" "with sudo: apt through sudo"
+
+# Not root, and sudo wants a password no one can type: apt is never asked, and
+# one line says so, names the packages and what to run in a terminal.
+run sudo-refuses STANDIN_UID=1000 SUDO_REFUSES=1
+[ "$rc" -ne 0 ]
+check $? 0 "sudo refuses: non-zero status"
+check "$(lines "$STATE/apt.log")" 0 "sudo refuses: no apt call"
+check "$(grep -c apt-get "$STATE/sudo.log")" 0 "sudo refuses: apt not tried through sudo"
+check "$(echo "$err" | wc -l | tr -d ' ')" 1 "sudo refuses: one line"
+check "$(contains "$err" "sudo could not run")" yes "sudo refuses: says sudo could not run"
+check "$(contains "$err" "missing: $first")" yes "sudo refuses: names the package"
+check "$(contains "$err" "in a terminal, run: sudo apt-get install $first")" yes "sudo refuses: what to run in a terminal"
+check "$out" "" "sudo refuses: does not say it installs"
 
 # Not root and no sudo: nothing is tried, one line says what to run as root.
 rm "$bin/sudo"
