@@ -21,9 +21,9 @@ tests=$3
 # and caches under HOME. What another user owns is none of the tests' doing, and
 # neither are the system's shared socket folders in /tmp: the first X server
 # that ever runs on a machine makes /tmp/.X11-unix, and it stays for the next.
-# MOX_TEST_HYGIENE_SYSTEM_TMP stands for /tmp in the scan's own test.
+# MOX_TEST_SYSTEM_TMP stands for /tmp in the scan's own test.
 me=$(id -u)
-system_tmp=${MOX_TEST_HYGIENE_SYSTEM_TMP:-/tmp}
+system_tmp=${MOX_TEST_SYSTEM_TMP:-/tmp}
 listing() {
   for t in "${TMPDIR:-$system_tmp}" "$system_tmp"; do
     [ -d "$t" ] || continue

@@ -2,8 +2,10 @@
 # test_by_hand.sh <window test program>
 # Starts a window test program as a developer does, outside the runner, with a
 # HOME that holds Qt's file-dialog memory of its own and a TMPDIR with a file in
-# it, and checks that both are left exactly as they were; then starts it as the
-# runner does, where the memory it wrote goes and one that was there stays.
+# it, and checks that both are left exactly as they were, also where TMPDIR names
+# a folder that is gone and where no folder can be made at all (the program
+# stops then); then starts it as the runner does, where the memory it wrote goes
+# and one that was there stays.
 # Prints "N passed, N failed".
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/by-hand-XXXXXX") || exit 1
@@ -21,12 +23,43 @@ echo scratch >"$tmp/theirs.txt"
 before_home=$(state "$home")
 before_tmp=$(state "$tmp")
 
-# By hand: none of the runner's variables.
-env -u MOX_TEST_PRIVATE_FOLDERS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
-    -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$tmp" "$program" >"$work/out" 2>&1
+# by_hand [variables...]: the program as a developer starts it, with none of the
+# runner's variables; its output goes to $work/out and $work/err.
+by_hand() {
+  env -u MOX_TEST_PRIVATE_FOLDERS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+      -u XDG_RUNTIME_DIR -u MOX_TEST_SYSTEM_TMP HOME="$home" TMPDIR="$tmp" "$@" "$program" >"$work/out" 2>"$work/err"
+}
+by_hand
 check $? 0 "by hand: the program passes"
 check "$(state "$home")" "$before_home" "by hand: HOME as it was, its file-dialog memory too"
 check "$(state "$tmp")" "$before_tmp" "by hand: TMPDIR as it was"
+
+# A TMPDIR whose folder is gone: the folders go to /tmp instead, or to the
+# folder standing in for it; the program runs there and removes them.
+gone=$work/gone
+system=$work/system-tmp
+mkdir -p "$system"
+by_hand TMPDIR="$gone"
+check $? 0 "TMPDIR gone: the program passes in /tmp"
+check "$(state "$home")" "$before_home" "TMPDIR gone, /tmp: HOME as it was"
+by_hand TMPDIR="$gone" MOX_TEST_SYSTEM_TMP="$system"
+check $? 0 "TMPDIR gone: the program passes in the stand-in /tmp"
+check "$(state "$home")" "$before_home" "TMPDIR gone: HOME as it was"
+check "$(grep -c "using $system" "$work/err")" 1 "TMPDIR gone: says where it went instead"
+check "$(ls -A "$system")" "" "TMPDIR gone: nothing left in the stand-in /tmp"
+[ ! -e "$gone" ]
+check $? 0 "TMPDIR gone: and stays gone"
+
+# Neither can hold them: the program stops before any test runs, says why, and
+# nothing of the caller's is touched.
+by_hand TMPDIR="$gone" MOX_TEST_SYSTEM_TMP="$work/gone-too"
+check $? 1 "no folder anywhere: the program stops with a failure"
+check "$(cat "$work/out")" "" "no folder anywhere: no test ran"
+check "$(grep -c "Cannot make this test program's private folders in TMPDIR $gone (No such file or directory) nor in $work/gone-too" "$work/err")" 1 \
+  "no folder anywhere: says why"
+check "$(state "$home")" "$before_home" "no folder anywhere: HOME as it was"
+[ ! -e "$gone" ] && [ ! -e "$work/gone-too" ]
+check $? 0 "no folder anywhere: no folder made"
 
 # As under the runner, whose folders are private already: the memory the
 # program wrote goes, with the folder it made...

@@ -18,7 +18,7 @@ tests=$work/test-tmp
 # scan before|after, called directly by this shell: the scan tells runs apart
 # by its caller's process id.
 scan() {
-  env MOX_TEST_HYGIENE_SCAN=1 MOX_TEST_HYGIENE_SYSTEM_TMP="$sys" TMPDIR="${own_tmp:-$sys}" HOME="$home" \
+  env MOX_TEST_HYGIENE_SCAN=1 MOX_TEST_SYSTEM_TMP="$sys" TMPDIR="${own_tmp:-$sys}" HOME="$home" \
     sh "$script" "$1" "$work/state" "$tests" >"$work/out" 2>&1
   rc=$?
   out=$(cat "$work/out")
