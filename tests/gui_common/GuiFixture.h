@@ -31,13 +31,20 @@ protected:
     // Returns PATH as it was, for the test to put back.
     QByteArray installRecordingOpener(const QString& record);
 
-    // Runs `action` on the first modal widget that shows up (polled), e.g. to
-    // answer a dialog that the code under test runs with exec().
-    static void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+    // The bound of the waits below: they end as soon as what they wait for is
+    // there, and a loaded machine may take long for it; the bound only stops a
+    // test whose event never comes.
+    static constexpr int c_waitBoundMs = 60000;
+
+    // Runs `action` on the first modal widget that shows up, as soon as it is
+    // there, e.g. to answer a dialog that the code under test runs with exec().
+    // The watcher gives up once timeoutMs have passed without one.
+    static void whenModal(std::function<void(QWidget*)> action, int timeoutMs = c_waitBoundMs);
 
     // Runs the actions on successive modal widgets, one each; the same widget
-    // counts again once it has closed and shown anew.
-    static void whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs = 5000);
+    // counts again once it has closed and shown anew. The watcher gives up once
+    // timeoutMs have passed without the next one.
+    static void whenModals(std::vector<std::function<void(QWidget*)>> actions, int timeoutMs = c_waitBoundMs);
 
     // Chooses `path` in a file dialog and accepts it; a dialog that does not
     // take it is rejected, so the test fails instead of hanging.
@@ -47,7 +54,7 @@ protected:
     // a window painted a little later, and later still on a loaded machine. The bound only
     // stops a test whose picture never comes; the last grab is returned then.
     static QImage grabUntil(const std::function<QImage()>& grab,
-                            const std::function<bool(const QImage&)>& shows, int boundMs = 60000);
+                            const std::function<bool(const QImage&)>& shows, int boundMs = c_waitBoundMs);
 
     // Ends every watcher still waiting, so a dialog shown next is left to the
     // watchers set up after this call.
