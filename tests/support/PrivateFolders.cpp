@@ -52,7 +52,8 @@ public:
             const int fallbackError = make(fallback);
             if (fallbackError == 0)
             {
-                std::fprintf(stderr, "Cannot make this test program's private folders in TMPDIR %s (%s); using %s\n",
+                std::fprintf(stderr,
+                             "Cannot make this test program's private folders in TMPDIR %s (%s); using %s\n",
                              first.c_str(), std::strerror(firstError), fallback.c_str());
                 return;
             }
@@ -60,14 +61,16 @@ public:
                          "Cannot make this test program's private folders in TMPDIR %s (%s) nor in %s (%s); "
                          "stopped before any test ran, and nothing of yours was touched. "
                          "Set TMPDIR to a folder you can write to.\n",
-                         first.c_str(), std::strerror(firstError), fallback.c_str(), std::strerror(fallbackError));
+                         first.c_str(), std::strerror(firstError), fallback.c_str(),
+                         std::strerror(fallbackError));
         }
         else
         {
-            std::fprintf(stderr,
-                         "Cannot make this test program's private folders in %s (%s); stopped before any test ran, "
-                         "and nothing of yours was touched. Set TMPDIR to a folder you can write to.\n",
-                         first.c_str(), std::strerror(firstError));
+            std::fprintf(
+                stderr,
+                "Cannot make this test program's private folders in %s (%s); stopped before any test ran, "
+                "and nothing of yours was touched. Set TMPDIR to a folder you can write to.\n",
+                first.c_str(), std::strerror(firstError));
         }
         // Without them the program would write into the caller's own HOME: nothing
         // else of it may run, not even the clean-up of other static objects.
