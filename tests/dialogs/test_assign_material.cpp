@@ -45,7 +45,8 @@ protected:
     // Objects "Body", "Lid", "Body" with materials 1, 2 and none (or those given, as far as
     // there are any); materials Material0, Material1, ..., the third renamed Material0 where
     // dupes is set.
-    void Load(uint32_t objects, uint32_t materials, bool dupes = false, std::array<int, 3> assigned = {1, 2, -1})
+    void Load(uint32_t objects, uint32_t materials, bool dupes = false,
+              std::array<int, 3> assigned = {1, 2, -1})
     {
         host->scene = nullptr;
         scene = dialogtest::Written(home() + "/scene", objects, materials, {"Body", "Lid", "Body"},
