@@ -74,6 +74,13 @@ void AddSemanticDialog::Refuse(const QString& title, const QString& text)
 void AddSemanticDialog::OnAccept()
 {
     const QString name = ui->semanticNameText->text();
+    // The effect would take a blank name as any other and refuse only the second one.
+    if (name.trimmed().isEmpty())
+    {
+        Refuse(QStringLiteral("Cannot Add Semantic"),
+               QStringLiteral("The semantic has no name.\nType a name for it, then press OK."));
+        return;
+    }
     const QByteArray utf8 = name.toUtf8();
     const CMOXTString semantic(utf8.constData(), size_t(utf8.size()));
 

@@ -14,9 +14,9 @@ extern const char* const c_ppszVariableNames[c_uiNumVariableNames];
 /**
  * Adds a user uniform semantic to the effect of one material: a data type and an upper-case
  * name. OK adds it through the engine host (which registers the name with the effect and
- * stores a starting value in the scene) and closes the dialog as accepted; a name the effect
- * already knows, a missing effect manager or a refused registration are reported and leave the
- * dialog open with nothing added.
+ * stores a starting value in the scene) and closes the dialog as accepted; an empty or blank
+ * name, a name the effect already knows, a missing effect manager or a refused registration
+ * are reported and leave the dialog open with nothing added.
  */
 class AddSemanticDialog : public QDialog
 {

@@ -59,21 +59,16 @@ void AssignMaterialDialog::ConnectUI()
 
 void AssignMaterialDialog::OnAccept()
 {
+    // The lists hold the objects and materials in scene order, so an entry's index is the
+    // scene's: names may repeat and would give another object or material of the same name.
     CScene* scene = GetScene();
-    if (!scene || ui->meshComboBox->currentIndex() < 0 || ui->materialComboBox->currentIndex() < 0)
+    const int object = ui->meshComboBox->currentIndex();
+    const int material = ui->materialComboBox->currentIndex();
+    if (!scene || object < 0 || material < 0 || object >= scene->NumberOfObjects() ||
+        material >= scene->NumberOfMaterials())
         return;
-    const std::string meshName = ui->meshComboBox->currentText().toUtf8().toStdString();
-    const std::string materialName = ui->materialComboBox->currentText().toUtf8().toStdString();
-    int object = -1;
-    for (int i = 0; i < scene->NumberOfObjects() && object < 0; ++i)
-        if (scene->GetObjectName(i) == meshName)
-            object = i;
-    int material = -1;
-    for (int i = 0; i < scene->NumberOfMaterials() && material < 0; ++i)
-        if (scene->GetMaterialName(i) == materialName)
-            material = i;
-    // A name that matches nothing would point past the scene's tables.
-    if (object < 0 || material < 0)
+    // The object's own material chosen again is no change.
+    if (scene->GetObjectMaterial(object) == material)
         return;
     scene->SetObjectMaterial(object, material);
 }

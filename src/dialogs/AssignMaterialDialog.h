@@ -6,9 +6,10 @@ class CScene;
 class Ui_AssignMaterial;
 
 /**
- * Gives one mesh object of the open scene one of its materials. Objects and materials are
- * found by the names chosen (the first of a name wins); OK with nothing chosen or a name that
- * matches nothing changes nothing. The caller guarantees an open scene (the engine host's).
+ * Gives one mesh object of the open scene one of its materials. The object and material are
+ * the entries chosen, by their place in the lists (which hold the scene's order), whatever
+ * names they share with others; OK with nothing chosen, or with the object's own material,
+ * changes nothing. The caller guarantees an open scene (the engine host's).
  */
 class AssignMaterialDialog : public QDialog
 {

@@ -9,6 +9,8 @@
 
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace
@@ -62,6 +64,7 @@ void LightPropertiesDialog::CreateUI()
 
     m_sceneWasModified = scene->GetModified();
     m_snapshot = scene->GetLightState(m_light);
+    m_opened = light;
     const std::string name = scene->GetLightName(m_light);
     m_fields.Fill(ui->txtName, name);
 
@@ -150,10 +153,48 @@ void LightPropertiesDialog::WriteDirection()
                                   m_fields.Value(ui->spnDirZ));
 }
 
+bool LightPropertiesDialog::Edited(QDoubleSpinBox* const (&boxes)[3], const float (&opened)[4]) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_fields.Value(boxes[i]) != opened[i])
+            return true;
+    return false;
+}
+
+void LightPropertiesDialog::PutBackTheOpeningType()
+{
+    // The changes of type wrote positions and directions into the node that the user never
+    // edited; the light goes back as it was and keeps only what its fields were edited to.
+    CScene* scene = GetScene();
+    const SLightState edited = scene->GetLightState(m_light);
+    SLightState back = m_snapshot;
+    std::copy(std::begin(edited.light.colour), std::end(edited.light.colour), std::begin(back.light.colour));
+    back.light.constantAttenuation = edited.light.constantAttenuation;
+    back.light.linearAttenuation = edited.light.linearAttenuation;
+    back.light.quadraticAttenuation = edited.light.quadraticAttenuation;
+    back.light.falloffAngle = edited.light.falloffAngle;
+    back.light.falloffExponent = edited.light.falloffExponent;
+    back.node.name = edited.node.name;
+    scene->SetLightState(m_light, back);
+
+    const int type = int(m_snapshot.light.lightType);
+    const bool usesPosition = type == EKIVLightTypePoint || type == EKIVLightTypeSpot;
+    const bool usesDirection = type == EKIVLightTypeDirectional || type == EKIVLightTypeSpot;
+    if (usesPosition && Edited({ui->spnPosX, ui->spnPosY, ui->spnPosZ}, m_opened.position))
+        WritePosition();
+    if (usesDirection && Edited({ui->spnDirX, ui->spnDirY, ui->spnDirZ}, m_opened.direction))
+        WriteDirection();
+}
+
 void LightPropertiesDialog::OnLightTypeChanged(int)
 {
     UpdateUIForLightType();
     CScene* scene = GetScene();
+    if (ui->cmbType->currentIndex() == int(m_snapshot.light.lightType))
+    {
+        PutBackTheOpeningType();
+        return;
+    }
     SLight light = scene->GetLight(m_light);
     const QByteArray name = ui->cmbType->currentText().toLatin1();
     light.type =

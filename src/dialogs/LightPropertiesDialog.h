@@ -8,12 +8,15 @@
 #include <memory>
 
 class CScene;
+class QDoubleSpinBox;
 class Ui_LightPropertiesDialog;
 
 /**
  * Edits one light of the open scene live: name, colour, type, position, direction,
  * attenuation and falloff. Every field change is written at once, the other fields of its
- * group with the values they were filled from as long as they show them; OK keeps the
+ * group with the values they were filled from as long as they show them; a change of type
+ * writes the position and direction the new type uses, and choosing the light's own type
+ * again undoes what the changes of type wrote, keeping the fields' edits. OK keeps the
  * changes and any way of cancelling writes back what the light held when the dialog was
  * built. Fields the light's type does not use are disabled. The scene is the engine host's;
  * the caller guarantees an open scene and a valid light index.
@@ -52,12 +55,19 @@ private:
     void UpdateUIForLightType();
     void WritePosition();
     void WriteDirection();
+    /** Whether the three fields yield other values than the light showed when opened. */
+    bool Edited(QDoubleSpinBox* const (&boxes)[3], const float (&opened)[4]) const;
+    /** The type chosen again that the light had when the dialog was built: the light as it
+     *  was then, with the edits made in its fields since. */
+    void PutBackTheOpeningType();
 
     std::unique_ptr<Ui_LightPropertiesDialog> ui;
     const int m_light;
     /** The light as the scene held it: its record with its target, its node's name and
      *  every key the edits can write. */
     SLightState m_snapshot;
+    /** The light's values the fields were filled from. */
+    SLight m_opened;
     /** The fields' stored values: a field the user did not change writes its stored value. */
     StoredFieldValues m_fields;
     /** The scene's modified flag when the dialog opened, which Cancel puts back. */

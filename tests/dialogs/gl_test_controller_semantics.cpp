@@ -261,6 +261,58 @@ TEST_F(ControllerSemantics, AddedSemanticsAreStoredAndDuplicatesRefusedWithTheDi
     }
 }
 
+// A name left empty or blank is refused each time with the dialog open: nothing is registered
+// with the effect or stored in the scene, and the first real name gets the first id.
+TEST_F(ControllerSemantics, ANameLeftBlankIsRefusedAndNothingIsAdded)
+{
+    CScene* scene = controller->GetScene();
+    ASSERT_FALSE(scene->GetModified());
+    for (const char* blank : {"", "  "})
+    {
+        SCOPED_TRACE(std::string("\"") + blank + "\"");
+        controller->trees.clear();
+        QStringList boxes;
+        bool openAfterTheBoxes = false;
+        const int result = RunAdd(0,
+                                  [&](AddSemanticDialog* d)
+                                  {
+                                      Enter(d, blank, "Float");
+                                      for (int attempt = 0; attempt < 2; ++attempt)
+                                      {
+                                          whenModal(
+                                              [&](QWidget* w)
+                                              {
+                                                  auto* box = qobject_cast<QMessageBox*>(w);
+                                                  ASSERT_NE(box, nullptr);
+                                                  boxes << box->windowTitle() + "|" + box->text();
+                                                  box->button(QMessageBox::Ok)->click();
+                                              });
+                                          Button(d, QDialogButtonBox::Ok)->click();
+                                      }
+                                      openAfterTheBoxes = d->isVisible();
+                                      Button(d, QDialogButtonBox::Cancel)->click();
+                                  });
+        const QString noName =
+            "Cannot Add Semantic|The semantic has no name.\nType a name for it, then press OK.";
+        EXPECT_EQ(boxes, (QStringList{noName, noName}));
+        EXPECT_TRUE(openAfterTheBoxes);
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_TRUE(controller->trees.empty());
+        EXPECT_EQ(Registered(73), "<none>");
+        EXPECT_TRUE(scene->GetClientDataMap().empty());
+        EXPECT_FALSE(scene->GetModified());
+    }
+
+    EXPECT_EQ(RunAdd(0,
+                     [&](AddSemanticDialog* d)
+                     {
+                         Enter(d, "tint", "Float");
+                         Button(d, QDialogButtonBox::Ok)->click();
+                     }),
+              int(QDialog::Accepted));
+    EXPECT_EQ(Registered(73), "TINT");
+}
+
 TEST_F(ControllerSemantics, EditedValuesReachThePictureAndDeletedIdsAreReused)
 {
     CScene* scene = controller->GetScene();

@@ -1,7 +1,8 @@
 // The assign material dialog on written scenes behind the fake engine host: what it
-// preselects, what OK gives which object, and that nothing chosen or nothing matching writes
-// nothing.
+// preselects, what OK gives which object, also where names repeat, and that nothing chosen or
+// nothing changed writes nothing.
 #include "support/DialogHost.h"
+#include "support/WholeScene.h"
 
 #include "dialogs/AssignMaterialDialog.h"
 
@@ -10,6 +11,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
+
+#include <array>
 
 namespace
 {
@@ -39,15 +42,16 @@ protected:
         host.reset();
         GuiFixture::TearDown();
     }
-    // Objects "Body", "Lid", "Body" with materials 1, 2 and none (as far as there are any);
-    // materials Material0, Material1, ..., the third renamed Material0 where dupes is set.
-    void Load(uint32_t objects, uint32_t materials, bool dupes = false)
+    // Objects "Body", "Lid", "Body" with materials 1, 2 and none (or those given, as far as
+    // there are any); materials Material0, Material1, ..., the third renamed Material0 where
+    // dupes is set.
+    void Load(uint32_t objects, uint32_t materials, bool dupes = false,
+              std::array<int, 3> assigned = {1, 2, -1})
     {
         host->scene = nullptr;
         scene = dialogtest::Written(home() + "/scene", objects, materials, {"Body", "Lid", "Body"},
                                     [&](SKIVScene& s)
                                     {
-                                        const int assigned[] = {1, 2, -1};
                                         for (uint32_t i = 0; i < objects && i < 3; ++i)
                                             s.nodes[i].materialIndex =
                                                 assigned[i] < int(materials) ? assigned[i] : -1;
@@ -98,7 +102,7 @@ TEST_F(AssignMaterial, PreselectsTheObjectAndItsMaterial)
     }
 }
 
-TEST_F(AssignMaterial, OkAssignsByNameAndCancelDoesNothing)
+TEST_F(AssignMaterial, OkAssignsTheEntriesChosenAndCancelDoesNothing)
 {
     const struct
     {
@@ -112,9 +116,10 @@ TEST_F(AssignMaterial, OkAssignsByNameAndCancelDoesNothing)
         Updates updates;
     } cases[] = {
         {"index -1: first material to first object", 3, 3, false, -1, -2, -2, true, {0, 2, -1}, {0}},
-        {"unchanged OK writes the assignment again", 3, 3, false, 1, -2, -2, true, {1, 2, -1}, {0}},
-        {"the second Body gives the first", 3, 3, false, -1, 2, 2, true, {2, 2, -1}, {0}},
-        {"a duplicated material name gives the first", 3, 3, true, 1, -2, 2, true, {1, 0, -1}, {0}},
+        {"unchanged OK writes nothing", 3, 3, false, 1, -2, -2, true, {1, 2, -1}, {}},
+        {"the second Body is the one given", 3, 3, false, -1, 2, 2, true, {1, 2, 2}, {0}},
+        {"the second Material0 is the one given", 3, 3, true, 0, -2, 2, true, {2, 2, -1}, {0}},
+        {"the object's own material chosen again", 3, 3, false, -1, 1, 2, true, {1, 2, -1}, {}},
         {"Cancel", 3, 3, false, -1, 1, 0, false, {1, 2, -1}, {}},
         {"an object without material, nothing chosen", 3, 3, false, 2, -2, -2, true, {1, 2, -1}, {}},
         {"index past the objects", 3, 3, false, 9, -2, 0, true, {1, 2, -1}, {}},
@@ -138,5 +143,27 @@ TEST_F(AssignMaterial, OkAssignsByNameAndCancelDoesNothing)
         EXPECT_EQ(Materials(), c.after);
         EXPECT_EQ(host->updates, c.updates);
         EXPECT_EQ(scene->GetModified(), !c.updates.empty());
+    }
+}
+
+// Where two objects and two materials share a name, OK without a change leaves every object's
+// material, the saved scene, the modified flag and the updates as they were.
+TEST_F(AssignMaterial, OkWithoutAChangeWritesNothing)
+{
+    for (const int index : {0, 1, 2})
+    {
+        SCOPED_TRACE(index);
+        // Body: Material1, Lid: the second Material0, Body: the first Material0.
+        Load(3, 3, true, {1, 2, 0});
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        {
+            AssignMaterialDialog d(index);
+            d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        }
+        EXPECT_EQ(Materials(), (std::vector<int>{1, 2, 0}));
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }

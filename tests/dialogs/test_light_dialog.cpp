@@ -509,3 +509,143 @@ TEST_F(LightDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
     // would not give the stored bytes back.
     dialogtest::ExpectAnUnchangedNameWritesNothing(*scene, *host, Opener(), name, {"Spot", "L\xE4mpe"});
 }
+
+// A type changed and changed back is no change: OK leaves the light and its node as they were
+// and the scene unmodified, however many types were tried on the way, also for a light aimed
+// at a node or one that moves.
+TEST_F(LightDialog, ATypeChangedBackLeavesTheLightAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        int light;
+        float frame;
+        std::vector<int> types; // chosen in turn, the last the light's own
+    };
+    const Case cases[] = {
+        {"point, directional and back", 0, 0.0f, {1, 0}},
+        {"point, spot and back", 0, 0.0f, {2, 0}},
+        {"point, directional, spot and back", 0, 0.0f, {1, 2, 0}},
+        {"aimed directional, point and back", 1, 0.0f, {0, 1}},
+        {"aimed directional, spot and back", 1, 0.0f, {2, 1}},
+        {"spot, directional and back", 2, 0.0f, {1, 2}},
+        {"moving point half-way, spot and back", 3, 0.5f, {2, 0}},
+    };
+    for (const bool modifiedBefore : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (modifiedBefore ? ", modified before" : ""));
+            Fresh();
+            if (c.frame != 0.0f)
+                scene->SetCurrentFrame(c.frame);
+            scene->RestoreModified(modifiedBefore);
+            Quiet();
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            const std::string shown = DumpLight(*scene, c.light);
+            auto d = Open(c.light);
+            for (const int type : c.types)
+                Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(type);
+            d->accept();
+            EXPECT_EQ(d->result(), QDialog::Accepted);
+            // The view followed each change; nothing but the lights was touched.
+            EXPECT_TRUE(
+                std::all_of(host->updates.begin(), host->updates.end(), [](unsigned u) { return u == 3; }));
+            EXPECT_EQ(DumpLight(*scene, c.light), shown);
+            EXPECT_EQ(scene->GetModified(), modifiedBefore);
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+// What the fields were edited to stays when the type goes back, and a real change of type
+// after a round trip writes what it writes from the start: each case ends as the calls
+// replayed on a copy of the scene leave it.
+TEST_F(LightDialog, ATypeChangedBackKeepsTheFieldsEdits)
+{
+    struct Case
+    {
+        const char* what;
+        int light;
+        std::function<void(const std::unique_ptr<LightPropertiesDialog>&)> edit;
+        std::function<void(CScene&)> calls;
+    };
+    auto type = [](const std::unique_ptr<LightPropertiesDialog>& d, int index)
+    { Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(index); };
+    const Case cases[] = {
+        {"point made a spot, moved, widened, renamed and recoloured, then a point again", 0,
+         [type](const auto& d)
+         {
+             type(d, 2);
+             Field(d, "spnPosZ")->setValue(-30);
+             Field(d, "spnFalloffAngle")->setValue(90);
+             Field(d, "spnRed")->setValue(0.5);
+             auto* name = Child<QLineEdit>(d.get(), "txtName");
+             name->setText("Renamed");
+             emit name->editingFinished();
+             type(d, 0);
+         },
+         [](CScene& s)
+         {
+             s.SetLightPosition(0, 10, 20, -30);
+             SLight l = s.GetLight(0);
+             l.falloffAngle = 90;
+             s.SetLight(0, l);
+             s.SetLightColour(0, MOXTVec3(0.5f, 0.5f, 0.25f));
+             s.SetLightName(0, "Renamed");
+         }},
+        {"aimed directional made a point, then turned as a directional", 1,
+         [type](const auto& d)
+         {
+             type(d, 0);
+             type(d, 1);
+             Field(d, "spnDirX")->setValue(5);
+         },
+         [](CScene& s)
+         {
+             const SLight l = s.GetLight(1);
+             s.SetLightDirection(1, 5, l.direction[1], l.direction[2]);
+         }},
+        {"aimed directional turned, made a point and a directional again", 1,
+         [type](const auto& d)
+         {
+             Field(d, "spnDirX")->setValue(5);
+             type(d, 0);
+             type(d, 1);
+         },
+         [](CScene& s)
+         {
+             const SLight l = s.GetLight(1);
+             s.SetLightDirection(1, 5, l.direction[1], l.direction[2]);
+         }},
+        {"point there and back, then a spot", 0,
+         [type](const auto& d)
+         {
+             type(d, 1);
+             type(d, 0);
+             type(d, 2);
+         },
+         [](CScene& s)
+         {
+             SLight l = s.GetLight(0);
+             l.type = 2;
+             s.SetLight(0, l);
+             s.SetLightPosition(0, 10, 20, 30);
+             s.SetLightDirection(0, 0, 0, 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        auto d = Open(c.light);
+        c.edit(d);
+        d->accept();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(scene->GetModified());
+        const dialogtest::SWholeScene after = dialogtest::WholeScene(*scene);
+
+        std::unique_ptr<CScene> replay = LoadCopy();
+        c.calls(*replay);
+        EXPECT_EQ(DumpLight(*scene, c.light), DumpLight(*replay, c.light));
+        dialogtest::ExpectSameScene(dialogtest::WholeScene(*replay), after);
+    }
+}

@@ -2,6 +2,7 @@
 // upper-casing and what OK hands on or refuses; the value editor's layout for every data type
 // and the components its editors write; the semantic list window.
 #include "support/DialogHost.h"
+#include "support/WholeScene.h"
 
 #include "dialogs/AddSemanticDialog.h"
 #include "dialogs/EditSemanticDialog.h"
@@ -227,6 +228,62 @@ TEST_F(SemanticDialogs, OkHandsTheNameAndDescriptionOnOrSaysWhyNot)
             EXPECT_EQ(host->added[0].material, 3u);
             EXPECT_EQ(host->added[0].name, "GR\xC3\x9CN") << "UTF-8, not Latin-1";
             EXPECT_EQ(Text(host->added[0].description), Text(Desc{1, 1, 3, 1}));
+        }
+    }
+}
+
+// OK without a name says so, adds nothing, changes nothing in the scene and leaves the
+// dialog open for a name, with or without effects loaded.
+TEST_F(SemanticDialogs, OkWithoutANameSaysSoAndAddsNothing)
+{
+    const QString noName =
+        "Cannot Add Semantic|The semantic has no name.\nType a name for it, then press OK.";
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        bool manager;
+    } cases[] = {
+        {"empty", "", true},
+        {"blank", "   ", true},
+        {"blank, no effect manager", " ", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->added.clear();
+        host->updates.clear();
+        host->answer = 75;
+        host->effects = nullptr;
+        if (c.manager)
+            WithEffectManager();
+        scene->RestoreModified(false);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        AddSemanticDialog d(1);
+        d.show();
+        auto* name = d.findChild<QLineEdit*>("semanticNameText");
+        QTest::keyClicks(name, c.typed);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.typed));
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            SCOPED_TRACE(attempt);
+            EXPECT_EQ(Ok(d), QStringList{noName});
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.result(), 0);
+        }
+        EXPECT_TRUE(host->added.empty());
+        EXPECT_EQ(host->updates, std::vector<unsigned>{});
+        EXPECT_FALSE(scene->GetModified());
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+
+        // A name typed then is added as usual.
+        if (c.manager)
+        {
+            QTest::keyClicks(name, "tint");
+            EXPECT_EQ(Ok(d), QStringList{});
+            EXPECT_EQ(d.result(), int(QDialog::Accepted));
+            ASSERT_EQ(host->added.size(), 1u);
+            EXPECT_EQ(host->added[0].name, std::string(c.typed) + "TINT");
         }
     }
 }
