@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
@@ -1074,9 +1074,9 @@ protected:
     {
         const QString latin1 = QString::fromUtf8("Gl\xEF\xBF\xBDnzend.png");
         return {
-            {0, "diffuseTexPath", "wood.png"},   {0, "bumpTexPath", latin1},
+            {0, "diffuseTexPath", "wood.png"},    {0, "bumpTexPath", latin1},
             {0, "refractionTexPath", "moss.png"}, {0, "ambientTexPath", ""},
-            {1, "diffuseTexPath", "stone.png"},  {1, "emissiveTexPath", latin1},
+            {1, "diffuseTexPath", "stone.png"},   {1, "emissiveTexPath", latin1},
         };
     }
 
