@@ -1,6 +1,7 @@
 #include "app/KalmirController.h"
 
 #include "app/CKalmirData.h"
+#include "dialogs/MaterialPropertiesDialog.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 
@@ -11,8 +12,6 @@
 #include <QMainWindow>
 #include <QPixmap>
 
-#include <cmath>
-
 namespace
 {
 const char c_rotateCursor[] = ":/MOXKalmir/Icons/Rotate_16.png";
@@ -20,16 +19,6 @@ const char c_panCursor[] = ":/MOXKalmir/Icons/Pan_16.png";
 const char c_zoomCursor[] = ":/MOXKalmir/Icons/Zoom_16.png";
 
 constexpr unsigned c_updateEffects = 7;
-
-// A colour component 0..1 as the colour dialog's byte; the fraction is dropped.
-int ColourByte(float component)
-{
-    if (!(component > 0.0f))
-        return 0;
-    if (component >= 1.0f)
-        return 255;
-    return static_cast<int>(std::trunc(component * 255.0f));
-}
 } // namespace
 
 void KalmirController::SetCursorForScene(const QString& path)
@@ -141,10 +130,11 @@ void KalmirController::OnChangeBackgroundColour()
     if (!m_pScene)
         return;
     const MOXTVec3 current = m_pScene->GetBackgroundColour();
-    const QColor initial(ColourByte(current.x), ColourByte(current.y), ColourByte(current.z), 255);
-    const QColor chosen = QColorDialog::getColor(initial, m_pMainWindow, QStringLiteral("Background Colour"));
-    // The scene may have closed while the dialog ran.
-    if (!chosen.isValid() || !m_pScene)
+    const QColor chosen =
+        QColorDialog::getColor(SwatchColour(current), m_pMainWindow, QStringLiteral("Background Colour"));
+    // The scene may have closed while the dialog ran; the colour offered and accepted as it
+    // was is the stored one cut to 8 bits a channel, no colour the user chose.
+    if (!chosen.isValid() || !m_pScene || IsOfferedColour(chosen, current))
         return;
     m_pScene->SetBackgroundColour(MOXTVec3(static_cast<float>(chosen.redF()),
                                            static_cast<float>(chosen.greenF()),

@@ -223,9 +223,10 @@ void MaterialPropertiesDialog::InitValues()
     const STextureSlot* table = MaterialTextureSlots();
     for (int i = 0; i < kMaterialTextureSlotCount; ++i)
     {
-        const int32_t index = record->*table[i].field;
-        s.textures[size_t(i)] = index;
-        SlotPathEdit(i)->setText(getTextureName(scene, index));
+        s.textures[size_t(i)] = record->*table[i].field;
+        // A name that is not UTF-8 shows with a replacement character, which would not name
+        // the same texture again.
+        m_fields.Fill(SlotPathEdit(i), SlotTextureName(i));
     }
 }
 
@@ -353,4 +354,14 @@ void MaterialPropertiesDialog::ReportError(const QString& message)
 QLineEdit* MaterialPropertiesDialog::SlotPathEdit(int slot) const
 {
     return findChild<QLineEdit*>(MaterialTextureSlots()[slot].pathEdit);
+}
+
+std::string MaterialPropertiesDialog::SlotTextureName(int slot) const
+{
+    CScene* scene = GetScene();
+    const int32_t index = scene->GetMaterial(m_material)->*MaterialTextureSlots()[slot].field;
+    if (index < 0 || index >= scene->NumberOfTextures())
+        return std::string();
+    const char* name = scene->GetTexture(unsigned(index))->name;
+    return name ? std::string(name) : std::string();
 }

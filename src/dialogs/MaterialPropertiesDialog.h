@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CScene;
 class CMOXTString;
@@ -26,6 +27,13 @@ class Ui_MaterialPropertiesDialog;
 
 /** The swatch rule: each component times 255, truncated and limited to 0..255; alpha 255. */
 QColor SwatchColour(const MOXTVec3& colour);
+
+/**
+ * Whether accepted is what a colour dialog offered for stored, which is stored by the swatch
+ * rule. The dialog holds 8 bits a channel and the scene more: its offer accepted unchanged is
+ * no new colour, and writing it would cut the stored one.
+ */
+bool IsOfferedColour(const QColor& accepted, const MOXTVec3& stored);
 
 /** Paints the swatch in the colour by the swatch rule. */
 void SetColourButtonColour(ColourSelectButton* swatch, const MOXTVec3& colour);
@@ -134,6 +142,8 @@ private:
     /** The texture-slot entry of a sender's "TEX_KEY", or -1. */
     int SlotOf(QObject* sender) const;
     QLineEdit* SlotPathEdit(int slot) const;
+    /** The bytes of the texture-list entry the slot points at; empty for none. */
+    std::string SlotTextureName(int slot) const;
     void SetSlotIndex(int slot, int index);
     /** The first texture-list entry equal to name, appended when none is. */
     int TextureIndexFor(const QByteArray& name, bool emptyIsNone);

@@ -61,6 +61,12 @@ QColor SwatchColour(const MOXTVec3& colour)
     return QColor(SwatchComponent(colour.x), SwatchComponent(colour.y), SwatchComponent(colour.z), 255);
 }
 
+bool IsOfferedColour(const QColor& accepted, const MOXTVec3& stored)
+{
+    // The dialog offers no alpha channel: red, green and blue are the whole offer.
+    return accepted.rgb() == SwatchColour(stored).rgb();
+}
+
 void SetColourButtonColour(ColourSelectButton* swatch, const MOXTVec3& colour)
 {
     swatch->SetColour(SwatchColour(colour));
@@ -118,32 +124,46 @@ void MaterialPropertiesDialog::OnBlendColourChanged()
     SetColourButtonColour(m_blendSwatch, MOXTVec3(c.x, c.y, c.z));
 }
 
+// Each swatch shows its colour of the scene by the swatch rule, which is what its colour dialog
+// offers; that offer accepted unchanged leaves the colour as stored.
 void MaterialPropertiesDialog::onBtnAmbColourPickerClicked()
 {
+    CScene* scene = GetScene();
+    if (IsOfferedColour(m_ambientSwatch->GetColour(), scene->GetMaterialAmbient(m_material)))
+        return;
     const MOXTVec3 c = SwatchFractions(m_ambientSwatch);
-    GetScene()->SetMaterialAmbient(m_material, c);
+    scene->SetMaterialAmbient(m_material, c);
     SetSpinsQuietly(m_fields, c, ui->spnAmbRed, ui->spnAmbGreen, ui->spnAmbBlue);
 }
 
 void MaterialPropertiesDialog::onBtnDiffuseColourPickerClicked()
 {
+    CScene* scene = GetScene();
+    if (IsOfferedColour(m_diffuseSwatch->GetColour(), scene->GetMaterialDiffuse(m_material)))
+        return;
     const MOXTVec3 c = SwatchFractions(m_diffuseSwatch);
-    GetScene()->SetMaterialDiffuse(m_material, c);
+    scene->SetMaterialDiffuse(m_material, c);
     SetSpinsQuietly(m_fields, c, ui->spnDiffuseRed, ui->spnDiffuseGreen, ui->spnDiffuseBlue);
 }
 
 void MaterialPropertiesDialog::onBtnSpecularColourPickerClicked()
 {
+    CScene* scene = GetScene();
+    if (IsOfferedColour(m_specularSwatch->GetColour(), scene->GetMaterialSpecular(m_material)))
+        return;
     const MOXTVec3 c = SwatchFractions(m_specularSwatch);
-    GetScene()->SetMaterialSpecular(m_material, c);
+    scene->SetMaterialSpecular(m_material, c);
     SetSpinsQuietly(m_fields, c, ui->spnSpecRed, ui->spnSpecGreen, ui->spnSpecBlue);
 }
 
 void MaterialPropertiesDialog::onBtnBlendColourPickerClicked()
 {
+    CScene* scene = GetScene();
+    const MOXTVec4 stored = scene->GetMaterialBlendColour(m_material);
+    if (IsOfferedColour(m_blendSwatch->GetColour(), MOXTVec3(stored.x, stored.y, stored.z)))
+        return;
     const MOXTVec3 c = SwatchFractions(m_blendSwatch);
-    GetScene()->SetMaterialBlendColour(m_material,
-                                       MOXTVec4(c.x, c.y, c.z, m_fields.Value(ui->spnBlendAlpha)));
+    scene->SetMaterialBlendColour(m_material, MOXTVec4(c.x, c.y, c.z, m_fields.Value(ui->spnBlendAlpha)));
     SetSpinsQuietly(m_fields, c, ui->spnBlendRed, ui->spnBlendGreen, ui->spnBlendBlue);
 }
 

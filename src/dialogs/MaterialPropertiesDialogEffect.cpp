@@ -185,7 +185,8 @@ void MaterialPropertiesDialog::OnBrowseTexturePath()
         scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), bytes.toStdString());
         ui->txtTexture->setText(fileName);
     }
-    SlotPathEdit(slot)->setText(fileName);
+    // The field now holds the name the slot points at, as it held the stored one before.
+    m_fields.Fill(SlotPathEdit(slot), bytes.toStdString());
     SetSlotIndex(slot, TextureIndexFor(bytes, false));
 }
 
@@ -195,8 +196,14 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
     const int slot = SlotOf(edit);
     if (!edit || slot < 0)
         return;
+    // The field finishes its edit whenever it loses the focus: a name it yields for the
+    // texture the slot already points at is no change, and one it still shows as it was
+    // filled yields the stored bytes.
+    const std::string name = m_fields.Text(edit);
+    if (name == SlotTextureName(slot))
+        return;
     const QString text = edit->text();
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = QByteArray::fromStdString(name);
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -922,4 +924,247 @@ TEST_F(MaterialDialogStoredValues, TheNameLosingTheFocusUnchangedWritesNothing)
     // The second name is not UTF-8: the field shows it with a replacement character, which
     // would not give the stored bytes back.
     dialogtest::ExpectAnUnchangedNameWritesNothing(*scene, *host, Opener(), name, {"Plain", "Gl\xE4nzend"});
+}
+
+// A swatch's colour dialog offers the stored colour cut to 8 bits a channel and limited to
+// 1.0: that offer accepted unchanged leaves the colour as stored, a colour the user picks is
+// written as picked, and the picked colour offered again and accepted writes nothing more.
+TEST_F(MaterialDialog, AColourAcceptedAsOfferedWritesNothingAndAPickedOneIsWrittenAsPicked)
+{
+    using Get = std::function<MOXTVec3(const CScene&)>;
+    using Set = std::function<void(CScene&, const MOXTVec3&)>;
+    auto colour = [](MOXTVec3 (CScene::*get)(int) const, void (CScene::*set)(int, MOXTVec3))
+    {
+        return std::make_pair(Get([get](const CScene& s) { return (s.*get)(0); }),
+                              Set([set](CScene& s, const MOXTVec3& c) { (s.*set)(0, c); }));
+    };
+    // The blend colour's alpha is no part of its dialog and stays as stored.
+    const auto blend = std::make_pair(
+        Get(
+            [](const CScene& s)
+            {
+                const MOXTVec4 c = s.GetMaterialBlendColour(0);
+                return MOXTVec3(c.x, c.y, c.z);
+            }),
+        Set([](CScene& s, const MOXTVec3& c)
+            { s.SetMaterialBlendColour(0, MOXTVec4(c.x, c.y, c.z, s.GetMaterialBlendColour(0).w)); }));
+    struct Case
+    {
+        const char* group;
+        std::pair<Get, Set> colour;
+        QColor offered;
+        const char* spins[3];
+        double shownRed;
+    };
+    const Case cases[] = {
+        {"grpDiffuse",
+         colour(&CScene::GetMaterialDiffuse, &CScene::SetMaterialDiffuse),
+         QColor(255, 127, 63),
+         {"spnDiffuseRed", "spnDiffuseGreen", "spnDiffuseBlue"},
+         1.5},
+        {"grpAmbient",
+         colour(&CScene::GetMaterialAmbient, &CScene::SetMaterialAmbient),
+         QColor(25, 51, 76),
+         {"spnAmbRed", "spnAmbGreen", "spnAmbBlue"},
+         0.1},
+        {"grpSpecular",
+         colour(&CScene::GetMaterialSpecular, &CScene::SetMaterialSpecular),
+         QColor(191, 127, 31),
+         {"spnSpecRed", "spnSpecGreen", "spnSpecBlue"},
+         0.75},
+        {"grpBlendColour", blend, QColor(25, 51, 76), {"spnBlendRed", "spnBlendGreen", "spnBlendBlue"}, 0.1},
+    };
+    const QColor picked(10, 200, 30);
+    const MOXTVec3 pickedFractions(10 / 255.0f, 200 / 255.0f, 30 / 255.0f);
+    auto accept = [](QColor* offered)
+    {
+        whenModal(
+            [offered](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QColorDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                *offered = dialog->currentColor();
+                dialog->accept();
+            });
+    };
+    auto expectColour = [](const MOXTVec3& actual, const MOXTVec3& expected)
+    {
+        EXPECT_EQ(actual.x, expected.x);
+        EXPECT_EQ(actual.y, expected.y);
+        EXPECT_EQ(actual.z, expected.z);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        Reload();
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        const MOXTVec3 stored = c.colour.first(*scene);
+        auto d = Open(0);
+        Quiet();
+
+        QColor offered;
+        accept(&offered);
+        Swatch(d, c.group)->click();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        expectColour(c.colour.first(*scene), stored);
+        EXPECT_DOUBLE_EQ(W<QDoubleSpinBox>(d, c.spins[0])->value(), c.shownRed);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+
+        whenModal(
+            [picked](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QColorDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                dialog->setCurrentColor(picked);
+                dialog->accept();
+            });
+        Swatch(d, c.group)->click();
+        EXPECT_EQ(host->updates, Updates{0});
+        expectColour(c.colour.first(*scene), pickedFractions);
+        // The boxes show 6 decimals.
+        EXPECT_NEAR(W<QDoubleSpinBox>(d, c.spins[1])->value(), 200 / 255.0, 1e-6);
+
+        Quiet();
+        accept(&offered);
+        Swatch(d, c.group)->click();
+        EXPECT_EQ(offered, picked);
+        EXPECT_EQ(host->updates, Updates{});
+        expectColour(c.colour.first(*scene), pickedFractions);
+
+        d->accept();
+        EXPECT_TRUE(scene->GetModified());
+        expectColour(c.colour.first(*scene), pickedFractions);
+        // Only the picked colour differs.
+        c.colour.second(*scene, stored);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+// The ten texture path fields finish their edit whenever they lose the focus, and OK makes the
+// field holding the focus finish it: a field the user did not change names the texture its
+// slot points at, whatever bytes the name has.
+class MaterialDialogTexturePaths : public MaterialDialog
+{
+protected:
+    /** Material 0 (no effect file) and 1 (an effect file) with slots on "Gl\xE4nzend.png",
+     *  a texture name that is not UTF-8, and material 0's texture given by its whole path;
+     *  saved, loaded again and unmodified. */
+    void SetUp() override
+    {
+        MaterialDialog::SetUp();
+        ASSERT_EQ(scene->AddTexture("Gl\xE4nzend.png"), 3);
+        scene->SetMaterialToUseNoEffectFileEffect(0, (kivDir + QStringLiteral("/wood.png")).toStdString());
+        scene->SetMaterialBumpTexIndex(0, 3);
+        scene->SetMaterialEmissiveTexIndex(1, 3);
+        scene->SetMaterialDiffuseTexIndex(1, 1);
+        scene->SaveKiv((kivDir + QStringLiteral("/scene.kiv")).toStdString());
+        Reload();
+        scene->RestoreModified(false);
+    }
+
+    struct SField
+    {
+        int material;
+        const char* edit;
+        QString shown;
+    };
+    static std::vector<SField> Fields()
+    {
+        const QString latin1 = QString::fromUtf8("Gl\xEF\xBF\xBDnzend.png");
+        return {
+            {0, "diffuseTexPath", "wood.png"},    {0, "bumpTexPath", latin1},
+            {0, "refractionTexPath", "moss.png"}, {0, "ambientTexPath", ""},
+            {1, "diffuseTexPath", "stone.png"},   {1, "emissiveTexPath", latin1},
+        };
+    }
+
+    /** Opens the dialog on material on its Textures tab, shown as the active window. */
+    std::unique_ptr<MaterialPropertiesDialog> OpenOnTextures(int material)
+    {
+        auto d = Open(material);
+        W<QTabWidget>(d, "tabWidget")->setCurrentWidget(W<QWidget>(d, "tab"));
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        return d;
+    }
+};
+
+TEST_F(MaterialDialogTexturePaths, AFieldLeftUnchangedWritesNothing)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void(MaterialPropertiesDialog&, QLineEdit*)> finish;
+    };
+    const Way ways[] = {
+        {"the focus moved on, then OK",
+         [](MaterialPropertiesDialog& d, QLineEdit* edit)
+         {
+             QWidget* next = d.findChild<QLineEdit*>("glossinessTexPath");
+             edit->setFocus();
+             ASSERT_TRUE(edit->hasFocus());
+             next->setFocus();
+             ASSERT_FALSE(edit->hasFocus());
+             d.accept();
+         }},
+        {"OK with the focus in the field",
+         [](MaterialPropertiesDialog& d, QLineEdit* edit)
+         {
+             edit->setFocus();
+             ASSERT_TRUE(edit->hasFocus());
+             d.accept();
+         }},
+        {"Return in the field",
+         [](MaterialPropertiesDialog&, QLineEdit* edit)
+         {
+             edit->setFocus();
+             ASSERT_TRUE(edit->hasFocus());
+             QTest::keyClick(edit, Qt::Key_Return);
+         }},
+    };
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+    const std::string texture = scene->GetMaterialTextureFileName(0);
+    for (const Way& way : ways)
+        for (const SField& f : Fields())
+        {
+            SCOPED_TRACE(std::string(way.what) + ": material " + std::to_string(f.material) + " " + f.edit);
+            const auto slotList = Dump(f.material)["slots"];
+            auto d = OpenOnTextures(f.material);
+            QLineEdit* edit = W<QLineEdit>(d, f.edit);
+            ASSERT_EQ(edit->text(), f.shown);
+            Quiet();
+            way.finish(*d, edit);
+            EXPECT_EQ(d->result(), QDialog::Accepted);
+            EXPECT_EQ(host->updates, Updates{});
+            EXPECT_FALSE(scene->GetModified());
+            EXPECT_EQ(Dump(f.material)["slots"], slotList);
+            EXPECT_EQ(scene->NumberOfTextures(), 4);
+            EXPECT_EQ(scene->GetMaterialTextureFileName(0), texture);
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+            scene->RestoreModified(false);
+        }
+}
+
+TEST_F(MaterialDialogTexturePaths, ANameTypedBackAsShownIsTheStoredOne)
+{
+    for (const SField& f : Fields())
+    {
+        if (f.shown.isEmpty())
+            continue;
+        SCOPED_TRACE(std::string("material ") + std::to_string(f.material) + " " + f.edit);
+        Reload();
+        const auto slotList = Dump(f.material)["slots"];
+        auto d = Open(f.material);
+        Type(W<QLineEdit>(d, f.edit), "other.png");
+        ASSERT_NE(Dump(f.material)["slots"], slotList);
+        Type(W<QLineEdit>(d, f.edit), f.shown);
+        d->accept();
+        EXPECT_EQ(Dump(f.material)["slots"], slotList);
+        // other.png stays in the list, as a typed texture does; nothing else was added.
+        EXPECT_EQ(scene->NumberOfTextures(), 5);
+        EXPECT_EQ(getTextureName(scene.get(), 4), "other.png");
+    }
 }
