@@ -1,7 +1,8 @@
 // The main window's shader editing under Xvfb: the real tabbed editor and log
-// dock, compile requests through the stand-in compilers beside the test with
-// only the latest request's results shown, on the tab that asked for them, the
-// editor's delegate (save question, file dialogs, error box), the find
+// dock, compile requests through the stand-in compilers beside the test, each
+// tab showing the results of its own latest request and the log those of the
+// window's latest, the editor's delegate (save question, file dialogs, the
+// open and save error boxes), the find
 // dialog's remembered settings, the new-effect command, the controller's
 // editor operations, and the round of save questions that closing the scene
 // asks. Message boxes and file dialogs are answered by timers. A test that
@@ -17,6 +18,7 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "compilers/CompileOutput.h"
+#include "compilers/ICompilerConfiguration.h"
 #include "engine/CScene.h"
 #include "gui_common/LoadingSpinner.h"
 #include "panels/CScenePanel.h"
@@ -46,7 +48,9 @@
 #include <QTextBlock>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -129,6 +133,63 @@ std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton but
         b->click();
     };
 }
+
+// The chosen stand-in compiler behind a script that holds every text with the given word in
+// it until released and lets the others through at once: a compile that is running for as
+// long as the test wants. The editor's compiler path names the script while it lives. The
+// hold is kept short: the spawner stops a compiler that runs for ten seconds.
+class CHeldCompiler
+{
+public:
+    CHeldCompiler(const QString& folder, const QString& word)
+        : m_holding(folder + QStringLiteral("/holding")), m_release(folder + QStringLiteral("/release"))
+    {
+        QString real =
+            KalmirController::GetController()->GetKalmirData()->SelectedCompiler()->getExecutablePath();
+        real.remove(QLatin1Char('"'));
+        // Held for two minutes at most, so that a test that fails before it releases
+        // still ends.
+        const QString script =
+            QStringLiteral("#!/bin/sh\n"
+                           "if grep -q '%3' \"$1\"; then\n"
+                           "  : > '%4'\n"
+                           "  n=0\n"
+                           "  while [ ! -e '%1' ] && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
+                           "fi\n"
+                           "exec '%2' \"$@\"\n")
+                .arg(m_release, real, word, m_holding);
+        const QString path = folder + QStringLiteral("/held-compiler");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toLocal8Bit());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString& compilerPath = CShaderEditController::GetController()->m_compilerPath;
+        m_pathBefore = compilerPath;
+        compilerPath = QLatin1Char('"') + path + QLatin1Char('"');
+    }
+    ~CHeldCompiler()
+    {
+        Release();
+        CShaderEditController::GetController()->m_compilerPath = m_pathBefore;
+    }
+    /** Runs the event loop until a compile is being held; false when none came. */
+    bool WaitUntilHolding(int boundMs)
+    {
+        return QTest::qWaitFor([this] { return QFileInfo::exists(m_holding); }, boundMs);
+    }
+    void Release()
+    {
+        QFile file(m_release);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+private:
+    QString m_holding;
+    QString m_release;
+    QString m_pathBefore;
+};
 
 CompileOutput Result(qint64 id, const QString& name, const QString& log)
 {
@@ -512,6 +573,80 @@ TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
     EXPECT_FALSE(SpinnerShown());
 }
 
+// Another tab asks for a compile while a tab's compile is running: the first tab ends with
+// its own results all the same (the broken tab its error mark, the clean one its cycle
+// counts), the other with its own, and the log with the other's alone; closed meanwhile, the
+// first tab gets nothing and the log shows nothing of it. Results come through this thread's
+// event queue, so the first request's come after the second request, in whatever order
+// with the second's.
+TEST_F(WindowEditorTest, EachTabShowsItsOwnLatestResultsWhateverOtherTabsAskMeanwhile)
+{
+    const struct
+    {
+        bool brokenHeld; // else the clean tab's compile is running when the broken tab asks
+        bool closedMeanwhile;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.brokenHeld ? "the broken tab's compile running"
+                                              : "the clean tab's compile running") +
+                     (c.closedMeanwhile ? ", that tab closed meanwhile" : ""));
+        SCleanAndBroken tabs;
+        ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eBrokenFirst, tabs));
+        CShaderEditPanel* held = c.brokenHeld ? tabs.broken : tabs.clean;
+        CShaderEditPanel* other = c.brokenHeld ? tabs.clean : tabs.broken;
+        const int heldIndex = c.brokenHeld ? 0 : 1;
+        ASSERT_EQ(tabs.broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
+            << LogText().toStdString();
+        const QSet<unsigned> heldMarks = held->markedLines();
+        const QMap<int, int> heldCycles = held->lineCycles();
+        // The other tab's compile on its own: what it and the log show after it.
+        ASSERT_EQ(Recompile(other).size(), 1);
+        const QSet<unsigned> otherMarks = other->markedLines();
+        const QMap<int, int> otherCycles = other->lineCycles();
+        const QString otherLog = LogText();
+        ASSERT_EQ(otherLog.contains(QStringLiteral("ERROR")), !c.brokenHeld) << otherLog.toStdString();
+
+        // Each text uses a name the other does not have.
+        CHeldCompiler compiler(home() + QStringLiteral("/held%1").arg(round++),
+                               QString::fromLatin1(c.brokenHeld ? "oops" : "inVertex"));
+        const qint64 before = m_window->LatestCompileRequest();
+        held->requestRecompile();
+        const qint64 heldRequest = m_window->LatestCompileRequest();
+        ASSERT_NE(heldRequest, before);
+        ASSERT_TRUE(compiler.WaitUntilHolding(c_compileBoundMs)) << "the compile never started";
+
+        const auto meanwhile = [&]
+        {
+            if (c.closedMeanwhile)
+            {
+                ASSERT_TRUE(Editor()->OnCloseTabRequest(heldIndex, true));
+                ASSERT_EQ(Editor()->TabCount(), 1);
+            }
+            compiler.Release();
+        };
+        QList<CompileOutput> otherResults;
+        ASSERT_NO_FATAL_FAILURE(otherResults = Recompile(other, meanwhile));
+        ASSERT_EQ(otherResults.size(), 1);
+        ASSERT_TRUE(m_watch->WaitForEnd(heldRequest, c_compileBoundMs));
+        const QList<CompileOutput> heldResults = m_watch->ResultsOf(heldRequest);
+        ASSERT_EQ(heldResults.size(), 1);
+        EXPECT_EQ(heldResults.first().markedLines, heldMarks) << "its compile found what it found before";
+
+        if (!c.closedMeanwhile)
+        {
+            EXPECT_EQ(held->markedLines(), heldMarks) << "its marks are gone";
+            EXPECT_EQ(held->lineCycles(), heldCycles) << "its cycle counts are gone";
+        }
+        EXPECT_EQ(other->markedLines(), otherMarks);
+        EXPECT_EQ(other->lineCycles(), otherCycles);
+        EXPECT_EQ(LogText().toStdString(), otherLog.toStdString());
+        EXPECT_FALSE(SpinnerShown());
+        Editor()->OnCloseAllTabs(false);
+    }
+}
+
 // A tab closed while its compile runs gets nothing, and neither does any other tab.
 TEST_F(WindowEditorTest, ATabClosedWhileItCompilesGetsNothingAndNoOtherTabDoes)
 {
@@ -670,13 +805,65 @@ TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(caption, QStringLiteral("Open File"));
 
-    SBox seen;
-    whenModal(Answer(seen, QMessageBox::Ok));
-    m_window->IOError(QStringLiteral("/x/y.jex"), QStringLiteral("No such file"));
-    stopModalWatchers();
-    EXPECT_EQ(seen.text, QStringLiteral("Error opening file: /x/y.jex"));
-    EXPECT_EQ(seen.informative, QStringLiteral("No such file"));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    // The editor reports a file it could not open without a detail, a failed save with the
+    // system's reason.
+    const struct
+    {
+        const char* detail;
+        const char* text;
+    } errors[] = {
+        {"", "Error opening file: /x/y.jex"},
+        {"No space left on device", "Error saving file: /x/y.jex"},
+    };
+    for (const auto& e : errors)
+    {
+        SBox seen;
+        whenModal(Answer(seen, QMessageBox::Ok));
+        m_window->IOError(QStringLiteral("/x/y.jex"), QString::fromLatin1(e.detail));
+        stopModalWatchers();
+        EXPECT_EQ(seen.text.toStdString(), e.text);
+        EXPECT_EQ(seen.informative.toStdString(), e.detail);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    }
+}
+
+// A save whose folder went away meanwhile is called a save failure, with the system's
+// reason; the tab keeps its text and its changes, and nothing is made on the disk.
+TEST_F(WindowEditorTest, ASaveIntoAFolderThatIsGoneIsReportedAsASaveFailureWithTheReason)
+{
+    const struct
+    {
+        const char* way;
+        std::function<void()> save;
+    } ways[] = {
+        {"Save Shader", [this] { EXPECT_FALSE(Controller()->SaveShaderTab(false)); }},
+        {"Save All Shaders", [this] { Form().actionSave_All_Shaders->trigger(); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        const QString folder = home() + QStringLiteral("/gone");
+        const QString path = makeFile(QStringLiteral("gone/effect.jex"), "old");
+        ASSERT_TRUE(Controller()->OpenInEditor(path));
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->ReplaceContent("new");
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+
+        SBox seen;
+        SBox further;
+        whenModals({Answer(seen, QMessageBox::Ok), Answer(further, QMessageBox::Ok)});
+        way.save();
+        stopModalWatchers();
+        EXPECT_EQ(seen.text.toStdString(), "Error saving file: " + path.toStdString());
+        EXPECT_EQ(seen.informative.toStdString(), std::strerror(ENOENT));
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(further.text.isEmpty()) << "a second box: " << further.text.toStdString();
+        EXPECT_TRUE(panel->HasChanges());
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("new"));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        Editor()->OnCloseAllTabs(false);
+    }
 }
 
 TEST_F(WindowEditorTest, TheFindDialogKeepsItsGeometryAndOptions)
