@@ -49,10 +49,12 @@
 #include <QThreadPool>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -827,41 +829,117 @@ TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
     }
 }
 
-// A save whose folder went away meanwhile is called a save failure, with the system's
-// reason; the tab keeps its text and its changes, and nothing is made on the disk.
-TEST_F(WindowEditorTest, ASaveIntoAFolderThatIsGoneIsReportedAsASaveFailureWithTheReason)
+// A file-size limit in force while it lives: a write past it fails with EFBIG, as on a
+// full disk, instead of ending the program.
+class CFileSizeLimit
 {
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        m_set = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        if (!m_set)
+            return;
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~CFileSizeLimit() { Lift(); }
+    bool IsSet() const { return m_set; }
+    void Lift()
+    {
+        if (!m_set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previous);
+        m_set = false;
+    }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_previous)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+// A failed save is called a save failure, with the system's reason: a folder gone meanwhile,
+// a full disk. The tab keeps its text and its changes, the file on the disk stays as it was,
+// and nothing else is left there.
+TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
+{
+    enum EFault
+    {
+        eFolderGone,
+        eDiskFull
+    };
     const struct
     {
-        const char* way;
-        std::function<void()> save;
-    } ways[] = {
-        {"Save Shader", [this] { EXPECT_FALSE(Controller()->SaveShaderTab(false)); }},
-        {"Save All Shaders", [this] { Form().actionSave_All_Shaders->trigger(); }},
+        const char* name;
+        EFault fault;
+        bool saveAll; // else Save Shader
+        int reason;
+    } cases[] = {
+        {"a folder gone, Save Shader", eFolderGone, false, ENOENT},
+        {"a folder gone, Save All Shaders", eFolderGone, true, ENOENT},
+        {"a full disk, Save Shader", eDiskFull, false, EFBIG},
     };
-    for (const auto& way : ways)
+    int round = 0;
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(way.way);
-        const QString folder = home() + QStringLiteral("/gone");
-        const QString path = makeFile(QStringLiteral("gone/effect.jex"), "old");
+        SCOPED_TRACE(c.name);
+        const QString folder = home() + QStringLiteral("/save%1").arg(round++);
+        const QString path = makeFile(QFileInfo(folder).fileName() + QStringLiteral("/effect.jex"), "old");
         ASSERT_TRUE(Controller()->OpenInEditor(path));
         CShaderEditPanel* panel = Editor()->CurrentEditPanel();
         ASSERT_NE(panel, nullptr);
-        panel->ReplaceContent("new");
-        ASSERT_TRUE(QDir(folder).removeRecursively());
+        // Much more than the file-size limit lets through.
+        const QString text(64 * 1024, QLatin1Char('n'));
+        panel->ReplaceContent(text.toLatin1().constData());
+        if (c.fault == eFolderGone)
+        {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
 
         SBox seen;
         SBox further;
-        whenModals({Answer(seen, QMessageBox::Ok), Answer(further, QMessageBox::Ok)});
-        way.save();
+        std::unique_ptr<CFileSizeLimit> limit;
+        // The limit is lifted before anything else is written: the box comes after the save.
+        const auto answer = [&](QWidget* w)
+        {
+            if (limit)
+                limit->Lift();
+            Answer(seen, QMessageBox::Ok)(w);
+        };
+        whenModals({answer, Answer(further, QMessageBox::Ok)});
+        if (c.fault == eDiskFull)
+        {
+            limit = std::make_unique<CFileSizeLimit>(4096);
+            ASSERT_TRUE(limit->IsSet());
+        }
+        if (c.saveAll)
+            Form().actionSave_All_Shaders->trigger();
+        else
+            EXPECT_FALSE(Controller()->SaveShaderTab(false));
+        limit.reset();
         stopModalWatchers();
+
         EXPECT_EQ(seen.text.toStdString(), "Error saving file: " + path.toStdString());
-        EXPECT_EQ(seen.informative.toStdString(), std::strerror(ENOENT));
+        EXPECT_EQ(seen.informative.toStdString(), std::strerror(c.reason));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
         EXPECT_TRUE(further.text.isEmpty()) << "a second box: " << further.text.toStdString();
         EXPECT_TRUE(panel->HasChanges());
-        EXPECT_EQ(panel->toPlainText(), QStringLiteral("new"));
-        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_EQ(panel->toPlainText(), text);
+        if (c.fault == eFolderGone)
+        {
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
+        else
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("effect.jex")});
+        }
         Editor()->OnCloseAllTabs(false);
     }
 }
