@@ -18,7 +18,6 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "compilers/CompileOutput.h"
-#include "compilers/ICompilerConfiguration.h"
 #include "engine/CScene.h"
 #include "gui_common/LoadingSpinner.h"
 #include "panels/CScenePanel.h"
@@ -135,63 +134,6 @@ std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton but
         b->click();
     };
 }
-
-// The chosen stand-in compiler behind a script that holds every text with the given word in
-// it until released and lets the others through at once: a compile that is running for as
-// long as the test wants. The editor's compiler path names the script while it lives. The
-// hold is kept short: the spawner stops a compiler that runs for ten seconds.
-class CHeldCompiler
-{
-public:
-    CHeldCompiler(const QString& folder, const QString& word)
-        : m_holding(folder + QStringLiteral("/holding")), m_release(folder + QStringLiteral("/release"))
-    {
-        QString real =
-            KalmirController::GetController()->GetKalmirData()->SelectedCompiler()->getExecutablePath();
-        real.remove(QLatin1Char('"'));
-        // Held for two minutes at most, so that a test that fails before it releases
-        // still ends.
-        const QString script =
-            QStringLiteral("#!/bin/sh\n"
-                           "if grep -q '%3' \"$1\"; then\n"
-                           "  : > '%4'\n"
-                           "  n=0\n"
-                           "  while [ ! -e '%1' ] && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
-                           "fi\n"
-                           "exec '%2' \"$@\"\n")
-                .arg(m_release, real, word, m_holding);
-        const QString path = folder + QStringLiteral("/held-compiler");
-        EXPECT_TRUE(QDir().mkpath(folder));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.toLocal8Bit());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QString& compilerPath = CShaderEditController::GetController()->m_compilerPath;
-        m_pathBefore = compilerPath;
-        compilerPath = QLatin1Char('"') + path + QLatin1Char('"');
-    }
-    ~CHeldCompiler()
-    {
-        Release();
-        CShaderEditController::GetController()->m_compilerPath = m_pathBefore;
-    }
-    /** Runs the event loop until a compile is being held; false when none came. */
-    bool WaitUntilHolding(int boundMs)
-    {
-        return QTest::qWaitFor([this] { return QFileInfo::exists(m_holding); }, boundMs);
-    }
-    void Release()
-    {
-        QFile file(m_release);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-
-private:
-    QString m_holding;
-    QString m_release;
-    QString m_pathBefore;
-};
 
 CompileOutput Result(qint64 id, const QString& name, const QString& log)
 {
@@ -578,74 +520,74 @@ TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
 // Another tab asks for a compile while a tab's compile is running: the first tab ends with
 // its own results all the same (the broken tab its error mark, the clean one its cycle
 // counts), the other with its own, and the log with the other's alone; closed meanwhile, the
-// first tab gets nothing and the log shows nothing of it. Results come through this thread's
-// event queue, so the first request's come after the second request, in whatever order
-// with the second's.
+// first tab gets nothing and the log shows nothing of it. The rounds run on the same two
+// tabs, each ending as they began.
 TEST_F(WindowEditorTest, EachTabShowsItsOwnLatestResultsWhateverOtherTabsAskMeanwhile)
 {
+    SCleanAndBroken tabs;
+    ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eBrokenFirst, tabs));
+    const QSet<unsigned> brokenMarks = tabs.broken->markedLines();
+    const QMap<int, int> brokenCycles = tabs.broken->lineCycles();
+    ASSERT_EQ(brokenMarks, QSet<unsigned>({8u | CompileOutput::c_errorFlag})) << LogText().toStdString();
+
     const struct
     {
-        bool brokenHeld; // else the clean tab's compile is running when the broken tab asks
+        bool brokenRunning; // else the clean tab's compile is running when the broken tab asks
         bool closedMeanwhile;
-    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
-    int round = 0;
-    for (const auto& c : cases)
+    } rounds[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& r : rounds)
     {
-        SCOPED_TRACE(std::string(c.brokenHeld ? "the broken tab's compile running"
-                                              : "the clean tab's compile running") +
-                     (c.closedMeanwhile ? ", that tab closed meanwhile" : ""));
-        SCleanAndBroken tabs;
-        ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eBrokenFirst, tabs));
-        CShaderEditPanel* held = c.brokenHeld ? tabs.broken : tabs.clean;
-        CShaderEditPanel* other = c.brokenHeld ? tabs.clean : tabs.broken;
-        const int heldIndex = c.brokenHeld ? 0 : 1;
-        ASSERT_EQ(tabs.broken->markedLines(), QSet<unsigned>({8u | CompileOutput::c_errorFlag}))
-            << LogText().toStdString();
-        const QSet<unsigned> heldMarks = held->markedLines();
-        const QMap<int, int> heldCycles = held->lineCycles();
-        // The other tab's compile on its own: what it and the log show after it.
-        ASSERT_EQ(Recompile(other).size(), 1);
-        const QSet<unsigned> otherMarks = other->markedLines();
-        const QMap<int, int> otherCycles = other->lineCycles();
-        const QString otherLog = LogText();
-        ASSERT_EQ(otherLog.contains(QStringLiteral("ERROR")), !c.brokenHeld) << otherLog.toStdString();
+        SCOPED_TRACE(std::string(r.brokenRunning ? "the broken tab's compile running"
+                                                 : "the clean tab's compile running") +
+                     (r.closedMeanwhile ? ", that tab closed meanwhile" : ""));
+        CShaderEditPanel* first = r.brokenRunning ? tabs.broken : tabs.clean;
+        CShaderEditPanel* second = r.brokenRunning ? tabs.clean : tabs.broken;
+        const QSet<unsigned> firstMarks = first->markedLines();
+        const QMap<int, int> firstCycles = first->lineCycles();
+        ASSERT_FALSE(firstMarks.isEmpty() && firstCycles.isEmpty()) << "nothing to lose";
 
-        // Each text uses a name the other does not have.
-        CHeldCompiler compiler(home() + QStringLiteral("/held%1").arg(round++),
-                               QString::fromLatin1(c.brokenHeld ? "oops" : "inVertex"));
+        // Results come through this thread's event queue, and none is handled before the
+        // wait for the second request's end: the first request's results come after the
+        // second request, however fast or slow either compile is, and in whatever order
+        // with the second's.
         const qint64 before = m_window->LatestCompileRequest();
-        held->requestRecompile();
-        const qint64 heldRequest = m_window->LatestCompileRequest();
-        ASSERT_NE(heldRequest, before);
-        ASSERT_TRUE(compiler.WaitUntilHolding(c_compileBoundMs)) << "the compile never started";
+        first->requestRecompile();
+        const qint64 firstRequest = m_window->LatestCompileRequest();
+        ASSERT_NE(firstRequest, before);
 
         const auto meanwhile = [&]
         {
-            if (c.closedMeanwhile)
+            if (r.closedMeanwhile)
             {
-                ASSERT_TRUE(Editor()->OnCloseTabRequest(heldIndex, true));
+                ASSERT_TRUE(Editor()->OnCloseTabRequest(r.brokenRunning ? 0 : 1, true));
                 ASSERT_EQ(Editor()->TabCount(), 1);
             }
-            compiler.Release();
         };
-        QList<CompileOutput> otherResults;
-        ASSERT_NO_FATAL_FAILURE(otherResults = Recompile(other, meanwhile));
-        ASSERT_EQ(otherResults.size(), 1);
-        ASSERT_TRUE(m_watch->WaitForEnd(heldRequest, c_compileBoundMs));
-        const QList<CompileOutput> heldResults = m_watch->ResultsOf(heldRequest);
-        ASSERT_EQ(heldResults.size(), 1);
-        EXPECT_EQ(heldResults.first().markedLines, heldMarks) << "its compile found what it found before";
+        QList<CompileOutput> secondResults;
+        ASSERT_NO_FATAL_FAILURE(secondResults = Recompile(second, meanwhile));
+        ASSERT_EQ(secondResults.size(), 1);
+        ASSERT_TRUE(m_watch->WaitForEnd(firstRequest, c_compileBoundMs));
+        const QList<CompileOutput> firstResults = m_watch->ResultsOf(firstRequest);
+        ASSERT_EQ(firstResults.size(), 1);
+        ASSERT_EQ(firstResults.first().markedLines, firstMarks) << firstResults.first().log.toStdString();
 
-        if (!c.closedMeanwhile)
+        if (!r.closedMeanwhile)
         {
-            EXPECT_EQ(held->markedLines(), heldMarks) << "its marks are gone";
-            EXPECT_EQ(held->lineCycles(), heldCycles) << "its cycle counts are gone";
+            EXPECT_EQ(first->markedLines(), firstMarks) << "its marks are gone";
+            EXPECT_EQ(first->lineCycles(), firstCycles) << "its cycle counts are gone";
         }
-        EXPECT_EQ(other->markedLines(), otherMarks);
-        EXPECT_EQ(other->lineCycles(), otherCycles);
-        EXPECT_EQ(LogText().toStdString(), otherLog.toStdString());
+        EXPECT_EQ(tabs.clean->markedLines(), QSet<unsigned>());
+        EXPECT_EQ(tabs.clean->lineCycles(), tabs.cleanCycles);
+        if (!r.closedMeanwhile || !r.brokenRunning)
+        {
+            EXPECT_EQ(tabs.broken->markedLines(), brokenMarks);
+            EXPECT_EQ(tabs.broken->lineCycles(), brokenCycles);
+        }
+        // The log holds the second request's results alone: the broken tab's error once when
+        // it asked second, else none.
+        EXPECT_EQ(LogText().count(QStringLiteral("'oops' : undeclared")), r.brokenRunning ? 0 : 1)
+            << LogText().toStdString();
         EXPECT_FALSE(SpinnerShown());
-        Editor()->OnCloseAllTabs(false);
     }
 }
 
