@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ public:
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
     bool DoFileSaveAs(QString& name, const QString& suggested) override;
     bool DoFileOpen(QStringList& list) override;
+    /** A file the editor could not open (no detail), or could not save (the detail is the
+     *  system's reason): a critical box headed as an open or a save failure. */
     void IOError(const QString& fileName, const QString& detail) override;
 
     /** The arrangement of scene and editor: 1 the editor floats, 2 the scene floats, 3 both are
@@ -149,11 +152,13 @@ public slots:
     void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
     /** Builds a compile request of the panel's text, as the kind its file names
      * (EditorCompileKind), and starts it with the chosen compiler; a GLSL panel whose
-     * file names no kind asks for none. Clears the asking panel's marks and counts. */
+     * file names no kind asks for none. Clears the asking panel's marks and counts and
+     * the log; the request becomes the panel's latest and the window's. */
     void onPanelRequestCompileContents(uint panelID, const QString& shaderSource, const QString& baseDir,
                                        ESyntaxMode::Type syntaxMode);
-    /** Shows one result of the latest request on the panel that asked for it (nothing when
-     *  that panel has closed meanwhile) and in the log dock. */
+    /** Shows one result on the panel that asked for it when the request is still that
+     *  panel's latest, and in the log dock when it is the window's latest; nothing at all
+     *  when that panel has closed meanwhile. */
     void slt_compileFinished(const CompileOutput& output);
     /** Stops the busy indicator when the latest request ended without a result. */
     void slt_compileRequestDone(qint64 id);
@@ -221,6 +226,9 @@ private:
     /** The identifier of the panel that asked for the latest request, when one of the
      *  editor's was open under it; the request's results are its alone. */
     std::optional<uint> m_latestCompilePanel;
+    /** Each open panel's latest request: the only one whose results it shows, whatever
+     *  requests other panels make after it. */
+    std::map<uint, qint64> m_panelCompileRequests;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

@@ -71,6 +71,9 @@ void MOXKalmirWindow::ConnectShaderEditor()
             });
     connect(editor, &CShaderEditor::sig_panelRequestCompileContents, this,
             &MOXKalmirWindow::onPanelRequestCompileContents);
+    // A closed tab's identifier may come again with a new tab, which must not get its results.
+    connect(editor, &CShaderEditor::sig_panelClosed, this,
+            [this](uint panelID) { m_panelCompileRequests.erase(panelID); });
     connect(editor, &CShaderEditor::StateChanged, this, &MOXKalmirWindow::OnEditorStateChanged);
     connect(editor, &CShaderEditor::FileOpened, this, &MOXKalmirWindow::onShaderFileOpened);
 
@@ -144,9 +147,12 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     const ICompilerConfiguration* chosen = KalmirController::GetController()->GetKalmirData()->SelectedCompiler();
 
     // The results belong to the panel that asked, whichever tab is current
-    // when they come.
+    // when they come and whatever other tabs ask meanwhile.
     if (asking)
+    {
         asking->cleanLineInfo();
+        m_panelCompileRequests[panelID] = request.id;
+    }
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
     m_latestCompileRequest = request.id;
@@ -155,8 +161,8 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     if (!chosen || kind == CompilerWisdom::PlainText)
     {
         // No compiler is offered at all, or a text of no known stage: no result
-        // can come. The request still stands as the latest, so that an older
-        // request's results do not land on this panel.
+        // can come. The request still stands as the latest, the panel's and the
+        // window's, so that an older request's results do not land on this panel.
         m_logDock->OnCompileEnd();
         return;
     }
@@ -165,17 +171,23 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
 
 void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
 {
-    if (output.id != m_latestCompileRequest)
-        return;
-    if (m_latestCompilePanel)
+    // A tab closed since it asked gets nothing, and no other tab gets its marks.
+    CShaderEditPanel* owner = nullptr;
+    for (const auto& [panelID, requestID] : m_panelCompileRequests)
     {
-        // A tab closed since it asked gets nothing, and no other tab gets its
-        // marks; the log would speak of a file no longer open.
-        CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, *m_latestCompilePanel);
-        if (!panel)
-            return;
-        panel->updateFinishedCompile(output);
+        if (requestID == output.id)
+        {
+            owner = OpenPanel(*m_shaderEditor, panelID);
+            break;
+        }
     }
+    if (owner)
+        owner->updateFinishedCompile(output);
+
+    // The log is the window's latest request's alone; it would speak of a file
+    // no longer open if the tab that asked has closed.
+    if (output.id != m_latestCompileRequest || (m_latestCompilePanel && !owner))
+        return;
     if (m_logDock)
         m_logDock->appendCompileOutput(output);
 }
@@ -235,7 +247,11 @@ bool MOXKalmirWindow::DoFileOpen(QStringList& list)
 
 void MOXKalmirWindow::IOError(const QString& fileName, const QString& detail)
 {
-    QMessageBox box(QMessageBox::Critical, QString(), MainWindowText("Error opening file: ") + fileName);
+    // The editor reports a file it cannot open without a detail, and a save that
+    // failed with the writer's reason (a full disk, a folder gone, no permission).
+    const QString heading =
+        detail.isEmpty() ? MainWindowText("Error opening file: ") : MainWindowText("Error saving file: ");
+    QMessageBox box(QMessageBox::Critical, QString(), heading + fileName);
     box.setInformativeText(detail);
     box.exec();
 }

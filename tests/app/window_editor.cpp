@@ -1,7 +1,8 @@
 // The main window's shader editing under Xvfb: the real tabbed editor and log
-// dock, compile requests through the stand-in compilers beside the test with
-// only the latest request's results shown, on the tab that asked for them, the
-// editor's delegate (save question, file dialogs, error box), the find
+// dock, compile requests through the stand-in compilers beside the test, each
+// tab showing the results of its own latest request and the log those of the
+// window's latest, the editor's delegate (save question, file dialogs, the
+// open and save error boxes), the find
 // dialog's remembered settings, the new-effect command, the controller's
 // editor operations, and the round of save questions that closing the scene
 // asks. Message boxes and file dialogs are answered by timers. A test that
@@ -46,9 +47,13 @@
 #include <QTextBlock>
 #include <QThreadPool>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -512,6 +517,80 @@ TEST_F(WindowEditorTest, ResultsLandOnTheTabThatAskedWhicheverIsCurrent)
     EXPECT_FALSE(SpinnerShown());
 }
 
+// Another tab asks for a compile while a tab's compile is running: the first tab ends with
+// its own results all the same (the broken tab its error mark, the clean one its cycle
+// counts), the other with its own, and the log with the other's alone; closed meanwhile, the
+// first tab gets nothing and the log shows nothing of it. The rounds run on the same two
+// tabs, each ending as they began.
+TEST_F(WindowEditorTest, EachTabShowsItsOwnLatestResultsWhateverOtherTabsAskMeanwhile)
+{
+    SCleanAndBroken tabs;
+    ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(eBrokenFirst, tabs));
+    const QSet<unsigned> brokenMarks = tabs.broken->markedLines();
+    const QMap<int, int> brokenCycles = tabs.broken->lineCycles();
+    ASSERT_EQ(brokenMarks, QSet<unsigned>({8u | CompileOutput::c_errorFlag})) << LogText().toStdString();
+
+    const struct
+    {
+        bool brokenRunning; // else the clean tab's compile is running when the broken tab asks
+        bool closedMeanwhile;
+    } rounds[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& r : rounds)
+    {
+        SCOPED_TRACE(std::string(r.brokenRunning ? "the broken tab's compile running"
+                                                 : "the clean tab's compile running") +
+                     (r.closedMeanwhile ? ", that tab closed meanwhile" : ""));
+        CShaderEditPanel* first = r.brokenRunning ? tabs.broken : tabs.clean;
+        CShaderEditPanel* second = r.brokenRunning ? tabs.clean : tabs.broken;
+        const QSet<unsigned> firstMarks = first->markedLines();
+        const QMap<int, int> firstCycles = first->lineCycles();
+        ASSERT_FALSE(firstMarks.isEmpty() && firstCycles.isEmpty()) << "nothing to lose";
+
+        // Results come through this thread's event queue, and none is handled before the
+        // wait for the second request's end: the first request's results come after the
+        // second request, however fast or slow either compile is, and in whatever order
+        // with the second's.
+        const qint64 before = m_window->LatestCompileRequest();
+        first->requestRecompile();
+        const qint64 firstRequest = m_window->LatestCompileRequest();
+        ASSERT_NE(firstRequest, before);
+
+        const auto meanwhile = [&]
+        {
+            if (r.closedMeanwhile)
+            {
+                ASSERT_TRUE(Editor()->OnCloseTabRequest(r.brokenRunning ? 0 : 1, true));
+                ASSERT_EQ(Editor()->TabCount(), 1);
+            }
+        };
+        QList<CompileOutput> secondResults;
+        ASSERT_NO_FATAL_FAILURE(secondResults = Recompile(second, meanwhile));
+        ASSERT_EQ(secondResults.size(), 1);
+        ASSERT_TRUE(m_watch->WaitForEnd(firstRequest, c_compileBoundMs));
+        const QList<CompileOutput> firstResults = m_watch->ResultsOf(firstRequest);
+        ASSERT_EQ(firstResults.size(), 1);
+        ASSERT_EQ(firstResults.first().markedLines, firstMarks) << firstResults.first().log.toStdString();
+
+        if (!r.closedMeanwhile)
+        {
+            EXPECT_EQ(first->markedLines(), firstMarks) << "its marks are gone";
+            EXPECT_EQ(first->lineCycles(), firstCycles) << "its cycle counts are gone";
+        }
+        EXPECT_EQ(tabs.clean->markedLines(), QSet<unsigned>());
+        EXPECT_EQ(tabs.clean->lineCycles(), tabs.cleanCycles);
+        if (!r.closedMeanwhile || !r.brokenRunning)
+        {
+            EXPECT_EQ(tabs.broken->markedLines(), brokenMarks);
+            EXPECT_EQ(tabs.broken->lineCycles(), brokenCycles);
+        }
+        // The log holds the second request's results alone: the broken tab's error once when
+        // it asked second, else none.
+        EXPECT_EQ(LogText().count(QStringLiteral("'oops' : undeclared")), r.brokenRunning ? 0 : 1)
+            << LogText().toStdString();
+        EXPECT_FALSE(SpinnerShown());
+    }
+}
+
 // A tab closed while its compile runs gets nothing, and neither does any other tab.
 TEST_F(WindowEditorTest, ATabClosedWhileItCompilesGetsNothingAndNoOtherTabDoes)
 {
@@ -670,13 +749,141 @@ TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(caption, QStringLiteral("Open File"));
 
-    SBox seen;
-    whenModal(Answer(seen, QMessageBox::Ok));
-    m_window->IOError(QStringLiteral("/x/y.jex"), QStringLiteral("No such file"));
-    stopModalWatchers();
-    EXPECT_EQ(seen.text, QStringLiteral("Error opening file: /x/y.jex"));
-    EXPECT_EQ(seen.informative, QStringLiteral("No such file"));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    // The editor reports a file it could not open without a detail, a failed save with the
+    // system's reason.
+    const struct
+    {
+        const char* detail;
+        const char* text;
+    } errors[] = {
+        {"", "Error opening file: /x/y.jex"},
+        {"No space left on device", "Error saving file: /x/y.jex"},
+    };
+    for (const auto& e : errors)
+    {
+        SBox seen;
+        whenModal(Answer(seen, QMessageBox::Ok));
+        m_window->IOError(QStringLiteral("/x/y.jex"), QString::fromLatin1(e.detail));
+        stopModalWatchers();
+        EXPECT_EQ(seen.text.toStdString(), e.text);
+        EXPECT_EQ(seen.informative.toStdString(), e.detail);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    }
+}
+
+// A file-size limit in force while it lives: a write past it fails with EFBIG, as on a
+// full disk, instead of ending the program.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        m_set = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        if (!m_set)
+            return;
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~CFileSizeLimit() { Lift(); }
+    bool IsSet() const { return m_set; }
+    void Lift()
+    {
+        if (!m_set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previous);
+        m_set = false;
+    }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_previous)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+// A failed save is called a save failure, with the system's reason: a folder gone meanwhile,
+// a full disk. The tab keeps its text and its changes, the file on the disk stays as it was,
+// and nothing else is left there.
+TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
+{
+    enum EFault
+    {
+        eFolderGone,
+        eDiskFull
+    };
+    const struct
+    {
+        const char* name;
+        EFault fault;
+        bool saveAll; // else Save Shader
+        int reason;
+    } cases[] = {
+        {"a folder gone, Save Shader", eFolderGone, false, ENOENT},
+        {"a folder gone, Save All Shaders", eFolderGone, true, ENOENT},
+        {"a full disk, Save Shader", eDiskFull, false, EFBIG},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString folder = home() + QStringLiteral("/save%1").arg(round++);
+        const QString path = makeFile(QFileInfo(folder).fileName() + QStringLiteral("/effect.jex"), "old");
+        ASSERT_TRUE(Controller()->OpenInEditor(path));
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        // Much more than the file-size limit lets through.
+        const QString text(64 * 1024, QLatin1Char('n'));
+        panel->ReplaceContent(text.toLatin1().constData());
+        if (c.fault == eFolderGone)
+        {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+
+        SBox seen;
+        SBox further;
+        std::unique_ptr<CFileSizeLimit> limit;
+        // The limit is lifted before anything else is written: the box comes after the save.
+        const auto answer = [&](QWidget* w)
+        {
+            if (limit)
+                limit->Lift();
+            Answer(seen, QMessageBox::Ok)(w);
+        };
+        whenModals({answer, Answer(further, QMessageBox::Ok)});
+        if (c.fault == eDiskFull)
+        {
+            limit = std::make_unique<CFileSizeLimit>(4096);
+            ASSERT_TRUE(limit->IsSet());
+        }
+        if (c.saveAll)
+            Form().actionSave_All_Shaders->trigger();
+        else
+            EXPECT_FALSE(Controller()->SaveShaderTab(false));
+        limit.reset();
+        stopModalWatchers();
+
+        EXPECT_EQ(seen.text.toStdString(), "Error saving file: " + path.toStdString());
+        EXPECT_EQ(seen.informative.toStdString(), std::strerror(c.reason));
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(further.text.isEmpty()) << "a second box: " << further.text.toStdString();
+        EXPECT_TRUE(panel->HasChanges());
+        EXPECT_EQ(panel->toPlainText(), text);
+        if (c.fault == eFolderGone)
+        {
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
+        else
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("effect.jex")});
+        }
+        Editor()->OnCloseAllTabs(false);
+    }
 }
 
 TEST_F(WindowEditorTest, TheFindDialogKeepsItsGeometryAndOptions)
