@@ -301,8 +301,8 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
     const auto isActive = [&active](const SEffectNameInfo& entry)
     { return entry.fileName == active.fileName && entry.targetName == active.targetName; };
-    const bool alreadyChosen = choice ? isActive(*choice)
-                                      : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
+    const bool alreadyChosen =
+        choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
     if (alreadyChosen)
         return;
     if (effects)

@@ -247,7 +247,8 @@ TEST_F(ContextMenuTest, ChoosingTheCheckedMaterialOrPostProcessChangesNothing)
 
     m_controller->answer = Choose(QStringLiteral("Second"));
     m_controller->meshNodeContextMenu();
-    EXPECT_TRUE(m_controller->shown.contains(QStringLiteral("  [x] Second"))) << m_controller->shown.join('|').toStdString();
+    EXPECT_TRUE(m_controller->shown.contains(QStringLiteral("  [x] Second")))
+        << m_controller->shown.join('|').toStdString();
     m_controller->shown.clear();
     // Without a scene view no post-process is known: "None" is the checked entry.
     m_controller->answer = Choose(QStringLiteral("None"));

@@ -207,7 +207,8 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-            files.emplace_back(entry.path().string(), entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>");
+            files.emplace_back(entry.path().string(),
+                               entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>");
         std::sort(files.begin(), files.end());
         return files;
     };
@@ -222,7 +223,8 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     } cases[] = {
         // A file-size limit: the write stops with EFBIG instead of the signal.
         {"a full disk", path, "Cannot save file. File too large.\n", true},
-        {"a folder deleted after opening", gone + "/scene.kiv", "Cannot save file. No such file or directory.\n", false},
+        {"a folder deleted after opening", gone + "/scene.kiv",
+         "Cannot save file. No such file or directory.\n", false},
         {"a parent that is a file", path + "/inside.kiv", "Cannot save file. Not a directory.\n", false},
         {"no name", "", "Cannot save file. No file name was given.\n", false},
     };
