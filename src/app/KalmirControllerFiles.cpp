@@ -27,6 +27,16 @@ bool HasKivSuffix(const QString& path)
 {
     return QFileInfo(path).suffix().toLower() == QLatin1String("kiv");
 }
+
+// Whether the scene holds what its file does not: its own edits, or everything once another
+// program has deleted the file (or its folder), when the scene in memory is the only copy left.
+bool SceneHasChanges(const CScene& scene, const CKalmirData& data)
+{
+    if (scene.GetModified())
+        return true;
+    const std::string file = data.GetKivFilename();
+    return !file.empty() && !QFileInfo::exists(QString::fromStdString(file));
+}
 } // namespace
 
 void KalmirController::DeleteScene()
@@ -151,7 +161,7 @@ bool KalmirController::AskToSaveScene()
 {
     if (!m_pScene)
         return true;
-    if (m_pScene->GetModified() && !m_bScreenshot)
+    if (SceneHasChanges(*m_pScene, *m_data) && !m_bScreenshot)
     {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Save Changes"),
                         QStringLiteral("File has been modified."),
@@ -366,7 +376,7 @@ void KalmirController::OnSaveKIV()
         return;
     if (m_data->GetKivFilename().empty())
         OnSaveKIVAs();
-    else if (m_pScene->GetModified())
+    else if (SceneHasChanges(*m_pScene, *m_data))
         SaveKiv(m_data->GetKivFilename());
 }
 

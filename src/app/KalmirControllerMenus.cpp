@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <stdexcept>
 
 // Context menus of the explorer trees, hiding, and effect and material assignment.
@@ -293,7 +294,18 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     const SEffectNameInfo* choice = nullptr;
     if (index >= 0 && static_cast<size_t>(index) < m_postProcesses.size())
         choice = &m_postProcesses[static_cast<size_t>(index)];
-    if (CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr)
+    CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
+    // The entry the menu showed checked changes nothing: a reload would load every effect
+    // and write every editor tab for a view that stays as it is. "None" is checked while no
+    // listed post-process is the active one.
+    const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
+    const auto isActive = [&active](const SEffectNameInfo& entry)
+    { return entry.fileName == active.fileName && entry.targetName == active.targetName; };
+    const bool alreadyChosen =
+        choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
+    if (alreadyChosen)
+        return;
+    if (effects)
         effects->SetActivePostProcess(choice);
     HandleUpdate(7);
 }
@@ -318,5 +330,9 @@ void KalmirController::OnObjectChangeMaterial(QAction* action)
     const int selected = m_data->GetSelectedNode();
     if (!m_pScene || !action || selected < 0 || selected >= m_pScene->NumberOfObjects())
         return;
-    m_pScene->SetObjectMaterial(selected, action->data().toInt());
+    const int material = action->data().toInt();
+    // The checked entry chosen again leaves the scene unmodified.
+    if (material == m_pScene->GetObjectMaterial(selected))
+        return;
+    m_pScene->SetObjectMaterial(selected, material);
 }

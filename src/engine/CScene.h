@@ -297,8 +297,8 @@ public:
      *  written back (a cancelled dialog): the scene then holds what it held before. */
     void RestoreModified(bool wasModified);
     /**
-     * Writes the scene atomically; throws std::runtime_error
-     * "Cannot save file. The file may be write-protected.\n" and stays modified on failure.
+     * Writes the scene atomically. On failure throws std::runtime_error "Cannot save file. "
+     * followed by the system's reason (e.g. "No space left on device.\n") and stays modified.
      */
     void SaveKiv(std::string path);
 

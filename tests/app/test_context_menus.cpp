@@ -3,6 +3,7 @@
 // material's effect file, the material of the selected node, the post-process choice).
 
 #include "GuiFixture.h"
+#include "WholeScene.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -19,17 +20,28 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
 // Records each menu the controller would run (its entries, one line each, submenus indented,
 // "[x]" before checked and "(off)" after disabled entries) and answers it with a test's choice.
+// Records the updates the controller is sent and the editor saves it starts, and carries both
+// out as the controller does.
 class CMenuController : public KalmirController
 {
 public:
     using KalmirController::SetOpenScene;
     QStringList shown;
     std::function<void(QMenu&)> answer;
+    std::vector<unsigned> updates;
+    int tabSaves = 0;
+
+    void HandleUpdate(unsigned code) override
+    {
+        updates.push_back(code);
+        KalmirController::HandleUpdate(code);
+    }
 
 protected:
     void RunMenu(QMenu& menu) override
@@ -37,6 +49,11 @@ protected:
         Describe(menu, QString());
         if (answer)
             answer(menu);
+    }
+    bool SaveAllShaderTabs() override
+    {
+        ++tabSaves;
+        return KalmirController::SaveAllShaderTabs();
     }
 
 private:
@@ -201,6 +218,50 @@ TEST_F(ContextMenuTest, TheMeshNodeMenuAssignsAMaterialToTheSelectedNode)
                                   "Hide Selected", "Hide Unselected", "Unhide Selected (off)", "Unhide All"};
     EXPECT_EQ(m_controller->shown, expected);
     EXPECT_EQ(m_scene->GetObjectMaterial(0), 2);
+    EXPECT_TRUE(m_scene->GetModified());
+    EXPECT_EQ(m_controller->updates.back(), 0u);
+}
+
+// The checked entry chosen again: the scene saves the same bytes and reads back the same, its
+// file is untouched, it is not marked modified, and no update or editor save is started.
+TEST_F(ContextMenuTest, ChoosingTheCheckedMaterialOrPostProcessChangesNothing)
+{
+    const std::string kiv = (home() + QStringLiteral("/scene/three.kiv")).toStdString();
+    QDir().mkpath(home() + QStringLiteral("/scene"));
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        for (const char* name : {"First", "Second", "Third"})
+            builtIn.AddMaterial(name);
+        builtIn.SetObjectMaterial(0, 1);
+        builtIn.SaveKiv(kiv);
+    }
+    Open(kiv);
+    QFile file(QString::fromStdString(kiv));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    file.close();
+    const dialogtest::SWholeScene before = dialogtest::WholeScene(*m_scene);
+    m_controller->SelectNode(0);
+    m_controller->updates.clear();
+
+    m_controller->answer = Choose(QStringLiteral("Second"));
+    m_controller->meshNodeContextMenu();
+    EXPECT_TRUE(m_controller->shown.contains(QStringLiteral("  [x] Second")))
+        << m_controller->shown.join('|').toStdString();
+    m_controller->shown.clear();
+    // Without a scene view no post-process is known: "None" is the checked entry.
+    m_controller->answer = Choose(QStringLiteral("None"));
+    m_controller->activePPContextMenu();
+    EXPECT_EQ(m_controller->shown, QStringList{"[x] None"});
+
+    EXPECT_FALSE(m_scene->GetModified());
+    EXPECT_EQ(m_scene->GetObjectMaterial(0), 1);
+    EXPECT_EQ(m_controller->updates, std::vector<unsigned>());
+    EXPECT_EQ(m_controller->tabSaves, 0);
+    dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*m_scene));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == onDisk);
 }
 
 TEST_F(ContextMenuTest, TheMaterialMenuDeletesTheMaterialOfItsRow)

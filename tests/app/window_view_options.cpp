@@ -56,7 +56,8 @@ protected:
     {
         KalmirController* c = Controller();
         stopModalWatchers();
-        if (c->GetScene() && c->GetScene()->GetModified())
+        // A scene whose file went with the test's folder is asked about as a changed one.
+        if (c->GetScene())
             whenModal(
                 [](QWidget* w)
                 {

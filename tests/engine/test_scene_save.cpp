@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -173,8 +174,11 @@ TEST(SceneSave, HistoryGainsTheModificationLineOnce)
     EXPECT_EQ(scene.GetKivExporterHistory(), "plain");
 }
 
-TEST(SceneSave, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
+// Each failed save names its cause after "Cannot save file.", leaves every file on disk as it
+// was (no temporary either) and keeps the scene modified, so a later save still writes it all.
+TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
 {
+    namespace fs = std::filesystem;
     FakeHost host;
     TempDir dir;
     SceneRecord record(1, 1, 0, 0, 0);
@@ -182,50 +186,94 @@ TEST(SceneSave, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
     ASSERT_TRUE(record.Write(path));
     const std::string old = ReadBytes(path);
     ASSERT_FALSE(old.empty());
+    // A folder the scene was opened from, deleted by another program since.
+    const std::string gone = dir.File("gone");
+    ASSERT_TRUE(fs::create_directory(gone));
+    ASSERT_TRUE(record.Write(gone + "/scene.kiv"));
 
-    CScene scene(path);
     // Enough new material data that the new file is much larger than the old one.
-    for (int i = 0; i < 100; ++i)
-        scene.AddMaterial(std::string(200, 'm').c_str());
-    ASSERT_TRUE(scene.GetModified());
-    const char* const message = "Cannot save file. The file may be write-protected.\n";
-
-    // A file-size limit: the write stops with EFBIG instead of the signal.
+    const auto edit = [](CScene& scene)
     {
-        struct rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = old.size() + 512;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const std::string error = SaveError(scene, path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(error, message);
+        for (int i = 0; i < 100; ++i)
+            scene.AddMaterial(std::string(200, 'm').c_str());
+    };
+    CScene scene(path);
+    ASSERT_EQ(fs::remove_all(gone), 2u);
+    edit(scene);
+    ASSERT_TRUE(scene.GetModified());
+
+    // The files the folder holds, with their bytes.
+    const auto folder = [&dir]()
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            files.emplace_back(entry.path().string(),
+                               entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>");
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto filesBefore = folder();
+
+    const struct
+    {
+        const char* what;
+        std::string target;
+        const char* message;
+        bool fullDisk;
+    } cases[] = {
+        // A file-size limit: the write stops with EFBIG instead of the signal.
+        {"a full disk", path, "Cannot save file. File too large.\n", true},
+        {"a folder deleted after opening", gone + "/scene.kiv",
+         "Cannot save file. No such file or directory.\n", false},
+        {"a parent that is a file", path + "/inside.kiv", "Cannot save file. Not a directory.\n", false},
+        {"no name", "", "Cannot save file. No file name was given.\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        if (c.fullDisk)
+        {
+            struct rlimit saved;
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limited = saved;
+            limited.rlim_cur = old.size() + 512;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            error = SaveError(scene, c.target);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+        else
+        {
+            error = SaveError(scene, c.target);
+        }
+        EXPECT_EQ(error, c.message);
         EXPECT_TRUE(scene.GetModified());
-        EXPECT_EQ(ReadBytes(path), old);
         EXPECT_EQ(host.settings->savedPath, "<none>");
+        EXPECT_EQ(folder(), filesBefore);
     }
 
-    // A folder that cannot be written (root writes anyway, so that case is skipped there),
-    // and a folder that is really a file.
+    // A folder that cannot be written (root writes anyway, so that case is skipped there).
     ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
     const bool writable = access(dir.Path().c_str(), W_OK) == 0;
     if (!writable)
     {
-        EXPECT_EQ(SaveError(scene, path), message);
-        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(SaveError(scene, path), "Cannot save file. Permission denied.\n");
         EXPECT_TRUE(scene.GetModified());
     }
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    EXPECT_EQ(SaveError(scene, path + "/inside.kiv"), message);
-    EXPECT_EQ(SaveError(scene, ""), message);
-    EXPECT_TRUE(scene.GetModified());
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left
+    EXPECT_EQ(folder(), filesBefore);
 
-    // Nothing was lost: a later save succeeds.
+    // Nothing was lost: a later save writes what the same edit saved at once writes.
     EXPECT_EQ(SaveError(scene, path), "");
     EXPECT_FALSE(scene.GetModified());
+    EXPECT_EQ(host.settings->savedPath, path);
+    TempDir elsewhere;
+    ASSERT_TRUE(record.Write(elsewhere.File("keep.kiv")));
+    CScene direct(elsewhere.File("keep.kiv"));
+    edit(direct);
+    direct.SaveKiv(elsewhere.File("keep.kiv"));
+    EXPECT_EQ(SceneBytesOf(path), SceneBytesOf(elsewhere.File("keep.kiv")));
     EXPECT_EQ(CScene(path).NumberOfMaterials(), 101);
 }
