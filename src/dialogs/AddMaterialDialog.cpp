@@ -192,14 +192,18 @@ void AddMaterialDialog::onClickBrowseTextureFilename()
                                                              QString::fromLatin1(c_textureFilter)));
 }
 
+// Nothing is written when a name is picked: the question about a file already there comes when
+// the dialog is accepted, for a typed name too, and only once.
 void AddMaterialDialog::onClickBrowseEmpty()
 {
     ui->txtFileEmpty->setText(QFileDialog::getSaveFileName(this, QStringLiteral("Select File"), QString(),
-                                                           QString::fromLatin1(c_effectFilter)));
+                                                           QString::fromLatin1(c_effectFilter), nullptr,
+                                                           QFileDialog::DontConfirmOverwrite));
 }
 
 void AddMaterialDialog::onClickBrowseWorking()
 {
     ui->txtFileWorking->setText(QFileDialog::getSaveFileName(this, QStringLiteral("Select File"), QString(),
-                                                             QString::fromLatin1(c_effectFilter)));
+                                                             QString::fromLatin1(c_effectFilter), nullptr,
+                                                             QFileDialog::DontConfirmOverwrite));
 }

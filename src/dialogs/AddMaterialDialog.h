@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
@@ -66,13 +67,28 @@ private:
 
     /** The library entry of the current tree row; -1 for a category row or none. */
     int CurrentLibraryEntry() const;
+    /** A library file to write: its target and its bytes. */
+    struct SLibraryFile
+    {
+        QString path;
+        QByteArray bytes;
+    };
+
     /** Writes the effect file and the textures of the checked source and finds the effect
-     *  name; false with the message to show when something failed. */
+     *  name; false with the message to show when something failed, false with an empty
+     *  message when the user kept a file that was there. */
     bool PrepareEffect(QString& file, QString& effect, QString& error);
-    /** Writes the library textures that the entry's effect names beside the working file. */
-    bool CopyLibraryTextures(const QByteArray& entry, QString& error);
-    /** Writes data to path, replacing what is there; false with the message on failure. */
-    static bool WriteFile(const QString& path, const char* data, qint64 size, QString& error);
+    /** Adds the library textures that the entry's effect names, as files beside the working
+     *  file, once each; false with the message when one is not in the library. */
+    bool LibraryTextures(const QByteArray& entry, QList<SLibraryFile>& files, QString& error);
+    /** Asks once about the textures already on disk: replace them, keep them (they are taken
+     *  out of files and the effect uses them) or add nothing (false). */
+    bool KeepOrReplaceTextures(QList<SLibraryFile>& files);
+    /** True when nothing is at path or the user says to replace it. */
+    bool MayReplace(const QString& path);
+    /** Writes data whole to path, replacing a file there only once the new one is complete;
+     *  false with the message on failure, the file there left as it was. */
+    static bool WriteFile(const QString& path, const QByteArray& data, QString& error);
     void ShowError(const QString& text);
 
     std::unique_ptr<Ui_AddMaterialDialog> ui;

@@ -1,5 +1,6 @@
 // Checking the entries and adding the material: the effect file of the chosen source is
-// written and read before the scene is touched, so a failure leaves the scene as it was.
+// written and read before the scene is touched, so a failure leaves the scene as it was. A file
+// already on disk is replaced only when the user says so, and only by a complete new one.
 #include "dialogs/AddMaterialDialog.h"
 
 #include "ui_AddMaterialDialog.h"
@@ -9,6 +10,7 @@
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/WholeFileWrite.h"
 #include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
@@ -18,7 +20,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTreeWidgetItem>
 
-#include <cstring>
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -95,19 +97,25 @@ int AddMaterialDialog::CurrentLibraryEntry() const
     return entry.isValid() && ok && index >= 0 && index < m_library.size() ? index : -1;
 }
 
-bool AddMaterialDialog::WriteFile(const QString& path, const char* data, qint64 size, QString& error)
+bool AddMaterialDialog::WriteFile(const QString& path, const QByteArray& data, QString& error)
 {
-    QFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size;
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
+    QString reason;
+    if (WholeFileWrite::WriteBytes(path, data, reason))
         return true;
-    error = QStringLiteral("Error writing to file: ") + path + QLatin1Char('\n');
+    error = QStringLiteral("Error writing to file: ") + path + QLatin1Char('\n') + reason;
     return false;
 }
 
-bool AddMaterialDialog::CopyLibraryTextures(const QByteArray& entry, QString& error)
+bool AddMaterialDialog::MayReplace(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return QMessageBox::question(this, QStringLiteral("Replace File"),
+                                 path + QStringLiteral("\nalready exists.\n\nDo you want to replace it?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AddMaterialDialog::LibraryTextures(const QByteArray& entry, QList<SLibraryFile>& files, QString& error)
 {
     const void* data = nullptr;
     size_t size = 0;
@@ -132,10 +140,36 @@ bool AddMaterialDialog::CopyLibraryTextures(const QByteArray& entry, QString& er
                 QStringLiteral("Texture ") + QString::fromUtf8(name) + QStringLiteral(" doesn't exist!\n");
             return false;
         }
-        if (!WriteFile(folder + QDir::separator() + QString::fromUtf8(name), static_cast<const char*>(bytes),
-                       qint64(count), error))
-            return false;
+        const QString path = folder + QDir::separator() + QString::fromUtf8(name);
+        const bool listed = std::any_of(files.begin(), files.end(),
+                                        [&path](const SLibraryFile& file) { return file.path == path; });
+        if (!listed)
+            files.append({path, QByteArray(static_cast<const char*>(bytes), int(count))});
     }
+    return true;
+}
+
+bool AddMaterialDialog::KeepOrReplaceTextures(QList<SLibraryFile>& files)
+{
+    QStringList present;
+    for (const SLibraryFile& file : files)
+        if (QFileInfo::exists(file.path))
+            present << file.path;
+    if (present.isEmpty())
+        return true;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QStringLiteral("Replace Textures"),
+        QStringLiteral("These textures already exist:\n\n") + present.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nDo you want to replace them with the library's? No keeps your files, "
+                           "and the effect uses them."),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No)
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&present](const SLibraryFile& file)
+                                   { return present.contains(file.path); }),
+                    files.end());
     return true;
 }
 
@@ -150,8 +184,9 @@ bool AddMaterialDialog::PrepareEffect(QString& file, QString& effect, QString& e
     if (ui->rdoCreateEmpty->isChecked())
     {
         file = WithEffectExtension(ui->txtFileEmpty->text(), extension);
-        const char* skeleton = GetEffectFileTemplate();
-        return WriteFile(file, skeleton, qint64(std::strlen(skeleton)), error);
+        if (!MayReplace(file))
+            return false;
+        return WriteFile(file, QByteArray(GetEffectFileTemplate()), error);
     }
     if (ui->rdoFromLibrary->isChecked())
     {
@@ -164,10 +199,17 @@ bool AddMaterialDialog::PrepareEffect(QString& file, QString& effect, QString& e
             error = QStringLiteral("Failed to get effects for ") + QString::fromUtf8(entry);
             return false;
         }
-        if (!WriteFile(file, static_cast<const char*>(data), qint64(size), error))
+        // Every question is asked before the first file is written, so a refusal writes nothing.
+        QList<SLibraryFile> textures;
+        if (ui->chkCreateTextures->isChecked() && !LibraryTextures(entry, textures, error))
             return false;
-        if (ui->chkCreateTextures->isChecked() && !CopyLibraryTextures(entry, error))
+        if (!MayReplace(file) || !KeepOrReplaceTextures(textures))
             return false;
+        if (!WriteFile(file, QByteArray(static_cast<const char*>(data), int(size)), error))
+            return false;
+        for (const SLibraryFile& texture : textures)
+            if (!WriteFile(texture.path, texture.bytes, error))
+                return false;
         return FirstEffectName(file, effect, error);
     }
     return true;
@@ -180,7 +222,9 @@ void AddMaterialDialog::accept()
     QString file, effect, error;
     if (!PrepareEffect(file, effect, error))
     {
-        ShowError(error);
+        // A file the user chose to keep stops the add without a message.
+        if (!error.isEmpty())
+            ShowError(error);
         return;
     }
 

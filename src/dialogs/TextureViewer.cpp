@@ -6,6 +6,7 @@
 #include "engine/CTexture.h"
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/WholeFileWrite.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
@@ -70,10 +71,16 @@ void CTextureViewer::OnZoom(int iIdx)
 
 bool CTextureViewer::SaveTextureAs(const QString& fileName)
 {
+    QString error;
+    return SaveTextureAs(fileName, error);
+}
+
+bool CTextureViewer::SaveTextureAs(const QString& fileName, QString& error)
+{
     // Draw into the back buffer and read that, so the image is the frame as shown now.
     makeCurrent();
     paintGL();
-    return grabFrameBuffer(true).save(fileName);
+    return WholeFileWrite::WriteImage(fileName, grabFrameBuffer(true), error);
 }
 
 void CTextureViewer::mousePressEvent(QMouseEvent* event)

@@ -38,8 +38,11 @@ public:
     /** The file name of the texture shown (a render target's name). */
     const CMOXTString& TextureName() const { return m_textureName; }
     /** Writes what the viewer shows (zoom, pan and black border, at the viewer's size) to an
-     *  image file in the format its suffix names; false when it cannot be written. */
+     *  image file in the format its suffix names; false when it cannot be written. A file
+     *  already there stays as it was until the new one is whole. */
     bool SaveTextureAs(const QString& fileName);
+    /** As SaveTextureAs, with the reason of a failure in error. */
+    bool SaveTextureAs(const QString& fileName, QString& error);
 
     int ZoomIndex() const { return m_zoomIndex; }
     float PanX() const { return m_panX; }

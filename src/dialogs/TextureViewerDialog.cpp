@@ -1,17 +1,43 @@
 #include "dialogs/TextureViewerDialog.h"
 
 #include "dialogs/TextureViewer.h"
+#include "gui_common/WholeFileWrite.h"
 #include "ui_TextureViewerDialog.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
 
 namespace
 {
-const char* const c_imageFilter =
-    "Supported Formats (*.bmp *.gif *.tga *.pcx *.jpg *.png);;Bitmap files (*.bmp);;"
-    "GIF files (*.gif);;TARGA files (*.tga);;PCX files (*.pcx);;JPEG files "
-    "(*.jpg);;PNG files (*.png)";
+const struct
+{
+    const char* suffix;
+    const char* label;
+} c_imageTypes[] = {{"bmp", "Bitmap files"}, {"gif", "GIF files"},  {"tga", "TARGA files"},
+                    {"pcx", "PCX files"},    {"jpg", "JPEG files"}, {"png", "PNG files"}};
+
+// The file types of the save dialog: only those an image writer of this build can write (GIF,
+// TGA and PCX are often read-only).
+QString WritableImageFilter()
+{
+    QStringList suffixes;
+    for (const auto& type : c_imageTypes)
+        suffixes << QString::fromLatin1(type.suffix);
+    const QStringList writable = WholeFileWrite::WritableImageFormats(suffixes);
+    QStringList patterns, filters;
+    for (const auto& type : c_imageTypes)
+    {
+        if (!writable.contains(QLatin1String(type.suffix)))
+            continue;
+        const QString pattern = QStringLiteral("*.") + QLatin1String(type.suffix);
+        patterns << pattern;
+        filters << QLatin1String(type.label) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    filters.prepend(QStringLiteral("Supported Formats (") + patterns.join(QLatin1Char(' ')) +
+                    QLatin1Char(')'));
+    return filters.join(QStringLiteral(";;"));
+}
 } // namespace
 
 TextureViewerDialog::TextureViewerDialog(const CTexture* texture, QGLWidget* shareWidget, QWidget* parent)
@@ -77,7 +103,14 @@ void TextureViewerDialog::OnTextureSizeChanged(int w, int h)
 void TextureViewerDialog::OnSaveTexture()
 {
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Texture As"), QString(),
-                                                      QString::fromLatin1(c_imageFilter));
-    if (!file.isEmpty())
-        m_viewer->SaveTextureAs(file);
+                                                      WritableImageFilter());
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (m_viewer->SaveTextureAs(file, error))
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Texture Not Saved"),
+                    QStringLiteral("The texture could not be saved as:\n\n") + file, QMessageBox::Ok, this);
+    box.setInformativeText(error);
+    box.exec();
 }

@@ -144,10 +144,12 @@ signals:
 public slots:
     void OnUpdate(int eAction);
     /** Draws a frame and writes it to file (the format follows its suffix); false when the
-     *  view cannot draw, the frame cannot be read back or the file cannot be written. */
+     *  view cannot draw, the frame cannot be read back or the file cannot be written. The file
+     *  is complete or not there: an older file of that name stays as it was until the new one
+     *  is whole. */
     bool SaveScreenshot(const QString& file);
     /** Writes the next numbered screenshot into the KIV file's folder and says where, or
-     *  says which file could not be saved. */
+     *  says which file could not be saved and why. */
     void SaveScreenshot();
     void OnZoomAll() { ZoomAll(); }
     /** Frames the selected object, or the scene without a selection. */
@@ -185,7 +187,8 @@ private:
     MOXTBOUNDINGBOX_TAG WorldBox(int object) const;
     void DollyCamera(int amount);
     void SetAllHidden(bool hidden);
-    EScreenshotResult WriteScreenshot(const QString& file);
+    /** error: the reason a frame that was read back could not be written. */
+    EScreenshotResult WriteScreenshot(const QString& file, QString& error);
 
     CScene* m_scene;
     IEngineHost& m_host;

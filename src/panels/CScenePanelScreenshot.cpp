@@ -2,6 +2,7 @@
 
 #include "engine/CRenderPassManager.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/WholeFileWrite.h"
 #include "panels/ScreenshotPixels.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ QString CScenePanel::NextScreenshotName(const QString& folder)
     return base + QStringLiteral(".bmp");
 }
 
-CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
+CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file, QString& error)
 {
     if (!m_rendererReady || width() <= 0 || height() <= 0)
         return EScreenshotResult::eNoFrame;
@@ -50,12 +51,14 @@ CScenePanel::EScreenshotResult CScenePanel::WriteScreenshot(const QString& file)
     if (!m_renderPassManager->GetScreenshotData(image.bits(), w, h))
         return EScreenshotResult::eNoFrame;
     GLRowsToImage(image);
-    return image.save(file) ? EScreenshotResult::eWritten : EScreenshotResult::eNotWritten;
+    return WholeFileWrite::WriteImage(file, image, error) ? EScreenshotResult::eWritten
+                                                          : EScreenshotResult::eNotWritten;
 }
 
 bool CScenePanel::SaveScreenshot(const QString& file)
 {
-    return WriteScreenshot(file) == EScreenshotResult::eWritten;
+    QString error;
+    return WriteScreenshot(file, error) == EScreenshotResult::eWritten;
 }
 
 void CScenePanel::SaveScreenshot()
@@ -63,7 +66,8 @@ void CScenePanel::SaveScreenshot()
     const QString folder =
         m_settings ? QString::fromStdString(m_settings->GetKivDirectory()) : QDir::currentPath();
     const QString name = NextScreenshotName(folder);
-    switch (WriteScreenshot(name))
+    QString error;
+    switch (WriteScreenshot(name, error))
     {
     case EScreenshotResult::eWritten:
         QMessageBox::information(nullptr, QStringLiteral("Screenshot Saved"),
@@ -76,9 +80,13 @@ void CScenePanel::SaveScreenshot()
                              QMessageBox::Ok);
         break;
     case EScreenshotResult::eNotWritten:
-        QMessageBox::warning(nullptr, QStringLiteral("Screenshot Not Saved"),
-                             QStringLiteral("The screenshot could not be written to:\n\n") + name,
-                             QMessageBox::Ok);
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Screenshot Not Saved"),
+                        QStringLiteral("The screenshot could not be written to:\n\n") + name,
+                        QMessageBox::Ok);
+        box.setInformativeText(error);
+        box.exec();
         break;
+    }
     }
 }

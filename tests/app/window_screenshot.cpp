@@ -5,6 +5,9 @@
 
 #include "TestHome.h"
 
+#include "../support/FileSizeLimit.h"
+#include "../support/QtTextPrinting.h"
+
 #include "engine/CScene.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -214,5 +218,57 @@ TEST_F(ScreenshotRunTest, AFileThatCannotBeWrittenFailsTheRunAndSaysWhichFile)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("moxkalmir: Could not write the screenshot to ") + Home() +
                                     QStringLiteral("/no/such/folder/out.bmp\n")))
         << run.errors.toStdString();
+}
+
+// A disk that fills while the file is written (the run's file size limit): a few hundred bytes
+// too little room, and hardly any. The run fails and says so, leaves no cut or temporary file,
+// and an older file of the name stays as it was.
+TEST_F(ScreenshotRunTest, ARunOnAFullDiskFailsAndKeepsTheOlderFile)
+{
+    const QString scene = Home() + QStringLiteral("/quad.kiv");
+    CScene("__quad.kiv").SaveKiv(scene.toStdString());
+    const SRun first = Run({QStringLiteral("--screenshot=whole.bmp"), scene});
+    ASSERT_TRUE(first.finished);
+    ASSERT_EQ(first.status, 0) << first.errors.toStdString();
+    const qint64 whole = QFileInfo(Home() + QStringLiteral("/whole.bmp")).size();
+    ASSERT_GT(whole, 8192);
+
+    const QString shot = Home() + QStringLiteral("/x.bmp");
+    const QByteArray older(6000, 'o');
+    const auto names = [this]
+    {
+        return QDir(Home()).entryList(QStringList{QStringLiteral("*x.bmp*")},
+                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    for (const bool hasOlder : {true, false})
+        for (const qint64 room : {whole - 300, qint64(4096)})
+        {
+            SCOPED_TRACE(QStringLiteral("room %1, older file %2").arg(room).arg(hasOlder).toStdString());
+            QFile::remove(shot);
+            if (hasOlder)
+            {
+                QFile f(shot);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(older), older.size());
+            }
+            SRun run;
+            {
+                moxtest::FileSizeLimit limit{rlim_t(room)};
+                ASSERT_TRUE(limit.Held());
+                run = Run({QStringLiteral("--screenshot=x.bmp"), scene});
+            }
+            ASSERT_TRUE(run.finished) << "the run waited (a message box?)";
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("moxkalmir: Could not write the screenshot to ") +
+                                            shot + QLatin1Char('\n')))
+                << run.errors.toStdString();
+            EXPECT_EQ(names(), hasOlder ? QStringList{QStringLiteral("x.bmp")} : QStringList{});
+            if (hasOlder)
+            {
+                QFile f(shot);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.readAll() == older) << "the older file is kept byte for byte";
+            }
+        }
 }
 } // namespace

@@ -5,6 +5,9 @@
 // viewer shares, as the scene view's do.
 #include "GuiFixture.h"
 
+#include "../support/FileSizeLimit.h"
+#include "../support/QtTextPrinting.h"
+
 #include "app/KalmirResources.h"
 
 #include "dialogs/KivInfoText.h"
@@ -25,15 +28,19 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -423,6 +430,151 @@ TEST_F(TextureViewerTest, CtrlSRefreshesAndTheSaveButtonAsksForAFile)
     const QImage image(saved);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), dialog.Viewer()->size());
+}
+
+namespace
+{
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Every name in the folder, hidden ones (temporary files) included.
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Save As through the dialog's button: path is chosen in the file dialog, then afterChoosing
+// runs. Returns the message box that followed as "title|text|informative text", or an empty text
+// when none came.
+QString SaveAs(TextureViewerDialog& dialog, const QString& path,
+               const std::function<void()>& afterChoosing = nullptr)
+{
+    struct Watch : GuiFixture
+    {
+        using GuiFixture::chooseFile;
+        using GuiFixture::stopModalWatchers;
+        using GuiFixture::whenModals;
+        void TestBody() override {}
+    };
+    auto box = std::make_shared<QString>();
+    Watch::whenModals({[path, afterChoosing](QWidget* w)
+                       {
+                           auto* files = qobject_cast<QFileDialog*>(w);
+                           ASSERT_NE(files, nullptr);
+                           // The file dialog's own question about a file already there would
+                           // wait inside this answer, where no watcher can reach it.
+                           files->setOption(QFileDialog::DontConfirmOverwrite);
+                           Watch::chooseFile(files, path);
+                           if (afterChoosing)
+                               afterChoosing();
+                       },
+                       [box](QWidget* w)
+                       {
+                           auto* b = qobject_cast<QMessageBox*>(w);
+                           ASSERT_NE(b, nullptr);
+                           *box = b->windowTitle() + "|" + b->text() + "|" + b->informativeText();
+                           b->button(QMessageBox::Ok)->click();
+                       }});
+    dialog.findChild<QToolButton*>("saveButton")->click();
+    Watch::stopModalWatchers();
+    return *box;
+}
+} // namespace
+
+TEST_F(TextureViewerTest, SaveAsOffersOnlyTheFormatsThatCanBeWritten)
+{
+    TextureViewerDialog dialog(Load("a.png", 64, 64), share.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QStringList filters;
+    whenModal(
+        [&filters](QWidget* w)
+        {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(files, nullptr);
+            filters = files->nameFilters();
+            files->reject();
+        });
+    dialog.findChild<QToolButton*>("saveButton")->click();
+
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    QStringList all, each;
+    const struct
+    {
+        const char* suffix;
+        const char* filter;
+    } types[] = {{"bmp", "Bitmap files (*.bmp)"}, {"gif", "GIF files (*.gif)"},
+                 {"tga", "TARGA files (*.tga)"},  {"pcx", "PCX files (*.pcx)"},
+                 {"jpg", "JPEG files (*.jpg)"},   {"png", "PNG files (*.png)"}};
+    for (const auto& type : types)
+        if (writable.contains(type.suffix))
+        {
+            all << QStringLiteral("*.") + type.suffix;
+            each << type.filter;
+        }
+    EXPECT_TRUE(all.contains("*.png") && all.contains("*.bmp"));
+    EXPECT_EQ(filters, QStringList{"Supported Formats (" + all.join(' ') + ")"} + each);
+}
+
+TEST_F(TextureViewerTest, AFailedSaveAsIsReportedAndTheOlderFileKept)
+{
+    TextureViewerDialog dialog(Load("a.png", 128, 128), share.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString folder = home() + "/saved";
+    QDir().mkpath(folder);
+    const QString older = folder + "/older.png";
+    const QByteArray olderBytes(3000, 'o');
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(olderBytes), olderBytes.size());
+    }
+    const QString notSaved = "Texture Not Saved|The texture could not be saved as:\n\n";
+    const QStringList before = Names(folder);
+
+    // A format no writer here has (the filter no longer offers it, but a name can be typed).
+    if (!QImageWriter::supportedImageFormats().contains("gif"))
+    {
+        const QString gif = folder + "/shown.gif";
+        EXPECT_EQ(SaveAs(dialog, gif), notSaved + gif + "|Images cannot be written as .gif");
+        EXPECT_EQ(Names(folder), before);
+    }
+
+    // The chosen folder deleted before the write.
+    const QString gone = home() + "/gone";
+    QDir().mkpath(gone);
+    EXPECT_EQ(SaveAs(dialog, gone + "/shown.png", [gone] { QDir(gone).removeRecursively(); }),
+              notSaved + gone + "/shown.png|" + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+
+    // A disk that fills while the older file is replaced.
+    {
+        moxtest::FileSizeLimit limit{16};
+        ASSERT_TRUE(limit.Held());
+        EXPECT_EQ(SaveAs(dialog, older),
+                  notSaved + older + "|" + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_TRUE(Bytes(older) == olderBytes) << "the older file is kept byte for byte";
+    EXPECT_EQ(Names(folder), before) << "no temporary file is left";
+
+    // A folder that is a file.
+    const QString file = makeFile("afile", "not a folder");
+    QString error;
+    EXPECT_FALSE(dialog.Viewer()->SaveTextureAs(file + "/shown.png", error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(Bytes(file), QByteArray("not a folder"));
+
+    // With room, the older file is replaced by the whole image, without a message.
+    EXPECT_EQ(SaveAs(dialog, older), QString());
+    const QImage image(older);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), dialog.Viewer()->size());
+    EXPECT_EQ(Names(folder), before);
 }
 
 TEST_F(TextureViewerTest, ALongFileNameShowsWholeInTheTitle)

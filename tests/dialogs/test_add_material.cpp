@@ -3,6 +3,9 @@
 // scene, and the failures that leave the dialog open and the scene as it was.
 #include "support/DialogHost.h"
 
+#include "../support/FileSizeLimit.h"
+#include "../support/QtTextPrinting.h"
+
 #include "dialogs/AddMaterialDialog.h"
 #include "engine/CEffectParser.h"
 #include "engine/EffectFileUtils.h"
@@ -10,14 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 using dialogtest::Boxes;
 
@@ -40,6 +49,11 @@ QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QString NoSuchFile()
+{
+    return QString::fromLocal8Bit(std::strerror(ENOENT));
 }
 
 QByteArray Registered(const QString& name)
@@ -340,7 +354,9 @@ TEST_F(AddMaterial, EmptyEffectFileIsTheSkeletonAndTheMaterialTakesIt)
     W<QRadioButton>(d, "rdoCreateEmpty")->click();
     W<QLineEdit>(d, "txtFileEmpty")->setText(path);
     W<QComboBox>(d, "cmbMesh")->setCurrentIndex(1);
-    EXPECT_EQ(Ok(d), QStringList{});
+    // The file there is replaced once the user says so (the first button, Yes).
+    EXPECT_EQ(Ok(d),
+              QStringList{"Replace File|" + path + ".jex\nalready exists.\n\nDo you want to replace it?"});
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), int(QDialog::Accepted));
 
@@ -496,9 +512,9 @@ TEST_F(AddMaterial, AFailedAcceptReportsItAndLeavesTheSceneAsItWas)
         {"existing file that is not there", "rdoUseExisting", nowhere + "/x.jex",
          "Error|Failed to get effects for " + nowhere + "/x.jex"},
         {"empty effect into a missing folder", "rdoCreateEmpty", nowhere + "/x",
-         "Error|Error writing to file: " + nowhere + "/x.jex\n"},
+         "Error|Error writing to file: " + nowhere + "/x.jex\n" + NoSuchFile()},
         {"library copy into a missing folder", "rdoFromLibrary", nowhere + "/y.jex",
-         "Error|Error writing to file: " + nowhere + "/y.jex\n"},
+         "Error|Error writing to file: " + nowhere + "/y.jex\n" + NoSuchFile()},
     };
     for (const auto& c : cases)
     {
@@ -515,4 +531,285 @@ TEST_F(AddMaterial, AFailedAcceptReportsItAndLeavesTheSceneAsItWas)
         EXPECT_TRUE(host->updates.empty());
     }
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+namespace
+{
+// Every name in the folder, hidden ones (temporary files) included.
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QString ReplaceFile(const QString& path)
+{
+    return "Replace File|" + path + "\nalready exists.\n\nDo you want to replace it?";
+}
+
+QString ReplaceTextures(const QString& path)
+{
+    return "Replace Textures|These textures already exist:\n\n" + path +
+           "\n\nDo you want to replace them with the library's? No keeps your files, and the effect uses "
+           "them.";
+}
+
+const char c_library[] = "libfx.OGL.Basic Effect.Basic Texturing.jex";
+} // namespace
+
+class AddMaterialOverFiles : public AddMaterial
+{
+protected:
+    void SetUp() override
+    {
+        AddMaterial::SetUp();
+        library = Registered(c_library);
+        CMOXTArray<CMOXTString> names;
+        CMOXTString error;
+        ASSERT_TRUE(CEffectParser(library.constData(), size_t(library.size())).GetTextureArray(names, error));
+        ASSERT_EQ(names.GetSize(), 1u);
+        textureName = QString::fromUtf8(names[0].c_str());
+        texture = Registered(textureName);
+    }
+
+    // Clicks OK while the boxes that come are answered in turn with the given buttons; returns
+    // "title|text" of each box.
+    static QStringList OkAnswering(const std::unique_ptr<AddMaterialDialog>& d,
+                                   const std::vector<QMessageBox::StandardButton>& answers)
+    {
+        auto texts = std::make_shared<QStringList>();
+        std::vector<std::function<void(QWidget*)>> actions;
+        for (const QMessageBox::StandardButton answer : answers)
+            actions.push_back(
+                [texts, answer](QWidget* w)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    if (!box)
+                    {
+                        texts->append(QStringLiteral("<not a box>"));
+                        return;
+                    }
+                    texts->append(box->windowTitle() + QLatin1Char('|') + box->text());
+                    if (QAbstractButton* button = box->button(answer))
+                        button->click();
+                    else
+                    {
+                        texts->last() += QStringLiteral(" <without the button answered>");
+                        box->buttons().first()->click();
+                    }
+                });
+        whenModals(actions, 2000);
+        W<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+        stopModalWatchers();
+        return *texts;
+    }
+
+    // The dialog with a source, its file field and, for the library, the row of c_library.
+    std::unique_ptr<AddMaterialDialog> OpenFor(const char* radio, const QString& path)
+    {
+        auto d = Open();
+        W<QRadioButton>(d, radio)->click();
+        W<QLineEdit>(d, "txtFileEmpty")->setText(path);
+        W<QLineEdit>(d, "txtFileWorking")->setText(path);
+        ChooseLibraryRow(d, "Basic Effect", "Basic Texturing");
+        return d;
+    }
+
+    QByteArray library, texture;
+    QString textureName;
+};
+
+TEST_F(AddMaterialOverFiles, AFileAlreadyThereIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QByteArray mine = "my own effect\n", myTexture = "my own texture\n";
+    using B = QMessageBox::StandardButton;
+    enum EHolds
+    {
+        eNothing,
+        eMine,
+        eNew
+    };
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        bool effectThere, textureThere;
+        std::vector<B> answers;
+        bool added;
+        EHolds effect, texture;
+    } cases[] = {
+        {"library: keep the effect file", "rdoFromLibrary", true, true, {B::No}, false, eMine, eMine},
+        {"library: replace the effect file, keep the texture",
+         "rdoFromLibrary",
+         true,
+         true,
+         {B::Yes, B::No},
+         true,
+         eNew,
+         eMine},
+        {"library: replace both", "rdoFromLibrary", true, true, {B::Yes, B::Yes}, true, eNew, eNew},
+        {"library: replace the effect file, then cancel",
+         "rdoFromLibrary",
+         true,
+         true,
+         {B::Yes, B::Cancel},
+         false,
+         eMine,
+         eMine},
+        {"library: only the texture there, keep it",
+         "rdoFromLibrary",
+         false,
+         true,
+         {B::No},
+         true,
+         eNew,
+         eMine},
+        {"library: only the texture there, cancel",
+         "rdoFromLibrary",
+         false,
+         true,
+         {B::Cancel},
+         false,
+         eNothing,
+         eMine},
+        {"library: only the effect file there, replace it",
+         "rdoFromLibrary",
+         true,
+         false,
+         {B::Yes},
+         true,
+         eNew,
+         eNew},
+        {"empty effect: keep the file", "rdoCreateEmpty", true, false, {B::No}, false, eMine, eNothing},
+    };
+    int k = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        const QString folder = Dir(QStringLiteral("over/%1").arg(k++));
+        const QString effectPath = folder + "/working.jex";
+        const QString texturePath = folder + "/" + textureName;
+        if (c.effectThere)
+            makeFile(effectPath.mid(home().size() + 1), mine);
+        if (c.textureThere)
+            makeFile(texturePath.mid(home().size() + 1), myTexture);
+        const bool fromLibrary = QByteArray(c.radio) == "rdoFromLibrary";
+
+        auto d = OpenFor(c.radio, folder + "/working");
+        QStringList expected;
+        if (c.effectThere)
+            expected << ReplaceFile(effectPath);
+        if (c.textureThere && fromLibrary && (!c.effectThere || c.answers[0] == B::Yes))
+            expected << ReplaceTextures(texturePath);
+        EXPECT_EQ(OkAnswering(d, c.answers), expected);
+
+        EXPECT_EQ(d->isVisible(), !c.added);
+        EXPECT_EQ(scene->NumberOfMaterials(), c.added ? 1 : 0);
+        EXPECT_EQ(scene->GetModified(), c.added);
+        if (c.added)
+        {
+            EXPECT_EQ(scene->GetMaterialEffectFileName(0), effectPath.toStdString());
+        }
+        const QByteArray newEffect = fromLibrary ? library : QByteArray(c_skeleton);
+        const QByteArray holds[] = {QByteArray("<unreadable>"), mine, newEffect};
+        EXPECT_TRUE(ReadFile(effectPath) == holds[c.effect]) << ReadFile(effectPath).left(40).toStdString();
+        const QByteArray textureHolds[] = {QByteArray("<unreadable>"), myTexture, texture};
+        EXPECT_TRUE(ReadFile(texturePath) == textureHolds[c.texture]);
+        QStringList names;
+        if (c.effect != eNothing)
+            names << "working.jex";
+        if (c.texture != eNothing)
+            names << textureName;
+        names.sort();
+        EXPECT_EQ(Names(folder), names) << "no temporary file is left";
+    }
+}
+
+TEST_F(AddMaterialOverFiles, AWriteThatFailsIsReportedAndTheUsersFilesKeptByteForByte)
+{
+    const QByteArray mine = "my own effect, longer than the room that the disk has left\n";
+    const QByteArray myTexture = "my own texture\n";
+    ASSERT_GT(texture.size(), library.size() + 100);
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    using B = QMessageBox::StandardButton;
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        bool effectThere, textureThere;
+        rlim_t room; // 0: no limit
+        const char* failing;
+        QString reason;
+    } cases[] = {
+        {"a full disk while the working file is replaced", "rdoFromLibrary", true, false, 64, "working.jex",
+         tooLarge},
+        {"a full disk while an effect file is replaced by an empty one", "rdoCreateEmpty", true, false, 64,
+         "working.jex", tooLarge},
+        {"a full disk while a texture is replaced", "rdoFromLibrary", false, true,
+         rlim_t(library.size() + 100), "texture", tooLarge},
+        {"a folder that is a file", "rdoFromLibrary", false, false, 0, "working.jex",
+         QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {"the folder deleted after it was chosen", "rdoFromLibrary", false, false, 0, "working.jex",
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    int k = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        QString folder = Dir(QStringLiteral("failing/%1").arg(k++));
+        const QString outside = folder;
+        if (QByteArray(c.what) == "a folder that is a file")
+            folder = makeFile(folder.mid(home().size() + 1) + "/afile", "a file, not a folder");
+        const QString effectPath = folder + "/working.jex";
+        const QString texturePath = folder + "/" + textureName;
+        if (c.effectThere)
+            makeFile(effectPath.mid(home().size() + 1), mine);
+        if (c.textureThere)
+            makeFile(texturePath.mid(home().size() + 1), myTexture);
+        const QStringList before = Names(outside);
+
+        auto d = OpenFor(c.radio, folder + "/working");
+        if (QByteArray(c.what) == "the folder deleted after it was chosen")
+            QDir(folder).removeRecursively();
+        std::vector<B> answers;
+        if (c.effectThere || c.textureThere)
+            answers.push_back(B::Yes);
+        answers.push_back(B::Ok);
+        QStringList boxes;
+        {
+            std::unique_ptr<moxtest::FileSizeLimit> limit;
+            if (c.room)
+            {
+                limit = std::make_unique<moxtest::FileSizeLimit>(c.room);
+                ASSERT_TRUE(limit->Held());
+            }
+            boxes = OkAnswering(d, answers);
+        }
+        const QString failing = QByteArray(c.failing) == "texture" ? texturePath : effectPath;
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.last(), "Error|Error writing to file: " + failing + "\n" + c.reason);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(scene->NumberOfMaterials(), 0);
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_TRUE(host->updates.empty());
+
+        if (c.effectThere)
+        {
+            EXPECT_TRUE(ReadFile(effectPath) == mine) << "the user's effect file is kept byte for byte";
+        }
+        if (c.textureThere)
+        {
+            EXPECT_TRUE(ReadFile(texturePath) == myTexture) << "the user's texture is kept byte for byte";
+            // The working file written before the failure is whole.
+            EXPECT_TRUE(ReadFile(effectPath) == library);
+        }
+        QStringList after = before;
+        if (c.textureThere)
+            after << "working.jex";
+        after.sort();
+        EXPECT_EQ(Names(outside), after) << "nothing else, no temporary file";
+    }
+    EXPECT_EQ(ReadFile(home() + "/failing/3/afile"), QByteArray("a file, not a folder"));
 }

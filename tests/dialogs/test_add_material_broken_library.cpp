@@ -1,6 +1,7 @@
 // Library effects the registry holds besides the built-in ones: one that names a texture no
 // memory file carries and one whose text does not parse. Both stop the accept before the scene
-// changes; what was written before the stop stays on disk.
+// changes. A missing texture is found before anything is written; the working copy of an effect
+// that does not parse was written before the parse and stays on disk.
 #include "support/DialogHost.h"
 
 #include "dialogs/AddMaterialDialog.h"
@@ -67,10 +68,7 @@ TEST_F(BrokenLibrary, StopsBeforeTheSceneChanges)
         QStringList files;     // left in the folder
         size_t taskListErrors; // rows of the parse failure
     } cases[] = {
-        {"Missing Texture",
-         "Error|Texture nowhere.mox doesn't exist!\n",
-         {"kalmir_basemap.mox", "working.jex"},
-         0},
+        {"Missing Texture", "Error|Texture nowhere.mox doesn't exist!\n", {}, 0},
         {"Unparsable", "Error|Failed to get effects for " + folder + "/working.jex", {"working.jex"}, 1},
     };
     for (const auto& c : cases)

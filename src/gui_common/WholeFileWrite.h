@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QImage;
+
+/**
+ * Writes a file the user keeps (a picture, a copied effect or texture) so that it is never left
+ * cut short: the bytes go to a new temporary file beside the target (MOXTSaveTemp), every write
+ * and the close are checked, the data is flushed to disk and only then renamed over the target.
+ * A file already at the path keeps its old contents in full until the new ones are complete.
+ */
+namespace WholeFileWrite
+{
+/**
+ * Writes bytes to path, or through a symbolic link to the file it names. An existing target that
+ * is not a regular file or may not be written is refused. On failure returns false and sets error
+ * to the system's reason; the target is left as it was and no temporary file stays behind.
+ */
+bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
+
+/**
+ * Encodes the image in memory in the format the suffix of path names (any case) and writes it
+ * as WriteBytes does. A suffix that names no format the image writers can write is refused
+ * before anything is written.
+ */
+bool WriteImage(const QString& path, const QImage& image, QString& error);
+
+/** The formats, lower-case, of those given that an image writer can write, in their order. */
+QStringList WritableImageFormats(const QStringList& formats);
+} // namespace WholeFileWrite
