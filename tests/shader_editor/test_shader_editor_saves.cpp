@@ -259,6 +259,13 @@ TEST_F(ShaderEditorSaves, AChangedCrlfTabKeepsItsLineEnds)
     EXPECT_EQ(Title(0), QStringLiteral("crlf.fsh"));
     EXPECT_TRUE(m_delegate.questions.isEmpty());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+
+    // Mixed line ends: the lines not changed keep theirs, a lone CR included.
+    const QString mixed = m_dir.filePath(QStringLiteral("mixed.fsh"));
+    panel = Open(QStringLiteral("mixed.fsh"), "a\r\nb\nc\rd\r\n");
+    TypeAt(panel, 0, QStringLiteral("// "));
+    EXPECT_TRUE(m_editor->OnSaveAllTabs());
+    EXPECT_EQ(Read(mixed), QByteArray("// a\r\nb\nc\rd\r\n"));
 }
 
 TEST_F(ShaderEditorSaves, AChangedLatin1TabKeepsItsBytesOrAsksBeforeUtf8)
