@@ -3,6 +3,7 @@
 #include "shader_editor/LineNumberArea.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderFileWriter.h"
 #include "shader_editor/ShaderHighlightController.h"
 #include "shader_editor/ShaderHighlighter.h"
 
@@ -129,6 +130,45 @@ void CShaderEditPanel::SetContent(const QByteArray& text)
     document()->setModified(false);
 }
 
+void CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
+{
+    SetFileBytes(bytes);
+    setPlainText(ShaderFileWriter::Decode(bytes, m_bLatin1));
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+}
+
+void CShaderEditPanel::SetFileBytes(const QByteArray& bytes)
+{
+    m_fileBytes = bytes;
+    m_bFileBytesKnown = true;
+    m_bLatin1 = !ShaderFileWriter::IsUtf8(bytes);
+}
+
+CShaderEditPanel::EFileOnDisk CShaderEditPanel::FileOnDisk() const
+{
+    if (!m_bFileBytesKnown || m_fileName.isEmpty())
+        return FileAsRead;
+    const QFileInfo info(m_fileName);
+    if (!info.exists())
+        return FileRemoved;
+    QFile file(m_fileName);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return FileAsRead;
+    return file.readAll() == m_fileBytes ? FileAsRead : FileModified;
+}
+
+bool CShaderEditPanel::BytesToSave(bool utf8, QByteArray& out) const
+{
+    // The blocks' own text: the document's plain text would turn a no-break
+    // space into a space.
+    QStringList lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    return ShaderFileWriter::EncodeLines(lines, m_bFileBytesKnown ? m_fileBytes : QByteArray(), m_bLatin1,
+                                         m_bLatin1 && !utf8, out);
+}
+
 void CShaderEditPanel::ReplaceContent(const char* text)
 {
     QTextCursor cursor(document());
@@ -201,7 +241,7 @@ bool CShaderEditPanel::ReloadContents()
     m_lastModified = QFileInfo(m_fileName).lastModified();
     const QByteArray bytes = file.readAll();
     file.close();
-    SetContent(bytes);
+    SetContentFromFile(bytes);
     SetContentsSaved();
     return true;
 }

@@ -77,6 +77,37 @@ public:
     void SetContent(const char* text);
     /** As above, from every byte of text: a NUL byte does not end it. */
     void SetContent(const QByteArray& text);
+    /**
+     * Sets the text from the bytes just read from the panel's file, as
+     * SetContent, and remembers them as SetFileBytes does. Bytes that are not
+     * UTF-8 are read as Latin-1, one character each, so that a save gives every
+     * byte back.
+     */
+    void SetContentFromFile(const QByteArray& bytes);
+    /** Remembers bytes as what the panel's file holds now: its line ends and
+     * encoding for the next save, and what tells a change made outside. */
+    void SetFileBytes(const QByteArray& bytes);
+
+    enum EFileOnDisk
+    {
+        FileAsRead = 0,
+        FileModified = 1,
+        FileRemoved = 2
+    };
+    /** Whether the file still holds the bytes the panel last read or wrote;
+     * FileAsRead also when that cannot be told (nothing remembered, not a
+     * readable regular file). */
+    EFileOnDisk FileOnDisk() const;
+    /** True when the file was not UTF-8 and its text is kept in Latin-1. */
+    bool IsLatin1() const { return m_bLatin1; }
+    /**
+     * The bytes a save writes: the document's lines in the file's encoding (in
+     * UTF-8 when utf8), the lines the user did not change keeping their bytes
+     * and line ends (ShaderFileWriter::EncodeLines). False when a character
+     * cannot be written in the file's encoding.
+     */
+    bool BytesToSave(bool utf8, QByteArray& out) const;
+
     /** One undoable edit replacing the whole document. */
     void ReplaceContent(const char* text);
     /** One undoable edit replacing start..end (end -1: to the document's end);
@@ -163,6 +194,9 @@ private:
     CShaderHighlighter* m_pSyntaxHighlighter = nullptr;
     QString m_fileName;
     QDateTime m_lastModified;
+    QByteArray m_fileBytes;
+    bool m_bFileBytesKnown = false;
+    bool m_bLatin1 = false;
     CMOXTHash m_identifier = 0;
     bool m_bWritable = true;
     QList<QTextEdit::ExtraSelection> m_findResults;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,6 +29,15 @@ namespace
 constexpr int c_buttonSave = 0x800;
 constexpr int c_buttonCancel = 0x400000;
 const char c_panelName[] = "EditPanel";
+
+const char c_fileModifiedBeforeSave[] =
+    "This file has been modified outside of Quillwork.\n\nDo you want to save and lose the changes "
+    "made outside?";
+const char c_fileDeletedBeforeSave[] =
+    "This file has been deleted outside of Quillwork.\n\nDo you want to save it again?";
+const char c_notUtf8BeforeSave[] =
+    "This file is not UTF-8, and some of its characters cannot be written in its own encoding.\n\nDo "
+    "you want to save it as UTF-8?";
 
 QString NewFileText()
 {
@@ -55,6 +65,17 @@ int ExtractNewFileDuplication(const QString& title)
     if (pattern.indexIn(title) < 0)
         return 0;
     return pattern.cap(1).toInt();
+}
+
+int IShaderEditorDelegate::DoSaveQuestion(const QString& file, const QString& question)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setText(file);
+    box.setInformativeText(question);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec();
 }
 
 CShaderEditor::CShaderEditor(EPanelFormat format, IShaderEditorDelegate* delegate, QWidget* parent)
@@ -167,6 +188,19 @@ int CShaderEditor::TabOfPanel(const CShaderEditPanel* panel) const
     return m_pTabWidget->indexOf(panel->parentWidget());
 }
 
+CShaderEditPanel* CShaderEditor::PanelOfDocument(const QObject* document) const
+{
+    if (m_pSinglePanel)
+        return m_pSinglePanel->document() == document ? m_pSinglePanel : nullptr;
+    for (int i = 0; i < m_pTabWidget->count(); ++i)
+    {
+        CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
+        if (panel && panel->document() == document)
+            return panel;
+    }
+    return nullptr;
+}
+
 int CShaderEditor::TabCount() const
 {
     return m_pTabWidget ? m_pTabWidget->count() : 0;
@@ -247,6 +281,12 @@ CShaderEditPanel* CShaderEditor::AddTab(const QString& title, const char* conten
 CShaderEditPanel* CShaderEditor::AddTab(const QString& title, const QByteArray& content,
                                         const QString& filePath)
 {
+    return AddPanelTab(title, content, filePath, false);
+}
+
+CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteArray& content,
+                                             const QString& filePath, bool fromFile)
+{
     if (!m_pTabWidget)
         return nullptr;
     const bool wasEmpty = m_pTabWidget->count() == 0;
@@ -266,7 +306,12 @@ CShaderEditPanel* CShaderEditor::AddTab(const QString& title, const QByteArray& 
     m_pTabWidget->setCurrentIndex(index);
     SetTabTitle(index, title, !panel->IsWritable(), panel->HasChanges());
 
-    if (!content.isNull())
+    if (fromFile)
+    {
+        panel->SetContentFromFile(content);
+        panel->SetCursorToStart();
+    }
+    else if (!content.isNull())
     {
         panel->SetContent(content);
         panel->SetCursorToStart();
@@ -323,7 +368,7 @@ bool CShaderEditor::LoadShaderFromFile(const QString& path)
         return false;
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
     const QByteArray bytes = file.readAll();
-    AddTab(QFileInfo(path).fileName(), bytes, path);
+    AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
     file.close();
     return true;
 }
@@ -362,14 +407,39 @@ bool CShaderEditor::OnOpenFile()
     return ok;
 }
 
-bool CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path)
+bool CShaderEditor::AskBeforeSave(const QString& path, const char* question) const
 {
+    // Without a delegate nobody can be asked: the file stays as it is.
+    return m_pDelegate && m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question)) == c_buttonSave;
+}
+
+CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk)
+{
+    if (checkDisk)
+    {
+        // Another editor or a checkout may have written the file since the tab read it.
+        const CShaderEditPanel::EFileOnDisk onDisk = panel->FileOnDisk();
+        if (onDisk == CShaderEditPanel::FileModified && !AskBeforeSave(path, c_fileModifiedBeforeSave))
+            return EWrite::Declined;
+        if (onDisk == CShaderEditPanel::FileRemoved && !AskBeforeSave(path, c_fileDeletedBeforeSave))
+            return EWrite::Declined;
+    }
+    QByteArray bytes;
+    if (!panel->BytesToSave(false, bytes))
+    {
+        if (!AskBeforeSave(path, c_notUtf8BeforeSave))
+            return EWrite::Declined;
+        panel->BytesToSave(true, bytes);
+    }
     QString error;
-    if (ShaderFileWriter::WriteText(path, panel->toPlainText(), error))
-        return true;
-    if (m_pDelegate)
-        m_pDelegate->IOError(path, error);
-    return false;
+    if (!ShaderFileWriter::WriteBytes(path, bytes, error))
+    {
+        if (m_pDelegate)
+            m_pDelegate->IOError(path, error);
+        return EWrite::Failed;
+    }
+    panel->SetFileBytes(bytes);
+    return EWrite::Written;
 }
 
 bool CShaderEditor::SaveTab(int index)
@@ -381,8 +451,14 @@ bool CShaderEditor::SaveTab(int index)
         return true;
     if (panel->GetFileName().isEmpty())
         return SaveTabAs(index);
-    if (!WritePanel(panel, panel->GetFileName()))
-        return false;
+    // A tab without changes is not written: its file keeps its bytes, also
+    // when something else has changed it since.
+    if (!panel->HasChanges())
+        return true;
+    const EWrite written = WritePanel(panel, panel->GetFileName(), true);
+    // A question answered No is no failure; the tab keeps its changes.
+    if (written != EWrite::Written)
+        return written == EWrite::Declined;
     panel->SetContentsSaved();
     OnPanelContentChanged(false, panel);
     return true;
@@ -402,8 +478,9 @@ bool CShaderEditor::SaveTabAs(int index)
     // Without a delegate there is no dialog to ask: as if it were cancelled.
     if (!m_pDelegate || !m_pDelegate->DoFileSaveAs(path, suggested))
         return true;
-    if (!WritePanel(panel, path))
-        return false;
+    const EWrite written = WritePanel(panel, path, false);
+    if (written != EWrite::Written)
+        return written == EWrite::Declined;
     panel->SetContentsSaved();
     panel->SetFileName(path);
     return true;
@@ -423,7 +500,14 @@ bool CShaderEditor::OnSaveAllTabs()
 {
     bool ok = true;
     for (int i = 0; i < TabCount(); ++i)
+    {
+        // This runs on every reload of the effects: a tab the user has not
+        // changed, untitled or not, is left alone.
+        const CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
+        if (panel && !panel->HasChanges())
+            continue;
         ok = SaveTab(i) && ok;
+    }
     return ok;
 }
 
@@ -456,6 +540,7 @@ bool CShaderEditor::OnCloseTabRequest(int index, bool force)
                 return false;
         }
     }
+    m_typedPanels.removeAll(panel);
     emit sig_panelClosed(panel->GetIdentifier().GetHash());
     emit FileClosed(panel->GetFileName());
     panel->deleteLater();
@@ -612,6 +697,11 @@ void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& fileName,
     CShaderEditPanel* panel = AddTab(title, text.toUtf8(), fileName);
     if (!panel)
         return;
+    // What the file holds now is what a later save must not overwrite unasked,
+    // and gives that save the file's line ends and encoding.
+    QFile file(fileName);
+    if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
+        panel->SetFileBytes(file.readAll());
     panel->document()->setModified(modified);
     panel->m_bCompileEnabled = true;
 }

@@ -28,11 +28,13 @@ int ExtractNewFileDuplication(const QString& title);
 /**
  * The shader editor: one panel, or a tab per open document. It opens files
  * into tabs, names untitled tabs, keeps titles in step with their panels,
- * saves (atomically, as UTF-8), closes behind a save prompt and relays the
- * panels' compile requests; dialogs and messages go through its delegate. It
- * also carries the editing commands, the typing timer that turns edits into
- * compile requests, cursor-word and bracket matching, and is the find dialog's
- * target through IFindReplaceDelagte.
+ * saves (atomically; only tabs with changes, each in its file's encoding and
+ * line ends, asking before it writes over a file changed outside), closes
+ * behind a save prompt and relays the panels' compile requests; dialogs and
+ * messages go through its delegate. It also carries the editing commands, the
+ * typing timer that turns edits into compile requests of the panels edited,
+ * cursor-word and bracket matching, and is the find dialog's target through
+ * IFindReplaceDelagte.
  */
 class CShaderEditor : public QWidget, public IFindReplaceDelagte
 {
@@ -179,7 +181,17 @@ private:
     void ConnectPanel(CShaderEditPanel* panel);
     static CShaderEditPanel* PanelOfPage(QWidget* page);
     int TabOfPanel(const CShaderEditPanel* panel) const;
-    bool WritePanel(CShaderEditPanel* panel, const QString& path);
+    enum class EWrite
+    {
+        Written,
+        Declined,
+        Failed
+    };
+    EWrite WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk);
+    bool AskBeforeSave(const QString& path, const char* question) const;
+    CShaderEditPanel* AddPanelTab(const QString& title, const QByteArray& content, const QString& filePath,
+                                  bool fromFile);
+    CShaderEditPanel* PanelOfDocument(const QObject* document) const;
     QTextCharFormat CursorMatchFormat() const;
     void ZoomCurrentPanel(int step);
 
@@ -189,4 +201,6 @@ private:
     QTimer* m_pCursorMatchTimer = nullptr;
     bool m_bOverwrite = false;
     QPointer<QTimer> m_pTypingTimer;
+    /** The panels edited since the typing timer last fired, the latest last. */
+    QList<QPointer<CShaderEditPanel>> m_typedPanels;
 };

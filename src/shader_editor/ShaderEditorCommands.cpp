@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -192,14 +193,27 @@ void CShaderEditor::onPanelContentsChanged(int pos, int deleted, int added)
     Q_UNUSED(pos);
     Q_UNUSED(deleted);
     Q_UNUSED(added);
+    // The compile is for the panel edited, not for whichever tab is current
+    // when the timer fires.
+    CShaderEditPanel* panel = sender() ? PanelOfDocument(sender()) : CurrentEditPanel();
+    if (panel)
+    {
+        m_typedPanels.removeAll(panel);
+        m_typedPanels.append(panel);
+    }
     if (m_pTypingTimer)
         m_pTypingTimer->start(c_typingDelayMs);
 }
 
 void CShaderEditor::onTypingTimerTimeout()
 {
-    if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->requestRecompile();
+    const QList<QPointer<CShaderEditPanel>> typed = std::exchange(m_typedPanels, {});
+    for (const QPointer<CShaderEditPanel>& panel : typed)
+    {
+        // A panel whose tab has closed asks for nothing.
+        if (panel && (panel == m_pSinglePanel || TabOfPanel(panel) >= 0))
+            panel->requestRecompile();
+    }
 }
 
 void CShaderEditor::OnPanelCursorPositionChanged()

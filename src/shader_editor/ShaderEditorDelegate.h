@@ -24,6 +24,13 @@ public:
     virtual bool DoFileOpen(QStringList& paths) = 0;
     /** Reports a file that could not be read or written. */
     virtual void IOError(const QString& file, const QString& details) = 0;
+    /**
+     * Asks before a save writes something the user may not want: over a file
+     * changed outside the program, or in another encoding than the file's.
+     * The question says which in plain words. Returns 0x800 (Save) to write;
+     * any other button leaves the file as it is. By default a message box asks.
+     */
+    virtual int DoSaveQuestion(const QString& file, const QString& question);
 
 protected:
     ~IShaderEditorDelegate() = default;

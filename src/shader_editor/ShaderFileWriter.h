@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /**
  * Writes an editor document to its file without a window: the bytes go to a
@@ -21,4 +22,25 @@ bool WriteText(const QString& path, const QString& text, QString& error);
 
 /** As WriteText, with the bytes as they are. */
 bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
+
+/** True when bytes are UTF-8 throughout: no invalid and no cut-off sequence. */
+bool IsUtf8(const QByteArray& bytes);
+
+/** The text of bytes: UTF-8, or Latin-1 (one character per byte) when latin1. */
+QString Decode(const QByteArray& bytes, bool latin1);
+
+/**
+ * The bytes that give a document's lines (without their line ends) back to a
+ * file that held original, changing no more of it than the edit did. Lines
+ * that are as they were at the start and at the end of original keep their
+ * bytes and line ends; the lines between take the line end most of the
+ * original's lines have (LF when it has none) and are encoded in Latin-1 when
+ * latin1, otherwise in UTF-8 (with the original's byte-order mark when the
+ * first line is among them). The original is read as Latin-1 when
+ * originalLatin1, otherwise as UTF-8; when that differs from latin1 every line
+ * is encoded anew, each keeping its line end. Returns false, leaving out alone,
+ * when a line to be encoded in Latin-1 holds a character Latin-1 has not.
+ */
+bool EncodeLines(const QStringList& lines, const QByteArray& original, bool originalLatin1, bool latin1,
+                 QByteArray& out);
 } // namespace ShaderFileWriter

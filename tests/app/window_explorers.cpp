@@ -446,7 +446,9 @@ TEST_F(WindowExplorersTest, AfterAntiAliasTheExplorerListsTheEffectsTheNewRender
     QString broken = panel->toPlainText();
     ASSERT_TRUE(broken.contains(QStringLiteral("NAME Iridescence")));
     broken.replace(QStringLiteral("NAME Iridescence"), QStringLiteral("NAME Renamed"));
-    panel->setPlainText(broken);
+    // An edit as typing makes it (setPlainText would leave the tab without changes, so
+    // nothing to save).
+    panel->ReplaceContent(broken.toUtf8().constData());
     ui.actionApply_Shaders->trigger();
     rows.clear();
     DescribeRows(film, 0, rows);
@@ -456,7 +458,7 @@ TEST_F(WindowExplorersTest, AfterAntiAliasTheExplorerListsTheEffectsTheNewRender
 
     // Put right in the editor, then Anti-Alias, which saves the tab before the new renderer
     // loads the effects.
-    panel->setPlainText(QString::fromUtf8(effectText));
+    panel->ReplaceContent(effectText.constData());
     m_window->Tabs()->setCurrentIndex(0);
     const bool antialiased = ui.actionAnti_Alias->isChecked();
     ui.actionAnti_Alias->trigger();

@@ -1,6 +1,6 @@
 // The tabbed shader editor over a fake delegate: opening, naming untitled
-// tabs, titles, saving (atomically, every character kept), closing behind
-// the save prompt, and the hot-exit records.
+// tabs, titles, saving (atomically, every character and line end kept),
+// closing behind the save prompt, and the hot-exit records.
 #include "FakeEditorDelegate.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditController.h"
@@ -153,7 +153,7 @@ TEST_F(ShaderEditorTabs, OpeningFilesAndOpeningOneTwice)
     EXPECT_EQ(m_editor->TabCount(), 3);
 }
 
-TEST_F(ShaderEditorTabs, SavingWritesUtf8WithLineFeedsAndEveryCharacter)
+TEST_F(ShaderEditorTabs, SavingKeepsTheFilesLineEndsAndEveryCharacter)
 {
     const QByteArray original("line one\r\nzwei \xc3\xbc\r\nnul\0after\r\n", 30);
     const QString path = Write(QStringLiteral("s.fsh"), original);
@@ -164,7 +164,7 @@ TEST_F(ShaderEditorTabs, SavingWritesUtf8WithLineFeedsAndEveryCharacter)
     EXPECT_EQ(Title(0), QStringLiteral("s.fsh *"));
     QSignalSpy modified(m_editor.get(), &CShaderEditor::PanelModified);
     EXPECT_TRUE(m_editor->OnSaveAllTabs());
-    EXPECT_EQ(Read(path), QByteArray("// line one\nzwei \xc3\xbc\nnul\0after\n", 30));
+    EXPECT_EQ(Read(path), QByteArray("// line one\r\nzwei \xc3\xbc\r\nnul\0after\r\n", 33));
     EXPECT_EQ(Title(0), QStringLiteral("s.fsh"));
     ASSERT_EQ(modified.size(), 1);
     EXPECT_FALSE(modified[0][1].toBool());
