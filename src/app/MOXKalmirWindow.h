@@ -105,9 +105,10 @@ public:
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
     bool DoFileSaveAs(QString& name, const QString& suggested) override;
     bool DoFileOpen(QStringList& list) override;
-    /** A file the editor could not open (no detail), or could not save (the detail is the
-     *  system's reason): a critical box headed as an open or a save failure. */
+    /** A file the editor could not open or save: a critical box headed as an open or a
+     *  save failure, with the system's reason beneath. */
     void IOError(const QString& fileName, const QString& detail) override;
+    void SaveError(const QString& fileName, const QString& reason) override;
 
     /** The arrangement of scene and editor: 1 the editor floats, 2 the scene floats, 3 both are
      *  tabs. */
@@ -184,6 +185,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ShowFileError(const QString& text, const QString& reason);
     void CreateUI();
     void ConnectUI();
     /** The editor's signals and the editor actions. */

@@ -247,12 +247,18 @@ bool MOXKalmirWindow::DoFileOpen(QStringList& list)
 
 void MOXKalmirWindow::IOError(const QString& fileName, const QString& detail)
 {
-    // The editor reports a file it cannot open without a detail, and a save that
-    // failed with the writer's reason (a full disk, a folder gone, no permission).
-    const QString heading =
-        detail.isEmpty() ? MainWindowText("Error opening file: ") : MainWindowText("Error saving file: ");
-    QMessageBox box(QMessageBox::Critical, QString(), heading + fileName);
-    box.setInformativeText(detail);
+    ShowFileError(MainWindowText("Error opening file: ") + fileName, detail);
+}
+
+void MOXKalmirWindow::SaveError(const QString& fileName, const QString& reason)
+{
+    ShowFileError(MainWindowText("Error saving file: ") + fileName, reason);
+}
+
+void MOXKalmirWindow::ShowFileError(const QString& text, const QString& reason)
+{
+    QMessageBox box(QMessageBox::Critical, QString(), text);
+    box.setInformativeText(reason);
     box.exec();
 }
 

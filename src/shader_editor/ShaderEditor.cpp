@@ -67,6 +67,11 @@ int ExtractNewFileDuplication(const QString& title)
     return pattern.cap(1).toInt();
 }
 
+void IShaderEditorDelegate::SaveError(const QString& file, const QString& reason)
+{
+    IOError(file, reason);
+}
+
 int IShaderEditorDelegate::DoSaveQuestion(const QString& file, const QString& question)
 {
     QMessageBox box;
@@ -435,7 +440,7 @@ CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const Q
     if (!ShaderFileWriter::WriteBytes(path, bytes, error))
     {
         if (m_pDelegate)
-            m_pDelegate->IOError(path, error);
+            m_pDelegate->SaveError(path, error);
         return EWrite::Failed;
     }
     panel->SetFileBytes(bytes);

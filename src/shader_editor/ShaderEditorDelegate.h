@@ -22,8 +22,11 @@ public:
     virtual bool DoFileSaveAs(QString& path, const QString& suggested) = 0;
     /** Asks for files to open, appending them to paths; false when cancelled. */
     virtual bool DoFileOpen(QStringList& paths) = 0;
-    /** Reports a file that could not be read or written. */
+    /** Reports a file that could not be read, with the system's reason when known. */
     virtual void IOError(const QString& file, const QString& details) = 0;
+    /** Reports a save that failed, with the system's reason. By default it
+     * goes to IOError. */
+    virtual void SaveError(const QString& file, const QString& reason);
     /**
      * Asks before a save writes something the user may not want: over a file
      * changed outside the program, or in another encoding than the file's.

@@ -749,21 +749,23 @@ TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(caption, QStringLiteral("Open File"));
 
-    // The editor reports a file it could not open without a detail, a failed save with the
-    // system's reason.
+    // A file the editor could not open and a failed save are each headed as what they are,
+    // with the system's reason beneath.
     const struct
     {
+        void (MOXKalmirWindow::*report)(const QString&, const QString&);
         const char* detail;
         const char* text;
     } errors[] = {
-        {"", "Error opening file: /x/y.jex"},
-        {"No space left on device", "Error saving file: /x/y.jex"},
+        {&MOXKalmirWindow::IOError, "", "Error opening file: /x/y.jex"},
+        {&MOXKalmirWindow::IOError, "Permission denied", "Error opening file: /x/y.jex"},
+        {&MOXKalmirWindow::SaveError, "No space left on device", "Error saving file: /x/y.jex"},
     };
     for (const auto& e : errors)
     {
         SBox seen;
         whenModal(Answer(seen, QMessageBox::Ok));
-        m_window->IOError(QStringLiteral("/x/y.jex"), QString::fromLatin1(e.detail));
+        (m_window.get()->*e.report)(QStringLiteral("/x/y.jex"), QString::fromLatin1(e.detail));
         stopModalWatchers();
         EXPECT_EQ(seen.text.toStdString(), e.text);
         EXPECT_EQ(seen.informative.toStdString(), e.detail);
