@@ -64,9 +64,30 @@ public:
     /**
      * Writes the document through a temporary file renamed over the store
      * file. Without `force`, a handle without unsaved writes returns true and
-     * leaves the file alone. On failure the store file is left as it was.
+     * leaves the file alone. On failure the store file is left as it was, the
+     * handle keeps its unsaved writes and the failure becomes the process's
+     * latest (lastSaveFailure).
      */
     bool save(bool force);
+
+    /** A save that did not reach the disk. */
+    struct SSaveFailure
+    {
+        /** Counts the failed saves of the process; 0 before the first. */
+        unsigned long serial = 0;
+        /** The store file. */
+        std::string file;
+        /** The system's reason. */
+        std::string reason;
+    };
+
+    /**
+     * The latest failed save of any store of the process. Saves are often made
+     * by code that keeps their result to itself; whoever answers to the user
+     * for them compares the serial before and after to learn of a failure and
+     * its reason.
+     */
+    static SSaveFailure lastSaveFailure();
 
     /** Gives the document a root and a top dictionary when missing, and checks every entry. */
     bool validate(std::string& errors);
@@ -134,6 +155,10 @@ private:
         // The file on disk could not be read as XML when last loaded: keep a
         // copy of it before the next save replaces it.
         bool unreadableOnDisk = false;
+        // Why the store file could not be opened at the last load that found
+        // none (a save without a document names it); empty after a good open.
+        std::string unopenedFile;
+        std::string unopenedReason;
     };
 
     // Handles share one store; giving up a share by hand would leave this
