@@ -122,14 +122,15 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
     if (!file->file)
     {
         errors += "ERROR: " + message;
-        m_shared->unopenedFile = file->path;
-        m_shared->unopenedReason = reasonOf(file->error, message);
+        m_shared->unreadFile = file->path;
+        m_shared->unreadReason = reasonOf(file->error, message);
         impl->closeFile(file, false, error);
         return false;
     }
-    m_shared->unopenedFile.clear();
-    m_shared->unopenedReason.clear();
+    m_shared->unreadFile.clear();
+    m_shared->unreadReason.clear();
 
+    const std::string path = file->path;
     XMLDocument* doc = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLError result = doc->LoadFile(file->file);
     impl->closeFile(file, false, error);
@@ -144,6 +145,8 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         delete doc;
         errors += "ERROR: The preference file is not a readable property list: " + detail + "\n";
         m_shared->unreadableOnDisk = true;
+        m_shared->unreadFile = path;
+        m_shared->unreadReason = "The file is not a readable property list.";
         if (!m_shared->document)
         {
             m_shared->document = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -181,9 +184,16 @@ bool MOXPreferences::save(bool force)
     if (!m_shared || !m_shared->impl)
         return failedSave(std::string(), "The preferences store is closed.");
     if (!m_shared->document)
-        return failedSave(m_shared->unopenedFile, m_shared->unopenedReason.empty()
+        return failedSave(m_shared->unreadFile, m_shared->unreadReason.empty()
                                                       ? std::string("The preferences file was never read.")
-                                                      : m_shared->unopenedReason);
+                                                      : m_shared->unreadReason);
+    if (m_refusedWrite)
+    {
+        m_refusedWrite = false;
+        return failedSave(m_shared->unreadFile, m_shared->unreadReason.empty()
+                                                    ? std::string("The file changed and could not be read again.")
+                                                    : m_shared->unreadReason);
+    }
     if (!force && !m_modified)
         return true;
     MOXPreferencesImpl* impl = m_shared->impl;

@@ -155,10 +155,10 @@ private:
         // The file on disk could not be read as XML when last loaded: keep a
         // copy of it before the next save replaces it.
         bool unreadableOnDisk = false;
-        // Why the store file could not be opened at the last load that found
-        // none (a save without a document names it); empty after a good open.
-        std::string unopenedFile;
-        std::string unopenedReason;
+        // Why the last load could not read the store file (a save that cannot
+        // write what it was given names it); empty after a good load.
+        std::string unreadFile;
+        std::string unreadReason;
     };
 
     // Handles share one store; giving up a share by hand would leave this
@@ -186,5 +186,8 @@ private:
     MOXHash m_modificationHash;
     bool m_reloadOnChange;
     bool m_modified;
+    // A write was refused because the store file changed on disk and could
+    // not be read again: the next save reports it.
+    bool m_refusedWrite = false;
     Type m_type;
 };

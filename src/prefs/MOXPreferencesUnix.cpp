@@ -97,6 +97,15 @@ void syncDirectory(const std::string& filePath)
     }
 }
 
+// Every folder along the path; false when the last cannot be made (errno says why).
+bool makeDirectories(const std::string& directory)
+{
+    for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
+         i = directory.find('/', i + 1))
+        ::mkdir(directory.substr(0, i).c_str(), 0775);
+    return ::mkdir(directory.c_str(), 0775) == 0 || errno == EEXIST;
+}
+
 void putLittleEndian(unsigned char* out, uint64_t value)
 {
     for (int i = 0; i < 8; ++i)
@@ -166,6 +175,10 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             ::stat(record->path.c_str(), &current) == 0 ? static_cast<int>(current.st_mode & 07777) : -1;
         std::string temp;
         int fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
+        // The folder may have gone since the store was read (removed by hand): it is made
+        // again, as at the first load.
+        if (fd < 0 && errno == ENOENT && type == MOXPreferences::eUser && makeDirectories(directory))
+            fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
         if (fd < 0)
         {
             record->error = errno;
@@ -192,10 +205,7 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     if (::stat(record->path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
         type == MOXPreferences::eUser)
     {
-        for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
-             i = directory.find('/', i + 1))
-            ::mkdir(directory.substr(0, i).c_str(), 0775);
-        if (::mkdir(directory.c_str(), 0775) != 0 && errno != EEXIST)
+        if (!makeDirectories(directory))
         {
             record->error = errno;
             message = "Failed to create preference directory structure: " + systemError(errno);
