@@ -77,7 +77,7 @@ public:
         unsigned long serial = 0;
         /** The store file. */
         std::string file;
-        /** The system's reason. */
+        /** Why: the system's text for the failing call's error number, where there is one. */
         std::string reason;
     };
 
