@@ -175,10 +175,6 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             ::stat(record->path.c_str(), &current) == 0 ? static_cast<int>(current.st_mode & 07777) : -1;
         std::string temp;
         int fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
-        // The folder may have gone since the store was read (removed by hand): it is made
-        // again, as at the first load.
-        if (fd < 0 && errno == ENOENT && type == MOXPreferences::eUser && makeDirectories(directory))
-            fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
         if (fd < 0)
         {
             record->error = errno;

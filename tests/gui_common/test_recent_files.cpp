@@ -328,7 +328,12 @@ TEST_F(RecentFilesTest, AListThatCannotBeStoredIsReportedOnceUntilItCanAgain)
              ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
              blocker.write("not a folder");
          },
-         [folder] { ASSERT_TRUE(QFile::remove(folder)); }, false},
+         [folder]
+         {
+             ASSERT_TRUE(QFile::remove(folder));
+             ASSERT_TRUE(QDir().mkpath(folder));
+         },
+         false},
     };
     for (const Case& c : cases)
     {

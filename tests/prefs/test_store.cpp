@@ -707,18 +707,3 @@ TEST_F(StoreTest, AFailedSaveNamesTheFileAndTheSystemsReason)
         }
     }
 }
-
-TEST_F(StoreTest, ASaveMakesTheFolderAgainWhenItWasRemoved)
-{
-    P p = loaded("Refolded");
-    ASSERT_EQ(p.setValue("k", 1), P::eSuccess);
-    ASSERT_TRUE(p.save(false));
-    ASSERT_EQ(::unlink(storeFile("Refolded").c_str()), 0);
-    ASSERT_EQ(::rmdir(configDir().c_str()), 0);
-    ASSERT_EQ(p.setValue("k", 2), P::eSuccess);
-    EXPECT_TRUE(p.save(false));
-    P again = loaded("Refolded");
-    int v = 0;
-    EXPECT_EQ(again.getValue("k", &v), P::eSuccess);
-    EXPECT_EQ(v, 2);
-}
