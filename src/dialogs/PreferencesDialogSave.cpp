@@ -46,8 +46,9 @@ void CPreferencesDialog::accept()
     // The dialog stays open with the edits, so that OK can try again once the cause is gone.
     const QString file = QDir::toNativeSeparators(QString::fromStdString(failure.file));
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Preferences Not Saved"),
-                    file.isEmpty() ? QStringLiteral("The preferences could not be saved.")
-                                   : QStringLiteral("The preferences could not be saved to \"%1\".").arg(file),
+                    file.isEmpty()
+                        ? QStringLiteral("The preferences could not be saved.")
+                        : QStringLiteral("The preferences could not be saved to \"%1\".").arg(file),
                     QMessageBox::Ok, this);
     box.setInformativeText(QString::fromStdString(failure.reason) +
                            QStringLiteral("\n\nYour changes are in use until MOXKalmir quits, but the file "

@@ -185,14 +185,15 @@ bool MOXPreferences::save(bool force)
         return failedSave(std::string(), "The preferences store is closed.");
     if (!m_shared->document)
         return failedSave(m_shared->unreadFile, m_shared->unreadReason.empty()
-                                                      ? std::string("The preferences file was never read.")
-                                                      : m_shared->unreadReason);
+                                                    ? std::string("The preferences file was never read.")
+                                                    : m_shared->unreadReason);
     if (m_refusedWrite)
     {
         m_refusedWrite = false;
-        return failedSave(m_shared->unreadFile, m_shared->unreadReason.empty()
-                                                    ? std::string("The file changed and could not be read again.")
-                                                    : m_shared->unreadReason);
+        return failedSave(m_shared->unreadFile,
+                          m_shared->unreadReason.empty()
+                              ? std::string("The file changed and could not be read again.")
+                              : m_shared->unreadReason);
     }
     if (!force && !m_modified)
         return true;

@@ -541,8 +541,8 @@ TEST_F(PreferencesDialogTest, OkThatCannotStoreThePreferencesSaysWhyAndStaysOpen
         std::signal(SIGXFSZ, oldHandler);
         stopModalWatchers();
 
-        EXPECT_TRUE(box->startsWith("Preferences Not Saved|The preferences could not be saved to \"" + file +
-                                    "\".|"))
+        EXPECT_TRUE(
+            box->startsWith("Preferences Not Saved|The preferences could not be saved to \"" + file + "\".|"))
             << box->toStdString();
         EXPECT_TRUE(box->contains(c.reason)) << box->toStdString();
         EXPECT_TRUE(box->contains("press OK again")) << box->toStdString();
