@@ -3,12 +3,16 @@
 #include "app/CKalmirData.h"
 #include "app/COutputControllerImpl.h"
 #include "app/KalmirCommandLine.h"
+#include "app/SettingsNotSaved.h"
 #include "gui_common/RecentFiles.h"
+#include "prefs/MOXPreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace
 {
@@ -32,6 +36,9 @@ KalmirController::KalmirController() : QObject(nullptr)
     m_pRecentlyExportedFiles =
         new RecentFiles(*m_data->GetRecentlyExportedRegistry(), c_recentFlags, "Exported", c_recentMaximum);
     m_output = std::make_unique<COutputControllerImpl>(this);
+    for (RecentFiles* list : {m_pRecentFiles, m_pRecentlyExportedFiles})
+        connect(list, &RecentFiles::saveFailed, this,
+                [this](const QString& message) { ReportSettingsNotSaved(*this, message); });
 
     QString startupFile;
     ParseCommandLineArgs(startupFile);
@@ -52,8 +59,13 @@ KalmirController::~KalmirController()
     DeleteScene();
     // The viewer dialogs belong to the open scene and went with it.
     m_textureViewers.clear();
-    // Normally the last owner: the settings are written back here.
+    // Normally the last owner: the settings are written back here, after the window has gone,
+    // so only the log can tell of a failure.
+    const unsigned long failuresBefore = MOXPreferences::lastSaveFailure().serial;
     m_data.reset();
+    if (MOXPreferences::lastSaveFailure().serial != failuresBefore)
+        std::fprintf(stderr, "moxkalmir: %s\n",
+                     SettingsNotSavedText(QStringLiteral("The settings")).toLocal8Bit().constData());
     m_screenshotFileName.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
+#include "app/SettingsNotSaved.h"
+#include "prefs/MOXPreferences.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -26,7 +28,11 @@ void KalmirController::SaveLayout(QMainWindow& window)
 {
     const QByteArray state = window.saveState(0);
     const QByteArray geometry = window.saveGeometry();
+    // The settings object saves the store at once but keeps the answer to itself.
+    const unsigned long failuresBefore = MOXPreferences::lastSaveFailure().serial;
     m_data->SetMainWindowState(
         reinterpret_cast<const unsigned char*>(state.constData()), static_cast<unsigned>(state.size()),
         reinterpret_cast<const unsigned char*>(geometry.constData()), static_cast<unsigned>(geometry.size()));
+    if (MOXPreferences::lastSaveFailure().serial != failuresBefore)
+        ReportSettingsNotSaved(*this, SettingsNotSavedText(QStringLiteral("The window layout")));
 }

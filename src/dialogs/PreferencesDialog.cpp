@@ -13,6 +13,7 @@
 #include "shader_editor/ShaderEditController.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 
@@ -55,14 +56,7 @@ void CPreferencesDialog::CreateUI()
     (new QHBoxLayout(ui->tabEditorCols))->addWidget(m_editorColours);
     (new QHBoxLayout(ui->tabEditorSettings))->addWidget(m_editorSettings);
 
-    // OK: the editor page first, then this dialog (whose middle-click flag is the one kept),
-    // then the colours page.
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, m_editorSettings, &CEditorPreferencesWidget::OnSave);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &CPreferencesDialog::OnSave);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, m_editorColours,
-            &CEditorColoursPreferencesWidget::OnSave);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, m_editorColours,
-            &CEditorColoursPreferencesWidget::onReject);
+    // The form connects OK to accept() and Cancel to reject(), which save and drop the pages.
 
     m_backgroundColour = CreateColourButton("BackgroundColour");
     m_gridColourA = CreateColourButton("GridAColour");
@@ -107,9 +101,14 @@ void CPreferencesDialog::ConnectUI()
 void CPreferencesDialog::showEvent(QShowEvent* event)
 {
     // Settings may have changed since the last showing (other commands, another page); OK
-    // must write back what the user sees now, never values kept from an earlier showing.
-    LoadSettings();
-    m_editorSettings->LoadSettings();
+    // must write back what the user sees now, never values kept from an earlier showing. A
+    // window shown again by the system (restored from the dock) keeps the user's edits.
+    if (!event->spontaneous())
+    {
+        LoadSettings();
+        m_editorSettings->LoadSettings();
+        m_editorColours->onReject();
+    }
     QDialog::showEvent(event);
 }
 

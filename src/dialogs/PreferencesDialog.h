@@ -22,8 +22,11 @@ class Ui_PreferencesDialog;
  * light and camera symbols) and the shader editor's settings and colours pages. Built once
  * with the main window and shown modally again and again; every showing reloads the
  * controls from the settings as they are then. OK writes the editor settings page, this
- * dialog's settings and the colours page, in that order. The application settings and the
- * open scene are the engine host's; the editor settings are the shader editor controller's.
+ * dialog's settings and the colours page, in that order, and closes the dialog once they are
+ * stored; when the preferences file cannot be written it says why and stays open with the
+ * edits, for another OK. Cancel, Escape and the window's close button drop every page's
+ * pending edits. The application settings and the open scene are the engine host's; the
+ * editor settings are the shader editor controller's.
  */
 class CPreferencesDialog : public QDialog
 {
@@ -41,6 +44,10 @@ signals:
     void Save();
 
 public slots:
+    /** Saves every page; closes the dialog only when the preferences file took them. */
+    void accept() override;
+    /** Drops every page's pending edits and closes the dialog. */
+    void reject() override;
     void OnSave();
     void OnOverrideKIVFPS(bool on);
     void OnBrowseLumaforge();

@@ -5,8 +5,12 @@
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "gui_common/ColourSelectButton.h"
+#include "prefs/MOXPreferences.h"
+#include "shader_editor/EditorColoursPreferencesWidget.h"
+#include "shader_editor/EditorPreferencesWidget.h"
 #include "shader_editor/ShaderEditController.h"
 
+#include <QtCore/QDir>
 #include <QtWidgets/QMessageBox>
 
 // What OK writes: the API type, the compiler choice, the middle-click flag, the application
@@ -23,6 +27,42 @@ uint32_t OpaqueArgb(const QColor& colour)
     return 0xFF000000u | (colour.rgb() & 0x00FFFFFFu);
 }
 } // namespace
+
+void CPreferencesDialog::accept()
+{
+    // The pages save through the shader editor's controllers, which keep the store's answer
+    // to themselves; the store's record of failed saves tells whether any of them failed.
+    const unsigned long failuresBefore = MOXPreferences::lastSaveFailure().serial;
+    m_editorSettings->OnSave();
+    OnSave();
+    m_editorColours->OnSave();
+    const MOXPreferences::SSaveFailure failure = MOXPreferences::lastSaveFailure();
+    if (failure.serial == failuresBefore)
+    {
+        QDialog::accept();
+        return;
+    }
+
+    // The dialog stays open with the edits, so that OK can try again once the cause is gone.
+    const QString file = QDir::toNativeSeparators(QString::fromStdString(failure.file));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Preferences Not Saved"),
+                    file.isEmpty()
+                        ? QStringLiteral("The preferences could not be saved.")
+                        : QStringLiteral("The preferences could not be saved to \"%1\".").arg(file),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(QString::fromStdString(failure.reason) +
+                           QStringLiteral("\n\nYour changes are in use until MOXKalmir quits, but the file "
+                                          "still holds the old preferences. Correct the cause (for example, "
+                                          "free some disk space), then press OK again to save them."));
+    box.exec();
+}
+
+void CPreferencesDialog::reject()
+{
+    // Cancel, Escape and the window's close button all end here.
+    m_editorColours->onReject();
+    QDialog::reject();
+}
 
 void CPreferencesDialog::SaveApiType(IEngineSettings& settings)
 {

@@ -82,7 +82,24 @@ std::string RecentFiles::bookmarkKey(const std::string& path) const
 void RecentFiles::writeList(const std::deque<std::string>& list)
 {
     m_prefs->setValue(m_listKey, list);
-    m_prefs->save(false);
+    save();
+}
+
+void RecentFiles::save()
+{
+    if (m_prefs->save(false))
+    {
+        m_failureReported = false;
+        return;
+    }
+    // Every open and save of a scene adds to the list: one word about a store that cannot be
+    // written is enough until it can be again.
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    const MOXPreferences::SSaveFailure failure = MOXPreferences::lastSaveFailure();
+    emit saveFailed(QStringLiteral("The recent files list could not be saved to \"%1\": %2")
+                        .arg(QString::fromStdString(failure.file), QString::fromStdString(failure.reason)));
 }
 
 void RecentFiles::addFile(QString newFile, QByteArray data)
@@ -106,7 +123,7 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
         // Keyed by the path as listed, which is what a chosen entry looks up.
         m_prefs->setValue(bookmarkKey(path), reinterpret_cast<const unsigned char*>(data.constData()),
                           static_cast<unsigned int>(data.size()));
-        m_prefs->save(false);
+        save();
     }
     writeList(list);
 }

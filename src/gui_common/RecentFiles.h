@@ -55,6 +55,9 @@ public slots:
 
 signals:
     void triggered(QString path, QByteArray data = QByteArray());
+    /** The list could not be stored: a sentence naming the store file and the system's
+     *  reason. Said once for a run of failed saves; a save that works again re-arms it. */
+    void saveFailed(QString message);
 
 protected slots:
     void fileSelected();
@@ -62,10 +65,13 @@ protected slots:
 private:
     std::string bookmarkKey(const std::string& path) const;
     void writeList(const std::deque<std::string>& list);
+    /** Saves the store; a failure is reported through saveFailed. */
+    void save();
 
     unsigned int m_maxFiles;
     MOXPreferences* m_prefs;
     std::string m_keyPrefix;
     std::string m_listKey;
     unsigned int m_flags;
+    bool m_failureReported = false;
 };

@@ -5,6 +5,10 @@
 
 #include <tinyxml2.h>
 
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 using namespace MOXPreferencesXml;
@@ -35,7 +39,30 @@ bool appendNew(XMLDocument* doc, tinyxml2::XMLNode* parent, const char* name, co
     }
     return true;
 }
+
+std::mutex g_failureLock;
+MOXPreferences::SSaveFailure g_lastFailure;
+
+std::string reasonOf(int error, const std::string& otherwise)
+{
+    return error ? std::string(std::strerror(error)) : otherwise;
+}
+
+bool failedSave(const std::string& file, const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(g_failureLock);
+    ++g_lastFailure.serial;
+    g_lastFailure.file = file;
+    g_lastFailure.reason = reason;
+    return false;
+}
 } // namespace
+
+MOXPreferences::SSaveFailure MOXPreferences::lastSaveFailure()
+{
+    std::lock_guard<std::mutex> lock(g_failureLock);
+    return g_lastFailure;
+}
 
 MOXPreferences::MOXPreferences(const std::string& name, Type type)
     : m_shared(new SShared), m_name(name), m_modificationHash(0), m_reloadOnChange(false), m_modified(false),
@@ -91,16 +118,22 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
     std::string message;
     MOXPreferencesImpl::SFile* file =
         impl->openPreferenceFile(m_name, MOXPreferencesImpl::eRead, m_type, false, message);
+    int error = 0;
     if (!file->file)
     {
         errors += "ERROR: " + message;
-        impl->closeFile(file, false);
+        m_shared->unreadFile = file->path;
+        m_shared->unreadReason = reasonOf(file->error, message);
+        impl->closeFile(file, false, error);
         return false;
     }
+    m_shared->unreadFile.clear();
+    m_shared->unreadReason.clear();
 
+    const std::string path = file->path;
     XMLDocument* doc = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLError result = doc->LoadFile(file->file);
-    impl->closeFile(file, false);
+    impl->closeFile(file, false, error);
     std::string detail;
     if (result != tinyxml2::XML_SUCCESS && doc->ErrorStr())
         detail = std::string(doc->ErrorStr()).substr(0, c_maxErrorDetail);
@@ -112,6 +145,8 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         delete doc;
         errors += "ERROR: The preference file is not a readable property list: " + detail + "\n";
         m_shared->unreadableOnDisk = true;
+        m_shared->unreadFile = path;
+        m_shared->unreadReason = "The file is not a readable property list.";
         if (!m_shared->document)
         {
             m_shared->document = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -146,18 +181,33 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
 
 bool MOXPreferences::save(bool force)
 {
-    if (!m_shared || !m_shared->impl || !m_shared->document)
-        return false;
+    if (!m_shared || !m_shared->impl)
+        return failedSave(std::string(), "The preferences store is closed.");
+    if (!m_shared->document)
+        return failedSave(m_shared->unreadFile, m_shared->unreadReason.empty()
+                                                    ? std::string("The preferences file was never read.")
+                                                    : m_shared->unreadReason);
+    if (m_refusedWrite)
+    {
+        m_refusedWrite = false;
+        return failedSave(m_shared->unreadFile,
+                          m_shared->unreadReason.empty()
+                              ? std::string("The file changed and could not be read again.")
+                              : m_shared->unreadReason);
+    }
     if (!force && !m_modified)
         return true;
     MOXPreferencesImpl* impl = m_shared->impl;
     std::string message;
     MOXPreferencesImpl::SFile* file =
         impl->openPreferenceFile(m_name, MOXPreferencesImpl::eWrite, m_type, true, message);
+    const std::string path = file->path;
+    int error = 0;
     if (!file->file)
     {
-        impl->closeFile(file, false);
-        return false;
+        const std::string reason = reasonOf(file->error, message);
+        impl->closeFile(file, false, error);
+        return failedSave(path, reason);
     }
 
     tinyxml2::XMLPrinter printer(nullptr, false);
@@ -165,15 +215,28 @@ bool MOXPreferences::save(bool force)
     const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
     // Never replace a readable store by one that would not load again.
     XMLDocument check(true, tinyxml2::PRESERVE_WHITESPACE);
+    std::string reason;
     bool written = check.Parse(printer.CStr(), size) == tinyxml2::XML_SUCCESS || size == 0;
-    written = written && std::fwrite(printer.CStr(), 1, size, file->file) == size && !std::ferror(file->file);
+    if (!written)
+        reason = "The settings would not read back as a property list.";
+    if (written && (std::fwrite(printer.CStr(), 1, size, file->file) != size || std::ferror(file->file)))
+    {
+        written = false;
+        reason = reasonOf(errno, "The file could not be written.");
+    }
     if (written && m_shared->unreadableOnDisk)
     {
         std::string copyPath;
         written = impl->preserveUnreadable(m_name, m_type, copyPath);
+        if (!written)
+            reason = "The unreadable file could not be kept as " + copyPath + ": " +
+                     reasonOf(errno, "unknown error") + ".";
     }
-    if (!impl->closeFile(file, written) || !written)
-        return false;
+    const bool closed = impl->closeFile(file, written, error);
+    if (written && !closed)
+        reason = reasonOf(error, "The file could not be replaced.");
+    if (!written || !closed)
+        return failedSave(path, reason);
 
     m_shared->unreadableOnDisk = false;
     m_modified = false;

@@ -64,9 +64,30 @@ public:
     /**
      * Writes the document through a temporary file renamed over the store
      * file. Without `force`, a handle without unsaved writes returns true and
-     * leaves the file alone. On failure the store file is left as it was.
+     * leaves the file alone. On failure the store file is left as it was, the
+     * handle keeps its unsaved writes and the failure becomes the process's
+     * latest (lastSaveFailure).
      */
     bool save(bool force);
+
+    /** A save that did not reach the disk. */
+    struct SSaveFailure
+    {
+        /** Counts the failed saves of the process; 0 before the first. */
+        unsigned long serial = 0;
+        /** The store file. */
+        std::string file;
+        /** Why: the system's text for the failing call's error number, where there is one. */
+        std::string reason;
+    };
+
+    /**
+     * The latest failed save of any store of the process. Saves are often made
+     * by code that keeps their result to itself; whoever answers to the user
+     * for them compares the serial before and after to learn of a failure and
+     * its reason.
+     */
+    static SSaveFailure lastSaveFailure();
 
     /** Gives the document a root and a top dictionary when missing, and checks every entry. */
     bool validate(std::string& errors);
@@ -134,6 +155,10 @@ private:
         // The file on disk could not be read as XML when last loaded: keep a
         // copy of it before the next save replaces it.
         bool unreadableOnDisk = false;
+        // Why the last load could not read the store file (a save that cannot
+        // write what it was given names it); empty after a good load.
+        std::string unreadFile;
+        std::string unreadReason;
     };
 
     // Handles share one store; giving up a share by hand would leave this
@@ -161,5 +186,8 @@ private:
     MOXHash m_modificationHash;
     bool m_reloadOnChange;
     bool m_modified;
+    // A write was refused because the store file changed on disk and could
+    // not be read again: the next save reports it.
+    bool m_refusedWrite = false;
     Type m_type;
 };

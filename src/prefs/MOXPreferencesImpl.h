@@ -24,6 +24,7 @@ public:
         FILE* file = nullptr;
         std::string path;     // the store file itself
         std::string tempPath; // set when writing through the temporary file
+        int error = 0;        // the error number of a failed open; 0 when it has none
     };
 
     virtual ~MOXPreferencesImpl() = default;
@@ -42,9 +43,10 @@ public:
      * Closes and frees the record. With `commit`, a temporary file is flushed
      * to disk and renamed over the store file; without it a temporary file is
      * removed. Returns false when any of that failed (the store file is then
-     * untouched).
+     * untouched); `error` then holds the failing call's error number (0 when
+     * there was no file to close).
      */
-    virtual bool closeFile(SFile* file, bool commit) = 0;
+    virtual bool closeFile(SFile* file, bool commit, int& error) = 0;
 
     /** Hash of the store file's modification time and identity; false when it has none. */
     virtual bool lastModificationTimeHash(const std::string& name, MOXPreferences::Type type,

@@ -97,6 +97,15 @@ void syncDirectory(const std::string& filePath)
     }
 }
 
+// Every folder along the path; false when the last cannot be made (errno says why).
+bool makeDirectories(const std::string& directory)
+{
+    for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
+         i = directory.find('/', i + 1))
+        ::mkdir(directory.substr(0, i).c_str(), 0775);
+    return ::mkdir(directory.c_str(), 0775) == 0 || errno == EEXIST;
+}
+
 void putLittleEndian(unsigned char* out, uint64_t value)
 {
     for (int i = 0; i < 8; ++i)
@@ -152,7 +161,10 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
         {
             record->file = std::fopen(record->path.c_str(), "wb");
             if (!record->file)
+            {
+                record->error = errno;
                 message = "Failed to open preference file: " + systemError(errno);
+            }
             return record;
         }
         // A name of its own per save: two writers never share a temporary file. What
@@ -165,12 +177,14 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
         int fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
         if (fd < 0)
         {
+            record->error = errno;
             message = "Failed to open preference file: " + systemError(errno);
             return record;
         }
         record->file = ::fdopen(fd, "wb");
         if (!record->file)
         {
+            record->error = errno;
             message = "Failed to open preference file: " + systemError(errno);
             ::close(fd);
             ::unlink(temp.c_str());
@@ -187,17 +201,16 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     if (::stat(record->path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
         type == MOXPreferences::eUser)
     {
-        for (std::string::size_type i = directory.find('/', 1); i != std::string::npos;
-             i = directory.find('/', i + 1))
-            ::mkdir(directory.substr(0, i).c_str(), 0775);
-        if (::mkdir(directory.c_str(), 0775) != 0 && errno != EEXIST)
+        if (!makeDirectories(directory))
         {
+            record->error = errno;
             message = "Failed to create preference directory structure: " + systemError(errno);
             return record;
         }
         int error = 0;
         if (!createFromTemplate(record->path, error))
         {
+            record->error = error;
             message = "Failed to create preference file: " + systemError(error);
             return record;
         }
@@ -206,6 +219,7 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     record->file = std::fopen(record->path.c_str(), "rbe");
     if (!record->file)
     {
+        record->error = errno;
         message = "Failed to open preference file: " + systemError(errno);
         return record;
     }
@@ -218,32 +232,46 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     {
         std::fclose(record->file);
         record->file = nullptr;
+        record->error = error;
         message = "Failed to open preference file: " + systemError(error);
     }
     return record;
 }
 
-bool MOXPreferencesUnix::closeFile(SFile* record, bool commit)
+bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error)
 {
+    error = 0;
     if (!record)
         return false;
+    // The first failing call names the cause; later clean-up must not replace it.
+    auto check = [&error](bool ok)
+    {
+        if (!ok && error == 0)
+            error = errno;
+        return ok;
+    };
     bool ok = true;
     if (record->file)
     {
         if (record->tempPath.empty())
         {
-            ok = std::fclose(record->file) == 0;
+            ok = check(std::fclose(record->file) == 0);
         }
         else
         {
             if (commit)
             {
-                ok = std::fflush(record->file) == 0 && !std::ferror(record->file);
-                ok = ok && ::fsync(fileno(record->file)) == 0;
+                ok = check(std::fflush(record->file) == 0);
+                if (ok && std::ferror(record->file))
+                {
+                    ok = false;
+                    error = EIO;
+                }
+                ok = ok && check(::fsync(fileno(record->file)) == 0);
             }
-            ok = std::fclose(record->file) == 0 && ok;
+            ok = check(std::fclose(record->file) == 0) && ok;
             if (commit && ok)
-                ok = ::rename(record->tempPath.c_str(), record->path.c_str()) == 0;
+                ok = check(::rename(record->tempPath.c_str(), record->path.c_str()) == 0);
             if (!commit || !ok)
                 ::unlink(record->tempPath.c_str());
             else

@@ -236,7 +236,10 @@ MOXPreferences::Result MOXPreferences::setGenericValue(const std::string& key, c
     if (!isStorableText(key) || !isStorableText(text))
         return eIncorrectType;
     if (!reloadIfChanged())
+    {
+        m_refusedWrite = true;
         return eCriticalError;
+    }
     XMLElement* element = nullptr;
     Result result = findOrCreate(key, typeIndex, element);
     if (result != eSuccess)
@@ -270,7 +273,10 @@ MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& k
             return eIncorrectType;
     }
     if (!reloadIfChanged())
+    {
+        m_refusedWrite = true;
         return eCriticalError;
+    }
     XMLElement* element = nullptr;
     Result result = findOrCreate(key, 5, element);
     if (result != eSuccess)

@@ -1,6 +1,8 @@
 // The preferences dialog behind a fake engine host, with the shader editor's controllers on a
 // store in the test's HOME: what each showing loads, what OK writes and in which order, the
-// compiler choice, the API type and the open scene's background.
+// compiler choice, the API type and the open scene's background; every way of cancelling, and
+// an OK whose preferences file cannot be written.
+#include "CancelWays.h"
 #include "GuiFixture.h"
 #include "support/scene_fixture.h"
 
@@ -16,6 +18,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -25,9 +28,12 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidget>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -94,6 +100,24 @@ protected:
         return w;
     }
     void Ok() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    QString ConfigFolder() const { return home() + "/.moxconfig/Corvanta Technologies"; }
+    QString StoreFile() const { return ConfigFolder() + "/com.talvora." + c_store + ".plist"; }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    /** The editor colours page's rule made current. */
+    void SelectRule(const char* mode, const char* rule) const
+    {
+        auto* tree = W<QTreeWidget>("elementsTree");
+        const QList<QTreeWidgetItem*> modes = tree->findItems(QString::fromLatin1(mode), Qt::MatchExactly);
+        ASSERT_EQ(modes.size(), 1) << mode;
+        for (int i = 0; i < modes[0]->childCount(); ++i)
+            if (modes[0]->child(i)->text(0) == QLatin1String(rule))
+                tree->setCurrentItem(modes[0]->child(i));
+        ASSERT_EQ(tree->currentItem()->text(0), QLatin1String(rule));
+    }
     void Cancel() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Cancel)->click(); }
 
     std::unique_ptr<scenefixture::FakeHost> host;
@@ -406,4 +430,141 @@ TEST_F(PreferencesDialogTest, BrowsingFillsAPathAndACancelledChoiceKeepsIt)
     }
     EXPECT_EQ(Editor()->m_compilerPath, QDir::toNativeSeparators(chosen));
     Cancel();
+}
+
+TEST_F(PreferencesDialogTest, EveryWayOfCancellingDropsEveryPagesEdits)
+{
+    // First every key the dialog writes goes into the file, so that an OK without an edit has
+    // nothing to add.
+    dialog->show();
+    Ok();
+    const bool bold = CShaderHighlightController::GetController()
+                          ->getSyntaxRulesTable()
+                          .value(ESyntaxMode::GLSL)
+                          .value("Keywords")
+                          .format.fontWeight() == 75;
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+    {
+        SCOPED_TRACE(way.what);
+        const QByteArray stored = Bytes(StoreFile());
+        dialog->show();
+        SelectRule("GLSL", "Keywords");
+        W<QCheckBox>("boldCheckbox")->click();
+        W<QLineEdit>("TabSize")->setText("7");
+        W<QCheckBox>("closeTabsWithMiddleMouse")->click();
+        W<QLineEdit>("pathToLumaforge")->setText("/cancelled/LumaforgeGUI");
+        way.cancel(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Bytes(StoreFile()), stored);
+
+        dialog->show();
+        EXPECT_EQ(W<QCheckBox>("boldCheckbox")->isChecked(), bold);
+        Ok();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Bytes(StoreFile()), stored);
+        EXPECT_EQ(CShaderHighlightController::GetController()
+                          ->getSyntaxRulesTable()
+                          .value(ESyntaxMode::GLSL)
+                          .value("Keywords")
+                          .format.fontWeight() == 75,
+                  bold);
+        EXPECT_NE(host->settings->texToolPath, "/cancelled/LumaforgeGUI");
+    }
+}
+
+TEST_F(PreferencesDialogTest, OkThatCannotStoreThePreferencesSaysWhyAndStaysOpenWithTheEdits)
+{
+    struct Case
+    {
+        const char* what;
+        const char* reason;
+        // Makes the store file unwritable, and writable again.
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool limitSize;
+    };
+    const QString folder = ConfigFolder();
+    const QString file = StoreFile();
+    const Case cases[] = {
+        {"a disk that fills", "File too large", [] {}, [] {}, true},
+        {"a folder of the store file's name", "Is a directory",
+         [file]
+         {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir().mkdir(file));
+         },
+         [file] { ASSERT_TRUE(QDir().rmdir(file)); }, false},
+        {"a file where its folder belongs", "Not a directory",
+         [folder]
+         {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             QFile blocker(folder);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             blocker.write("not a folder");
+         },
+         [folder] { ASSERT_TRUE(QFile::remove(folder)); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dialog->show();
+        Ok();
+        ASSERT_FALSE(dialog->isVisible());
+        c.spoil();
+        const QFileInfo before(file);
+        const QByteArray stored = before.isFile() ? Bytes(file) : QByteArray();
+
+        dialog->show();
+        const bool closeTabs = W<QCheckBox>("closeTabsWithMiddleMouse")->isChecked();
+        W<QCheckBox>("closeTabsWithMiddleMouse")->click();
+        auto box = std::make_shared<QString>();
+        whenModal(
+            [box](QWidget* w)
+            {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                *box = message->windowTitle() + "|" + message->text() + "|" + message->informativeText();
+                message->button(QMessageBox::Ok)->click();
+            });
+        struct rlimit old;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limitSize)
+        {
+            ASSERT_GT(stored.size(), 1024);
+            struct rlimit small = old;
+            small.rlim_cur = 1024;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        Ok();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        stopModalWatchers();
+
+        EXPECT_TRUE(
+            box->startsWith("Preferences Not Saved|The preferences could not be saved to \"" + file + "\".|"))
+            << box->toStdString();
+        EXPECT_TRUE(box->contains(c.reason)) << box->toStdString();
+        EXPECT_TRUE(box->contains("press OK again")) << box->toStdString();
+        // Nothing of the store changed on disk, and the dialog still holds the edit.
+        EXPECT_EQ(QFileInfo(file).isFile(), before.isFile());
+        EXPECT_EQ(QFileInfo(file).isDir(), before.isDir());
+        if (before.isFile())
+        {
+            EXPECT_EQ(Bytes(file), stored);
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(W<QCheckBox>("closeTabsWithMiddleMouse")->isChecked(), closeTabs);
+
+        // With the cause gone, OK again stores the edit and closes.
+        c.mend();
+        Ok();
+        EXPECT_FALSE(dialog->isVisible());
+        MOXPreferences reread(c_store, MOXPreferences::eUser);
+        std::string error;
+        ASSERT_TRUE(reread.load(error, false)) << error;
+        bool storedCloseTabs = closeTabs;
+        ASSERT_EQ(reread.getValue("Editor/CloseTabsMiddleMouse", &storedCloseTabs), MOXPreferences::eSuccess);
+        EXPECT_NE(storedCloseTabs, closeTabs);
+    }
 }

@@ -5,13 +5,17 @@
 #include "gui_common/RecentFilesMenu.h"
 #include "prefs/MOXPreferences.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QHelpEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -288,4 +292,118 @@ TEST_F(RecentFilesTest, MenuShowsToolTipsOfRecentFilesOnly)
     QCoreApplication::sendEvent(&menu, &help);
     EXPECT_EQ(QToolTip::text(), QString("/tips/scene.kiv"));
     menu.hide();
+}
+
+TEST_F(RecentFilesTest, AListThatCannotBeStoredIsReportedOnceUntilItCanAgain)
+{
+    const QString folder = home() + "/.moxconfig/Corvanta Technologies";
+    const QString file = folder + "/com.talvora.MOXKalmir.plist";
+    auto bytes = [](const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    struct Case
+    {
+        const char* what;
+        const char* reason;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool limitSize;
+    };
+    const Case cases[] = {
+        {"a disk that fills", "File too large", [] {}, [] {}, true},
+        {"a folder of the store file's name", "Is a directory",
+         [file]
+         {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir().mkdir(file));
+         },
+         [file] { ASSERT_TRUE(QDir().rmdir(file)); }, false},
+        {"a file where its folder belongs", "Not a directory",
+         [folder]
+         {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             QFile blocker(folder);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             blocker.write("not a folder");
+         },
+         [folder]
+         {
+             ASSERT_TRUE(QFile::remove(folder));
+             ASSERT_TRUE(QDir().mkpath(folder));
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Other settings beside the list: the store does not fit into 512 bytes even when the
+        // list is empty.
+        ASSERT_EQ(m_prefs->setValue("Other/Setting", std::string(600, 's')), P::eSuccess);
+        ASSERT_TRUE(m_prefs->save(false));
+        RecentFiles list(*m_prefs, 0, "Open", 10);
+        QSignalSpy failed(&list, &RecentFiles::saveFailed);
+        list.addFile("/scenes/kept.kiv");
+        ASSERT_EQ(failed.count(), 0);
+        const QByteArray before = bytes(file);
+        c.spoil();
+
+        struct rlimit old;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limitSize)
+        {
+            struct rlimit small = old;
+            small.rlim_cur = 512;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        // Every failed save of a run: the list, a bookmark and the list again, a clear.
+        list.addFile("/scenes/first.kiv");
+        list.addFile("/scenes/second.kiv", QByteArray("bookmark"));
+        list.removeFile(0);
+        list.clear();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        ASSERT_EQ(failed.count(), 1);
+        const QString message = failed.at(0).at(0).toString();
+        EXPECT_TRUE(message.startsWith("The recent files list could not be saved to \"" + file + "\": "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        if (c.limitSize)
+        {
+            EXPECT_EQ(bytes(file), before);
+        }
+
+        // Stored again once the cause is gone, and a new failure is said again.
+        c.mend();
+        list.addFile("/scenes/third.kiv");
+        EXPECT_EQ(failed.count(), 1);
+        const std::deque<std::string> listed = stored(list);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.front(), "/scenes/third.kiv");
+        P reread("MOXKalmir", P::eUser);
+        std::string errors;
+        ASSERT_TRUE(reread.load(errors, false)) << errors;
+        std::deque<std::string> onDisk;
+        reread.getValue("Open/Recent files", &onDisk);
+        EXPECT_EQ(onDisk, listed);
+        c.spoil();
+        if (c.limitSize)
+        {
+            struct rlimit small = old;
+            small.rlim_cur = 512;
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        list.addFile("/scenes/fourth.kiv");
+        list.addFile("/scenes/fifth.kiv");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(failed.count(), 2);
+        c.mend();
+        list.clear();
+        EXPECT_EQ(failed.count(), 2);
+    }
 }

@@ -640,3 +640,70 @@ TEST_F(StoreTest, TextOutsideTheRootDoesNotMakeTheSavedFileUnreadable)
     EXPECT_EQ(v, 2);
     EXPECT_FALSE(exists(storeFile("Stray") + ".corrupt"));
 }
+
+TEST_F(StoreTest, AFailedSaveNamesTheFileAndTheSystemsReason)
+{
+    struct Case
+    {
+        const char* what;
+        const char* reason;
+        // Spoils the store for the handle loaded before; the handle then writes one key.
+        void (*spoil)(const std::string& folder, const std::string& file);
+        bool limitSize;
+    };
+    const Case cases[] = {
+        {"a disk that fills", "File too large", [](const std::string&, const std::string&) {}, true},
+        {"a folder of the store file's name", "Is a directory",
+         [](const std::string&, const std::string& file)
+         {
+             ASSERT_EQ(::unlink(file.c_str()), 0);
+             ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
+         },
+         false},
+        {"a file where its folder belongs", "Not a directory",
+         [](const std::string& folder, const std::string& file)
+         {
+             ASSERT_EQ(::unlink(file.c_str()), 0);
+             ASSERT_EQ(::rmdir(folder.c_str()), 0);
+             writeFile(folder, "not a folder");
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        P p = loaded("Failing");
+        ASSERT_EQ(p.setValue("k", std::string(2000, 'k')), P::eSuccess);
+        ASSERT_TRUE(p.save(false));
+        const std::string before = readFile(storeFile("Failing"));
+        c.spoil(configDir(), storeFile("Failing"));
+        const P::SSaveFailure earlier = P::lastSaveFailure();
+
+        struct rlimit old;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limitSize)
+        {
+            struct rlimit small = old;
+            small.rlim_cur = 1024;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        // The write itself may be refused (a store that cannot be read again); the save says so.
+        p.setValue("k", std::string(2000, 'n'));
+        const bool saved = p.save(false);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(saved);
+        const P::SSaveFailure failure = P::lastSaveFailure();
+        EXPECT_EQ(failure.serial, earlier.serial + 1);
+        EXPECT_EQ(failure.file, storeFile("Failing"));
+        EXPECT_EQ(failure.reason, c.reason);
+        if (c.limitSize)
+        {
+            EXPECT_EQ(readFile(storeFile("Failing")), before);
+        }
+    }
+}
