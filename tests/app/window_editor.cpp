@@ -853,7 +853,13 @@ TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
                 limit->Lift();
             Answer(seen, QMessageBox::Ok)(w);
         };
-        whenModals({answer, Answer(further, QMessageBox::Ok)});
+        // A file whose folder is gone was deleted outside: the editor asks before it saves it
+        // again, and the save then fails.
+        SBox question;
+        if (c.fault == eFolderGone)
+            whenModals({Answer(question, QMessageBox::Save), answer, Answer(further, QMessageBox::Ok)});
+        else
+            whenModals({answer, Answer(further, QMessageBox::Ok)});
         if (c.fault == eDiskFull)
         {
             limit = std::make_unique<CFileSizeLimit>(4096);
@@ -866,6 +872,12 @@ TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
         limit.reset();
         stopModalWatchers();
 
+        if (c.fault == eFolderGone)
+        {
+            EXPECT_EQ(question.text, path);
+            EXPECT_TRUE(question.informative.contains(QStringLiteral("deleted outside")))
+                << question.informative.toStdString();
+        }
         EXPECT_EQ(seen.text.toStdString(), "Error saving file: " + path.toStdString());
         EXPECT_EQ(seen.informative.toStdString(), std::strerror(c.reason));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
