@@ -3,7 +3,7 @@
 // nodes, cross-highlighting both ways, an effect chosen from the real context menu, and the
 // window as a person sees it.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -42,8 +42,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 // The library's basic lighting effect with a copy of its effect, named "Second", beside it.
 QByteArray TwoEffects()
 {
@@ -91,18 +89,16 @@ int DifferingPixels(const QImage& image, const QWidget* widget)
 // A built-in teapot with the materials "MatA" (on the teapot) and "MatB" (textureOfB, when given).
 void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB);
 
-class WindowExplorersTest : public GuiFixture
+class WindowExplorersTest : public MainWindowFixture
 {
 protected:
+    WindowExplorersTest() : MainWindowFixture(QSize(1200, 900)) {}
+
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->resize(1200, 900);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
         m_sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
         ASSERT_NE(m_kiv, nullptr);
@@ -117,9 +113,7 @@ protected:
             c->GetScene()->SaveKiv(m_kivPath.toStdString());
         c->CloseCurrentKiv();
         stopModalWatchers();
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // The built-in teapot with one material using the two-effect file, opened and drawn.
@@ -169,12 +163,10 @@ protected:
     }
     QTreeWidgetItem* Glaze() const { return m_kiv->MaterialsItem()->child(0); }
 
-    std::unique_ptr<MOXKalmirWindow> m_window;
     CContainerTreePanel* m_kiv = nullptr;
     CSceneTreePanel* m_sceneTree = nullptr;
     CScenePanel* m_view = nullptr;
     QString m_kivPath;
-    QString m_startDir;
 };
 
 TEST_F(WindowExplorersTest, TheMaterialShowsItsEffectWithUniformValues)

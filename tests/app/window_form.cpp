@@ -4,7 +4,7 @@
 // F11 reaching the view, keys of receiver-less shortcuts left to the widgets,
 // the title and the recent list. The window is grabbed and its image checked.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -39,9 +39,6 @@
 
 namespace
 {
-// Under Xvfb the windows go to the X server, not to the offscreen platform.
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 // Stands in for the scene view: the slots the window connects, counted.
 class CFakeSceneView : public QWidget
 {
@@ -64,23 +61,9 @@ signals:
     void CameraNullified();
 };
 
-class WindowFormTest : public GuiFixture
+class WindowFormTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        GuiFixture::TearDown();
-    }
-
     QAction* Action(const char* name) const
     {
         return m_window->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
@@ -108,8 +91,6 @@ protected:
             texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
         return texts;
     }
-
-    std::unique_ptr<MOXKalmirWindow> m_window;
 };
 
 const char* const c_actionNames[] = {"actionOpen_KIV",

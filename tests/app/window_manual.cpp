@@ -5,7 +5,7 @@
 // that do nothing are checked against the program, and sentences it must no longer say are
 // looked for.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -40,8 +40,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 // Where the program finds the manual: the resource folder beside it (the tests sit beside the
 // program).
 QString ShippedManual()

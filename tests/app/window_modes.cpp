@@ -3,8 +3,8 @@
 // floating windows' sizes, the sensitivity pop-up, files dropped on the window, the close
 // with a modified scene and the dialogs and documents of the menus.
 
-#include "GuiFixture.h"
 #include "ViewPixels.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -48,8 +48,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 std::function<void(QWidget*)> Press(QString& text, QMessageBox::StandardButton button)
 {
     return [&text, button](QWidget* w)
@@ -63,19 +61,16 @@ std::function<void(QWidget*)> Press(QString& text, QMessageBox::StandardButton b
     };
 }
 
-class WindowModesTest : public GuiFixture
+class WindowModesTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
+    // The window settings every test starts from, read as the window is made.
+    void BeforeWindow() override
     {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
         Data()->SetMainWindowState(3);
         Data()->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
         Data()->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
         Data()->SetMouseSensitivity(1.0);
-        MakeWindow();
     }
     void TearDown() override
     {
@@ -95,9 +90,7 @@ protected:
         c->CloseCurrentKiv();
         c->CloseAllShaderTabs();
         stopModalWatchers();
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     void MakeWindow()
@@ -158,9 +151,6 @@ protected:
                           (w == m_window.get() ? QStringLiteral("main") : w->objectName()) +
                           QStringLiteral(".png"));
     }
-
-    std::unique_ptr<MOXKalmirWindow> m_window;
-    QString m_startDir;
 };
 
 // Every switch, including the direct ones between the two floating modes and back, keeps the

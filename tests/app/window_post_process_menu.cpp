@@ -2,7 +2,7 @@
 // whose effect file offers a post-process: another choice reloads the effects once; the
 // checked entry chosen again changes nothing (no reload, so no editor save, no update).
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 #include "support/JexPieces.h"
 
 #include "app/KalmirController.h"
@@ -28,8 +28,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 // An effect for the material and one that draws into the target "Glow", the post-process.
 std::string GlowEffectFile()
 {
@@ -44,30 +42,13 @@ std::string GlowEffectFile()
            "\tTARGET COLOR Glow\n\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER First\n[/EFFECT]\n";
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class WindowPostProcessMenuTest : public GuiFixture
+class WindowPostProcessMenuTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
         KalmirController::GetController()->CloseCurrentKiv();
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // The built-in teapot whose material uses the glow file, saved, opened and drawn.
@@ -141,10 +122,8 @@ protected:
         return target ? target : "";
     }
 
-    std::unique_ptr<MOXKalmirWindow> m_window;
     CScenePanel* m_view = nullptr;
     QString m_kivPath;
-    QString m_startDir;
 };
 
 TEST_F(WindowPostProcessMenuTest, TheCheckedEntryChosenAgainReloadsNothing)

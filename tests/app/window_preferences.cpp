@@ -2,7 +2,7 @@
 // opened again by the Preferences action, its four tabs grabbed; shown with a scene open,
 // its background row follows that scene and OK makes the chosen compiler the one the
 // settings compile with.
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -31,8 +31,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 void Save(const QImage& picture, const QString& name)
 {
     const QString grabs = qEnvironmentVariable("MOX_GRAB_DIR");
@@ -41,23 +39,14 @@ void Save(const QImage& picture, const QString& name)
 }
 } // namespace
 
-class WindowPreferencesTest : public GuiFixture
+class WindowPreferencesTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
         KalmirController::GetController()->CloseCurrentKiv();
         stopModalWatchers();
-        m_window.reset();
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
     // Triggers the Preferences action; the dialog it shows goes to `use`, then gets `button`.
     CPreferencesDialog* Run(const std::function<void(CPreferencesDialog*)>& use,
@@ -76,8 +65,6 @@ protected:
         m_window->Form().actionPreferences->trigger();
         return shown;
     }
-
-    std::unique_ptr<MOXKalmirWindow> m_window;
 };
 
 TEST_F(WindowPreferencesTest, OneDialogOpensFromTheActionAndOkChoosesTheCompiler)

@@ -4,8 +4,8 @@
 // renderer rebuilt, the save prompt, and the reload of a changed built-in object. Message boxes
 // and file dialogs are answered by timers.
 
-#include "GuiFixture.h"
 #include "ViewPixels.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -39,46 +39,12 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 const char* const c_builtInScenes[] = {"__chamferboxt.kiv", "__plane.kiv", "__quad.kiv",     "__sphere.kiv",
                                        "__teapot.kiv",      "__torus.kiv", "__torusknot.kiv"};
 
-// One message box seen: its text and informative text; answered with button.
-struct SBox
-{
-    QString title;
-    QString text;
-    QString informative;
-};
-
-std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
-{
-    return [&seen, button](QWidget* w)
-    {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr);
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.informative = box->informativeText();
-        QAbstractButton* b = box->button(button);
-        ASSERT_NE(b, nullptr) << seen.text.toStdString();
-        b->click();
-    };
-}
-
-class WindowSceneTest : public GuiFixture
+class WindowSceneTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
         KalmirController* c = Controller();
@@ -86,9 +52,7 @@ protected:
             whenModal(Answer(m_discarded, QMessageBox::Discard));
         c->CloseCurrentKiv();
         stopModalWatchers();
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     static KalmirController* Controller() { return KalmirController::GetController(); }
@@ -110,8 +74,6 @@ protected:
         return files.empty() ? QString() : QString::fromStdString(files.front());
     }
 
-    std::unique_ptr<MOXKalmirWindow> m_window;
-    QString m_startDir;
     SBox m_discarded;
 };
 

@@ -3,7 +3,7 @@
 // closing the scene or the window asks first, as for a changed scene. Real main window under
 // Xvfb; message boxes answered as they show.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -26,51 +26,9 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
-// One message box as it showed.
-struct SBox
-{
-    bool shown = false;
-    QString title;
-    QString text;
-    QString informative;
-};
-
-std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
-{
-    return [&seen, button](QWidget* w)
-    {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr);
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.informative = box->informativeText();
-        QAbstractButton* b = box->button(button);
-        ASSERT_NE(b, nullptr) << seen.text.toStdString();
-        b->click();
-    };
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class WindowSceneFileGoneTest : public GuiFixture
+class WindowSceneFileGoneTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
         KalmirController* c = Controller();
@@ -81,9 +39,7 @@ protected:
             c->CloseCurrentKiv();
             stopModalWatchers();
         }
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     static KalmirController* Controller() { return KalmirController::GetController(); }
@@ -112,9 +68,6 @@ protected:
         EXPECT_EQ(box.informative.toStdString(),
                   "Changes have not yet been saved to:\n" + path.toStdString() + "\n\nSave now?");
     }
-
-    std::unique_ptr<MOXKalmirWindow> m_window;
-    QString m_startDir;
 };
 
 TEST_F(WindowSceneFileGoneTest, SaveWritesTheSceneAgainAndClosingAsksUntilItHas)

@@ -4,7 +4,7 @@
 // started on exactly the texture's path, found, asked for or refused. The scene and its
 // texture lie in a folder with non-Latin characters.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -39,8 +39,6 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
 // "Сцены 场景" and "кирпич": the scene's folder and its texture.
 const char* const c_folder = "\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD1\x8B \xE5\x9C\xBA\xE6\x99\xAF";
 const char* const c_texture = "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xBF\xD0\xB8\xD1\x87.png";
@@ -57,19 +55,16 @@ QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
     return nullptr;
 }
 
-class WindowTexturesTest : public GuiFixture
+class WindowTexturesTest : public MainWindowFixture
 {
 protected:
+    WindowTexturesTest() : MainWindowFixture(QSize(1100, 800)) {}
+
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        Data()->SetPathTexToolGUI(std::string());
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->resize(1100, 800);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
         ASSERT_NE(m_kiv, nullptr);
         m_record = home() + QStringLiteral("/tool-arguments");
@@ -82,9 +77,11 @@ protected:
         stopModalWatchers();
         m_window.reset();
         Data()->SetPathTexToolGUI(std::string());
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
+
+    // No texture tool, before the window reads the setting.
+    void BeforeWindow() override { Data()->SetPathTexToolGUI(std::string()); }
 
     static KalmirController* Controller() { return KalmirController::GetController(); }
     static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
@@ -147,14 +144,12 @@ protected:
         return arguments;
     }
 
-    std::unique_ptr<MOXKalmirWindow> m_window;
     CContainerTreePanel* m_kiv = nullptr;
     CScenePanel* m_view = nullptr;
     QTreeWidgetItem* m_row = nullptr;
     QString m_folder;
     QString m_texturePath;
     QString m_record;
-    QString m_startDir;
 };
 
 TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)

@@ -4,7 +4,7 @@
 // Selected" and "No Camera"), keys the window receives reach the view, and Default Lighting
 // lights the default shading and nothing drawn by an effect.
 
-#include "GuiFixture.h"
+#include "WindowTestSupport.h"
 #include "support/scene_fixture.h"
 
 #include "app/CKalmirData.h"
@@ -38,20 +38,9 @@
 
 namespace
 {
-const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-
-class WindowViewOptionsTest : public GuiFixture
+class WindowViewOptionsTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_startDir = QDir::currentPath();
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
         KalmirController* c = Controller();
@@ -73,9 +62,7 @@ protected:
         c->GetKalmirData()->SetShowAxisHelper(true);
         c->OnSetMouseMode_Select();
         c->GetKalmirData()->SetSelectedNode(-1);
-        m_window.reset();
-        QDir::setCurrent(m_startDir);
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     static KalmirController* Controller() { return KalmirController::GetController(); }
@@ -125,9 +112,6 @@ protected:
             commonest = std::max(commonest, entry.second);
         return drawn > 0 ? double(commonest) / drawn : 0.0;
     }
-
-    std::unique_ptr<MOXKalmirWindow> m_window;
-    QString m_startDir;
 };
 
 TEST_F(WindowViewOptionsTest, SwitchingTheRenderingModeChangesTheFrame)

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the main window's tests share: the window shown under Xvfb, the message boxes it
+// asks with, and the bytes of the files it writes.
+
+#include "GuiFixture.h"
+
+#include "app/MOXKalmirWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSize>
+#include <QString>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+// Under Xvfb the windows go to the X server, not to the offscreen platform; set before the
+// application object is made.
+inline const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+/// One message box as it showed.
+struct SBox
+{
+    bool shown = false;
+    QString title;
+    QString text;
+    QString informative;
+};
+
+/// Records the message box into `seen` and answers it with `button`.
+inline std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
+{
+    return [&seen, button](QWidget* w)
+    {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        QAbstractButton* b = box->button(button);
+        ASSERT_NE(b, nullptr) << seen.text.toStdString();
+        b->click();
+    };
+}
+
+/// The file's bytes; empty when it cannot be read.
+inline QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The main window made and shown, exposed, for each test; the current folder as it was
+/// before the test is set again after it. A test's own closing of scenes and tabs goes in
+/// its TearDown before this one's.
+class MainWindowFixture : public GuiFixture
+{
+protected:
+    /// `size`, when valid, is the window's size before it shows.
+    explicit MainWindowFixture(QSize size = QSize()) : m_windowSize(size) {}
+
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
+        m_startDir = QDir::currentPath();
+        BeforeWindow();
+        m_window = std::make_unique<MOXKalmirWindow>();
+        if (m_windowSize.isValid())
+            m_window->resize(m_windowSize);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        QDir::setCurrent(m_startDir);
+        GuiFixture::TearDown();
+    }
+
+    /// Settings the window reads as it is made.
+    virtual void BeforeWindow() {}
+
+    std::unique_ptr<MOXKalmirWindow> m_window;
+    QString m_startDir;
+
+private:
+    QSize m_windowSize;
+};
