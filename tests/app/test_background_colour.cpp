@@ -2,7 +2,7 @@
 // cut to 8 bits a channel and limited to 1.0. That offer accepted unchanged leaves the scene
 // exactly as it was; a colour the user picks is written as picked.
 
-#include "GuiFixture.h"
+#include "ControllerFixture.h"
 #include "WholeScene.h"
 #include "support/scene_fixture.h"
 
@@ -18,33 +18,9 @@
 
 namespace
 {
-// Records the update codes instead of dispatching them.
-class CUpdateRecorder : public KalmirController
-{
-public:
-    using KalmirController::SetOpenScene;
-    std::vector<unsigned> updates;
-    void HandleUpdate(unsigned code) override { updates.push_back(code); }
-};
-
-class BackgroundColourTest : public GuiFixture
+class BackgroundColourTest : public ControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_controller = std::make_unique<CUpdateRecorder>();
-    }
-    void TearDown() override
-    {
-        stopModalWatchers();
-        if (m_controller)
-            m_controller->SetOpenScene(nullptr);
-        m_controller.reset();
-        m_scene.reset();
-        GuiFixture::TearDown();
-    }
-
     /** A saved scene with the background colour, opened unmodified. */
     void Open(const MOXTVec3& background)
     {
@@ -88,8 +64,6 @@ protected:
     }
 
     scenefixture::TempDir m_dir;
-    std::unique_ptr<CUpdateRecorder> m_controller;
-    std::unique_ptr<CScene> m_scene;
 };
 
 TEST_F(BackgroundColourTest, TheColourAcceptedAsOfferedWritesNothing)

@@ -3,7 +3,7 @@
 // and the axis helper), they persist to the next run, mouse modes change no update, and
 // the background colour goes through the colour dialog into the scene.
 
-#include "GuiFixture.h"
+#include "ControllerFixture.h"
 #include "support/scene_fixture.h"
 
 #include "app/CKalmirData.h"
@@ -22,36 +22,10 @@
 
 namespace
 {
-// Records the update codes instead of dispatching them.
-class CUpdateRecorder : public KalmirController
-{
-public:
-    using KalmirController::SetOpenScene;
-    std::vector<unsigned> updates;
-    void HandleUpdate(unsigned code) override { updates.push_back(code); }
-};
-
-class ViewOptionsTest : public GuiFixture
+class ViewOptionsTest : public ControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_controller = std::make_unique<CUpdateRecorder>();
-    }
-    void TearDown() override
-    {
-        stopModalWatchers();
-        if (m_controller)
-            m_controller->SetOpenScene(nullptr);
-        m_controller.reset();
-        m_scene.reset();
-        GuiFixture::TearDown();
-    }
     CKalmirData& Data() { return *m_controller->GetKalmirData(); }
-
-    std::unique_ptr<CUpdateRecorder> m_controller;
-    std::unique_ptr<CScene> m_scene;
 };
 
 TEST_F(ViewOptionsTest, RenderingModesSetTheModeAndRedraw)

@@ -6,6 +6,7 @@
 #include "GuiFixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/FolderContents.h"
 #include "../support/QtTextPrinting.h"
 
 #include "app/KalmirResources.h"
@@ -434,18 +435,8 @@ TEST_F(TextureViewerTest, CtrlSRefreshesAndTheSaveButtonAsksForAFile)
 
 namespace
 {
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Every name in the folder, hidden ones (temporary files) included.
-QStringList Names(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
+using moxtest::Bytes;
+using moxtest::Names;
 
 // Save As through the dialog's button: path is chosen in the file dialog, then afterChoosing
 // runs. Returns the message box that followed as "title|text|informative text", or an empty text

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using dialogtest::Boxes;
 
@@ -615,6 +616,20 @@ protected:
         return d;
     }
 
+    // The paths of the effect file "working.jex" in the folder and of the texture it names, the
+    // user's own files put there first where asked.
+    std::pair<QString, QString> PutMine(const QString& folder, bool effectThere, const QByteArray& mine,
+                                        bool textureThere, const QByteArray& myTexture)
+    {
+        const QString effectPath = folder + "/working.jex";
+        const QString texturePath = folder + "/" + textureName;
+        if (effectThere)
+            makeFile(effectPath.mid(home().size() + 1), mine);
+        if (textureThere)
+            makeFile(texturePath.mid(home().size() + 1), myTexture);
+        return {effectPath, texturePath};
+    }
+
     QByteArray library, texture;
     QString textureName;
 };
@@ -688,12 +703,8 @@ TEST_F(AddMaterialOverFiles, AFileAlreadyThereIsReplacedOnlyWhenTheUserSaysSo)
         SCOPED_TRACE(c.what);
         Use(dialogtest::BuiltIn("__teapot.kiv"));
         const QString folder = Dir(QStringLiteral("over/%1").arg(k++));
-        const QString effectPath = folder + "/working.jex";
-        const QString texturePath = folder + "/" + textureName;
-        if (c.effectThere)
-            makeFile(effectPath.mid(home().size() + 1), mine);
-        if (c.textureThere)
-            makeFile(texturePath.mid(home().size() + 1), myTexture);
+        const auto [effectPath, texturePath] =
+            PutMine(folder, c.effectThere, mine, c.textureThere, myTexture);
         const bool fromLibrary = QByteArray(c.radio) == "rdoFromLibrary";
 
         auto d = OpenFor(c.radio, folder + "/working");
@@ -762,12 +773,8 @@ TEST_F(AddMaterialOverFiles, AWriteThatFailsIsReportedAndTheUsersFilesKeptByteFo
         const QString outside = folder;
         if (QByteArray(c.what) == "a folder that is a file")
             folder = makeFile(folder.mid(home().size() + 1) + "/afile", "a file, not a folder");
-        const QString effectPath = folder + "/working.jex";
-        const QString texturePath = folder + "/" + textureName;
-        if (c.effectThere)
-            makeFile(effectPath.mid(home().size() + 1), mine);
-        if (c.textureThere)
-            makeFile(texturePath.mid(home().size() + 1), myTexture);
+        const auto [effectPath, texturePath] =
+            PutMine(folder, c.effectThere, mine, c.textureThere, myTexture);
         const QStringList before = Names(outside);
 
         auto d = OpenFor(c.radio, folder + "/working");

@@ -3,9 +3,11 @@
 // failure, leave no cut or temporary file behind and keep an older file of that name byte for
 // byte; the same name is written whole once there is room again.
 
+#include "support/MessageBoxAnswer.h"
 #include "support/ViewFixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/FolderContents.h"
 #include "../support/QtTextPrinting.h"
 
 #include <gtest/gtest.h>
@@ -21,40 +23,8 @@
 
 namespace
 {
-struct SBox
-{
-    QString title;
-    QString text;
-    QString reason;
-    bool seen = false;
-};
-
-std::function<void(QWidget*)> Answer(SBox& box)
-{
-    return [&box](QWidget* w)
-    {
-        auto* b = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(b, nullptr);
-        box.seen = true;
-        box.title = b->windowTitle();
-        box.text = b->text();
-        box.reason = b->informativeText();
-        b->button(QMessageBox::Ok)->click();
-    };
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Every name in the folder, hidden ones (temporary files) included.
-QStringList Names(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
+using moxtest::Bytes;
+using moxtest::Names;
 
 const QString c_diskFull = QString::fromLocal8Bit(std::strerror(EFBIG));
 

@@ -2,6 +2,7 @@
 // scene's folder and says so, the image matches what the screen shows with its top row
 // first, and a screenshot that cannot be read back or written is reported with its name.
 
+#include "support/MessageBoxAnswer.h"
 #include "support/ViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +20,6 @@
 
 namespace
 {
-// A message box seen: its title and text; answered with OK.
-struct SBox
-{
-    QString title;
-    QString text;
-    bool seen = false;
-};
-
-std::function<void(QWidget*)> Answer(SBox& box)
-{
-    return [&box](QWidget* w)
-    {
-        auto* b = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(b, nullptr);
-        box.seen = true;
-        box.title = b->windowTitle();
-        box.text = b->text();
-        b->button(QMessageBox::Ok)->click();
-    };
-}
-
 // Mean difference per channel between two images of one size.
 double MeanDifference(const QImage& a, const QImage& b)
 {

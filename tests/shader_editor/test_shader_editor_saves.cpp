@@ -3,6 +3,7 @@
 // its file as it was, its line ends and its encoding; a file changed or deleted
 // outside since the tab read it is written only when the user says so.
 #include "FakeEditorDelegate.h"
+#include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -177,23 +178,9 @@ TEST(ShaderFileLines, Utf8IsToldFromOtherBytes)
     EXPECT_FALSE(ShaderFileWriter::IsUtf8("cut \xc3")) << "a sequence cut off at the end";
 }
 
-class ShaderEditorSaves : public testing::Test
+class ShaderEditorSaves : public TabbedEditorFixture<CQuestionDelegate>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_editor = std::make_unique<CShaderEditor>(CShaderEditor::Tabbed, &m_delegate);
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
     CShaderEditPanel* Open(const QString& name, const QByteArray& bytes)
     {
         EXPECT_TRUE(m_editor->OnOpenFile(Write(name, bytes)));
@@ -212,10 +199,6 @@ protected:
         cursor.insertText(text);
     }
     QString Title(int index) const { return m_editor->findChild<QTabWidget*>()->tabText(index); }
-
-    QTemporaryDir m_dir;
-    CQuestionDelegate m_delegate;
-    std::unique_ptr<CShaderEditor> m_editor;
 };
 
 TEST_F(ShaderEditorSaves, TabsWithoutChangesAreNotWritten)

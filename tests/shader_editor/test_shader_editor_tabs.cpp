@@ -2,6 +2,7 @@
 // tabs, titles, saving (atomically, every character and line end kept),
 // closing behind the save prompt, and the hot-exit records.
 #include "FakeEditorDelegate.h"
+#include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -26,23 +27,9 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_tabs"));
 
-class ShaderEditorTabs : public testing::Test
+class ShaderEditorTabs : public TabbedEditorFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_editor = std::make_unique<CShaderEditor>(CShaderEditor::Tabbed, &m_delegate);
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
     static QByteArray Read(const QString& path)
     {
         QFile file(path);
@@ -51,10 +38,6 @@ protected:
     QTabWidget* Tabs() const { return m_editor->findChild<QTabWidget*>(); }
     QString Title(int index) const { return Tabs()->tabText(index); }
     void Type(const QString& text) { m_editor->CurrentEditPanel()->insertPlainText(text); }
-
-    QTemporaryDir m_dir;
-    CFakeEditorDelegate m_delegate;
-    std::unique_ptr<CShaderEditor> m_editor;
 };
 
 TEST(ShaderEditorNames, NewFileDuplicationNumbers)
