@@ -13,6 +13,8 @@
 #include "GuiFixture.h"
 #include "WholeScene.h"
 
+#include "../support/FileSizeLimit.h"
+
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
@@ -48,12 +50,10 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace
 {
@@ -773,38 +773,6 @@ TEST_F(WindowEditorTest, FileDialogsAndTheErrorBox)
     }
 }
 
-// A file-size limit in force while it lives: a write past it fails with EFBIG, as on a
-// full disk, instead of ending the program.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        m_set = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
-        if (!m_set)
-            return;
-        m_previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~CFileSizeLimit() { Lift(); }
-    bool IsSet() const { return m_set; }
-    void Lift()
-    {
-        if (!m_set)
-            return;
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previous);
-        m_set = false;
-    }
-
-private:
-    struct rlimit m_saved = {};
-    void (*m_previous)(int) = SIG_DFL;
-    bool m_set = false;
-};
-
 // A failed save is called a save failure, with the system's reason: a folder gone meanwhile,
 // a full disk. The tab keeps its text and its changes, the file on the disk stays as it was,
 // and nothing else is left there.
@@ -845,7 +813,7 @@ TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
 
         SBox seen;
         SBox further;
-        std::unique_ptr<CFileSizeLimit> limit;
+        std::unique_ptr<moxtest::FileSizeLimit> limit;
         // The limit is lifted before anything else is written: the box comes after the save.
         const auto answer = [&](QWidget* w)
         {
@@ -862,8 +830,8 @@ TEST_F(WindowEditorTest, AFailedSaveIsReportedAsASaveFailureWithTheReason)
             whenModals({answer, Answer(further, QMessageBox::Ok)});
         if (c.fault == eDiskFull)
         {
-            limit = std::make_unique<CFileSizeLimit>(4096);
-            ASSERT_TRUE(limit->IsSet());
+            limit = std::make_unique<moxtest::FileSizeLimit>(4096);
+            ASSERT_TRUE(limit->Held());
         }
         if (c.saveAll)
             Form().actionSave_All_Shaders->trigger();

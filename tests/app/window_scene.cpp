@@ -403,7 +403,7 @@ TEST_F(WindowSceneTest, AnUnknownRenderPassIsReportedOnce)
             box->button(QMessageBox::Ok)->click();
         }
     };
-    whenModals({count, count, count}, 1500);
+    whenModals({count, count, count});
     for (int frame = 0; frame < 3; ++frame)
         view->OnUpdate(CScenePanel::eRepaint);
     QTest::qWait(1700);

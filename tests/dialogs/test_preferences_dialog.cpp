@@ -6,6 +6,8 @@
 #include "GuiFixture.h"
 #include "support/scene_fixture.h"
 
+#include "../support/FileSizeLimit.h"
+
 #include "dialogs/MaterialPropertiesDialog.h"
 #include "dialogs/PreferencesDialog.h"
 #include "engine/CScene.h"
@@ -30,10 +32,8 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
 
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace
 {
@@ -526,19 +526,15 @@ TEST_F(PreferencesDialogTest, OkThatCannotStoreThePreferencesSaysWhyAndStaysOpen
                 *box = message->windowTitle() + "|" + message->text() + "|" + message->informativeText();
                 message->button(QMessageBox::Ok)->click();
             });
-        struct rlimit old;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<moxtest::FileSizeLimit> limit;
         if (c.limitSize)
         {
             ASSERT_GT(stored.size(), 1024);
-            struct rlimit small = old;
-            small.rlim_cur = 1024;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            limit = std::make_unique<moxtest::FileSizeLimit>(1024);
+            ASSERT_TRUE(limit->Held());
         }
         Ok();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         stopModalWatchers();
 
         EXPECT_TRUE(

@@ -1,5 +1,7 @@
 // Saving: edits survive a save and reload, the history line, built-in scenes written back
 // unchanged, and failed saves that leave the old file and the modified flag.
+#include "../support/FileSizeLimit.h"
+
 #include "engine/CScene.h"
 #include "support/scene_fixture.h"
 #include "toolkit/MOXTKIVWriter.h"
@@ -8,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,15 +234,9 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
         std::string error;
         if (c.fullDisk)
         {
-            struct rlimit saved;
-            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limited = saved;
-            limited.rlim_cur = old.size() + 512;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            moxtest::FileSizeLimit limit(old.size() + 512);
+            ASSERT_TRUE(limit.Held());
             error = SaveError(scene, c.target);
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
         }
         else
         {

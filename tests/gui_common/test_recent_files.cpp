@@ -1,6 +1,8 @@
 // The recent-file list: its stored list and bookmarks, its menu, and trimPath.
 #include "GuiFixture.h"
 
+#include "../support/FileSizeLimit.h"
+
 #include "gui_common/RecentFiles.h"
 #include "gui_common/RecentFilesMenu.h"
 #include "prefs/MOXPreferences.h"
@@ -12,10 +14,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace
 {
@@ -349,22 +349,18 @@ TEST_F(RecentFilesTest, AListThatCannotBeStoredIsReportedOnceUntilItCanAgain)
         const QByteArray before = bytes(file);
         c.spoil();
 
-        struct rlimit old;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<moxtest::FileSizeLimit> limit;
         if (c.limitSize)
         {
-            struct rlimit small = old;
-            small.rlim_cur = 512;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            limit = std::make_unique<moxtest::FileSizeLimit>(512);
+            ASSERT_TRUE(limit->Held());
         }
         // Every failed save of a run: the list, a bookmark and the list again, a clear.
         list.addFile("/scenes/first.kiv");
         list.addFile("/scenes/second.kiv", QByteArray("bookmark"));
         list.removeFile(0);
         list.clear();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
 
         ASSERT_EQ(failed.count(), 1);
         const QString message = failed.at(0).at(0).toString();
@@ -392,15 +388,12 @@ TEST_F(RecentFilesTest, AListThatCannotBeStoredIsReportedOnceUntilItCanAgain)
         c.spoil();
         if (c.limitSize)
         {
-            struct rlimit small = old;
-            small.rlim_cur = 512;
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            limit = std::make_unique<moxtest::FileSizeLimit>(512);
+            ASSERT_TRUE(limit->Held());
         }
         list.addFile("/scenes/fourth.kiv");
         list.addFile("/scenes/fifth.kiv");
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         EXPECT_EQ(failed.count(), 2);
         c.mend();
         list.clear();

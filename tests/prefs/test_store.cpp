@@ -1,13 +1,15 @@
 // The store handle, its keys, loading, saving and the file it lives in.
 #include "PrefsFixture.h"
 
+#include "../support/FileSizeLimit.h"
+
 #include "prefs/MOXPreferences.h"
 #include "prefs/MOXPreferencesUnix.h"
 #include "support/writer_process.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -438,15 +440,10 @@ TEST_F(StoreTest, SaveThatCannotWriteLeavesTheOldFile)
     const std::string before = readFile(storeFile("Full"));
     ASSERT_EQ(p.setValue("big", std::string(64 * 1024, 'x')), P::eSuccess);
 
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    moxtest::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Held());
     bool saved = p.save(false);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(p.isModified());
@@ -681,20 +678,16 @@ TEST_F(StoreTest, AFailedSaveNamesTheFileAndTheSystemsReason)
         c.spoil(configDir(), storeFile("Failing"));
         const P::SSaveFailure earlier = P::lastSaveFailure();
 
-        struct rlimit old;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<moxtest::FileSizeLimit> limit;
         if (c.limitSize)
         {
-            struct rlimit small = old;
-            small.rlim_cur = 1024;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            limit = std::make_unique<moxtest::FileSizeLimit>(1024);
+            ASSERT_TRUE(limit->Held());
         }
         // The write itself may be refused (a store that cannot be read again); the save says so.
         p.setValue("k", std::string(2000, 'n'));
         const bool saved = p.save(false);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
 
         EXPECT_FALSE(saved);
         const P::SSaveFailure failure = P::lastSaveFailure();

@@ -1,3 +1,5 @@
+#include "../support/FileSizeLimit.h"
+
 #include "support/kiv_builder.h"
 #include "support/kiv_fixture.h"
 #include "support/writer_process.h"
@@ -8,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -669,15 +669,10 @@ TEST(KIVSave, FailedWriteKeepsTheOriginal)
     model.meshes[0].vertex = {EMOXTDataTypeFloat, 3, 12, std::calloc(100000, 12)};
     ASSERT_EQ(model.InitImpl(), 0);
 
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    moxtest::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Held());
     const int result = model.SaveKIV(path.c_str(), "options", "history");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(FileBytes(path), original);

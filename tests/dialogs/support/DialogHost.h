@@ -78,7 +78,7 @@ inline QStringList Boxes(const std::function<void()>& action, size_t maxBoxes = 
         using GuiFixture::whenModals;
         void TestBody() override {}
     };
-    Watch::whenModals(answers, 2000);
+    Watch::whenModals(answers);
     action();
     Watch::stopModalWatchers();
     return *texts;
