@@ -599,7 +599,7 @@ protected:
                         box->buttons().first()->click();
                     }
                 });
-        whenModals(actions, 2000);
+        whenModals(actions);
         W<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
         stopModalWatchers();
         return *texts;
