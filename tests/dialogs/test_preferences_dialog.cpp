@@ -7,6 +7,7 @@
 #include "support/scene_fixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/UnwritableStoreCases.h"
 
 #include "dialogs/MaterialPropertiesDialog.h"
 #include "dialogs/PreferencesDialog.h"
@@ -474,37 +475,9 @@ TEST_F(PreferencesDialogTest, EveryWayOfCancellingDropsEveryPagesEdits)
 
 TEST_F(PreferencesDialogTest, OkThatCannotStoreThePreferencesSaysWhyAndStaysOpenWithTheEdits)
 {
-    struct Case
-    {
-        const char* what;
-        const char* reason;
-        // Makes the store file unwritable, and writable again.
-        std::function<void()> spoil;
-        std::function<void()> mend;
-        bool limitSize;
-    };
     const QString folder = ConfigFolder();
     const QString file = StoreFile();
-    const Case cases[] = {
-        {"a disk that fills", "File too large", [] {}, [] {}, true},
-        {"a folder of the store file's name", "Is a directory",
-         [file]
-         {
-             ASSERT_TRUE(QFile::remove(file));
-             ASSERT_TRUE(QDir().mkdir(file));
-         },
-         [file] { ASSERT_TRUE(QDir().rmdir(file)); }, false},
-        {"a file where its folder belongs", "Not a directory",
-         [folder]
-         {
-             ASSERT_TRUE(QDir(folder).removeRecursively());
-             QFile blocker(folder);
-             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-             blocker.write("not a folder");
-         },
-         [folder] { ASSERT_TRUE(QFile::remove(folder)); }, false},
-    };
-    for (const Case& c : cases)
+    for (const moxtest::UnwritableStoreCase& c : moxtest::UnwritableStoreCases(folder, file))
     {
         SCOPED_TRACE(c.what);
         dialog->show();

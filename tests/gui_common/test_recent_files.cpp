@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/UnwritableStoreCases.h"
 
 #include "gui_common/RecentFiles.h"
 #include "gui_common/RecentFilesMenu.h"
@@ -303,39 +304,7 @@ TEST_F(RecentFilesTest, AListThatCannotBeStoredIsReportedOnceUntilItCanAgain)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     };
-    struct Case
-    {
-        const char* what;
-        const char* reason;
-        std::function<void()> spoil;
-        std::function<void()> mend;
-        bool limitSize;
-    };
-    const Case cases[] = {
-        {"a disk that fills", "File too large", [] {}, [] {}, true},
-        {"a folder of the store file's name", "Is a directory",
-         [file]
-         {
-             ASSERT_TRUE(QFile::remove(file));
-             ASSERT_TRUE(QDir().mkdir(file));
-         },
-         [file] { ASSERT_TRUE(QDir().rmdir(file)); }, false},
-        {"a file where its folder belongs", "Not a directory",
-         [folder]
-         {
-             ASSERT_TRUE(QDir(folder).removeRecursively());
-             QFile blocker(folder);
-             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-             blocker.write("not a folder");
-         },
-         [folder]
-         {
-             ASSERT_TRUE(QFile::remove(folder));
-             ASSERT_TRUE(QDir().mkpath(folder));
-         },
-         false},
-    };
-    for (const Case& c : cases)
+    for (const moxtest::UnwritableStoreCase& c : moxtest::UnwritableStoreCases(folder, file))
     {
         SCOPED_TRACE(c.what);
         // Other settings beside the list: the store does not fit into 512 bytes even when the
