@@ -1,11 +1,14 @@
 #pragma once
 
 // What the main window's tests share: the window shown under Xvfb, the message boxes it
-// asks with, and the bytes of the files it writes.
+// asks with, the bytes of the files it writes, and a scene opened and drawn in it.
 
 #include "GuiFixture.h"
 
+#include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "engine/CScene.h"
+#include "panels/CScenePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -25,6 +29,37 @@
 // Under Xvfb the windows go to the X server, not to the offscreen platform; set before the
 // application object is made.
 inline const bool c_onDisplay = std::getenv("DISPLAY") && ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+
+/// Saves the built-in teapot at kivPath with one material that uses effect of the file jex.
+inline void SaveTeapotWithEffect(const QString& kivPath, const char* material, const QString& jex,
+                                 const char* effect)
+{
+    CScene builtIn("__teapot.kiv");
+    builtIn.Load();
+    builtIn.AddMaterial(material);
+    builtIn.SetObjectMaterial(0, 0);
+    builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), effect);
+    builtIn.SaveKiv(kivPath.toStdString());
+}
+
+/// Waits until the view has drawn one more frame.
+inline void DrawOneFrame(CScenePanel* view)
+{
+    QSignalSpy painted(view, &CScenePanel::FramePainted);
+    view->update();
+    ASSERT_TRUE(painted.wait(5000));
+}
+
+/// Opens the scene file in the window and waits until its view is on screen and has drawn.
+inline void OpenAndDraw(const QString& kivPath, CScenePanel*& view)
+{
+    KalmirController* c = KalmirController::GetController();
+    c->OnOpenFile(kivPath);
+    view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    DrawOneFrame(view);
+}
 
 /// One message box as it showed.
 struct SBox

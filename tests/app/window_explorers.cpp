@@ -129,27 +129,10 @@ protected:
     void OpenTeapotWith(const char* material, const QString& jex, const char* effect)
     {
         m_kivPath = home() + QStringLiteral("/scenes/teapot.kiv");
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial(material);
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), effect);
-            builtIn.SaveKiv(m_kivPath.toStdString());
-        }
-        KalmirController* c = KalmirController::GetController();
-        c->OnOpenFile(m_kivPath);
-        m_view = c->GetMainScenePanel();
-        ASSERT_NE(m_view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
-        DrawFrame();
+        SaveTeapotWithEffect(m_kivPath, material, jex, effect);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
-    void DrawFrame()
-    {
-        QSignalSpy painted(m_view, &CScenePanel::FramePainted);
-        m_view->update();
-        ASSERT_TRUE(painted.wait(5000));
-    }
+    void DrawFrame() { DrawOneFrame(m_view); }
     // Opens the two-material teapot and waits until its view is on screen.
     void OpenTwoMaterialTeapot()
     {

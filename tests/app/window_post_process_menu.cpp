@@ -57,27 +57,10 @@ protected:
         const QString jex =
             makeFile(QStringLiteral("scenes/glow.jex"), QByteArray::fromStdString(GlowEffectFile()));
         m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("Glaze");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Material");
-            builtIn.SaveKiv(m_kivPath.toStdString());
-        }
-        KalmirController* c = KalmirController::GetController();
-        c->OnOpenFile(m_kivPath);
-        m_view = c->GetMainScenePanel();
-        ASSERT_NE(m_view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
-        DrawFrame();
+        SaveTeapotWithEffect(m_kivPath, "Glaze", jex, "Material");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
-    void DrawFrame()
-    {
-        QSignalSpy painted(m_view, &CScenePanel::FramePainted);
-        m_view->update();
-        ASSERT_TRUE(painted.wait(5000));
-    }
+    void DrawFrame() { DrawOneFrame(m_view); }
     // Opens the post-process menu, chooses the entry of that text and returns what the menu
     // offered: each entry's text, "*" after a checked one, submenu entries after "<menu> > ".
     QStringList Choose(const QString& entry)
