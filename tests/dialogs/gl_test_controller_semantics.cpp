@@ -162,6 +162,19 @@ protected:
     {
         return d->findChild<QDialogButtonBox*>()->button(which);
     }
+    // Presses OK, expecting a message box: records its title and text and answers it.
+    static void OkThroughBox(AddSemanticDialog* d, QStringList& boxes)
+    {
+        whenModal(
+            [&boxes](QWidget* w)
+            {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                boxes << box->windowTitle() + "|" + box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+        Button(d, QDialogButtonBox::Ok)->click();
+    }
     std::string Registered(unsigned id) const
     {
         CMOXTString name("<none>");
@@ -213,15 +226,7 @@ TEST_F(ControllerSemantics, AddedSemanticsAreStoredAndDuplicatesRefusedWithTheDi
                                  [&](AddSemanticDialog* d)
                                  {
                                      Enter(d, "Tint", "Float");
-                                     whenModal(
-                                         [&](QWidget* w)
-                                         {
-                                             auto* box = qobject_cast<QMessageBox*>(w);
-                                             ASSERT_NE(box, nullptr);
-                                             boxes << box->windowTitle() + "|" + box->text();
-                                             box->button(QMessageBox::Ok)->click();
-                                         });
-                                     Button(d, QDialogButtonBox::Ok)->click();
+                                     OkThroughBox(d, boxes);
                                      openAfterTheBox = d->isVisible();
                                      Button(d, QDialogButtonBox::Cancel)->click();
                                  });
@@ -278,17 +283,7 @@ TEST_F(ControllerSemantics, ANameLeftBlankIsRefusedAndNothingIsAdded)
                                   {
                                       Enter(d, blank, "Float");
                                       for (int attempt = 0; attempt < 2; ++attempt)
-                                      {
-                                          whenModal(
-                                              [&](QWidget* w)
-                                              {
-                                                  auto* box = qobject_cast<QMessageBox*>(w);
-                                                  ASSERT_NE(box, nullptr);
-                                                  boxes << box->windowTitle() + "|" + box->text();
-                                                  box->button(QMessageBox::Ok)->click();
-                                              });
-                                          Button(d, QDialogButtonBox::Ok)->click();
-                                      }
+                                          OkThroughBox(d, boxes);
                                       openAfterTheBoxes = d->isVisible();
                                       Button(d, QDialogButtonBox::Cancel)->click();
                                   });
