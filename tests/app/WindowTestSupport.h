@@ -4,6 +4,7 @@
 // asks with, the bytes of the files it writes, and a scene opened and drawn in it.
 
 #include "GuiFixture.h"
+#include "../support/MessageBoxAnswer.h"
 
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
@@ -59,32 +60,6 @@ inline void OpenAndDraw(const QString& kivPath, CScenePanel*& view)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     DrawOneFrame(view);
-}
-
-/// One message box as it showed.
-struct SBox
-{
-    bool shown = false;
-    QString title;
-    QString text;
-    QString informative;
-};
-
-/// Records the message box into `seen` and answers it with `button`.
-inline std::function<void(QWidget*)> Answer(SBox& seen, QMessageBox::StandardButton button)
-{
-    return [&seen, button](QWidget* w)
-    {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr);
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.informative = box->informativeText();
-        QAbstractButton* b = box->button(button);
-        ASSERT_NE(b, nullptr) << seen.text.toStdString();
-        b->click();
-    };
 }
 
 /// The file's bytes; empty when it cannot be read.

@@ -3,7 +3,7 @@
 // failure, leave no cut or temporary file behind and keep an older file of that name byte for
 // byte; the same name is written whole once there is room again.
 
-#include "support/MessageBoxAnswer.h"
+#include "../support/MessageBoxAnswer.h"
 #include "support/ViewFixture.h"
 
 #include "../support/FileSizeLimit.h"
@@ -58,24 +58,24 @@ TEST_F(ViewScreenshotWriteTest, F11OnAFullDiskSaysNotSavedAndLeavesNoFile)
     {
         SCOPED_TRACE(room);
         SBox box;
-        whenModal(Answer(box));
+        whenModal(Answer(box, QMessageBox::Ok));
         {
             moxtest::FileSizeLimit limit{rlim_t(room)};
             ASSERT_TRUE(limit.Held());
             m_view->SaveScreenshot();
         }
-        ASSERT_TRUE(box.seen);
+        ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.title, QStringLiteral("Screenshot Not Saved"));
         EXPECT_EQ(box.text, QStringLiteral("The screenshot could not be written to:\n\n") + name);
-        EXPECT_EQ(box.reason, c_diskFull);
+        EXPECT_EQ(box.informative, c_diskFull);
         EXPECT_EQ(Names(folder), before) << "no cut file, no temporary file";
     }
 
     // With room again the same name is written whole.
     SBox box;
-    whenModal(Answer(box));
+    whenModal(Answer(box, QMessageBox::Ok));
     m_view->SaveScreenshot();
-    ASSERT_TRUE(box.seen);
+    ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, QStringLiteral("Screenshot Saved"));
     EXPECT_EQ(QFileInfo(name).size(), whole);
     EXPECT_EQ(QImage(name).size(), QSize(c_width, c_height));

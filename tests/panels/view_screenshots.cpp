@@ -2,7 +2,7 @@
 // scene's folder and says so, the image matches what the screen shows with its top row
 // first, and a screenshot that cannot be read back or written is reported with its name.
 
-#include "support/MessageBoxAnswer.h"
+#include "../support/MessageBoxAnswer.h"
 #include "support/ViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +51,10 @@ TEST_F(ViewScreenshotTest, F11WritesTheFirstFreeNumberAndShowsWhatTheScreenShows
     }
 
     SBox box;
-    whenModal(Answer(box));
+    whenModal(Answer(box, QMessageBox::Ok));
     Key(QEvent::KeyPress, Qt::Key_F11);
     const QString written = folder + QStringLiteral("/screenshot0002.bmp");
-    ASSERT_TRUE(box.seen);
+    ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, QStringLiteral("Screenshot Saved"));
     EXPECT_EQ(box.text, QStringLiteral("Screenshot saved as:\n\n") + written);
     ASSERT_TRUE(QFileInfo::exists(written));
@@ -96,9 +96,9 @@ TEST_F(ViewScreenshotTest, AScreenshotThatCannotBeWrittenIsReportedWithItsName)
     m_host.nav->kivDirectory = missing.toStdString();
 
     SBox box;
-    whenModal(Answer(box));
+    whenModal(Answer(box, QMessageBox::Ok));
     m_view->SaveScreenshot();
-    ASSERT_TRUE(box.seen);
+    ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, QStringLiteral("Screenshot Not Saved"));
     EXPECT_EQ(box.text, QStringLiteral("The screenshot could not be written to:\n\n") + missing +
                             QStringLiteral("/screenshot0000.bmp"));
@@ -115,9 +115,9 @@ TEST_F(ViewScreenshotTest, AViewThatCannotDrawSavesNothingAndSaysSo)
 
     EXPECT_FALSE(m_view->SaveScreenshot(QString::fromStdString(m_dir.File("direct.png"))));
     SBox box;
-    whenModal(Answer(box));
+    whenModal(Answer(box, QMessageBox::Ok));
     m_view->SaveScreenshot();
-    ASSERT_TRUE(box.seen);
+    ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, QStringLiteral("Screenshot Not Saved"));
     const QString name = QString::fromStdString(m_dir.Path()) + QStringLiteral("/screenshot0000.bmp");
     EXPECT_EQ(box.text,
