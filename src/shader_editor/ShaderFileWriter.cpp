@@ -59,8 +59,9 @@ QString DecodeLine(const QByteArray& bytes, bool latin1)
 {
     if (latin1)
         return QString::fromLatin1(bytes.constData(), bytes.size());
+    static QTextCodec* const utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return utf8->toUnicode(bytes.constData(), bytes.size(), &state);
 }
 
 QByteArray MostCommonLineEnd(const QList<SLine>& lines)
