@@ -74,6 +74,7 @@ TEST(ShaderFileLines, ChangedLinesOnlyTakeTheFilesLineEndAndEncoding)
 {
     const QString cafe = QString::fromUtf8("// caf\xc3\xa9");
     const QString arrow = QString::fromUtf8("\xe2\x86\x92");
+    const QString feff(QChar(0xFEFF));
     const SLinesCase cases[] = {
         {"LF file, one line changed", "a\nb\nc\n", false, false, {"a", "B", "c", ""}, true, "a\nB\nc\n"},
         {"CRLF file, one line changed",
@@ -105,13 +106,14 @@ TEST(ShaderFileLines, ChangedLinesOnlyTakeTheFilesLineEndAndEncoding)
          {"a", "b", "C", "d", ""},
          true,
          "a\r\nb\nC\r\nd\r\n"},
+        // A U+FEFF inside the file is a character of its line, as the editor reads it.
         {"nothing changed gives every byte back",
-         "x\r\ny\rz\n\xef\xbb\xbfw",
+         "x\r\n\xef\xbb\xbfy\rz\n\xef\xbb\xbfw",
          false,
          false,
-         {"x", "y", "z", QString::fromUtf8("\xef\xbb\xbfw")},
+         {"x", feff + "y", "z", feff + "w"},
          true,
-         "x\r\ny\rz\n\xef\xbb\xbfw"},
+         "x\r\n\xef\xbb\xbfy\rz\n\xef\xbb\xbfw"},
         {"byte-order mark kept when the first line changes",
          "\xef\xbb\xbf"
          "a\nb\n",
@@ -152,6 +154,105 @@ TEST(ShaderFileLines, ChangedLinesOnlyTakeTheFilesLineEndAndEncoding)
          {cafe, arrow, ""},
          true,
          "// caf\xc3\xa9\r\n\xe2\x86\x92\n"},
+        {"byte-order mark stays at the start when a line is added above the first",
+         "\xef\xbb\xbf// old\nvoid main() {}\n",
+         false,
+         false,
+         {"#version 300 es", "// old", "void main() {}", ""},
+         true,
+         "\xef\xbb\xbf#version 300 es\n// old\nvoid main() {}\n"},
+        {"byte-order mark stays at the start when Enter is pressed at the very start",
+         "\xef\xbb\xbf// old\r\nvoid main() {}\r\n",
+         false,
+         false,
+         {"", "// old", "void main() {}", ""},
+         true,
+         "\xef\xbb\xbf\r\n// old\r\nvoid main() {}\r\n"},
+        {"byte-order mark stays when the first line is deleted",
+         "\xef\xbb\xbf// old\nvoid main() {}\n",
+         false,
+         false,
+         {"void main() {}", ""},
+         true,
+         "\xef\xbb\xbfvoid main() {}\n"},
+        {"byte-order mark stays when the whole text is replaced",
+         "\xef\xbb\xbf// old\nvoid main() {}\n",
+         false,
+         false,
+         {"// new", "void main() { discard; }", ""},
+         true,
+         "\xef\xbb\xbf// new\nvoid main() { discard; }\n"},
+        {"byte-order mark stays when the whole text is deleted",
+         "\xef\xbb\xbf// old\nvoid main() {}\n",
+         false,
+         false,
+         {""},
+         true,
+         "\xef\xbb\xbf"},
+        {"byte-order mark file undone back to the original gives every byte back",
+         "\xef\xbb\xbf// old\r\nvoid main() {}\r\n",
+         false,
+         false,
+         {"// old", "void main() {}", ""},
+         true,
+         "\xef\xbb\xbf// old\r\nvoid main() {}\r\n"},
+        // Files an earlier save left with a second mark: the editor shows it
+        // as U+FEFF at the start of a line.
+        {"a line starting with U+FEFF moved to the top does not make a second mark",
+         "\xef\xbb\xbf#version 300 es\n\xef\xbb\xbf// old\n",
+         false,
+         false,
+         {feff + "// old", ""},
+         true,
+         "\xef\xbb\xbf// old\n"},
+        {"two marks at the start and the first line changed: one mark",
+         "\xef\xbb\xbf\xef\xbb\xbf"
+         "a\nb\n",
+         false,
+         false,
+         {feff + "A", "b", ""},
+         true,
+         "\xef\xbb\xbf"
+         "A\nb\n"},
+        {"no mark yet, the text starts with U+FEFF: one mark",
+         "a\n",
+         false,
+         false,
+         {feff + "b", ""},
+         true,
+         "\xef\xbb\xbf"
+         "b\n"},
+        {"Latin-1 bytes that look like a mark are characters",
+         "\xef\xbb\xbf caf\xe9\n",
+         true,
+         true,
+         {QString::fromUtf8("\xc3\xaf\xc2\xbb\xc2\xbf caf\xc3\xa9!"), ""},
+         true,
+         "\xef\xbb\xbf caf\xe9!\n"},
+        {"CRLF file: a line holding U+2029 keeps its bytes while another line is edited",
+         "// see\xe2\x80\xa9the note\r\nvoid main()\r\n{\r\n}\r\n",
+         false,
+         false,
+         {"// see", "the note", "void main(void)", "{", "}", ""},
+         true,
+         "// see\xe2\x80\xa9the note\r\nvoid main(void)\r\n{\r\n}\r\n"},
+        {"LF file: a line holding U+2029 keeps its bytes and its own CRLF",
+         "a\xe2\x80\xa9"
+         "b\r\nc\nd\n",
+         false,
+         false,
+         {"a", "b", "c", "D", ""},
+         true,
+         "a\xe2\x80\xa9"
+         "b\r\nc\nD\n"},
+        {"the line before a U+2029 changed: takes the file's line end",
+         "a\xe2\x80\xa9"
+         "b\r\nc\r\n",
+         false,
+         false,
+         {"A", "b", "c", ""},
+         true,
+         "A\r\nb\r\nc\r\n"},
         {"no file yet: UTF-8 with LF",
          "",
          false,
@@ -167,6 +268,50 @@ TEST(ShaderFileLines, ChangedLinesOnlyTakeTheFilesLineEndAndEncoding)
                   c.encodable)
             << c.name;
         EXPECT_EQ(out, c.encodable ? c.expected : QByteArray("untouched")) << c.name;
+    }
+}
+
+// The panel reads a file and, with nothing changed, gives every byte back:
+// both sides split the text into the same lines and read a line's U+FEFF alike.
+TEST(ShaderFileLines, WhatThePanelReadsItWritesBackByteForByte)
+{
+    struct SCase
+    {
+        const char* name;
+        QByteArray bytes;
+        int lines; // as the panel shows them
+    };
+    const SCase cases[] = {
+        {"byte-order mark", "\xef\xbb\xbf// old\r\nvoid main() {}\r\n", 3},
+        {"U+FEFF starting an inner line with its own line end",
+         "a\r\n\xef\xbb\xbf"
+         "b\nc\r\n",
+         4},
+        {"U+2029 in a CRLF file", "// see\xe2\x80\xa9the note\r\nx\r\ny\r\n", 5},
+        {"U+2029 at the end of a line and of the file", "a\r\xe2\x80\xa9\n\xe2\x80\xa9", 5},
+        {"U+2028 stays inside its line",
+         "a\xe2\x80\xa8"
+         "b\r\nc\nd\n",
+         4},
+        {"U+FDD0 and U+FDD1 end lines",
+         "a\xef\xb7\x90"
+         "b\xef\xb7\x91"
+         "c\r\nd\ne\n",
+         6},
+        {"Latin-1: those bytes are characters",
+         "a\xe2\x80\xa9\xef\xb7\x90"
+         "b\xe9\r\nc\nd\n",
+         4},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CShaderEditPanel panel(nullptr, QString());
+        panel.SetContentFromFile(c.bytes);
+        EXPECT_EQ(panel.document()->blockCount(), c.lines);
+        QByteArray out;
+        ASSERT_TRUE(panel.BytesToSave(false, out));
+        EXPECT_EQ(out, c.bytes);
     }
 }
 
@@ -249,6 +394,55 @@ TEST_F(ShaderEditorSaves, AChangedCrlfTabKeepsItsLineEnds)
     TypeAt(panel, 0, QStringLiteral("// "));
     EXPECT_TRUE(m_editor->OnSaveAllTabs());
     EXPECT_EQ(Read(mixed), QByteArray("// a\r\nb\nc\rd\r\n"));
+}
+
+TEST_F(ShaderEditorSaves, TheByteOrderMarkStaysAtTheStartOfTheFile)
+{
+    const QByteArray original("\xef\xbb\xbf// old\r\nvoid main() {}\r\n");
+    const QString path = m_dir.filePath(QStringLiteral("bom.fsh"));
+    CShaderEditPanel* panel = Open(QStringLiteral("bom.fsh"), original);
+    EXPECT_EQ(panel->toPlainText(), QStringLiteral("// old\nvoid main() {}\n")) << "the mark is not text";
+
+    TypeAt(panel, 0, QStringLiteral("#version 300 es\n"));
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(Read(path), QByteArray("\xef\xbb\xbf#version 300 es\r\n// old\r\nvoid main() {}\r\n"));
+
+    panel->document()->undo();
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(Read(path), original);
+
+    QTextCursor firstLine(panel->document());
+    firstLine.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    firstLine.removeSelectedText();
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(Read(path), QByteArray("\xef\xbb\xbfvoid main() {}\r\n"));
+    ASSERT_TRUE(panel->ReloadContents());
+    EXPECT_EQ(panel->toPlainText(), QStringLiteral("void main() {}\n"));
+    EXPECT_TRUE(m_delegate.questions.isEmpty());
+}
+
+TEST_F(ShaderEditorSaves, ALineHoldingAParagraphSeparatorKeepsItsBytes)
+{
+    const QByteArray original("// see\xe2\x80\xa9the note\r\nvoid main()\r\n{\r\n}\r\n");
+    const QString path = m_dir.filePath(QStringLiteral("para.fsh"));
+    CShaderEditPanel* panel = Open(QStringLiteral("para.fsh"), original);
+    ASSERT_EQ(panel->document()->blockCount(), 6) << "the document ends a line at U+2029";
+
+    // A character typed and deleted again: the file is written as it was.
+    TypeAt(panel, 0, QStringLiteral("x"));
+    QTextCursor typed(panel->document());
+    typed.deleteChar();
+    ASSERT_TRUE(panel->document()->isModified());
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(Read(path), original);
+
+    TypeAt(panel, panel->toPlainText().indexOf(QLatin1Char('{')) + 1,
+           QStringLiteral("\n  gl_FragColor = vec4(1.0);"));
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(
+        Read(path),
+        QByteArray("// see\xe2\x80\xa9the note\r\nvoid main()\r\n{\r\n  gl_FragColor = vec4(1.0);\r\n}\r\n"));
+    EXPECT_TRUE(m_delegate.questions.isEmpty());
 }
 
 TEST_F(ShaderEditorSaves, AChangedLatin1TabKeepsItsBytesOrAsksBeforeUtf8)
