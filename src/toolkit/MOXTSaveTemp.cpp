@@ -189,7 +189,8 @@ bool SaveTarget(const std::string& path, STarget& target)
     std::string name;
     SplitPrefix(current, target.folder, name);
     const size_t slash = current.rfind('/');
-    target.tempPrefix = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + "." + name + ".";
+    target.tempPrefix =
+        (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + "." + name + ".";
     return true;
 }
 

@@ -203,7 +203,8 @@ TEST(SceneSave, ASceneWhoseLinkedFileIsGoneIsWrittenWhereTheLinkLeads)
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
         names.push_back(entry.path().lexically_relative(dir.Path()).string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"project", "project/scene.kiv", "shared", "shared/scene.kiv"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"project", "project/scene.kiv", "shared", "shared/scene.kiv"}));
 }
 
 // Each failed save names its cause after "Cannot save file.", leaves every file on disk as it
@@ -244,10 +245,14 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-            files.emplace_back(entry.path().string(),
-                               entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
-                               : entry.is_regular_file() ? ReadBytes(entry.path())
-                                                         : "<folder>");
+        {
+            std::string what = "<folder>";
+            if (entry.is_symlink())
+                what = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                what = ReadBytes(entry.path());
+            files.emplace_back(entry.path().string(), what);
+        }
         std::sort(files.begin(), files.end());
         return files;
     };
@@ -265,9 +270,10 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
         {"a folder deleted after opening", gone + "/scene.kiv",
          "Cannot save file. No such file or directory.\n", false},
         {"a parent that is a file", path + "/inside.kiv", "Cannot save file. Not a directory.\n", false},
-        {"a link into a folder deleted since", dir.File("lost.kiv"), "Cannot save file. No such file or directory.\n",
+        {"a link into a folder deleted since", dir.File("lost.kiv"),
+         "Cannot save file. No such file or directory.\n", false},
+        {"a loop of links", dir.File("loop1.kiv"), "Cannot save file. Too many levels of symbolic links.\n",
          false},
-        {"a loop of links", dir.File("loop1.kiv"), "Cannot save file. Too many levels of symbolic links.\n", false},
         {"no name", "", "Cannot save file. No file name was given.\n", false},
     };
     for (const auto& c : cases)

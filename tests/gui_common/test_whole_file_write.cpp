@@ -40,7 +40,8 @@ QMap<QString, QByteArray> Tree(const QString& folder)
 {
     QMap<QString, QByteArray> tree;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
     {
         const QString path = dir.filePath(name);
         struct stat st;
@@ -105,7 +106,10 @@ TEST_F(WholeFileWriteLinks, ALinkWhoseFileIsGoneIsWrittenThroughAndStaysALink)
     } cases[] = {
         {"an absolute link", {{"abs.fsh", "@/shared/abs.fsh"}}, "abs.fsh", "abs.fsh"},
         {"a relative link", {{"rel.fsh", "../shared/rel.fsh"}}, "rel.fsh", "rel.fsh"},
-        {"a chain of two links", {{"one.fsh", "two.fsh"}, {"two.fsh", "../shared/chain.fsh"}}, "one.fsh", "chain.fsh"},
+        {"a chain of two links",
+         {{"one.fsh", "two.fsh"}, {"two.fsh", "../shared/chain.fsh"}},
+         "one.fsh",
+         "chain.fsh"},
     };
     for (const auto& c : cases)
     {
@@ -139,9 +143,16 @@ TEST_F(WholeFileWriteLinks, ALinkThatCannotBeFollowedIsReportedAndKept)
         int code;           // the system's reason, at the start of the error
         const char* target; // named after it, where the link leads; null: none
     } cases[] = {
-        {"a link into a folder that is gone", {{"lost.fsh", "../shared/gone/lost.fsh"}}, "lost.fsh", ENOENT,
+        {"a link into a folder that is gone",
+         {{"lost.fsh", "../shared/gone/lost.fsh"}},
+         "lost.fsh",
+         ENOENT,
          "project/../shared/gone/lost.fsh"},
-        {"a loop of links", {{"loop1.fsh", "loop2.fsh"}, {"loop2.fsh", "loop1.fsh"}}, "loop1.fsh", ELOOP, nullptr},
+        {"a loop of links",
+         {{"loop1.fsh", "loop2.fsh"}, {"loop2.fsh", "loop1.fsh"}},
+         "loop1.fsh",
+         ELOOP,
+         nullptr},
     };
     for (const auto& c : cases)
     {
@@ -149,7 +160,8 @@ TEST_F(WholeFileWriteLinks, ALinkThatCannotBeFollowedIsReportedAndKept)
         MakeLinks(c.links);
         const auto before = Tree(m_dir.path());
         QString error;
-        EXPECT_FALSE(WholeFileWrite::WriteBytes(Path(QStringLiteral("project/") + c.saved), "lost?\n", error));
+        EXPECT_FALSE(
+            WholeFileWrite::WriteBytes(Path(QStringLiteral("project/") + c.saved), "lost?\n", error));
         const QString reason = QString::fromLocal8Bit(std::strerror(c.code));
         EXPECT_TRUE(error.startsWith(reason)) << error.toStdString();
         if (c.target)

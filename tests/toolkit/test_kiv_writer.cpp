@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -672,7 +672,8 @@ TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
         struct stat st;
         if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return std::string("<no link>");
-        return std::string(text, static_cast<size_t>(std::max<ssize_t>(0, readlink(link.c_str(), text, sizeof(text)))));
+        return std::string(
+            text, static_cast<size_t>(std::max<ssize_t>(0, readlink(link.c_str(), text, sizeof(text)))));
     };
     const auto sorted = [](std::vector<std::string> names)
     {
@@ -690,9 +691,16 @@ TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
     } cases[] = {
         {"an absolute link", {{"abs.kiv", shared + "/abs.kiv"}}, "abs.kiv", "abs.kiv", 0},
         {"a relative link", {{"rel.kiv", "../shared/rel.kiv"}}, "rel.kiv", "rel.kiv", 0},
-        {"a chain of two links", {{"one.kiv", "two.kiv"}, {"two.kiv", "../shared/chain.kiv"}}, "one.kiv",
-         "chain.kiv", 0},
-        {"a link into a folder that is gone", {{"lost.kiv", "../shared/gone/lost.kiv"}}, "lost.kiv", "", ENOENT},
+        {"a chain of two links",
+         {{"one.kiv", "two.kiv"}, {"two.kiv", "../shared/chain.kiv"}},
+         "one.kiv",
+         "chain.kiv",
+         0},
+        {"a link into a folder that is gone",
+         {{"lost.kiv", "../shared/gone/lost.kiv"}},
+         "lost.kiv",
+         "",
+         ENOENT},
         {"a loop of links", {{"loop1.kiv", "loop2.kiv"}, {"loop2.kiv", "loop1.kiv"}}, "loop1.kiv", "", ELOOP},
     };
     std::vector<std::string> projectNames;
@@ -727,7 +735,8 @@ TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
         EXPECT_STREQ(again.materials[0].name, "stone");
         char options[16] = {};
         CMOXTModelKIV texts;
-        ASSERT_EQ(texts.ReadFromFile((shared + "/" + c.written).c_str(), options, sizeof(options), nullptr, 0), 0);
+        ASSERT_EQ(
+            texts.ReadFromFile((shared + "/" + c.written).c_str(), options, sizeof(options), nullptr, 0), 0);
         EXPECT_STREQ(options, "saved");
     }
     std::filesystem::remove_all(folder);
