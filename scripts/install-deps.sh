@@ -65,10 +65,17 @@ sudo=()
 if [ "$(id -u)" != 0 ]; then
   command -v sudo >/dev/null 2>&1 ||
     fail "missing ${missing[*]}; neither root nor sudo here: as root, run apt-get install ${missing[*]}"
-  # Where sudo would ask for a password and no one can type it (a run started
-  # from an IDE), every apt call below would fail without apt having run.
-  sudo -n true >/dev/null 2>&1 ||
-    fail "sudo could not run here without asking for a password, so nothing was installed; missing: ${missing[*]}; in a terminal, run: sudo apt-get install ${missing[*]}"
+  if [ -t 0 ]; then
+    # Someone is there to type sudo's password: it is asked for once, here, so
+    # that a wrong one ends in the line below and not in apt's failures.
+    sudo true ||
+      fail "sudo did not run apt-get (no password given, or this user may not use sudo), so nothing was installed; missing: ${missing[*]}; run: sudo apt-get install ${missing[*]}"
+  else
+    # No one can type a password (a run started from an IDE): only a sudo that
+    # needs none (one remembered from before, or NOPASSWD) can install.
+    sudo -n true >/dev/null 2>&1 ||
+      fail "sudo could not run here without asking for a password and there is no terminal to type it in, so nothing was installed; missing: ${missing[*]}; in a terminal, run: sudo apt-get install ${missing[*]}"
+  fi
   sudo=(sudo)
 fi
 

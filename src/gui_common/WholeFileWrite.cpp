@@ -66,46 +66,45 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
         error = QStringLiteral("No file name");
         return false;
     }
-    // Replace the file a symbolic link names, not the link.
-    const QFileInfo info(path);
-    const bool exists = info.exists();
-    const QString target = exists ? info.canonicalFilePath() : info.absoluteFilePath();
-    const std::string targetPath = QFileInfo(target).absoluteFilePath().toLocal8Bit().toStdString();
-    int targetMode = -1;
-    if (exists)
+    // Replace the file a symbolic link names, not the link: also where that file was deleted,
+    // which the save makes again.
+    const std::string absolutePath = QFileInfo(path).absoluteFilePath().toLocal8Bit().toStdString();
+    MOXTSaveTemp::STarget target;
+    if (!MOXTSaveTemp::SaveTarget(absolutePath, target))
     {
-        struct stat st;
-        if (::stat(targetPath.c_str(), &st) != 0)
-        {
-            error = SystemError(errno);
-            return false;
-        }
+        error = SystemError(errno);
+        return false;
+    }
+    // Where a link led elsewhere, a failure names the file it was about.
+    const QString linked = target.path == absolutePath
+                               ? QString()
+                               : QStringLiteral(": ") + QString::fromLocal8Bit(target.path.c_str());
+    const std::string& targetPath = target.path;
+    int targetMode = -1;
+    struct stat st;
+    if (::stat(targetPath.c_str(), &st) == 0)
+    {
         if (!S_ISREG(st.st_mode))
         {
-            error = QStringLiteral("Not a regular file");
+            error = QStringLiteral("Not a regular file") + linked;
             return false;
         }
         // Renaming would replace a file its owner made read-only: refuse as an in-place write
         // would.
         if (::access(targetPath.c_str(), W_OK) != 0)
         {
-            error = SystemError(errno);
+            error = SystemError(errno) + linked;
             return false;
         }
         targetMode = int(st.st_mode & 07777);
     }
 
-    const size_t slash = targetPath.rfind('/');
-    const std::string folder = slash == 0 ? "/" : targetPath.substr(0, slash);
-    const std::string prefix =
-        (slash == 0 ? std::string() : folder) + "/." + targetPath.substr(slash + 1) + ".";
-
-    MOXTSaveTemp::RemoveStale(prefix);
+    MOXTSaveTemp::RemoveStale(target.tempPrefix);
     std::string temp;
-    const int fd = MOXTSaveTemp::Create(prefix, targetMode, temp);
+    const int fd = MOXTSaveTemp::Create(target.tempPrefix, targetMode, temp);
     if (fd < 0)
     {
-        error = SystemError(errno);
+        error = SystemError(errno) + linked;
         return false;
     }
     bool ok = WriteAll(fd, bytes);
@@ -128,10 +127,10 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
     if (!ok)
     {
         ::unlink(temp.c_str());
-        error = SystemError(code);
+        error = SystemError(code) + linked;
         return false;
     }
-    SyncFolder(folder);
+    SyncFolder(target.folder);
     return true;
 }
 

@@ -3,9 +3,7 @@
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,27 +47,13 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// The file a save of path replaces (a symbolic link's destination), its folder and the start of
-// its temporary files' names, "<folder>/.<name>."; false for a target that is no regular file.
-bool SaveTarget(const char* path, std::string& target, std::string& folder, std::string& tempPrefix,
-                struct stat& st, bool& exists)
+// The file a save of path replaces or makes (the end of a chain of symbolic links, also one whose
+// file is gone) and whether it exists; false with errno set for a chain that cannot be followed.
+bool SaveTarget(const char* path, MOXTSaveTemp::STarget& target, struct stat& st, bool& exists)
 {
-    target = path;
-    exists = stat(path, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
+    if (!MOXTSaveTemp::SaveTarget(path, target))
         return false;
-    if (exists)
-    {
-        if (char* real = realpath(path, nullptr))
-        {
-            target = real;
-            std::free(real);
-        }
-    }
-    const size_t slash = target.rfind('/');
-    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    tempPrefix = (slash == 0 ? std::string() : folder) + "/." + base + ".";
+    exists = stat(target.path.c_str(), &st) == 0;
     return true;
 }
 
@@ -77,11 +61,11 @@ bool SaveTarget(const char* path, std::string& target, std::string& folder, std:
 
 void RemoveStaleKIVSaveFiles(const char* path)
 {
-    std::string target, folder, tempPrefix;
+    MOXTSaveTemp::STarget target;
     struct stat st;
     bool exists = false;
-    if (path && *path && SaveTarget(path, target, folder, tempPrefix, st, exists) && exists)
-        MOXTSaveTemp::RemoveStale(tempPrefix);
+    if (path && *path && SaveTarget(path, target, st, exists) && exists && S_ISREG(st.st_mode))
+        MOXTSaveTemp::RemoveStale(target.tempPrefix);
 }
 
 int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText)
@@ -90,17 +74,20 @@ int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char
         return 1;
 
     // Replace the file a symbolic link points at, not the link.
-    std::string target, folder, tempPrefix;
+    MOXTSaveTemp::STarget target;
     struct stat st;
     bool exists = false;
-    if (!SaveTarget(path, target, folder, tempPrefix, st, exists))
-        return SaveInPlace(path, optionsText, historyText, *this);
+    if (!SaveTarget(path, target, st, exists))
+        return 1;
+    if (exists && !S_ISREG(st.st_mode))
+        return SaveInPlace(target.path.c_str(), optionsText, historyText, *this);
 
     // The new file is written beside the target and renamed over it only once it is
     // complete and on disk, so a failed save leaves the existing file as it was.
-    MOXTSaveTemp::RemoveStale(tempPrefix);
+    MOXTSaveTemp::RemoveStale(target.tempPrefix);
     std::string temp;
-    const int fd = MOXTSaveTemp::Create(tempPrefix, exists ? static_cast<int>(st.st_mode & 07777) : -1, temp);
+    const int fd =
+        MOXTSaveTemp::Create(target.tempPrefix, exists ? static_cast<int>(st.st_mode & 07777) : -1, temp);
     if (fd < 0)
         return 1;
     FILE* f = fdopen(fd, "wb+");
@@ -113,12 +100,12 @@ int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char
     bool ok = WriteAndSync(f, optionsText, historyText, *this, true);
     ok = (std::fclose(f) == 0) && ok;
     if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
+        ok = std::rename(temp.c_str(), target.path.c_str()) == 0;
     if (!ok)
     {
         unlink(temp.c_str());
         return 1;
     }
-    SyncFolder(folder);
+    SyncFolder(target.folder);
     return 0;
 }

@@ -66,6 +66,26 @@ bool Running(pid_t pid)
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// Links followed before a chain counts as a loop, as the kernel's own limit.
+const int c_maxLinks = 40;
+
+// The text of the symbolic link at path, read whole however long it is.
+bool ReadLink(const std::string& path, std::string& text)
+{
+    for (size_t size = 256;; size *= 2)
+    {
+        text.resize(size);
+        const ssize_t length = readlink(path.c_str(), &text[0], size);
+        if (length < 0)
+            return false;
+        if (static_cast<size_t>(length) < size)
+        {
+            text.resize(static_cast<size_t>(length));
+            return true;
+        }
+    }
+}
+
 } // namespace
 
 namespace MOXTSaveTemp
@@ -130,6 +150,48 @@ unsigned RemoveStale(const std::string& prefix)
     }
     closedir(dir);
     return removed;
+}
+
+bool SaveTarget(const std::string& path, STarget& target)
+{
+    // The chain is followed by hand: a path that resolves through the kernel (realpath, stat) is
+    // lost at a link whose file is gone, and the rename would then replace the link itself.
+    std::string current = path;
+    for (int links = 0;; ++links)
+    {
+        struct stat st;
+        // Anything but a link (a missing file, an unreadable folder too) is where the save goes;
+        // what stops it there is for the writing to report.
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (links == c_maxLinks)
+        {
+            errno = ELOOP;
+            return false;
+        }
+        std::string text;
+        if (!ReadLink(current, text))
+            return false;
+        if (text.empty())
+        {
+            errno = ENOENT;
+            return false;
+        }
+        // Not tidied as text: "..", after a folder that is itself a link, must mean what the
+        // kernel makes of it.
+        const size_t slash = current.rfind('/');
+        if (text[0] == '/' || slash == std::string::npos)
+            current = text;
+        else
+            current = current.substr(0, slash + 1) + text;
+    }
+    target.path = current;
+    std::string name;
+    SplitPrefix(current, target.folder, name);
+    const size_t slash = current.rfind('/');
+    target.tempPrefix =
+        (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + "." + name + ".";
+    return true;
 }
 
 } // namespace MOXTSaveTemp

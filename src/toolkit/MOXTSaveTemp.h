@@ -28,4 +28,21 @@ int Create(const std::string& prefix, int targetMode, std::string& path);
  */
 unsigned RemoveStale(const std::string& prefix);
 
+/** Where a save of a path writes, and the names it writes under there. */
+struct STarget
+{
+    std::string path;       ///< the file that is replaced or made
+    std::string folder;     ///< its folder ("." for a bare name)
+    std::string tempPrefix; ///< the prefix of its temporary files, "<folder>/.<name>."
+};
+
+/**
+ * The target of a save of path: path itself or, where path is a symbolic link, the file at the
+ * end of its chain of links, each link's text taken relative to the link's own folder. A link
+ * whose file was deleted still leads there, so the save makes that file again and the link stays
+ * a link. Returns false with errno set (ELOOP for a chain that never ends, or the error of reading
+ * a link).
+ */
+bool SaveTarget(const std::string& path, STarget& target);
+
 } // namespace MOXTSaveTemp

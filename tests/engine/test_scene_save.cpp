@@ -174,6 +174,39 @@ TEST(SceneSave, HistoryGainsTheModificationLineOnce)
     EXPECT_EQ(scene.GetKivExporterHistory(), "plain");
 }
 
+// A scene opened through a symbolic link (kept in a shared folder) whose file another program
+// deleted: saving it again makes the file where the link leads, and the link stays a link.
+TEST(SceneSave, ASceneWhoseLinkedFileIsGoneIsWrittenWhereTheLinkLeads)
+{
+    namespace fs = std::filesystem;
+    FakeHost host;
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir.File("project")));
+    ASSERT_TRUE(fs::create_directory(dir.File("shared")));
+    const std::string file = dir.File("shared/scene.kiv");
+    const std::string link = dir.File("project/scene.kiv");
+    SceneRecord record(1, 1, 0, 0, 0);
+    ASSERT_TRUE(record.Write(file));
+    ASSERT_EQ(symlink("../shared/scene.kiv", link.c_str()), 0);
+    CScene scene(link);
+    scene.Load();
+    ASSERT_TRUE(fs::remove(file));
+    scene.SetMaterialName(0, "Again");
+
+    EXPECT_EQ(SaveError(scene, link), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), "../shared/scene.kiv");
+    EXPECT_EQ(CScene(file).GetMaterialName(0), "Again");
+    EXPECT_FALSE(scene.GetModified());
+    EXPECT_EQ(host.settings->savedPath, link);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+        names.push_back(entry.path().lexically_relative(dir.Path()).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"project", "project/scene.kiv", "shared", "shared/scene.kiv"}));
+}
+
 // Each failed save names its cause after "Cannot save file.", leaves every file on disk as it
 // was (no temporary either) and keeps the scene modified, so a later save still writes it all.
 TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
@@ -202,13 +235,24 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     edit(scene);
     ASSERT_TRUE(scene.GetModified());
 
-    // The files the folder holds, with their bytes.
+    // A link into a folder deleted since, and a loop of links.
+    ASSERT_EQ(symlink("gone/linked.kiv", dir.File("lost.kiv").c_str()), 0);
+    ASSERT_EQ(symlink("loop2.kiv", dir.File("loop1.kiv").c_str()), 0);
+    ASSERT_EQ(symlink("loop1.kiv", dir.File("loop2.kiv").c_str()), 0);
+
+    // The files the folder holds, with their bytes, and its links with their texts.
     const auto folder = [&dir]()
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-            files.emplace_back(entry.path().string(),
-                               entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>");
+        {
+            std::string what = "<folder>";
+            if (entry.is_symlink())
+                what = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                what = ReadBytes(entry.path());
+            files.emplace_back(entry.path().string(), what);
+        }
         std::sort(files.begin(), files.end());
         return files;
     };
@@ -226,6 +270,10 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
         {"a folder deleted after opening", gone + "/scene.kiv",
          "Cannot save file. No such file or directory.\n", false},
         {"a parent that is a file", path + "/inside.kiv", "Cannot save file. Not a directory.\n", false},
+        {"a link into a folder deleted since", dir.File("lost.kiv"),
+         "Cannot save file. No such file or directory.\n", false},
+        {"a loop of links", dir.File("loop1.kiv"), "Cannot save file. Too many levels of symbolic links.\n",
+         false},
         {"no name", "", "Cannot save file. No file name was given.\n", false},
     };
     for (const auto& c : cases)

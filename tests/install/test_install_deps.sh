@@ -3,7 +3,9 @@
 # Runs the package installer against stand-ins of dpkg-query, apt-get, sudo and
 # id, with nothing else on PATH, on the machines it meets: a fresh one, a partly
 # installed one, a complete one, one whose apt fails, and one without root or
-# sudo, or with a sudo that cannot ask for its password. Prints "N passed, N failed".
+# sudo, or with a sudo that cannot ask for its password; and, where sudo needs a
+# password, once with a terminal to type it on (a pseudo-terminal of script(1))
+# and once without. Prints "N passed, N failed".
 script=$1
 bash=$(command -v bash)
 work=$(mktemp -d "${TMPDIR:-/tmp}/install-deps-XXXXXX") || exit 1
@@ -51,6 +53,18 @@ EOF
 cat >"$bin/sudo" <<'EOF'
 #!/bin/sh
 echo "$*" >>"$STATE/sudo.log"
+# SUDO_PASSWORD: sudo needs this password until it has been typed once (then it
+# remembers it, as sudo does for a while). It reads it from the terminal only:
+# with -n, or where standard input is no terminal, it refuses.
+if [ -n "$SUDO_PASSWORD" ] && [ ! -f "$STATE/sudo-remembers" ]; then
+  [ "$1" = -n ] && { echo "sudo: a password is required" >&2; exit 1; }
+  [ -t 0 ] || { echo "sudo: a terminal is required to read the password" >&2; exit 1; }
+  printf '[sudo] password for tester: ' >/dev/tty
+  echo asked >>"$STATE/sudo-asked"
+  read -r typed || typed=
+  [ "$typed" = "$SUDO_PASSWORD" ] || { echo "sudo: 1 incorrect password attempt" >&2; exit 1; }
+  : >"$STATE/sudo-remembers"
+fi
 # SUDO_REFUSES: a password is needed and there is no terminal to ask on.
 if [ -n "$SUDO_REFUSES" ]; then
   [ "$1" = -n ] && echo "sudo: a password is required" >&2 || echo "sudo: a terminal is required to read the password" >&2
@@ -75,9 +89,23 @@ prepare() {
   [ -n "$preinstalled" ] && printf '%s\n' $preinstalled >"$STATE/installed"
   for f in "$@"; do touch "$STATE/$f"; done
 }
-# go [env...]: the script on that state; sets $out, $err, $rc.
+# go [env...]: the script on that state, with no terminal (as from an IDE or
+# CI); sets $out, $err, $rc.
 go() {
-  env -i PATH="$bin" STATE="$STATE" "$@" "$bash" "$script" >"$STATE/out" 2>"$STATE/err"
+  env -i PATH="$bin" STATE="$STATE" "$@" "$bash" "$script" </dev/null >"$STATE/out" 2>"$STATE/err"
+  rc=$?
+  out=$(cat "$STATE/out")
+  err=$(cat "$STATE/err")
+}
+# go_in_terminal <typed> [env...]: as go, with standard input a pseudo-terminal
+# on which <typed> and Enter are typed.
+go_in_terminal() {
+  typed=$1
+  shift
+  printf '%s\n' "$typed" |
+    GO_BIN=$bin GO_STATE=$STATE GO_ENV="$*" GO_BASH=$bash GO_SCRIPT=$script SHELL=/bin/sh \
+      script -qec 'exec env -i PATH="$GO_BIN" STATE="$GO_STATE" $GO_ENV "$GO_BASH" "$GO_SCRIPT" >"$GO_STATE/out" 2>"$GO_STATE/err"' \
+      /dev/null >"$STATE/terminal"
   rc=$?
   out=$(cat "$STATE/out")
   err=$(cat "$STATE/err")
@@ -153,10 +181,46 @@ go
 check "$rc|$(sed -n 2p "$STATE/apt.log")" "0|install -y -qq --no-install-recommends $first" "update fails: installs all the same"
 check "$(contains "$err" "apt-get update failed")" yes "update fails: says so"
 
-# Not root, with sudo: apt goes through sudo.
+# Not root, with a sudo that needs no password (one remembered, or NOPASSWD):
+# apt goes through sudo, with no terminal too.
 run with-sudo STANDIN_UID=1000
 check "$rc" 0 "with sudo: exit status"
 check "$(grep '^apt-get' "$STATE/sudo.log")" "$(printf 'apt-get update -qq\napt-get install -y -qq --no-install-recommends %s' "$first")" "with sudo: apt through sudo"
+
+# Not root, and sudo wants a password: on a terminal it is asked for, once, and
+# the install goes on through sudo.
+prepare terminal
+go_in_terminal secret STANDIN_UID=1000 SUDO_PASSWORD=secret
+check "$rc" 0 "terminal: exit status"
+check "$(lines "$STATE/sudo-asked")" 1 "terminal: the password is asked for once"
+check "$(grep -c 'password for tester' "$STATE/terminal")" 1 "terminal: the question is on the terminal"
+check "$(grep '^apt-get' "$STATE/sudo.log")" "$(printf 'apt-get update -qq\napt-get install -y -qq --no-install-recommends %s' "$first")" "terminal: apt through sudo"
+check "$(grep -cx "$first" "$STATE/installed")" 1 "terminal: the missing package installed"
+check "$err" "" "terminal: nothing on stderr"
+
+# A wrong password on the terminal: apt is never asked, and one line of the
+# script's own says that sudo did not run and names the packages.
+prepare wrong-password
+go_in_terminal guess STANDIN_UID=1000 SUDO_PASSWORD=secret
+own=$(echo "$err" | grep '^install-deps:')
+[ "$rc" -ne 0 ]
+check $? 0 "wrong password: non-zero status"
+check "$(lines "$STATE/apt.log")" 0 "wrong password: no apt call"
+check "$(echo "$own" | wc -l | tr -d ' ')" 1 "wrong password: one line of its own"
+check "$(contains "$own" "sudo did not run")" yes "wrong password: names sudo"
+check "$(contains "$own" "missing: $first")" yes "wrong password: names the package"
+check "$out" "" "wrong password: does not say it installs"
+
+# The same sudo with no terminal: it is never left waiting for a password, apt
+# is not asked, and one line names sudo and what to run in a terminal.
+prepare no-terminal
+go STANDIN_UID=1000 SUDO_PASSWORD=secret
+[ "$rc" -ne 0 ]
+check $? 0 "no terminal: non-zero status"
+check "$(lines "$STATE/sudo-asked")|$(lines "$STATE/apt.log")" "0|0" "no terminal: no password asked, no apt call"
+check "$(echo "$err" | wc -l | tr -d ' ')" 1 "no terminal: one line"
+check "$(contains "$err" "sudo could not run")" yes "no terminal: names sudo"
+check "$(contains "$err" "in a terminal, run: sudo apt-get install $first")" yes "no terminal: what to run in a terminal"
 
 # Not root, and sudo wants a password no one can type: apt is never asked, and
 # one line says so, names the packages and what to run in a terminal.

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -564,6 +565,60 @@ TEST_F(ShaderEditorSaves, AFileDeletedOutsideIsWrittenAgainOnlyWhenTheUserSaysSo
     EXPECT_EQ(m_delegate.questions.size(), 2);
     EXPECT_EQ(Read(path), QByteArray("x\n"));
     EXPECT_FALSE(panel->HasChanges());
+}
+
+// A tab open on a symbolic link into a shared folder, whose file another program deleted: Save
+// makes the file where the link leads and the link stays; where the folder it leads into is gone
+// too, the save says so and nothing changes.
+TEST_F(ShaderEditorSaves, AFileDeletedBehindALinkIsWrittenWhereTheLinkLeads)
+{
+    const QDir dir(m_dir.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("shared")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("moved")));
+    const QString kept = Write(QStringLiteral("shared/kept.fsh"), "void main()\n");
+    const QString lost = Write(QStringLiteral("moved/lost.fsh"), "old\n");
+    const QString link = m_dir.filePath(QStringLiteral("kept.fsh"));
+    const QString lostLink = m_dir.filePath(QStringLiteral("lost.fsh"));
+    ASSERT_EQ(::symlink("shared/kept.fsh", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("moved/lost.fsh", QFile::encodeName(lostLink).constData()), 0);
+    const auto isLink = [](const QString& path)
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+
+    ASSERT_TRUE(m_editor->OnOpenFile(link));
+    CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+    TypeAt(panel, 0, QStringLiteral("// mine\n"));
+    ASSERT_TRUE(QFile::remove(kept));
+    m_delegate.saveAnswers = {CFakeEditorDelegate::Save};
+    EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+    ASSERT_EQ(m_delegate.questions.size(), 1);
+    EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("deleted")));
+    EXPECT_TRUE(isLink(link));
+    EXPECT_EQ(QFile::symLinkTarget(link), kept);
+    EXPECT_EQ(Read(kept), QByteArray("// mine\nvoid main()\n"));
+    EXPECT_FALSE(panel->HasChanges());
+    EXPECT_TRUE(m_delegate.ioErrors.isEmpty());
+
+    ASSERT_TRUE(m_editor->OnOpenFile(lostLink));
+    panel = m_editor->CurrentEditPanel();
+    TypeAt(panel, 0, QStringLiteral("// mine\n"));
+    ASSERT_TRUE(QDir(m_dir.filePath(QStringLiteral("moved"))).removeRecursively());
+    const auto before = Snapshot(m_dir.path());
+    m_delegate.saveAnswers = {CFakeEditorDelegate::Save};
+    EXPECT_FALSE(m_editor->OnSaveCurrentTab());
+    EXPECT_EQ(m_delegate.questions.size(), 2);
+    ASSERT_EQ(m_delegate.ioErrors.size(), 1);
+    EXPECT_EQ(m_delegate.ioErrors[0].first, lostLink);
+    EXPECT_TRUE(m_delegate.ioErrors[0].second.contains(QLatin1String("No such file or directory")))
+        << m_delegate.ioErrors[0].second.toStdString();
+    EXPECT_TRUE(m_delegate.ioErrors[0].second.contains(QLatin1String("moved/lost.fsh")))
+        << m_delegate.ioErrors[0].second.toStdString();
+    EXPECT_TRUE(isLink(lostLink));
+    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_FALSE(QFile::exists(lost));
+    EXPECT_TRUE(panel->HasChanges());
 }
 
 TEST_F(ShaderEditorSaves, ReadingTheFileAgainIsWhatTheNextSaveKnows)

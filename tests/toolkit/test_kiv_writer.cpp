@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -650,6 +652,94 @@ TEST(KIVSave, ReplacesTheFileOnlyWhenComplete)
     unlink(link.c_str());
     unlink(path.c_str());
     rmdir(folder.c_str());
+}
+
+// A scene opened through a symbolic link whose file another program deleted: the save makes the
+// file where the link leads again and the link stays; where that cannot be, it says why.
+TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string project = folder + "/project";
+    const std::string shared = folder + "/shared";
+    ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()), 0);
+    const auto linkText = [](const std::string& link)
+    {
+        char text[512] = {};
+        struct stat st;
+        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return std::string("<no link>");
+        return std::string(
+            text, static_cast<size_t>(std::max<ssize_t>(0, readlink(link.c_str(), text, sizeof(text)))));
+    };
+    const auto sorted = [](std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in project, link text
+        std::string saved;                                      // name in project saved through
+        std::string written;                                    // name in shared written
+        int error;                                              // errno of a failed save, else 0
+    } cases[] = {
+        {"an absolute link", {{"abs.kiv", shared + "/abs.kiv"}}, "abs.kiv", "abs.kiv", 0},
+        {"a relative link", {{"rel.kiv", "../shared/rel.kiv"}}, "rel.kiv", "rel.kiv", 0},
+        {"a chain of two links",
+         {{"one.kiv", "two.kiv"}, {"two.kiv", "../shared/chain.kiv"}},
+         "one.kiv",
+         "chain.kiv",
+         0},
+        {"a link into a folder that is gone",
+         {{"lost.kiv", "../shared/gone/lost.kiv"}},
+         "lost.kiv",
+         "",
+         ENOENT},
+        {"a loop of links", {{"loop1.kiv", "loop2.kiv"}, {"loop2.kiv", "loop1.kiv"}}, "loop1.kiv", "", ELOOP},
+    };
+    std::vector<std::string> projectNames;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& link : c.links)
+        {
+            ASSERT_EQ(symlink(link.second.c_str(), (project + "/" + link.first).c_str()), 0);
+            projectNames.push_back(link.first);
+        }
+        const std::vector<std::string> sharedBefore = sorted(FolderEntries(shared));
+        errno = 0;
+        const int result = model.SaveKIV((project + "/" + c.saved).c_str(), "saved", "h");
+        const int error = errno;
+        for (const auto& link : c.links)
+            EXPECT_EQ(linkText(project + "/" + link.first), link.second) << link.first;
+        EXPECT_EQ(sorted(FolderEntries(project)), sorted(projectNames)) << "the links alone, no temporary";
+        if (c.error != 0)
+        {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(error, c.error) << std::strerror(error);
+            EXPECT_EQ(sorted(FolderEntries(shared)), sharedBefore) << "nothing made";
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        std::vector<std::string> sharedAfter = sharedBefore;
+        sharedAfter.push_back(c.written);
+        EXPECT_EQ(sorted(FolderEntries(shared)), sorted(sharedAfter));
+        CMOXTModelKIV again;
+        ASSERT_EQ(again.ReadFromFile((shared + "/" + c.written).c_str()), 0);
+        EXPECT_STREQ(again.materials[0].name, "stone");
+        char options[16] = {};
+        CMOXTModelKIV texts;
+        ASSERT_EQ(
+            texts.ReadFromFile((shared + "/" + c.written).c_str(), options, sizeof(options), nullptr, 0), 0);
+        EXPECT_STREQ(options, "saved");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(KIVSave, FailedWriteKeepsTheOriginal)

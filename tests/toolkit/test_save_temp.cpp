@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,4 +115,95 @@ TEST_F(SaveTemp, NewFilesFollowTheUmaskAndTargetsKeepTheirMode)
     EXPECT_EQ(NameOf(fresh).rfind(".scene.kiv." + std::to_string(getpid()) + ".", 0), 0u);
     close(a);
     close(b);
+}
+
+// A save through a symbolic link goes where the kernel would open the link, also when the file
+// there is gone: link texts relative to the link's folder, chains, and ".." after a folder that
+// is itself a link, which means the parent of the folder the link leads to.
+TEST_F(SaveTemp, SaveTargetIsTheEndOfTheChainOfLinksEvenWhereItsFileIsGone)
+{
+    const std::string project = m_folder + "/project";
+    const std::string shared = m_folder + "/shared";
+    ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((shared + "/deep").c_str(), 0755), 0);
+    Touch("shared/kept.fsh");
+    ASSERT_EQ(symlink((shared + "/deep").c_str(), (project + "/deep").c_str()), 0);
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in project, link text
+        std::string saved;                                      // the name saved through
+        std::string target;                                     // where the save goes
+        std::string file;                                       // the file that is then written
+    } cases[] = {
+        {"a file, no link", {}, project + "/plain.fsh", project + "/plain.fsh", project + "/plain.fsh"},
+        {"an absolute link, its file gone",
+         {{"a.fsh", shared + "/a.fsh"}},
+         project + "/a.fsh",
+         shared + "/a.fsh",
+         shared + "/a.fsh"},
+        {"a relative link, its file gone",
+         {{"r.fsh", "../shared/r.fsh"}},
+         project + "/r.fsh",
+         project + "/../shared/r.fsh",
+         shared + "/r.fsh"},
+        {"a chain of two links",
+         {{"c1.fsh", "c2.fsh"}, {"c2.fsh", shared + "/c.fsh"}},
+         project + "/c1.fsh",
+         shared + "/c.fsh",
+         shared + "/c.fsh"},
+        {"a link to a file that is there",
+         {{"k.fsh", "../shared/kept.fsh"}},
+         project + "/k.fsh",
+         project + "/../shared/kept.fsh",
+         shared + "/kept.fsh"},
+        {"\"..\" after a folder that is a link",
+         {{"up.fsh", "deep/../up.fsh"}},
+         project + "/up.fsh",
+         project + "/deep/../up.fsh",
+         shared + "/up.fsh"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& link : c.links)
+            ASSERT_EQ(symlink(link.second.c_str(), (project + "/" + link.first).c_str()), 0);
+        MOXTSaveTemp::STarget target;
+        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(c.saved, target));
+        EXPECT_EQ(target.path, c.target);
+        const size_t slash = c.target.rfind('/');
+        EXPECT_EQ(target.folder, c.target.substr(0, slash));
+        EXPECT_EQ(target.tempPrefix, c.target.substr(0, slash + 1) + "." + c.target.substr(slash + 1) + ".");
+        // The kernel's own reading of the target names the same file the link now leads to.
+        std::ofstream(target.path) << "saved";
+        std::ifstream through(c.saved);
+        std::string text;
+        through >> text;
+        EXPECT_EQ(text, "saved");
+        struct stat made;
+        ASSERT_EQ(stat(c.file.c_str(), &made), 0);
+        for (const auto& link : c.links)
+        {
+            struct stat st;
+            ASSERT_EQ(lstat((project + "/" + link.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first;
+        }
+    }
+
+    // A bare name is a file in the current folder, and so are its temporaries.
+    MOXTSaveTemp::STarget bare;
+    ASSERT_TRUE(MOXTSaveTemp::SaveTarget("bare.kiv", bare));
+    EXPECT_EQ(bare.path, "bare.kiv");
+    EXPECT_EQ(bare.folder, ".");
+    EXPECT_EQ(bare.tempPrefix, ".bare.kiv.");
+
+    // A loop ends, reported as one.
+    ASSERT_EQ(symlink("loop2", (project + "/loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", (project + "/loop2").c_str()), 0);
+    MOXTSaveTemp::STarget loop;
+    errno = 0;
+    EXPECT_FALSE(MOXTSaveTemp::SaveTarget(project + "/loop1", loop));
+    EXPECT_EQ(errno, ELOOP);
 }
