@@ -305,9 +305,15 @@ void KalmirController::OnSelectPostProcess(QAction* action)
         choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
     if (alreadyChosen)
         return;
-    if (effects)
-        effects->SetActivePostProcess(choice);
-    HandleUpdate(7);
+    // Without the tabs saved nothing is reloaded: the chain the view draws stays the active
+    // one, which the menu checks.
+    SaveTabsThen(
+        [this, effects, choice]
+        {
+            if (effects)
+                effects->SetActivePostProcess(choice);
+            HandleUpdate(7);
+        });
 }
 
 void KalmirController::OnObjectChangeActiveEffect(QAction* action)
