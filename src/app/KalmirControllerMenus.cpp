@@ -326,9 +326,14 @@ void KalmirController::OnObjectChangeActiveEffect(QAction* action)
     const std::string effect = action->text().toUtf8().toStdString();
     if (effect == m_pScene->GetMaterialEffectName(material))
         return;
-    m_pScene->SetMaterialToUseEffectFile(static_cast<unsigned>(material),
-                                         m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material)),
-                                         effect);
+    // The assignment reloads the effects; without the tabs saved the material keeps the
+    // effect the view draws it with, which the menu checks.
+    SaveTabsThen(
+        [this, material, &effect]
+        {
+            const unsigned index = static_cast<unsigned>(material);
+            m_pScene->SetMaterialToUseEffectFile(index, m_pScene->GetMaterialEffectFileName(index), effect);
+        });
 }
 
 void KalmirController::OnObjectChangeMaterial(QAction* action)

@@ -1122,7 +1122,7 @@ TEST_F(WindowEditorTest, SaveShaderFollowsTheCurrentTabWhenAnotherIsSaved)
         EXPECT_EQ(file.readAll(), currentOnDisk);
         ASSERT_EQ(Editor()->CurrentEditPanel(), panel);
         EXPECT_TRUE(panel->HasChanges());
-        EXPECT_EQ(Editor()->findChild<QTabWidget*>()->tabText(0), QStringLiteral("current.jex *"));
+        EXPECT_EQ(Editor()->findChild<QTabWidget*>()->tabText(0).toStdString(), "current.jex *");
         EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
         Editor()->OnCloseAllTabs(false);
     }
@@ -1138,8 +1138,10 @@ TEST_F(WindowEditorTest, AKeptTabOfADeletedFileKeepsItsMarkThroughAnEditAndItsUn
     ASSERT_NE(panel, nullptr);
     QTabWidget* tabs = Editor()->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    const auto shown = [&] { return std::make_pair(tabs->tabText(0), Form().actionSave_Shader->isEnabled()); };
-    ASSERT_EQ(shown(), std::make_pair(QStringLiteral("kept.jex"), false));
+    // The tab's title, and whether Save Shader is on.
+    const auto shown = [&]
+    { return tabs->tabText(0).toStdString() + (Form().actionSave_Shader->isEnabled() ? " | save" : " | -"); };
+    ASSERT_EQ(shown(), "kept.jex | -");
 
     // The tab is shown again after the file went: it asks at once, and is kept.
     ASSERT_TRUE(QFile::remove(path));
@@ -1152,17 +1154,17 @@ TEST_F(WindowEditorTest, AKeptTabOfADeletedFileKeepsItsMarkThroughAnEditAndItsUn
     EXPECT_TRUE(kept.informative.contains(QStringLiteral("deleted"))) << kept.informative.toStdString();
     ASSERT_EQ(Editor()->TabCount(), 1);
     ASSERT_TRUE(panel->HasChanges());
-    EXPECT_EQ(shown(), std::make_pair(QStringLiteral("kept.jex *"), true));
+    EXPECT_EQ(shown(), "kept.jex * | save");
 
     panel->setFocus();
     QTest::keyClicks(panel, QStringLiteral("x"));
-    EXPECT_EQ(shown(), std::make_pair(QStringLiteral("kept.jex *"), true));
+    EXPECT_EQ(shown(), "kept.jex * | save");
     Form().actionUndo->trigger();
     EXPECT_EQ(panel->toPlainText(), QStringLiteral("text"));
     EXPECT_FALSE(panel->document()->isModified());
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(panel->HasChanges());
-    EXPECT_EQ(shown(), std::make_pair(QStringLiteral("kept.jex *"), true));
+    EXPECT_EQ(shown(), "kept.jex * | save");
 }
 
 // The log shows the latest compile's messages, which name no file: closing the tab that
@@ -1196,7 +1198,7 @@ TEST_F(WindowEditorTest, ClosingTheTabWhoseMessagesTheLogShowsEmptiesIt)
         Form().actionClose_Shader->trigger();
         ASSERT_EQ(Editor()->TabCount(), 1);
         ASSERT_EQ(Editor()->CurrentEditPanel(), staying);
-        EXPECT_EQ(LogText(), c.logKept ? before : QString()) << LogText().toStdString();
+        EXPECT_EQ(LogText().toStdString(), c.logKept ? before.toStdString() : "");
         if (staying == tabs.clean)
         {
             EXPECT_TRUE(tabs.clean->markedLines().isEmpty());

@@ -259,7 +259,7 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
             form.actionAnti_Alias->trigger();
             break;
         case ePostProcess:
-            EXPECT_EQ(Choose(QStringLiteral("Glow")), QStringList({"None*", "glow.jex > Glow"}));
+            EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(), "None*|glow.jex > Glow");
             break;
         }
         limit.reset();
@@ -300,8 +300,7 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
             EXPECT_EQ(loads, 0) << seen;
             EXPECT_EQ(reloads.count(), 0);
             ASSERT_FALSE(said.isEmpty());
-            EXPECT_EQ(said.last(),
-                      QStringLiteral("Effects not reloaded: saving the shaders was cancelled or failed."))
+            EXPECT_EQ(said.last().toStdString(), "Effects not reloaded: saving the shaders was cancelled or failed.")
                 << seen;
             // The tab keeps the user's text and says it is not saved.
             EXPECT_EQ(tab->toPlainText().toUtf8(), tabText);
@@ -309,13 +308,13 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
             EXPECT_TRUE(form.actionSave_Shader->isEnabled());
             QTabWidget* tabs = m_window->ShaderEditor()->findChild<QTabWidget*>();
             ASSERT_NE(tabs, nullptr);
-            EXPECT_EQ(tabs->tabText(0), QStringLiteral("glow.jex *"));
+            EXPECT_EQ(tabs->tabText(0).toStdString(), "glow.jex *");
         }
         // Anti-Alias shows the renderer's setting; the menu the post-process drawn with.
         EXPECT_EQ(data->GetAntialiasing(), antialias);
         EXPECT_EQ(form.actionAnti_Alias->isChecked(), antialias);
         EXPECT_EQ(ActiveTarget(), "");
-        EXPECT_EQ(Choose(QString()), QStringList({"None*", "glow.jex > Glow"}));
+        EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(), "None*|glow.jex > Glow");
 
         m_window->ShaderEditor()->OnCloseAllTabs(false);
         ASSERT_TRUE(c->CloseCurrentKiv());
