@@ -32,7 +32,8 @@ inline int NonBackgroundPixels(CScenePanel* view, const QString& file)
         return -1;
     const QImage image(file);
     const MOXTVec3 bg = view->GetScene()->GetBackgroundColour();
-    const QRgb background = qRgb(int(std::lround(bg.x * 255)), int(std::lround(bg.y * 255)), int(std::lround(bg.z * 255)));
+    const QRgb background =
+        qRgb(int(std::lround(bg.x * 255)), int(std::lround(bg.y * 255)), int(std::lround(bg.z * 255)));
     return image.width() * image.height() - PixelsNear(image, background);
 }
 

@@ -205,8 +205,8 @@ TEST_F(ContextMenuTest, AnotherEffectChosenWhileATabIsNotSavedChangesNothing)
     m_controller->shown.clear();
     m_controller->answer = nullptr;
     m_controller->jexContextMenu(EffectRow(0));
-    EXPECT_EQ(m_controller->shown, (QStringList{"Select Active Effect", "  [x] DefaultEffect", "  Second", "---",
-                                                "Add User Semantic"}));
+    EXPECT_EQ(m_controller->shown, (QStringList{"Select Active Effect", "  [x] DefaultEffect", "  Second",
+                                                "---", "Add User Semantic"}));
 }
 
 TEST_F(ContextMenuTest, ChoosingTheActiveEffectChangesNothing)

@@ -1188,7 +1188,8 @@ TEST_F(WindowEditorTest, ClosingTheTabWhoseMessagesTheLogShowsEmptiesIt)
         SCleanAndBroken tabs;
         ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(c.order, tabs));
         const QString before = LogText();
-        EXPECT_EQ(before.contains(QStringLiteral("ERROR: 0:8:")), c.order == eCleanFirst) << before.toStdString();
+        EXPECT_EQ(before.contains(QStringLiteral("ERROR: 0:8:")), c.order == eCleanFirst)
+            << before.toStdString();
 
         CShaderEditPanel* closing = c.closeBroken ? tabs.broken : tabs.clean;
         CShaderEditPanel* staying = c.closeBroken ? tabs.clean : tabs.broken;

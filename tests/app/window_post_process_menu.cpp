@@ -66,8 +66,8 @@ protected:
     // The built-in teapot whose material uses the glow file, saved, opened and drawn.
     void OpenGlowTeapot(const std::string& objectColour = "1.0")
     {
-        m_jexPath =
-            makeFile(QStringLiteral("scenes/glow.jex"), QByteArray::fromStdString(GlowEffectFile(objectColour)));
+        m_jexPath = makeFile(QStringLiteral("scenes/glow.jex"),
+                             QByteArray::fromStdString(GlowEffectFile(objectColour)));
         m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
         SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
@@ -173,8 +173,8 @@ TEST_F(WindowPostProcessMenuTest, TheCheckedEntryChosenAgainReloadsNothing)
 TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
 {
     const std::string green = "0.0, 1.0, 0.0, 1.0", blue = "0.0, 0.0, 1.0, 1.0", red = "1.0, 0.0, 0.0, 1.0";
-    const QByteArray tabText = QByteArray::fromStdString(GlowEffectFile(blue)) +
-                               "\n// " + QByteArray(64 * 1024, 'n') + "\n"; // beyond the full disk's limit
+    const QByteArray tabText = QByteArray::fromStdString(GlowEffectFile(blue)) + "\n// " +
+                               QByteArray(64 * 1024, 'n') + "\n"; // beyond the full disk's limit
     KalmirController* c = KalmirController::GetController();
     const Ui_MainWindow& form = m_window->Form();
     const std::shared_ptr<CKalmirData> data = c->GetKalmirData();
@@ -259,14 +259,16 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
             form.actionAnti_Alias->trigger();
             break;
         case ePostProcess:
-            EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(), "None*|glow.jex > Glow");
+            EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(),
+                      "None*|glow.jex > Glow");
             break;
         }
         limit.reset();
         stopModalWatchers();
         ASSERT_TRUE(box.shown);
         if (k.fault == eWrittenOutside)
-            EXPECT_TRUE(box.informative.contains(QStringLiteral("modified outside"))) << box.informative.toStdString();
+            EXPECT_TRUE(box.informative.contains(QStringLiteral("modified outside")))
+                << box.informative.toStdString();
         else
             EXPECT_EQ(box.text.toStdString(), "Error saving file: " + m_jexPath.toStdString());
 
@@ -300,7 +302,8 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
             EXPECT_EQ(loads, 0) << seen;
             EXPECT_EQ(reloads.count(), 0);
             ASSERT_FALSE(said.isEmpty());
-            EXPECT_EQ(said.last().toStdString(), "Effects not reloaded: saving the shaders was cancelled or failed.")
+            EXPECT_EQ(said.last().toStdString(),
+                      "Effects not reloaded: saving the shaders was cancelled or failed.")
                 << seen;
             // The tab keeps the user's text and says it is not saved.
             EXPECT_EQ(tab->toPlainText().toUtf8(), tabText);
