@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -277,6 +278,9 @@ signals:
     void ScenePanelDeleted();
     void SceneMaterialsModified();
     void OpenFileNameChanged();
+    /** Antialiasing was asked to change but stayed on (or off): the tabs were not saved, so
+     *  no new renderer was made. */
+    void AntialiasingKept(bool on);
 
 public slots:
     // Scene files.
@@ -356,8 +360,8 @@ protected:
     /** Saves every shader tab; the editor's result. */
     virtual bool SaveAllShaderTabs();
     /** Saves tabs before a reload or a new renderer, refreshes viewers before a repaint, then
-     *  hands the action to the view. */
-    void HandleUpdateScenes(int action);
+     *  hands the action to the view. False when a tab was not saved: nothing was reloaded. */
+    bool HandleUpdateScenes(int action);
     /** Hands an action to the scene view, if one exists. */
     virtual void UpdateView(int action);
     /** Milliseconds since the epoch that playback measures its steps with. */
@@ -379,10 +383,19 @@ private:
     void OpenErrorBox(const QString& title, const QString& text);
     /** In screenshot mode, once the first frame was painted. */
     void OnScreenshotFramePainted();
+    /** Saves the shader tabs ahead of a reload of the effects; false, said on the status
+     *  line, when a save was cancelled or failed. */
+    bool SaveTabsForReload();
+    /** Saves the shader tabs, then runs change, which reloads the effects or makes a new
+     *  renderer; true when it ran. When a save is cancelled or fails nothing changes: the
+     *  view draws what it drew and the menus show the choice it draws with. */
+    bool SaveTabsThen(const std::function<void()>& change);
 
     QMainWindow* m_pMainWindow = nullptr;
     CScene* m_pScene = nullptr;
     CShaderEditor* m_pShaderEditor = nullptr;
+    /** Set while a change runs whose tabs SaveTabsThen has saved: its reload saves no more. */
+    bool m_tabsSavedForReload = false;
     ITaskList* m_pTaskList = nullptr;
     CContainerTreePanel* m_pContainerTreePanel = nullptr;
     CSceneTreePanel* m_pSceneTreePanel = nullptr;

@@ -305,9 +305,15 @@ void KalmirController::OnSelectPostProcess(QAction* action)
         choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
     if (alreadyChosen)
         return;
-    if (effects)
-        effects->SetActivePostProcess(choice);
-    HandleUpdate(7);
+    // Without the tabs saved nothing is reloaded: the chain the view draws stays the active
+    // one, which the menu checks.
+    SaveTabsThen(
+        [this, effects, choice]
+        {
+            if (effects)
+                effects->SetActivePostProcess(choice);
+            HandleUpdate(7);
+        });
 }
 
 void KalmirController::OnObjectChangeActiveEffect(QAction* action)
@@ -320,9 +326,14 @@ void KalmirController::OnObjectChangeActiveEffect(QAction* action)
     const std::string effect = action->text().toUtf8().toStdString();
     if (effect == m_pScene->GetMaterialEffectName(material))
         return;
-    m_pScene->SetMaterialToUseEffectFile(static_cast<unsigned>(material),
-                                         m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material)),
-                                         effect);
+    // The assignment reloads the effects; without the tabs saved the material keeps the
+    // effect the view draws it with, which the menu checks.
+    SaveTabsThen(
+        [this, material, &effect]
+        {
+            const unsigned index = static_cast<unsigned>(material);
+            m_pScene->SetMaterialToUseEffectFile(index, m_pScene->GetMaterialEffectFileName(index), effect);
+        });
 }
 
 void KalmirController::OnObjectChangeMaterial(QAction* action)

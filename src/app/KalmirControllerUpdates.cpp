@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -19,6 +20,8 @@ constexpr int c_treeCameras = 1001;
 constexpr int c_treeMaterials = 1002;
 constexpr int c_treePostProcess = 1003;
 constexpr int c_treeMeshes = 1013;
+
+const char c_effectsNotReloaded[] = "Effects not reloaded: saving the shaders was cancelled or failed.";
 } // namespace
 
 void KalmirController::HandleUpdate(unsigned code)
@@ -47,7 +50,8 @@ void KalmirController::HandleUpdate(unsigned code)
         break;
     case 5:
         // The new renderer's effects are those of a reload: the materials are listed anew.
-        HandleUpdateScenes(CScenePanel::eRecreateRenderer);
+        if (!HandleUpdateScenes(CScenePanel::eRecreateRenderer))
+            break;
         HandleUpdateTrees(c_treeMaterials);
         emit SceneMaterialsModified();
         break;
@@ -55,7 +59,8 @@ void KalmirController::HandleUpdate(unsigned code)
         ReloadKivFile();
         break;
     case 7:
-        HandleUpdateScenes(CScenePanel::eReloadEffects);
+        if (!HandleUpdateScenes(CScenePanel::eReloadEffects))
+            break;
         HandleUpdateTrees(c_treeMaterials);
         emit SceneMaterialsModified();
         break;
@@ -67,13 +72,40 @@ void KalmirController::HandleUpdate(unsigned code)
     }
 }
 
-void KalmirController::HandleUpdateScenes(int action)
+bool KalmirController::HandleUpdateScenes(int action)
 {
     if (action == CScenePanel::eReloadEffects || action == CScenePanel::eRecreateRenderer)
-        SaveAllShaderTabs();
+    {
+        // The effects are read from their files: a tab whose save was cancelled or failed
+        // would be shown in the editor with one text and drawn with another.
+        if (!m_tabsSavedForReload && !SaveTabsForReload())
+            return false;
+    }
     else if (action == CScenePanel::eRepaint)
+    {
         RefreshTextureViewers();
+    }
     UpdateView(action);
+    return true;
+}
+
+bool KalmirController::SaveTabsForReload()
+{
+    if (SaveAllShaderTabs())
+        return true;
+    SetStatus(QString::fromLatin1(c_effectsNotReloaded));
+    return false;
+}
+
+bool KalmirController::SaveTabsThen(const std::function<void()>& change)
+{
+    if (!SaveTabsForReload())
+        return false;
+    // A tab left with changes all the same (an untitled one whose file dialog was
+    // cancelled) is not asked about twice.
+    const QScopedValueRollback<bool> saved(m_tabsSavedForReload, true);
+    change();
+    return true;
 }
 
 void KalmirController::HandleUpdateTrees(int category)

@@ -95,7 +95,10 @@ void KalmirController::OnCull_Disable()
 
 void KalmirController::OnAntialias(bool bEnable)
 {
-    m_data->SetAntialiasing(bEnable);
+    // A new renderer loads every effect from its file: without the tabs saved the renderer
+    // stays, and with it the setting and its check mark.
+    if (!SaveTabsThen([this, bEnable] { m_data->SetAntialiasing(bEnable); }))
+        emit AntialiasingKept(m_data->GetAntialiasing());
 }
 
 void KalmirController::OnDepthTest(bool bEnable)

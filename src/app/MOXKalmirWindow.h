@@ -148,9 +148,14 @@ public slots:
     void OnOpenBuiltinKIV(QAction* action);
     void OnShowEditor();
     void onShaderFileOpened(const QString& filepath);
+    /** Save Shader on when panel has changes and may be written. */
     void OnPanelChanged(const CShaderEditPanel* panel);
+    /** Save Shader follows the current panel, whichever panel changed. */
     void OnPanelModified(const CShaderEditPanel* panel, bool modified);
     void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
+    /** Forgets the closed panel's requests; the log is emptied when it holds that panel's
+     *  messages. */
+    void OnPanelClosed(uint panelID);
     /** Builds a compile request of the panel's text, as the kind its file names
      * (EditorCompileKind), and starts it with the chosen compiler; a GLSL panel whose
      * file names no kind asks for none. Clears the asking panel's marks and counts and

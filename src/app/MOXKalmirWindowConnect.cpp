@@ -7,6 +7,7 @@
 #include "gui_common/RecentFiles.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 void MOXKalmirWindow::ConnectUI()
@@ -86,6 +87,13 @@ void MOXKalmirWindow::ConnectUI()
     };
     for (const auto& [action, slot] : toggles)
         connect(action, &QAction::toggled, controller, slot);
+    // Put back without a toggle, which would ask for the change once more.
+    connect(controller, &KalmirController::AntialiasingKept, this,
+            [this](bool on)
+            {
+                const QSignalBlocker blocker(m_ui->actionAnti_Alias);
+                m_ui->actionAnti_Alias->setChecked(on);
+            });
 
     ConnectShaderEditor();
 

@@ -71,9 +71,7 @@ void MOXKalmirWindow::ConnectShaderEditor()
             });
     connect(editor, &CShaderEditor::sig_panelRequestCompileContents, this,
             &MOXKalmirWindow::onPanelRequestCompileContents);
-    // A closed tab's identifier may come again with a new tab, which must not get its results.
-    connect(editor, &CShaderEditor::sig_panelClosed, this,
-            [this](uint panelID) { m_panelCompileRequests.erase(panelID); });
+    connect(editor, &CShaderEditor::sig_panelClosed, this, &MOXKalmirWindow::OnPanelClosed);
     connect(editor, &CShaderEditor::StateChanged, this, &MOXKalmirWindow::OnEditorStateChanged);
     connect(editor, &CShaderEditor::FileOpened, this, &MOXKalmirWindow::onShaderFileOpened);
 
@@ -120,14 +118,34 @@ void MOXKalmirWindow::OnPanelChanged(const CShaderEditPanel* panel)
     m_ui->actionSave_Shader->setEnabled(panel && panel->HasChanges() && panel->IsWritable());
 }
 
+// Save Shader saves the current tab: a change of any other tab (saved on its close, or by
+// Save All while the current one's save was declined) leaves it as the current tab has it.
 void MOXKalmirWindow::OnPanelModified(const CShaderEditPanel* panel, bool modified)
 {
-    m_ui->actionSave_Shader->setEnabled(modified && panel && panel->IsWritable());
+    const CShaderEditPanel* current = m_shaderEditor->CurrentEditPanel();
+    if (panel && panel == current)
+        m_ui->actionSave_Shader->setEnabled(modified && panel->IsWritable());
+    else
+        OnPanelChanged(current);
 }
 
 void MOXKalmirWindow::OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly)
 {
-    m_ui->actionSave_Shader->setEnabled(!readOnly && panel && panel->HasChanges());
+    const CShaderEditPanel* current = m_shaderEditor->CurrentEditPanel();
+    if (panel && panel == current)
+        m_ui->actionSave_Shader->setEnabled(!readOnly && panel->HasChanges());
+    else
+        OnPanelChanged(current);
+}
+
+void MOXKalmirWindow::OnPanelClosed(uint panelID)
+{
+    // A closed tab's identifier may come again with a new tab, which must not get its results.
+    m_panelCompileRequests.erase(panelID);
+    // The log shows the latest request's messages, which name no file: left standing, they
+    // would pass for those of a tab still open.
+    if (m_latestCompilePanel == panelID && m_logDock)
+        m_logDock->clearCompileOutput();
 }
 
 void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString& shaderSource,

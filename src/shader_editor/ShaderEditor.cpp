@@ -460,10 +460,10 @@ bool CShaderEditor::SaveTab(int index)
     // when something else has changed it since.
     if (!panel->HasChanges())
         return true;
-    const EWrite written = WritePanel(panel, panel->GetFileName(), true);
-    // A question answered No is no failure; the tab keeps its changes.
-    if (written != EWrite::Written)
-        return written == EWrite::Declined;
+    // A question answered No is no error, but nothing was saved: a caller that goes on to
+    // read the file (a reload of the effects) must not take it for the tab's text.
+    if (WritePanel(panel, panel->GetFileName(), true) != EWrite::Written)
+        return false;
     panel->SetContentsSaved();
     OnPanelContentChanged(false, panel);
     return true;
@@ -483,9 +483,8 @@ bool CShaderEditor::SaveTabAs(int index)
     // Without a delegate there is no dialog to ask: as if it were cancelled.
     if (!m_pDelegate || !m_pDelegate->DoFileSaveAs(path, suggested))
         return true;
-    const EWrite written = WritePanel(panel, path, false);
-    if (written != EWrite::Written)
-        return written == EWrite::Declined;
+    if (WritePanel(panel, path, false) != EWrite::Written)
+        return false;
     panel->SetContentsSaved();
     panel->SetFileName(path);
     return true;
@@ -650,8 +649,11 @@ void CShaderEditor::OnPanelContentChanged(bool modified, CShaderEditPanel* panel
         title = CreateNewFileDuplication(ExtractNewFileDuplication(m_pTabWidget->tabText(index)));
     else
         title = QFileInfo(panel->GetFileName()).fileName();
-    SetTabTitle(index, title, !panel->IsWritable(), modified);
-    emit PanelModified(panel, modified);
+    // The document's flag alone misses a file deleted outside: undoing the last edit of a
+    // kept tab of such a file would take its mark away though its text is on no disk.
+    const bool changes = panel->HasChanges();
+    SetTabTitle(index, title, !panel->IsWritable(), changes);
+    emit PanelModified(panel, changes);
 }
 
 void CShaderEditor::OnPanelSourceFileChanged(const QString& fileName, bool readOnly)

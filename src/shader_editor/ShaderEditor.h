@@ -80,7 +80,11 @@ public:
     CShaderEditPanel* AddTab(const QString& title, const QByteArray& content, const QString& filePath);
     void SetTabTitle(int index, const QString& name, bool readOnly, bool modified);
     bool LoadShaderFromFile(const QString& path);
+    /** True when the tab's text is in its file afterwards (also when it had no changes);
+     *  false when a question before the write was declined or the write failed. An
+     *  untitled tab is saved through SaveTabAs. */
     bool SaveTab(int index);
+    /** As SaveTab; a cancelled file dialog is no failure and saves nothing. */
     bool SaveTabAs(int index);
     /** Writes one record per tab: text, file name, title, modified. */
     void hotExit(QByteArray* out);
@@ -132,6 +136,7 @@ public slots:
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();
+    /** Saves every tab with changes; false when any of them was not saved (see SaveTab). */
     bool OnSaveAllTabs();
     bool OnCloseCurrentTab();
     bool OnCloseTab();

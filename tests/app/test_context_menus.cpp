@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
     std::function<void(QMenu&)> answer;
     std::vector<unsigned> updates;
     int tabSaves = 0;
+    /** False: every save of the tabs is as if one was cancelled. */
+    bool tabsSaved = true;
 
     void HandleUpdate(unsigned code) override
     {
@@ -53,7 +56,7 @@ protected:
     bool SaveAllShaderTabs() override
     {
         ++tabSaves;
-        return KalmirController::SaveAllShaderTabs();
+        return KalmirController::SaveAllShaderTabs() && tabsSaved;
     }
 
 private:
@@ -176,6 +179,34 @@ TEST_F(ContextMenuTest, ChoosingAnotherEffectAssignsItAndMarksTheSceneModified)
     EXPECT_TRUE(m_scene->GetModified());
     EXPECT_EQ(QFileInfo(QString::fromStdString(m_scene->GetMaterialEffectFileName(0))).fileName(),
               QStringLiteral("two.jex"));
+}
+
+// The effects are reloaded after an assignment: while a tab's save is cancelled or fails the
+// material keeps the effect the view draws, the menu checks that one, and the status line says
+// why nothing changed.
+TEST_F(ContextMenuTest, AnotherEffectChosenWhileATabIsNotSavedChangesNothing)
+{
+    OpenTeapotWithEffectFile();
+    // Making the scene file asked for updates of its own.
+    m_controller->updates.clear();
+    m_controller->tabSaves = 0;
+    m_controller->tabsSaved = false;
+    QSignalSpy status(m_controller.get(), &KalmirController::StatusChanged);
+    m_controller->answer = Choose(QStringLiteral("Second"));
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_controller->tabSaves, 1);
+    EXPECT_EQ(m_scene->GetMaterialEffectName(0), "DefaultEffect");
+    EXPECT_FALSE(m_scene->GetModified());
+    EXPECT_TRUE(m_controller->updates.empty());
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().at(0).toString().toStdString(),
+              "Effects not reloaded: saving the shaders was cancelled or failed.");
+
+    m_controller->shown.clear();
+    m_controller->answer = nullptr;
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_controller->shown, (QStringList{"Select Active Effect", "  [x] DefaultEffect", "  Second",
+                                                "---", "Add User Semantic"}));
 }
 
 TEST_F(ContextMenuTest, ChoosingTheActiveEffectChangesNothing)

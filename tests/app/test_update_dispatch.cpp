@@ -29,6 +29,7 @@ public:
                 [this]() { calls << QStringLiteral("materials modified"); });
     }
     QStringList calls;
+    bool tabsSaved = true;
 
 protected:
     void HandleUpdateTrees(int category) override { calls << QStringLiteral("trees %1").arg(category); }
@@ -36,7 +37,7 @@ protected:
     bool SaveAllShaderTabs() override
     {
         calls << QStringLiteral("save tabs");
-        return false; // a failed save stops nothing
+        return tabsSaved;
     }
     void UpdateView(int action) override { calls << QStringLiteral("view %1").arg(action); }
 };
@@ -89,6 +90,28 @@ TEST_F(UpdateDispatchTest, EachCodeReachesItsReceiversInOrder)
         m_controller->HandleUpdate(c.code);
         EXPECT_EQ(m_controller->calls, c.expected) << "code " << c.code;
     }
+}
+
+// A tab not saved (its save cancelled or failed) stops a reload and a new renderer at once:
+// the view would otherwise draw the file's text while the tab shows another. The status line
+// says so; the other codes save nothing and go on.
+TEST_F(UpdateDispatchTest, ATabNotSavedStopsTheReload)
+{
+    m_controller->tabsSaved = false;
+    QSignalSpy status(m_controller.get(), &KalmirController::StatusChanged);
+    for (unsigned code : {5u, 7u})
+    {
+        m_controller->calls.clear();
+        status.clear();
+        m_controller->HandleUpdate(code);
+        EXPECT_EQ(m_controller->calls, QStringList{"save tabs"}) << "code " << code;
+        ASSERT_EQ(status.count(), 1) << "code " << code;
+        EXPECT_EQ(status.at(0).at(0).toString(),
+                  QStringLiteral("Effects not reloaded: saving the shaders was cancelled or failed."));
+    }
+    m_controller->calls.clear();
+    m_controller->HandleUpdate(0);
+    EXPECT_EQ(m_controller->calls, QStringList({"trees 1002", "viewers", "view 0", "materials modified"}));
 }
 
 // The real building blocks without a scene, trees, viewers or editor: nothing to reach,

@@ -1060,6 +1060,154 @@ TEST_F(WindowEditorTest, SaveShaderFollowsTheCurrentTab)
     EXPECT_FALSE(Form().actionSave_Shader->isEnabled());
 }
 
+// Another tab saved, on its close or by Save All while the current tab's save was declined,
+// leaves Save Shader as the current tab has it: on, while that tab holds text its file lacks.
+TEST_F(WindowEditorTest, SaveShaderFollowsTheCurrentTabWhenAnotherIsSaved)
+{
+    enum EWay
+    {
+        eOtherClosedWithSave,
+        eSaveAllDeclinedForTheCurrent
+    };
+    const struct
+    {
+        const char* name;
+        EWay way;
+    } cases[] = {
+        {"another tab closed, its question answered Save", eOtherClosedWithSave},
+        {"Save All, the current tab's save cancelled", eSaveAllDeclinedForTheCurrent},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("follow%1/").arg(round++);
+        const QString current = makeFile(folder + QStringLiteral("current.jex"), "text");
+        const QString other = makeFile(folder + QStringLiteral("other.jex"), "text");
+        ASSERT_TRUE(Controller()->OpenInEditor(current));
+        ASSERT_TRUE(Controller()->OpenInEditor(other));
+        Editor()->GetEditPanelAtIndex(1)->ReplaceContent("other's");
+        Editor()->ChangePanel(0);
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        ASSERT_EQ(panel->GetFileName(), current);
+        panel->ReplaceContent("mine");
+        ASSERT_TRUE(Form().actionSave_Shader->isEnabled());
+        QByteArray currentOnDisk = "text";
+
+        SBox seen;
+        if (c.way == eOtherClosedWithSave)
+        {
+            whenModal(Answer(seen, QMessageBox::Save));
+            EXPECT_TRUE(Editor()->OnCloseTabRequest(1));
+        }
+        else
+        {
+            currentOnDisk = "written outside";
+            QFile file(current);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(currentOnDisk);
+            file.close();
+            whenModal(Answer(seen, QMessageBox::Cancel));
+            Form().actionSave_All_Shaders->trigger();
+        }
+        stopModalWatchers();
+        EXPECT_FALSE(seen.informative.isEmpty());
+
+        // The other tab's text is on the disk; the current one's is not, and it says so.
+        QFile saved(other);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("other's"));
+        QFile file(current);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), currentOnDisk);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), panel);
+        EXPECT_TRUE(panel->HasChanges());
+        EXPECT_EQ(Editor()->findChild<QTabWidget*>()->tabText(0).toStdString(), "current.jex *");
+        EXPECT_TRUE(Form().actionSave_Shader->isEnabled());
+        Editor()->OnCloseAllTabs(false);
+    }
+}
+
+// A tab whose file another program deleted, kept when asked, holds text that is on no disk:
+// its mark and Save Shader stay through an edit and its undo.
+TEST_F(WindowEditorTest, AKeptTabOfADeletedFileKeepsItsMarkThroughAnEditAndItsUndo)
+{
+    const QString path = makeFile(QStringLiteral("gone/kept.jex"), "text");
+    ASSERT_TRUE(Controller()->OpenInEditor(path));
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    QTabWidget* tabs = Editor()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    // The tab's title, and whether Save Shader is on.
+    const auto shown = [&]
+    { return tabs->tabText(0).toStdString() + (Form().actionSave_Shader->isEnabled() ? " | save" : " | -"); };
+    ASSERT_EQ(shown(), "kept.jex | -");
+
+    // The tab is shown again after the file went: it asks at once, and is kept.
+    ASSERT_TRUE(QFile::remove(path));
+    m_window->Tabs()->setCurrentIndex(0);
+    SBox kept;
+    whenModal(Answer(kept, QMessageBox::Yes));
+    m_window->Tabs()->setCurrentIndex(1);
+    stopModalWatchers();
+    EXPECT_EQ(kept.text, path);
+    EXPECT_TRUE(kept.informative.contains(QStringLiteral("deleted"))) << kept.informative.toStdString();
+    ASSERT_EQ(Editor()->TabCount(), 1);
+    ASSERT_TRUE(panel->HasChanges());
+    EXPECT_EQ(shown(), "kept.jex * | save");
+
+    panel->setFocus();
+    QTest::keyClicks(panel, QStringLiteral("x"));
+    EXPECT_EQ(shown(), "kept.jex * | save");
+    Form().actionUndo->trigger();
+    EXPECT_EQ(panel->toPlainText(), QStringLiteral("text"));
+    EXPECT_FALSE(panel->document()->isModified());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(panel->HasChanges());
+    EXPECT_EQ(shown(), "kept.jex * | save");
+}
+
+// The log shows the latest compile's messages, which name no file: closing the tab that
+// compile was of empties it, while closing another tab leaves it as it is.
+TEST_F(WindowEditorTest, ClosingTheTabWhoseMessagesTheLogShowsEmptiesIt)
+{
+    const struct
+    {
+        const char* name;
+        ETabOrder order; // the tab opened second compiled last
+        bool closeBroken;
+        bool logKept;
+    } cases[] = {
+        {"the broken tab compiled last and closed", eCleanFirst, true, false},
+        {"the clean tab compiled last, the broken one closed", eBrokenFirst, true, true},
+        {"the broken tab compiled last, the clean one closed", eCleanFirst, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SCleanAndBroken tabs;
+        ASSERT_NO_FATAL_FAILURE(OpenCleanAndBroken(c.order, tabs));
+        const QString before = LogText();
+        EXPECT_EQ(before.contains(QStringLiteral("ERROR: 0:8:")), c.order == eCleanFirst)
+            << before.toStdString();
+
+        CShaderEditPanel* closing = c.closeBroken ? tabs.broken : tabs.clean;
+        CShaderEditPanel* staying = c.closeBroken ? tabs.clean : tabs.broken;
+        Editor()->ChangePanel(Editor()->GetEditPanelAtIndex(0) == closing ? 0 : 1);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), closing);
+        EXPECT_TRUE(Form().actionClose_Shader->isEnabled());
+        Form().actionClose_Shader->trigger();
+        ASSERT_EQ(Editor()->TabCount(), 1);
+        ASSERT_EQ(Editor()->CurrentEditPanel(), staying);
+        EXPECT_EQ(LogText().toStdString(), c.logKept ? before.toStdString() : "");
+        if (staying == tabs.clean)
+        {
+            EXPECT_TRUE(tabs.clean->markedLines().isEmpty());
+        }
+        Editor()->OnCloseAllTabs(false);
+    }
+}
+
 TEST_F(WindowEditorTest, AnOutputDockCanBeTakenOutAndPutBack)
 {
     m_window->ShowOutputWidget(QStringLiteral("ShaderEditLogOutput"), false, Qt::RightDockWidgetArea);

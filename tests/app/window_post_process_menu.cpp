@@ -1,15 +1,25 @@
 // The post-process menu of the scene explorer in the real main window under Xvfb, on a scene
 // whose effect file offers a post-process: another choice reloads the effects once; the
 // checked entry chosen again changes nothing (no reload, so no editor save, no update).
+// Such a choice, Anti-Alias and Apply Shaders save the editor's tabs before the effects are
+// read from their files: when a save is cancelled or fails nothing is reloaded, and the view,
+// the menus, the status line and the tab say so.
 
+#include "ViewPixels.h"
 #include "WindowTestSupport.h"
 #include "support/JexPieces.h"
 
+#include "../support/FileSizeLimit.h"
+
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +29,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -28,13 +39,14 @@
 
 namespace
 {
-// An effect for the material and one that draws into the target "Glow", the post-process.
-std::string GlowEffectFile()
+// An effect for the material, drawing it in objectColour, and one that draws into the target
+// "Glow", the post-process, which covers the screen in (0.2, 0.4, 0.6).
+std::string GlowEffectFile(const std::string& objectColour = "1.0")
 {
     using namespace jexpieces;
     return std::string(c_header) +
            "[TEXTURES]\n[/TEXTURES]\n[TARGET]\n\tNAME Glow\n\tRESOLUTION 32 32\n[/TARGET]\n" +
-           c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
+           c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", objectColour) +
            ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
            "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n"
@@ -52,12 +64,12 @@ protected:
     }
 
     // The built-in teapot whose material uses the glow file, saved, opened and drawn.
-    void OpenGlowTeapot()
+    void OpenGlowTeapot(const std::string& objectColour = "1.0")
     {
-        const QString jex =
-            makeFile(QStringLiteral("scenes/glow.jex"), QByteArray::fromStdString(GlowEffectFile()));
+        m_jexPath = makeFile(QStringLiteral("scenes/glow.jex"),
+                             QByteArray::fromStdString(GlowEffectFile(objectColour)));
         m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
-        SaveTeapotWithEffect(m_kivPath, "Glaze", jex, "Material");
+        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
     void DrawFrame() { DrawOneFrame(m_view); }
@@ -107,6 +119,7 @@ protected:
 
     CScenePanel* m_view = nullptr;
     QString m_kivPath;
+    QString m_jexPath;
 };
 
 TEST_F(WindowPostProcessMenuTest, TheCheckedEntryChosenAgainReloadsNothing)
@@ -148,6 +161,166 @@ TEST_F(WindowPostProcessMenuTest, TheCheckedEntryChosenAgainReloadsNothing)
         EXPECT_FALSE(c->GetScene()->GetModified());
         EXPECT_TRUE(Bytes(m_kivPath) == onDisk);
         DrawFrame();
+    }
+}
+
+// The teapot drawn green from its effect file; the file opened in the editor and its colour
+// changed there to blue. A reload then, started by Apply Shaders, Anti-Alias or a post-process
+// choice, must not read the file while a tab's save is cancelled (the file was written red
+// meanwhile) or fails (the disk is full): the view keeps drawing green, Anti-Alias and the
+// post-process menu show what it draws with, the status line says why nothing was reloaded,
+// and the tab keeps its blue text and its mark. Saved, the tab's text is what the view draws.
+TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
+{
+    const std::string green = "0.0, 1.0, 0.0, 1.0", blue = "0.0, 0.0, 1.0, 1.0", red = "1.0, 0.0, 0.0, 1.0";
+    const QByteArray tabText = QByteArray::fromStdString(GlowEffectFile(blue)) + "\n// " +
+                               QByteArray(64 * 1024, 'n') + "\n"; // beyond the full disk's limit
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& form = m_window->Form();
+    const std::shared_ptr<CKalmirData> data = c->GetKalmirData();
+
+    enum EWay
+    {
+        eApplyShaders,
+        eAntiAlias,
+        ePostProcess
+    };
+    enum EFault
+    {
+        eWrittenOutside, // the question before the save is answered as given
+        eDiskFull,       // no question; the save fails and its error box is answered OK
+    };
+    const struct
+    {
+        const char* name;
+        EWay way;
+        EFault fault;
+        QMessageBox::StandardButton answer;
+        bool reloaded;
+    } cases[] = {
+        {"Apply Shaders, the save cancelled", eApplyShaders, eWrittenOutside, QMessageBox::Cancel, false},
+        {"Anti-Alias, the save cancelled", eAntiAlias, eWrittenOutside, QMessageBox::Cancel, false},
+        {"a post-process, the save cancelled", ePostProcess, eWrittenOutside, QMessageBox::Cancel, false},
+        {"Apply Shaders, the save failed", eApplyShaders, eDiskFull, QMessageBox::Ok, false},
+        {"Apply Shaders, saved", eApplyShaders, eWrittenOutside, QMessageBox::Save, true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(OpenGlowTeapot(green));
+        const bool antialias = data->GetAntialiasing();
+        ASSERT_EQ(form.actionAnti_Alias->isChecked(), antialias);
+        // The teapot is drawn in a colour when half as many pixels have it as it covers now;
+        // the axis helper's few lines have pure colours too.
+        const QString frame = home() + QStringLiteral("/frame.png");
+        const int teapot = ColourPixels(m_view, frame, qRgb(0, 255, 0));
+        ASSERT_GT(teapot, 1000);
+        const auto drawnIn = [&](QRgb colour) { return ColourPixels(m_view, frame, colour) > teapot / 2; };
+
+        ASSERT_TRUE(c->OpenInEditor(m_jexPath));
+        CShaderEditPanel* tab = m_window->ShaderEditor()->CurrentEditPanel();
+        ASSERT_NE(tab, nullptr);
+        tab->ReplaceContent(tabText.constData());
+        // Back to the scene: the view is what is looked at.
+        m_window->Tabs()->setCurrentIndex(0);
+        QByteArray onDisk = Bytes(m_jexPath);
+        if (k.fault == eWrittenOutside)
+        {
+            onDisk = QByteArray::fromStdString(GlowEffectFile(red));
+            QFile file(m_jexPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(onDisk), onDisk.size());
+        }
+
+        SBox box;
+        std::unique_ptr<moxtest::FileSizeLimit> limit;
+        whenModal(
+            [&](QWidget* w)
+            {
+                // Lifted before anything else is written: the box comes after the save.
+                if (limit)
+                    limit->Lift();
+                Answer(box, k.answer)(w);
+            });
+        if (k.fault == eDiskFull)
+        {
+            limit = std::make_unique<moxtest::FileSizeLimit>(4096);
+            ASSERT_TRUE(limit->Held());
+        }
+        QSignalSpy status(c, &KalmirController::StatusChanged);
+        QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
+        switch (k.way)
+        {
+        case eApplyShaders:
+            ASSERT_TRUE(form.actionApply_Shaders->isEnabled());
+            form.actionApply_Shaders->trigger();
+            break;
+        case eAntiAlias:
+            form.actionAnti_Alias->trigger();
+            break;
+        case ePostProcess:
+            EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(),
+                      "None*|glow.jex > Glow");
+            break;
+        }
+        limit.reset();
+        stopModalWatchers();
+        ASSERT_TRUE(box.shown);
+        if (k.fault == eWrittenOutside)
+            EXPECT_TRUE(box.informative.contains(QStringLiteral("modified outside")))
+                << box.informative.toStdString();
+        else
+            EXPECT_EQ(box.text.toStdString(), "Error saving file: " + m_jexPath.toStdString());
+
+        // What the view draws: the file as the tab saved it, or still what it drew before.
+        m_view = c->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        DrawFrame();
+        QStringList said;
+        int loads = 0;
+        for (const QList<QVariant>& s : status)
+        {
+            said << s.at(0).toString();
+            loads += said.last().startsWith(QStringLiteral("Loading Effects")) ? 1 : 0;
+        }
+        const std::string seen = said.join(QStringLiteral(" | ")).toStdString();
+        if (k.reloaded)
+        {
+            EXPECT_EQ(Bytes(m_jexPath), tabText);
+            EXPECT_TRUE(drawnIn(qRgb(0, 0, 255)));
+            EXPECT_FALSE(drawnIn(qRgb(0, 255, 0)));
+            EXPECT_GT(loads, 0) << seen;
+            EXPECT_EQ(reloads.count(), 1);
+            EXPECT_FALSE(tab->HasChanges());
+            EXPECT_FALSE(form.actionSave_Shader->isEnabled());
+        }
+        else
+        {
+            EXPECT_EQ(Bytes(m_jexPath), onDisk);
+            EXPECT_TRUE(drawnIn(qRgb(0, 255, 0)));
+            EXPECT_FALSE(drawnIn(qRgb(255, 0, 0)));
+            EXPECT_EQ(loads, 0) << seen;
+            EXPECT_EQ(reloads.count(), 0);
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_EQ(said.last().toStdString(),
+                      "Effects not reloaded: saving the shaders was cancelled or failed.")
+                << seen;
+            // The tab keeps the user's text and says it is not saved.
+            EXPECT_EQ(tab->toPlainText().toUtf8(), tabText);
+            EXPECT_TRUE(tab->HasChanges());
+            EXPECT_TRUE(form.actionSave_Shader->isEnabled());
+            QTabWidget* tabs = m_window->ShaderEditor()->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_EQ(tabs->tabText(0).toStdString(), "glow.jex *");
+        }
+        // Anti-Alias shows the renderer's setting; the menu the post-process drawn with.
+        EXPECT_EQ(data->GetAntialiasing(), antialias);
+        EXPECT_EQ(form.actionAnti_Alias->isChecked(), antialias);
+        EXPECT_EQ(ActiveTarget(), "");
+        EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(), "None*|glow.jex > Glow");
+
+        m_window->ShaderEditor()->OnCloseAllTabs(false);
+        ASSERT_TRUE(c->CloseCurrentKiv());
     }
 }
 } // namespace

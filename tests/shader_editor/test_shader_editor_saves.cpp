@@ -456,10 +456,10 @@ TEST_F(ShaderEditorSaves, AChangedLatin1TabKeepsItsBytesOrAsksBeforeUtf8)
     EXPECT_EQ(Read(path), QByteArray("// caf\xe9\r\nvoid main() {} // fine\r\n"));
     EXPECT_TRUE(m_delegate.questions.isEmpty());
 
-    // A character Latin-1 has not: asked first; Cancel writes nothing.
+    // A character Latin-1 has not: asked first; Cancel writes nothing, and says so.
     TypeAtEnd(panel, QString::fromUtf8("// \xe2\x86\x92"));
     m_delegate.saveAnswers = {CFakeEditorDelegate::Cancel};
-    EXPECT_TRUE(m_editor->OnSaveAllTabs());
+    EXPECT_FALSE(m_editor->OnSaveAllTabs());
     ASSERT_EQ(m_delegate.questions.size(), 1);
     EXPECT_EQ(m_delegate.questions[0].first, path);
     EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("UTF-8")));
@@ -519,7 +519,9 @@ TEST_F(ShaderEditorSaves, AFileChangedOutsideIsWrittenOnlyWhenTheUserSaysSo)
         const auto before = Snapshot(dir.path());
 
         delegate.saveAnswers = {c.answer};
-        EXPECT_TRUE(c.background ? editor.OnSaveAllTabs() : editor.OnSaveCurrentTab());
+        // Cancel saves nothing, which the save reports: a reload must not follow it.
+        EXPECT_EQ(c.background ? editor.OnSaveAllTabs() : editor.OnSaveCurrentTab(),
+                  c.answer == CFakeEditorDelegate::Save);
         ASSERT_EQ(delegate.questions.size(), 1);
         EXPECT_EQ(delegate.questions[0].first, a);
         EXPECT_EQ(delegate.questions[0].second,
@@ -554,7 +556,7 @@ TEST_F(ShaderEditorSaves, AFileDeletedOutsideIsWrittenAgainOnlyWhenTheUserSaysSo
     CShaderEditPanel* panel = Open(QStringLiteral("gone.fsh"), "x\n");
     ASSERT_TRUE(QFile::remove(path));
     m_delegate.saveAnswers = {CFakeEditorDelegate::Cancel};
-    EXPECT_TRUE(m_editor->OnSaveAllTabs());
+    EXPECT_FALSE(m_editor->OnSaveAllTabs());
     ASSERT_EQ(m_delegate.questions.size(), 1);
     EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("deleted")));
     EXPECT_FALSE(QFile::exists(path));
@@ -640,7 +642,7 @@ TEST_F(ShaderEditorSaves, WithoutADelegateAFileChangedOutsideStaysAsItIs)
     ASSERT_TRUE(editor.OnOpenFile(path));
     TypeAt(editor.CurrentEditPanel(), 0, QStringLiteral("x"));
     Write(QStringLiteral("n.fsh"), "theirs\n");
-    EXPECT_TRUE(editor.OnSaveAllTabs());
+    EXPECT_FALSE(editor.OnSaveAllTabs());
     EXPECT_EQ(Read(path), QByteArray("theirs\n"));
     EXPECT_TRUE(editor.CurrentEditPanel()->document()->isModified());
 }
