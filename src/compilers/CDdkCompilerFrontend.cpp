@@ -55,6 +55,7 @@ bool CDdkCompilerFrontend::executeCompile(const CompileInputData& input, Compile
 bool CDdkCompilerFrontend::processOutput(const CompileIntermediates& intermediates, CompileOutput* output)
 {
     parseMoxOutput(intermediates, output);
+    reportSilentFailure(intermediates, output);
     const bool profiled = parseMoxProfile(intermediates, output);
     return profiled && intermediates.exitCode == 0 && !hasErrorLines(intermediates.compilerOutput);
 }

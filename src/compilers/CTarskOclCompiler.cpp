@@ -94,12 +94,13 @@ bool CTarskOclCompiler::processOutput(const CompileIntermediates& intermediates,
         QRegularExpressionMatchIterator it = rx.globalMatch(text);
         while (it.hasNext())
         {
-            marked.insert(it.next().captured(2).toUInt() | kind.flag);
+            CompileOutput::addMark(marked, it.next().captured(2), kind.flag);
             errors = errors || kind.flag == CompileOutput::c_errorFlag;
         }
     }
     output->log = text;
     output->markedLines = marked;
+    ICompilerConfiguration::reportSilentFailure(intermediates, output);
 
     // A kernel the compiler rejected is no success, whatever files it wrote.
     const bool compiled = intermediates.exitCode == 0 && !errors;

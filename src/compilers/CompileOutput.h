@@ -16,8 +16,24 @@
 /// line is stored as line | c_errorFlag or line | c_warningFlag.
 struct CompileOutput
 {
-    static constexpr unsigned int c_errorFlag = 0x10000;
-    static constexpr unsigned int c_warningFlag = 0x20000;
+    /// The flags lie above every line number a mark can hold (c_lineMask), so
+    /// no line reads as another however long the text; a number beyond
+    /// c_lineMask names no line the editor can hold and is never stored.
+    static constexpr unsigned int c_errorFlag = 0x40000000u;
+    static constexpr unsigned int c_warningFlag = 0x80000000u;
+    static constexpr unsigned int c_lineMask = 0x3FFFFFFFu;
+
+    static constexpr unsigned int markLine(unsigned int mark) { return mark & c_lineMask; }
+    static constexpr unsigned int markFlag(unsigned int mark) { return mark & ~c_lineMask; }
+    /// Adds the mark of `line` (decimal digits, as a compiler printed them) to
+    /// `marks`; a number too large for a mark is left out.
+    static void addMark(QSet<unsigned int>& marks, const QString& line, unsigned int flag)
+    {
+        bool ok = false;
+        const qulonglong number = line.toULongLong(&ok);
+        if (ok && number <= c_lineMask)
+            marks.insert(static_cast<unsigned int>(number) | flag);
+    }
 
     qint64 id = 0;
     bool success = false;

@@ -99,6 +99,7 @@ bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, 
         output->profileRows.append({QStringLiteral("Non-Dependent Texture Loads:"), value});
 
     parseMoxOutput(intermediates, output);
+    reportSilentFailure(intermediates, output);
     // The compiler writes its profile only for a shader it took and was asked
     // to profile, so the profile decides the result; the log and marked lines
     // are filled either way.

@@ -74,6 +74,15 @@ const char* const ICompilerConfiguration::c_msgNoPath = "No path to execute";
 const char* const ICompilerConfiguration::c_msgCheckTempPath =
     "\nPlease check the temporary file path in preferences";
 
+void ICompilerConfiguration::reportSilentFailure(const CompileIntermediates& intermediates,
+                                                 CompileOutput* output)
+{
+    if (intermediates.exitCode == 0 || !intermediates.compilerOutput.trimmed().isEmpty())
+        return;
+    output->log += QStringLiteral("The compiler ended with status %1 and gave no messages.\n")
+                       .arg(intermediates.exitCode);
+}
+
 QString executableFilePath(const QString& executable)
 {
     return QDir::toNativeSeparators(ownExecutableFolder() + QLatin1Char('/') + executable);
@@ -206,11 +215,7 @@ bool ICompilerConfiguration::parseMoxOutput(const CompileIntermediates& intermed
         const QRegularExpression rx(QString::fromLatin1(kind.pattern));
         QRegularExpressionMatchIterator it = rx.globalMatch(text);
         while (it.hasNext())
-        {
-            bool ok = false;
-            const int line = it.next().captured(2).toInt(&ok);
-            marked.insert(static_cast<unsigned int>(ok ? line : 0) | kind.flag);
-        }
+            CompileOutput::addMark(marked, it.next().captured(2), kind.flag);
     }
     output->log = text;
     output->exitCode = intermediates.exitCode;

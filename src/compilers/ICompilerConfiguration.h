@@ -39,6 +39,11 @@ public:
     /// Addition to c_msgTempFileFailed that points at the setting to check.
     static const char* const c_msgCheckTempPath;
 
+    /// Appends to the output's log that the compiler ended with a non-zero
+    /// status, naming it, when it printed nothing: without it such a run would
+    /// read as a clean compile. Every configuration's processing calls it.
+    static void reportSilentFailure(const CompileIntermediates& intermediates, CompileOutput* output);
+
     ICompilerConfiguration(const QString& name, const QString& executable);
     ICompilerConfiguration(const ICompilerConfiguration& other) = default;
     ICompilerConfiguration& operator=(const ICompilerConfiguration&) = delete;

@@ -79,6 +79,7 @@ void khronosReferenceProcessOutput(const QHash<QString, QVariant>& optionValues,
         // A refused command line prints its reason on the first line, which
         // is not the file-name banner of a compile: keep the text whole.
         output->log = QStringLiteral("Compile failed.\n") + text;
+        ICompilerConfiguration::reportSilentFailure(intermediates, output);
         return;
     }
     if (intermediates.exitCode != 0)
@@ -87,7 +88,7 @@ void khronosReferenceProcessOutput(const QHash<QString, QVariant>& optionValues,
         const QRegularExpression errorRx(QStringLiteral("ERROR: (.*):(\\d+): (.*[^\n])"));
         QRegularExpressionMatchIterator it = errorRx.globalMatch(text);
         while (it.hasNext())
-            marked.insert(it.next().captured(2).toUInt() | CompileOutput::c_errorFlag);
+            CompileOutput::addMark(marked, it.next().captured(2), CompileOutput::c_errorFlag);
         output->markedLines = marked;
 
         // The messages name the temporary source file, which means nothing to
@@ -97,6 +98,7 @@ void khronosReferenceProcessOutput(const QHash<QString, QVariant>& optionValues,
                        QLatin1Char(':'),
                    Qt::CaseSensitive);
         output->log = QStringLiteral("Compile failed.\n") + log;
+        ICompilerConfiguration::reportSilentFailure(intermediates, output);
         return;
     }
 

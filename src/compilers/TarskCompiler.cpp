@@ -94,12 +94,13 @@ bool TarskCompiler::tarskProcessOutput(const CompileIntermediates& intermediates
 {
     output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
     parseMoxOutput(intermediates, output);
+    reportSilentFailure(intermediates, output);
     if (m_optionValues.value(QStringLiteral("profile")).toBool())
         parseMoxProfile(intermediates, output);
     parseDisassembly(intermediates, output);
-    // Diagnostics travel in the log and the marked lines; the result only says
-    // that the output was processed.
-    return true;
+    // Diagnostics travel in the log and the marked lines; a compiler that
+    // ended with a non-zero status did not compile the shader, whatever it said.
+    return intermediates.exitCode == 0;
 }
 
 bool TarskCompiler::parseDisassembly(const CompileIntermediates& intermediates, CompileOutput* output)

@@ -13,7 +13,9 @@ void OpenDocsRunnablePath(QString& out);
  * Opens a documentation file with the desktop's document opener. The
  * constructor does all the work: it tries the path remembered under
  * "OpenDocs/<key>", the bundle's resource folder and `folder`, and then asks
- * the user to locate the file, remembering a located file that opened.
+ * the user to locate the file, remembering a located file that opened. When
+ * the file is found but the opener itself cannot be started, it says so,
+ * naming the opener and the file, instead of asking for a file it has.
  */
 class MOXOpenDocument
 {
@@ -23,14 +25,22 @@ public:
 
     /**
      * Starts the opener on `path` (an existing file), passing the path as one
-     * argument that no shell interprets. True when the opener was started.
+     * argument that no shell interprets. True when the opener was started;
+     * false for a missing file, and for an existing one whose opener could not
+     * be started (openerFailed() then tells).
      */
     bool openDocs(const std::string& path);
+    /** Whether the last openDocs found its file but could not start the opener. */
+    bool openerFailed() const { return m_openerFailed; }
 
     /** The first readable file in `folder` matching `nameFilter`, by name ignoring case. */
     bool tryOpen(std::string& found, const std::string& folder, const std::string& nameFilter);
 
 private:
+    /** Tells the user that the opener could not be started for `path`. */
+    void ReportOpenerFailure(const std::string& path);
+
     QWidget* m_parent;
     MOXPreferences& m_prefs;
+    bool m_openerFailed = false;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cmath>
 
 // The resource tree lives in a static library: register it before the first icon is read.
@@ -175,8 +176,17 @@ void CShaderEditPanel::updateFinishedCompile(const CompileOutput& output)
 {
     for (auto it = output.lineCycles.constBegin(); it != output.lineCycles.constEnd(); ++it)
         m_lineCycles.insert(output.firstLine + it.key(), it.value());
+    // A mark lands on its own line or nowhere: one beyond the last line the
+    // margin numbers (the text's lines after the active defines) is left out.
+    const qint64 lastLine =
+        std::min<qint64>(qint64(document()->blockCount()) + m_defineOverrides.getActiveDefinesCount(),
+                         CompileOutput::c_lineMask);
     for (const unsigned int marked : output.markedLines)
-        m_markedLines.insert(unsigned(output.firstLine) + marked);
+    {
+        const qint64 line = qint64(output.firstLine) + CompileOutput::markLine(marked);
+        if (line >= 1 && line <= lastLine)
+            m_markedLines.insert(unsigned(line) | CompileOutput::markFlag(marked));
+    }
     m_pCycleCountArea->update();
     m_pLineNumberArea->update();
     UpdateViewport();

@@ -5,6 +5,7 @@
 // that do nothing are checked against the program, and sentences it must no longer say are
 // looked for.
 
+#include "../support/QtTextPrinting.h"
 #include "WindowTestSupport.h"
 
 #include "app/CKalmirData.h"
@@ -14,6 +15,7 @@
 #include "engine/CScene.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "prefs/MOXPreferences.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 #include "toolkit/MOXTResourceFile.h"
@@ -182,6 +184,48 @@ TEST_F(WindowManualTest, F1OpensTheShippedManualWithoutAsking)
     EXPECT_EQ(asked, QString());
     EXPECT_EQ(QString::fromLocal8Bit(ReadAll(record)), ShippedManual());
     EXPECT_TRUE(QFileInfo(ShippedManual()).isFile());
+}
+
+// Where the desktop's opener cannot be started (here the only one on PATH is not executable),
+// F1 says which program could not start and where the manual is, instead of asking for a
+// manual that is there; nothing is remembered and no other question follows.
+TEST_F(WindowManualTest, F1WhereTheOpenerCannotStartNamesItAndTheManual)
+{
+    const QString opener = makeFile(QStringLiteral("bin/xdg-open"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner);
+    ShowWindow();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+
+    SBox box;
+    SBox after;
+    whenModals({Answer(box, QMessageBox::Ok),
+                // A further dialog (a file dialog asking for the manual) is recorded and closed.
+                [&after](QWidget* w)
+                {
+                    after.shown = true;
+                    after.title = w->windowTitle();
+                    if (auto* dialog = qobject_cast<QDialog*>(w))
+                        dialog->reject();
+                }},
+               10000);
+    const QByteArray path = qgetenv("PATH");
+    ::setenv("PATH", QFileInfo(opener).path().toLocal8Bit().constData(), 1);
+    QTest::keyClick(m_window->Tabs(), Qt::Key_F1);
+    ::setenv("PATH", path.constData(), 1);
+    QTest::qWait(300);
+    stopModalWatchers();
+
+    ASSERT_TRUE(box.shown) << "F1 said nothing";
+    EXPECT_EQ(box.title, QStringLiteral("Document Opener Not Started"));
+    EXPECT_EQ(box.text,
+              QStringLiteral("Could not start the program: xdg-open\nPlease open the file another way: ") +
+                  ShippedManual() + QStringLiteral("\n"));
+    EXPECT_FALSE(after.shown) << after.title.toStdString();
+    std::string remembered;
+    KalmirController::GetController()->GetRegistry()->getValue("OpenDocs/UserManual", &remembered,
+                                                               std::string());
+    EXPECT_EQ(remembered, std::string());
 }
 
 TEST_F(WindowManualTest, TheShippedManualIsTheSourceManualWithEveryPictureItNames)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using moxtest::CTestConfiguration;
 
@@ -87,17 +89,28 @@ TEST(CompilerInfo, BannerPatterns)
 
 TEST(MoxOutput, MarkedLinesAndCopiedFields)
 {
+    const unsigned int E = CompileOutput::c_errorFlag;
+    const unsigned int W = CompileOutput::c_warningFlag;
+    // Every mark expected, once each: two lines that shared a value would show
+    // as one entry too few.
     struct Case
     {
         const char* text;
-        QSet<unsigned int> marked;
+        std::vector<unsigned int> marked;
     } cases[] = {
-        {"ERROR: 0:12: 'x' : undeclared identifier\nWARNING: 0:3: unused\n", {12 | 0x10000, 3 | 0x20000}},
-        {"ERROR: 2:5: second number is the line\n", {5 | 0x10000}},
-        {"ERROR: 0:12: a\nERROR: 0:12: b\n", {12 | 0x10000}},
-        {"ERROR: 0:12: a\nWARNING: 0:12: b\n", {12 | 0x10000, 12 | 0x20000}},
-        {"ERROR: 0:99999999999: too large\n", {0x10000}},
-        {"ERROR: 0:65535: last exact line\n", {65535 | 0x10000}},
+        {"ERROR: 0:12: 'x' : undeclared identifier\nWARNING: 0:3: unused\n", {12 | E, 3 | W}},
+        {"ERROR: 2:5: second number is the line\n", {5 | E}},
+        {"ERROR: 0:12: a\nERROR: 0:12: b\n", {12 | E}},
+        {"ERROR: 0:12: a\nWARNING: 0:12: b\n", {12 | E, 12 | W}},
+        // Lines of a long file stay apart from the lines 65536 before them.
+        {"ERROR: 0:1: a\nERROR: 0:65537: b\nERROR: 0:131073: c\nWARNING: 0:65536: d\nWARNING: 0:131072: e\n",
+         {1 | E, 65537 | E, 131073 | E, 65536 | W, 131072 | W}},
+        {"ERROR: 0:65535: a\nERROR: 0:65536: b\n", {65535 | E, 65536 | E}},
+        {"ERROR: 0:1073741823: largest line a mark holds\n", {1073741823u | E}},
+        // A number no text can have names no line, not line 0 or another.
+        {"ERROR: 0:99999999999: too large\nERROR: 0:1073741824: too large\nWARNING: 0:4294967297: too "
+         "large\n",
+         {}},
         {"ERROR: 2 compilation errors.  No code generated.\nERROR: 0:?: unknown\n", {}},
         {"", {}},
     };
@@ -112,7 +125,11 @@ TEST(MoxOutput, MarkedLinesAndCopiedFields)
         CompileOutput output;
         output.markedLines.insert(99);
         EXPECT_TRUE(config.parseMoxOutput(intermediates, &output));
-        EXPECT_EQ(output.markedLines, c.marked);
+        std::vector<unsigned int> marked(output.markedLines.begin(), output.markedLines.end());
+        std::vector<unsigned int> expected = c.marked;
+        std::sort(marked.begin(), marked.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(marked, expected);
         EXPECT_EQ(output.log, intermediates.compilerOutput);
         EXPECT_EQ(output.exitCode, 2);
         EXPECT_EQ(output.processResult, 0);

@@ -139,9 +139,9 @@ TEST_F(FakeCompilerTest, TarskWithoutOptionsReadsNoOutputFiles)
 }
 
 // Diagnostics reach the user through the log and the marked lines. The newer
-// compiler's result is a success whenever its output was processed; the older
-// ones' whenever their profile file could be read, which the compiler writes
-// only for a shader it took.
+// compiler's result is a success whenever the compiler ended with status 0; the
+// older ones' whenever their profile file could be read, which the compiler
+// writes only for a shader it took.
 TEST_F(FakeCompilerTest, SuccessAndMarkedLinesPerGeneration)
 {
     struct Case
@@ -155,9 +155,14 @@ TEST_F(FakeCompilerTest, SuccessAndMarkedLinesPerGeneration)
     } cases[] = {
         {"clean_profiled", "", "0", true, true, {}},
         {"clean_without_profile", "", "0", false, false, {}},
-        {"warning_only", "WARNING: 0:4: unused\n", "0", true, true, {4 | 0x20000}},
-        {"error_exit_1", "ERROR: 0:3: 'x' : undeclared identifier\n", "1", false, false, {3 | 0x10000}},
-        {"error_lines_exit_0", "ERROR: 0:3: bad\n", "0", false, false, {3 | 0x10000}},
+        {"warning_only", "WARNING: 0:4: unused\n", "0", true, true, {4 | CompileOutput::c_warningFlag}},
+        {"error_exit_1",
+         "ERROR: 0:3: 'x' : undeclared identifier\n",
+         "1",
+         false,
+         false,
+         {3 | CompileOutput::c_errorFlag}},
+        {"error_lines_exit_0", "ERROR: 0:3: bad\n", "0", false, false, {3 | CompileOutput::c_errorFlag}},
         {"exit_1_no_lines", "ERROR: internal\n", "1", false, false, {}},
         // Only output that opens with these words is refused by the older
         // compilers' processing; later in the text they are ordinary words.
@@ -166,7 +171,7 @@ TEST_F(FakeCompilerTest, SuccessAndMarkedLinesPerGeneration)
          "0",
          true,
          true,
-         {2 | 0x20000}},
+         {2 | CompileOutput::c_warningFlag}},
     };
     for (const Case& c : cases)
     {
@@ -183,7 +188,7 @@ TEST_F(FakeCompilerTest, SuccessAndMarkedLinesPerGeneration)
                 const bool hul = dynamic_cast<CTestHul*>(&config) != nullptr;
                 const moxtest::SCompileRun run =
                     moxtest::compileOnce(config, request(2, {{"profile", true}}));
-                EXPECT_EQ(run.output.success, hul ? c.hulSuccess : true);
+                EXPECT_EQ(run.output.success, hul ? c.hulSuccess : c.exitCode == "0");
                 EXPECT_EQ(run.output.markedLines, c.marked);
                 EXPECT_EQ(run.output.log, QString::fromLatin1(c.output));
                 EXPECT_EQ(run.output.exitCode, c.exitCode.toInt());

@@ -103,16 +103,16 @@ TEST_F(EndToEndTest, PlantedErrorLandsOnItsEffectLine)
         compile(c, 10, moxtest::effectText(lines), c_editorOptions);
         ASSERT_EQ(m_results.size(), 3);
         const CompileOutput& broken = m_results[0];
-        // The newer compiler's result says only that its output was processed;
-        // the older ones' that a profile was written, which a broken shader gets none of.
-        EXPECT_EQ(broken.success, c == 2);
+        // A broken shader is no success: the newer compiler ends with a non-zero
+        // status, and the older ones write no profile for it.
+        EXPECT_FALSE(broken.success);
         EXPECT_NE(broken.exitCode, 0);
         EXPECT_EQ(broken.firstLine, 8);
         ASSERT_FALSE(broken.markedLines.isEmpty()) << broken.log.toStdString();
         for (unsigned int mark : broken.markedLines)
         {
-            EXPECT_EQ(mark & ~0xFFFFu, CompileOutput::c_errorFlag);
-            EXPECT_EQ(broken.firstLine + static_cast<int>(mark & 0xFFFF), 14);
+            EXPECT_EQ(mark & ~CompileOutput::c_lineMask, CompileOutput::c_errorFlag);
+            EXPECT_EQ(broken.firstLine + static_cast<int>(mark & CompileOutput::c_lineMask), 14);
         }
         EXPECT_TRUE(broken.lineCycles.isEmpty());
         EXPECT_TRUE(m_results[1].success);

@@ -55,8 +55,17 @@ TEST(CompileOutput, DefaultsAndMarkedLines)
     output.markedLines.insert(7 | CompileOutput::c_warningFlag);
     output.markedLines.insert(7 | CompileOutput::c_errorFlag);
     EXPECT_EQ(output.markedLines.size(), 2);
-    EXPECT_TRUE(output.markedLines.contains(0x10007));
-    EXPECT_TRUE(output.markedLines.contains(0x20007));
+    // The flags lie above every line a mark holds: line 7 and line 65543 (7 + 65536), or
+    // any other, never share a value.
+    for (const unsigned int flag : {CompileOutput::c_errorFlag, CompileOutput::c_warningFlag})
+    {
+        EXPECT_EQ(flag & CompileOutput::c_lineMask, 0u);
+        EXPECT_EQ(CompileOutput::markLine(7 | flag), 7u);
+        EXPECT_EQ(CompileOutput::markFlag(7 | flag), flag);
+        EXPECT_EQ(CompileOutput::markLine(CompileOutput::c_lineMask | flag), CompileOutput::c_lineMask);
+    }
+    EXPECT_NE(CompileOutput::c_errorFlag, CompileOutput::c_warningFlag);
+    EXPECT_NE(7 | CompileOutput::c_errorFlag, 65543 | CompileOutput::c_errorFlag);
 
     CompileOutput copy = output;
     copy.markedLines.clear();

@@ -173,7 +173,7 @@ TEST_F(StandInTest, PlantedErrorsAreReportedAtTheirLine)
             EXPECT_TRUE(output.markedLines.contains(c.line | CompileOutput::c_errorFlag))
                 << r.output.toStdString();
             for (unsigned int mark : output.markedLines)
-                EXPECT_EQ(mark & 0xFFFF, c.line) << r.output.toStdString();
+                EXPECT_EQ(mark & CompileOutput::c_lineMask, c.line) << r.output.toStdString();
             EXPECT_TRUE(outputs().isEmpty()) << "no output files after a failed compile";
         }
     }

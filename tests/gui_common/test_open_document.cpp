@@ -1,4 +1,5 @@
 // The document opener, with a recording stand-in for the desktop's opener on PATH.
+#include "../support/QtTextPrinting.h"
 #include "GuiFixture.h"
 
 #include "gui_common/MOXBundlePath.h"
@@ -154,10 +155,15 @@ TEST_F(OpenDocumentTest, MissingFilesAndMissingOpenerFail)
 {
     auto opener = quietOpener();
     EXPECT_FALSE(opener->openDocs(homePath() + "/no-such.html"));
+    EXPECT_FALSE(opener->openerFailed()) << "a missing file is no failure of the opener";
     EXPECT_FALSE(opener->openDocs(""));
+    EXPECT_FALSE(opener->openerFailed());
     const QString path = makeFile("manual.html");
     usePath((home() + "/empty-bin").toStdString());
     EXPECT_FALSE(opener->openDocs(path.toStdString()));
+    EXPECT_TRUE(opener->openerFailed());
+    EXPECT_FALSE(opener->openDocs(homePath() + "/no-such.html"));
+    EXPECT_FALSE(opener->openerFailed());
 }
 
 TEST_F(OpenDocumentTest, RememberedPathComesFirst)
@@ -220,23 +226,120 @@ TEST_F(OpenDocumentTest, UserLocatesTheFileWhichIsRemembered)
     EXPECT_EQ(stored, located.toStdString());
 }
 
-TEST_F(OpenDocumentTest, FileThatDoesNotOpenAsksAgainAsOpenFailed)
+// Where the opener cannot be started, a document found where it is looked for is not asked
+// for: the message names the opener and the file, and nothing is remembered.
+TEST_F(OpenDocumentTest, AnOpenerThatCannotStartIsNamedWithTheFileFound)
+{
+    const QString remembered = makeFile("saved/Manual.html");
+    const QString inBundle = makeFile("MOXKalmir.app/Contents/Resources/Manual.html");
+    const QString inFolder = makeFile("manual/Manual.html");
+    const QString notExecutable = makeFile("stale-bin/xdg-open", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(notExecutable, QFile::ReadOwner | QFile::WriteOwner);
+    const struct
+    {
+        const char* name;
+        QString path;   // the only place the manual is
+        QString binDir; // the only folder on PATH
+    } cases[] = {
+        {"remembered_no_opener", remembered, home() + "/empty-bin"},
+        {"bundle_not_executable", inBundle, home() + "/stale-bin"},
+        {"folder_no_opener", inFolder, home() + "/empty-bin"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Only the case's own copy is left.
+        for (const QString& file : {remembered, inBundle, inFolder})
+            if (file != c.path)
+                QFile::remove(file);
+            else if (!QFile::exists(file))
+                makeFile(QDir(home()).relativeFilePath(file));
+        const std::string stored = c.path == remembered ? remembered.toStdString() : std::string();
+        ASSERT_EQ(m_prefs->setValue("OpenDocs/UserManual", stored), P::eSuccess);
+        usePath(c.binDir.toStdString());
+        int boxes = 0;
+        QString title, text;
+        whenModals({[&](QWidget* w)
+                    {
+                        ++boxes;
+                        title = w->windowTitle();
+                        auto* box = qobject_cast<QMessageBox*>(w);
+                        ASSERT_NE(box, nullptr);
+                        text = box->text();
+                        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+                        box->button(QMessageBox::Ok)->click();
+                    },
+                    [&](QWidget* w)
+                    {
+                        ++boxes;
+                        qobject_cast<QDialog*>(w)->reject();
+                    }},
+                   1000);
+        MOXOpenDocument(nullptr, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
+        QTest::qWait(200);
+        stopModalWatchers();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(title, QString("Document Opener Not Started"));
+        EXPECT_EQ(text, "Could not start the program: xdg-open\nPlease open the file another way: " + c.path +
+                            "\n");
+        std::string after;
+        m_prefs->getValue("OpenDocs/UserManual", &after);
+        EXPECT_EQ(after, stored);
+    }
+}
+
+// A located file: where the opener cannot start, that is said and the question ends; a file
+// that is gone when it is opened asks again under "File Open Failed". Nothing is remembered.
+TEST_F(OpenDocumentTest, ALocatedFileThatDoesNotOpen)
 {
     const QString located = makeFile("elsewhere/Manual.html");
-    usePath((home() + "/empty-bin").toStdString());
-    QString secondTitle;
-    whenModals({
-        [&](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); },
-        [&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), located); },
-        [&](QWidget* w)
+    const struct
+    {
+        const char* name;
+        bool openerStarts;
+        std::vector<QString> titles; // of the message boxes, in order
+    } cases[] = {
+        {"opener_cannot_start", false, {"Documentation File Not Found", "Document Opener Not Started"}},
+        {"file_gone", true, {"Documentation File Not Found", "File Open Failed"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        usePath(
+            (c.openerStarts ? home() + "/bin:" + QString::fromStdString(m_oldPath) : home() + "/empty-bin")
+                .toStdString());
+        std::vector<QString> titles;
+        QString lastText;
+        const auto recordBox = [&](QWidget* w)
         {
-            secondTitle = w->windowTitle();
-            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Cancel)->click();
-        },
-    });
-    MOXOpenDocument(nullptr, *m_prefs, "Manual.html", homePath(), "UserManual");
-    EXPECT_EQ(secondTitle, QString("File Open Failed"));
-    EXPECT_FALSE(m_prefs->keyExists("OpenDocs/UserManual"));
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            titles.push_back(box->windowTitle());
+            lastText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        };
+        whenModals({recordBox,
+                    [&](QWidget* w)
+                    {
+                        chooseFile(qobject_cast<QFileDialog*>(w), located);
+                        if (c.openerStarts)
+                            QFile::remove(located);
+                    },
+                    recordBox,
+                    // Asked again after "File Open Failed": the file dialog is cancelled.
+                    [&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }},
+                   3000);
+        MOXOpenDocument(nullptr, *m_prefs, "Manual.html", homePath(), "UserManual");
+        stopModalWatchers();
+        EXPECT_EQ(titles, c.titles);
+        const QString expectedText =
+            c.openerStarts
+                ? QString("Please locate the file: Manual.html\n")
+                : "Could not start the program: xdg-open\nPlease open the file another way: " + located +
+                      "\n";
+        EXPECT_EQ(lastText, expectedText);
+        EXPECT_FALSE(m_prefs->keyExists("OpenDocs/UserManual"));
+    }
 }
 
 TEST_F(OpenDocumentTest, CancelStoresNothing)

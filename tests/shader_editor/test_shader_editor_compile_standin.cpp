@@ -100,13 +100,14 @@ TEST(ShaderEditCompile, EditorRequestThroughTheControllerWithTheStandIn)
         EXPECT_TRUE(onGuiThread[i]);
     }
     EXPECT_TRUE(results[0].success) << results[0].log.toStdString();
-    // The error shows in the exit code and the marked line; the newer
-    // compiler's result still counts as processed.
+    // The error shows in the exit code, the result and the marked line.
     EXPECT_NE(results[1].exitCode, 0);
+    EXPECT_FALSE(results[1].success);
     bool errorOnLine18 = false;
     for (unsigned int marked : results[1].markedLines)
     {
-        if ((marked & CompileOutput::c_errorFlag) && results[1].firstLine + int(marked & 0xFFFF) == 18)
+        if ((marked & CompileOutput::c_errorFlag) &&
+            results[1].firstLine + int(marked & CompileOutput::c_lineMask) == 18)
             errorOnLine18 = true;
     }
     EXPECT_TRUE(errorOnLine18) << results[1].log.toStdString();

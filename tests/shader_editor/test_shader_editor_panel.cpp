@@ -294,6 +294,7 @@ TEST(ShaderEditPanelMargins, WidthsFollowTheBlockCountAndTheWidestCycleCount)
 TEST(ShaderEditPanelMargins, CompileResultsAreOffsetByTheShadersFirstLineAndAccumulate)
 {
     CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent(QByteArray("float v;\n").repeated(24));
     CompileOutput vertex;
     vertex.firstLine = 12;
     vertex.lineCycles.insert(3, 5);
@@ -376,6 +377,64 @@ TEST(ShaderEditPanelMargins, PaintedMarginsShowMarkersAndCountsOnTheirLines)
     EXPECT_GT(CountNear(image, lineRect(2, lineWidth, cycleWidth), Qt::black), 3);
     EXPECT_EQ(CountNear(image, lineRect(3, lineWidth, cycleWidth), Qt::black), 0);
     EXPECT_GT(CountNear(image, lineRect(1, 0, lineWidth), QColor(Qt::lightGray)), 20);
+}
+
+// A file far longer than 65536 lines: each mark lands on its own line, whichever shader's
+// first line it is offset by, and one beyond the last line lands nowhere. The margin is
+// asked line by line as it paints, and looked at where a mark would have strayed to.
+TEST(ShaderEditPanelMargins, MarksOfALongFileLandOnTheirOwnLinesOrNowhere)
+{
+    const int lineCount = 70010;
+    CShaderEditPanel panel(nullptr, QString());
+    QByteArray text;
+    for (int line = 1; line <= lineCount; ++line)
+        text += QByteArray("float v") + QByteArray::number(line) + (line < lineCount ? ";\n" : ";");
+    panel.SetContent(text);
+    ASSERT_EQ(panel.document()->blockCount(), lineCount);
+
+    const unsigned int E = CompileOutput::c_errorFlag;
+    const unsigned int W = CompileOutput::c_warningFlag;
+    CompileOutput whole;
+    for (const unsigned int line : {1u, 65537u, 70000u, 80000u})
+        whole.markedLines.insert(line | E);
+    whole.markedLines.insert(65540u | W);
+    CompileOutput offset; // a shader whose line 9 is the file's line 65542
+    offset.firstLine = 65533;
+    offset.markedLines.insert(9u | E);
+    panel.updateFinishedCompile(whole);
+    panel.updateFinishedCompile(offset);
+
+    QList<int> errors;
+    QList<int> warnings;
+    for (int line = 1; line <= lineCount; ++line)
+    {
+        if (panel.markedLines().contains(unsigned(line) | E))
+            errors << line;
+        else if (panel.markedLines().contains(unsigned(line) | W))
+            warnings << line;
+    }
+    EXPECT_EQ(errors, (QList<int>{1, 65537, 65542, 70000}));
+    EXPECT_EQ(warnings, (QList<int>{65540}));
+    EXPECT_EQ(panel.markedLines().size(), 5) << "the mark beyond the last line is kept";
+
+    panel.resize(400, 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto redBesideLine = [&panel](int line)
+    {
+        panel.setTextCursor(QTextCursor(panel.document()->findBlockByNumber(line - 1)));
+        panel.centerCursor();
+        QApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        if (!qgetenv("MOX_SAVE_GRABS").isEmpty())
+            image.save(QDir::temp().filePath(QStringLiteral("panel_long_file_%1.png").arg(line)));
+        return CountNear(image, LineRect(panel, line, 0, 10), QColor(255, 0, 0));
+    };
+    for (const int line : {1, 65537, 65542, 70000})
+        EXPECT_GT(redBesideLine(line), 10) << "no error icon on line " << line;
+    // 70000 - 65536 and 80000 - 65536: where the marks of lines 70000 and 80000 would stray.
+    for (const int line : {4464, 14464})
+        EXPECT_EQ(redBesideLine(line), 0) << "an error icon on line " << line;
 }
 
 // Whether every glyph of a line of code is as wide as every other, which is what a person
