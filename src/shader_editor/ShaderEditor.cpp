@@ -1,5 +1,6 @@
 // The tabbed shader editor: construction, tabs, files and relaying panel state.
 #include "shader_editor/ShaderEditor.h"
+#include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
@@ -8,6 +9,7 @@
 #include "shader_editor/ShaderEditorTabBar.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
 #include "shader_editor/ShaderFileWriter.h"
+#include "toolkit/MOXTRegularFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -366,15 +368,20 @@ void CShaderEditor::OnTabBarDoubleClicked()
     onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
 }
 
-bool CShaderEditor::LoadShaderFromFile(const QString& path)
+bool CShaderEditor::LoadShaderFromFile(const QString& path, QString* reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe under the name would hold the window until something wrote into it.
+    QByteArray bytes;
+    int error = 0;
+    if (!ReadRegularFile(path, &bytes, reason, &error))
+    {
+        // A missing or unreadable file keeps its plain message; a folder, pipe or device says why.
+        if (reason && error != c_iMOXTNotRegularFile)
+            reason->clear();
         return false;
+    }
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
-    const QByteArray bytes = file.readAll();
     AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
-    file.close();
     return true;
 }
 
@@ -390,10 +397,11 @@ bool CShaderEditor::OnOpenFile(const QString& path)
             return true;
         }
     }
-    if (!LoadShaderFromFile(nativePath))
+    QString reason;
+    if (!LoadShaderFromFile(nativePath, &reason))
     {
         if (m_pDelegate)
-            m_pDelegate->IOError(nativePath, QString());
+            m_pDelegate->IOError(nativePath, reason);
         return false;
     }
     emit FileOpened(nativePath);
