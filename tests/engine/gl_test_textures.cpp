@@ -260,7 +260,7 @@ TEST_F(GLTextures, PipesFoldersAndDevicesAreRefusedWithoutWaiting)
         SCOPED_TRACE(suffix);
         moxtest::PipeWatchdog pipe(Path(std::string("pipe") + suffix));
         ASSERT_TRUE(pipe.Made());
-        const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, Path("."), suffix);
+        const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, m_dir.path().toStdString(), suffix);
         ASSERT_EQ(files.size(), 4u);
         for (const moxtest::NotRegularFile& file : files)
         {
