@@ -12,7 +12,17 @@
 namespace
 {
 
-QString ReasonText(int error)
+bool Fail(int error, QByteArray* bytes, QString* reason)
+{
+    bytes->clear();
+    if (reason)
+        *reason = RegularFileErrorText(error);
+    return false;
+}
+
+} // namespace
+
+QString RegularFileErrorText(int error)
 {
     QString text = QString::fromStdString(MOXTFileErrorText(error));
     if (!text.isEmpty())
@@ -20,29 +30,17 @@ QString ReasonText(int error)
     return text;
 }
 
-bool Fail(int error, QByteArray* bytes, QString* reason, int* errorOut)
-{
-    bytes->clear();
-    if (errorOut)
-        *errorOut = error;
-    if (reason)
-        *reason = ReasonText(error);
-    return false;
-}
-
-} // namespace
-
-bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, int* errorOut)
+bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason)
 {
     int error = 0;
     uint64_t size = 0;
     const int fd = MOXTOpenRegularFile(QFile::encodeName(path).constData(), &error, &size);
     if (fd < 0)
-        return Fail(error, bytes, reason, errorOut);
+        return Fail(error, bytes, reason);
     if (size > static_cast<uint64_t>(std::numeric_limits<int>::max()))
     {
         ::close(fd);
-        return Fail(EFBIG, bytes, reason, errorOut);
+        return Fail(EFBIG, bytes, reason);
     }
     bool read = false;
     errno = 0;
@@ -57,5 +55,5 @@ bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, in
         error = ENOMEM;
     }
     ::close(fd);
-    return read || Fail(error, bytes, reason, errorOut);
+    return read || Fail(error, bytes, reason);
 }

@@ -368,18 +368,12 @@ void CShaderEditor::OnTabBarDoubleClicked()
     onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
 }
 
-bool CShaderEditor::LoadShaderFromFile(const QString& path, QString* reason)
+bool CShaderEditor::LoadShaderFromFile(const QString& path)
 {
     // A pipe under the name would hold the window until something wrote into it.
     QByteArray bytes;
-    int error = 0;
-    if (!ReadRegularFile(path, &bytes, reason, &error))
-    {
-        // A missing or unreadable file keeps its plain message; a folder, pipe or device says why.
-        if (reason && error != c_iMOXTNotRegularFile)
-            reason->clear();
+    if (!ReadRegularFile(path, &bytes))
         return false;
-    }
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
     AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
     return true;
@@ -397,11 +391,13 @@ bool CShaderEditor::OnOpenFile(const QString& path)
             return true;
         }
     }
-    QString reason;
-    if (!LoadShaderFromFile(nativePath, &reason))
+    if (!LoadShaderFromFile(nativePath))
     {
+        // A missing or unreadable file keeps its plain message; a folder, pipe or device says why.
+        const int problem = MOXTRegularFileProblem(QFile::encodeName(nativePath).constData());
         if (m_pDelegate)
-            m_pDelegate->IOError(nativePath, reason);
+            m_pDelegate->IOError(nativePath,
+                                 problem == c_iMOXTNotRegularFile ? RegularFileErrorText(problem) : QString());
         return false;
     }
     emit FileOpened(nativePath);

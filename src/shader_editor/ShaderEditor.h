@@ -79,9 +79,7 @@ public:
     /** As above with every byte of content, a NUL included. */
     CShaderEditPanel* AddTab(const QString& title, const QByteArray& content, const QString& filePath);
     void SetTabTitle(int index, const QString& name, bool readOnly, bool modified);
-    /** Opens a tab on the file's bytes; false when it cannot be read, with *reason (when given) set
-     *  for a folder, pipe or device, which is refused without waiting on it, and empty otherwise. */
-    bool LoadShaderFromFile(const QString& path, QString* reason = nullptr);
+    bool LoadShaderFromFile(const QString& path);
     bool SaveTab(int index);
     bool SaveTabAs(int index);
     /** Writes one record per tab: text, file name, title, modified. */
