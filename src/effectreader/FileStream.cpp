@@ -2,6 +2,10 @@
 
 #include "effectreader/MoxError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mox
 {
 namespace
@@ -10,6 +14,28 @@ namespace
 bool holdsAny(const std::string& text, const char* letters)
 {
     return text.find_first_of(letters) != std::string::npos;
+}
+
+// Opens a file for reading only when it is a regular file: the open does not wait on a pipe, and
+// the kind of file is asked of what was opened. (The reader links nothing of the program, so it
+// has its own copy of the toolkit's MOXTOpenRegularFile.)
+std::FILE* openRegularFile(const std::string& path, const std::string& mode)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, mode.c_str());
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -41,7 +67,9 @@ void FileStream::open()
     }
     if (fileName.empty() || mode.empty())
         throw InvalidOperationError("[FileStream::open] Attempted to open a nonexistent file");
-    file = std::fopen(fileName.c_str(), mode.c_str());
+    // A stream that only reads takes only a regular file: a folder, pipe or device named by a
+    // document counts as not found, and is never waited on.
+    file = holdsAny(mode, "wa+") ? std::fopen(fileName.c_str(), mode.c_str()) : openRegularFile(fileName, mode);
     if (file)
         return;
     if (errorOnFileNotFound)

@@ -16,7 +16,9 @@ class FileStream : public Stream
 public:
     /// Opens the file at once; throws InvalidOperationError for an empty path
     /// or mode and, with `errorOnFileNotFound`, FileNotFoundError when fopen
-    /// fails. Without the flag a failed open leaves a dead stream.
+    /// fails. Without the flag a failed open leaves a dead stream. A mode that
+    /// only reads opens only a regular file: a folder, pipe or device fails
+    /// the open at once, never waited on.
     FileStream(const std::string& filePath, const std::string& mode, bool errorOnFileNotFound);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;

@@ -27,7 +27,8 @@ private:
  * "bmp", "gif", "tga", "pcx", "jpg" and "png" (suffixes compared case-sensitively) through
  * QImage. Sets the GL name, the file's time stamp, the size, and flags (c_uiTextureCubeMap for
  * a cube-map MOX file; a QImage upload takes the uploaded header's flags). Throws
- * std::runtime_error naming the path on every failure, leaving no GL texture behind. A
+ * std::runtime_error naming the path on every failure ("Cannot open texture file '<path>': not a
+ * regular file." for a folder, pipe or device, which is never waited on), leaving no GL texture behind. A
  * built-in file (path is its registered name) has no time stamp: 0.
  */
 void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& timeStamp, uint32_t& width,

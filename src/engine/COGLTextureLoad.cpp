@@ -1,8 +1,10 @@
 #include "engine/COGLTexture.h"
 
 #include "engine/FileStamp.h"
+#include "engine/ImageFileRead.h"
 #include "engine/KalmirUtils.h"
 #include "texture/MOXFileFormat.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit_gl/MOXTTexture.h"
 
 #include <GL/gl.h>
@@ -29,6 +31,12 @@ std::runtime_error Failure(const std::string& text)
     return std::runtime_error(text);
 }
 
+// The message of a texture file that is missing or cannot be read, as the texture reports it.
+std::runtime_error UnreadableFile(const std::string& path, int error)
+{
+    return Failure("Cannot open texture file '" + path + "': " + MOXTFileErrorText(error) + ".");
+}
+
 void PutLE32(uint8_t* p, uint32_t v)
 {
     p[0] = static_cast<uint8_t>(v);
@@ -52,9 +60,12 @@ void LoadMOX(const std::string& path, uint32_t& name, uint32_t& width, uint32_t&
 // The image goes to the GL as a legacy MOX texture of 32-bit RGBA pixels, bottom row first.
 void LoadImage(const std::string& path, uint32_t& name, uint32_t& width, uint32_t& height, uint32_t& flags)
 {
+    // Read through the regular-file open: a pipe under the name would hold the window until
+    // something wrote into it, and a device such as /dev/zero would never end.
     QImage image;
-    if (!image.load(QString::fromStdString(path)))
-        throw Failure("Could not load texture file: " + path + ".");
+    int error = 0;
+    if (!ReadImageFile(path, image, &error))
+        throw error != 0 ? UnreadableFile(path, error) : Failure("Could not load texture file: " + path + ".");
     // Palette, grey and 24-bit images are brought to the one 32-bit layout the copy reads.
     if (image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -112,6 +123,11 @@ void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& time
 {
     const std::string file = path.c_str();
     const std::string suffix = QFileInfo(QString::fromStdString(file)).suffix().toStdString();
+    // The MOX reader reads from the resource file, which refuses what is not a regular file
+    // without a reason; the reason is found here first.
+    const int problem = builtIn ? 0 : MOXTRegularFileProblem(file.c_str());
+    if (problem == c_iMOXTNotRegularFile)
+        throw UnreadableFile(file, problem);
     if (suffix == "mox")
         LoadMOX(file, name, width, height, flags);
     else if (suffix == "bmp" || suffix == "gif" || suffix == "tga" || suffix == "pcx" || suffix == "jpg" ||

@@ -4,6 +4,7 @@
 #include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 #include "toolkit/MOXTGeometry.h"
+#include "toolkit/MOXTRegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,24 +86,15 @@ std::string CShaderEffect::GetDepthComplexityEffectFromMemory(const std::string&
 
 std::string CShaderEffect::ReadFile(const char* path)
 {
-    if (!path)
+    // Only a regular file: a pipe under the name would hold the window until something wrote into it.
+    std::string bytes;
+    if (!MOXTReadRegularFile(path, bytes))
         return std::string();
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return std::string();
-    std::vector<char> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-    {
-        const long length = std::ftell(file);
-        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0)
-        {
-            bytes.resize(static_cast<size_t>(length));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        }
-    }
-    std::fclose(file);
     // The text ends at a NUL byte, as the parsers that read it would stop there too.
-    return std::string(bytes.data(), std::find(bytes.begin(), bytes.end(), '\0') - bytes.begin());
+    const size_t end = bytes.find('\0');
+    if (end != std::string::npos)
+        bytes.resize(end);
+    return bytes;
 }
 
 void CShaderEffect::GetBoneWorldArray(MOXTMat4** out, int* count, int object, unsigned batch) const

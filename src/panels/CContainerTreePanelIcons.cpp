@@ -1,18 +1,21 @@
 #include "panels/CContainerTreePanel.h"
 
 #include "engine/IEngineHost.h"
+#include "engine/ImageFileRead.h"
 #include "panels/TreePanelFormat.h"
 #include "texture/CMOXTexture.h"
 #include "transcode/Flip.h"
 #include "transcode/Transcode.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
 // Row icons made from image files: MOX textures through the texture library (decoded and
-// converted to 8-bit BGRA), other images through the toolkit's image loading.
+// converted to 8-bit BGRA), other images read as the engine reads image textures. Neither
+// waits on a pipe or reads a device under the name.
 
 namespace
 {
@@ -62,7 +65,9 @@ QIcon CContainerTreePanel::GetImageIcon(const std::string& name)
         if (cached.fileName == path)
             return cached.icon;
     }
-    if (!QFileInfo::exists(path))
+    // A folder, pipe or device counts as missing (the reads below refuse one put in its place
+    // meanwhile).
+    if (!QFileInfo(path).isFile())
         return PlaceholderIcon();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("mox"))
     {
@@ -71,10 +76,12 @@ QIcon CContainerTreePanel::GetImageIcon(const std::string& name)
         m_imageIcons.push_back(SImageIcon{icon, path});
         return icon;
     }
-    QIcon icon;
-    icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
-    if (icon.isNull() || icon.availableSizes().isEmpty())
+    // Read here rather than by the icon, which would open a pipe under the name and wait on it.
+    QImage image;
+    if (!ReadImageFile(QFile::encodeName(path).toStdString(), image) || image.isNull())
         return PlaceholderIcon();
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
     m_imageIcons.push_back(SImageIcon{icon, path});
     return icon;
 }

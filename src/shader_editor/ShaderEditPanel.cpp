@@ -1,4 +1,5 @@
 #include "shader_editor/ShaderEditPanel.h"
+#include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/LineNumberArea.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
@@ -152,10 +153,11 @@ CShaderEditPanel::EFileOnDisk CShaderEditPanel::FileOnDisk() const
     const QFileInfo info(m_fileName);
     if (!info.exists())
         return FileRemoved;
-    QFile file(m_fileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    // Read without waiting: a pipe put in the file's place would hold the window.
+    QByteArray bytes;
+    if (!ReadRegularFile(m_fileName, &bytes))
         return FileAsRead;
-    return file.readAll() == m_fileBytes ? FileAsRead : FileModified;
+    return bytes == m_fileBytes ? FileAsRead : FileModified;
 }
 
 bool CShaderEditPanel::BytesToSave(bool utf8, QByteArray& out) const
@@ -230,17 +232,16 @@ bool CShaderEditPanel::ReloadContents()
 {
     if (m_fileName.isEmpty())
         return true;
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(m_fileName, &bytes, &reason))
     {
         // Emptying the document here would throw away what the user had; it
         // stays, and the failure is reported instead.
-        emit ReloadFailed(m_fileName, file.errorString());
+        emit ReloadFailed(m_fileName, reason);
         return false;
     }
     m_lastModified = QFileInfo(m_fileName).lastModified();
-    const QByteArray bytes = file.readAll();
-    file.close();
     SetContentFromFile(bytes);
     SetContentsSaved();
     return true;

@@ -1,5 +1,6 @@
 // The tabbed shader editor: construction, tabs, files and relaying panel state.
 #include "shader_editor/ShaderEditor.h"
+#include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
@@ -8,6 +9,7 @@
 #include "shader_editor/ShaderEditorTabBar.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
 #include "shader_editor/ShaderFileWriter.h"
+#include "toolkit/MOXTRegularFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -368,13 +370,12 @@ void CShaderEditor::OnTabBarDoubleClicked()
 
 bool CShaderEditor::LoadShaderFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe under the name would hold the window until something wrote into it.
+    QByteArray bytes;
+    if (!ReadRegularFile(path, &bytes))
         return false;
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
-    const QByteArray bytes = file.readAll();
     AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
-    file.close();
     return true;
 }
 
@@ -392,8 +393,11 @@ bool CShaderEditor::OnOpenFile(const QString& path)
     }
     if (!LoadShaderFromFile(nativePath))
     {
+        // A missing or unreadable file keeps its plain message; a folder, pipe or device says why.
+        const int problem = MOXTRegularFileProblem(QFile::encodeName(nativePath).constData());
         if (m_pDelegate)
-            m_pDelegate->IOError(nativePath, QString());
+            m_pDelegate->IOError(nativePath,
+                                 problem == c_iMOXTNotRegularFile ? RegularFileErrorText(problem) : QString());
         return false;
     }
     emit FileOpened(nativePath);

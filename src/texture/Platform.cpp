@@ -1,9 +1,57 @@
 #include "texture/Platform.h"
 
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// A descriptor of path when it is a regular file, else -1. The open does not wait on a pipe, and
+// the kind of file is asked of what was opened. (The texture library links nothing of the
+// program, so it has its own copy of the toolkit's MOXTOpenRegularFile.)
+int OpenRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadOnly(std::ios_base::openmode mode)
+{
+    return (mode & (std::ios_base::out | std::ios_base::app | std::ios_base::trunc)) == 0;
+}
+
+} // namespace
+
 std::fstream MOXfstream(const char* path, std::ios_base::openmode mode)
 {
     std::fstream stream;
-    if (path)
+    if (path && ReadOnly(mode))
+    {
+        // The stream opens the file already opened, through its descriptor's name, so what it
+        // reads is the regular file that was checked.
+        const int fd = OpenRegularFile(path);
+        if (fd >= 0)
+        {
+            stream.open("/proc/self/fd/" + std::to_string(fd), mode);
+            ::close(fd);
+        }
+        else
+            stream.setstate(std::ios_base::failbit);
+    }
+    else if (path)
         stream.open(path, mode);
     else
         stream.setstate(std::ios_base::failbit);
@@ -12,7 +60,17 @@ std::fstream MOXfstream(const char* path, std::ios_base::openmode mode)
 
 std::FILE* MOXfopen(const char* path, const char* mode)
 {
-    return path && mode ? std::fopen(path, mode) : nullptr;
+    if (!path || !mode)
+        return nullptr;
+    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0)
+        return std::fopen(path, mode);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 namespace platform

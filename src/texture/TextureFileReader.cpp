@@ -66,7 +66,7 @@ CMOXTexture::CMOXTexture(const char* path)
                 readKTX(stream);
             return;
         }
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+        std::unique_ptr<std::FILE, FileCloser> file(MOXfopen(path, "rb"));
         if (!file)
             return;
         if (ext == "dds")

@@ -2,6 +2,7 @@
 
 #include "toolkit/MOXTJEXKeywordHash.h"
 #include "toolkit/MOXTJEXParserReadContext.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
 
 #include <cstring>
@@ -71,6 +72,11 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
     if (!file.IsOpen())
     {
         *err = CMOXTString("Unable to open file ") + fileName;
+        // A pipe, device or folder under the name was refused: say so, as it seems to be there.
+        CMOXTString diskPath;
+        if (CMOXTResourceFile::DiskPath(fileName, diskPath) &&
+            MOXTRegularFileProblem(diskPath.c_str()) == c_iMOXTNotRegularFile)
+            err->append((": " + MOXTFileErrorText(c_iMOXTNotRegularFile)).c_str());
         return 1;
     }
     m_FileName = fileName;

@@ -41,7 +41,8 @@ public:
     /**
      * Reads the file through CMOXTResourceFile (disk first, then the memory-file registry), remembers
      * its name for GetJEXFileName and parses its bytes. 1 with "Unable to open file <name>" when it
-     * cannot be opened.
+     * cannot be opened, followed by ": not a regular file" when the name leads to a folder, pipe or
+     * device.
      */
     uint32_t ParseFromFile(const char* fileName, CMOXTString* error);
     /** Parses a NUL-terminated text; a null text gives 1 without a message. */

@@ -1,5 +1,7 @@
 #include "toolkit/MOXTKIVFileSource.h"
 
+#include "toolkit/MOXTRegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,11 +49,12 @@ bool CKIVFileSource::Open(const char* path)
     Close();
     if (!path)
         return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file, refused without waiting on a pipe in its place.
+    uint64_t size = 0;
+    const int fd = MOXTOpenRegularFile(path, nullptr, &size);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+    if (size == 0)
     {
         ::close(fd);
         return false;
@@ -64,7 +67,7 @@ bool CKIVFileSource::Open(const char* path)
         return false;
     }
     m_fd = fd;
-    m_size = static_cast<uint64_t>(info.st_size);
+    m_size = size;
     m_ahead = c_FirstAhead;
     SetWindow(m_buffer.get(), m_buffer.get());
     return true;

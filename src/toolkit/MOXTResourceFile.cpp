@@ -1,10 +1,12 @@
 #include "toolkit/MOXTResourceFile.h"
 
 #include "toolkit/MOXTMemoryFileSystem.h"
+#include "toolkit/MOXTRegularFile.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <mutex>
-#include <sys/stat.h>
+#include <new>
+#include <unistd.h>
 
 CMOXTResourceFile::PFNLoadFileFunc CMOXTResourceFile::s_pLoadFileFunc = &CMOXTResourceFile::LoadFileFunc;
 CMOXTResourceFile::PFNReleaseFileFunc CMOXTResourceFile::s_pReleaseFileFunc =
@@ -145,23 +147,23 @@ void* CMOXTResourceFile::LoadFileFunc(const char* path, char** data, size_t& siz
     {
         return nullptr;
     }
-    FILE* file = fopen(path, "rb");
-    if (!file)
+    // A folder, pipe or device under the name is refused without waiting on it.
+    uint64_t length = 0;
+    const int fd = MOXTOpenRegularFile(path, nullptr, &length);
+    if (fd < 0)
     {
         return nullptr;
     }
-    // Only regular files: a directory opens on some systems but has no size to read.
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    if (length > SIZE_MAX - 1)
     {
-        fclose(file);
+        ::close(fd);
         return nullptr;
     }
-    const size_t expected = static_cast<size_t>(info.st_size);
-    char* block = new char[expected ? expected : 1];
-    const size_t got = expected ? fread(block, 1, expected, file) : 0;
-    fclose(file);
-    if (got != expected)
+    const size_t expected = static_cast<size_t>(length);
+    char* block = new (std::nothrow) char[expected ? expected : 1];
+    const bool read = block && MOXTReadFully(fd, block, expected);
+    ::close(fd);
+    if (!read)
     {
         delete[] block;
         return nullptr;

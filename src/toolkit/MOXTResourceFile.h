@@ -54,7 +54,10 @@ public:
      */
     static void SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNReleaseFileFunc release);
 
-    /** Default load: reads the whole file in binary mode; null (and size 0) when it cannot. */
+    /**
+     * Default load: reads the whole of a regular file; null (and size 0) when it cannot. A folder,
+     * pipe or device counts as absent and is never waited on.
+     */
     static void* LoadFileFunc(const char* path, char** data, size_t& size);
     /** Default release: frees the block LoadFileFunc returned. */
     static bool ReleaseFileFunc(void* handle);

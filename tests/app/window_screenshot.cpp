@@ -6,6 +6,7 @@
 #include "TestHome.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/PipeWatchdog.h"
 #include "../support/QtTextPrinting.h"
 
 #include "engine/CScene.h"
@@ -272,3 +273,47 @@ TEST_F(ScreenshotRunTest, ARunOnAFullDiskFailsAndKeepsTheOlderFile)
         }
 }
 } // namespace
+
+// A scene whose material's texture or effect file is a pipe, a folder or a device is drawn
+// without it, as when the file is missing: the run writes the first frame and ends without
+// waiting on the pipe (which its watchdog would let go only long after a sound run has ended).
+TEST_F(ScreenshotRunTest, ATextureOrEffectThatIsNoRegularFileIsLeftOutAsAMissingOneIs)
+{
+    const std::string home = m_home.path();
+    moxtest::PipeWatchdog texturePipe(home + "/pipe.png", std::chrono::seconds(20));
+    moxtest::PipeWatchdog effectPipe(home + "/pipe.jex", std::chrono::seconds(20));
+    ASSERT_TRUE(texturePipe.Made() && effectPipe.Made());
+    const std::vector<moxtest::NotRegularFile> textures = moxtest::NotRegularFiles(texturePipe, home, ".png");
+    const std::vector<moxtest::NotRegularFile> effects = moxtest::NotRegularFiles(effectPipe, home, ".jex");
+    ASSERT_EQ(textures.size(), 4u);
+    ASSERT_EQ(effects.size(), 4u);
+    std::vector<moxtest::NotRegularFile> cases{{"missing", home + "/missing"}};
+    for (size_t i = 0; i < textures.size(); ++i)
+        cases.push_back({textures[i].kind, textures[i].path.substr(0, textures[i].path.size() - 4)});
+
+    for (const moxtest::NotRegularFile& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const QString scene = Home() + QStringLiteral("/scene.kiv");
+        {
+            CScene teapot("__teapot.kiv");
+            teapot.Load();
+            teapot.AddMaterial("Textured");
+            teapot.SetObjectMaterial(0, 0);
+            teapot.SetMaterialToUseNoEffectFileEffect(0, c.path + ".png");
+            teapot.AddMaterial("Effect");
+            teapot.SetMaterialToUseEffectFile(1, c.path + ".jex", "Main");
+            teapot.SaveKiv(scene.toStdString());
+        }
+        const QString shot = Home() + QStringLiteral("/out.bmp");
+        QFile::remove(shot);
+
+        const SRun run = Run({QStringLiteral("--screenshot=out.bmp"), scene});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+        const QImage image(shot);
+        EXPECT_FALSE(image.isNull()) << "no first frame in " << shot.toStdString();
+    }
+    EXPECT_FALSE(texturePipe.Released()) << "the run waited on the texture's pipe";
+    EXPECT_FALSE(effectPipe.Released()) << "the run waited on the effect's pipe";
+}

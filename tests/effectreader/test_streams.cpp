@@ -5,6 +5,8 @@
 #include "effectreader/MoxError.h"
 #include "support/TempFolder.h"
 
+#include "../support/PipeWatchdog.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -203,6 +205,27 @@ TEST_F(FileStreamTest, MissingFilesAndEmptyPaths)
                       e.what());
         }
     }
+}
+
+// A stream that only reads takes only a regular file: a pipe is never waited on and a device never
+// read, whoever asks for the file (the reader's own checks before it only narrow the window).
+TEST_F(FileStreamTest, PipesFoldersAndDevicesAreNotFoundForReading)
+{
+    moxtest::PipeWatchdog pipe(m_folder.file("pipe.glsl"));
+    ASSERT_TRUE(pipe.Made());
+    const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, m_folder.path(), ".glsl");
+    ASSERT_EQ(files.size(), 4u);
+    for (const moxtest::NotRegularFile& file : files)
+    {
+        SCOPED_TRACE(file.kind);
+        for (const char* mode : {"r", "rb"})
+        {
+            EXPECT_THROW(FileStream(file.path, mode, true), FileNotFoundError);
+            FileStream dead(file.path, mode, false);
+            EXPECT_FALSE(dead.isReadable());
+        }
+    }
+    EXPECT_FALSE(pipe.Released()) << "the open waited on the pipe";
 }
 
 TEST_F(FileStreamTest, ReadsKeepThePositionAndStopAtTheEnd)

@@ -8,6 +8,8 @@
 #include "toolkit/MOXTJEXParserTexture.h"
 #include "toolkit/MOXTJEXRenderPass.h"
 
+#include "../support/PipeWatchdog.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -245,6 +247,34 @@ TEST_F(GLTextures, FailuresNameTheFileAndLeaveNothingBehind)
     EXPECT_EQ(LiveTextureObjects(), before);
     // Every named file is reported as loading before its texture is made; the empty name is not.
     EXPECT_EQ(m_output.loadingFiles.size(), 6u);
+}
+
+// A texture named by a scene or effect that is a pipe, a folder or a device is refused at once, as
+// a missing file is, whichever reader its suffix chooses.
+TEST_F(GLTextures, PipesFoldersAndDevicesAreRefusedWithoutWaiting)
+{
+    CTextureManager manager(&m_context, &m_output);
+    const int before = LiveTextureObjects();
+    for (const char* suffix : {".png", ".jpg", ".mox"})
+    {
+        SCOPED_TRACE(suffix);
+        moxtest::PipeWatchdog pipe(Path(std::string("pipe") + suffix));
+        ASSERT_TRUE(pipe.Made());
+        const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, m_dir.path().toStdString(), suffix);
+        ASSERT_EQ(files.size(), 4u);
+        for (const moxtest::NotRegularFile& file : files)
+        {
+            SCOPED_TRACE(file.kind);
+            EXPECT_EQ(Thrown([&] { LoadFile(manager, file.path); }),
+                      "Cannot open texture file '" + file.path + "': not a regular file.");
+        }
+        EXPECT_FALSE(pipe.Released()) << "the load waited on the pipe";
+    }
+    EXPECT_TRUE(manager.GetTextures().empty());
+    EXPECT_EQ(LiveTextureObjects(), before);
+
+    // The manager goes on: a regular image beside them loads.
+    EXPECT_NE(LoadFile(manager, WriteImage("fine.png", 2, 2)), nullptr);
 }
 
 TEST_F(GLTextures, FileTexturesAreSharedByNameAndFilters)

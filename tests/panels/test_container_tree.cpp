@@ -8,6 +8,8 @@
 #include "TreeTestSupport.h"
 #include "support/TreeFixture.h"
 
+#include "../support/PipeWatchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -307,6 +309,35 @@ TEST_F(ContainerTreeTest, TextureIconsAreMadeOncePerPath)
     EXPECT_EQ(tree->ImageIcons().size(), 3u);
     tree->ClearAll();
     EXPECT_EQ(tree->ImageIcons().size(), 3u) << "the cache outlives the scene";
+}
+
+// A texture row's icon is made without waiting on a pipe or reading a device under the name: such
+// a file shows the placeholder and is not cached, as a missing one.
+TEST_F(ContainerTreeTest, TextureFilesThatAreNoRegularFilesGetThePlaceholder)
+{
+    Open();
+    const size_t cached = tree->ImageIcons().size();
+    const qint64 placeholder = PlaceholderIcon().cacheKey();
+    for (const char* suffix : {".png", ".mox"})
+    {
+        SCOPED_TRACE(suffix);
+        moxtest::PipeWatchdog pipe(dir.File(std::string("pipe") + suffix));
+        ASSERT_TRUE(pipe.Made());
+        const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, dir.Path(), suffix);
+        ASSERT_EQ(files.size(), 4u);
+        for (const moxtest::NotRegularFile& file : files)
+        {
+            SCOPED_TRACE(file.kind);
+            EXPECT_EQ(tree->GetImageIcon(file.path).cacheKey(), placeholder);
+        }
+        EXPECT_FALSE(pipe.Released()) << "the icon waited on the pipe";
+    }
+    EXPECT_EQ(tree->ImageIcons().size(), cached);
+    // A regular image beside them still gets its icon.
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.File("fine.png"))));
+    EXPECT_FALSE(tree->GetImageIcon("fine.png").availableSizes().isEmpty());
 }
 
 TEST_F(ContainerTreeTest, TexturesWithoutOrientationDataAreFlipped)

@@ -1,11 +1,18 @@
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTKIVFileSource.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
+
+#include "../support/PipeWatchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,4 +276,96 @@ TEST_F(ResourceFileTest, AViewIsReleasedThroughTheCallbackItWasLoadedWith)
     CMOXTResourceFile::SetLoadReleaseFunctions(nullptr, nullptr);
     file.Close();
     EXPECT_EQ(g_releaseCalls, 1);
+}
+
+// Names that lead to a pipe, a folder or a device are refused at once by every reader of files a
+// scene or an effect names: the regular-file open, the resource file (effect files, MOX textures,
+// shader files), the JEX parser's message and the KIV file source.
+
+TEST_F(ResourceFileTest, ARegularFileIsReadWhole)
+{
+    WriteFile("a.txt", std::string("one\0two", 7));
+    const std::string path = m_dir + "/a.txt";
+    std::string bytes;
+    int error = 99;
+    ASSERT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error));
+    EXPECT_EQ(bytes, std::string("one\0two", 7));
+    EXPECT_EQ(error, 0);
+
+    uint64_t size = 0;
+    const int fd = MOXTOpenRegularFile(path.c_str(), &error, &size);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(size, 7u);
+    // Reads block as usual once the file is open.
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    close(fd);
+
+    WriteFile("empty.txt", "");
+    const std::string empty = m_dir + "/empty.txt";
+    ASSERT_TRUE(MOXTReadRegularFile(empty.c_str(), bytes, &error));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(ResourceFileTest, MissingFilesGiveTheSystemsReason)
+{
+    std::string bytes = "old";
+    int error = 0;
+    EXPECT_FALSE(MOXTReadRegularFile((m_dir + "/missing").c_str(), bytes, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(MOXTFileErrorText(error), "No such file or directory");
+    EXPECT_EQ(MOXTOpenRegularFile(nullptr, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(MOXTRegularFileProblem((m_dir + "/missing").c_str()), ENOENT);
+}
+
+// Each kind of file is refused by each reader, without waiting on the pipe (the watchdog lets a
+// waiting reader go after a bound and records it) and without reading the endless device.
+TEST_F(ResourceFileTest, PipesFoldersAndDevicesAreRefusedByEveryReader)
+{
+    moxtest::PipeWatchdog pipe(m_dir + "/pipe.jex");
+    ASSERT_TRUE(pipe.Made());
+    const std::vector<moxtest::NotRegularFile> files = moxtest::NotRegularFiles(pipe, m_dir, ".jex");
+    ASSERT_EQ(files.size(), 4u);
+    for (const moxtest::NotRegularFile& file : files)
+    {
+        SCOPED_TRACE(file.kind);
+        const char* path = file.path.c_str();
+        std::string bytes;
+        int error = 0;
+        EXPECT_FALSE(MOXTReadRegularFile(path, bytes, &error));
+        EXPECT_EQ(error, c_iMOXTNotRegularFile);
+        EXPECT_EQ(MOXTFileErrorText(error), "not a regular file");
+        EXPECT_EQ(MOXTOpenRegularFile(path, &error), -1);
+        EXPECT_EQ(MOXTRegularFileProblem(path), c_iMOXTNotRegularFile);
+
+        // The resource file counts it as absent, as it does a missing file.
+        CMOXTResourceFile resource(path);
+        EXPECT_FALSE(resource.IsOpen());
+
+        // The effect parser says why it could not open the file.
+        CMOXTJEXParser parser;
+        CMOXTString message;
+        EXPECT_EQ(parser.ParseFromFile(path, &message), 1u);
+        EXPECT_STREQ(message.c_str(), ("Unable to open file " + file.path + ": not a regular file").c_str());
+
+        CKIVFileSource source;
+        EXPECT_FALSE(source.Open(path));
+    }
+    EXPECT_FALSE(pipe.Released()) << "a reader waited on the pipe";
+}
+
+TEST_F(ResourceFileTest, ARefusedDiskFileFallsBackToTheRegisteredOne)
+{
+    // A name registered in memory is still found when a pipe stands in its place on disk.
+    const std::string name = "regular_file_test_pipe.jex";
+    CMOXTMemoryFileSystem::RegisterMemoryFile(name.c_str(), "registered", 10, true);
+    moxtest::PipeWatchdog pipe(m_dir + "/" + name);
+    ASSERT_TRUE(pipe.Made());
+    CMOXTResourceFile file(name.c_str());
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.IsMemoryFile());
+    EXPECT_EQ(std::string(file.DataPtr(), file.Size()), "registered");
+    EXPECT_FALSE(pipe.Released()) << "a reader waited on the pipe";
 }
