@@ -710,9 +710,10 @@ void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& fileName,
         return;
     // What the file holds now is what a later save must not overwrite unasked,
     // and gives that save the file's line ends and encoding.
-    QFile file(fileName);
-    if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
-        panel->SetFileBytes(file.readAll());
+    // A pipe put under the name since the last session must not hold up the start.
+    QByteArray bytes;
+    if (!fileName.isEmpty() && ReadRegularFile(fileName, &bytes))
+        panel->SetFileBytes(bytes);
     panel->document()->setModified(modified);
     panel->m_bCompileEnabled = true;
 }

@@ -76,4 +76,24 @@ TEST_F(ShaderEditorPipes, AReloadOverAPipeKeepsTheTextAndSaysWhy)
     EXPECT_FALSE(pipe.Released()) << "the reload waited on the pipe";
 }
 
+TEST_F(ShaderEditorPipes, ARestoredTabOverAPipeKeepsItsTextWithoutWaiting)
+{
+    const std::string dir = QFile::encodeName(m_dir.path()).toStdString();
+    moxtest::PipeWatchdog pipe(dir + "/pipe.fsh");
+    ASSERT_TRUE(pipe.Made());
+    for (const moxtest::NotRegularFile& file : moxtest::NotRegularFiles(pipe, dir, ".fsh"))
+    {
+        SCOPED_TRACE(file.kind);
+        // A tab of the last session whose file became a pipe, folder or device meanwhile.
+        m_editor->hotExitOpenDoc(QStringLiteral("restored text\n"), Text(file.path), QStringLiteral("restored"),
+                                 true);
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("restored text\n"));
+        EXPECT_TRUE(panel->HasChanges());
+        ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
+    }
+    EXPECT_FALSE(pipe.Released()) << "the restore waited on the pipe";
+}
+
 } // namespace
