@@ -27,6 +27,7 @@
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditLogOutput.h"
 #include "StallWatch.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -193,17 +194,5 @@ BENCHMARK(BM_CompileFlood)
 
 int main(int argc, char** argv)
 {
-    // The window's controllers read (and on first use create) their stores under HOME.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderHighlighter.h"
 #include "StallWatch.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -307,17 +307,5 @@ BENCHMARK(BM_Keystroke)->Apply(Sizes)->Iterations(200)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv)
 {
-    // The editor's controllers read (and on first use create) their stores under HOME.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
