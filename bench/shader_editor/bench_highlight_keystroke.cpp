@@ -5,12 +5,12 @@
 // a fraction of the bound; "blocks" is the number of lines coloured per
 // keystroke.
 #include "shader_editor/ShaderHighlighter.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPlainTextDocumentLayout>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -156,17 +156,6 @@ BENCHMARK(BM_FullRehighlightGlsl)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The highlight controller reads (and on first use creates) its store under HOME.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Highlighting needs no display: always offscreen.
+    return RunWidgetBenchmarks(argc, argv, false);
 }

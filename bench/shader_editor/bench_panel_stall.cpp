@@ -20,6 +20,8 @@
 //   included, painting not), goal at most 1 ms.
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderHighlighter.h"
+#include "StallWatch.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -67,43 +68,6 @@ QString Shader(int lines)
     text += QStringLiteral("}");
     return text;
 }
-
-// The longest gap between ticks of a 1 ms timer, less the 1 ms it waits.
-class CStallWatch
-{
-public:
-    CStallWatch()
-    {
-        m_timer.setInterval(1);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void Tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    double StopMs()
-    {
-        Tick();
-        m_timer.stop();
-        return std::max<qint64>(0, m_longest - 1000000) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 struct SWindow
 {
@@ -343,17 +307,5 @@ BENCHMARK(BM_Keystroke)->Apply(Sizes)->Iterations(200)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv)
 {
-    // The editor's controllers read (and on first use create) their stores under HOME.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "compilers/CCompilerSpawner.h"
 
+#include "compilers/KeptOutput.h"
+
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -7,25 +9,20 @@
 namespace
 {
 
-// Number of bytes at the end of `bytes` that begin a UTF-8 sequence whose
-// remaining bytes have not arrived yet.
-int incompleteTail(const QByteArray& bytes)
+// `bytes` with its last `count` bytes, an unfinished UTF-8 sequence, each
+// replaced by U+FFFD, as decoding them would: the sequence must not take the
+// bytes that come next from elsewhere as its own.
+QByteArray unfinishedReplaced(QByteArray bytes, int count)
 {
-    const int size = bytes.size();
-    for (int back = 1; back <= 3 && back <= size; ++back)
-    {
-        const unsigned char c = static_cast<unsigned char>(bytes[size - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation byte: look further back for the lead byte
-        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
+    bytes.chop(count);
+    for (int i = 0; i < count; ++i)
+        bytes += "\xEF\xBF\xBD";
+    return bytes;
 }
 
 } // namespace
 
-CCompilerSpawner::CCompilerSpawner()
+CCompilerSpawner::CCompilerSpawner() : m_output(std::make_unique<CKeptOutput>(CKeptOutput::c_compilerBounds))
 {
     connect(&m_process, &QProcess::readyReadStandardError, this,
             &CCompilerSpawner::onCompilerReadyReadStandardError);
@@ -74,7 +71,7 @@ int CCompilerSpawner::DoCompile(const QString& command, int* exitCode, QString* 
 int CCompilerSpawner::DoCompile(const QString& program, const QStringList& arguments, int* exitCode,
                                 QString* output, QString* log)
 {
-    m_output.clear();
+    m_output = std::make_unique<CKeptOutput>(CKeptOutput::c_compilerBounds);
     if (log)
         log->clear();
     m_outPending.clear();
@@ -117,11 +114,12 @@ int CCompilerSpawner::DoCompile(const QString& program, const QStringList& argum
     // sequence the compiler left unfinished.
     onCompilerReadyReadStandardOutput();
     onCompilerReadyReadStandardError();
-    m_output.append(QString::fromUtf8(m_outPending));
-    m_output.append(QString::fromUtf8(m_errPending));
+    m_output->Append(unfinishedReplaced(m_outPending, m_outPending.size()));
+    m_output->Append(unfinishedReplaced(m_errPending, m_errPending.size()));
+    const QString kept = m_output->Finish();
 
     if (output)
-        *output = m_output;
+        *output = kept;
     if (exitCode)
         *exitCode = m_process.exitCode();
     if (log)
@@ -151,13 +149,19 @@ void CCompilerSpawner::appendChunk(const QByteArray& chunk, QByteArray& pending)
     const int nul = chunk.indexOf('\0');
     QByteArray text = pending + (nul < 0 ? chunk : chunk.left(nul));
     pending.clear();
-    // A chunk cut at a NUL byte ends there; otherwise keep back a sequence
-    // that continues in the next chunk.
+    const int tail = CKeptOutput::IncompleteTail(text);
     if (nul < 0)
     {
-        const int tail = incompleteTail(text);
+        // A sequence that continues in the next chunk of this channel waits for it.
         pending = text.right(tail);
         text.chop(tail);
     }
-    m_output.append(QString::fromUtf8(text));
+    else
+    {
+        // A chunk cut at a NUL byte ends there, unfinished sequence and all.
+        text = unfinishedReplaced(text, tail);
+    }
+    // The chunk is handed on at once: the pipe is drained as fast as the
+    // compiler writes, but only the bounded part of it is kept.
+    m_output->Append(text);
 }

@@ -5,9 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CKeptOutput;
+
 /// Runs one external compiler command line to completion on the calling
 /// thread, with a fixed time limit, collecting standard output and standard
-/// error into one text. Make a new spawner for every run.
+/// error into one text. Of a compiler that floods its output, the first and
+/// the last lines are kept, with a line saying how much was left out between
+/// them, and overlong lines are cut (CKeptOutput); the pipes are read to the
+/// end all the same, so the compiler never waits on them. Make a new spawner
+/// for every run.
 class CCompilerSpawner : public QObject
 {
     Q_OBJECT
@@ -48,7 +56,8 @@ private:
     void appendChunk(const QByteArray& chunk, QByteArray& pending);
     void killProcessGroup();
 
-    QString m_output;
+    // What is kept of the current run's output, taken chunk by chunk.
+    std::unique_ptr<CKeptOutput> m_output;
     GroupLeaderProcess m_process;
     // Per channel, the start of a UTF-8 sequence that the last read cut
     // off, decoded together with the next read.

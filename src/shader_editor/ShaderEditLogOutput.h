@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
 
 class COutputHighlighter;
 class LogTextEdit;
@@ -11,6 +15,9 @@ struct CompileOutput;
  * bold italic heading per compiled shader followed by the compiler's text,
  * coloured by COutputHighlighter, with a busy spinner over the view from the
  * start of a request to its first result.
+ *
+ * A long log goes into the view a slice at a time, one slice per turn of the
+ * event loop, so that the window goes on answering while it fills.
  */
 class CShaderEditLogOutput : public QDockWidget
 {
@@ -20,7 +27,9 @@ public:
     explicit CShaderEditLogOutput(QWidget* parent);
 
     /** Appends one shader's result: its name as a heading (when it has one), then
-     *  its log as plain text; stops the spinner. */
+     *  its log as plain text, its first and last lines when it is longer than the
+     *  view can take (CKeptOutput); stops the spinner. A short log is in the view
+     *  on return; a long one follows slice by slice. */
     void appendCompileOutput(const CompileOutput& output);
     /** Empties the view. */
     void clearCompileOutput();
@@ -43,6 +52,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct SPending
+    {
+        QString heading; ///< empty: none, or already shown
+        QString text;
+        int shown = 0; ///< characters of text in the view
+    };
+    /** Puts the next slice of the oldest pending result into the view. */
+    void ShowSlice();
+
     COutputHighlighter* m_pHighlighter = nullptr;
     LogTextEdit* m_pLogEdit = nullptr;
+    std::deque<SPending> m_pending;
+    QTimer m_fill;
 };

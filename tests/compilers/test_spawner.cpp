@@ -1,6 +1,7 @@
 #include "compilers/CCompilerSpawner.h"
 
 #include "support/CompilerTestSupport.h"
+#include "support/FakeCompilerFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 
 #include <cerrno>
 #include <csignal>
+
+using moxtest::FakeCompilerTest;
 
 namespace
 {
@@ -41,6 +44,66 @@ struct NormalCase
     QString output;
     int exitCode;
 };
+
+// What a run keeps of a compiler's output: the first 4,000 lines and the last
+// 4,000, each part at most 1 MiB, every line cut after 4,096 bytes.
+constexpr int c_keptLines = 4000;
+constexpr int c_keptBytes = 1024 * 1024;
+constexpr int c_lineBytes = 4096;
+
+QByteArray leftOutLine(qint64 lines, qint64 bytes)
+{
+    return "... " + QByteArray::number(lines) + " lines (" + QByteArray::number(bytes) +
+           " bytes) of the compiler's output left out ...\n";
+}
+
+QByteArray cutNote(qint64 bytes)
+{
+    return " ... (" + QByteArray::number(bytes) + " bytes of this line left out)";
+}
+
+// Numbered error lines, each ending in a line feed.
+QList<QByteArray> errorLines(int count)
+{
+    QList<QByteArray> lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append("ERROR: 0:" + QByteArray::number(i % 1000 + 1) + ": 'x" + QByteArray::number(i) +
+                     "' : undeclared identifier\n");
+    return lines;
+}
+
+// The first `head` and the last `tail` of `lines`, with the line for what lies between.
+QByteArray firstAndLast(const QList<QByteArray>& lines, int head, int tail)
+{
+    QByteArray first;
+    QByteArray last;
+    qint64 leftOutBytes = 0;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (i < head)
+            first += lines[i];
+        else if (i >= lines.size() - tail)
+            last += lines[i];
+        else
+            leftOutBytes += lines[i].size();
+    }
+    return first + leftOutLine(lines.size() - head - tail, leftOutBytes) + last;
+}
+
+// Equality of two long texts, told by their sizes and the first place they differ.
+testing::AssertionResult sameText(const QString& actual, const QString& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    int at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at " << at << ": \""
+                                       << actual.mid(at, 80).toStdString() << "\" instead of \""
+                                       << expected.mid(at, 80).toStdString() << '"';
+}
 
 } // namespace
 
@@ -190,4 +253,107 @@ TEST_F(SpawnerTest, ProgramAndArgumentsAreHandedOverAsTheyAre)
 
     EXPECT_EQ(spawner.DoCompile(QString(), {}, &exitCode, &output, &log), 1);
     EXPECT_EQ(log, QStringLiteral("Process failed to execute\n"));
+}
+
+// A compiler that floods its output: the run keeps the first and the last lines
+// with a line saying exactly how much lies between them, and cuts overlong lines
+// while reading, whichever channel the flood comes on.
+TEST_F(SpawnerTest, AFloodIsKeptAsItsFirstAndLastLines)
+{
+    const QList<QByteArray> manyLines = errorLines(60000);
+    const QByteArray manyText = manyLines.join();
+    const QByteArray many = firstAndLast(manyLines, c_keptLines, c_keptLines);
+
+    // Lines longer than the cut: the bytes of the parts, not their line counts, bound them.
+    const QByteArray longLine = QByteArray(5000, 'y') + '\n';
+    const QByteArray keptLongLine = QByteArray(c_lineBytes, 'y') + cutNote(5000 - c_lineBytes) + '\n';
+    const int longPerPart = c_keptBytes / keptLongLine.size();
+    const QByteArray longText = longLine.repeated(1000);
+    const QByteArray longKept = keptLongLine.repeated(longPerPart) +
+                                leftOutLine(1000 - 2 * longPerPart, qint64(1000 - 2 * longPerPart) * longLine.size()) +
+                                keptLongLine.repeated(longPerPart);
+
+    // A two-byte character would be split by the cut: the cut falls before it.
+    const QByteArray accented = "a" + QByteArray("\xc3\xa9").repeated(1000000);
+
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        bool onStandardError;
+        QByteArray kept;
+    } cases[] = {
+        {"many_lines", manyText, false, many},
+        {"many_lines_on_stderr", manyText, true, many},
+        {"long_lines", longText, false, longKept},
+        {"one_huge_line", QByteArray(3000000, 'x') + '\n', false,
+         QByteArray(c_lineBytes, 'x') + cutNote(3000000 - c_lineBytes) + '\n'},
+        {"one_huge_line_without_line_feed", accented, false,
+         "a" + QByteArray("\xc3\xa9").repeated((c_lineBytes - 1) / 2) + cutNote(accented.size() - (c_lineBytes - 1))},
+        // Up to the bounds, nothing is left out.
+        {"first_and_last_meet", errorLines(2 * c_keptLines).join(), false, errorLines(2 * c_keptLines).join()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString file = m_scratch.path(QString::fromLatin1(c.name) + ".txt");
+        ASSERT_TRUE(moxtest::writeFile(file, c.text));
+        const QString path = script(QString::fromLatin1(c.name) + ".sh",
+                                    "cat '" + file.toUtf8() + "'" + (c.onStandardError ? " >&2" : "") + "\nexit 1\n");
+        CCompilerSpawner spawner;
+        int exitCode = -1;
+        QString output;
+        QString log;
+        EXPECT_EQ(spawner.DoCompile(quoted(path), &exitCode, &output, &log), 0);
+        EXPECT_EQ(log, QStringLiteral("Process exited normally\n"));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_LE(output.toUtf8().size(), 2 * c_keptBytes + 100);
+        EXPECT_LE(output.count(QLatin1Char('\n')), 2 * c_keptLines + 1);
+        EXPECT_TRUE(sameText(output, QString::fromUtf8(c.kept)));
+    }
+}
+
+// The configurations read diagnostics and figures from what is kept: lines
+// whose only complaints were left out are not marked, the first and the last
+// complaints are, and a figure printed last is read.
+TEST_F(FakeCompilerTest, DiagnosticsAndFiguresComeFromTheKeptOutput)
+{
+    QList<QByteArray> warnings;
+    for (int i = 0; i < 20000; ++i)
+        warnings.append("WARNING: 0:" + QByteArray::number(i) + ": unused\n");
+    QByteArray text = "ERROR: 0:3: 'a' : undeclared identifier\n" + warnings.join();
+    text += "ERROR: 0:7: 'b' : undeclared identifier\nCycle count:                120\n";
+    fakeStdout(text);
+    fakeExit("1");
+    fakeOutputFile("MOX_FAKE_PROF", "prof", "line: 2, count: 7\nTotal consumed cycles = 8\n");
+
+    // The error on line 3 and 3,999 warnings first; the last 3,998 warnings, the
+    // error on line 7 and the cycle count last.
+    QSet<unsigned int> marked{3 | CompileOutput::c_errorFlag, 7 | CompileOutput::c_errorFlag};
+    for (int i = 0; i < 20000; ++i)
+        if (i < c_keptLines - 1 || i >= 20000 - (c_keptLines - 2))
+            marked.insert(unsigned(i) | CompileOutput::c_warningFlag);
+    const int leftOut = 20000 - (c_keptLines - 1) - (c_keptLines - 2);
+    qint64 leftOutBytes = 0;
+    for (int i = c_keptLines - 1; i < 20000 - (c_keptLines - 2); ++i)
+        leftOutBytes += warnings[i].size();
+
+    forBothGenerations(
+        [&](ICompilerConfiguration& config)
+        {
+            const moxtest::SCompileRun run = moxtest::compileOnce(config, request(2, {{"profile", true}}));
+            EXPECT_EQ(run.output.processResult, 0);
+            EXPECT_EQ(run.output.exitCode, 1);
+            EXPECT_EQ(run.output.markedLines, marked);
+            EXPECT_TRUE(run.output.log.startsWith(QStringLiteral("ERROR: 0:3: 'a'")));
+            EXPECT_TRUE(run.output.log.contains(QString::fromLatin1(leftOutLine(leftOut, leftOutBytes))));
+            EXPECT_TRUE(run.output.log.endsWith(QStringLiteral("Cycle count:                120\n")));
+            EXPECT_EQ(run.output.lineCycles.value(2), 7);
+            if (dynamic_cast<moxtest::CTestHul*>(&config))
+            {
+                EXPECT_TRUE(
+                    run.output.profileRows.contains({QStringLiteral("Emulated Cycles: "), QStringLiteral("120")}));
+            }
+            moxtest::removeListed(config);
+        });
 }

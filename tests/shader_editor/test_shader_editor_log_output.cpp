@@ -1,6 +1,7 @@
 // The compiler log dock: its line colouring, the jump targets of a double
-// click, the headings and texts of appended results, the busy spinner and the
-// dock's own events.
+// click, the headings and texts of appended results, a flooded log, the busy
+// spinner and the dock's own events.
+#include "../support/QtTextPrinting.h"
 #include "WidgetEnvironment.h"
 #include "compilers/CompileOutput.h"
 #include "gui_common/LoadingSpinner.h"
@@ -175,6 +176,21 @@ protected:
     }
     LogTextEdit* View() const { return m_dock->LogView(); }
     LoadingSpinner* Spinner() const { return View()->Spinner(); }
+    // Runs the event loop until the view's last line of text is `line` (a log
+    // ending in a line feed leaves an empty line after it): a long log may go in
+    // a piece at a time.
+    bool ShowsLastLine(const QString& line) const
+    {
+        return QTest::qWaitFor(
+            [&]
+            {
+                QTextBlock last = View()->document()->lastBlock();
+                if (last.text().isEmpty())
+                    last = last.previous();
+                return last.text().section(QChar(0x2028), -1) == line;
+            },
+            60000);
+    }
 
     std::unique_ptr<CShaderEditLogOutput> m_dock;
 };
@@ -239,6 +255,7 @@ TEST_F(LogDock, KeepsTheNewestLinesUpToItsCap)
             log += QStringLiteral("line %1\n").arg(i);
         m_dock->appendCompileOutput(Result(QString(), log));
     }
+    ASSERT_TRUE(ShowsLastLine(QStringLiteral("line %1").arg(total - 1)));
     const QTextDocument* document = View()->document();
     EXPECT_LE(document->blockCount(), LogTextEdit::c_maxLines);
     EXPECT_GE(document->blockCount(), LogTextEdit::c_maxLines - 1);
@@ -247,6 +264,56 @@ TEST_F(LogDock, KeepsTheNewestLinesUpToItsCap)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), QStringLiteral("line %1").arg(total - 1));
     EXPECT_EQ(lines.first(), QStringLiteral("line %1").arg(total - lines.size()));
+}
+
+// A log far longer than the view holds (not cut by a compiler run before) shows
+// its first 9,000 and its last 800 lines, with a line saying exactly how much
+// lies between them, and its lines cut after 8,192 bytes; the next result
+// follows it, and clearing the view drops whatever of a log had not gone in.
+TEST_F(LogDock, AFloodedLogShowsItsFirstAndLastLinesAndWhatWasLeftOut)
+{
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << QStringLiteral("ERROR: 0:%1: 'flood%2' : undeclared identifier").arg(i % 1000 + 1).arg(i);
+    const QString flood = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    qint64 leftOutBytes = 0;
+    for (int i = 9000; i < 40000 - 800; ++i)
+        leftOutBytes += lines[i].size() + 1;
+    const QString leftOut = QStringLiteral("... %1 lines (%2 bytes) of the compiler's output left out ...")
+                                .arg(40000 - 9000 - 800)
+                                .arg(leftOutBytes);
+    const QString cutLine = QString(8192, QLatin1Char('x')) +
+                            QStringLiteral(" ... (%1 bytes of this line left out)").arg(100000 - 8192);
+
+    m_dock->clearCompileOutput();
+    m_dock->OnCompileStart();
+    m_dock->appendCompileOutput(Result(QStringLiteral("Frag"), flood));
+    EXPECT_TRUE(Spinner()->isHidden());
+    m_dock->appendCompileOutput(Result(QStringLiteral("Next"), QString(100000, QLatin1Char('x'))));
+    ASSERT_TRUE(ShowsLastLine(cutLine)) << "the last line has "
+                                        << View()->document()->lastBlock().text().size() << " characters";
+
+    const QTextDocument* document = View()->document();
+    EXPECT_LE(document->blockCount(), LogTextEdit::c_maxLines);
+    QStringList shown = View()->toPlainText().split(QLatin1Char('\n'));
+    QStringList expected = QStringList{QStringLiteral("Frag")} + lines.mid(0, 9000) + QStringList{leftOut} +
+                           lines.mid(40000 - 800) + QStringList{QString(), QStringLiteral("Next"), cutLine};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(shown[i], expected[i]) << "line " << i;
+    // Every line, the "left out" one too, is coloured as what it is.
+    EXPECT_EQ(document->findBlockByNumber(9000).text(), leftOut);
+    EXPECT_EQ(document->findBlockByNumber(9000).userState(), 0);
+    EXPECT_EQ(document->findBlockByNumber(9001).userState(), 1);
+
+    // A view cleared while a log goes in takes nothing more of it.
+    m_dock->appendCompileOutput(Result(QStringLiteral("Frag"), flood));
+    m_dock->clearCompileOutput();
+    m_dock->appendCompileOutput(Result(QString(), QStringLiteral("ok\n")));
+    const QString after = lines.mid(0, 1500).join(QLatin1Char('\n'));
+    m_dock->appendCompileOutput(Result(QStringLiteral("After"), after));
+    ASSERT_TRUE(ShowsLastLine(lines[1499]));
+    EXPECT_EQ(View()->toPlainText(), QStringLiteral("ok\n\nAfter\n") + after);
 }
 
 TEST_F(LogDock, AResultWithoutANameShowsOnlyItsLog)
