@@ -19,15 +19,6 @@ struct CompileOutput
     static constexpr unsigned int c_errorFlag = 0x10000;
     static constexpr unsigned int c_warningFlag = 0x20000;
 
-    /// How a compiler that gave no answer ended.
-    enum class ENoAnswer
-    {
-        None, ///< the compiler ran to a normal exit (processResult 0)
-        FailedToStart,
-        TimedOut,
-        Crashed,
-    };
-
     qint64 id = 0;
     bool success = false;
     QString log;
@@ -41,6 +32,15 @@ struct CompileOutput
     qint32 processResult = 0; ///< 0 normal exit, 1 failed to start, timed out or crashed
     QList<QPair<QString, QString>> profileRows;
     QString shaderName;
+
+    /// How a compiler that gave no answer ended.
+    enum class ENoAnswer
+    {
+        None, ///< the compiler ran to a normal exit (processResult 0)
+        FailedToStart,
+        TimedOut,
+        Crashed,
+    };
 
     /// Why the compiler gave no answer, read from the process runner's outcome line, which
     /// `log` holds whenever processResult is 1.
