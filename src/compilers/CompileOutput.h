@@ -48,6 +48,28 @@ struct CompileOutput
     qint32 processResult = 0; ///< 0 normal exit, 1 failed to start, timed out or crashed
     QList<QPair<QString, QString>> profileRows;
     QString shaderName;
+
+    /// How a compiler that gave no answer ended.
+    enum class ENoAnswer
+    {
+        None, ///< the compiler ran to a normal exit (processResult 0)
+        FailedToStart,
+        TimedOut,
+        Crashed,
+    };
+
+    /// Why the compiler gave no answer, read from the process runner's outcome line, which
+    /// `log` holds whenever processResult is 1.
+    ENoAnswer noAnswer() const
+    {
+        if (processResult == 0)
+            return ENoAnswer::None;
+        if (log.startsWith(QLatin1String("Process timed out")))
+            return ENoAnswer::TimedOut;
+        if (log.startsWith(QLatin1String("Compiler process crashed")))
+            return ENoAnswer::Crashed;
+        return ENoAnswer::FailedToStart;
+    }
 };
 
 Q_DECLARE_METATYPE(CompileOutput)

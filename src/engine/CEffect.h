@@ -12,6 +12,7 @@ class COutputController;
 class CRenderPass;
 class CScene;
 class CShaderOutput;
+class CShaderValidationLoad;
 class CTextureManager;
 class IEngineSettings;
 struct SKIVMesh;
@@ -80,11 +81,13 @@ public:
                                               std::vector<CRenderPass>* renderPasses, int material,
                                               COutputController* output);
     /** The effect of a material with an effect file; without shader support an error row
-     *  names the material and its file and std::runtime_error is thrown. */
+     *  names the material and its file and std::runtime_error is thrown. Its shaders are
+     *  validated as part of validationLoad (null: each load of the effect on its own). */
     static CEffect* FactoryEffectFileEffect(const CScene* scene, std::shared_ptr<IEngineSettings> data,
                                             SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
                                             CTextureManager* textureManager, std::vector<CRenderPass>* renderPasses,
-                                            int material, COutputController* output, CShaderOutput* shaderOutput);
+                                            int material, COutputController* output, CShaderOutput* shaderOutput,
+                                            CShaderValidationLoad* validationLoad = nullptr);
 
 protected:
     const CScene* m_pScene;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CShaderValidationLoad;
+
 /**
  * The effect of a material whose KIV material names a JEX file and an effect in it, or, built
  * with material -1 and both names, the effect a render pass of a JEX file draws with (a pass
@@ -25,12 +27,14 @@
 template <class Base> class CEffectEffectFile : public Base
 {
 public:
-    /** Loads at once; a failed load writes its rows and throws std::runtime_error. */
+    /** Loads at once; a failed load writes its rows and throws std::runtime_error. Its
+     *  shaders are validated as part of validationLoad, when given. */
     CEffectEffectFile(const CScene* scene, SMOXTContext* context,
                       std::shared_ptr<C3DCapabilities> capabilities, std::shared_ptr<IEngineSettings> data,
                       CTextureManager* textureManager, std::vector<CRenderPass>* renderPasses,
                       COutputController* output, int material, CShaderOutput* shaderOutput,
-                      const CMOXTString* effectFile, const CMOXTString* effectName)
+                      const CMOXTString* effectFile, const CMOXTString* effectName,
+                      CShaderValidationLoad* validationLoad = nullptr)
         : Base(scene, context, std::move(capabilities), std::move(data), textureManager, renderPasses, output,
                shaderOutput),
           m_iMaterialNumber(material)
@@ -41,6 +45,7 @@ public:
             m_EffectName = *effectName;
             this->m_bPassEffect = true;
         }
+        this->SetValidationLoad(validationLoad);
         Load();
     }
 

@@ -37,12 +37,13 @@ CEffect* CEffect::FactoryEffectFileEffect(const CScene* scene, std::shared_ptr<I
                                           std::shared_ptr<C3DCapabilities> capabilities,
                                           CTextureManager* textureManager,
                                           std::vector<CRenderPass>* renderPasses, int material,
-                                          COutputController* output, CShaderOutput* shaderOutput)
+                                          COutputController* output, CShaderOutput* shaderOutput,
+                                          CShaderValidationLoad* validationLoad)
 {
     if (capabilities && capabilities->CanRenderShaders())
         return new CEffectEffectFile<COGLShaderEffect>(scene, context, capabilities, data, textureManager,
                                                        renderPasses, output, material, shaderOutput, nullptr,
-                                                       nullptr);
+                                                       nullptr, validationLoad);
     const std::string row = "Material '" + scene->GetMaterialName(material) + "' using effect file '" +
                             scene->GetMaterialEffectFileName(static_cast<unsigned>(material)) +
                             "' ... hardware does not support shaders.";

@@ -51,7 +51,7 @@ CEffect* CEffectManager::MakeMaterialEffect(unsigned material, bool effectFile)
     if (effectFile)
         return CEffect::FactoryEffectFileEffect(
             m_pScene, m_pData, m_pContext, m_pCapabilities, m_pTextureManager.get(), m_pRenderPasses,
-            static_cast<int>(material), m_pOutputController, m_pShaderOutput);
+            static_cast<int>(material), m_pOutputController, m_pShaderOutput, &m_ValidationLoad);
     return CEffect::FactoryNoEffectFileEffect(m_pScene, m_pData, m_pContext, m_pCapabilities,
                                               m_pTextureManager.get(), m_pRenderPasses,
                                               static_cast<int>(material), m_pOutputController);
@@ -85,6 +85,7 @@ void CEffectManager::LoadEffects()
     m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
                                          TaskListType::eInformation);
     m_pOutputController->StatusLoadingEffects();
+    m_ValidationLoad.Begin();
 
     if (m_pRenderPasses)
         m_pRenderPasses->clear();
@@ -157,8 +158,8 @@ void CEffectManager::LoadRenderPasses()
     try
     {
         LoadRenderPassesTmp(m_MaterialEffects, m_PassEffects, *m_pRenderPasses, *m_pTextureManager, *m_pScene,
-                            m_pData, m_pContext, m_pCapabilities, m_pOutputController, m_pShaderOutput,
-                            error);
+                            m_pData, m_pContext, m_pCapabilities, m_pOutputController, m_pShaderOutput, error,
+                            &m_ValidationLoad);
     }
     catch (const std::exception& e)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CShaderValidationLoad.h"
 #include "engine/RenderPassLoader.h"
 #include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTString.h"
@@ -50,7 +51,8 @@ public:
      *  effect. */
     void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities);
     /** The full reload: task list restarted, effects reconciled with the materials, unused
-     *  textures freed, the multi-light warning, render passes rebuilt. */
+     *  textures freed, the multi-light warning, render passes rebuilt. It is one validation
+     *  load: a compiler that gives no answer is not asked again before the next reload. */
     void LoadEffects();
     /** LoadEffect for every entry in index order. */
     virtual void LoadAllEffects();
@@ -111,6 +113,9 @@ protected:
     COutputController* m_pOutputController;
     std::shared_ptr<CTextureManager> m_pTextureManager;
     std::vector<CRenderPass>* m_pRenderPasses;
+    /** The validation compiles of the load in progress; the effect-file effects keep a
+     *  pointer to it, so it lives as long as the manager. */
+    CShaderValidationLoad m_ValidationLoad;
 
 private:
     void DeletePassEffects();

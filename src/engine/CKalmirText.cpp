@@ -17,6 +17,7 @@ const char* const c_texts[CKalmirText::eLanguageCount][CKalmirText::eTextCount] 
     "Failed to build uniform table.",
     "Invalid Textures.",
     "Shader uses too many uniforms!",
+    "Compiler '%s' did not answer (%s): the shaders of this and the following effect files were not checked.",
 }};
 
 // Built before main (the renderer reads them from static initialisers of its own).

@@ -19,7 +19,8 @@ public:
         eUniformTableFailed = 8,
         eInvalidTextures = 9,
         eTooManyUniforms = 10,
-        eTextCount = 11,
+        eCompilerDidNotAnswer = 11, ///< printf format with two "%s": the compiler's name and what happened
+        eTextCount = 12,
     };
 
     enum ELanguage : int
@@ -28,7 +29,7 @@ public:
         eLanguageCount = 1,
     };
 
-    /** Text id of the current language; ids outside 0..10 give an empty string. */
+    /** Text id of the current language; ids outside 0..11 give an empty string. */
     static const CMOXTString& Text(EText id);
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/COGLShaderEffect.h"
 
+#include "engine/CShaderValidationLoad.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit_gl/MOXTContext.h"
 #include "toolkit_gl/MOXTJEXEffect.h"

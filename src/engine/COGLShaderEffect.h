@@ -4,10 +4,12 @@
 #include "engine/CShaderEffect.h"
 
 #include <list>
+#include <memory>
 #include <string>
 
 class CMOXTJEXParser;
 class CMOXTglExt;
+class CShaderValidationLoad;
 struct CKIVData;
 struct SGenericUniform;
 struct SMOXTJEXParserSemantic;
@@ -109,6 +111,9 @@ public:
     /** Validates every vertex and then every fragment shader of the effect's file. */
     bool ValidShaders(CMOXTString file);
     bool ValidateShaders(const std::list<SMOXTJEXParserShader*>& shaders, bool vertex, CMOXTString file);
+    /** The load whose validation compiles this effect's loads are part of (not owned; it must
+     *  outlive the effect). Without one, every load of the effect is a load of its own. */
+    void SetValidationLoad(CShaderValidationLoad* load) { m_pValidationLoad = load; }
 
     /** The value of one semantic for the draw; true. */
     bool GetUniformData(SGenericUniform& value, unsigned semantic, unsigned index, SMatrixData* data);
@@ -137,6 +142,12 @@ protected:
     CJEXEffect m_Effect;
     CJEXEffect m_EffectWhite;
     CJEXEffect m_EffectDepthComplexity;
+
+private:
+    CShaderValidationLoad& ValidationLoad();
+
+    CShaderValidationLoad* m_pValidationLoad = nullptr;
+    std::unique_ptr<CShaderValidationLoad> m_pOwnValidationLoad;
 };
 
 /** Whether the uniform table binds any entry to the semantic id (any index). */

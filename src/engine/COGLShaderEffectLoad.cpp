@@ -1,12 +1,11 @@
 #include "engine/COGLShaderEffect.h"
 
-#include "compilers/AvailableCompilers.h"
-#include "compilers/CCompiler.h"
 #include "compilers/ICompilerConfiguration.h"
 #include "engine/C3DCapabilities.h"
 #include "engine/CKalmirText.h"
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
+#include "engine/CShaderValidationLoad.h"
 #include "engine/GLSLES2GLSL.h"
 #include "engine/IEngineHost.h"
 #include "engine/ProgramSemantics.h"
@@ -40,6 +39,19 @@ std::string LowerSuffix(const std::string& file)
     for (char& c : suffix)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return suffix;
+}
+
+const char* NoAnswerText(CompileOutput::ENoAnswer reason)
+{
+    switch (reason)
+    {
+    case CompileOutput::ENoAnswer::TimedOut:
+        return "timed out";
+    case CompileOutput::ENoAnswer::Crashed:
+        return "crashed";
+    default:
+        return "could not start";
+    }
 }
 
 // A malloc'ed replacement for a shader's code text, as the parser's records own theirs.
@@ -167,6 +179,9 @@ bool COGLShaderEffect::ValidShaders(CMOXTString file)
     std::list<SMOXTJEXParserShader*> fragment;
     if (!m_Effect.parser)
         return true;
+    // An effect loaded on its own makes a load of its own.
+    if (!m_pValidationLoad)
+        ValidationLoad().Begin();
     CMOXTJEXParser& parser = *m_Effect.parser;
     for (unsigned i = 0; i < parser.GetNumberVertexShaders(); ++i)
         vertex.push_back(&parser.GetVertexShader(i));
@@ -198,19 +213,32 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
 
         // A stored index outside the list (an old or edited preference) must not pick an
         // entry that does not exist; it takes the same fallback as the editor's compiles.
-        const auto& compilers = CompilerWisdom::availableCompilers();
-        const int position =
-            ValidationCompilerPosition(m_pData ? m_pData->GetSelectedCompilerIndex() : 2, compilers.size());
+        CShaderValidationLoad& load = ValidationLoad();
+        const int position = ValidationCompilerPosition(m_pData ? m_pData->GetSelectedCompilerIndex() : 2,
+                                                        load.Compilers().size());
         if (position < 0)
             return valid;
+        const ICompilerConfiguration& compiler = *load.Compilers().at(position);
+        // Said once, when it first gave no answer in this load.
+        if (load.HasNotAnswered(compiler))
+            continue;
 
         CompileInputData request;
         request.id = QDateTime::currentMSecsSinceEpoch();
         request.source = QString::fromUtf8(source.c_str());
         request.kind = vertex ? CompilerWisdom::Vertex : CompilerWisdom::Fragment;
-        CCompiler compiler;
-        const CompileOutput output = compiler.runCompile(compilers.at(position)->getInstance(), request);
-        if (output.processResult == 0 && output.exitCode != 0)
+        const CompileOutput output = load.Compile(compiler, request);
+        const CompileOutput::ENoAnswer noAnswer = output.noAnswer();
+        if (noAnswer != CompileOutput::ENoAnswer::None)
+        {
+            // Not a fault of the effect, which loads unchecked; but never taken for a pass.
+            const CMOXTString text =
+                CMOXTString().format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
+                                     compiler.getName().toUtf8().constData(), NoAnswerText(noAnswer));
+            m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
+            continue;
+        }
+        if (output.exitCode != 0)
         {
             m_pOutputController->TaskListAddItemParseJEXString(CMOXTString(output.log.toUtf8().constData()),
                                                                reportFile);
@@ -218,6 +246,15 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         }
     }
     return valid;
+}
+
+CShaderValidationLoad& COGLShaderEffect::ValidationLoad()
+{
+    if (m_pValidationLoad)
+        return *m_pValidationLoad;
+    if (!m_pOwnValidationLoad)
+        m_pOwnValidationLoad = std::make_unique<CShaderValidationLoad>();
+    return *m_pOwnValidationLoad;
 }
 
 bool COGLShaderEffect::StripGLSLES2Modifiers(CMOXTJEXParser* parser)

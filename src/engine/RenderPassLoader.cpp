@@ -193,7 +193,8 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
                          std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
                          const CScene& scene, std::shared_ptr<IEngineSettings> data, SMOXTContext* context,
                          std::shared_ptr<C3DCapabilities> capabilities, COutputController* output,
-                         CShaderOutput* shaderOutput, CMOXTString& error)
+                         CShaderOutput* shaderOutput, CMOXTString& error,
+                         CShaderValidationLoad* validationLoad)
 {
     std::vector<SJEXInfo> files;
     bool refused = false;
@@ -264,9 +265,9 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
             if (chain[c]->renderPassType != eMOXTJEXRenderPass_PostProcess || !chain[c]->effect)
                 continue;
             const CMOXTString effectName = chain[c]->effect->name.String();
-            chainEffects[c] = new CEffectEffectFile<COGLShaderEffect>(&scene, context, capabilities, data,
-                                                                      &textures, &renderPasses, output, -1,
-                                                                      shaderOutput, &path, &effectName);
+            chainEffects[c] = new CEffectEffectFile<COGLShaderEffect>(
+                &scene, context, capabilities, data, &textures, &renderPasses, output, -1, shaderOutput,
+                &path, &effectName, validationLoad);
             passEffects.push_back(chainEffects[c]);
         }
         LoadRenderPassesPrivate(chain, renderPasses, textures, scene, data.get(), error, true);

@@ -12,6 +12,7 @@ class COutputController;
 class CRenderPass;
 class CScene;
 class CShaderOutput;
+class CShaderValidationLoad;
 class CTextureManager;
 class IEngineSettings;
 struct SMOXTContext;
@@ -55,7 +56,8 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
                          std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
                          const CScene& scene, std::shared_ptr<IEngineSettings> data, SMOXTContext* context,
                          std::shared_ptr<C3DCapabilities> capabilities, COutputController* output,
-                         CShaderOutput* shaderOutput, CMOXTString& error);
+                         CShaderOutput* shaderOutput, CMOXTString& error,
+                         CShaderValidationLoad* validationLoad = nullptr);
 
 /** Appends a record per JEX pass not yet in the list (post-process passes only with
  *  postProcess), with its camera and, unless it is the final pass of a post-process chain, its

@@ -150,6 +150,7 @@ TEST(RendererTexts, EveryIdHasItsText)
         "Failed to build uniform table.",
         "Invalid Textures.",
         "Shader uses too many uniforms!",
+        "Compiler '%s' did not answer (%s): the shaders of this and the following effect files were not checked.",
     };
     for (int id = 0; id < CKalmirText::eTextCount; ++id)
         EXPECT_STREQ(CKalmirText::Text(static_cast<CKalmirText::EText>(id)).c_str(), texts[id]) << id;

@@ -3,6 +3,7 @@
 // title, the docks and the splash, rearranges the layout and closes, and the
 // next run finds the layout restored.
 
+#include "HeldDisplay.h"
 #include "TestHome.h"
 
 #include "prefs/MOXPreferences.h"
@@ -13,32 +14,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <xcb/xcb.h>
-
 #include <map>
 #include <string>
 
 namespace
 {
-// Xvfb resets itself whenever its last client leaves, and refuses connections
-// while it does: a program started just after the previous one ended could not
-// reach the display. The test holds a connection of its own for its whole run.
-class DisplayHolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(m_connection), 0) << "no display";
-    }
-    void TearDown() override { xcb_disconnect(m_connection); }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-};
-
-const bool c_holdsDisplay = (::testing::AddGlobalTestEnvironment(new DisplayHolder), true);
-
 class WindowRestartTest : public ::testing::Test
 {
 protected:

@@ -3,7 +3,7 @@
 // in) and ends with status 0; a run that fails ends with status 1, its reason on standard
 // error and without any message box (one would hold the run until the test's limit).
 
-#include "TestHome.h"
+#include "ScreenshotRun.h"
 
 #include "../support/FileSizeLimit.h"
 #include "../support/PipeWatchdog.h"
@@ -18,90 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-// Xvfb resets whenever its last client leaves and refuses connections meanwhile: the test
-// holds a connection of its own for its whole run.
-class DisplayHolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(m_connection), 0) << "no display";
-    }
-    void TearDown() override { xcb_disconnect(m_connection); }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-};
-
-const bool c_holdsDisplay = (::testing::AddGlobalTestEnvironment(new DisplayHolder), true);
-
 const char* const c_builtInScenes[] = {"__chamferboxt.kiv", "__plane.kiv", "__quad.kiv",     "__sphere.kiv",
                                        "__teapot.kiv",      "__torus.kiv", "__torusknot.kiv"};
-
-class ScreenshotRunTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(c_holdsDisplay);
-        ASSERT_TRUE(m_home.isValid());
-    }
-
-    QString Home() const { return QString::fromStdString(m_home.path()); }
-
-    struct SRun
-    {
-        bool finished = false;
-        int status = -1;
-        QString errors;
-        QString output;
-
-        // The value of a "name=value" line of the output; empty when there is none.
-        QString Value(const QString& name) const
-        {
-            for (const QString& line : output.split(QLatin1Char('\n')))
-                if (line.startsWith(name + QLatin1Char('=')))
-                    return line.mid(name.size() + 1);
-            return QString();
-        }
-    };
-
-    // The program in the test's HOME as its working directory.
-    SRun Run(const QStringList& arguments, const char* programPath = MOX_PROGRAM)
-    {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", Home());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(Home());
-        program.start(QString::fromLocal8Bit(programPath), arguments);
-        SRun run;
-        run.finished = program.waitForFinished(60000);
-        if (!run.finished)
-        {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        run.errors = QString::fromLocal8Bit(program.readAllStandardError());
-        run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
-        return run;
-    }
-
-    TestHome m_home;
-};
 
 TEST_F(ScreenshotRunTest, EachBuiltInSceneIsWrittenWithTheSceneAtItsCentre)
 {

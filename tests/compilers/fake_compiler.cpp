@@ -14,12 +14,18 @@
 // An argument "-o" makes the fake write a small module file at the path that follows it.
 //   MOX_FAKE_EXIT         exit code (default 0)
 //   MOX_FAKE_CRASH        when set, the program aborts after recording
+//   MOX_FAKE_HANG         when set, a compile (not a run without arguments) never answers
+//                         after recording: it ignores SIGTERM and waits two minutes, far past
+//                         the runner's time limit, then ends, so that one orphaned by a killed
+//                         test does not stay for ever
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -63,6 +69,13 @@ int main(int argc, char** argv)
     }
     if (!env("MOX_FAKE_CRASH").empty())
         std::abort();
+    if (!env("MOX_FAKE_HANG").empty())
+    {
+        std::signal(SIGTERM, SIG_IGN);
+        for (int second = 0; second < 120; ++second)
+            sleep(1);
+        return 0;
+    }
     const std::string stdoutFile = env("MOX_FAKE_STDOUT");
     if (!stdoutFile.empty())
     {

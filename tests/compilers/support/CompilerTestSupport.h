@@ -6,14 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <memory>
-#include <ostream>
+#include "../../support/QtTextPrinting.h"
 
-/// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include <memory>
 
 namespace moxtest
 {

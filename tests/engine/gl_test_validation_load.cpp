@@ -1,0 +1,215 @@
+// The validation compiles of a load of the scene's effects: every shader of every effect-file
+// material is put to the selected compiler while it answers; once it gives no answer (timed
+// out, crashed, could not start) the rest of the load is not held up by it, the task list says
+// so once, and the next load asks it again.
+
+#include "support/CompilerTestSupport.h"
+#include "support/GLEffectManagerFixture.h"
+#include "support/RecordingOutput.h"
+#include "support/scene_fixture.h"
+
+#include "compilers/TarskCompiler.h"
+#include "engine/CEffectEffectFile.h"
+#include "engine/CEffectManager.h"
+#include "engine/COGLShaderEffect.h"
+#include "engine/CShaderValidationLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace scenefixture;
+
+namespace
+{
+
+// The newer-architecture compiler run from another executable beside the test (the recording
+// fake, or one that does not exist); its copies share the count of compiles asked of it.
+class CCountedCompiler : public TarskCompiler
+{
+public:
+    explicit CCountedCompiler(const char* executable)
+        : TarskCompiler(QStringLiteral("Counted"), QString::fromLatin1(executable))
+    {
+    }
+    ICompilerConfiguration* getInstance() const override { return new CCountedCompiler(*this); }
+    bool executeCompile(const CompileInputData& input, CompileIntermediates* intermediates) override
+    {
+        ++*m_asked;
+        return tarskCompile(input, intermediates);
+    }
+    bool processOutput(const CompileIntermediates& intermediates, CompileOutput* output) override
+    {
+        return tarskProcessOutput(intermediates, output);
+    }
+    int Asked() const { return *m_asked; }
+
+private:
+    std::shared_ptr<int> m_asked = std::make_shared<int>(0);
+};
+
+// The effect manager validating with the given compilers in place of the program's.
+class CManagerOnCompilers : public CEffectManager
+{
+public:
+    CManagerOnCompilers(const CScene* scene, std::shared_ptr<IEngineSettings> data,
+                        std::vector<CRenderPass>* passes, COutputController* output,
+                        const CShaderValidationLoad::CCompilerList& compilers)
+        : CEffectManager(scene, std::move(data), passes, output, nullptr)
+    {
+        m_ValidationLoad = CShaderValidationLoad(compilers);
+    }
+};
+
+std::string NoAnswerText(const std::string& reason)
+{
+    return "Compiler 'Counted' did not answer (" + reason +
+           "): the shaders of this and the following effect files were not checked.";
+}
+
+// A scene of three materials whose effect file has a vertex and a fragment shader, loaded
+// with one compiler: the validation compiles of a load ask each shader of each material
+// while the compiler answers, and stop asking it once it does not.
+class GLValidationLoad : public GLEffectManager
+{
+protected:
+    void OpenThreeMaterials(const char* executable)
+    {
+        Open("__sphere.kiv");
+        m_file = m_dir.File("colour.jex");
+        WriteText(m_file, ColourFile("1.0, 0.0, 0.0, 1.0"));
+        SetStamp(m_file, 100);
+        m_scene->SetMaterialToUseEffectFile(0, m_file, "Colour");
+        for (const char* name : {"Second", "Third"})
+            m_scene->SetMaterialToUseEffectFile(static_cast<unsigned>(m_scene->AddMaterial(name)), m_file,
+                                                "Colour");
+        // The one object draws with the material loaded last.
+        m_scene->SetObjectMaterial(0, 2);
+        m_compiler = std::make_unique<CCountedCompiler>(executable);
+        m_manager =
+            std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                  CShaderValidationLoad::CCompilerList{m_compiler.get()});
+        m_settings->compilerIndex = 0;
+    }
+    // Saved again: every material's effect reloads at the next load.
+    void TouchEffectFile() { SetStamp(m_file, 200); }
+
+    // Compiles the fake compiler started (its runs without arguments ask its version).
+    int Started() const
+    {
+        int started = 0;
+        for (const QStringList& run : moxtest::recordedRuns(QString::fromStdString(m_record)))
+            started += !run.isEmpty();
+        return started;
+    }
+    std::vector<CRecordingOutput::SItem> NoAnswerRows() const
+    {
+        std::vector<CRecordingOutput::SItem> rows;
+        for (const auto& item : m_output.items)
+            if (item.text.find("did not answer") != std::string::npos)
+                rows.push_back(item);
+        return rows;
+    }
+    // Every material drawn with its own effect file's effect, none with a fallback.
+    void ExpectEveryMaterialLoaded()
+    {
+        ASSERT_EQ(m_manager->GetMaterialEffects().size(), 3u);
+        for (CEffect* effect : m_manager->GetMaterialEffects())
+        {
+            auto* loaded = dynamic_cast<CEffectEffectFile<COGLShaderEffect>*>(effect);
+            ASSERT_NE(loaded, nullptr) << Describe();
+            EXPECT_TRUE(loaded->IsLoaded());
+        }
+        EXPECT_EQ(Rows(TaskListType::eMaterial).size(), 3u) << Describe();
+        EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
+    }
+
+    std::string m_file;
+    const std::string m_record = m_dir.File("record");
+    moxtest::ScopedEnv m_recordEnv{"MOX_FAKE_RECORD", QByteArray::fromStdString(m_record)};
+    std::unique_ptr<CCountedCompiler> m_compiler;
+};
+
+} // namespace
+
+// The compiler is killed at its time limit once; the other five shaders are not put to it,
+// and the task list says why they were not checked.
+TEST_F(GLValidationLoad, ACompilerThatNeverAnswersHoldsUpALoadOnce)
+{
+    moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
+    OpenThreeMaterials("mox_fake_compiler");
+    Init();
+    EXPECT_EQ(m_compiler->Asked(), 1);
+    EXPECT_EQ(Started(), 1);
+    const auto rows = NoAnswerRows();
+    ASSERT_EQ(rows.size(), 1u) << Describe();
+    EXPECT_EQ(rows[0].text, NoAnswerText("timed out"));
+    EXPECT_EQ(rows[0].file, m_file);
+    EXPECT_EQ(rows[0].type, TaskListType::eWarning);
+    ExpectEveryMaterialLoaded();
+}
+
+TEST_F(GLValidationLoad, ACompilerThatFailsIsAskedOncePerLoadAndAgainAtTheNextLoad)
+{
+    const struct
+    {
+        const char* executable;
+        const char* behaviour; // the fake's variable, when the fake runs
+        const char* reason;
+        int startsPerLoad;
+    } cases[] = {
+        {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
+        {"mox_no_such_compiler", nullptr, "could not start", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        TearDown();
+        std::remove(m_record.c_str());
+        m_output.items.clear();
+        std::unique_ptr<moxtest::ScopedEnv> behaviour;
+        if (c.behaviour)
+            behaviour = std::make_unique<moxtest::ScopedEnv>(c.behaviour, "1");
+        OpenThreeMaterials(c.executable);
+        Init();
+        EXPECT_EQ(m_compiler->Asked(), 1);
+        EXPECT_EQ(Started(), c.startsPerLoad);
+        auto rows = NoAnswerRows();
+        ASSERT_EQ(rows.size(), 1u) << Describe();
+        EXPECT_EQ(rows[0].text, NoAnswerText(c.reason));
+        ExpectEveryMaterialLoaded();
+
+        // The next load asks the compiler again, once.
+        TouchEffectFile();
+        m_manager->LoadEffects();
+        EXPECT_EQ(m_compiler->Asked(), 2);
+        EXPECT_EQ(Started(), 2 * c.startsPerLoad);
+        rows = NoAnswerRows();
+        ASSERT_EQ(rows.size(), 1u) << Describe();
+        EXPECT_EQ(rows[0].text, NoAnswerText(c.reason));
+        ExpectEveryMaterialLoaded();
+    }
+}
+
+// Once it answers again, the compiler checks every shader of every material: the next load
+// is not held to what the last one found.
+TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
+{
+    {
+        moxtest::ScopedEnv crash("MOX_FAKE_CRASH", "1");
+        OpenThreeMaterials("mox_fake_compiler");
+        Init();
+    }
+    EXPECT_EQ(m_compiler->Asked(), 1);
+    EXPECT_EQ(NoAnswerRows().size(), 1u) << Describe();
+
+    TouchEffectFile();
+    m_manager->LoadEffects();
+    EXPECT_EQ(m_compiler->Asked(), 1 + 6);
+    EXPECT_EQ(Started(), 1 + 6);
+    EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+    ExpectEveryMaterialLoaded();
+}
