@@ -163,15 +163,7 @@ protected:
             m_renderer->EnableDepthTest();
         else
             m_renderer->DisableDepthTest();
-        SMatrixData data;
-        data.world = m_scene->GetObjectWorldMatrix(0);
-        for (float& f : data.projection.f)
-            f = 0.0f;
-        data.projection.f[0] = data.projection.f[5] = 0.016f;
-        data.projection.f[10] = -0.01f;
-        data.projection.f[15] = 1.0f;
-        data.worldView = data.view * data.world;
-        data.viewportWidth = data.viewportHeight = c_size;
+        SMatrixData data = SphereInViewMatrices(*m_scene, 0, c_size);
         const CRenderPass pass;
         effect.InitNode(&data, mode, pass, 0);
         m_modeAfterInit = PolygonMode();

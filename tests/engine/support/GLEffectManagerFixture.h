@@ -6,6 +6,7 @@
 #include "support/GLToolkitFixture.h"
 #include "support/JexPieces.h"
 #include "support/RecordingOutput.h"
+#include "support/ShaderEffectHarness.h"
 #include "support/scene_fixture.h"
 
 #include "engine/CEffect.h"
@@ -88,21 +89,7 @@ protected:
         m_manager->Init(&m_context, capabilities ? capabilities : m_renderer->Get3DCapabilities());
     }
 
-    SMatrixData Data(unsigned object) const
-    {
-        SMatrixData data;
-        data.world = m_scene->GetObjectWorldMatrix(static_cast<int>(object));
-        for (float& f : data.projection.f)
-            f = 0.0f;
-        // Keeps the built-in sphere (radius 50) in view, looking down -z.
-        data.projection.f[0] = data.projection.f[5] = 0.016f;
-        data.projection.f[10] = -0.01f;
-        data.projection.f[15] = 1.0f;
-        data.worldView = data.view * data.world;
-        data.objectIndex = object;
-        data.viewportWidth = data.viewportHeight = c_size;
-        return data;
-    }
+    SMatrixData Data(unsigned object) const { return SphereInViewMatrices(*m_scene, object, c_size); }
 
     void DrawObjects(const CRenderPass& pass, ERenderMode mode)
     {

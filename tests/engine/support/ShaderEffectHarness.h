@@ -3,10 +3,30 @@
 #include "engine/C3DCapabilities.h"
 #include "engine/COGLShaderEffect.h"
 #include "engine/CScene.h"
+#include "engine/SMatrixData.h"
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+/**
+ * The matrices of one draw of the scene's object in a size x size target that keep the built-in
+ * sphere (radius 50) in view, looking down -z.
+ */
+inline SMatrixData SphereInViewMatrices(const CScene& scene, unsigned object, int size)
+{
+    SMatrixData data;
+    data.world = scene.GetObjectWorldMatrix(static_cast<int>(object));
+    for (float& f : data.projection.f)
+        f = 0.0f;
+    data.projection.f[0] = data.projection.f[5] = 0.016f;
+    data.projection.f[10] = -0.01f;
+    data.projection.f[15] = 1.0f;
+    data.worldView = data.view * data.world;
+    data.objectIndex = object;
+    data.viewportWidth = data.viewportHeight = size;
+    return data;
+}
 
 // A concrete shader effect for tests: an effect-file effect of one material whose file, effect
 // name and flag uniforms the test chooses, loaded in the order the effect manager loads one.
