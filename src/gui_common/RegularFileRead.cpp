@@ -6,21 +6,7 @@
 
 #include <cerrno>
 #include <limits>
-#include <new>
-#include <unistd.h>
-
-namespace
-{
-
-bool Fail(int error, QByteArray* bytes, QString* reason)
-{
-    bytes->clear();
-    if (reason)
-        *reason = RegularFileErrorText(error);
-    return false;
-}
-
-} // namespace
+#include <string>
 
 QString RegularFileErrorText(int error)
 {
@@ -32,28 +18,20 @@ QString RegularFileErrorText(int error)
 
 bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason)
 {
+    bytes->clear();
+    std::string read;
     int error = 0;
-    uint64_t size = 0;
-    const int fd = MOXTOpenRegularFile(QFile::encodeName(path).constData(), &error, &size);
-    if (fd < 0)
-        return Fail(error, bytes, reason);
-    if (size > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+    if (MOXTReadRegularFile(QFile::encodeName(path).constData(), read, &error))
     {
-        ::close(fd);
-        return Fail(EFBIG, bytes, reason);
+        // A QByteArray holds at most what an int counts.
+        if (read.size() <= static_cast<size_t>(std::numeric_limits<int>::max()))
+        {
+            *bytes = QByteArray(read.data(), static_cast<int>(read.size()));
+            return true;
+        }
+        error = EFBIG;
     }
-    bool read = false;
-    errno = 0;
-    try
-    {
-        bytes->resize(static_cast<int>(size));
-        read = MOXTReadFully(fd, bytes->data(), static_cast<size_t>(size));
-        error = errno != 0 ? errno : EIO;
-    }
-    catch (const std::bad_alloc&)
-    {
-        error = ENOMEM;
-    }
-    ::close(fd);
-    return read || Fail(error, bytes, reason);
+    if (reason)
+        *reason = RegularFileErrorText(error);
+    return false;
 }
