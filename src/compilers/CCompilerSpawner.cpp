@@ -1,5 +1,6 @@
 #include "compilers/CCompilerSpawner.h"
 
+#include "compilers/CompileOutput.h"
 #include "compilers/KeptOutput.h"
 
 #include <csignal>
@@ -98,7 +99,7 @@ int CCompilerSpawner::DoCompile(const QString& program, const QStringList& argum
     if (!m_process.waitForFinished(c_timeLimitMs) && m_process.state() != QProcess::NotRunning)
     {
         if (log)
-            log->append(QStringLiteral("Process timed out\n"));
+            log->append(QLatin1String(CompileOutput::c_timedOutLine));
         killProcessGroup();
         m_process.waitForFinished(-1);
         m_process.close();
@@ -107,7 +108,7 @@ int CCompilerSpawner::DoCompile(const QString& program, const QStringList& argum
     if (m_process.exitStatus() == QProcess::CrashExit)
     {
         if (log)
-            log->append(QStringLiteral("Compiler process crashed with unknown error\n"));
+            log->append(QLatin1String(CompileOutput::c_crashedLine));
         return 1;
     }
     // Whatever arrived between the last read signal and the exit, and any

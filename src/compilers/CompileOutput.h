@@ -49,6 +49,11 @@ struct CompileOutput
     QList<QPair<QString, QString>> profileRows;
     QString shaderName;
 
+    /// The process runner's outcome lines, with which `log` starts when a
+    /// compiler timed out or crashed.
+    static constexpr const char* c_timedOutLine = "Process timed out\n";
+    static constexpr const char* c_crashedLine = "Compiler process crashed with unknown error\n";
+
     /// How a compiler that gave no answer ended.
     enum class ENoAnswer
     {
@@ -64,9 +69,9 @@ struct CompileOutput
     {
         if (processResult == 0)
             return ENoAnswer::None;
-        if (log.startsWith(QLatin1String("Process timed out")))
+        if (log.startsWith(QLatin1String(c_timedOutLine)))
             return ENoAnswer::TimedOut;
-        if (log.startsWith(QLatin1String("Compiler process crashed")))
+        if (log.startsWith(QLatin1String(c_crashedLine)))
             return ENoAnswer::Crashed;
         return ENoAnswer::FailedToStart;
     }
