@@ -207,13 +207,12 @@ TEST_F(WindowManualTest, F1WhereTheOpenerCannotStartNamesItAndTheManual)
                     after.title = w->windowTitle();
                     if (auto* dialog = qobject_cast<QDialog*>(w))
                         dialog->reject();
-                }},
-               10000);
+                }});
     const QByteArray path = qgetenv("PATH");
     ::setenv("PATH", QFileInfo(opener).path().toLocal8Bit().constData(), 1);
+    // F1 runs its boxes and any further dialog before it returns.
     QTest::keyClick(m_window->Tabs(), Qt::Key_F1);
     ::setenv("PATH", path.constData(), 1);
-    QTest::qWait(300);
     stopModalWatchers();
 
     ASSERT_TRUE(box.shown) << "F1 said nothing";

@@ -63,7 +63,7 @@ protected:
                 QFile f(home() + "/opened.runs");
                 return f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= runs;
             },
-            5000);
+            c_waitBoundMs);
         std::ifstream in((homePath() + "/opened.args").c_str(), std::ios::binary);
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<std::vector<std::string>> out;
@@ -273,10 +273,9 @@ TEST_F(OpenDocumentTest, AnOpenerThatCannotStartIsNamedWithTheFileFound)
                     {
                         ++boxes;
                         qobject_cast<QDialog*>(w)->reject();
-                    }},
-                   1000);
+                    }});
+        // The constructor runs its boxes and any further dialog before it returns.
         MOXOpenDocument(nullptr, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
-        QTest::qWait(200);
         stopModalWatchers();
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(title, QString("Document Opener Not Started"));
@@ -327,8 +326,7 @@ TEST_F(OpenDocumentTest, ALocatedFileThatDoesNotOpen)
                     },
                     recordBox,
                     // Asked again after "File Open Failed": the file dialog is cancelled.
-                    [&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }},
-                   3000);
+                    [&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }});
         MOXOpenDocument(nullptr, *m_prefs, "Manual.html", homePath(), "UserManual");
         stopModalWatchers();
         EXPECT_EQ(titles, c.titles);
