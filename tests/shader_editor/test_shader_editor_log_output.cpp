@@ -346,13 +346,16 @@ TEST_F(LogDock, WhatTheUserDoesInTheViewWhileALogGoesInLeavesTheLogWhole)
         lines << QStringLiteral("ERROR: 0:%1: 'x%2' : undeclared identifier").arg(i + 1).arg(i);
     const QString log = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     const CompileOutput result = Result(QStringLiteral("Frag"), log);
+    // A second result, whose heading goes in after the user acted.
+    const CompileOutput next = Result(QStringLiteral("Vert"), QStringLiteral("WARNING: 0:2: unused\n"));
     // Block n holds log line n (the heading shares block 0 with the first line),
     // whose diagnostic names line n + 1.
-    const QString whole = QStringLiteral("Frag\n") + log;
+    const QString whole = QStringLiteral("Frag\n") + log + QStringLiteral("\nVert\nWARNING: 0:2: unused\n");
 
-    // The same result filled in with nobody touching the view.
+    // The same results filled in with nobody touching the view.
     CShaderEditLogOutput undisturbed(nullptr);
     undisturbed.appendCompileOutput(result);
+    undisturbed.appendCompileOutput(next);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !undisturbed.IsFilling(); }, 60000));
     const QTextDocument* reference = undisturbed.LogView()->document();
     ASSERT_EQ(reference->toPlainText(), whole);
@@ -390,6 +393,8 @@ TEST_F(LogDock, WhatTheUserDoesInTheViewWhileALogGoesInLeavesTheLogWhole)
     } cases[] = {
         {"a click in the middle of a line",
          [&] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at(3, 3)); }, false, 0},
+        {"a click on the heading",
+         [&] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at(0, 2)); }, false, 0},
         {"a double click on a diagnostic with a slice going in between its clicks",
          [&]
          {
@@ -426,6 +431,7 @@ TEST_F(LogDock, WhatTheUserDoesInTheViewWhileALogGoesInLeavesTheLogWhole)
         m_dock->appendCompileOutput(result);
         ASSERT_TRUE(m_dock->IsFilling());
         c.act();
+        m_dock->appendCompileOutput(next);
         const int anchor = View()->textCursor().anchor();
         const int position = View()->textCursor().position();
         ASSERT_EQ(View()->textCursor().hasSelection(), c.selects);
