@@ -6,6 +6,7 @@
 #include "shader_editor/OutputHighlighter.h"
 
 #include <QCloseEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QWheelEvent>
 
@@ -57,6 +58,16 @@ int SliceEnd(const QString& text, int from)
     return limit < text.size() && text.at(limit - 1).isHighSurrogate() ? limit + 1 : limit;
 }
 
+// A place in the document that text going in there leaves in front of it
+// (a cursor keeps only its position, not its anchor, on such an insert).
+QTextCursor Mark(QTextDocument* document, int at)
+{
+    QTextCursor mark(document);
+    mark.setPosition(at);
+    mark.setKeepPositionOnInsert(true);
+    return mark;
+}
+
 } // namespace
 
 CShaderEditLogOutput::CShaderEditLogOutput(QWidget* parent) : QDockWidget(parent)
@@ -91,23 +102,52 @@ void CShaderEditLogOutput::ShowSlice()
     if (m_pending.empty())
         return;
     SPending& pending = m_pending.front();
+    // The user may have clicked, dragged or selected all between two slices:
+    // the view's cursor is theirs, and what goes in must neither land there nor
+    // carry along an end of their selection that lies at the log's end.
+    const QTextCursor users = m_pLogEdit->textCursor();
+    const QTextCursor anchor = Mark(m_pLogEdit->document(), users.anchor());
+    const QTextCursor position = Mark(m_pLogEdit->document(), users.position());
     // The shader name comes from the effect text, so it is escaped before it
     // becomes rich text: a name such as "a<b" must show as written.
     if (!pending.heading.isEmpty())
     {
+        // The heading goes in at the end whatever the cursor, and brings the view
+        // to the end when it was there.
         m_pLogEdit->append(QStringLiteral("<i><b>") + pending.heading.toHtmlEscaped() +
                            QStringLiteral("</b></i><br>"));
         pending.heading.clear();
     }
     const int end = SliceEnd(pending.text, pending.shown);
-    m_pLogEdit->insertPlainText(pending.shown == 0 && end == pending.text.size()
-                                    ? pending.text
-                                    : pending.text.mid(pending.shown, end - pending.shown));
+    QTextCursor atEnd(m_pLogEdit->document());
+    atEnd.movePosition(QTextCursor::End);
+    atEnd.insertText(pending.shown == 0 && end == pending.text.size()
+                         ? pending.text
+                         : pending.text.mid(pending.shown, end - pending.shown));
     pending.shown = end;
+    KeepCursor(anchor.position(), position.position());
     if (pending.shown >= pending.text.size())
         m_pending.pop_front();
     if (!m_pending.empty())
         m_fill.start();
+}
+
+void CShaderEditLogOutput::KeepCursor(int anchor, int position)
+{
+    const QTextCursor now = m_pLogEdit->textCursor();
+    if (now.anchor() == anchor && now.position() == position)
+        return;
+    QTextCursor users(m_pLogEdit->document());
+    users.setPosition(anchor);
+    users.setPosition(position, QTextCursor::KeepAnchor);
+    // Setting the cursor scrolls it into view; the user may be reading elsewhere.
+    QScrollBar* vertical = m_pLogEdit->verticalScrollBar();
+    QScrollBar* horizontal = m_pLogEdit->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    m_pLogEdit->setTextCursor(users);
+    vertical->setValue(top);
+    horizontal->setValue(left);
 }
 
 void CShaderEditLogOutput::clearCompileOutput()

@@ -17,7 +17,9 @@ struct CompileOutput;
  * start of a request to its first result.
  *
  * A long log goes into the view a slice at a time, one slice per turn of the
- * event loop, so that the window goes on answering while it fills.
+ * event loop, so that the window goes on answering while it fills. Every slice
+ * goes at the end of the log; the user's clicks and selections in the view
+ * meanwhile stay as they are.
  */
 class CShaderEditLogOutput : public QDockWidget
 {
@@ -35,6 +37,8 @@ public:
     void clearCompileOutput();
     /** Stops and hides the spinner without appending anything. */
     void OnCompileEnd();
+    /** True while a result is still going into the view slice by slice. */
+    bool IsFilling() const { return !m_pending.empty(); }
 
     LogTextEdit* LogView() const { return m_pLogEdit; }
     COutputHighlighter* Highlighter() const { return m_pHighlighter; }
@@ -60,6 +64,9 @@ private:
     };
     /** Puts the next slice of the oldest pending result into the view. */
     void ShowSlice();
+    /** Puts the view's cursor back to the user's selection from `anchor` to
+     *  `position` when what went in moved it, without scrolling the view. */
+    void KeepCursor(int anchor, int position);
 
     COutputHighlighter* m_pHighlighter = nullptr;
     LogTextEdit* m_pLogEdit = nullptr;

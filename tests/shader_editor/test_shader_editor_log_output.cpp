@@ -1,6 +1,7 @@
 // The compiler log dock: its line colouring, the jump targets of a double
-// click, the headings and texts of appended results, a flooded log, the busy
-// spinner and the dock's own events.
+// click, the headings and texts of appended results, a flooded log, what the
+// user does in the view while a log goes in, the busy spinner and the dock's
+// own events.
 #include "../support/QtTextPrinting.h"
 #include "WidgetEnvironment.h"
 #include "compilers/CompileOutput.h"
@@ -10,6 +11,8 @@
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditLogOutput.h"
 
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -17,6 +20,8 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -161,6 +166,21 @@ CompileOutput Result(const QString& name, const QString& log)
     output.shaderName = name;
     output.log = log;
     return output;
+}
+
+// Where two long texts first differ, line by line; empty when they are the same.
+QString FirstDifference(const QString& shown, const QString& expected)
+{
+    const QStringList a = shown.split(QLatin1Char('\n'));
+    const QStringList b = expected.split(QLatin1Char('\n'));
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+    {
+        if (a[i] != b[i])
+            return QStringLiteral("line %1 is \"%2\", not \"%3\"").arg(i).arg(a[i], b[i]);
+    }
+    if (a.size() != b.size())
+        return QStringLiteral("%1 lines, not %2").arg(a.size()).arg(b.size());
+    return QString();
 }
 
 class LogDock : public testing::Test
@@ -314,6 +334,149 @@ TEST_F(LogDock, AFloodedLogShowsItsFirstAndLastLinesAndWhatWasLeftOut)
     m_dock->appendCompileOutput(Result(QStringLiteral("After"), after));
     ASSERT_TRUE(ShowsLastLine(lines[1499]));
     EXPECT_EQ(View()->toPlainText(), QStringLiteral("ok\n\nAfter\n") + after);
+}
+
+// What the user does in the view while a long log goes in slice by slice: the
+// log still goes in whole at its end, the user's cursor or selection and the
+// place they read stay, and a double click on a diagnostic asks for its line.
+TEST_F(LogDock, WhatTheUserDoesInTheViewWhileALogGoesInLeavesTheLogWhole)
+{
+    QStringList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines << QStringLiteral("ERROR: 0:%1: 'x%2' : undeclared identifier").arg(i + 1).arg(i);
+    const QString log = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const CompileOutput result = Result(QStringLiteral("Frag"), log);
+    // A second result, whose heading goes in after the user acted.
+    const CompileOutput next = Result(QStringLiteral("Vert"), QStringLiteral("WARNING: 0:2: unused\n"));
+    // Block n holds log line n (the heading shares block 0 with the first line),
+    // whose diagnostic names line n + 1.
+    const QString whole = QStringLiteral("Frag\n") + log + QStringLiteral("\nVert\nWARNING: 0:2: unused\n");
+
+    // The same results filled in with nobody touching the view.
+    CShaderEditLogOutput undisturbed(nullptr);
+    undisturbed.appendCompileOutput(result);
+    undisturbed.appendCompileOutput(next);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !undisturbed.IsFilling(); }, 60000));
+    const QTextDocument* reference = undisturbed.LogView()->document();
+    ASSERT_EQ(reference->toPlainText(), whole);
+
+    QTextDocument* document = View()->document();
+    QScrollBar* scroll = View()->verticalScrollBar();
+    auto at = [&](int block, int column)
+    {
+        QTextCursor cursor(document->findBlockByNumber(block));
+        cursor.setPosition(cursor.position() + column);
+        return View()->cursorRect(cursor).center();
+    };
+    auto drag = [&](const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(View()->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, View()->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(View()->viewport(), &move);
+        QTest::mouseRelease(View()->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    };
+    // A real double click starts with a click that puts the cursor on the line under the pointer.
+    auto doubleClick = [&](const QPoint& point)
+    {
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    QSignalSpy jumps(m_dock.get(), &CShaderEditLogOutput::JumpToLine);
+
+    const struct
+    {
+        const char* action;
+        std::function<void()> act;
+        bool selects;
+        int jumpTo; // the line a double click during the fill asked for; 0: none
+    } cases[] = {
+        {"a click in the middle of a line",
+         [&] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at(3, 3)); }, false, 0},
+        {"a click on the heading",
+         [&] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at(0, 2)); }, false, 0},
+        {"a double click on a diagnostic with a slice going in between its clicks",
+         [&]
+         {
+             const QPoint point = at(5, 3);
+             QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+             const int before = document->blockCount();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return document->blockCount() > before; }, 60000));
+             EXPECT_TRUE(m_dock->IsFilling());
+             QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+         },
+         false, 6},
+        {"Select All, then reading from the top",
+         [&]
+         {
+             QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
+             scroll->setValue(0);
+         },
+         true, 0},
+        {"a drag over lines in the middle", [&] { drag(at(2, 2), at(6, 7)); }, true, 0},
+        {"a drag from the log's end upwards, reading at the end",
+         [&]
+         {
+             scroll->setValue(scroll->maximum());
+             const int last = document->blockCount() - 1;
+             drag(at(last, 0), at(last - 3, 5));
+         },
+         true, 0},
+    };
+    // Each case runs whole, whatever the one before it did.
+    auto run = [&](const auto& c)
+    {
+        m_dock->clearCompileOutput();
+        jumps.clear();
+        m_dock->appendCompileOutput(result);
+        ASSERT_TRUE(m_dock->IsFilling());
+        c.act();
+        m_dock->appendCompileOutput(next);
+        const int anchor = View()->textCursor().anchor();
+        const int position = View()->textCursor().position();
+        ASSERT_EQ(View()->textCursor().hasSelection(), c.selects);
+        const int top = scroll->value();
+        ASSERT_TRUE(m_dock->IsFilling());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dock->IsFilling(); }, 60000));
+        EXPECT_EQ(FirstDifference(document->toPlainText(), whole), QString());
+        // Written and coloured as if nobody had touched the view.
+        EXPECT_EQ(FirstDifference(document->toHtml(), reference->toHtml()), QString());
+        QTextBlock block = document->firstBlock();
+        QTextBlock expected = reference->firstBlock();
+        while (block.isValid() && expected.isValid() && block.userState() == expected.userState())
+        {
+            block = block.next();
+            expected = expected.next();
+        }
+        EXPECT_FALSE(block.isValid() || expected.isValid()) << "colours differ from block " << block.blockNumber();
+        // The user's cursor and selection, and the place they read.
+        EXPECT_EQ(View()->textCursor().anchor(), anchor);
+        EXPECT_EQ(View()->textCursor().position(), position);
+        EXPECT_EQ(scroll->value(), top);
+        if (c.jumpTo != 0)
+        {
+            ASSERT_EQ(jumps.count(), 1);
+            EXPECT_EQ(jumps.at(0).at(0).toInt(), c.jumpTo);
+            EXPECT_EQ(jumps.at(0).at(1).toInt(), 0);
+        }
+        else
+        {
+            EXPECT_EQ(jumps.count(), 0);
+        }
+
+        // After the fill, a double click on a line in view asks for that line.
+        const int shown = View()->cursorForPosition(View()->viewport()->rect().center()).blockNumber();
+        jumps.clear();
+        doubleClick(at(shown, 3));
+        ASSERT_EQ(jumps.count(), 1);
+        EXPECT_EQ(jumps.at(0).at(0).toInt(), shown + 1);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        run(c);
+    }
 }
 
 TEST_F(LogDock, AResultWithoutANameShowsOnlyItsLog)
