@@ -63,7 +63,7 @@ inline std::map<std::string, std::string> Tree(const QString& folder)
                 tree[key + "/" + inner.first] = inner.second;
         }
         else
-            tree[key] = Bytes(path).toStdString();
+            tree[key] = moxtest::Bytes(path).toStdString();
     }
     return tree;
 }
