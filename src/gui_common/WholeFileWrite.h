@@ -16,10 +16,13 @@ namespace WholeFileWrite
 {
 /**
  * Writes bytes to path or, through a symbolic link (or a chain of them), to the file it names,
- * which is made again where it was deleted; the link stays a link. An existing target that is not
- * a regular file or may not be written is refused. On failure returns false and sets error to the
- * system's reason, followed by the file the link leads to where a link was followed; the target
- * is left as it was and no temporary file stays behind.
+ * which is made again where it was deleted; the link stays a link. The path means what it means
+ * to the kernel, so the file written is the one a read of the same path reads: ".." after a
+ * folder that is a symbolic link is the parent of the folder the link leads to, and a relative
+ * path is taken in the current folder. An existing target that is not a regular file or may not
+ * be written is refused. On failure returns false and sets error to the system's reason, followed
+ * by the file the link leads to where a link was followed; the target is left as it was and no
+ * temporary file stays behind.
  */
 bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
 

@@ -3,13 +3,15 @@
 // checked entry chosen again changes nothing (no reload, so no editor save, no update).
 // Such a choice, Anti-Alias and Apply Shaders save the editor's tabs before the effects are
 // read from their files: when a save is cancelled or fails nothing is reloaded, and the view,
-// the menus, the status line and the tab say so.
+// the menus, the status line and the tab say so. An effect the scene names through a linked
+// folder and ".." is saved and drawn from the one file the kernel takes the path for.
 
 #include "ViewPixels.h"
 #include "WindowTestSupport.h"
 #include "support/JexPieces.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/FolderContents.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -20,6 +22,7 @@
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +37,10 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -115,6 +120,25 @@ protected:
     {
         const char* target = m_view->GetEffectManager()->GetActivePostProcess().targetName.c_str();
         return target ? target : "";
+    }
+
+    // Names the effect of the scene file's first material as an exporter may write it,
+    // relative to the scene's folder, keeping the file's texts.
+    static void NameEffectFile(const QString& kivPath, const char* name)
+    {
+        const QByteArray path = QFile::encodeName(kivPath);
+        char options[4096] = {};
+        char history[4096] = {};
+        CMOXTModelKIV texts;
+        ASSERT_EQ(
+            texts.ReadFromFile(path.constData(), options, sizeof(options) - 1, history, sizeof(history) - 1),
+            0);
+        CMOXTModelKIV model;
+        ASSERT_EQ(model.ReadFromFile(path.constData()), 0);
+        ASSERT_GT(model.numMaterials, 0u);
+        std::free(model.materials[0].effectFile);
+        model.materials[0].effectFile = strdup(name);
+        ASSERT_EQ(model.SaveKIV(path.constData(), options, history), 0);
     }
 
     CScenePanel* m_view = nullptr;
@@ -318,6 +342,93 @@ TEST_F(WindowPostProcessMenuTest, ATabNotSavedStopsTheReloadOfTheEffects)
         EXPECT_EQ(form.actionAnti_Alias->isChecked(), antialias);
         EXPECT_EQ(ActiveTarget(), "");
         EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(), "None*|glow.jex > Glow");
+
+        m_window->ShaderEditor()->OnCloseAllTabs(false);
+        ASSERT_TRUE(c->CloseCurrentKiv());
+    }
+}
+
+// A scene in a folder reached through a link, "work/scenes" to "data/scenes", whose material
+// names its effect "../effects/water.jex": the kernel follows the link before "..", so the view
+// draws "data/effects/water.jex", and the editor's tab of the material's effect reads that file.
+// Apply Shaders saves the tab there and draws what it saved, whatever stands at
+// "work/effects/water.jex", where the same text tidied would lead: no failed save for a file
+// the tab has just read, no older copy written over while the view keeps the old effect.
+TEST_F(WindowPostProcessMenuTest, AnEffectNamedThroughALinkedFolderAndDotDotIsSavedWhereTheViewReadsIt)
+{
+    const std::string green = "0.0, 1.0, 0.0, 1.0", blue = "0.0, 0.0, 1.0, 1.0";
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& form = m_window->Form();
+    const struct
+    {
+        const char* what;
+        bool olderCopy; // "work/effects/water.jex" is there; otherwise not even its folder
+    } cases[] = {
+        {"no folder where the tidied text leads", false},
+        {"an older copy where the tidied text leads", true},
+    };
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const QString layoutName = QStringLiteral("layout%1").arg(++n);
+        const QDir root(home() + QLatin1Char('/') + layoutName);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("data/scenes")));
+        ASSERT_TRUE(root.mkpath(QStringLiteral("work")));
+        ASSERT_EQ(
+            ::symlink("../data/scenes", QFile::encodeName(root.filePath(QStringLiteral("work/scenes")))), 0);
+        const QString effect = makeFile(layoutName + QStringLiteral("/data/effects/water.jex"),
+                                        QByteArray::fromStdString(GlowEffectFile(green)));
+        if (k.olderCopy)
+            makeFile(layoutName + QStringLiteral("/work/effects/water.jex"), "an older copy\n");
+        m_kivPath = root.filePath(QStringLiteral("work/scenes/lake.kiv"));
+        SaveTeapotWithEffect(m_kivPath, "Glaze", effect, "Material");
+        ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, "../effects/water.jex"));
+        // Every file and link of the layout, the scene's file (long) compared by itself.
+        const QString sceneFile = root.filePath(QStringLiteral("data/scenes/lake.kiv"));
+        const auto layout = [&root]()
+        {
+            auto tree = moxtest::Tree(root.path());
+            tree.erase("data/scenes/lake.kiv");
+            return tree;
+        };
+        const auto before = layout();
+        const QByteArray sceneBefore = Bytes(sceneFile);
+        ASSERT_FALSE(sceneBefore.isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        const QString frame = home() + QStringLiteral("/frame.png");
+        const int teapot = ColourPixels(m_view, frame, qRgb(0, 255, 0));
+        ASSERT_GT(teapot, 1000);
+        const auto drawnIn = [&](QRgb colour) { return ColourPixels(m_view, frame, colour) > teapot / 2; };
+        const QString named = QString::fromStdString(c->GetScene()->GetMaterialEffectFileName(0));
+        ASSERT_EQ(named.toStdString(),
+                  root.filePath(QStringLiteral("work/scenes/../effects/water.jex")).toStdString());
+
+        ASSERT_TRUE(c->OpenInEditor(named));
+        CShaderEditPanel* tab = m_window->ShaderEditor()->CurrentEditPanel();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_EQ(tab->toPlainText().toStdString(), GlowEffectFile(green));
+        tab->ReplaceContent(GlowEffectFile(blue).c_str());
+        m_window->Tabs()->setCurrentIndex(0);
+        // A failed save says so in a box, which is answered so that the test goes on.
+        SBox box;
+        whenModal(Answer(box, QMessageBox::Ok));
+        ASSERT_TRUE(form.actionApply_Shaders->isEnabled());
+        form.actionApply_Shaders->trigger();
+        stopModalWatchers();
+        EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+
+        m_view = c->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        DrawFrame();
+        EXPECT_TRUE(drawnIn(qRgb(0, 0, 255)));
+        EXPECT_FALSE(drawnIn(qRgb(0, 255, 0)));
+        EXPECT_FALSE(tab->HasChanges());
+        auto expected = before;
+        expected["data/effects/water.jex"] = GlowEffectFile(blue);
+        EXPECT_EQ(layout(), expected);
+        EXPECT_TRUE(Bytes(sceneFile) == sceneBefore) << "the scene's file is as it was";
 
         m_window->ShaderEditor()->OnCloseAllTabs(false);
         ASSERT_TRUE(c->CloseCurrentKiv());

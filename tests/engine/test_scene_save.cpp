@@ -48,6 +48,25 @@ std::string SaveError(CScene& scene, const std::string& path)
     return ErrorOf([&] { scene.SaveKiv(path); });
 }
 
+// The files below folder with their bytes, its links with their texts (never followed) and its
+// folders, by path, sorted.
+std::vector<std::pair<std::string, std::string>> FolderState(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
+        std::string what = "<folder>";
+        if (entry.is_symlink())
+            what = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            what = ReadBytes(entry.path());
+        files.emplace_back(entry.path().string(), what);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace
 
 TEST(SceneSave, BuiltInScenesWriteBackEqual)
@@ -207,6 +226,59 @@ TEST(SceneSave, ASceneWhoseLinkedFileIsGoneIsWrittenWhereTheLinkLeads)
               (std::vector<std::string>{"project", "project/scene.kiv", "shared", "shared/scene.kiv"}));
 }
 
+// A scene named through a folder that is a link, "work/scenes" to "data/scenes", and "..": the
+// kernel follows the link before "..", so the path reads "data/levels/lake.kiv", and that is the
+// file the save writes, whatever stands at "work/levels/lake.kiv", where the same text tidied
+// would lead.
+TEST(SceneSave, APathThroughALinkedFolderAndDotDotWritesTheFileItReads)
+{
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char* what;
+        bool workFolder; // "work/levels" is there
+        bool olderCopy;  // and holds an older "lake.kiv"
+    } cases[] = {
+        {"no folder where the tidied text leads", false, false},
+        {"an empty folder where the tidied text leads", true, false},
+        {"an older copy where the tidied text leads", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        TempDir dir;
+        ASSERT_TRUE(fs::create_directories(dir.File("data/scenes")));
+        ASSERT_TRUE(fs::create_directories(dir.File("data/levels")));
+        ASSERT_TRUE(fs::create_directories(dir.File("work")));
+        ASSERT_EQ(symlink("../data/scenes", dir.File("work/scenes").c_str()), 0);
+        SceneRecord record(1, 1, 0, 0, 0);
+        const std::string file = dir.File("data/levels/lake.kiv");
+        ASSERT_TRUE(record.Write(file));
+        if (c.workFolder)
+        {
+            ASSERT_TRUE(fs::create_directories(dir.File("work/levels")));
+        }
+        if (c.olderCopy)
+            WriteText(dir.File("work/levels/lake.kiv"), "an older copy");
+        const std::string named = dir.File("work/scenes/../levels/lake.kiv");
+        CScene scene(named);
+        scene.Load();
+        scene.SetMaterialName(0, "Water");
+        auto expected = FolderState(dir.Path());
+
+        EXPECT_EQ(SaveError(scene, named), "");
+        EXPECT_FALSE(scene.GetModified());
+        EXPECT_EQ(host.settings->savedPath, named);
+        EXPECT_EQ(CScene(file).GetMaterialName(0), "Water");
+        for (auto& entry : expected)
+            if (entry.first == file)
+                entry.second = ReadBytes(file);
+        EXPECT_NE(ReadBytes(file), std::string()) << "the scene is written";
+        EXPECT_EQ(FolderState(dir.Path()), expected) << "the scene's file alone is new";
+    }
+}
+
 // Each failed save names its cause after "Cannot save file.", leaves every file on disk as it
 // was (no temporary either) and keeps the scene modified, so a later save still writes it all.
 TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
@@ -240,22 +312,7 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     ASSERT_EQ(symlink("loop2.kiv", dir.File("loop1.kiv").c_str()), 0);
     ASSERT_EQ(symlink("loop1.kiv", dir.File("loop2.kiv").c_str()), 0);
 
-    // The files the folder holds, with their bytes, and its links with their texts.
-    const auto folder = [&dir]()
-    {
-        std::vector<std::pair<std::string, std::string>> files;
-        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-        {
-            std::string what = "<folder>";
-            if (entry.is_symlink())
-                what = "-> " + fs::read_symlink(entry.path()).string();
-            else if (entry.is_regular_file())
-                what = ReadBytes(entry.path());
-            files.emplace_back(entry.path().string(), what);
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    };
+    const auto folder = [&dir]() { return FolderState(dir.Path()); };
     const auto filesBefore = folder();
 
     const struct

@@ -1,65 +1,32 @@
 // Whole-file writes through symbolic links: a link whose file another program deleted is
-// written through (the file made again where the link leads, the link kept), and where the
-// link cannot be followed the failure says why and names where it leads, leaving every file and
-// link as it was.
+// written through (the file made again where the link leads, the link kept), a path through a
+// linked folder and ".." writes the file a read of that path reads, and where the link cannot be
+// followed the failure says why and names where it leads, leaving every file and link as it was.
 #include "gui_common/WholeFileWrite.h"
+
+#include "../support/FolderContents.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
+using moxtest::LinkText;
+using moxtest::Tree;
+
 QByteArray Read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The text of the link itself, as it was written (QFileInfo gives it made absolute).
-QByteArray LinkText(const QString& link)
-{
-    char text[1024];
-    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof(text));
-    return length < 0 ? QByteArray("<no link>") : QByteArray(text, int(length));
-}
-
-// Every entry below folder: a link with "-> " and its text (lstat: the link itself), a file
-// with its bytes, a folder as "<folder>".
-QMap<QString, QByteArray> Tree(const QString& folder)
-{
-    QMap<QString, QByteArray> tree;
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-    {
-        const QString path = dir.filePath(name);
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        if (S_ISLNK(st.st_mode))
-            tree.insert(name, "-> " + LinkText(path));
-        else if (S_ISDIR(st.st_mode))
-        {
-            tree.insert(name, "<folder>");
-            const auto inner = Tree(path);
-            for (auto i = inner.begin(); i != inner.end(); ++i)
-                tree.insert(name + "/" + i.key(), i.value());
-        }
-        else
-            tree.insert(name, Read(path));
-    }
-    return tree;
 }
 
 struct SLink
@@ -128,7 +95,7 @@ TEST_F(WholeFileWriteLinks, ALinkWhoseFileIsGoneIsWrittenThroughAndStaysALink)
         for (const SLink& link : c.links)
             EXPECT_EQ(LinkText(Path(QStringLiteral("project/") + link.name)), Text(link.text)) << link.name;
         // Nothing else: the file where the link leads is new, no temporary stays.
-        expected.insert(QStringLiteral("shared/") + c.written, "new\r\n");
+        expected["shared/" + std::string(c.written)] = "new\r\n";
         EXPECT_EQ(Tree(m_dir.path()), expected);
     }
 }
@@ -169,6 +136,81 @@ TEST_F(WholeFileWriteLinks, ALinkThatCannotBeFollowedIsReportedAndKept)
             EXPECT_TRUE(error.endsWith(Path(QLatin1String(c.target)))) << error.toStdString();
         }
         EXPECT_EQ(Tree(m_dir.path()), before) << "every link kept, nothing made";
+    }
+}
+
+// An effect named by a scene in a folder reached through a link, "work/scenes" to
+// "data/scenes", as "../effects/water.jex": the kernel follows the link before "..", so the path
+// reads "data/effects/water.jex", and that is the file the save writes, whatever stands at
+// "work/effects/water.jex", where the same text tidied would lead.
+TEST_F(WholeFileWriteLinks, APathThroughALinkedFolderAndDotDotWritesTheFileItReads)
+{
+    enum EWorkEffects
+    {
+        eNoFolder,
+        eEmptyFolder,
+        eOlderCopy
+    };
+    const struct
+    {
+        const char* what;
+        EWorkEffects work;
+        bool relative;        // named from the current folder, the layout's root
+        const char* effectIs; // where data/effects/water.jex is a link, its text; else a file
+        const char* written;  // the file the save writes, in the layout's root
+    } cases[] = {
+        {"no folder where the tidied text leads", eNoFolder, false, nullptr, "data/effects/water.jex"},
+        {"an empty folder where the tidied text leads", eEmptyFolder, false, nullptr,
+         "data/effects/water.jex"},
+        {"an older copy where the tidied text leads", eOlderCopy, false, nullptr, "data/effects/water.jex"},
+        {"an older copy, the path relative", eOlderCopy, true, nullptr, "data/effects/water.jex"},
+        {"the effect a link whose file is gone, an older copy where the tidied text leads", eOlderCopy, false,
+         "../library/water.jex", "data/library/water.jex"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString root = Path(QStringLiteral("layout%1").arg(++n));
+        const QDir dir(root);
+        for (const char* folder : {"data/scenes", "data/effects", "data/library", "work"})
+            ASSERT_TRUE(dir.mkpath(QLatin1String(folder)));
+        ASSERT_EQ(::symlink("../data/scenes", QFile::encodeName(dir.filePath(QStringLiteral("work/scenes")))),
+                  0);
+        QString error;
+        const QString effect = dir.filePath(QStringLiteral("data/effects/water.jex"));
+        if (c.effectIs)
+        {
+            ASSERT_EQ(::symlink(c.effectIs, QFile::encodeName(effect)), 0);
+        }
+        else
+        {
+            ASSERT_TRUE(WholeFileWrite::WriteBytes(effect, "the effect\n", error)) << error.toStdString();
+        }
+        if (c.work != eNoFolder)
+        {
+            ASSERT_TRUE(dir.mkpath(QStringLiteral("work/effects")));
+        }
+        if (c.work == eOlderCopy)
+        {
+            ASSERT_TRUE(WholeFileWrite::WriteBytes(dir.filePath(QStringLiteral("work/effects/water.jex")),
+                                                   "an older copy\n", error))
+                << error.toStdString();
+        }
+        auto expected = Tree(root);
+        expected[c.written] = "saved\n";
+
+        const QString named = QStringLiteral("work/scenes/../effects/water.jex");
+        const QString current = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(c.relative ? root : m_dir.path()));
+        const bool saved =
+            WholeFileWrite::WriteBytes(c.relative ? named : dir.filePath(named), "saved\n", error);
+        const QByteArray readBack = Read(c.relative ? named : dir.filePath(named));
+        QDir::setCurrent(current);
+
+        EXPECT_TRUE(saved) << error.toStdString();
+        EXPECT_EQ(readBack.toStdString(), "saved\n") << "the same path reads what was saved";
+        EXPECT_EQ(Tree(root), expected) << "the file written, every other file and link as it was";
     }
 }
 } // namespace

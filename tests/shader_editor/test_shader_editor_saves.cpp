@@ -2,6 +2,7 @@
 // All, which every reload of the effects runs); a changed tab keeps the rest of
 // its file as it was, its line ends and its encoding; a file changed or deleted
 // outside since the tab read it is written only when the user says so.
+#include "../support/FolderContents.h"
 #include "FakeEditorDelegate.h"
 #include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
@@ -621,6 +622,67 @@ TEST_F(ShaderEditorSaves, AFileDeletedBehindALinkIsWrittenWhereTheLinkLeads)
     EXPECT_EQ(Snapshot(m_dir.path()), before);
     EXPECT_FALSE(QFile::exists(lost));
     EXPECT_TRUE(panel->HasChanges());
+}
+
+// An effect named by a scene in a folder reached through a link, "work/scenes" to "data/scenes",
+// as "../effects/water.jex": the tab reads "data/effects/water.jex", where the kernel takes the
+// path (the link first, then ".."), and its saves write that file, never one where the same text
+// tidied would lead. The next save finds on disk what the last one wrote: no question of a change
+// made outside.
+TEST_F(ShaderEditorSaves, ATabOpenedThroughALinkedFolderAndDotDotSavesTheFileItRead)
+{
+    const struct
+    {
+        const char* what;
+        bool workFolder; // "work/effects" is there
+        bool olderCopy;  // and holds an older "water.jex"
+    } cases[] = {
+        {"no folder where the tidied text leads", false, false},
+        {"an empty folder where the tidied text leads", true, false},
+        {"an older copy where the tidied text leads", true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString layout = QStringLiteral("layout%1/").arg(++n);
+        const QDir root(m_dir.filePath(layout));
+        ASSERT_TRUE(root.mkpath(QStringLiteral("data/scenes")));
+        ASSERT_TRUE(root.mkpath(QStringLiteral("work")));
+        ASSERT_EQ(
+            ::symlink("../data/scenes", QFile::encodeName(root.filePath(QStringLiteral("work/scenes")))), 0);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("data/effects")));
+        const QString effect = Write(layout + QStringLiteral("data/effects/water.jex"), "[EFFECT]\n");
+        if (c.workFolder)
+        {
+            ASSERT_TRUE(root.mkpath(QStringLiteral("work/effects")));
+        }
+        if (c.olderCopy)
+            Write(layout + QStringLiteral("work/effects/water.jex"), "[OLD]\n");
+        const auto before = moxtest::Tree(root.path());
+        const QString named = root.filePath(QStringLiteral("work/scenes/../effects/water.jex"));
+
+        ASSERT_TRUE(m_editor->OnOpenFile(named));
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        ASSERT_EQ(panel->toPlainText(), QStringLiteral("[EFFECT]\n"));
+        TypeAt(panel, 0, QStringLiteral("// mine\n"));
+        EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+        auto expected = before;
+        expected["data/effects/water.jex"] = "// mine\n[EFFECT]\n";
+        EXPECT_EQ(moxtest::Tree(root.path()), expected);
+        EXPECT_FALSE(panel->HasChanges());
+
+        TypeAtEnd(panel, QStringLiteral("// again\n"));
+        EXPECT_TRUE(m_editor->OnSaveCurrentTab());
+        expected["data/effects/water.jex"] = "// mine\n[EFFECT]\n// again\n";
+        EXPECT_EQ(moxtest::Tree(root.path()), expected);
+        EXPECT_EQ(Read(effect).toStdString(), "// mine\n[EFFECT]\n// again\n");
+        EXPECT_TRUE(m_delegate.questions.isEmpty()) << m_delegate.questions.value(0).second.toStdString();
+        EXPECT_TRUE(m_delegate.ioErrors.isEmpty()) << m_delegate.ioErrors.value(0).second.toStdString();
+        EXPECT_FALSE(panel->HasChanges());
+        m_delegate.questions.clear();
+        m_delegate.ioErrors.clear();
+    }
 }
 
 TEST_F(ShaderEditorSaves, ReadingTheFileAgainIsWhatTheNextSaveKnows)

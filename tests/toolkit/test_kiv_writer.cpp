@@ -702,7 +702,15 @@ TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
          "",
          ENOENT},
         {"a loop of links", {{"loop1.kiv", "loop2.kiv"}, {"loop2.kiv", "loop1.kiv"}}, "loop1.kiv", "", ELOOP},
+        // ".." after the link is the parent of the folder it leads to, "shared", as the kernel
+        // reads the path; tidied as text it would be "project".
+        {"a linked folder and \"..\" in the path",
+         {{"inner", shared + "/inner"}},
+         "inner/../via.kiv",
+         "via.kiv",
+         0},
     };
+    ASSERT_EQ(mkdir((shared + "/inner").c_str(), 0755), 0);
     std::vector<std::string> projectNames;
     for (const auto& c : cases)
     {
@@ -819,19 +827,21 @@ TEST(KIVSave, SaveLeavesTheUmaskAloneForOtherThreads)
     // by another thread would get the wrong mode.
     std::atomic<bool> saving{true};
     std::atomic<int> wrongModes{0};
-    std::thread creator([&] {
-        for (int i = 0; saving; ++i)
+    std::thread creator(
+        [&]
         {
-            const std::string other = folder + "/other" + std::to_string(i % 8);
-            const int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            struct stat st;
-            if (fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644)
-                ++wrongModes;
-            if (fd >= 0)
-                close(fd);
-            unlink(other.c_str());
-        }
-    });
+            for (int i = 0; saving; ++i)
+            {
+                const std::string other = folder + "/other" + std::to_string(i % 8);
+                const int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                struct stat st;
+                if (fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644)
+                    ++wrongModes;
+                if (fd >= 0)
+                    close(fd);
+                unlink(other.c_str());
+            }
+        });
     for (int i = 0; i < 200; ++i)
     {
         const std::string path = folder + "/new" + std::to_string(i) + ".kiv";

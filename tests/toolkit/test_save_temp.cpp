@@ -28,8 +28,9 @@ protected:
     void SetUp() override
     {
         const char* home = std::getenv("HOME");
-        std::string pattern = std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
-                              "/savetempXXXXXX";
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/savetempXXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         m_folder = pattern;
     }
@@ -129,6 +130,8 @@ TEST_F(SaveTemp, SaveTargetIsTheEndOfTheChainOfLinksEvenWhereItsFileIsGone)
     ASSERT_EQ(mkdir((shared + "/deep").c_str(), 0755), 0);
     Touch("shared/kept.fsh");
     ASSERT_EQ(symlink((shared + "/deep").c_str(), (project + "/deep").c_str()), 0);
+    // A link in the folder that "project/deep/.." names: its text is taken from there.
+    ASSERT_EQ(symlink("deep/hop.fsh", (shared + "/hop.fsh").c_str()), 0);
 
     const struct
     {
@@ -164,6 +167,16 @@ TEST_F(SaveTemp, SaveTargetIsTheEndOfTheChainOfLinksEvenWhereItsFileIsGone)
          project + "/up.fsh",
          project + "/deep/../up.fsh",
          shared + "/up.fsh"},
+        {"a path through a linked folder and \"..\", no link at its end",
+         {},
+         project + "/deep/../via.fsh",
+         project + "/deep/../via.fsh",
+         shared + "/via.fsh"},
+        {"a link reached through a linked folder and \"..\", its file gone",
+         {},
+         project + "/deep/../hop.fsh",
+         project + "/deep/../deep/hop.fsh",
+         shared + "/deep/hop.fsh"},
     };
     for (const auto& c : cases)
     {
