@@ -3,6 +3,7 @@
 #include "compilers/CompileOutput.h"
 #include "compilers/KeptOutput.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,7 +22,24 @@ QByteArray unfinishedReplaced(QByteArray bytes, int count)
     return bytes;
 }
 
+std::atomic<int> s_timeLimitMs{CCompilerSpawner::c_timeLimitMs};
+
 } // namespace
+
+int CCompilerSpawner::TimeLimitMs()
+{
+    return s_timeLimitMs.load();
+}
+
+CCompilerSpawner::ScopedTimeLimit::ScopedTimeLimit(int milliseconds)
+{
+    s_timeLimitMs.store(milliseconds);
+}
+
+CCompilerSpawner::ScopedTimeLimit::~ScopedTimeLimit()
+{
+    s_timeLimitMs.store(c_timeLimitMs);
+}
 
 CCompilerSpawner::CCompilerSpawner() : m_output(std::make_unique<CKeptOutput>(CKeptOutput::c_compilerBounds))
 {
@@ -96,7 +114,7 @@ int CCompilerSpawner::DoCompile(const QString& program, const QStringList& argum
 
     // waitForFinished also answers false for a process that ended before the
     // wait began, so only a process still running has timed out.
-    if (!m_process.waitForFinished(c_timeLimitMs) && m_process.state() != QProcess::NotRunning)
+    if (!m_process.waitForFinished(TimeLimitMs()) && m_process.state() != QProcess::NotRunning)
     {
         if (log)
             log->append(QLatin1String(CompileOutput::c_timedOutLine));

@@ -24,6 +24,21 @@ public:
     /// Time a started compiler may run before it is killed.
     static constexpr int c_timeLimitMs = 10000;
 
+    /// The time limit of the runs that start now: c_timeLimitMs, unless a
+    /// ScopedTimeLimit lives.
+    static int TimeLimitMs();
+    /// While it lives, runs started on any thread take the given time limit
+    /// in place of c_timeLimitMs, so that a test of a compiler that never
+    /// answers need not wait the whole limit. Not nested.
+    class ScopedTimeLimit
+    {
+    public:
+        explicit ScopedTimeLimit(int milliseconds);
+        ~ScopedTimeLimit();
+        ScopedTimeLimit(const ScopedTimeLimit&) = delete;
+        ScopedTimeLimit& operator=(const ScopedTimeLimit&) = delete;
+    };
+
     CCompilerSpawner();
     ~CCompilerSpawner() override;
 

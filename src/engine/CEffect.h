@@ -62,7 +62,8 @@ public:
     virtual const CMOXTString* GetEffectName() const;
     /** Object i's prepared mesh in the layout the effect draws. */
     virtual const SKIVMesh* GetMesh(unsigned object) const = 0;
-    /** Reports the passed (true) or failed (false) row of this effect. */
+    /** Reports the failed row of this effect (false), or its passed row (true), which says
+     *  "not checked" instead for an effect whose shaders the compiler gave no answer for. */
     virtual void OutputMessage(bool passed) = 0;
     /** A file the effect was loaded from changed since. */
     virtual bool TimeStampOld() = 0;

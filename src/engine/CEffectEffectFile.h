@@ -21,8 +21,9 @@ class CShaderValidationLoad;
  * with material -1 and both names, the effect a render pass of a JEX file draws with (a pass
  * effect). It reloads when the material points at another file or when the JEX file or one of
  * its external shader files changed on disk (modification times at full resolution; texture
- * files are not watched), checks that every mesh drawn with the material has the vertex data
- * the effect binds, and writes a "passed" or "failed" row. Base is COGLShaderEffect.
+ * files are not watched), or when its shaders went unchecked for want of an answer from the
+ * compiler; it checks that every mesh drawn with the material has the vertex data the effect
+ * binds, and writes a "passed", "not checked" or "failed" row. Base is COGLShaderEffect.
  */
 template <class Base> class CEffectEffectFile : public Base
 {
@@ -52,7 +53,9 @@ public:
     virtual bool Load()
     {
         bool reloaded = false;
-        if (!this->IsLoaded() || HasChanged() || TimeStampOld())
+        // Shaders the compiler gave no answer for are put to it again, file unchanged or not:
+        // nothing else would ever check them.
+        if (!this->IsLoaded() || HasChanged() || TimeStampOld() || this->ShadersUnchecked())
         {
             if (!this->m_bPassEffect)
             {
@@ -120,8 +123,10 @@ public:
     {
         if (this->m_bPassEffect)
             return;
+        // Loaded with shaders the compiler did not answer for is not a pass.
+        const char* outcome = !passed ? "failed." : this->ShadersUnchecked() ? "not checked." : "passed.";
         const std::string row = "Material '" + MaterialName() + "' using effect file '" +
-                                Text(m_EffectFileName) + "' ... " + (passed ? "passed." : "failed.");
+                                Text(m_EffectFileName) + "' ... " + outcome;
         this->m_pOutputController->TaskListAddItem(CMOXTString(row.c_str()), m_EffectFileName, -1,
                                                    TaskListType::eMaterial);
     }

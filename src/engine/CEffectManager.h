@@ -52,7 +52,9 @@ public:
     void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities);
     /** The full reload: task list restarted, effects reconciled with the materials, unused
      *  textures freed, the multi-light warning, render passes rebuilt. It is one validation
-     *  load: a compiler that gives no answer is not asked again before the next reload. */
+     *  load: a compiler that gives no answer is not asked again before the next reload, and
+     *  at that reload every effect whose shaders it left unchecked puts them to it again,
+     *  whether or not its files changed. */
     void LoadEffects();
     /** LoadEffect for every entry in index order. */
     virtual void LoadAllEffects();

@@ -68,6 +68,7 @@ void COGLShaderEffect::Destroy()
     DestroyRecord(m_Effect);
     DestroyRecord(m_EffectWhite);
     DestroyRecord(m_EffectDepthComplexity);
+    m_bShadersUnchecked = false;
 }
 
 bool COGLShaderEffect::IsLoaded()

@@ -114,6 +114,9 @@ public:
     /** The load whose validation compiles this effect's loads are part of (not owned; it must
      *  outlive the effect). Without one, every load of the effect is a load of its own. */
     void SetValidationLoad(CShaderValidationLoad* load) { m_pValidationLoad = load; }
+    /** Whether a shader of the effect went unchecked at its last validation because the
+     *  compiler gave no answer: such an effect is loaded, but has not passed. */
+    bool ShadersUnchecked() const { return m_bShadersUnchecked; }
 
     /** The value of one semantic for the draw; true. */
     bool GetUniformData(SGenericUniform& value, unsigned semantic, unsigned index, SMatrixData* data);
@@ -148,6 +151,7 @@ private:
 
     CShaderValidationLoad* m_pValidationLoad = nullptr;
     std::unique_ptr<CShaderValidationLoad> m_pOwnValidationLoad;
+    bool m_bShadersUnchecked = false;
 };
 
 /** Whether the uniform table binds any entry to the semantic id (any index). */

@@ -177,6 +177,7 @@ bool COGLShaderEffect::ValidShaders(CMOXTString file)
 {
     std::list<SMOXTJEXParserShader*> vertex;
     std::list<SMOXTJEXParserShader*> fragment;
+    m_bShadersUnchecked = false;
     if (!m_Effect.parser)
         return true;
     // An effect loaded on its own makes a load of its own.
@@ -221,7 +222,10 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         const ICompilerConfiguration& compiler = *load.Compilers().at(position);
         // Said once, when it first gave no answer in this load.
         if (load.HasNotAnswered(compiler))
+        {
+            m_bShadersUnchecked = true;
             continue;
+        }
 
         CompileInputData request;
         request.id = QDateTime::currentMSecsSinceEpoch();
@@ -236,6 +240,7 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
                 CMOXTString().format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
                                      compiler.getName().toUtf8().constData(), NoAnswerText(noAnswer));
             m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
+            m_bShadersUnchecked = true;
             continue;
         }
         if (output.exitCode != 0)

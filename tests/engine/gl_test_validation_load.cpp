@@ -8,6 +8,7 @@
 #include "support/RecordingOutput.h"
 #include "support/scene_fixture.h"
 
+#include "compilers/CCompilerSpawner.h"
 #include "compilers/TarskCompiler.h"
 #include "engine/CEffectEffectFile.h"
 #include "engine/CEffectManager.h"
@@ -27,28 +28,41 @@ namespace
 {
 
 // The newer-architecture compiler run from another executable beside the test (the recording
-// fake, or one that does not exist); its copies share the count of compiles asked of it.
+// fake, or one that does not exist); its copies share the count of compiles asked of it and
+// the executable, which a test may change between loads.
 class CCountedCompiler : public TarskCompiler
 {
 public:
     explicit CCountedCompiler(const char* executable)
-        : TarskCompiler(QStringLiteral("Counted"), QString::fromLatin1(executable))
+        : CCountedCompiler(std::make_shared<SShared>(SShared{QString::fromLatin1(executable), 0}))
     {
     }
-    ICompilerConfiguration* getInstance() const override { return new CCountedCompiler(*this); }
+    ICompilerConfiguration* getInstance() const override { return new CCountedCompiler(m_shared); }
     bool executeCompile(const CompileInputData& input, CompileIntermediates* intermediates) override
     {
-        ++*m_asked;
+        ++m_shared->asked;
         return tarskCompile(input, intermediates);
     }
     bool processOutput(const CompileIntermediates& intermediates, CompileOutput* output) override
     {
         return tarskProcessOutput(intermediates, output);
     }
-    int Asked() const { return *m_asked; }
+    int Asked() const { return m_shared->asked; }
+    // The copies made from now on run this executable.
+    void SetExecutable(const char* executable) { m_shared->executable = QString::fromLatin1(executable); }
 
 private:
-    std::shared_ptr<int> m_asked = std::make_shared<int>(0);
+    struct SShared
+    {
+        QString executable;
+        int asked;
+    };
+    explicit CCountedCompiler(std::shared_ptr<SShared> shared)
+        : TarskCompiler(QStringLiteral("Counted"), shared->executable), m_shared(std::move(shared))
+    {
+    }
+
+    std::shared_ptr<SShared> m_shared;
 };
 
 // The effect manager validating with the given compilers in place of the program's.
@@ -125,6 +139,28 @@ protected:
         }
         EXPECT_EQ(Rows(TaskListType::eMaterial).size(), 3u) << Describe();
         EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
+    }
+
+    // The task list says once that the compiler gave no answer, and why.
+    void ExpectOneNoAnswerRow(const char* reason) const
+    {
+        const auto rows = NoAnswerRows();
+        EXPECT_EQ(rows.size(), 1u) << Describe();
+        if (!rows.empty())
+        {
+            EXPECT_EQ(rows[0].text, NoAnswerText(reason));
+        }
+    }
+    // The outcome each material's row gives, in load order.
+    std::vector<std::string> MaterialOutcomes() const
+    {
+        std::vector<std::string> outcomes;
+        for (const auto& row : Rows(TaskListType::eMaterial))
+        {
+            const size_t dots = row.text.rfind(" ... ");
+            outcomes.push_back(dots == std::string::npos ? row.text : row.text.substr(dots + 5));
+        }
+        return outcomes;
     }
 
     std::string m_file;
@@ -212,4 +248,101 @@ TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
     EXPECT_EQ(Started(), 1 + 6);
     EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
     ExpectEveryMaterialLoaded();
+}
+
+// Apply Shaders with the effect files unchanged is a load like any other: shaders the
+// compiler gave no answer for are put to it again rather than taken for checked, the task
+// list says again that they were not checked, and no material whose shaders went unchecked
+// is listed as passed. Once the compiler answers, every shader is checked and passes; after
+// that, unchanged effects are not put to it again.
+TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoad)
+{
+    const struct
+    {
+        const char* executable;
+        const char* behaviour; // the fake's variable, when the fake runs
+        const char* reason;
+        // Compiles the fake records per load; -1 where it is killed at a short time limit
+        // (so as not to hold the test up), which may come before it has recorded anything.
+        int startsPerLoad;
+    } cases[] = {
+        {"mox_fake_compiler", "MOX_FAKE_HANG", "timed out", -1},
+        {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
+        {"mox_no_such_compiler", nullptr, "could not start", 0},
+    };
+    const std::vector<std::string> unchecked(3, "not checked.");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        TearDown();
+        std::remove(m_record.c_str());
+        m_output.items.clear();
+        {
+            std::unique_ptr<moxtest::ScopedEnv> behaviour;
+            if (c.behaviour)
+                behaviour = std::make_unique<moxtest::ScopedEnv>(c.behaviour, "1");
+            // Only a compiler that never answers is held to the short limit: a busy machine
+            // may take longer than that to start one that crashes.
+            std::unique_ptr<CCompilerSpawner::ScopedTimeLimit> shortLimit;
+            if (c.startsPerLoad < 0)
+                shortLimit = std::make_unique<CCompilerSpawner::ScopedTimeLimit>(300);
+            OpenThreeMaterials(c.executable);
+            Init();
+            EXPECT_EQ(m_compiler->Asked(), 1);
+            if (c.startsPerLoad >= 0)
+            {
+                EXPECT_EQ(Started(), c.startsPerLoad);
+            }
+            ExpectOneNoAnswerRow(c.reason);
+            EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
+            ExpectEveryMaterialLoaded();
+
+            // As Apply Shaders does: the files are as they were.
+            m_manager->LoadEffects();
+            EXPECT_EQ(m_compiler->Asked(), 2);
+            if (c.startsPerLoad >= 0)
+            {
+                EXPECT_EQ(Started(), 2 * c.startsPerLoad);
+            }
+            ExpectOneNoAnswerRow(c.reason);
+            EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
+            ExpectEveryMaterialLoaded();
+        }
+
+        // The compiler answers now: every shader is checked and every material passes.
+        m_compiler->SetExecutable("mox_fake_compiler");
+        std::remove(m_record.c_str());
+        m_manager->LoadEffects();
+        EXPECT_EQ(m_compiler->Asked(), 2 + 6);
+        EXPECT_EQ(Started(), 6);
+        EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+        ExpectEveryMaterialLoaded();
+
+        // Checked, passed and unchanged: nothing is put to the compiler again.
+        m_manager->LoadEffects();
+        EXPECT_EQ(m_compiler->Asked(), 2 + 6);
+        EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+        EXPECT_TRUE(MaterialOutcomes().empty()) << Describe();
+    }
+}
+
+// Shaders left unchecked and found wrong once the compiler answers fail their materials like
+// any other: the compiler's verdict is not lost for the file being unchanged.
+TEST_F(GLValidationLoad, UncheckedShadersThatTheCompilerRefusesAtTheNextLoadFail)
+{
+    {
+        moxtest::ScopedEnv crash("MOX_FAKE_CRASH", "1");
+        OpenThreeMaterials("mox_fake_compiler");
+        Init();
+    }
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+
+    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
+    m_manager->LoadEffects();
+    EXPECT_EQ(m_compiler->Asked(), 1 + 6);
+    EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    for (CEffect* effect : m_manager->GetMaterialEffects())
+        EXPECT_EQ(dynamic_cast<CEffectEffectFile<COGLShaderEffect>*>(effect), nullptr);
 }
