@@ -108,7 +108,7 @@ void BM_OpenThroughTheEditor(benchmark::State& state)
         ms.push_back(ns / 1e6);
         peakGrowthMB = std::max(peakGrowthMB, std::max(0L, peak - before) / 1024.0);
         opened = ok && editor.TabCount() == 1;
-        saidWhy = delegate.lastError.contains(QStringLiteral("too large")) &&
+        saidWhy = delegate.lastError.contains(QStringLiteral("too large"), Qt::CaseInsensitive) &&
                   delegate.lastError.contains(QStringLiteral("2147483648 bytes"));
         editor.OnCloseAllTabs(false);
     }
