@@ -7,9 +7,9 @@
 //   open (the peak is reset before each round where the kernel allows it);
 // - quality: "opened" (1 when a tab came), "said_why" (1 when the message gave the file's size and
 //   that it is too large; the small file has no message and counts 0).
+#include "WidgetBenchmarkMain.h"
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderEditorDelegate.h"
-#include "WidgetBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -69,7 +69,8 @@ void LoadImage(const std::string& path, uint32_t& name, uint32_t& width, uint32_
     int error = 0;
     uint64_t size = 0;
     if (!ReadImageFile(path, image, &error, &size))
-        throw error != 0 ? UnreadableFile(path, error, size) : Failure("Could not load texture file: " + path + ".");
+        throw error != 0 ? UnreadableFile(path, error, size)
+                         : Failure("Could not load texture file: " + path + ".");
     // Palette, grey and 24-bit images are brought to the one 32-bit layout the copy reads.
     if (image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);

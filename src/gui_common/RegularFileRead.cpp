@@ -45,7 +45,8 @@ bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, in
     };
     uint64_t size = 0;
     int code = 0;
-    if (MOXTReadRegularFileInto(QFile::encodeName(path).constData(), RegularFileReadLimit(), room, &size, &code))
+    if (MOXTReadRegularFileInto(QFile::encodeName(path).constData(), RegularFileReadLimit(), room, &size,
+                                &code))
     {
         // Room grown for a file that went on past its count is given back.
         if (bytes->capacity() - bytes->size() > bytes->size() / 8)

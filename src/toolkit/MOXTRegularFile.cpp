@@ -99,7 +99,8 @@ uint64_t Grown(uint64_t have, uint64_t need, uint64_t limit)
 }
 
 // Reads the open fd to its end into room; as MOXTReadRegularFileInto.
-bool ReadToEnd(int fd, uint64_t counted, uint64_t limit, const MOXTReadRoom& room, uint64_t& have, int& reason)
+bool ReadToEnd(int fd, uint64_t counted, uint64_t limit, const MOXTReadRoom& room, uint64_t& have,
+               int& reason)
 {
     have = 0;
     const uint64_t maxRoom = std::numeric_limits<size_t>::max();

@@ -50,8 +50,8 @@ bool MOXTReadFully(int fd, void* to, size_t n);
  * *error set as MOXTOpenRegularFile sets it, to c_iMOXTFileTooLarge, to ENOMEM when the room
  * could not grow, or to the errno of a failed read. size and error may be null.
  */
-bool MOXTReadRegularFileInto(const char* path, uint64_t limit, const MOXTReadRoom& room, uint64_t* size = nullptr,
-                             int* error = nullptr);
+bool MOXTReadRegularFileInto(const char* path, uint64_t limit, const MOXTReadRoom& room,
+                             uint64_t* size = nullptr, int* error = nullptr);
 
 /**
  * The whole of the regular file at path, read to its end as MOXTReadRegularFileInto reads it, at

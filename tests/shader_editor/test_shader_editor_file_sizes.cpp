@@ -28,7 +28,8 @@ QString Text(const std::string& path)
 std::vector<moxtest::KernelFile> KernelFiles()
 {
     std::vector<moxtest::KernelFile> files;
-    for (const moxtest::KernelFile& file : {moxtest::KernelFileCountingNothing(), moxtest::KernelFileCountingMore()})
+    for (const moxtest::KernelFile& file :
+         {moxtest::KernelFileCountingNothing(), moxtest::KernelFileCountingMore()})
         if (file.Found())
             files.push_back(file);
     return files;

@@ -71,8 +71,8 @@ template <size_t N> KernelFile FirstKernelFile(const char* const (&paths)[N], bo
 /** A file that counts 0 bytes and holds text, whose text does not change (/proc); none without /proc. */
 inline KernelFile KernelFileCountingNothing()
 {
-    static const char* const paths[] = {"/proc/version", "/proc/sys/kernel/ostype", "/proc/sys/kernel/osrelease",
-                                        "/proc/cmdline"};
+    static const char* const paths[] = {"/proc/version", "/proc/sys/kernel/ostype",
+                                        "/proc/sys/kernel/osrelease", "/proc/cmdline"};
     return detail::FirstKernelFile(paths, false);
 }
 

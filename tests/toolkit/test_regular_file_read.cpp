@@ -65,7 +65,8 @@ struct SRecordingRoom
 // files finds in them what a plain read to the end finds.
 TEST_F(RegularFileReadTest, KernelFilesAreReadToTheirEnd)
 {
-    const moxtest::KernelFile files[] = {moxtest::KernelFileCountingNothing(), moxtest::KernelFileCountingMore()};
+    const moxtest::KernelFile files[] = {moxtest::KernelFileCountingNothing(),
+                                         moxtest::KernelFileCountingMore()};
     if (!files[0].Found() && !files[1].Found())
         GTEST_SKIP() << "neither /proc nor /sys has a file that counts other than it holds";
     for (const moxtest::KernelFile& file : files)
@@ -85,7 +86,8 @@ TEST_F(RegularFileReadTest, KernelFilesAreReadToTheirEnd)
 
         // The room is last asked for exactly what was read.
         SRecordingRoom room;
-        EXPECT_TRUE(MOXTReadRegularFileInto(file.path.c_str(), c_uMOXTNoReadLimit, room.Room(), &size, &error));
+        EXPECT_TRUE(
+            MOXTReadRegularFileInto(file.path.c_str(), c_uMOXTNoReadLimit, room.Room(), &size, &error));
         ASSERT_FALSE(room.asked.empty());
         EXPECT_EQ(room.asked.back(), file.bytes.size());
         EXPECT_EQ(room.bytes, file.bytes);
