@@ -31,10 +31,13 @@ std::runtime_error Failure(const std::string& text)
     return std::runtime_error(text);
 }
 
-// The message of a texture file that is missing or cannot be read, as the texture reports it.
-std::runtime_error UnreadableFile(const std::string& path, int error)
+// The message of a texture file that is missing or cannot be read, as the texture reports it;
+// one too large to read says how large it is.
+std::runtime_error UnreadableFile(const std::string& path, int error, uint64_t size = 0)
 {
-    return Failure("Cannot open texture file '" + path + "': " + MOXTFileErrorText(error) + ".");
+    const std::string sized =
+        error == c_iMOXTFileTooLarge && size != 0 ? " (" + std::to_string(size) + " bytes)" : std::string();
+    return Failure("Cannot open texture file '" + path + "': " + MOXTFileErrorText(error) + sized + ".");
 }
 
 void PutLE32(uint8_t* p, uint32_t v)
@@ -64,8 +67,10 @@ void LoadImage(const std::string& path, uint32_t& name, uint32_t& width, uint32_
     // something wrote into it, and a device such as /dev/zero would never end.
     QImage image;
     int error = 0;
-    if (!ReadImageFile(path, image, &error))
-        throw error != 0 ? UnreadableFile(path, error) : Failure("Could not load texture file: " + path + ".");
+    uint64_t size = 0;
+    if (!ReadImageFile(path, image, &error, &size))
+        throw error != 0 ? UnreadableFile(path, error, size)
+                         : Failure("Could not load texture file: " + path + ".");
     // Palette, grey and 24-bit images are brought to the one 32-bit layout the copy reads.
     if (image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);

@@ -6,20 +6,19 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <cerrno>
 #include <limits>
 
-bool ReadImageFile(const std::string& path, QImage& image, int* error)
+bool ReadImageFile(const std::string& path, QImage& image, int* error, uint64_t* size)
 {
     image = QImage();
     std::string bytes;
     int reason = 0;
-    const bool read = MOXTReadRegularFile(path.c_str(), bytes, &reason);
-    if (read && bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        reason = EFBIG;
+    // Qt's readers take what an int counts.
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int>::max());
+    const bool read = MOXTReadRegularFile(path.c_str(), bytes, &reason, limit, size);
     if (error)
         *error = reason;
-    if (!read || reason != 0)
+    if (!read)
         return false;
     const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
     const QByteArray suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();

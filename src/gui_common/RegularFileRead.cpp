@@ -3,10 +3,9 @@
 #include "toolkit/MOXTRegularFile.h"
 
 #include <QFile>
+#include <QLocale>
 
-#include <cerrno>
 #include <limits>
-#include <string>
 
 QString RegularFileErrorText(int error)
 {
@@ -16,22 +15,50 @@ QString RegularFileErrorText(int error)
     return text;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason)
+QString RegularFileTooLargeText(uint64_t size)
+{
+    QString text = RegularFileErrorText(c_iMOXTFileTooLarge);
+    if (size == 0)
+        return text;
+    const qint64 shown = size > static_cast<uint64_t>(std::numeric_limits<qint64>::max())
+                             ? std::numeric_limits<qint64>::max()
+                             : static_cast<qint64>(size);
+    return text + QStringLiteral(": the file is %1 (%2 bytes)")
+                      .arg(QLocale::c().formattedDataSize(shown), QString::number(size));
+}
+
+uint64_t RegularFileReadLimit()
+{
+    // A QByteArray's block, its header and the NUL after the bytes included, stays within what an
+    // int counts.
+    return static_cast<uint64_t>(std::numeric_limits<int>::max()) - sizeof(QArrayData) - 1;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, int* error)
 {
     bytes->clear();
-    std::string read;
-    int error = 0;
-    if (MOXTReadRegularFile(QFile::encodeName(path).constData(), read, &error))
+    // Read straight into the array: a copy would hold the file twice.
+    const MOXTReadRoom room = [bytes](size_t n) -> char*
     {
-        // A QByteArray holds at most what an int counts.
-        if (read.size() <= static_cast<size_t>(std::numeric_limits<int>::max()))
-        {
-            *bytes = QByteArray(read.data(), static_cast<int>(read.size()));
-            return true;
-        }
-        error = EFBIG;
+        bytes->resize(static_cast<int>(n));
+        return bytes->size() == static_cast<int>(n) ? bytes->data() : nullptr;
+    };
+    uint64_t size = 0;
+    int code = 0;
+    if (MOXTReadRegularFileInto(QFile::encodeName(path).constData(), RegularFileReadLimit(), room, &size,
+                                &code))
+    {
+        // Room grown for a file that went on past its count is given back.
+        if (bytes->capacity() - bytes->size() > bytes->size() / 8)
+            bytes->squeeze();
+        if (error)
+            *error = 0;
+        return true;
     }
+    *bytes = QByteArray();
     if (reason)
-        *reason = RegularFileErrorText(error);
+        *reason = code == c_iMOXTFileTooLarge ? RegularFileTooLargeText(size) : RegularFileErrorText(code);
+    if (error)
+        *error = code;
     return false;
 }

@@ -370,9 +370,15 @@ void CShaderEditor::OnTabBarDoubleClicked()
 
 bool CShaderEditor::LoadShaderFromFile(const QString& path)
 {
-    // A pipe under the name would hold the window until something wrote into it.
+    return LoadShaderFromFile(path, nullptr, nullptr);
+}
+
+bool CShaderEditor::LoadShaderFromFile(const QString& path, int* error, QString* reason)
+{
+    // A pipe under the name would hold the window until something wrote into it, and a file too
+    // large for the editor is refused before it is read.
     QByteArray bytes;
-    if (!ReadRegularFile(path, &bytes))
+    if (!ReadRegularFile(path, &bytes, reason, error))
         return false;
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
     AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
@@ -391,13 +397,15 @@ bool CShaderEditor::OnOpenFile(const QString& path)
             return true;
         }
     }
-    if (!LoadShaderFromFile(nativePath))
+    int error = 0;
+    QString reason;
+    if (!LoadShaderFromFile(nativePath, &error, &reason))
     {
-        // A missing or unreadable file keeps its plain message; a folder, pipe or device says why.
-        const int problem = MOXTRegularFileProblem(QFile::encodeName(nativePath).constData());
+        // A missing or unreadable file keeps its plain message; a folder, pipe or device, or a
+        // file too large to open, says why.
+        const bool said = error == c_iMOXTNotRegularFile || error == c_iMOXTFileTooLarge;
         if (m_pDelegate)
-            m_pDelegate->IOError(nativePath,
-                                 problem == c_iMOXTNotRegularFile ? RegularFileErrorText(problem) : QString());
+            m_pDelegate->IOError(nativePath, said ? reason : QString());
         return false;
     }
     emit FileOpened(nativePath);

@@ -80,6 +80,8 @@ public:
     CShaderEditPanel* AddTab(const QString& title, const QByteArray& content, const QString& filePath);
     void SetTabTitle(int index, const QString& name, bool readOnly, bool modified);
     bool LoadShaderFromFile(const QString& path);
+    /** As above; on failure *error and *reason (when given) as ReadRegularFile sets them. */
+    bool LoadShaderFromFile(const QString& path, int* error, QString* reason);
     /** True when the tab's text is in its file afterwards (also when it had no changes);
      *  false when a question before the write was declined or the write failed. An
      *  untitled tab is saved through SaveTabAs. */

@@ -1,8 +1,10 @@
 #include "toolkit/MOXTRegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,44 +73,156 @@ bool MOXTReadFully(int fd, void* to, size_t n)
     return true;
 }
 
-bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error)
+namespace
 {
-    bytes.clear();
-    uint64_t size = 0;
-    const int fd = MOXTOpenRegularFile(path, error, &size);
+
+// A read of fd into to, at most n bytes, across interrupted reads: the bytes read, 0 at the end,
+// or -1 with errno set.
+ssize_t ReadSome(int fd, char* to, size_t n)
+{
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, to, n);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+// The room a file that went on past its guess grows to: half as much again, at least a chunk,
+// never past the limit (the caller knows have + need is within it).
+uint64_t Grown(uint64_t have, uint64_t need, uint64_t limit)
+{
+    const uint64_t chunk = 64 * 1024;
+    const uint64_t step = have / 2 > chunk ? have / 2 : chunk;
+    const uint64_t grown = step > limit - have ? limit : have + step;
+    return grown > have + need ? grown : have + need;
+}
+
+// Reads the open fd to its end into room; as MOXTReadRegularFileInto.
+bool ReadToEnd(int fd, uint64_t counted, uint64_t limit, const MOXTReadRoom& room, uint64_t& have,
+               int& reason)
+{
+    have = 0;
+    const uint64_t maxRoom = std::numeric_limits<size_t>::max();
+    if (counted > limit || counted > maxRoom)
+    {
+        have = counted;
+        reason = counted > limit ? c_iMOXTFileTooLarge : ENOMEM;
+        return false;
+    }
+    // The counted size is the first guess: a file that holds what it counts is read into room of
+    // its size, and the probe at its end finds nothing more.
+    uint64_t roomSize = counted;
+    char* at = roomSize != 0 ? room(static_cast<size_t>(roomSize)) : nullptr;
+    if (roomSize != 0 && !at)
+    {
+        reason = ENOMEM;
+        return false;
+    }
+    char probe[4096];
+    for (;;)
+    {
+        if (have < roomSize)
+        {
+            const ssize_t got = ReadSome(fd, at + have, static_cast<size_t>(roomSize - have));
+            if (got < 0)
+                break;
+            if (got == 0)
+                return true;
+            have += static_cast<uint64_t>(got);
+            continue;
+        }
+        const ssize_t got = ReadSome(fd, probe, sizeof probe);
+        if (got < 0)
+            break;
+        if (got == 0)
+            return true;
+        const uint64_t more = static_cast<uint64_t>(got);
+        if (more > limit - have || more > maxRoom - have)
+        {
+            have += more;
+            reason = have > limit ? c_iMOXTFileTooLarge : ENOMEM;
+            return false;
+        }
+        roomSize = Grown(have, more, std::min<uint64_t>(limit, maxRoom));
+        at = room(static_cast<size_t>(roomSize));
+        if (!at)
+        {
+            reason = ENOMEM;
+            return false;
+        }
+        std::memcpy(at + have, probe, static_cast<size_t>(more));
+        have += more;
+    }
+    reason = errno != 0 ? errno : EIO;
+    return false;
+}
+
+} // namespace
+
+bool MOXTReadRegularFileInto(const char* path, uint64_t limit, const MOXTReadRoom& room, uint64_t* size,
+                             int* error)
+{
+    if (size)
+        *size = 0;
+    uint64_t counted = 0;
+    const int fd = MOXTOpenRegularFile(path, error, &counted);
     if (fd < 0)
         return false;
+    uint64_t have = 0;
+    int reason = 0;
     bool read = false;
-    int reason = EIO;
     try
     {
-        if (size > bytes.max_size())
-            throw std::bad_alloc();
-        bytes.resize(static_cast<size_t>(size));
-        errno = 0;
-        read = MOXTReadFully(fd, &bytes[0], bytes.size());
-        if (!read && errno != 0)
-            reason = errno;
+        read = ReadToEnd(fd, counted, limit, room, have, reason);
+        // The room fits what was read: a file that ended sooner than it counted keeps no more.
+        if (read && !room(static_cast<size_t>(have)) && have != 0)
+        {
+            read = false;
+            reason = ENOMEM;
+        }
     }
     catch (const std::bad_alloc&)
     {
+        read = false;
         reason = ENOMEM;
     }
     ::close(fd);
-    if (!read)
-    {
-        bytes.clear();
-        bytes.shrink_to_fit();
-        if (error)
-            *error = reason;
-    }
+    if (size)
+        *size = read || reason == c_iMOXTFileTooLarge ? have : 0;
+    if (error)
+        *error = read ? 0 : reason;
     return read;
+}
+
+bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error, uint64_t limit, uint64_t* size)
+{
+    bytes.clear();
+    const MOXTReadRoom room = [&bytes](size_t n) -> char*
+    {
+        if (n > bytes.max_size())
+            return nullptr;
+        bytes.resize(n);
+        return &bytes[0];
+    };
+    if (MOXTReadRegularFileInto(path, limit, room, size, error))
+    {
+        // Room grown for a file that went on past its count is given back.
+        if (bytes.capacity() - bytes.size() > bytes.size() / 8)
+            bytes.shrink_to_fit();
+        return true;
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return false;
 }
 
 std::string MOXTFileErrorText(int error)
 {
     if (error == c_iMOXTNotRegularFile)
         return "not a regular file";
+    if (error == c_iMOXTFileTooLarge)
+        return "too large to open";
     if (error == 0)
         return std::string();
     return std::strerror(error);

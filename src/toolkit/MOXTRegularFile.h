@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /**
@@ -15,6 +16,19 @@
 /** The error of a name that leads to something other than a regular file. */
 constexpr int c_iMOXTNotRegularFile = -1;
 
+/** The error of a file larger than the reader can hold. */
+constexpr int c_iMOXTFileTooLarge = -2;
+
+/** No limit of the whole-file reads but what memory holds. */
+constexpr uint64_t c_uMOXTNoReadLimit = UINT64_MAX;
+
+/**
+ * Where a whole-file read puts the bytes: asked for room for n bytes (the first bytes it held
+ * stay), the start of that room, or null when it cannot hold so many (for 0 bytes, null is no
+ * failure).
+ */
+using MOXTReadRoom = std::function<char*(size_t n)>;
+
 /**
  * Opens path for reading when it is a regular file: the descriptor (close-on-exec, blocking
  * reads) and, in *size, the bytes the file held when opened. Otherwise -1, with *error set to
@@ -26,12 +40,31 @@ int MOXTOpenRegularFile(const char* path, int* error, uint64_t* size = nullptr);
 bool MOXTReadFully(int fd, void* to, size_t n);
 
 /**
- * The whole of the regular file at path, as many bytes as it held when opened; false with *error
- * set (as MOXTOpenRegularFile sets it, or the errno of a failed read) when it cannot be read.
+ * Reads the regular file at path to its end into room, as an ordinary read does: the size the
+ * file counted when opened is only the first guess, so a file that counts 0 bytes but holds text
+ * (/proc) is read whole, and one that ends sooner than it counted (sysfs, or cut short while
+ * read) is what it holds. At most limit bytes: a file that counts more when opened is refused
+ * before any room is asked or a byte read, and one that grows past it while read is refused too,
+ * both with c_iMOXTFileTooLarge and, in *size, the bytes the file has at least. On success *size
+ * is the bytes read, and the room was last asked for exactly that many. Otherwise false with
+ * *error set as MOXTOpenRegularFile sets it, to c_iMOXTFileTooLarge, to ENOMEM when the room
+ * could not grow, or to the errno of a failed read. size and error may be null.
  */
-bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error = nullptr);
+bool MOXTReadRegularFileInto(const char* path, uint64_t limit, const MOXTReadRoom& room,
+                             uint64_t* size = nullptr, int* error = nullptr);
 
-/** Why a file could not be read, for a message: "not a regular file" or the system's text. */
+/**
+ * The whole of the regular file at path, read to its end as MOXTReadRegularFileInto reads it, at
+ * most limit bytes; false with *error set (and *size, when too large) as it sets them, and bytes
+ * empty, when it cannot be read.
+ */
+bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error = nullptr,
+                         uint64_t limit = c_uMOXTNoReadLimit, uint64_t* size = nullptr);
+
+/**
+ * Why a file could not be read, for a message: "not a regular file", "too large to open" or the
+ * system's text.
+ */
 std::string MOXTFileErrorText(int error);
 
 /**

@@ -3,10 +3,11 @@
 #include "toolkit/MOXTMemoryFileSystem.h"
 #include "toolkit/MOXTRegularFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
-#include <unistd.h>
 
 CMOXTResourceFile::PFNLoadFileFunc CMOXTResourceFile::s_pLoadFileFunc = &CMOXTResourceFile::LoadFileFunc;
 CMOXTResourceFile::PFNReleaseFileFunc CMOXTResourceFile::s_pReleaseFileFunc =
@@ -147,29 +148,34 @@ void* CMOXTResourceFile::LoadFileFunc(const char* path, char** data, size_t& siz
     {
         return nullptr;
     }
-    // A folder, pipe or device under the name is refused without waiting on it.
+    // A folder, pipe or device under the name is refused without waiting on it. The file is read
+    // to its end, whatever size it counted when opened.
+    char* block = nullptr;
+    size_t held = 0;
+    const MOXTReadRoom room = [&block, &held](size_t n) -> char*
+    {
+        // Room goes back only when much of it is left over: a copy is not worth a few bytes.
+        if (n <= held && n >= held / 2 && block)
+            return block;
+        char* moved = new (std::nothrow) char[n ? n : 1];
+        if (moved && block)
+            std::memcpy(moved, block, std::min(n, held));
+        if (moved)
+        {
+            delete[] block;
+            block = moved;
+            held = n;
+        }
+        return moved;
+    };
     uint64_t length = 0;
-    const int fd = MOXTOpenRegularFile(path, nullptr, &length);
-    if (fd < 0)
-    {
-        return nullptr;
-    }
-    if (length > SIZE_MAX - 1)
-    {
-        ::close(fd);
-        return nullptr;
-    }
-    const size_t expected = static_cast<size_t>(length);
-    char* block = new (std::nothrow) char[expected ? expected : 1];
-    const bool read = block && MOXTReadFully(fd, block, expected);
-    ::close(fd);
-    if (!read)
+    if (!MOXTReadRegularFileInto(path, SIZE_MAX - 1, room, &length, nullptr) || !block)
     {
         delete[] block;
         return nullptr;
     }
     *data = block;
-    size = expected;
+    size = static_cast<size_t>(length);
     return block;
 }
 

@@ -14,6 +14,7 @@
 #include "WholeScene.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/OddSizedFiles.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -50,6 +51,7 @@
 #include <QThreadPool>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -952,6 +954,35 @@ TEST_F(WindowEditorTest, AMissingFileIsReportedOnceByNameAndTheEditorStaysBehind
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
     EXPECT_EQ(Editor()->TabCount(), 0);
+}
+
+// A file chosen by mistake that is too large for the editor (a capture, a video) is refused at
+// once: the box names the file and says how large it is. Sparse, it takes no room on the disk.
+TEST_F(WindowEditorTest, AFileTooLargeToOpenIsRefusedWithItsSize)
+{
+    const QString path = home() + QStringLiteral("/capture.fsh");
+    const struct
+    {
+        uint64_t size;
+        const char* reason;
+    } cases[] = {
+        {uint64_t(INT_MAX) + 1, "Too large to open: the file is 2.00 GiB (2147483648 bytes)"},
+        {(uint64_t(1) << 32) + 1, "Too large to open: the file is 4.00 GiB (4294967297 bytes)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_TRUE(moxtest::MakeSparseFile(QFile::encodeName(path).toStdString(), c.size));
+        SBox seen;
+        whenModal(Answer(seen, QMessageBox::Ok));
+        EXPECT_FALSE(Editor()->OnOpenFile(path));
+        stopModalWatchers();
+        EXPECT_EQ(seen.text, QStringLiteral("Error opening file: ") + path);
+        EXPECT_EQ(seen.informative.toStdString(), c.reason);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(Editor()->TabCount(), 0);
+    }
+    ASSERT_TRUE(QFile::remove(path));
 }
 
 TEST_F(WindowEditorTest, TabsAreSavedAndClosedThroughTheController)

@@ -8,6 +8,7 @@
 #include "toolkit/MOXTJEXParserTexture.h"
 #include "toolkit/MOXTJEXRenderPass.h"
 
+#include "../support/OddSizedFiles.h"
 #include "../support/PipeWatchdog.h"
 
 #include <QColor>
@@ -19,6 +20,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -275,6 +277,18 @@ TEST_F(GLTextures, PipesFoldersAndDevicesAreRefusedWithoutWaiting)
 
     // The manager goes on: a regular image beside them loads.
     EXPECT_NE(LoadFile(manager, WriteImage("fine.png", 2, 2)), nullptr);
+}
+
+// An image file too large for the image readers (a sparse one, taking no room on the disk) is
+// refused with its size before it is read.
+TEST_F(GLTextures, AnImageFileTooLargeIsRefusedWithItsSize)
+{
+    CTextureManager manager(&m_context, &m_output);
+    const std::string path = Path("huge.png");
+    ASSERT_TRUE(moxtest::MakeSparseFile(path, uint64_t(INT_MAX) + 1));
+    EXPECT_EQ(Thrown([&] { LoadFile(manager, path); }),
+              "Cannot open texture file '" + path + "': too large to open (2147483648 bytes).");
+    EXPECT_TRUE(manager.GetTextures().empty());
 }
 
 TEST_F(GLTextures, FileTexturesAreSharedByNameAndFilters)
