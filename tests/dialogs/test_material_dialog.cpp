@@ -550,7 +550,7 @@ TEST_F(MaterialDialog, BrowsedEffectFilesFollowTheFolderRule)
 TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)
 {
     auto d = Open(1);
-    // An effect applied earlier in the run does not move the snapshot.
+    // An effect applied earlier in the run: the field goes back to the file the material uses.
     whenModal(Choose(Path("other/far.jex")));
     W<QPushButton>(d, "btnBrowseEffectFile")->click();
     const auto before = Dump(1);
@@ -570,7 +570,7 @@ TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)
         "Error with Effect File|The selected effect file contains no effects!\nPlease select another file.");
     ASSERT_EQ(host->output.rows.size(), 1u);
     EXPECT_EQ(host->output.rows[0].second, int(TaskListType::eError));
-    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), Path("three.jex"));
+    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), Path("other/far.jex"));
     EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), QStringList{"Far"});
     EXPECT_EQ(Dump(1), before);
     EXPECT_EQ(host->updates, Updates{});
