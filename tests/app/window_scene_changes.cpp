@@ -281,18 +281,39 @@ TEST_F(WindowSceneChangesTest, ATabNotSavedStopsTheChangeAndSavedTheEffectsFollo
         {"Add Material, failed", eAddMaterial, eDiskFull, qRgb(0, 0, 255), 2, {"open", "Added"}},
         {"Add Material, saved", eAddMaterial, eSaved, qRgb(0, 255, 0), 3, {"closed", "Added"}},
     };
+    // A change that was not made leaves the scene as it was written: the next case runs on it.
+    bool asWritten = false;
+    int teapot = 0;
+    const QString frame = home() + QStringLiteral("/frame.png");
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.name);
-        ASSERT_NO_FATAL_FAILURE(OpenTwoMaterialTeapot());
+        if (!asWritten)
+        {
+            if (c->GetScene())
+            {
+                c->GetScene()->RestoreModified(false);
+                ASSERT_TRUE(c->CloseCurrentKiv());
+            }
+            ASSERT_NO_FATAL_FAILURE(OpenTwoMaterialTeapot());
+            // The teapot is drawn in a colour when half as many pixels have it as it covers
+            // now; the axis helper's few lines have pure colours too.
+            teapot = ColourPixels(m_view, frame, qRgb(0, 0, 255));
+            ASSERT_GT(teapot, 1000);
+        }
+        else
+        {
+            // The file as the view draws it, whatever the case before wrote outside.
+            QFile file(m_glaze);
+            const QByteArray original = QByteArray::fromStdString(EffectFile(c_blue, c_yellow));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(original), original.size());
+        }
+        asWritten = k.fault != eSaved;
         CScene* scene = c->GetScene();
         ASSERT_NE(scene, nullptr);
-        // The teapot is drawn in a colour when half as many pixels have it as it covers now;
-        // the axis helper's few lines have pure colours too.
-        const QString frame = home() + QStringLiteral("/frame.png");
-        const int teapot = ColourPixels(m_view, frame, qRgb(0, 0, 255));
-        ASSERT_GT(teapot, 1000);
-        const auto drawnIn = [&](QRgb colour) { return ColourPixels(m_view, frame, colour) > teapot / 2; };
+        QImage drawn;
+        const auto drawnIn = [&](QRgb colour) { return PixelsNear(drawn, colour) > teapot / 2; };
         ASSERT_EQ(m_view->GetEffectManager()->GetMaterialEffects().size(), 2u);
         ASSERT_EQ(MaterialRows(), 2);
 
@@ -350,9 +371,12 @@ TEST_F(WindowSceneChangesTest, ATabNotSavedStopsTheChangeAndSavedTheEffectsFollo
         DrawOneFrame(m_view);
         ASSERT_EQ(scene, c->GetScene());
         // The effects follow the materials one to one, and so do the explorer's rows.
+        EXPECT_EQ(m_view->GetEffectManager()->GetMaterialEffects().size(), size_t(scene->NumberOfMaterials()));
         EXPECT_EQ(scene->NumberOfMaterials(), k.materials);
-        EXPECT_EQ(m_view->GetEffectManager()->GetMaterialEffects().size(), size_t(k.materials));
         EXPECT_EQ(MaterialRows(), k.materials);
+        // The view's next frame, as it is on screen.
+        ASSERT_TRUE(m_view->SaveScreenshot(frame));
+        drawn = QImage(frame);
         if (k.drawn)
         {
             EXPECT_TRUE(drawnIn(k.drawn));
@@ -391,8 +415,6 @@ TEST_F(WindowSceneChangesTest, ATabNotSavedStopsTheChangeAndSavedTheEffectsFollo
         }
 
         m_window->ShaderEditor()->OnCloseAllTabs(false);
-        scene->RestoreModified(false);
-        ASSERT_TRUE(c->CloseCurrentKiv());
     }
 }
 } // namespace
