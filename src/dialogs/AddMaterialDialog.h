@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dialogs/SaveTabsFirst.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
-
-#include "dialogs/SaveTabsFirst.h"
 
 #include <memory>
 
