@@ -145,7 +145,15 @@ public:
      *  stay open too), true when none is left. */
     bool CloseAllShaderTabs();
 
-    /** Deletes a material of the open scene (nothing without one). */
+    /** Saves the shader tabs, then runs change, which reloads the effects or makes a new
+     *  renderer; true when it ran. When a save is cancelled or fails change does not run,
+     *  the status line says why, and nothing changes: the view draws what it drew and the
+     *  menus show the choice it draws with. The dialogs that change a material's effect are
+     *  handed it. */
+    bool SaveTabsThen(const std::function<void()>& change);
+
+    /** Deletes a material of the open scene once the shader tabs are saved (nothing without
+     *  one, or when a save is cancelled or fails). */
     void DeleteMaterial(unsigned material) override;
     /** Deletes the material a material row of an explorer tree names; any other row, or
      *  none, deletes nothing. */
@@ -386,10 +394,6 @@ private:
     /** Saves the shader tabs ahead of a reload of the effects; false, said on the status
      *  line, when a save was cancelled or failed. */
     bool SaveTabsForReload();
-    /** Saves the shader tabs, then runs change, which reloads the effects or makes a new
-     *  renderer; true when it ran. When a save is cancelled or fails nothing changes: the
-     *  view draws what it drew and the menus show the choice it draws with. */
-    bool SaveTabsThen(const std::function<void()>& change);
 
     QMainWindow* m_pMainWindow = nullptr;
     CScene* m_pScene = nullptr;

@@ -12,6 +12,8 @@ void KalmirController::OpenMaterialPropertiesDialog(int iMaterial, bool)
 {
     if (!m_pScene)
         return;
-    MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow);
+    // A change of the material's effect reloads the effects: the dialog saves the tabs first.
+    MaterialPropertiesDialog dialog(iMaterial, m_pMainWindow,
+                                    [this](const std::function<void()>& change) { return SaveTabsThen(change); });
     dialog.exec();
 }

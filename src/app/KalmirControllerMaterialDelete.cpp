@@ -17,8 +17,11 @@ constexpr int c_materialRow = 1002;
 
 void KalmirController::DeleteMaterial(unsigned material)
 {
-    if (m_pScene)
-        m_pScene->DeleteMaterial(material);
+    if (!m_pScene || material >= static_cast<unsigned>(m_pScene->NumberOfMaterials()))
+        return;
+    // The effects are reloaded after the deletion: without the tabs saved the material stays,
+    // or the view would draw the materials after it with the effects of the ones before.
+    SaveTabsThen([this, material] { m_pScene->DeleteMaterial(material); });
 }
 
 void KalmirController::OnDeleteMaterial()

@@ -22,6 +22,8 @@ constexpr int c_treePostProcess = 1003;
 constexpr int c_treeMeshes = 1013;
 
 const char c_effectsNotReloaded[] = "Effects not reloaded: saving the shaders was cancelled or failed.";
+const char c_effectsFromDisk[] =
+    "Effects reloaded from their files: a shader tab whose save was cancelled or failed was not used.";
 } // namespace
 
 void KalmirController::HandleUpdate(unsigned code)
@@ -76,10 +78,15 @@ bool KalmirController::HandleUpdateScenes(int action)
 {
     if (action == CScenePanel::eReloadEffects || action == CScenePanel::eRecreateRenderer)
     {
-        // The effects are read from their files: a tab whose save was cancelled or failed
-        // would be shown in the editor with one text and drawn with another.
-        if (!m_tabsSavedForReload && !SaveTabsForReload())
-            return false;
+        // The roads that change the scene or the renderer save the tabs first (SaveTabsThen).
+        // One that reaches here unsaved has changed it already: the effects must follow the
+        // materials, so they are read from their files and the line says the tab was not used.
+        if (!m_tabsSavedForReload && !SaveAllShaderTabs())
+        {
+            UpdateView(action);
+            SetStatus(QString::fromLatin1(c_effectsFromDisk));
+            return true;
+        }
     }
     else if (action == CScenePanel::eRepaint)
     {

@@ -125,7 +125,8 @@ void KalmirController::OnDefaultLighting(bool bEnable)
 
 void KalmirController::OnApplyShaders()
 {
-    HandleUpdate(c_updateEffects);
+    // Nothing in the scene changed: without the tabs saved the view keeps what it draws.
+    SaveTabsThen([this] { HandleUpdate(c_updateEffects); });
 }
 
 void KalmirController::OnChangeBackgroundColour()

@@ -12,7 +12,9 @@ void MOXKalmirWindow::OnAddMaterialDialog()
     KalmirController* controller = KalmirController::GetController();
     if (!controller->GetScene())
         return;
-    AddMaterialDialog dialog(this);
+    // The new material's effect is loaded with the others: OK saves the tabs first.
+    AddMaterialDialog dialog(this, [controller](const std::function<void()>& change)
+                             { return controller->SaveTabsThen(change); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The dialog appends the new material; its effect file opens in the editor.

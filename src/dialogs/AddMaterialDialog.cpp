@@ -10,6 +10,8 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QTreeWidgetItem>
 
+#include <utility>
+
 namespace
 {
 const char* const c_apiNames[] = {"OGLES3", "OGLES2", "OGLES1", "OGL", "DX9", "DX10"};
@@ -63,8 +65,8 @@ QString WithEffectExtension(const QString& path, const QString& extension)
     return path + QLatin1Char('.') + extension;
 }
 
-AddMaterialDialog::AddMaterialDialog(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui_AddMaterialDialog>())
+AddMaterialDialog::AddMaterialDialog(QWidget* parent, SaveTabsFirst saveFirst)
+    : QDialog(parent), ui(std::make_unique<Ui_AddMaterialDialog>()), m_saveTabsFirst(std::move(saveFirst))
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     CreateUI();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/SaveTabsFirst.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -32,14 +34,17 @@ QString WithEffectExtension(const QString& path, const QString& extension);
  * empty effect file, a working copy of a library effect (with copies of its textures) or no
  * effect file at all, and optionally gives it to one mesh object. The scene changes only when
  * the dialog is accepted; a failure on the way shows a message and leaves the dialog open and
- * the scene as it was. The caller guarantees an open scene (the engine host's).
+ * the scene as it was. The new material's effect is loaded with the others, so OK first saves
+ * the shader editor's tabs through saveFirst: when a save is cancelled or fails nothing is
+ * written, the scene stays as it was and the dialog stays open with its entries. The caller
+ * guarantees an open scene (the engine host's).
  */
 class AddMaterialDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit AddMaterialDialog(QWidget* parent = nullptr);
+    explicit AddMaterialDialog(QWidget* parent = nullptr, SaveTabsFirst saveFirst = {});
     ~AddMaterialDialog() override;
 
     /** True when the entries are complete; shows one message per missing entry otherwise. */
@@ -64,6 +69,9 @@ private:
     void CreateUI();
     void ConnectUI();
     void FillLibrary(const QString& typeWord);
+    /** Writes the chosen effect's files and adds the material; false, the scene as it was,
+     *  when a question was refused or a check or write failed. */
+    bool AddToScene();
 
     /** The library entry of the current tree row; -1 for a category row or none. */
     int CurrentLibraryEntry() const;
@@ -93,4 +101,5 @@ private:
 
     std::unique_ptr<Ui_AddMaterialDialog> ui;
     QStringList m_library;
+    SaveTabsFirst m_saveTabsFirst;
 };

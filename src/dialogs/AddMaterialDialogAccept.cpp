@@ -219,13 +219,23 @@ void AddMaterialDialog::accept()
 {
     if (!ValidData())
         return;
+    // The tabs are saved before any file is written: a save cancelled or failed leaves the
+    // disk and the scene as they were, and the entries in the dialog for another try.
+    bool added = false;
+    RunAfterSavingTabs(m_saveTabsFirst, [this, &added] { added = AddToScene(); });
+    if (added)
+        QDialog::accept();
+}
+
+bool AddMaterialDialog::AddToScene()
+{
     QString file, effect, error;
     if (!PrepareEffect(file, effect, error))
     {
         // A file the user chose to keep stops the add without a message.
         if (!error.isEmpty())
             ShowError(error);
-        return;
+        return false;
     }
 
     CScene* scene = GetScene();
@@ -243,5 +253,5 @@ void AddMaterialDialog::accept()
     // The first entry, "None", gives the material to no object, even one of that name.
     if (ui->cmbMesh->currentIndex() > 0)
         scene->SetObjectMaterial(Utf8(ui->cmbMesh->currentText()), material);
-    QDialog::accept();
+    return true;
 }

@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -27,6 +28,15 @@ QString FromScene(const std::string& text)
 std::string ToScene(const QString& text)
 {
     return text.toUtf8().toStdString();
+}
+
+// Whether writing state over the material's present state changes its effect, or its texture
+// without one: the scene follows such a change with a reload of the effects.
+bool ChangesTheEffect(const SMaterialState& present, const SMaterialState& state)
+{
+    return present.ext.effectFilePath != state.ext.effectFilePath ||
+           present.ext.diffuseTexturePath != state.ext.diffuseTexturePath ||
+           present.effectFile != state.effectFile || present.effectName != state.effectName;
 }
 } // namespace
 
@@ -50,8 +60,11 @@ QString getTextureName(CScene* scene, int index)
     return QString::fromUtf8(scene->GetTexture(unsigned(index))->name);
 }
 
-MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui_MaterialPropertiesDialog>()), m_material(material)
+MaterialPropertiesDialog::MaterialPropertiesDialog(int material, QWidget* parent, SaveTabsFirst saveFirst)
+    : QDialog(parent),
+      ui(std::make_unique<Ui_MaterialPropertiesDialog>()),
+      m_material(material),
+      m_saveTabsFirst(std::move(saveFirst))
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_sceneWasModified = GetScene()->GetModified();
@@ -157,10 +170,17 @@ void MaterialPropertiesDialog::InitValues()
             }
             else if (ui->cmbEffectName->count() > 0)
             {
-                scene->SetMaterialToUseEffectFile(unsigned(m_material),
-                                                  ToScene(ui->txtEffectFilename->text()),
-                                                  ToScene(ui->cmbEffectName->itemText(0)));
-                ui->cmbEffectName->setCurrentIndex(0);
+                // The file's first effect takes the place of the one it lacks; without the
+                // tabs saved the material keeps its name and the list shows no entry.
+                const bool switched = RunAfterSavingTabs(
+                    m_saveTabsFirst,
+                    [this, scene]
+                    {
+                        scene->SetMaterialToUseEffectFile(unsigned(m_material),
+                                                          ToScene(ui->txtEffectFilename->text()),
+                                                          ToScene(ui->cmbEffectName->itemText(0)));
+                    });
+                ui->cmbEffectName->setCurrentIndex(switched ? 0 : -1);
             }
         }
         catch (const std::exception& e)
@@ -280,7 +300,8 @@ void MaterialPropertiesDialog::ConnectUI()
             &MaterialPropertiesDialog::OnBrowseEffectFile);
     connect(ui->btnBrowseTexture, &QPushButton::clicked, this,
             &MaterialPropertiesDialog::OnBrowseTextureFile);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &MaterialPropertiesDialog::OnDecline);
+    // The form's Cancel reaches reject(), which puts the material back (OnDecline) for every
+    // way of cancelling.
 
     const STextureSlot* table = MaterialTextureSlots();
     for (int i = 0; i < kMaterialTextureSlotCount; ++i)
@@ -325,6 +346,10 @@ void MaterialPropertiesDialog::reject()
     // Escape and the close button come here without the Cancel button's signal; they
     // undo the run's edits as Cancel does.
     OnDecline();
+    // The effect was to be put back and the tabs were not saved: the material and the dialog
+    // stay as the edits left them.
+    if (!m_restored)
+        return;
     QDialog::reject();
     // Only a scene that holds what it held when the dialog opened gets its flag back.
     if (m_restoredExactly)
@@ -335,13 +360,25 @@ void MaterialPropertiesDialog::OnDecline()
 {
     if (m_restored)
         return;
-    m_restored = true;
     // Writing the snapshot back through the material setters would leave the textures the
     // run appended in the scene's list; the state puts back the material and drops them.
     // A material the run left as it was gets nothing written.
     CScene* scene = GetScene();
-    m_restoredExactly =
-        scene->GetMaterialState(m_material) == m_state || scene->SetMaterialState(m_material, m_state);
+    const SMaterialState now = scene->GetMaterialState(m_material);
+    if (now == m_state)
+    {
+        m_restored = true;
+        return;
+    }
+    const auto restore = [this, scene]
+    { m_restoredExactly = scene->SetMaterialState(m_material, m_state); };
+    if (ChangesTheEffect(now, m_state))
+    {
+        m_restored = RunAfterSavingTabs(m_saveTabsFirst, restore);
+        return;
+    }
+    restore();
+    m_restored = true;
 }
 
 void MaterialPropertiesDialog::ReportError(const QString& message)

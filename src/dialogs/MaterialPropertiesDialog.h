@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/SaveTabsFirst.h"
 #include "dialogs/StoredFieldValues.h"
 #include "engine/EAPIType.h"
 #include "engine/SSceneEditState.h"
@@ -61,13 +62,19 @@ void SetComboBoxItemCurrent(QComboBox* box, const CMOXTString& text);
  * keeps it and any way of cancelling (the Cancel button, Escape, the close button) writes
  * back what the material held when the dialog was built. The scene, the settings and the output channel
  * are the engine host's; the caller guarantees an open scene and a valid material index.
+ *
+ * A change of the material's effect or of its texture without one (and putting such a change
+ * back) reloads the effects, so it first saves the shader editor's tabs through saveFirst:
+ * when a save is cancelled or fails the material keeps its effect, the field goes back to what
+ * the material holds, and the dialog stays open; a way of cancelling that cannot put the
+ * effect back then leaves it open too, with the edits, to be tried again or kept with OK.
  */
 class MaterialPropertiesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit MaterialPropertiesDialog(int material, QWidget* parent = nullptr);
+    explicit MaterialPropertiesDialog(int material, QWidget* parent = nullptr, SaveTabsFirst saveFirst = {});
     ~MaterialPropertiesDialog() override;
 
     /** The API type of the settings, read afresh (OGLES2 without settings). */
@@ -79,7 +86,8 @@ public:
      *  as it was when the dialog was built. */
     void accept() override;
     /** Puts the material back exactly as it was when the dialog was built (OnDecline), then
-     *  closes as the dialog's reject does. */
+     *  closes as the dialog's reject does; stays open, nothing put back, when the effect was
+     *  to be put back and the tabs were not saved. */
     void reject() override;
 
 private slots:
@@ -134,6 +142,8 @@ private:
     bool LoadEffectNames(QStringList& names, QString& error);
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;
+    /** The effect file field and the effect list show what the material uses. */
+    void ShowSceneEffect();
     void ReportError(const QString& message);
     void SetBlendMode(bool checked, int mode);
     void UpdateBlendControls(int mode);
@@ -154,6 +164,7 @@ private:
     ColourSelectButton* m_specularSwatch = nullptr;
     ColourSelectButton* m_blendSwatch = nullptr;
     const int m_material;
+    SaveTabsFirst m_saveTabsFirst;
     SSnapshot m_snapshot;
     /** The fields' stored values: a field the user did not change writes its stored value. */
     StoredFieldValues m_fields;

@@ -12,6 +12,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMessageBox>
 
 #include <exception>
@@ -107,12 +109,40 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
             nullptr, QStringLiteral("Error with Effect File"),
             QStringLiteral("The selected effect file contains no effects!\nPlease select another file."),
             QMessageBox::Ok);
-        ui->txtEffectFilename->setText(m_snapshot.effectFile);
+        ShowSceneEffect();
         return;
     }
+    // The material takes the file's first effect; without the tabs saved it keeps its effect,
+    // and the fields go back to showing that one.
+    const QString file = ui->txtEffectFilename->text();
+    const bool changed = RunAfterSavingTabs(
+        m_saveTabsFirst,
+        [this, &file, &names]
+        {
+            GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
+                                                   names.first().toUtf8().toStdString());
+        });
+    if (!changed)
+    {
+        ShowSceneEffect();
+        return;
+    }
+    const QSignalBlocker quiet(ui->cmbEffectName);
     ui->cmbEffectName->clear();
     ui->cmbEffectName->addItems(names);
     ui->cmbEffectName->setCurrentIndex(0);
+}
+
+void MaterialPropertiesDialog::ShowSceneEffect()
+{
+    CScene* scene = GetScene();
+    const std::string file = scene->GetMaterialEffectFileName(unsigned(m_material));
+    ui->txtEffectFilename->setText(ShownFileName(QString::fromUtf8(file.data(), int(file.size()))));
+    // The list holds the names of the file the material uses: the field shows that file.
+    const std::string name = scene->GetMaterialEffectName(m_material);
+    const QSignalBlocker quiet(ui->cmbEffectName);
+    ui->cmbEffectName->setCurrentIndex(ui->cmbEffectName->findText(
+        QString::fromUtf8(name.data(), int(name.size())), Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void MaterialPropertiesDialog::OnEffectNameChanged(const QString& name)
@@ -120,8 +150,15 @@ void MaterialPropertiesDialog::OnEffectNameChanged(const QString& name)
     const QString file = ui->txtEffectFilename->text();
     if (name.isEmpty() || file.isEmpty())
         return;
-    GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
-                                           name.toUtf8().toStdString());
+    const bool changed = RunAfterSavingTabs(
+        m_saveTabsFirst,
+        [this, &file, &name]
+        {
+            GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
+                                                   name.toUtf8().toStdString());
+        });
+    if (!changed)
+        ShowSceneEffect();
 }
 
 void MaterialPropertiesDialog::OnBrowseTextureFile()
@@ -131,8 +168,15 @@ void MaterialPropertiesDialog::OnBrowseTextureFile()
                                                         QString::fromLatin1(kTextureFilter));
     if (chosen.isEmpty())
         return;
+    // The texture takes the place of the effect; without the tabs saved the material keeps
+    // what it has, and so does the field.
+    if (!RunAfterSavingTabs(m_saveTabsFirst,
+                            [this, &chosen] {
+                                GetScene()->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
+                                                                               chosen.toUtf8().toStdString());
+                            }))
+        return;
     ui->txtTexture->setText(ShownFileName(chosen));
-    GetScene()->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), chosen.toUtf8().toStdString());
 }
 
 int MaterialPropertiesDialog::SlotOf(QObject* source) const
@@ -182,7 +226,12 @@ void MaterialPropertiesDialog::OnBrowseTexturePath()
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), bytes.toStdString());
+        if (!RunAfterSavingTabs(m_saveTabsFirst,
+                                [this, scene, &bytes] {
+                                    scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
+                                                                              bytes.toStdString());
+                                }))
+            return;
         ui->txtTexture->setText(fileName);
     }
     // The field now holds the name the slot points at, as it held the stored one before.
@@ -207,7 +256,16 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), bytes.toStdString());
+        if (!RunAfterSavingTabs(m_saveTabsFirst,
+                                [this, scene, &bytes] {
+                                    scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
+                                                                              bytes.toStdString());
+                                }))
+        {
+            // The field shows the texture the slot keeps.
+            m_fields.Fill(edit, SlotTextureName(slot));
+            return;
+        }
         ui->txtTexture->setText(text);
     }
     SetSlotIndex(slot, TextureIndexFor(bytes, true));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -92,22 +93,40 @@ TEST_F(UpdateDispatchTest, EachCodeReachesItsReceiversInOrder)
     }
 }
 
-// A tab not saved (its save cancelled or failed) stops a reload and a new renderer at once:
-// the view would otherwise draw the file's text while the tab shows another. The status line
-// says so; the other codes save nothing and go on.
-TEST_F(UpdateDispatchTest, ATabNotSavedStopsTheReload)
+// An update that reaches the dispatch with a tab not saved (its save cancelled or failed)
+// comes after a change already made, to the scene or to the renderer's settings: the effects
+// are read from their files all the same, or the view would draw a material with another's
+// effect, and the status line says the tab was not used. Apply Shaders changes nothing, so
+// without the tab saved it reloads nothing and says why. The other codes save nothing.
+TEST_F(UpdateDispatchTest, ATabNotSavedLeavesTheEffectsInStepWithTheScene)
 {
     m_controller->tabsSaved = false;
     QSignalSpy status(m_controller.get(), &KalmirController::StatusChanged);
-    for (unsigned code : {5u, 7u})
+    const struct
     {
+        const char* name;
+        std::function<void()> run;
+        QStringList calls;
+        const char* said;
+    } cases[] = {
+        {"a new renderer", [this] { m_controller->HandleUpdate(5); },
+         {"save tabs", "view 2", "trees 1002", "materials modified"},
+         "Effects reloaded from their files: a shader tab whose save was cancelled or failed was not used."},
+        {"an effect assignment", [this] { m_controller->HandleUpdate(7); },
+         {"save tabs", "view 1", "trees 1002", "materials modified"},
+         "Effects reloaded from their files: a shader tab whose save was cancelled or failed was not used."},
+        {"Apply Shaders", [this] { m_controller->OnApplyShaders(); }, {"save tabs"},
+         "Effects not reloaded: saving the shaders was cancelled or failed."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         m_controller->calls.clear();
         status.clear();
-        m_controller->HandleUpdate(code);
-        EXPECT_EQ(m_controller->calls, QStringList{"save tabs"}) << "code " << code;
-        ASSERT_EQ(status.count(), 1) << "code " << code;
-        EXPECT_EQ(status.at(0).at(0).toString(),
-                  QStringLiteral("Effects not reloaded: saving the shaders was cancelled or failed."));
+        c.run();
+        EXPECT_EQ(m_controller->calls, c.calls);
+        ASSERT_EQ(status.count(), 1);
+        EXPECT_EQ(status.at(0).at(0).toString().toStdString(), c.said);
     }
     m_controller->calls.clear();
     m_controller->HandleUpdate(0);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
@@ -550,7 +551,7 @@ TEST_F(MaterialDialog, BrowsedEffectFilesFollowTheFolderRule)
 TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)
 {
     auto d = Open(1);
-    // An effect applied earlier in the run does not move the snapshot.
+    // An effect applied earlier in the run: the field goes back to the file the material uses.
     whenModal(Choose(Path("other/far.jex")));
     W<QPushButton>(d, "btnBrowseEffectFile")->click();
     const auto before = Dump(1);
@@ -570,7 +571,7 @@ TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)
         "Error with Effect File|The selected effect file contains no effects!\nPlease select another file.");
     ASSERT_EQ(host->output.rows.size(), 1u);
     EXPECT_EQ(host->output.rows[0].second, int(TaskListType::eError));
-    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), Path("three.jex"));
+    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), Path("other/far.jex"));
     EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), QStringList{"Far"});
     EXPECT_EQ(Dump(1), before);
     EXPECT_EQ(host->updates, Updates{});
@@ -1166,5 +1167,108 @@ TEST_F(MaterialDialogTexturePaths, ANameTypedBackAsShownIsTheStoredOne)
         // other.png stays in the list, as a typed texture does; nothing else was added.
         EXPECT_EQ(scene->NumberOfTextures(), 5);
         EXPECT_EQ(getTextureName(scene.get(), 4), "other.png");
+    }
+}
+
+// A change of the material's effect, or of its texture without one, reloads the effects: the
+// dialog hands it to the shell's save of the shader tabs. While that save is refused (cancelled
+// or failed) the whole scene stays as it was and no update is sent, the fields show what the
+// material holds, and a way of cancelling that would put an effect back leaves the dialog open
+// with the edits; once the tabs save, the change is made.
+TEST_F(MaterialDialog, AnEffectChangeWaitsUntilTheShaderTabsAreSaved)
+{
+    makeFile(QStringLiteral("elsewhere/grass.png"));
+    using Dialog = std::unique_ptr<MaterialPropertiesDialog>;
+    bool tabsSave = false;
+    int asked = 0;
+    const SaveTabsFirst saveFirst = [&](const std::function<void()>& change)
+    {
+        ++asked;
+        if (tabsSave)
+            change();
+        return tabsSave;
+    };
+    struct Case
+    {
+        const char* what;
+        int material;
+        std::function<void(const Dialog&)> edit;
+        std::function<void(const Dialog&)> shows; // the fields while the tabs are not saved
+        std::string effectSaved;                   // the material's effect once they are
+    };
+    const Case cases[] = {
+        {"another effect chosen", 1,
+         [](const Dialog& d) { W<QComboBox>(d, "cmbEffectName")->setCurrentText("Alpha"); },
+         [](const Dialog& d) { EXPECT_EQ(W<QComboBox>(d, "cmbEffectName")->currentText(), "Beta"); }, "Alpha"},
+        {"another effect file", 1,
+         [this](const Dialog& d)
+         {
+             whenModal(Choose(Path("other/far.jex")));
+             W<QPushButton>(d, "btnBrowseEffectFile")->click();
+         },
+         [this](const Dialog& d)
+         {
+             EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), "three.jex");
+             EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), QStringList({"Gamma", "Alpha", "Beta"}));
+             EXPECT_EQ(W<QComboBox>(d, "cmbEffectName")->currentText(), "Beta");
+         },
+         "Far"},
+        {"a texture instead of the effect", 1,
+         [this](const Dialog& d)
+         {
+             W<QRadioButton>(d, "rdoNoEffectFile")->click();
+             whenModal(Choose(home() + "/elsewhere/grass.png"));
+             W<QPushButton>(d, "btnBrowseTexture")->click();
+         },
+         [](const Dialog& d) { EXPECT_EQ(W<QLineEdit>(d, "txtTexture")->text(), ""); }, ""},
+        {"a texture typed into the diffuse slot of a material without effect", 0,
+         [](const Dialog& d) { Type(W<QLineEdit>(d, "diffuseTexPath"), "stone.png"); },
+         [](const Dialog& d) { EXPECT_EQ(W<QLineEdit>(d, "diffuseTexPath")->text(), "wood.png"); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reload();
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        const auto material = Dump(c.material);
+        tabsSave = false;
+        asked = 0;
+        Quiet();
+        {
+            auto d = std::make_unique<MaterialPropertiesDialog>(c.material, nullptr, saveFirst);
+            c.edit(d);
+            EXPECT_EQ(asked, 1);
+            c.shows(d);
+            d->accept();
+        }
+        EXPECT_EQ(host->updates, Updates{});
+        EXPECT_FALSE(scene->GetModified());
+        EXPECT_EQ(Dump(c.material), material);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+
+        // Saved: the change is made, and cancelling puts it back only once the tabs save again.
+        tabsSave = true;
+        auto d = std::make_unique<MaterialPropertiesDialog>(c.material, nullptr, saveFirst);
+        QSignalSpy closed(d.get(), &QDialog::finished);
+        c.edit(d);
+        EXPECT_EQ(scene->GetMaterialEffectName(c.material), c.effectSaved);
+        EXPECT_NE(Dump(c.material), material);
+        const auto edited = Dump(c.material);
+        tabsSave = false;
+        asked = 0;
+        Quiet();
+        for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        {
+            way.cancel(*d);
+            EXPECT_EQ(closed.count(), 0) << way.what;
+        }
+        EXPECT_EQ(asked, int(dialogtest::CancelWays().size()));
+        EXPECT_EQ(Dump(c.material), edited);
+        EXPECT_EQ(host->updates, Updates{});
+        tabsSave = true;
+        d->reject();
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(Dump(c.material), material);
+        EXPECT_FALSE(scene->GetModified());
     }
 }
