@@ -116,7 +116,6 @@ void CTaskList::AppendRows(QVector<TaskListItem> items)
     const int first = m_table->rowCount();
     m_table->setRowCount(first + items.size());
     const int height = m_table->horizontalHeader()->height();
-    m_items.reserve(m_items.size() + items.size());
     for (int i = 0; i < items.size(); ++i)
     {
         TaskListItem& item = items[i];
