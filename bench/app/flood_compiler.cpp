@@ -6,7 +6,11 @@
 //                  counting 1 to 1000 over and over
 //   --line BYTES   one line of BYTES 'x' characters and a line feed
 //   --stderr       print on standard error instead of standard output
-// The program exits with code 1, as a compiler that rejects a shader does.
+// Without options of its own, MOX_FLOOD_LINES in the environment gives the bytes of
+// error lines, for a run the program starts with its own arguments (as the compiler
+// it looks for beside itself). Run without any argument, it prints a version line
+// and exits with code 0, as a compiler asked for its version does. Otherwise the
+// program exits with code 1, as a compiler that rejects a shader does.
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +50,16 @@ void writeErrorLines(std::FILE* out, long long bytes)
 
 int main(int argc, char** argv)
 {
+    if (argc <= 1)
+    {
+        std::puts("Flood compiler stand-in, Version 1.0");
+        return 0;
+    }
     long long lineBytes = -1;
     long long oneLine = -1;
     std::FILE* out = stdout;
+    if (const char* lines = std::getenv("MOX_FLOOD_LINES"))
+        lineBytes = std::atoll(lines);
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];

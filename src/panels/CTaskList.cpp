@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 enum EColumn
@@ -98,23 +100,43 @@ void CTaskList::ConnectUI()
 
 void CTaskList::AddItem(TaskListItem item)
 {
-    item.filePath = QDir::toNativeSeparators(item.filePath);
-    m_items.append(item);
+    AppendRows({std::move(item)});
+}
 
-    const int row = m_table->rowCount();
-    m_table->insertRow(row);
+void CTaskList::AppendRows(QVector<TaskListItem> items)
+{
+    if (items.isEmpty())
+        return;
+    // Held for the whole batch: a row's height is then set without every row above it
+    // being placed again, and the table is painted once, when the batch is in.
+    const bool updates = m_table->updatesEnabled();
+    if (updates)
+        m_table->setUpdatesEnabled(false);
 
-    QTableWidgetItem* icon = NewCell(QString(), item.kind);
-    if (const char* path = IconFor(item.kind))
-        icon->setIcon(SharedIcon(QString::fromLatin1(path)));
-    m_table->setItem(row, eColIcon, icon);
-    m_table->setItem(row, eColDescription, NewCell(PrefixFor(item.kind) + item.description));
-    m_table->setItem(row, eColFile, NewCell(item.filePath));
-    QTableWidgetItem* line = NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
-    line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_table->setItem(row, eColLine, line);
-    m_table->setRowHeight(row, m_table->horizontalHeader()->height());
-    UpdateFileNames();
+    const int first = m_table->rowCount();
+    m_table->setRowCount(first + items.size());
+    const int height = m_table->horizontalHeader()->height();
+    for (int i = 0; i < items.size(); ++i)
+    {
+        TaskListItem& item = items[i];
+        item.filePath = QDir::toNativeSeparators(item.filePath);
+        const int row = first + i;
+
+        QTableWidgetItem* icon = NewCell(QString(), item.kind);
+        if (const char* path = IconFor(item.kind))
+            icon->setIcon(SharedIcon(QString::fromLatin1(path)));
+        m_table->setItem(row, eColIcon, icon);
+        m_table->setItem(row, eColDescription, NewCell(PrefixFor(item.kind) + item.description));
+        m_table->setItem(row, eColFile, NewCell(ShortFileName(item.filePath)));
+        QTableWidgetItem* line = NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
+        line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, eColLine, line);
+        m_table->setRowHeight(row, height);
+        m_items.append(std::move(item));
+    }
+
+    if (updates)
+        m_table->setUpdatesEnabled(true);
 }
 
 void CTaskList::AddItem(const QString& text, TaskListType::EType kind)
@@ -135,49 +157,67 @@ void CTaskList::AddItem(const QString& text, const QString& file, int line, Task
 
 void CTaskList::AddItemParseJEXString(const QString& log, const QString& file)
 {
-    for (const TaskListItem& item : TaskListParse::ParseJEXLog(log, file))
-        AddItem(item);
+    AppendRows(TaskListParse::ParseJEXLog(log, file));
 }
 
 void CTaskList::AddItemParseMSFXString(const QString& log, const QString& file)
 {
-    for (const TaskListItem& item : TaskListParse::ParseMSFXLog(log, file))
-        AddItem(item);
+    AppendRows(TaskListParse::ParseMSFXLog(log, file));
 }
 
 void CTaskList::ClearAllItems()
 {
     m_table->clearContents();
-    while (m_table->rowCount() > 0)
-        m_table->removeRow(0);
+    m_table->setRowCount(0);
     m_items.clear();
 }
 
 void CTaskList::UpdateFileNames()
 {
-    const int w = m_table->columnWidth(eColFile);
-    // A new cell has the application's default font; measure with that.
-    const QFontMetrics metrics(QTableWidgetItem().font());
+    // Measured anew, whatever changed since the names were kept.
+    m_shortNames.clear();
+    m_shortWidth = -1;
     for (int i = 0; i < m_items.size(); ++i)
     {
         const QString& full = m_items[i].filePath;
         if (full.isEmpty())
             continue;
-        QString text = full;
-        if (w > 50)
-        {
-            while (metrics.horizontalAdvance(text) + 20 > w)
-            {
-                const QString shorter = ReduceLength(text);
-                // The shortest form comes back unchanged: stop there.
-                if (shorter.size() >= text.size())
-                    break;
-                text = shorter;
-            }
-        }
         if (QTableWidgetItem* cell = m_table->item(i, eColFile))
-            cell->setText(text);
+            cell->setText(ShortFileName(full));
     }
+}
+
+QString CTaskList::ShortFileName(const QString& full)
+{
+    const int w = m_table->columnWidth(eColFile);
+    if (full.isEmpty() || w <= 50)
+        return full;
+    // A new cell has the application's default font; measure with that.
+    const QFont font = QTableWidgetItem().font();
+    // A list names few files; the bound only keeps an odd log from growing the names kept.
+    const int c_keptNames = 256;
+    if (w != m_shortWidth || font != m_shortFont || m_shortNames.size() >= c_keptNames)
+    {
+        m_shortNames.clear();
+        m_shortWidth = w;
+        m_shortFont = font;
+    }
+    const auto kept = m_shortNames.constFind(full);
+    if (kept != m_shortNames.constEnd())
+        return kept.value();
+
+    const QFontMetrics metrics(font);
+    QString text = full;
+    while (metrics.horizontalAdvance(text) + 20 > w)
+    {
+        const QString shorter = ReduceLength(text);
+        // The shortest form comes back unchanged: stop there.
+        if (shorter.size() >= text.size())
+            break;
+        text = shorter;
+    }
+    m_shortNames.insert(full, text);
+    return text;
 }
 
 int CTaskList::WidgetExtraSize() const

@@ -3,6 +3,8 @@
 #include "panels/ITaskList.h"
 #include "panels/TaskListItem.h"
 
+#include <QFont>
+#include <QHash>
 #include <QVector>
 #include <QWidget>
 
@@ -13,6 +15,10 @@ class QResizeEvent;
  * The panel of loader, effect and compiler messages: one row per message with the kind's
  * icon, the description, the file (shortened to fit its column) and the line. Rows only grow
  * at the end until ClearAllItems().
+ *
+ * Adding rows costs in proportion to the rows added, whatever the table holds already: a
+ * new row's file name is shortened once, when it is added, and every row's only when the
+ * file column's width changes. A log's rows go in as one table update.
  */
 class CTaskList : public QWidget, public ITaskList
 {
@@ -32,7 +38,8 @@ public:
     /** One row per line of an HLSL-style log. */
     void AddItemParseMSFXString(const QString& log, const QString& file) override;
     void ClearAllItems() override;
-    /** Re-shortens every row's file cell to the file column's width. */
+    /** Re-shortens every row's file cell to the file column's width (the column's width
+     *  changing calls it). */
     void UpdateFileNames();
     /** Width of the vertical scroll bar plus 2. */
     int WidgetExtraSize() const;
@@ -48,6 +55,16 @@ private slots:
     void OnSectionResized(int iIndex, int iOld, int iNew);
 
 private:
+    /** Appends one row per item, with one table update for them all. */
+    void AppendRows(QVector<TaskListItem> items);
+    /** What the file cell shows of full at the file column's current width. */
+    QString ShortFileName(const QString& full);
+
     QVector<TaskListItem> m_items;
+    /** Shortened names by full path, for m_shortWidth and m_shortFont: the rows of one log
+     *  share one file, and a width change reshortens every row. */
+    QHash<QString, QString> m_shortNames;
+    int m_shortWidth = -1;
+    QFont m_shortFont;
     QTableWidget* m_table = nullptr;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+// A run of the real executable against a compiler of the run's choosing: the program looks
+// for its compilers beside itself, so the program is linked into a folder where a stand-in
+// takes the selected compiler's name; and the three-material scene whose effects' shaders
+// (two each, six in all) the load validates with it. Without GoogleTest, for tests and
+// benchmarks alike.
+
+#include "support/JexPieces.h"
+
+#include "engine/CScene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <string>
+#include <unistd.h>
+
+namespace besideprogram
+{
+
+/// The file name of the selected compiler (the default index) the program looks for.
+inline const char c_selectedCompiler[] = "ESSLCompiler_Tarsk";
+
+/// Links (or, across file systems, copies) a program into folder under the name given.
+inline bool PlaceProgram(const QString& program, const QString& folder, const QString& name)
+{
+    const QString target = folder + QLatin1Char('/') + name;
+    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    return QFile::copy(program, target) &&
+           QFile::setPermissions(target, QFile::permissions(program) | QFile::ExeOwner);
+}
+
+/// folder/bin with the program as moxkalmir and compiler as the selected compiler; the
+/// program's path there, empty when it could not be placed.
+inline QString ProgramBesideCompiler(const QString& folder, const QString& program, const QString& compiler)
+{
+    const QString bin = folder + QStringLiteral("/bin");
+    if (!QDir().mkpath(bin) || !PlaceProgram(program, bin, QStringLiteral("moxkalmir")) ||
+        !PlaceProgram(compiler, bin, QString::fromLatin1(c_selectedCompiler)))
+        return QString();
+    return bin + QStringLiteral("/moxkalmir");
+}
+
+/// Writes folder/green.jex (one effect drawing green) and folder/three.kiv, the teapot with
+/// three materials each using that effect; the scene's path, empty when it could not be written.
+inline QString WriteThreeMaterialScene(const QString& folder)
+{
+    using namespace jexpieces;
+    const QString effect = folder + QStringLiteral("/green.jex");
+    {
+        QFile file(effect);
+        const std::string text = std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
+                                 ConstantFragmentShader("FS", "0.0, 1.0, 0.0, 1.0") +
+                                 "[EFFECT]\n\tNAME Green\n\tATTRIBUTE inVertex POSITION\n"
+                                 "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.c_str(), qint64(text.size())) != qint64(text.size()))
+            return QString();
+    }
+    const QString scene = folder + QStringLiteral("/three.kiv");
+    CScene source("__teapot.kiv");
+    for (const char* name : {"First", "Second", "Third"})
+    {
+        const int material = source.AddMaterial(name);
+        source.SetMaterialToUseEffectFile(static_cast<unsigned>(material), effect.toStdString(), "Green");
+        for (int object = 0; object < source.NumberOfObjects(); ++object)
+            source.SetObjectMaterial(object, material);
+    }
+    if (source.NumberOfMaterials() != 3)
+        return QString();
+    source.SaveKiv(scene.toStdString());
+    return QFile::exists(scene) ? scene : QString();
+}
+
+} // namespace besideprogram
