@@ -11,6 +11,7 @@
 // The ratios of the means are reported as counters. Without a display the program
 // restarts itself under Xvfb with Mesa's software OpenGL, as the GL tests run.
 
+#include "BenchmarkMain.h"
 #include "FirstFrameClock.h"
 #include "LargeScene.h"
 
@@ -360,21 +361,8 @@ BENCHMARK(BM_StartToFirstFrame_Ratio)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("MOX_BENCH_UNDER_XVFB"))
-    {
-        // Once, under Xvfb with the GL tests' software OpenGL.
-        setenv("MOX_BENCH_UNDER_XVFB", "1", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
+    if (!RestartUnderXvfbWithoutDisplay(argc, argv))
         return 1;
-    }
     // The programs' settings go to a HOME of the run's own unless a case gives one; every
     // start in it after the first restores what the one before saved, as a user's would.
     char home[] = "/tmp/mox-bench-startup-XXXXXX";
@@ -383,9 +371,7 @@ int main(int argc, char** argv)
     g_home = home;
     setenv("HOME", home, 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunSelectedBenchmarks(argc, argv);
     const std::string remove = "rm -rf '" + g_home + "'";
-    return std::system(remove.c_str()) == 0 ? 0 : 1;
+    return std::system(remove.c_str()) == 0 ? status : 1;
 }

@@ -18,6 +18,7 @@
 // names the program to run instead of the build's (another build's, for a comparison). Without a display the
 // benchmark restarts itself under Xvfb with Mesa's software OpenGL, as the GL tests run.
 
+#include "BenchmarkMain.h"
 #include "CompilerBesideProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -30,10 +31,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -141,26 +138,8 @@ BENCHMARK(BM_SceneLoadFlood)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("MOX_BENCH_UNDER_XVFB"))
-    {
-        // Once, under Xvfb with the GL tests' software OpenGL.
-        setenv("MOX_BENCH_UNDER_XVFB", "1", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
+    if (!RestartUnderXvfbWithoutDisplay(argc, argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

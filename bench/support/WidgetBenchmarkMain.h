@@ -1,6 +1,6 @@
 #pragma once
 
-#include <benchmark/benchmark.h>
+#include "BenchmarkMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -16,11 +16,5 @@ inline int RunWidgetBenchmarks(int argc, char** argv, bool useDisplay = true)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (!useDisplay || qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

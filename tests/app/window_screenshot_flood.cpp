@@ -49,10 +49,7 @@ TEST_F(ScreenshotRunTest, ASceneOpensAgainstACompilerThatFloodsItsOutput)
     ASSERT_TRUE(run.finished) << "the run did not end";
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
 
-    int compiles = 0;
-    for (const QStringList& started : moxtest::recordedRuns(record))
-        compiles += !started.isEmpty(); // a run without arguments asks the version
-    EXPECT_EQ(compiles, 6);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 6);
 
     const QImage image(Home() + QStringLiteral("/flood.bmp"));
     ASSERT_FALSE(image.isNull());

@@ -84,6 +84,17 @@ std::string NoAnswerText(const std::string& reason)
            "): the shaders of this and the following effect files were not checked.";
 }
 
+// One way for the compiler to give no answer.
+struct SNoAnswer
+{
+    const char* executable;
+    const char* behaviour; // the fake's variable, when the fake runs
+    const char* reason;
+    // Compiles the fake records per load; -1 where it is killed at a short time limit
+    // (so as not to hold the test up), which may come before it has recorded anything.
+    int startsPerLoad;
+};
+
 // A scene of three materials whose effect file has a vertex and a fragment shader, loaded
 // with one compiler: the validation compiles of a load ask each shader of each material
 // while the compiler answers, and stop asking it once it does not.
@@ -108,17 +119,22 @@ protected:
                                                   CShaderValidationLoad::CCompilerList{m_compiler.get()});
         m_settings->compilerIndex = 0;
     }
+    // Begins a case afresh (no scene, no record of the fake's runs, no task-list rows); the
+    // fake behaves as the case says while what is returned lives.
+    std::unique_ptr<moxtest::ScopedEnv> StartCase(const SNoAnswer& c)
+    {
+        TearDown();
+        std::remove(m_record.c_str());
+        m_output.items.clear();
+        if (!c.behaviour)
+            return nullptr;
+        return std::make_unique<moxtest::ScopedEnv>(c.behaviour, "1");
+    }
     // Saved again: every material's effect reloads at the next load.
     void TouchEffectFile() { SetStamp(m_file, 200); }
 
     // Compiles the fake compiler started (its runs without arguments ask its version).
-    int Started() const
-    {
-        int started = 0;
-        for (const QStringList& run : moxtest::recordedRuns(QString::fromStdString(m_record)))
-            started += !run.isEmpty();
-        return started;
-    }
+    int Started() const { return moxtest::recordedCompiles(QString::fromStdString(m_record)); }
     std::vector<CRecordingOutput::SItem> NoAnswerRows() const
     {
         std::vector<CRecordingOutput::SItem> rows;
@@ -190,25 +206,14 @@ TEST_F(GLValidationLoad, ACompilerThatNeverAnswersHoldsUpALoadOnce)
 
 TEST_F(GLValidationLoad, ACompilerThatFailsIsAskedOncePerLoadAndAgainAtTheNextLoad)
 {
-    const struct
-    {
-        const char* executable;
-        const char* behaviour; // the fake's variable, when the fake runs
-        const char* reason;
-        int startsPerLoad;
-    } cases[] = {
+    const SNoAnswer cases[] = {
         {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
         {"mox_no_such_compiler", nullptr, "could not start", 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.reason);
-        TearDown();
-        std::remove(m_record.c_str());
-        m_output.items.clear();
-        std::unique_ptr<moxtest::ScopedEnv> behaviour;
-        if (c.behaviour)
-            behaviour = std::make_unique<moxtest::ScopedEnv>(c.behaviour, "1");
+        const auto behaviour = StartCase(c);
         OpenThreeMaterials(c.executable);
         Init();
         EXPECT_EQ(m_compiler->Asked(), 1);
@@ -257,15 +262,7 @@ TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
 // that, unchanged effects are not put to it again.
 TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoad)
 {
-    const struct
-    {
-        const char* executable;
-        const char* behaviour; // the fake's variable, when the fake runs
-        const char* reason;
-        // Compiles the fake records per load; -1 where it is killed at a short time limit
-        // (so as not to hold the test up), which may come before it has recorded anything.
-        int startsPerLoad;
-    } cases[] = {
+    const SNoAnswer cases[] = {
         {"mox_fake_compiler", "MOX_FAKE_HANG", "timed out", -1},
         {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
         {"mox_no_such_compiler", nullptr, "could not start", 0},
@@ -274,13 +271,8 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoa
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.reason);
-        TearDown();
-        std::remove(m_record.c_str());
-        m_output.items.clear();
         {
-            std::unique_ptr<moxtest::ScopedEnv> behaviour;
-            if (c.behaviour)
-                behaviour = std::make_unique<moxtest::ScopedEnv>(c.behaviour, "1");
+            const auto behaviour = StartCase(c);
             // Only a compiler that never answers is held to the short limit: a busy machine
             // may take longer than that to start one that crashes.
             std::unique_ptr<CCompilerSpawner::ScopedTimeLimit> shortLimit;

@@ -98,4 +98,12 @@ QList<QStringList> recordedRuns(const QString& recordFile)
     return runs;
 }
 
+int recordedCompiles(const QString& recordFile)
+{
+    int compiles = 0;
+    for (const QStringList& run : recordedRuns(recordFile))
+        compiles += !run.isEmpty();
+    return compiles;
+}
+
 } // namespace moxtest

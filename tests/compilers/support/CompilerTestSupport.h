@@ -60,4 +60,8 @@ private:
 /// (empty arguments left out).
 QList<QStringList> recordedRuns(const QString& recordFile);
 
+/// How many of the recording fake's runs were compiles: a run without arguments asks the
+/// version.
+int recordedCompiles(const QString& recordFile);
+
 } // namespace moxtest
