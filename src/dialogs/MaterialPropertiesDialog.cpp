@@ -25,11 +25,6 @@ QString FromScene(const std::string& text)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
-std::string ToScene(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 // Whether writing state over the material's present state changes its effect, or its texture
 // without one: the scene follows such a change with a reload of the effects.
 bool ChangesTheEffect(const SMaterialState& present, const SMaterialState& state)
@@ -172,14 +167,7 @@ void MaterialPropertiesDialog::InitValues()
             {
                 // The file's first effect takes the place of the one it lacks; without the
                 // tabs saved the material keeps its name and the list shows no entry.
-                const bool switched = RunAfterSavingTabs(
-                    m_saveTabsFirst,
-                    [this, scene]
-                    {
-                        scene->SetMaterialToUseEffectFile(unsigned(m_material),
-                                                          ToScene(ui->txtEffectFilename->text()),
-                                                          ToScene(ui->cmbEffectName->itemText(0)));
-                    });
+                const bool switched = UseEffect(ui->txtEffectFilename->text(), ui->cmbEffectName->itemText(0));
                 ui->cmbEffectName->setCurrentIndex(switched ? 0 : -1);
             }
         }

@@ -142,6 +142,11 @@ private:
     bool LoadEffectNames(QStringList& names, QString& error);
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;
+    /** Gives the material effect name of file once the shader tabs are saved; true when it did. */
+    bool UseEffect(const QString& file, const QString& name);
+    /** Gives the material the texture in place of an effect once the shader tabs are saved;
+     *  true when it did. */
+    bool UseTextureWithoutEffect(const std::string& texture);
     /** The effect file field and the effect list show what the material uses. */
     void ShowSceneEffect();
     void ReportError(const QString& message);

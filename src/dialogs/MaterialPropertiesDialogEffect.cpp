@@ -114,15 +114,7 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
     }
     // The material takes the file's first effect; without the tabs saved it keeps its effect,
     // and the fields go back to showing that one.
-    const QString file = ui->txtEffectFilename->text();
-    const bool changed = RunAfterSavingTabs(
-        m_saveTabsFirst,
-        [this, &file, &names]
-        {
-            GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
-                                                   names.first().toUtf8().toStdString());
-        });
-    if (!changed)
+    if (!UseEffect(ui->txtEffectFilename->text(), names.first()))
     {
         ShowSceneEffect();
         return;
@@ -131,6 +123,23 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
     ui->cmbEffectName->clear();
     ui->cmbEffectName->addItems(names);
     ui->cmbEffectName->setCurrentIndex(0);
+}
+
+bool MaterialPropertiesDialog::UseEffect(const QString& file, const QString& name)
+{
+    return RunAfterSavingTabs(m_saveTabsFirst,
+                              [this, &file, &name]
+                              {
+                                  GetScene()->SetMaterialToUseEffectFile(unsigned(m_material),
+                                                                         file.toUtf8().toStdString(),
+                                                                         name.toUtf8().toStdString());
+                              });
+}
+
+bool MaterialPropertiesDialog::UseTextureWithoutEffect(const std::string& texture)
+{
+    return RunAfterSavingTabs(m_saveTabsFirst, [this, &texture]
+                              { GetScene()->SetMaterialToUseNoEffectFileEffect(unsigned(m_material), texture); });
 }
 
 void MaterialPropertiesDialog::ShowSceneEffect()
@@ -150,14 +159,7 @@ void MaterialPropertiesDialog::OnEffectNameChanged(const QString& name)
     const QString file = ui->txtEffectFilename->text();
     if (name.isEmpty() || file.isEmpty())
         return;
-    const bool changed = RunAfterSavingTabs(
-        m_saveTabsFirst,
-        [this, &file, &name]
-        {
-            GetScene()->SetMaterialToUseEffectFile(unsigned(m_material), file.toUtf8().toStdString(),
-                                                   name.toUtf8().toStdString());
-        });
-    if (!changed)
+    if (!UseEffect(file, name))
         ShowSceneEffect();
 }
 
@@ -170,11 +172,7 @@ void MaterialPropertiesDialog::OnBrowseTextureFile()
         return;
     // The texture takes the place of the effect; without the tabs saved the material keeps
     // what it has, and so does the field.
-    if (!RunAfterSavingTabs(m_saveTabsFirst,
-                            [this, &chosen] {
-                                GetScene()->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
-                                                                               chosen.toUtf8().toStdString());
-                            }))
+    if (!UseTextureWithoutEffect(chosen.toUtf8().toStdString()))
         return;
     ui->txtTexture->setText(ShownFileName(chosen));
 }
@@ -226,11 +224,7 @@ void MaterialPropertiesDialog::OnBrowseTexturePath()
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        if (!RunAfterSavingTabs(m_saveTabsFirst,
-                                [this, scene, &bytes] {
-                                    scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
-                                                                              bytes.toStdString());
-                                }))
+        if (!UseTextureWithoutEffect(bytes.toStdString()))
             return;
         ui->txtTexture->setText(fileName);
     }
@@ -256,11 +250,7 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        if (!RunAfterSavingTabs(m_saveTabsFirst,
-                                [this, scene, &bytes] {
-                                    scene->SetMaterialToUseNoEffectFileEffect(unsigned(m_material),
-                                                                              bytes.toStdString());
-                                }))
+        if (!UseTextureWithoutEffect(bytes.toStdString()))
         {
             // The field shows the texture the slot keeps.
             m_fields.Fill(edit, SlotTextureName(slot));
