@@ -14,6 +14,7 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include "../support/FolderContents.h"
+#include "../support/QtTextPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -457,7 +457,13 @@ TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
         {"an existing effect, a bare name", "rdoUseExisting", "have.jex", "have.jex", "have.jex"},
         {"a registered effect", "rdoUseExisting", "", "", ""},
     };
-    const QString before = QDir::currentPath();
+    // The folder current before comes back however the test ends.
+    const struct SFolderBack
+    {
+        QString path;
+        ~SFolderBack() { QDir::setCurrent(path); }
+    } back{QDir::currentPath()};
+    const QString& before = back.path;
     int n = 0;
     for (const auto& c : cases)
     {

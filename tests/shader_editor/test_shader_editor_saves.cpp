@@ -3,6 +3,7 @@
 // its file as it was, its line ends and its encoding; a file changed or deleted
 // outside since the tab read it is written only when the user says so.
 #include "../support/FolderContents.h"
+#include "../support/QtTextPrinting.h"
 #include "FakeEditorDelegate.h"
 #include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
@@ -714,7 +715,13 @@ TEST_F(ShaderEditorSaves, ATabHoldsTheFileItReadWhenAnotherFolderBecomesCurrent)
         {"a bare name restored", eRestored, "water.jex", "water.jex", true},
         {"a name through a linked folder and .. restored", eRestored, "link/../x.jex", "real/x.jex", true},
     };
-    const QString before = QDir::currentPath();
+    // The folder current before comes back however the test ends.
+    const struct SFolderBack
+    {
+        QString path;
+        ~SFolderBack() { QDir::setCurrent(path); }
+    } back{QDir::currentPath()};
+    const QString& before = back.path;
     int n = 0;
     for (const auto& c : cases)
     {
@@ -788,6 +795,7 @@ TEST_F(ShaderEditorSaves, ATabHoldsTheFileItReadWhenAnotherFolderBecomesCurrent)
         EXPECT_EQ(tabsAfter, tabs);
         m_delegate.questions.clear();
         m_delegate.ioErrors.clear();
+        m_editor->OnCloseAllTabs(false);
     }
 }
 
