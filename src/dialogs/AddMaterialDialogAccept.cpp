@@ -10,6 +10,7 @@
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/WholeFileWrite.h"
 #include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
@@ -175,22 +176,27 @@ bool AddMaterialDialog::KeepOrReplaceTextures(QList<SLibraryFile>& files)
 
 bool AddMaterialDialog::PrepareEffect(QString& file, QString& effect, QString& error)
 {
+    // A typed name means the file in the current folder as it is now: the material keeps it and
+    // the editor's tab opens it after another scene or effect has made another folder current.
     const QString extension = QLatin1String(c_effectFileExtension);
     if (ui->rdoUseExisting->isChecked())
     {
         file = ui->txtFileExisting->text();
+        // A name no file on disk has stays as typed: the registered effects are found by it.
+        if (QFileInfo::exists(file))
+            file = KernelPath(file);
         return FirstEffectName(file, effect, error);
     }
     if (ui->rdoCreateEmpty->isChecked())
     {
-        file = WithEffectExtension(ui->txtFileEmpty->text(), extension);
+        file = KernelPath(WithEffectExtension(ui->txtFileEmpty->text(), extension));
         if (!MayReplace(file))
             return false;
         return WriteFile(file, QByteArray(GetEffectFileTemplate()), error);
     }
     if (ui->rdoFromLibrary->isChecked())
     {
-        file = WithEffectExtension(ui->txtFileWorking->text(), extension);
+        file = KernelPath(WithEffectExtension(ui->txtFileWorking->text(), extension));
         const QByteArray entry = m_library.at(CurrentLibraryEntry()).toUtf8();
         const void* data = nullptr;
         size_t size = 0;

@@ -145,7 +145,7 @@ void MaterialPropertiesDialog::InitValues()
         ui->rdoUseEffectFile->setEnabled(false);
 
     s.effectFile = FromScene(scene->GetMaterialEffectFileName(unsigned(m_material)));
-    ui->txtEffectFilename->setText(ShownFileName(s.effectFile));
+    ShowEffectFile(s.effectFile);
     s.effectName = FromScene(scene->GetMaterialEffectName(m_material));
 
     if (usesEffectFile)
@@ -167,7 +167,7 @@ void MaterialPropertiesDialog::InitValues()
             {
                 // The file's first effect takes the place of the one it lacks; without the
                 // tabs saved the material keeps its name and the list shows no entry.
-                const bool switched = UseEffect(ui->txtEffectFilename->text(), ui->cmbEffectName->itemText(0));
+                const bool switched = UseEffect(m_effectFile, ui->cmbEffectName->itemText(0));
                 ui->cmbEffectName->setCurrentIndex(switched ? 0 : -1);
             }
         }

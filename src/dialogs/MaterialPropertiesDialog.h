@@ -140,6 +140,9 @@ private:
 
     /** The effect names of the shown effect file; false with the error's text on failure. */
     bool LoadEffectNames(QStringList& names, QString& error);
+    /** Shows the effect file path in the field by the folder rule and keeps the file it
+     *  means (see m_effectFile). */
+    void ShowEffectFile(const QString& path);
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;
     /** Gives the material effect name of file once the shader tabs are saved; true when it did. */
@@ -171,6 +174,11 @@ private:
     const int m_material;
     SaveTabsFirst m_saveTabsFirst;
     SSnapshot m_snapshot;
+    /** The effect file the field shows, as a path that keeps its meaning when another folder
+     *  becomes current: a relative name is taken where it is found when shown (the current
+     *  folder, else the KIV folder); a name found on no disk stays as it is, for the built-in
+     *  effects. The material is given this path, never the field's short form. */
+    QString m_effectFile;
     /** The fields' stored values: a field the user did not change writes its stored value. */
     StoredFieldValues m_fields;
     /** The material as the scene held it before the values were loaded. */

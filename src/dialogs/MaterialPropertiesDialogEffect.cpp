@@ -7,6 +7,7 @@
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/KernelPath.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <QtCore/QDir>
@@ -40,16 +41,26 @@ QString MaterialPropertiesDialog::ShownFileName(const QString& path) const
     return path;
 }
 
+void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
+{
+    // A bare name stands for a file in the KIV folder, which need not be the current one;
+    // names that exist nowhere on disk are left as they are for the built-in effects.
+    m_effectFile = path;
+    const QString kivDirectory = KivDirectory(GetKalmirData());
+    if (!path.isEmpty() && QFileInfo(path).isRelative())
+    {
+        if (QFileInfo::exists(path))
+            m_effectFile = KernelPath(path);
+        else if (!kivDirectory.isEmpty() && QFileInfo::exists(kivDirectory + QLatin1Char('/') + path))
+            m_effectFile = kivDirectory + QLatin1Char('/') + path;
+    }
+    ui->txtEffectFilename->setText(ShownFileName(path));
+}
+
 bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names, QString& error)
 {
     const QString shown = ui->txtEffectFilename->text();
-    // A bare name stands for a file in the KIV folder, which need not be the current one;
-    // names that exist nowhere on disk are left as they are for the built-in effects.
-    QString path = shown;
-    const QString kivDirectory = KivDirectory(GetKalmirData());
-    if (!shown.isEmpty() && QFileInfo(shown).isRelative() && !kivDirectory.isEmpty() &&
-        !QFileInfo::exists(shown) && QFileInfo::exists(kivDirectory + QLatin1Char('/') + shown))
-        path = kivDirectory + QLatin1Char('/') + shown;
+    const QString path = m_effectFile;
     try
     {
         for (const std::string& name : UtilGetEffectNames(path.toUtf8().toStdString()))
@@ -97,7 +108,7 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
         QFileDialog::getOpenFileName(nullptr, QStringLiteral("Browse Effect File"), QString(), filter);
     if (chosen.isEmpty())
         return;
-    ui->txtEffectFilename->setText(ShownFileName(chosen));
+    ShowEffectFile(chosen);
 
     QStringList names;
     QString error;
@@ -114,7 +125,7 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
     }
     // The material takes the file's first effect; without the tabs saved it keeps its effect,
     // and the fields go back to showing that one.
-    if (!UseEffect(ui->txtEffectFilename->text(), names.first()))
+    if (!UseEffect(m_effectFile, names.first()))
     {
         ShowSceneEffect();
         return;
@@ -146,7 +157,7 @@ void MaterialPropertiesDialog::ShowSceneEffect()
 {
     CScene* scene = GetScene();
     const std::string file = scene->GetMaterialEffectFileName(unsigned(m_material));
-    ui->txtEffectFilename->setText(ShownFileName(QString::fromUtf8(file.data(), int(file.size()))));
+    ShowEffectFile(QString::fromUtf8(file.data(), int(file.size())));
     // The list holds the names of the file the material uses: the field shows that file.
     const std::string name = scene->GetMaterialEffectName(m_material);
     const QSignalBlocker quiet(ui->cmbEffectName);
@@ -156,10 +167,9 @@ void MaterialPropertiesDialog::ShowSceneEffect()
 
 void MaterialPropertiesDialog::OnEffectNameChanged(const QString& name)
 {
-    const QString file = ui->txtEffectFilename->text();
-    if (name.isEmpty() || file.isEmpty())
+    if (name.isEmpty() || m_effectFile.isEmpty())
         return;
-    if (!UseEffect(file, name))
+    if (!UseEffect(m_effectFile, name))
         ShowSceneEffect();
 }
 

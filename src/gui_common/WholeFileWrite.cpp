@@ -1,5 +1,7 @@
 #include "gui_common/WholeFileWrite.h"
 
+#include "gui_common/KernelPath.h"
+
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <QBuffer>
@@ -53,22 +55,6 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// The path made absolute against the current folder but never tidied as text: ".." after a
-// folder that is a symbolic link names the parent of the folder the link leads to, as the kernel
-// reads it, and the save must write the file that a read of the same path reads. Where the
-// current folder cannot be told (deleted meanwhile), the path stays as given for the kernel.
-std::string KernelPath(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isRelative())
-        return QFile::encodeName(path).toStdString();
-    const QString current = QDir::currentPath();
-    if (current.isEmpty())
-        return QFile::encodeName(path).toStdString();
-    return QFile::encodeName(current.endsWith(QLatin1Char('/')) ? current + path
-                                                                : current + QLatin1Char('/') + path)
-        .toStdString();
-}
-
 bool CanWrite(const QByteArray& format)
 {
     return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
@@ -86,7 +72,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
     }
     // Replace the file a symbolic link names, not the link: also where that file was deleted,
     // which the save makes again.
-    const std::string absolutePath = KernelPath(path);
+    // A relative path means the file in the current folder, and ".." after a linked folder the
+    // parent of where the link leads: the file written is the one a read of the same path reads.
+    const std::string absolutePath = QFile::encodeName(KernelPath(path)).toStdString();
     MOXTSaveTemp::STarget target;
     if (!MOXTSaveTemp::SaveTarget(absolutePath, target))
     {

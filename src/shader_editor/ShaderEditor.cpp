@@ -1,5 +1,6 @@
 // The tabbed shader editor: construction, tabs, files and relaying panel state.
 #include "shader_editor/ShaderEditor.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/ShaderEditComponentStrings.h"
@@ -387,7 +388,11 @@ bool CShaderEditor::LoadShaderFromFile(const QString& path, int* error, QString*
 
 bool CShaderEditor::OnOpenFile(const QString& path)
 {
-    const QString nativePath = QDir::toNativeSeparators(path);
+    // The tab keeps the file it reads now: a relative name is taken in the current folder as it
+    // is at the open, since opening a scene or an effect makes another folder current, and every
+    // later check, reload and save must take this same file. The same file named relatively
+    // and absolutely is one tab.
+    const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
     for (int i = 0; i < TabCount(); ++i)
     {
         CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
@@ -711,8 +716,11 @@ void CShaderEditor::hotExit(QByteArray* out)
     }
 }
 
-void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& fileName, QString title, bool modified)
+void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& storedName, QString title, bool modified)
 {
+    // A relative name kept by an older session is taken in the current folder once, here, as
+    // an open takes it; from then on the tab holds that file.
+    const QString fileName = QDir::toNativeSeparators(KernelPath(storedName));
     CShaderEditPanel* panel = AddTab(title, text.toUtf8(), fileName);
     if (!panel)
         return;

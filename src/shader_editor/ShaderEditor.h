@@ -90,6 +90,8 @@ public:
     bool SaveTabAs(int index);
     /** Writes one record per tab: text, file name, title, modified. */
     void hotExit(QByteArray* out);
+    /** Restores one tab of hotExit's records; a relative file name is taken in the current
+     *  folder, once, and the tab holds that absolute path. */
     void hotExitOpenDoc(const QString& text, const QString& fileName, QString title, bool modified);
 
     // The editor's side of the find dialog.
@@ -135,6 +137,10 @@ public slots:
     void OnTabBarDoubleClicked();
     void onNewFileWithPathtoTemplate(const QString& templatePath, const QString& extension);
     bool OnOpenFile();
+    /** Opens path in a tab, or makes the tab that holds it current. A relative path is taken
+     *  in the current folder as it is now, not tidied as text (".." after a linked folder means
+     *  what the kernel opens); the tab holds that absolute path for every later check, reload
+     *  and save, whatever folder is current then. False after IOError when it cannot be read. */
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();

@@ -15,6 +15,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <unistd.h>
 
 using dialogtest::Boxes;
 
@@ -430,6 +432,73 @@ TEST_F(AddMaterial, LibraryWorkingCopiesAndTheirTexturesAreByteIdentical)
     W<QLineEdit>(d, "txtFileWorking")->setText(folder + "/bump.jex");
     ASSERT_EQ(Ok(d), QStringList{});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"bump.jex"});
+}
+
+// A file name typed relative to the current folder is taken there when OK is pressed, as the
+// kernel takes it (a linked folder first, then ".."): the file written or read and the path the
+// material keeps are one file, which stays its file when another folder becomes current. A name
+// no file on disk has stays as typed: the registered effects are found by it.
+TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
+{
+    const QString registered = QStringLiteral("libfx.OGL.Basic Effect.Basic Texturing.jex");
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        const char* typed;
+        const char* kept;    // the path the material keeps, relative to the current folder ("": as typed)
+        const char* written; // the file that holds the effect, relative to the current folder
+    } cases[] = {
+        {"a new effect, a bare name", "rdoCreateEmpty", "water", "water.jex", "water.jex"},
+        {"a new effect through a linked folder and ..", "rdoCreateEmpty", "link/../water", "link/../water.jex",
+         "real/water.jex"},
+        {"a library effect in a folder below", "rdoFromLibrary", "sub/working.jex", "sub/working.jex",
+         "sub/working.jex"},
+        {"an existing effect, a bare name", "rdoUseExisting", "have.jex", "have.jex", "have.jex"},
+        {"a registered effect", "rdoUseExisting", "", "", ""},
+    };
+    // The folder current before comes back however the test ends.
+    const struct SFolderBack
+    {
+        QString path;
+        ~SFolderBack() { QDir::setCurrent(path); }
+    } back{QDir::currentPath()};
+    const QString& before = back.path;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString folder = Dir(QStringLiteral("typed/%1").arg(++n));
+        ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("real/inner")));
+        ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("sub")));
+        ASSERT_EQ(::symlink("real/inner", QFile::encodeName(folder + QStringLiteral("/link")).constData()), 0);
+        const QByteArray have = Registered(registered);
+        makeFile(QStringLiteral("typed/%1/have.jex").arg(n), have);
+        const QString typed = *c.typed ? QString::fromLatin1(c.typed) : registered;
+        const QString kept = *c.kept ? folder + QLatin1Char('/') + QLatin1String(c.kept) : registered;
+
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        auto d = Open();
+        W<QRadioButton>(d, c.radio)->click();
+        for (const char* field : {"txtFileExisting", "txtFileEmpty", "txtFileWorking"})
+            W<QLineEdit>(d, field)->setText(typed);
+        ChooseLibraryRow(d, "Basic Effect", "Basic Texturing");
+        const QStringList boxes = Ok(d);
+        ASSERT_TRUE(QDir::setCurrent(before));
+
+        EXPECT_EQ(boxes, QStringList{});
+        ASSERT_EQ(scene->NumberOfMaterials(), 1);
+        EXPECT_EQ(scene->GetMaterialEffectFileName(0), kept.toStdString());
+        if (*c.written)
+        {
+            const QString written = folder + QLatin1Char('/') + QLatin1String(c.written);
+            EXPECT_EQ(QFileInfo(kept).canonicalFilePath(), QFileInfo(written).canonicalFilePath());
+            const QByteArray expected =
+                QByteArray(c.radio) == "rdoCreateEmpty" ? QByteArray(c_skeleton) : have;
+            EXPECT_EQ(ReadFile(written), expected);
+        }
+    }
 }
 
 TEST_F(AddMaterial, NoEffectFileAddsTheTextureNameEvenWhenListed)

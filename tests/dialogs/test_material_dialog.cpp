@@ -536,7 +536,8 @@ TEST_F(MaterialDialog, BrowsedEffectFilesFollowTheFolderRule)
         EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), c.shown);
         EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), c.names);
         EXPECT_EQ(host->updates, (Updates{7, 0}));
-        EXPECT_EQ(scene->GetMaterialEffectFileName(0), c.shown.toStdString());
+        // The field shows the short form; the material keeps the file itself.
+        EXPECT_EQ(scene->GetMaterialEffectFileName(0), Path(QString::fromLatin1(c.file)).toStdString());
         EXPECT_EQ(scene->GetMaterialEffectName(0), c.effect);
         EXPECT_EQ(scene->GetMaterial(0)->diffuseTexture, -1);
         if (c.names.size() == 3)
@@ -546,6 +547,23 @@ TEST_F(MaterialDialog, BrowsedEffectFilesFollowTheFolderRule)
         }
         d->reject();
     }
+}
+
+// A material that holds a bare name (as dialogs of older versions gave it) shows it, and an effect
+// chosen from the list gives the material the file the names were read from, in the KIV folder,
+// so it keeps its file when another folder becomes current.
+TEST_F(MaterialDialog, AnEffectChosenGivesTheMaterialTheFileNotTheFieldsShortForm)
+{
+    scene->SetMaterialToUseEffectFile(1, "three.jex", "Beta");
+    Quiet();
+    auto d = Open(1);
+    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), QStringLiteral("three.jex"));
+    EXPECT_EQ(Items(W<QComboBox>(d, "cmbEffectName")), (QStringList{"Gamma", "Alpha", "Beta"}));
+    W<QComboBox>(d, "cmbEffectName")->setCurrentIndex(0);
+    EXPECT_EQ(scene->GetMaterialEffectFileName(1), Path(QStringLiteral("three.jex")).toStdString());
+    EXPECT_EQ(scene->GetMaterialEffectName(1), "Gamma");
+    EXPECT_EQ(W<QLineEdit>(d, "txtEffectFilename")->text(), QStringLiteral("three.jex"));
+    d->accept();
 }
 
 TEST_F(MaterialDialog, AnEffectFileWithoutEffectsChangesNothing)

@@ -3,6 +3,7 @@
 // its file as it was, its line ends and its encoding; a file changed or deleted
 // outside since the tab read it is written only when the user says so.
 #include "../support/FolderContents.h"
+#include "../support/QtTextPrinting.h"
 #include "FakeEditorDelegate.h"
 #include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -682,6 +684,118 @@ TEST_F(ShaderEditorSaves, ATabOpenedThroughALinkedFolderAndDotDotSavesTheFileItR
         EXPECT_FALSE(panel->HasChanges());
         m_delegate.questions.clear();
         m_delegate.ioErrors.clear();
+    }
+}
+
+// A tab opened, or restored from a session, under a name relative to the current folder, after
+// which another folder becomes current (opening a scene makes its folder current; an effect of a
+// built-in scene makes the effect's): the tab holds the file it read, taken where the kernel takes
+// the name at the open (a linked folder first, then ".."), so its check before a save finds it
+// unchanged, a reload reads it and a save writes it, whatever the other folder holds under the
+// same name. The same file named again, relatively or absolutely, is the same tab.
+TEST_F(ShaderEditorSaves, ATabHoldsTheFileItReadWhenAnotherFolderBecomesCurrent)
+{
+    enum ERoad
+    {
+        eOpened,
+        eRestored
+    };
+    const struct
+    {
+        const char* what;
+        ERoad road;
+        const char* name;      // relative to the folder current at the open ("" the absolute path)
+        const char* file;      // the file the name means there
+        bool otherHasTheName;  // the folder current at the save holds files of the same names
+    } cases[] = {
+        {"a bare name", eOpened, "water.jex", "water.jex", true},
+        {"a bare name none of the other folder's", eOpened, "water.jex", "water.jex", false},
+        {"a name through a linked folder and ..", eOpened, "link/../x.jex", "real/x.jex", true},
+        {"an absolute name", eOpened, "", "water.jex", true},
+        {"a bare name restored", eRestored, "water.jex", "water.jex", true},
+        {"a name through a linked folder and .. restored", eRestored, "link/../x.jex", "real/x.jex", true},
+    };
+    // The folder current before comes back however the test ends.
+    const struct SFolderBack
+    {
+        QString path;
+        ~SFolderBack() { QDir::setCurrent(path); }
+    } back{QDir::currentPath()};
+    const QString& before = back.path;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString root = m_dir.filePath(QStringLiteral("case%1").arg(++n));
+        // Each folder: its water.jex, a folder "real/inner" with "link" leading into it, the
+        // x.jex that "link/../x.jex" means, and the x.jex where that text tidied would lead.
+        for (const QString& folder : {QStringLiteral("first"), QStringLiteral("other")})
+        {
+            if (folder == QLatin1String("other") && !c.otherHasTheName)
+            {
+                ASSERT_TRUE(QDir(root).mkpath(folder));
+                continue;
+            }
+            const QDir dir(root + QLatin1Char('/') + folder);
+            ASSERT_TRUE(dir.mkpath(QStringLiteral("real/inner")));
+            ASSERT_EQ(::symlink("real/inner", QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()), 0);
+            const QByteArray mark = "[" + folder.toLatin1() + "]\n";
+            Write(QStringLiteral("case%1/%2/water.jex").arg(n).arg(folder), "water " + mark);
+            Write(QStringLiteral("case%1/%2/real/x.jex").arg(n).arg(folder), "linked " + mark);
+            Write(QStringLiteral("case%1/%2/x.jex").arg(n).arg(folder), "tidied " + mark);
+        }
+        const QString first = root + QStringLiteral("/first");
+        const QString other = root + QStringLiteral("/other");
+        const QString named = *c.name ? QString::fromLatin1(c.name) : first + QStringLiteral("/water.jex");
+        const QString held = *c.name ? first + QLatin1Char('/') + named : named;
+        const QString file = first + QLatin1Char('/') + QLatin1String(c.file);
+        const QByteArray original = Read(file);
+        const auto tree = moxtest::Tree(root);
+
+        ASSERT_TRUE(QDir::setCurrent(first));
+        if (c.road == eOpened)
+            ASSERT_TRUE(m_editor->OnOpenFile(named));
+        else
+            m_editor->hotExitOpenDoc(QString::fromUtf8(original), named, QFileInfo(named).fileName(), false);
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        const int tabs = m_editor->TabCount();
+        const int index = m_editor->findChild<QTabWidget*>()->currentIndex();
+        EXPECT_EQ(panel->toPlainText(), QString::fromUtf8(original));
+        // The absolute name, ".." kept as written: the kernel, not the text, says what it means.
+        EXPECT_EQ(panel->GetFileName(), held);
+        EXPECT_EQ(m_editor->findChild<QTabWidget*>()->tabToolTip(index), held);
+        // Named again, relatively or absolutely, the file is the tab it has.
+        ASSERT_TRUE(m_editor->OnOpenFile(named));
+        ASSERT_TRUE(m_editor->OnOpenFile(held));
+        EXPECT_EQ(m_editor->TabCount(), tabs);
+
+        ASSERT_TRUE(QDir::setCurrent(other));
+        EXPECT_EQ(panel->FileOnDisk(), CShaderEditPanel::FileAsRead);
+        TypeAt(panel, 0, QStringLiteral("// mine\n"));
+        const bool saved = m_editor->OnSaveCurrentTab();
+        const QByteArray afterSave = Read(file);
+        // Changed outside, then read again: the tab's file, not the other folder's.
+        Write(QDir(m_dir.path()).relativeFilePath(file), "theirs\n");
+        const bool reloaded = panel->ReloadContents();
+        const QString reloadedText = panel->toPlainText();
+        ASSERT_TRUE(m_editor->OnOpenFile(held));
+        const int tabsAfter = m_editor->TabCount();
+        ASSERT_TRUE(QDir::setCurrent(before));
+
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(m_delegate.questions.isEmpty()) << m_delegate.questions.value(0).second.toStdString();
+        EXPECT_TRUE(m_delegate.ioErrors.isEmpty()) << m_delegate.ioErrors.value(0).second.toStdString();
+        auto expected = tree;
+        expected[QDir(root).relativeFilePath(file).toStdString()] = "theirs\n";
+        EXPECT_EQ(moxtest::Tree(root), expected);
+        EXPECT_EQ(afterSave.toStdString(), "// mine\n" + original.toStdString());
+        EXPECT_TRUE(reloaded);
+        EXPECT_EQ(reloadedText, QStringLiteral("theirs\n"));
+        EXPECT_EQ(tabsAfter, tabs);
+        m_delegate.questions.clear();
+        m_delegate.ioErrors.clear();
+        m_editor->OnCloseAllTabs(false);
     }
 }
 
