@@ -214,7 +214,10 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
         return record;
     }
 
-    MOXTSaveTemp::RemoveStale(record->path + c_tempSuffix);
+    // Saves write their temporary files beside the file a linked store leads to.
+    MOXTSaveTemp::STarget saved;
+    MOXTSaveTemp::RemoveStale(
+        (MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path) + c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.

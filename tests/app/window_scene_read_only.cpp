@@ -82,12 +82,12 @@ TEST_F(WindowSceneReadOnlyTest, SaveRefusesAReadOnlySceneAndWritesWhereTheLinksL
         }
         const std::string written = moxtest::SaveRuleFile(rule, named, file);
         moxtest::ExpectSaveRules(rule, root, before, written, !failed.shown, failed.informative.toStdString());
-        EXPECT_EQ(m_window->windowTitle(), title);
+        EXPECT_EQ(m_window->windowTitle().toStdString(), title.toStdString());
         EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), named);
         if (rule.readOnly)
         {
             EXPECT_EQ(failed.title.toStdString(), "Error");
-            EXPECT_EQ(failed.text, path);
+            EXPECT_EQ(failed.text.toStdString(), named);
             EXPECT_EQ(failed.informative.toStdString(), "Cannot save file. Permission denied.\n");
             ASSERT_NE(c->GetScene(), nullptr);
             EXPECT_TRUE(c->GetScene()->GetModified());

@@ -99,7 +99,7 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         }
         ASSERT_TRUE(moxtest::writeFile(effects + QStringLiteral("/effect.pfx"), c_effect));
 
-        EXPECT_EQ(LoadedFragment(effects), c_kernels) << "the effect's load";
+        EXPECT_EQ(LoadedFragment(effects).toStdString(), c_kernels.toStdString()) << "the effect's load";
 
         QList<CompileOutput> results;
         CCompiler compiler;
@@ -109,12 +109,12 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         input.source = QString::fromUtf8(c_effect);
         input.directory = effects;
         compiler.runCompile(new moxtest::CTestTarsk, input);
-        ASSERT_EQ(results.size(), 2);
+        ASSERT_EQ(results.size(), 2) << results.value(0).log.toStdString();
         for (const CompileOutput& result : results)
             EXPECT_FALSE(result.log.contains(QStringLiteral("Error loading file"))) << result.log.toStdString();
         EXPECT_EQ(results[1].shaderName, QStringLiteral("Frag"));
         // The fake copies each source it compiles; the fragment shader is compiled last.
-        EXPECT_EQ(moxtest::readFile(file("source-copy")), c_kernels) << "the compile";
+        EXPECT_EQ(moxtest::readFile(file("source-copy")).toStdString(), c_kernels.toStdString()) << "the compile";
     }
 }
 
@@ -133,19 +133,22 @@ TEST(JexFileResolverNames, NamesAreKeptAsTheKernelOpensThem)
     const QByteArray expected = "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) +
                                 "/fx/in/../a.vsh\n[/VERTEXSHADER]\n";
 
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")), expected);
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/")), expected);
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(), expected.toStdString());
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/")).toStdString(), expected.toStdString());
     // A folder path through the link and ".." itself, and one relative to the current folder.
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/in/../../fx")),
-              "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) + "/fx/in/../../fx/in/../a.vsh\n[/VERTEXSHADER]\n");
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/in/../../fx")).toStdString(),
+              ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) +
+               "/fx/in/../../fx/in/../a.vsh\n[/VERTEXSHADER]\n")
+                  .toStdString());
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root));
     const QByteArray relative = CJexFileResolver::resolve(text, QStringLiteral("fx"));
     ASSERT_TRUE(QDir::setCurrent(before));
-    EXPECT_EQ(relative, "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(QDir(root).canonicalPath()) +
-                            "/fx/in/../a.vsh\n[/VERTEXSHADER]\n");
+    EXPECT_EQ(relative.toStdString(), ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(QDir(root).canonicalPath()) +
+                                       "/fx/in/../a.vsh\n[/VERTEXSHADER]\n")
+                                          .toStdString());
     // A name the kernel does not find there stays as written.
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/real/a.vsh")));
     ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/fx/a.vsh"), "tidied"));
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")), text);
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(), text.toStdString());
 }

@@ -182,7 +182,7 @@ TEST_F(ThemeTest, NativeFunctionsRevealAndBookmarks)
         native.openFileInBrowser(c.path);
         QDesktopServices::unsetUrlHandler("file");
         ASSERT_EQ(catcher.urls.size(), 1);
-        EXPECT_EQ(catcher.urls[0].toLocalFile(), c.shown);
+        EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), c.shown.toStdString());
     }
 
     QByteArray bookmark("unchanged");
