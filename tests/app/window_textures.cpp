@@ -381,7 +381,8 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
     const QStringList arguments = ToolArguments();
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(arguments[0].toStdString(), (home() + QStringLiteral("/work/link/../scenes/brick.png")).toStdString());
-    EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0), QColor(200, 40, 30)) << "the file the effect drew with";
+    EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0).name().toStdString(), QColor(200, 40, 30).name().toStdString())
+        << "the file the effect drew with";
 }
 
 // Not installed: the tool is looked for beside the program, then the user is asked; Cancel
