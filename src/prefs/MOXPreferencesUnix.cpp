@@ -216,8 +216,8 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
 
     // Saves write their temporary files beside the file a linked store leads to.
     MOXTSaveTemp::STarget saved;
-    MOXTSaveTemp::RemoveStale(
-        (MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path) + c_tempSuffix);
+    MOXTSaveTemp::RemoveStale((MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path) +
+                              c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.

@@ -81,7 +81,8 @@ TEST_F(WindowSceneReadOnlyTest, SaveRefusesAReadOnlySceneAndWritesWhereTheLinksL
             stopModalWatchers();
         }
         const std::string written = moxtest::SaveRuleFile(rule, named, file);
-        moxtest::ExpectSaveRules(rule, root, before, written, !failed.shown, failed.informative.toStdString());
+        moxtest::ExpectSaveRules(rule, root, before, written, !failed.shown,
+                                 failed.informative.toStdString());
         EXPECT_EQ(m_window->windowTitle().toStdString(), title.toStdString());
         EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), named);
         if (rule.readOnly)

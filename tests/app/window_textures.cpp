@@ -328,7 +328,8 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
     ASSERT_TRUE(QDir().mkpath(real));
     ASSERT_TRUE(QDir().mkpath(tidied));
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/real/inner")));
-    ASSERT_EQ(::symlink("../real/inner", QFile::encodeName(home() + QStringLiteral("/work/link")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("../real/inner", QFile::encodeName(home() + QStringLiteral("/work/link")).constData()), 0);
     QImage image(16, 8, QImage::Format_ARGB32);
     image.fill(QColor(200, 40, 30));
     ASSERT_TRUE(image.save(real + QStringLiteral("/brick.png"), "PNG"));
@@ -380,8 +381,10 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
     ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenLumaforge"));
     const QStringList arguments = ToolArguments();
     ASSERT_EQ(arguments.size(), 1);
-    EXPECT_EQ(arguments[0].toStdString(), (home() + QStringLiteral("/work/link/../scenes/brick.png")).toStdString());
-    EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0).name().toStdString(), QColor(200, 40, 30).name().toStdString())
+    EXPECT_EQ(arguments[0].toStdString(),
+              (home() + QStringLiteral("/work/link/../scenes/brick.png")).toStdString());
+    EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0).name().toStdString(),
+              QColor(200, 40, 30).name().toStdString())
         << "the file the effect drew with";
 }
 

@@ -89,8 +89,9 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         ASSERT_TRUE(QDir().mkpath(effects));
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere/lib")));
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere/common")));
-        ASSERT_EQ(::symlink("../elsewhere/lib", QFile::encodeName(effects + QStringLiteral("/lib")).constData()),
-                  0);
+        ASSERT_EQ(
+            ::symlink("../elsewhere/lib", QFile::encodeName(effects + QStringLiteral("/lib")).constData()),
+            0);
         ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/elsewhere/common/shader.fsh"), c_kernels));
         if (c.tidiedFileExists)
         {
@@ -111,10 +112,12 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         compiler.runCompile(new moxtest::CTestTarsk, input);
         ASSERT_EQ(results.size(), 2) << results.value(0).log.toStdString();
         for (const CompileOutput& result : results)
-            EXPECT_FALSE(result.log.contains(QStringLiteral("Error loading file"))) << result.log.toStdString();
+            EXPECT_FALSE(result.log.contains(QStringLiteral("Error loading file")))
+                << result.log.toStdString();
         EXPECT_EQ(results[1].shaderName, QStringLiteral("Frag"));
         // The fake copies each source it compiles; the fragment shader is compiled last.
-        EXPECT_EQ(moxtest::readFile(file("source-copy")).toStdString(), c_kernels.toStdString()) << "the compile";
+        EXPECT_EQ(moxtest::readFile(file("source-copy")).toStdString(), c_kernels.toStdString())
+            << "the compile";
     }
 }
 
@@ -130,11 +133,13 @@ TEST(JexFileResolverNames, NamesAreKeptAsTheKernelOpensThem)
     ASSERT_EQ(::symlink("../real/inner", QFile::encodeName(root + QStringLiteral("/fx/in")).constData()), 0);
     ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/real/a.vsh"), "kernel"));
     const QByteArray text = "[VERTEXSHADER]\nNAME v\nFILE in/../a.vsh\n[/VERTEXSHADER]\n";
-    const QByteArray expected = "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) +
-                                "/fx/in/../a.vsh\n[/VERTEXSHADER]\n";
+    const QByteArray expected =
+        "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) + "/fx/in/../a.vsh\n[/VERTEXSHADER]\n";
 
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(), expected.toStdString());
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/")).toStdString(), expected.toStdString());
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(),
+              expected.toStdString());
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/")).toStdString(),
+              expected.toStdString());
     // A folder path through the link and ".." itself, and one relative to the current folder.
     EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/in/../../fx")).toStdString(),
               ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) +
@@ -144,11 +149,13 @@ TEST(JexFileResolverNames, NamesAreKeptAsTheKernelOpensThem)
     ASSERT_TRUE(QDir::setCurrent(root));
     const QByteArray relative = CJexFileResolver::resolve(text, QStringLiteral("fx"));
     ASSERT_TRUE(QDir::setCurrent(before));
-    EXPECT_EQ(relative.toStdString(), ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(QDir(root).canonicalPath()) +
-                                       "/fx/in/../a.vsh\n[/VERTEXSHADER]\n")
-                                          .toStdString());
+    EXPECT_EQ(relative.toStdString(),
+              ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(QDir(root).canonicalPath()) +
+               "/fx/in/../a.vsh\n[/VERTEXSHADER]\n")
+                  .toStdString());
     // A name the kernel does not find there stays as written.
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/real/a.vsh")));
     ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/fx/a.vsh"), "tidied"));
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(), text.toStdString());
+    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(),
+              text.toStdString());
 }

@@ -7,9 +7,9 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/FolderContents.h"
+#include "../support/QtTextPrinting.h"
 #include "../support/SaveRuleCases.h"
 #include "../support/WithoutWriteOverride.h"
-#include "../support/QtTextPrinting.h"
 
 #include "app/KalmirResources.h"
 
@@ -581,7 +581,8 @@ TEST_F(TextureViewerTest, SaveAsWritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
     for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
     {
         SCOPED_TRACE(c.what);
-        const std::string root = QFile::encodeName(home() + QStringLiteral("/rules%1").arg(++n)).toStdString();
+        const std::string root =
+            QFile::encodeName(home() + QStringLiteral("/rules%1").arg(++n)).toStdString();
         const std::string named = root + "/project/shown.png";
         const std::string file = root + "/shared/shown.png";
         moxtest::LaySaveRuleCase(c, named, file, "an older picture");

@@ -866,4 +866,3 @@ TEST_F(AddMaterialOverFiles, AReplacedFileIsWrittenWhereTheLinksLeadAndAReadOnly
         }
     }
 }
-

@@ -247,4 +247,3 @@ TEST_F(WholeFileWriteLinks, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         }
     }
 }
-

@@ -8,9 +8,9 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/FolderContents.h"
+#include "../support/QtTextPrinting.h"
 #include "../support/SaveRuleCases.h"
 #include "../support/WithoutWriteOverride.h"
-#include "../support/QtTextPrinting.h"
 
 #include <gtest/gtest.h>
 

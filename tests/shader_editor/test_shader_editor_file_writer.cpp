@@ -104,7 +104,8 @@ TEST(ShaderFileWriter, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
     for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
     {
         SCOPED_TRACE(c.what);
-        const std::string root = QFile::encodeName(dir.filePath(QStringLiteral("case%1").arg(++n))).toStdString();
+        const std::string root =
+            QFile::encodeName(dir.filePath(QStringLiteral("case%1").arg(++n))).toStdString();
         const std::string named = root + "/project/water.fsh";
         const std::string file = root + "/shared/water.fsh";
         moxtest::LaySaveRuleCase(c, named, file, "void main() {}\n");
@@ -114,7 +115,8 @@ TEST(ShaderFileWriter, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         {
             moxtest::WithoutWriteOverride scope;
             ASSERT_TRUE(scope.Held());
-            saved = ShaderFileWriter::WriteBytes(QFile::decodeName(named.c_str()), "void main() { }\n", error);
+            saved =
+                ShaderFileWriter::WriteBytes(QFile::decodeName(named.c_str()), "void main() { }\n", error);
         }
         const std::string written = moxtest::SaveRuleFile(c, named, file);
         moxtest::ExpectSaveRules(c, root, before, written, saved, error.toStdString());

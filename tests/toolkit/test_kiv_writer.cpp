@@ -778,7 +778,8 @@ TEST(KIVSave, WritesWhereTheLinksLeadAndRefusesAReadOnlyScene)
             error = errno;
         }
         const std::string written = moxtest::SaveRuleFile(c, named, file);
-        moxtest::ExpectSaveRules(c, root, before, written, result == 0, result == 0 ? "" : std::strerror(error));
+        moxtest::ExpectSaveRules(c, root, before, written, result == 0,
+                                 result == 0 ? "" : std::strerror(error));
         if (!c.readOnly)
         {
             CMOXTModelKIV again;

@@ -252,4 +252,3 @@ TEST_F(SaveTemp, MayReplaceIsWhatAnInPlaceWriteWouldBeAllowed)
     EXPECT_FALSE(MOXTSaveTemp::MayReplace(writable + "/inside"));
     EXPECT_EQ(errno, ENOTDIR);
 }
-
