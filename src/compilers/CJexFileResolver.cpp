@@ -33,6 +33,21 @@ bool lineCarries(const QByteArray& path)
            !path.contains('\n') && !path.endsWith(' ');
 }
 
+// The folder made absolute against the current folder, ending in '/', never tidied as text
+// (QDir's absolute paths are: ".." after a folder link would then name another folder).
+QString kernelFolder(const QString& directory)
+{
+    QString folder = directory;
+    const QString current = QDir::isRelativePath(folder) ? QDir::currentPath() : QString();
+    if (!current.isEmpty())
+    {
+        folder = current.endsWith(QLatin1Char('/')) ? current + folder : current + QLatin1Char('/') + folder;
+    }
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 bool isShaderSection(const QByteArray& tag)
 {
     return tag == "[VERTEXSHADER]" || tag == "[FRAGMENTSHADER]";
@@ -61,7 +76,7 @@ QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& dire
 {
     if (directory.isEmpty())
         return text;
-    const QDir folder(directory);
+    const QString base = kernelFolder(directory);
     QList<QByteArray> lines = text.split('\n');
 
     QByteArray endTag;     // end tag of the section being read, empty outside sections
@@ -105,9 +120,15 @@ QByteArray CJexFileResolver::resolve(const QByteArray& text, const QString& dire
             continue;
         const QByteArray nameBytes = reduced.mid(space + 1);
         const QString name = QString::fromUtf8(nameBytes);
-        if (!QDir::isRelativePath(name) || !QFileInfo(folder, name).isFile())
+        if (!QDir::isRelativePath(name))
             continue;
-        QByteArray path = QDir::cleanPath(folder.absoluteFilePath(name)).toUtf8();
+        // The name is kept as the kernel opens it from the effect's folder, as the effect's own
+        // load does: "lib/../common" after a folder link "lib" is "common" beside the folder the
+        // link leads to, which a text tidy would lose.
+        const QString joined = base + name;
+        if (!QFileInfo(joined).isFile())
+            continue;
+        QByteArray path = joined.toUtf8();
         // The parser would see a path with a line feed, blank runs, tabs or "//"
         // differently: such a folder is reached through the open handle, and
         // without one the entry stays as written.

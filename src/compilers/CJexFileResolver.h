@@ -5,9 +5,11 @@
 
 /// Rewrites the FILE and BINARYFILE entries of the shader sections of a text
 /// effect so that relative names found in the effect's folder become absolute
-/// paths. The effect can then be parsed on any thread without making its
-/// folder the process's current directory. Line numbers are kept: only the
-/// lines of such entries change.
+/// paths: the folder's path joined with the name as written, never tidied as
+/// text, so the compile reads the file that the kernel opens for the name from
+/// the effect's folder, as the effect's own load does. The effect can then be
+/// parsed on any thread without making its folder the process's current
+/// directory. Line numbers are kept: only the lines of such entries change.
 class CJexFileResolver
 {
 public:

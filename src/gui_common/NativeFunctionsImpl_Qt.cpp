@@ -35,8 +35,12 @@ QString NativeFunctionsImpl_Qt::saveFileDialog(QWidget* parent, const QString& t
 
 void NativeFunctionsImpl_Qt::openFileInBrowser(const QString& path)
 {
+    // The folder as the kernel reads the path, never tidied as text: ".." after a folder that is
+    // a link leads to the parent of the folder the link leads to.
     const QFileInfo info(path);
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    QString folder = info.isDir() ? path : info.path();
+    if (QDir::isRelativePath(folder))
+        folder = QDir::currentPath() + QLatin1Char('/') + folder;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

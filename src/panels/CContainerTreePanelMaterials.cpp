@@ -241,7 +241,11 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
             }
         }
         const std::shared_ptr<CTextureManager> textureManager = IEngineHost::Get().GetTextureManager();
-        const QString effectFolder = QFileInfo(Utf8(effectFile)).absolutePath();
+        // The folder the effect's load made current, as the kernel reads the effect's path: its
+        // text before the last '/', never tidied (".." after a folder link leads elsewhere).
+        QString effectFolder = QFileInfo(Utf8(effectFile)).path();
+        if (QDir::isRelativePath(effectFolder))
+            effectFolder = QDir::currentPath() + QLatin1Char('/') + effectFolder;
         for (const CEffectManager::STextureDesc& desc : textures)
         {
             QTreeWidgetItem* row = effectRow->child(i);

@@ -24,6 +24,7 @@ public:
         FILE* file = nullptr;
         std::string path;     // the store file itself
         std::string tempPath; // set when writing through the temporary file
+        std::string target;   // the file the temporary file replaces: where path's links lead
         int error = 0;        // the error number of a failed open; 0 when it has none
     };
 
@@ -34,14 +35,17 @@ public:
     /**
      * Opens the store file for reading (creating it from the template when
      * missing) or its temporary file for writing. Never returns null; on
-     * failure the record holds no file and `message` says why.
+     * failure the record holds no file and `message` says why. The temporary
+     * file is made beside the file a symbolic link leads to, and a store file
+     * that may not be written is refused (MOXTSaveTemp::MayReplace).
      */
     virtual SFile* openPreferenceFile(const std::string& name, EMode mode, MOXPreferences::Type type,
                                       bool useTemp, std::string& message) = 0;
 
     /**
      * Closes and frees the record. With `commit`, a temporary file is flushed
-     * to disk and renamed over the store file; without it a temporary file is
+     * to disk and renamed over the store file (the file its links lead to,
+     * so a link stays a link); without it a temporary file is
      * removed. Returns false when any of that failed (the store file is then
      * untouched); `error` then holds the failing call's error number (0 when
      * there was no file to close).

@@ -167,14 +167,33 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             }
             return record;
         }
+        // A store file that is a symbolic link (settings kept in a folder of the user's own)
+        // stays one: the new file is written beside the file the link leads to and replaces
+        // that file.
+        MOXTSaveTemp::STarget target;
+        if (!MOXTSaveTemp::SaveTarget(record->path, target))
+        {
+            record->error = errno;
+            message = "Failed to open preference file: " + systemError(errno);
+            return record;
+        }
+        struct stat current;
+        const bool exists = ::stat(target.path.c_str(), &current) == 0;
+        // The rename needs only the folder's permission: a store its owner made read-only is
+        // refused as an in-place write would refuse it.
+        if (exists && S_ISREG(current.st_mode) && !MOXTSaveTemp::MayReplace(target.path))
+        {
+            record->error = errno;
+            message = "Failed to open preference file: " + systemError(errno);
+            return record;
+        }
+        const int targetMode = exists ? static_cast<int>(current.st_mode & 07777) : -1;
         // A name of its own per save: two writers never share a temporary file. What
         // killed saves left is removed first.
-        MOXTSaveTemp::RemoveStale(record->path + c_tempSuffix);
-        struct stat current;
-        const int targetMode =
-            ::stat(record->path.c_str(), &current) == 0 ? static_cast<int>(current.st_mode & 07777) : -1;
+        const std::string tempPrefix = target.path + c_tempSuffix;
+        MOXTSaveTemp::RemoveStale(tempPrefix);
         std::string temp;
-        int fd = MOXTSaveTemp::Create(record->path + c_tempSuffix, targetMode, temp);
+        int fd = MOXTSaveTemp::Create(tempPrefix, targetMode, temp);
         if (fd < 0)
         {
             record->error = errno;
@@ -191,10 +210,14 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             return record;
         }
         record->tempPath = temp;
+        record->target = target.path;
         return record;
     }
 
-    MOXTSaveTemp::RemoveStale(record->path + c_tempSuffix);
+    // Saves write their temporary files beside the file a linked store leads to.
+    MOXTSaveTemp::STarget saved;
+    MOXTSaveTemp::RemoveStale((MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path) +
+                              c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.
@@ -271,11 +294,11 @@ bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error)
             }
             ok = check(std::fclose(record->file) == 0) && ok;
             if (commit && ok)
-                ok = check(::rename(record->tempPath.c_str(), record->path.c_str()) == 0);
+                ok = check(::rename(record->tempPath.c_str(), record->target.c_str()) == 0);
             if (!commit || !ok)
                 ::unlink(record->tempPath.c_str());
             else
-                syncDirectory(record->path);
+                syncDirectory(record->target);
             ok = ok && commit;
         }
     }

@@ -81,6 +81,10 @@ int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char
         return 1;
     if (exists && !S_ISREG(st.st_mode))
         return SaveInPlace(target.path.c_str(), optionsText, historyText, *this);
+    // The rename needs only the folder's permission: a scene its owner made read-only is refused
+    // here as an in-place write would refuse it (errno says why).
+    if (exists && !MOXTSaveTemp::MayReplace(target.path))
+        return 1;
 
     // The new file is written beside the target and renamed over it only once it is
     // complete and on disk, so a failed save leaves the existing file as it was.

@@ -44,7 +44,10 @@ public:
     /**
      * Writes the scene with the two texts (null or empty texts are left out). The file is
      * written beside the target and renamed over it only when complete, so a failed save
-     * leaves an existing file as it was. Returns 0 on success, 1 on failure.
+     * leaves an existing file as it was. A symbolic link is followed to the file it leads to,
+     * and a file that may not be written (MOXTSaveTemp::MayReplace) is refused, EACCES for one
+     * its owner made read-only.
+     * Returns 0 on success, 1 on failure with errno set.
      */
     int SaveKIV(const char* path, const char* optionsText, const char* historyText);
 

@@ -194,4 +194,9 @@ bool SaveTarget(const std::string& path, STarget& target)
     return true;
 }
 
+bool MayReplace(const std::string& path)
+{
+    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
 } // namespace MOXTSaveTemp

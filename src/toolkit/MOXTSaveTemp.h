@@ -45,4 +45,14 @@ struct STarget
  */
 bool SaveTarget(const std::string& path, STarget& target);
 
+/**
+ * Whether a save may rename its new file over the existing file at path (a SaveTarget's path):
+ * false with errno set where an in-place write of that file would be refused, a file its owner
+ * made read-only above all (a rename needs only the folder's permission, so a save must ask
+ * itself). The process's real user is asked, as access(2) asks: a user with the power to write
+ * any file may replace it, as it may write it in place. A path where no file is (ENOENT) may be
+ * made. Every save that replaces the user's file decides by this one rule.
+ */
+bool MayReplace(const std::string& path);
+
 } // namespace MOXTSaveTemp

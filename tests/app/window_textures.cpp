@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -315,6 +316,76 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesExactlyTheTexturePath)
     ASSERT_FALSE(rect.isEmpty());
     QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
+}
+
+// A scene opened through a folder that is a link and "..", its effect beside it naming a texture
+// in its own folder: the texture tool is started on the path of the file the effect drew with, the
+// one the kernel opens, and not on the same path tidied as text, which leads to another file.
+TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
+{
+    const QString real = home() + QStringLiteral("/real/scenes");
+    const QString tidied = home() + QStringLiteral("/work/scenes");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(tidied));
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/real/inner")));
+    ASSERT_EQ(
+        ::symlink("../real/inner", QFile::encodeName(home() + QStringLiteral("/work/link")).constData()), 0);
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 30));
+    ASSERT_TRUE(image.save(real + QStringLiteral("/brick.png"), "PNG"));
+    image.fill(QColor(20, 60, 220));
+    ASSERT_TRUE(image.save(tidied + QStringLiteral("/brick.png"), "PNG"));
+    const QString effect = real + QStringLiteral("/textured.jex");
+    {
+        QFile file(effect);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n"
+                   "[TEXTURES]\n\tFILE tex brick.png LINEAR-LINEAR-NONE\n[/TEXTURES]\n"
+                   "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n"
+                   "\t\tattribute highp vec3 inVertex;\n\t\tuniform highp mat4 WVP;\n"
+                   "\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+                   "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
+                   "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+                   "\t\tuniform sampler2D Source;\n"
+                   "\t\tvoid main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n"
+                   "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+                   "[EFFECT]\n\tNAME Textured\n\tATTRIBUTE inVertex POSITION\n"
+                   "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tUNIFORM Source TEXTURE0\n\tTEXTURE 0 tex\n"
+                   "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    }
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        builtIn.AddMaterial("Brick");
+        builtIn.SetObjectMaterial(0, 0);
+        builtIn.SetMaterialToUseEffectFile(0, effect.toStdString(), "Textured");
+        builtIn.SaveKiv((real + QStringLiteral("/teapot.kiv")).toStdString());
+    }
+    const QString named = home() + QStringLiteral("/work/link/../scenes/teapot.kiv");
+    KalmirController* c = Controller();
+    c->OnOpenFile(named);
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+    QSignalSpy painted(m_view, &CScenePanel::FramePainted);
+    m_view->update();
+    ASSERT_TRUE(painted.wait(5000));
+    m_kiv->OnUpdate(TreePanel::eMaterial);
+    m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
+    ASSERT_NE(m_row, nullptr);
+    ASSERT_EQ(m_row->text(0), QStringLiteral("brick.png"));
+
+    const QString tool = MakeTool(QStringLiteral("tools/Lumaforge GUI"));
+    Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
+    m_kiv->setCurrentItem(m_row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenLumaforge"));
+    const QStringList arguments = ToolArguments();
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_EQ(arguments[0].toStdString(),
+              (home() + QStringLiteral("/work/link/../scenes/brick.png")).toStdString());
+    EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0).name().toStdString(),
+              QColor(200, 40, 30).name().toStdString())
+        << "the file the effect drew with";
 }
 
 // Not installed: the tool is looked for beside the program, then the user is asked; Cancel

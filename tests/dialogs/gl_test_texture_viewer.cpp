@@ -8,6 +8,8 @@
 #include "../support/FileSizeLimit.h"
 #include "../support/FolderContents.h"
 #include "../support/QtTextPrinting.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include "app/KalmirResources.h"
 
@@ -566,6 +568,39 @@ TEST_F(TextureViewerTest, AFailedSaveAsIsReportedAndTheOlderFileKept)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), dialog.Viewer()->size());
     EXPECT_EQ(Names(folder), before);
+}
+
+// Save As writes the file a chosen link leads to and keeps the link, and refuses a file its owner
+// made read-only, saying why; run without the power that lets root write any file.
+TEST_F(TextureViewerTest, SaveAsWritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
+{
+    TextureViewerDialog dialog(Load("a.png", 64, 64), share.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    int n = 0;
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root =
+            QFile::encodeName(home() + QStringLiteral("/rules%1").arg(++n)).toStdString();
+        const std::string named = root + "/project/shown.png";
+        const std::string file = root + "/shared/shown.png";
+        moxtest::LaySaveRuleCase(c, named, file, "an older picture");
+        const auto before = moxtest::SaveRuleTree(root);
+        QString error;
+        bool saved = false;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            saved = dialog.Viewer()->SaveTextureAs(QFile::decodeName(named.c_str()), error);
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, saved, error.toStdString());
+        if (!c.readOnly)
+        {
+            EXPECT_EQ(QImage(QFile::decodeName(written.c_str())).size(), dialog.Viewer()->size());
+        }
+    }
 }
 
 TEST_F(TextureViewerTest, ALongFileNameShowsWholeInTheTitle)

@@ -5,6 +5,8 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/QtTextPrinting.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include "dialogs/AddMaterialDialog.h"
 #include "engine/CEffectParser.h"
@@ -888,4 +890,48 @@ TEST_F(AddMaterialOverFiles, AWriteThatFailsIsReportedAndTheUsersFilesKeptByteFo
         EXPECT_EQ(Names(outside), after) << "nothing else, no temporary file";
     }
     EXPECT_EQ(ReadFile(home() + "/failing/3/afile"), QByteArray("a file, not a folder"));
+}
+
+// The effect file Add Material writes over the user's file when told to replace it: the file a
+// link leads to is written and the link stays; a file its owner made read-only is refused, said,
+// and kept, and the material is not added. Run without the power that lets root write any file.
+TEST_F(AddMaterialOverFiles, AReplacedFileIsWrittenWhereTheLinksLeadAndAReadOnlyOneRefused)
+{
+    using B = QMessageBox::StandardButton;
+    int k = 0;
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        Use(dialogtest::BuiltIn("__teapot.kiv"));
+        const std::string root = QFile::encodeName(Dir(QStringLiteral("rules/%1").arg(k++))).toStdString();
+        const std::string named = root + "/project/working.jex";
+        const std::string file = root + "/shared/working.jex";
+        moxtest::LaySaveRuleCase(c, named, file, "my own effect\n");
+        const auto before = moxtest::SaveRuleTree(root);
+        const QString path = QFile::decodeName(named.c_str());
+
+        auto d = OpenFor("rdoCreateEmpty", path.left(path.size() - 4));
+        QStringList boxes;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            boxes = OkAnswering(d, c.readOnly ? std::vector<B>{B::Yes, B::Ok} : std::vector<B>{B::Yes});
+        }
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.first(), ReplaceFile(path));
+        const bool saved = boxes.size() == 1;
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, saved, boxes.last().toStdString());
+        EXPECT_EQ(scene->NumberOfMaterials(), saved ? 1 : 0);
+        EXPECT_EQ(d->isVisible(), !saved);
+        if (c.readOnly)
+        {
+            EXPECT_TRUE(boxes.last().startsWith("Error|Error writing to file: " + path + "\n"))
+                << boxes.last().toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(ReadFile(QFile::decodeName(written.c_str())) == QByteArray(c_skeleton));
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // Saving: edits survive a save and reload, the history line, built-in scenes written back
 // unchanged, and failed saves that leave the old file and the modified flag.
 #include "../support/FileSizeLimit.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include "engine/CScene.h"
 #include "support/scene_fixture.h"
@@ -375,4 +377,47 @@ TEST(SceneSave, FailedSaveNamesItsCauseAndKeepsTheOldFileAndTheModifiedFlag)
     direct.SaveKiv(elsewhere.File("keep.kiv"));
     EXPECT_EQ(SceneBytesOf(path), SceneBytesOf(elsewhere.File("keep.kiv")));
     EXPECT_EQ(CScene(path).NumberOfMaterials(), 101);
+}
+
+// The scene's save writes where its path's links lead and refuses a scene its owner made
+// read-only as an in-place write would: the message names the cause, every file stays as it was
+// and the scene stays modified. Run without the power that lets root write any file.
+TEST(SceneSave, WritesWhereTheLinksLeadAndRefusesAReadOnlyScene)
+{
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        TempDir dir;
+        const std::string source = dir.File("source.kiv");
+        SceneRecord record(1, 1, 0, 0, 0);
+        ASSERT_TRUE(record.Write(source));
+        const std::string named = dir.File("tree/project/scene.kiv");
+        const std::string file = dir.File("tree/shared/scene.kiv");
+        moxtest::LaySaveRuleCase(c, named, file, ReadBytes(source));
+        CScene scene(named);
+        scene.Load();
+        scene.SetMaterialName(0, "Saved");
+        ASSERT_TRUE(scene.GetModified());
+        const auto before = moxtest::SaveRuleTree(dir.File("tree"));
+        std::string error;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            error = SaveError(scene, named);
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, dir.File("tree"), before, written, error.empty(), error);
+        if (c.readOnly)
+        {
+            EXPECT_EQ(error, "Cannot save file. Permission denied.\n");
+            EXPECT_TRUE(scene.GetModified());
+            EXPECT_EQ(host.settings->savedPath, "<none>");
+        }
+        else
+        {
+            EXPECT_FALSE(scene.GetModified());
+            EXPECT_EQ(CScene(written).GetMaterialName(0), "Saved");
+        }
+    }
 }

@@ -156,6 +156,35 @@ TEST_F(ThemeTest, NativeFunctionsRevealAndBookmarks)
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(home() + "/shown")});
 
+    // A path through a folder that is a link and "..": the folder shown is the one the kernel
+    // reads, "shared" beside the folder "work/link" leads to, not "work/shared" as the text
+    // tidied would name (which exists too, holding another file of the name).
+    makeFile("real/inner/keep");
+    makeFile("real/shared/scene.kiv");
+    makeFile("work/shared/scene.kiv");
+    ASSERT_EQ(::symlink("../real/inner", QFile::encodeName(home() + "/work/link").constData()), 0);
+    const struct
+    {
+        const char* what;
+        QString path;
+        QString shown;
+    } cases[] = {
+        {"a file through the link and \"..\"", home() + "/work/link/../shared/scene.kiv",
+         home() + "/work/link/../shared"},
+        {"a folder through the link and \"..\"", home() + "/work/link/../shared",
+         home() + "/work/link/../shared"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        catcher.urls.clear();
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        native.openFileInBrowser(c.path);
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_EQ(catcher.urls.size(), 1);
+        EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), c.shown.toStdString());
+    }
+
     QByteArray bookmark("unchanged");
     EXPECT_FALSE(native.OSX_RegisterFile(file, bookmark));
     EXPECT_EQ(bookmark, QByteArray("unchanged"));

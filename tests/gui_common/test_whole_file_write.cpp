@@ -5,6 +5,8 @@
 #include "gui_common/WholeFileWrite.h"
 
 #include "../support/FolderContents.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -214,3 +216,34 @@ TEST_F(WholeFileWriteLinks, APathThroughALinkedFolderAndDotDotWritesTheFileItRea
     }
 }
 } // namespace
+
+// The two rules of every writer through WholeFileWrite (the editor's tabs, screenshots, the
+// texture viewer's Save As, the files Add Material copies): the file the links lead to is
+// replaced and the links stay links; a file its owner made read-only is refused and kept. Run
+// without the power that lets root write any file.
+TEST_F(WholeFileWriteLinks, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
+{
+    int n = 0;
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = QFile::encodeName(Path(QStringLiteral("rules%1").arg(++n))).toStdString();
+        const std::string named = root + "/project/picture.png";
+        const std::string file = root + "/shared/picture.png";
+        moxtest::LaySaveRuleCase(c, named, file, "older");
+        const auto before = moxtest::SaveRuleTree(root);
+        QString error;
+        bool saved = false;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            saved = WholeFileWrite::WriteBytes(QFile::decodeName(named.c_str()), "newer", error);
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, saved, error.toStdString());
+        if (!c.readOnly)
+        {
+            EXPECT_EQ(Read(QFile::decodeName(written.c_str())), QByteArray("newer"));
+        }
+    }
+}

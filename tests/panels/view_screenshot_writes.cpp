@@ -9,6 +9,8 @@
 #include "../support/FileSizeLimit.h"
 #include "../support/FolderContents.h"
 #include "../support/QtTextPrinting.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,36 @@ TEST_F(ViewScreenshotWriteTest, AFailedSaveKeepsTheOlderFileByteForByte)
         EXPECT_EQ(Names(folder), before);
         EXPECT_EQ(Bytes(file), QByteArray("a file, not a folder"));
         EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/taken.bmp")).isDir());
+    }
+}
+
+// A screenshot written under a name that is a link goes where the link leads and the link stays;
+// a file its owner made read-only is refused and kept. Run without the power that lets root
+// write any file.
+TEST_F(ViewScreenshotWriteTest, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
+{
+    ASSERT_TRUE(Show("__teapot.kiv"));
+    int n = 0;
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = m_dir.File("rules" + std::to_string(++n));
+        const std::string named = root + "/project/shot.png";
+        const std::string file = root + "/shared/shot.png";
+        moxtest::LaySaveRuleCase(c, named, file, "an older picture");
+        const auto before = moxtest::SaveRuleTree(root);
+        bool saved = false;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            saved = m_view->SaveScreenshot(QFile::decodeName(named.c_str()));
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, saved);
+        if (!c.readOnly)
+        {
+            EXPECT_EQ(QImage(QFile::decodeName(written.c_str())).size(), QSize(c_width, c_height));
+        }
     }
 }
 } // namespace

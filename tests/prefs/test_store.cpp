@@ -2,6 +2,8 @@
 #include "PrefsFixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include "prefs/MOXPreferences.h"
 #include "prefs/MOXPreferencesUnix.h"
@@ -697,6 +699,50 @@ TEST_F(StoreTest, AFailedSaveNamesTheFileAndTheSystemsReason)
         if (c.limitSize)
         {
             EXPECT_EQ(readFile(storeFile("Failing")), before);
+        }
+    }
+}
+
+// Settings kept in a folder of the user's own with the store file linked into place: a save
+// writes the file the link leads to, beside it, and the link stays a link; a store its owner made
+// read-only is refused, kept as it was and the change kept for a later save. Run without the
+// power that lets root write any file.
+TEST_F(StoreTest, ASaveWritesWhereTheLinksLeadAndRefusesAReadOnlyStore)
+{
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string named = storeFile("Linked");
+        const std::string file = home() + "/mine/settings/linked.plist";
+        moxtest::LaySaveRuleCase(c, named, file, c_expectedTemplate);
+        P p = loaded("Linked");
+        ASSERT_EQ(p.setValue("colour", std::string("teal")), P::eSuccess);
+        const auto before = moxtest::SaveRuleTree(home());
+        const P::SSaveFailure earlier = P::lastSaveFailure();
+        bool saved = false;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            saved = p.save(false);
+        }
+        const std::string reason = saved ? std::string() : P::lastSaveFailure().reason;
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, home(), before, written, saved, reason);
+        if (c.readOnly)
+        {
+            EXPECT_EQ(P::lastSaveFailure().serial, earlier.serial + 1);
+            EXPECT_EQ(P::lastSaveFailure().file, named);
+            EXPECT_TRUE(p.isModified());
+        }
+        else
+        {
+            EXPECT_FALSE(p.isModified());
+            P again = loaded("Linked");
+            std::string value;
+            EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
+            EXPECT_EQ(value, "teal");
         }
     }
 }

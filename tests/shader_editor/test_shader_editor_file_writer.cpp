@@ -3,6 +3,9 @@
 // writer killed at any moment leaves the old or the new contents, never a mix.
 #include "shader_editor/ShaderFileWriter.h"
 
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +90,40 @@ TEST(ShaderFileWriter, FailuresLeaveTheTargetAndReportWhy)
         EXPECT_FALSE(ShaderFileWriter::WriteBytes(readOnly, "lost", error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(Read(readOnly), QByteArray("kept"));
+    }
+}
+
+// The editor's save writes the file the tab's path leads to and keeps the links, and refuses a
+// file its owner made read-only, as an in-place write would; run without the power that lets
+// root write any file.
+TEST(ShaderFileWriter, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root =
+            QFile::encodeName(dir.filePath(QStringLiteral("case%1").arg(++n))).toStdString();
+        const std::string named = root + "/project/water.fsh";
+        const std::string file = root + "/shared/water.fsh";
+        moxtest::LaySaveRuleCase(c, named, file, "void main() {}\n");
+        const auto before = moxtest::SaveRuleTree(root);
+        QString error;
+        bool saved = false;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            saved =
+                ShaderFileWriter::WriteBytes(QFile::decodeName(named.c_str()), "void main() { }\n", error);
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, saved, error.toStdString());
+        if (!c.readOnly)
+        {
+            EXPECT_EQ(Read(QFile::decodeName(written.c_str())), QByteArray("void main() { }\n"));
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #include "../support/FileSizeLimit.h"
+#include "../support/SaveRuleCases.h"
+#include "../support/WithoutWriteOverride.h"
 
 #include "support/kiv_builder.h"
 #include "support/kiv_fixture.h"
@@ -748,6 +750,44 @@ TEST(KIVSave, ThroughALinkWhoseFileIsGoneTheLinkedFileIsMadeAgain)
         EXPECT_STREQ(options, "saved");
     }
     std::filesystem::remove_all(folder);
+}
+
+// A scene its owner made read-only is refused as an in-place write would refuse it, wherever the
+// links lead (a rename needs only the folder's permission), and a writable one is written where
+// they lead; run without the power that lets root write any file.
+TEST(KIVSave, WritesWhereTheLinksLeadAndRefusesAReadOnlyScene)
+{
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()), 0);
+    for (const moxtest::SaveRuleCase& c : moxtest::SaveRuleCases())
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = TempFolder();
+        ASSERT_FALSE(root.empty());
+        const std::string named = root + "/project/scene.kiv";
+        const std::string file = root + "/shared/scene.kiv";
+        moxtest::LaySaveRuleCase(c, named, file, "an older scene");
+        const auto before = moxtest::SaveRuleTree(root);
+        int result = 0;
+        int error = 0;
+        {
+            moxtest::WithoutWriteOverride scope;
+            ASSERT_TRUE(scope.Held());
+            errno = 0;
+            result = model.SaveKIV(named.c_str(), "saved", "h");
+            error = errno;
+        }
+        const std::string written = moxtest::SaveRuleFile(c, named, file);
+        moxtest::ExpectSaveRules(c, root, before, written, result == 0,
+                                 result == 0 ? "" : std::strerror(error));
+        if (!c.readOnly)
+        {
+            CMOXTModelKIV again;
+            EXPECT_EQ(again.ReadFromFile(written.c_str()), 0);
+            EXPECT_STREQ(again.materials[0].name, "stone");
+        }
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(KIVSave, FailedWriteKeepsTheOriginal)

@@ -1,3 +1,4 @@
+#include "../support/WithoutWriteOverride.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTSaveTemp.h"
 
@@ -219,4 +220,35 @@ TEST_F(SaveTemp, SaveTargetIsTheEndOfTheChainOfLinksEvenWhereItsFileIsGone)
     errno = 0;
     EXPECT_FALSE(MOXTSaveTemp::SaveTarget(project + "/loop1", loop));
     EXPECT_EQ(errno, ELOOP);
+}
+
+// The one rule of every save that renames over a file: refused where an in-place write would be,
+// asked of the real user as access(2) asks. A user who may write any file (root) may replace a
+// read-only one, as it may write it in place; without that power the owner's mode decides.
+TEST_F(SaveTemp, MayReplaceIsWhatAnInPlaceWriteWouldBeAllowed)
+{
+    const std::string folder = m_folder + "/files";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string writable = folder + "/writable";
+    const std::string readOnly = folder + "/read-only";
+    std::ofstream(writable) << "x";
+    std::ofstream(readOnly) << "x";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const bool mayWriteAnyFile = access(readOnly.c_str(), W_OK) == 0;
+
+    EXPECT_TRUE(MOXTSaveTemp::MayReplace(writable));
+    EXPECT_TRUE(MOXTSaveTemp::MayReplace(folder + "/not-there")) << "nothing to replace";
+    EXPECT_EQ(MOXTSaveTemp::MayReplace(readOnly), mayWriteAnyFile);
+
+    moxtest::WithoutWriteOverride scope;
+    ASSERT_TRUE(scope.Held());
+    EXPECT_TRUE(MOXTSaveTemp::MayReplace(writable));
+    EXPECT_TRUE(MOXTSaveTemp::MayReplace(folder + "/not-there"));
+    errno = 0;
+    EXPECT_FALSE(MOXTSaveTemp::MayReplace(readOnly));
+    EXPECT_EQ(errno, EACCES);
+    // A folder on the way that is not one: the save cannot go there either, and says why.
+    errno = 0;
+    EXPECT_FALSE(MOXTSaveTemp::MayReplace(writable + "/inside"));
+    EXPECT_EQ(errno, ENOTDIR);
 }
