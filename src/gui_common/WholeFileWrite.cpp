@@ -96,8 +96,8 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
             return false;
         }
         // Renaming would replace a file its owner made read-only: refuse as an in-place write
-        // would.
-        if (::access(targetPath.c_str(), W_OK) != 0)
+        // would, by the rule the scene's and the settings' saves keep.
+        if (!MOXTSaveTemp::MayReplace(targetPath))
         {
             error = SystemError(errno) + linked;
             return false;
