@@ -91,9 +91,9 @@ public:
     void SetFileBytes(const QByteArray& bytes);
 
     /**
-     * The most bytes of a file a tab opens: the largest file whose tab still
-     * shows within a few seconds and costs a few hundred MB at most
-     * (bench/shader_editor/bench_open_file_size).
+     * The most bytes of a file a tab opens (2 MiB): about the largest file
+     * whose tab still shows within a few seconds and a few hundred MB of
+     * memory when it is one long line (bench/shader_editor/bench_open_file_size).
      */
     static uint64_t FileSizeLimit();
     /**

@@ -297,6 +297,7 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
     if (!m_pTabWidget)
         return nullptr;
     const bool wasEmpty = m_pTabWidget->count() == 0;
+    const int wasCurrent = m_pTabWidget->currentIndex();
 
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -317,10 +318,12 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
     {
         if (!panel->SetContentFromFile(content))
         {
-            // The tab goes as it came: its file was never opened, so it is not said closed.
+            // The tab goes as it came, and the tab that was current is again: its file was never
+            // opened, so it is not said closed.
             panel->deleteLater();
             m_pTabWidget->removeTab(index);
             page->deleteLater();
+            m_pTabWidget->setCurrentIndex(wasCurrent);
             if (wasEmpty)
                 emit StateChanged(1);
             return nullptr;

@@ -175,14 +175,15 @@ TEST_F(ShaderEditorFileSizes, AFileTheMemoryCannotHoldEndsInAMessageAndLosesNoth
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // The tab to reload is made, and a tab restored once, before the memory runs short.
+        // The tab to reload is made, and a tab restored once, before the memory runs short; the
+        // first tab is the current one.
         const QString path = Write(QStringLiteral("shader.fsh"), "kept text\n");
         ASSERT_TRUE(m_editor->OnOpenFile(path));
         CShaderEditPanel* panel = m_editor->CurrentEditPanel();
         ASSERT_NE(panel, nullptr);
         const QString other = Write(QStringLiteral("other.fsh"), "other text\n");
         m_editor->hotExitOpenDoc(QStringLiteral("restored text\n"), other, QStringLiteral("restored"), true);
-        ASSERT_TRUE(m_editor->OnCloseTabRequest(1, true));
+        m_editor->ChangePanel(0);
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_TRUE(QFile::copy(bigPath, path));
         m_delegate.ioErrors.clear();
@@ -190,17 +191,20 @@ TEST_F(ShaderEditorFileSizes, AFileTheMemoryCannotHoldEndsInAMessageAndLosesNoth
 
         bool opened = true;
         bool reloaded = true;
+        CShaderEditPanel* current = nullptr;
         CShaderEditPanel* restored = nullptr;
         {
             moxtest::AddressSpaceLimit scarce(c.headroom);
             ASSERT_TRUE(scarce.Held());
             opened = m_editor->OnOpenFile(bigPath);
+            current = m_editor->CurrentEditPanel();
             reloaded = panel->ReloadContents();
             m_editor->hotExitOpenDoc(QStringLiteral("restored text\n"), bigPath, QStringLiteral("restored"), true);
             restored = m_editor->CurrentEditPanel();
         }
-        // The open's message, then the reload's.
+        // The open's message, then the reload's; the tab that was current still is.
         EXPECT_FALSE(opened);
+        EXPECT_EQ(current, panel);
         EXPECT_FALSE(reloaded);
         ASSERT_EQ(m_delegate.ioErrors.size(), 2);
         EXPECT_EQ(m_delegate.ioErrors[0].first, bigPath);
@@ -211,14 +215,13 @@ TEST_F(ShaderEditorFileSizes, AFileTheMemoryCannotHoldEndsInAMessageAndLosesNoth
         EXPECT_EQ(panel->toPlainText(), QStringLiteral("kept text\n"));
         EXPECT_FALSE(panel->document()->isModified());
 
-        ASSERT_EQ(m_editor->TabCount(), 2);
-        ASSERT_NE(restored, nullptr);
-        EXPECT_NE(restored, panel);
+        ASSERT_EQ(m_editor->TabCount(), 3);
+        ASSERT_EQ(restored, m_editor->GetEditPanelAtIndex(2));
         EXPECT_EQ(restored->toPlainText(), QStringLiteral("restored text\n"));
         EXPECT_TRUE(restored->HasChanges());
 
         // With memory again, the same file opens.
-        ASSERT_TRUE(m_editor->OnCloseTabRequest(1, true));
+        ASSERT_TRUE(m_editor->OnCloseTabRequest(2, true));
         EXPECT_TRUE(m_editor->OnOpenFile(bigPath));
         EXPECT_EQ(m_editor->CurrentEditPanel()->document()->characterCount() - 1, big.size());
         ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
