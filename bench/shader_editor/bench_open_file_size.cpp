@@ -1,26 +1,43 @@
-// What the editor's File > Open costs for a file far too large for it, chosen by mistake (a
-// capture, a video; here a sparse file of 2 GiB, which takes no room on the disk), beside the same
-// open of an ordinary shader file as the peer, in the same run.
+// What the editor's File > Open costs by the size of the file, in the shown editor, beside the
+// same open of an ordinary shader file of 4 KB as the peer, in the same run:
+// - "lines_at_limit": the largest file a tab opens (CShaderEditPanel::FileSizeLimit()), lines of
+//   shader text; "one_line_at_limit": the same bytes with a space for every line end, one line;
+// - "sparse_1GiB", "sparse_2GiB": a file far too large for a tab, chosen by mistake (a capture, a
+//   video; sparse, it takes no room on the disk).
+// MOX_BENCH_OPEN_BYTES=n opens files of n bytes instead of the limit (to measure a limit before
+// choosing it).
 //
-// - "ms": the time OnOpenFile holds the window (the median of the rounds);
+// - "ms": the time from the open until the tab has painted its text and the event loop answers
+//   again (a zero timer fires; the median of the rounds);
 // - "peak_growth_MB": how far the peak of the process's memory rose above what it held before the
-//   open (the peak is reset before each round where the kernel allows it);
+//   open, until then (the peak is reset before each round where the kernel allows it);
+// - "coloured_s", "stall_ms", "coloured_growth_MB": after the tab shows, the time until the
+//   colouring of the rest of the text has ended, the longest stall of the event loop meanwhile,
+//   and the peak growth up to then (0 when no tab came);
 // - quality: "opened" (1 when a tab came), "said_why" (1 when the message gave the file's size and
-//   that it is too large; the small file has no message and counts 0).
+//   that it is too large; a file that opens has no message and counts 0).
+#include "PaintSpy.h"
+#include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
+#include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderEditorDelegate.h"
+#include "shader_editor/ShaderHighlighter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,72 +74,192 @@ void ResetPeak()
     clear << "5";
 }
 
-QString MakeFile(const QTemporaryDir& dir, bool large)
+enum EFile
 {
-    const QString path = dir.filePath(large ? QStringLiteral("capture.fsh") : QStringLiteral("shader.fsh"));
+    eSmallPeer = 0,
+    eLinesAtLimit = 1,
+    eOneLineAtLimit = 2,
+    eSparse1GiB = 3,
+    eSparse2GiB = 4,
+};
+
+const char* const c_fileNames[] = {"small_peer", "lines_at_limit", "one_line_at_limit", "sparse_1GiB",
+                                   "sparse_2GiB"};
+
+uint64_t LimitBytes()
+{
+    const char* given = std::getenv("MOX_BENCH_OPEN_BYTES");
+    return given && *given ? std::strtoull(given, nullptr, 10) : CShaderEditPanel::FileSizeLimit();
+}
+
+// Lines of shader text, size bytes in all (newlines turned to spaces for one line).
+std::string ShaderText(uint64_t size, bool oneLine)
+{
+    static const char* const body[] = {
+        "    vec4 colour = texture2D(sTexture, vTexCoord) * mix(a, b, 0.5); // sample\n",
+        "    float fog = clamp((gl_FragCoord.z - 0.25) * 1.5, 0.0, 1.0);\n",
+        "    highp vec3 n = normalize(vNormal);\n",
+        "#ifdef USE_FOG\n",
+        "    colour.rgb = mix(colour.rgb, uFogColour, fog);\n",
+        "#endif\n",
+        "    if (colour.a < 0.01) discard;\n",
+        "    gl_FragColor = colour;\n",
+    };
+    std::string text = "precision mediump float;\nuniform sampler2D sTexture;\nvoid main()\n{\n";
+    text.reserve(size);
+    for (size_t i = 0; text.size() < size; ++i)
+        text += body[i % 8];
+    text.resize(size);
+    if (size > 0)
+        text.back() = '}';
+    if (oneLine)
+        std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+QString MakeFile(const QTemporaryDir& dir, EFile kind, uint64_t* size)
+{
+    const QString path = dir.filePath(QString::fromLatin1(c_fileNames[kind]) + QStringLiteral(".fsh"));
     const std::string name = QFile::encodeName(path).toStdString();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return QString();
     bool made = false;
-    if (large)
-        made = ::ftruncate(fd, off_t(1) << 31) == 0;
+    if (kind == eSparse1GiB || kind == eSparse2GiB)
+    {
+        *size = uint64_t(1) << (kind == eSparse1GiB ? 30 : 31);
+        made = ::ftruncate(fd, off_t(*size)) == 0;
+    }
     else
     {
-        std::string text = "precision mediump float;\nvoid main()\n{\n";
-        while (text.size() < 4000)
-            text += "    gl_FragColor = vec4(0.25, 0.5, 0.75, 1.0);\n";
-        text += "}\n";
+        const std::string text = ShaderText(kind == eSmallPeer ? 4000 : LimitBytes(), kind == eOneLineAtLimit);
+        *size = text.size();
         made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     return ::close(fd) == 0 && made ? path : QString();
 }
 
+// Runs the event loop until a zero timer posted now has fired: everything queued before it is done.
+void UntilTheLoopAnswers()
+{
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    while (!fired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct SRound
+{
+    double ms = 0;
+    double peakGrowthMB = 0;
+    double colouredS = 0;
+    double stallMs = 0;
+    double colouredGrowthMB = 0;
+    bool opened = false;
+    QString error;
+};
+
+SRound OpenOnce(const QString& path)
+{
+    CQuietDelegate delegate;
+    CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+    editor.resize(900, 700);
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor))
+        qWarning("the editor window was not exposed");
+    UntilTheLoopAnswers();
+
+    SRound round;
+    ResetPeak();
+    const long before = StatusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = editor.OnOpenFile(path);
+    CShaderEditPanel* panel = editor.CurrentEditPanel();
+    round.opened = ok && panel && editor.TabCount() == 1;
+    if (round.opened)
+    {
+        CPaintSpy spy;
+        panel->viewport()->installEventFilter(&spy);
+        panel->viewport()->update();
+        while (!spy.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    UntilTheLoopAnswers();
+    round.ms = clock.nsecsElapsed() / 1e6;
+    round.peakGrowthMB = std::max(0L, StatusKiB("VmHWM:") - before) / 1024.0;
+
+    if (round.opened)
+    {
+        const auto* highlighter = panel->document()->findChild<CShaderHighlighter*>();
+        CStallWatch watch;
+        watch.Start();
+        while (highlighter && highlighter->IsColouringPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        round.stallMs = watch.StopMs();
+        round.colouredS = clock.nsecsElapsed() / 1e9;
+        round.colouredGrowthMB = std::max(0L, StatusKiB("VmHWM:") - before) / 1024.0;
+    }
+    round.error = delegate.lastError;
+    editor.OnCloseAllTabs(false);
+    return round;
+}
+
 void BM_OpenThroughTheEditor(benchmark::State& state)
 {
-    const bool large = state.range(0) != 0;
-    state.SetLabel(large ? "sparse_2GiB" : "small_peer");
+    const EFile kind = EFile(state.range(0));
+    state.SetLabel(c_fileNames[kind]);
     QTemporaryDir dir;
-    const QString path = MakeFile(dir, large);
+    uint64_t size = 0;
+    const QString path = MakeFile(dir, kind, &size);
     if (path.isEmpty())
     {
         state.SkipWithError("cannot make the file");
         return;
     }
     std::vector<double> ms;
-    double peakGrowthMB = 0;
-    bool opened = false;
-    bool saidWhy = false;
+    SRound worst;
     for (auto _ : state)
     {
-        CQuietDelegate delegate;
-        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
-        ResetPeak();
-        const long before = StatusKiB("VmRSS:");
-        QElapsedTimer clock;
-        clock.start();
-        const bool ok = editor.OnOpenFile(path);
-        const qint64 ns = clock.nsecsElapsed();
-        const long peak = StatusKiB("VmHWM:");
-        state.SetIterationTime(ns / 1e9);
-        ms.push_back(ns / 1e6);
-        peakGrowthMB = std::max(peakGrowthMB, std::max(0L, peak - before) / 1024.0);
-        opened = ok && editor.TabCount() == 1;
-        saidWhy = delegate.lastError.contains(QStringLiteral("too large"), Qt::CaseInsensitive) &&
-                  delegate.lastError.contains(QStringLiteral("2147483648 bytes"));
-        editor.OnCloseAllTabs(false);
+        const SRound round = OpenOnce(path);
+        state.SetIterationTime(round.ms / 1e3);
+        ms.push_back(round.ms);
+        worst.peakGrowthMB = std::max(worst.peakGrowthMB, round.peakGrowthMB);
+        worst.colouredS = std::max(worst.colouredS, round.colouredS);
+        worst.stallMs = std::max(worst.stallMs, round.stallMs);
+        worst.colouredGrowthMB = std::max(worst.colouredGrowthMB, round.colouredGrowthMB);
+        worst.opened = round.opened;
+        worst.error = round.error;
+        // The memory the round took goes back before the next one is measured.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::sort(ms.begin(), ms.end());
+    state.counters["bytes"] = double(size);
     state.counters["ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["peak_growth_MB"] = peakGrowthMB;
-    state.counters["opened"] = opened ? 1 : 0;
-    state.counters["said_why"] = saidWhy ? 1 : 0;
+    state.counters["peak_growth_MB"] = worst.peakGrowthMB;
+    state.counters["coloured_s"] = worst.colouredS;
+    state.counters["stall_ms"] = worst.stallMs;
+    state.counters["coloured_growth_MB"] = worst.colouredGrowthMB;
+    state.counters["opened"] = worst.opened ? 1 : 0;
+    state.counters["said_why"] = worst.error.contains(QStringLiteral("too large"), Qt::CaseInsensitive) &&
+                                         worst.error.contains(QStringLiteral("(%1 bytes)").arg(size))
+                                     ? 1
+                                     : 0;
 }
 
+// The peer and the files refused at once take little time: three rounds. A file at the limit
+// takes seconds a round: one.
 BENCHMARK(BM_OpenThroughTheEditor)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(eSmallPeer)
+    ->Arg(eSparse1GiB)
+    ->Arg(eSparse2GiB)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThroughTheEditor)
+    ->Arg(eLinesAtLimit)
+    ->Arg(eOneLineAtLimit)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

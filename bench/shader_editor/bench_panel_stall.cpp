@@ -20,6 +20,7 @@
 //   included, painting not), goal at most 1 ms.
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderHighlighter.h"
+#include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
 
@@ -140,23 +141,6 @@ bool LastLineColoured(QPlainTextEdit& editor, bool commented)
                            formats[0].format.foreground().color() == QColor(0, 108, 0);
     return isComment == commented;
 }
-
-class CPaintSpy : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-        {
-            static_cast<QWidget*>(watched)->removeEventFilter(this);
-            QCoreApplication::sendEvent(watched, event);
-            painted = true;
-            return true;
-        }
-        return false;
-    }
-};
 
 struct SOpening
 {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 
 QString RegularFileErrorText(int error)
@@ -34,10 +35,11 @@ uint64_t RegularFileReadLimit()
     return static_cast<uint64_t>(std::numeric_limits<int>::max()) - sizeof(QArrayData) - 1;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, int* error)
+bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, int* error, uint64_t limit)
 {
     bytes->clear();
-    // Read straight into the array: a copy would hold the file twice.
+    // Read straight into the array: a copy would hold the file twice. An array that cannot grow
+    // throws std::bad_alloc, which the read takes for room it cannot have (ENOMEM).
     const MOXTReadRoom room = [bytes](size_t n) -> char*
     {
         bytes->resize(static_cast<int>(n));
@@ -45,8 +47,8 @@ bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason, in
     };
     uint64_t size = 0;
     int code = 0;
-    if (MOXTReadRegularFileInto(QFile::encodeName(path).constData(), RegularFileReadLimit(), room, &size,
-                                &code))
+    if (MOXTReadRegularFileInto(QFile::encodeName(path).constData(), std::min(limit, RegularFileReadLimit()), room,
+                                &size, &code))
     {
         // Room grown for a file that went on past its count is given back.
         if (bytes->capacity() - bytes->size() > bytes->size() / 8)

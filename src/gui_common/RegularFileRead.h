@@ -8,14 +8,16 @@
 /**
  * The whole of the regular file at path, read to its end (toolkit/MOXTRegularFile.h): a file that
  * counts no bytes but holds some, or fewer than it counts, is what it holds. A folder, pipe or
- * device under the name is refused at once and never waited on, and so is a file larger than a
- * QByteArray holds, before a byte of it is read. On failure false, with *reason (when given)
- * "Not a regular file", the too-large text with the file's size, or the system's text, and
- * *error (when given) the toolkit's error.
+ * device under the name is refused at once and never waited on, and so is a file larger than
+ * limit (or than a QByteArray holds, whichever is less), before a byte of it is read. Memory that
+ * cannot be had for the bytes is a failure (ENOMEM), never an exception. On failure false, with
+ * *reason (when given) "Not a regular file", the too-large text with the file's size, or the
+ * system's text, and *error (when given) the toolkit's error.
  */
-bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason = nullptr, int* error = nullptr);
+bool ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason = nullptr, int* error = nullptr,
+                     uint64_t limit = UINT64_MAX);
 
-/** The most bytes ReadRegularFile reads: what a QByteArray holds. */
+/** The most bytes ReadRegularFile ever reads: what a QByteArray holds. */
 uint64_t RegularFileReadLimit();
 
 /** The reason ReadRegularFile gives for an error of toolkit/MOXTRegularFile.h. */

@@ -7,6 +7,7 @@
 #include "shader_editor/ShaderFileWriter.h"
 #include "shader_editor/ShaderHighlightController.h"
 #include "shader_editor/ShaderHighlighter.h"
+#include "toolkit/MOXTRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,14 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <string>
 
 namespace
 {
+// See FileSizeLimit.
+constexpr uint64_t c_fileSizeLimit = uint64_t(2) << 20;
 constexpr int c_minPointSize = 6;
 constexpr int c_maxPointSize = 48;
 
@@ -131,12 +136,26 @@ void CShaderEditPanel::SetContent(const QByteArray& text)
     document()->setModified(false);
 }
 
-void CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
+bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
 {
-    SetFileBytes(bytes);
-    setPlainText(ShaderFileWriter::Decode(bytes, m_bLatin1));
+    const bool latin1 = !ShaderFileWriter::IsUtf8(bytes);
+    QString text;
+    try
+    {
+        text = ShaderFileWriter::Decode(bytes, latin1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Nothing has changed yet: the panel keeps its text and what it knew of its file.
+        return false;
+    }
+    m_fileBytes = bytes;
+    m_bFileBytesKnown = true;
+    m_bLatin1 = latin1;
+    setPlainText(text);
     document()->clearUndoRedoStacks();
     document()->setModified(false);
+    return true;
 }
 
 void CShaderEditPanel::SetFileBytes(const QByteArray& bytes)
@@ -146,6 +165,40 @@ void CShaderEditPanel::SetFileBytes(const QByteArray& bytes)
     m_bLatin1 = !ShaderFileWriter::IsUtf8(bytes);
 }
 
+uint64_t CShaderEditPanel::FileSizeLimit()
+{
+    return c_fileSizeLimit;
+}
+
+bool CShaderEditPanel::ReadFile(const QString& path, QByteArray* bytes, QString* reason, int* error)
+{
+    int code = 0;
+    try
+    {
+        if (ReadRegularFile(path, bytes, reason, &code, FileSizeLimit()))
+        {
+            if (error)
+                *error = 0;
+            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        *bytes = QByteArray();
+        code = ENOMEM;
+    }
+    if (code == ENOMEM)
+    {
+        // Bytes that memory cannot hold are too many for a tab all the same.
+        code = c_iMOXTFileTooLarge;
+        if (reason)
+            *reason = RegularFileTooLargeText(static_cast<uint64_t>(std::max<qint64>(0, QFileInfo(path).size())));
+    }
+    if (error)
+        *error = code;
+    return false;
+}
+
 CShaderEditPanel::EFileOnDisk CShaderEditPanel::FileOnDisk() const
 {
     if (!m_bFileBytesKnown || m_fileName.isEmpty())
@@ -153,10 +206,13 @@ CShaderEditPanel::EFileOnDisk CShaderEditPanel::FileOnDisk() const
     const QFileInfo info(m_fileName);
     if (!info.exists())
         return FileRemoved;
-    // Read without waiting: a pipe put in the file's place would hold the window.
+    // Read without waiting: a pipe put in the file's place would hold the window. A file larger
+    // than a tab opens and than what was read is not what was read, and is not read to tell.
     QByteArray bytes;
-    if (!ReadRegularFile(m_fileName, &bytes))
-        return FileAsRead;
+    int error = 0;
+    const uint64_t limit = std::max<uint64_t>(FileSizeLimit(), static_cast<uint64_t>(m_fileBytes.size()));
+    if (!ReadRegularFile(m_fileName, &bytes, nullptr, &error, limit))
+        return error == c_iMOXTFileTooLarge ? FileModified : FileAsRead;
     return bytes == m_fileBytes ? FileAsRead : FileModified;
 }
 
@@ -234,17 +290,20 @@ bool CShaderEditPanel::ReloadContents()
         return true;
     QByteArray bytes;
     QString reason;
-    if (!ReadRegularFile(m_fileName, &bytes, &reason))
+    if (ReadFile(m_fileName, &bytes, &reason))
     {
-        // Emptying the document here would throw away what the user had; it
-        // stays, and the failure is reported instead.
-        emit ReloadFailed(m_fileName, reason);
-        return false;
+        if (SetContentFromFile(bytes))
+        {
+            m_lastModified = QFileInfo(m_fileName).lastModified();
+            SetContentsSaved();
+            return true;
+        }
+        reason = RegularFileTooLargeText(static_cast<uint64_t>(bytes.size()));
     }
-    m_lastModified = QFileInfo(m_fileName).lastModified();
-    SetContentFromFile(bytes);
-    SetContentsSaved();
-    return true;
+    // Emptying the document here would throw away what the user had; it
+    // stays, and the failure is reported instead.
+    emit ReloadFailed(m_fileName, reason);
+    return false;
 }
 
 void CShaderEditPanel::SetCursorToStart()

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <bitset>
+#include <cstdint>
 #include <utility>
 
 class CLineNumberArea;
@@ -81,12 +82,27 @@ public:
      * Sets the text from the bytes just read from the panel's file, as
      * SetContent, and remembers them as SetFileBytes does. Bytes that are not
      * UTF-8 are read as Latin-1, one character each, so that a save gives every
-     * byte back.
+     * byte back. False, with the panel as it was, when their text cannot be
+     * had (more than memory gives).
      */
-    void SetContentFromFile(const QByteArray& bytes);
+    bool SetContentFromFile(const QByteArray& bytes);
     /** Remembers bytes as what the panel's file holds now: its line ends and
      * encoding for the next save, and what tells a change made outside. */
     void SetFileBytes(const QByteArray& bytes);
+
+    /**
+     * The most bytes of a file a tab opens (2 MiB): about the largest file
+     * whose tab still shows within a few seconds and a few hundred MB of
+     * memory when it is one long line (bench/shader_editor/bench_open_file_size).
+     */
+    static uint64_t FileSizeLimit();
+    /**
+     * Reads the file at path for a tab, as ReadRegularFile does, at most
+     * FileSizeLimit() bytes. A larger file, or one whose bytes memory cannot
+     * hold, is refused with c_iMOXTFileTooLarge in *error and the too-large
+     * text with its size in *reason (when given); nothing is thrown.
+     */
+    static bool ReadFile(const QString& path, QByteArray* bytes, QString* reason = nullptr, int* error = nullptr);
 
     enum EFileOnDisk
     {

@@ -298,6 +298,7 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
     if (!m_pTabWidget)
         return nullptr;
     const bool wasEmpty = m_pTabWidget->count() == 0;
+    const int wasCurrent = m_pTabWidget->currentIndex();
 
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -316,7 +317,18 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
 
     if (fromFile)
     {
-        panel->SetContentFromFile(content);
+        if (!panel->SetContentFromFile(content))
+        {
+            // The tab goes as it came, and the tab that was current is again: its file was never
+            // opened, so it is not said closed.
+            panel->deleteLater();
+            m_pTabWidget->removeTab(index);
+            page->deleteLater();
+            m_pTabWidget->setCurrentIndex(wasCurrent);
+            if (wasEmpty)
+                emit StateChanged(1);
+            return nullptr;
+        }
         panel->SetCursorToStart();
     }
     else if (!content.isNull())
@@ -377,13 +389,20 @@ bool CShaderEditor::LoadShaderFromFile(const QString& path)
 bool CShaderEditor::LoadShaderFromFile(const QString& path, int* error, QString* reason)
 {
     // A pipe under the name would hold the window until something wrote into it, and a file too
-    // large for the editor is refused before it is read.
+    // large for a tab is refused before it is read.
     QByteArray bytes;
-    if (!ReadRegularFile(path, &bytes, reason, error))
+    if (!CShaderEditPanel::ReadFile(path, &bytes, reason, error))
         return false;
     // Every byte goes to the panel: a NUL in the file does not cut the text short.
-    AddPanelTab(QFileInfo(path).fileName(), bytes, path, true);
-    return true;
+    // (The single panel has no tab to open into; the read alone is the open, as it always was.)
+    if (AddPanelTab(QFileInfo(path).fileName(), bytes, path, true) || !m_pTabWidget)
+        return true;
+    // Its text could not be had: too large for the memory there is.
+    if (error)
+        *error = c_iMOXTFileTooLarge;
+    if (reason)
+        *reason = RegularFileTooLargeText(static_cast<uint64_t>(bytes.size()));
+    return false;
 }
 
 bool CShaderEditor::OnOpenFile(const QString& path)
@@ -726,9 +745,10 @@ void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& storedNam
         return;
     // What the file holds now is what a later save must not overwrite unasked,
     // and gives that save the file's line ends and encoding.
-    // A pipe put under the name since the last session must not hold up the start.
+    // A pipe put under the name since the last session must not hold up the start, nor a file
+    // grown past what a tab opens.
     QByteArray bytes;
-    if (!fileName.isEmpty() && ReadRegularFile(fileName, &bytes))
+    if (!fileName.isEmpty() && CShaderEditPanel::ReadFile(fileName, &bytes))
         panel->SetFileBytes(bytes);
     panel->document()->setModified(modified);
     panel->m_bCompileEnabled = true;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace
 {
 const char c_utf8Mark[] = "\xEF\xBB\xBF";
@@ -111,8 +113,13 @@ bool ShaderFileWriter::WriteBytes(const QString& path, const QByteArray& bytes, 
 
 bool ShaderFileWriter::IsUtf8(const QByteArray& bytes)
 {
+    // In slices, the state carrying a sequence cut at a slice's end into the next: decoded whole,
+    // the check alone would ask for text twice the file's size.
+    constexpr int c_slice = 1 << 16;
+    QTextCodec* const utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
-    QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    for (int at = 0; at < bytes.size() && state.invalidChars == 0; at += c_slice)
+        utf8->toUnicode(bytes.constData() + at, std::min(c_slice, bytes.size() - at), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 

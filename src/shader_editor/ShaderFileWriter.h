@@ -23,10 +23,12 @@ bool WriteText(const QString& path, const QString& text, QString& error);
 /** As WriteText, with the bytes as they are. */
 bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
 
-/** True when bytes are UTF-8 throughout: no invalid and no cut-off sequence. */
+/** True when bytes are UTF-8 throughout: no invalid and no cut-off sequence. Asks for little
+ * memory whatever the size of bytes. */
 bool IsUtf8(const QByteArray& bytes);
 
-/** The text of bytes: UTF-8, or Latin-1 (one character per byte) when latin1. */
+/** The text of bytes: UTF-8, or Latin-1 (one character per byte) when latin1. Throws
+ * std::bad_alloc when the text is more than a QString holds or memory can give. */
 QString Decode(const QByteArray& bytes, bool latin1);
 
 /**

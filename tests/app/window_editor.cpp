@@ -966,6 +966,7 @@ TEST_F(WindowEditorTest, AFileTooLargeToOpenIsRefusedWithItsSize)
         uint64_t size;
         const char* reason;
     } cases[] = {
+        {uint64_t(1) << 30, "Too large to open: the file is 1.00 GiB (1073741824 bytes)"},
         {uint64_t(INT_MAX) + 1, "Too large to open: the file is 2.00 GiB (2147483648 bytes)"},
         {(uint64_t(1) << 32) + 1, "Too large to open: the file is 4.00 GiB (4294967297 bytes)"},
     };

@@ -5,7 +5,9 @@
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTRegularFile.h"
 
+#include "../support/AddressSpaceLimit.h"
 #include "../support/OddSizedFiles.h"
 
 #include <QFile>
@@ -62,12 +64,16 @@ TEST_F(ShaderEditorFileSizes, KernelFilesOpenAndReloadWithWhatTheyHold)
     }
 }
 
-// A sparse file takes no room on the disk: 2 GiB, one past what an int counts, and one past 32 bits.
+// A sparse file takes no room on the disk: one byte past what a tab opens; 1 GiB, which a
+// QByteArray holds but whose text a QString does not; 2 GiB, one past what an int counts; and one
+// past 32 bits.
 const struct
 {
     uint64_t size;
     const char* reason;
 } c_tooLarge[] = {
+    {CShaderEditPanel::FileSizeLimit() + 1, "Too large to open: the file is 2.00 MiB (2097153 bytes)"},
+    {uint64_t(1) << 30, "Too large to open: the file is 1.00 GiB (1073741824 bytes)"},
     {uint64_t(INT_MAX) + 1, "Too large to open: the file is 2.00 GiB (2147483648 bytes)"},
     {(uint64_t(1) << 32) + 1, "Too large to open: the file is 4.00 GiB (4294967297 bytes)"},
 };
@@ -109,6 +115,8 @@ TEST_F(ShaderEditorFileSizes, AReloadOrARestoreOfAFileGrownTooLargeKeepsTheText)
         EXPECT_EQ(failed[0][0].toString(), path);
         EXPECT_EQ(failed[0][1].toString().toStdString(), c.reason);
         EXPECT_EQ(panel->toPlainText(), QStringLiteral("kept text\n"));
+        // A save asks before it writes over the file, which is plainly not what the tab read.
+        EXPECT_EQ(panel->FileOnDisk(), CShaderEditPanel::FileModified);
         ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
 
         // A tab of the last session over the file keeps the text it had.
@@ -119,6 +127,104 @@ TEST_F(ShaderEditorFileSizes, AReloadOrARestoreOfAFileGrownTooLargeKeepsTheText)
         EXPECT_TRUE(panel->HasChanges());
         ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST_F(ShaderEditorFileSizes, ATabReadsAFileOfTheLimitAndNotAByteMore)
+{
+    const QString path = m_dir.filePath(QStringLiteral("edge.fsh"));
+    const uint64_t limit = CShaderEditPanel::FileSizeLimit();
+    ASSERT_TRUE(moxtest::MakeSparseFile(QFile::encodeName(path).toStdString(), limit));
+    QByteArray bytes;
+    QString reason;
+    int error = -7;
+    EXPECT_TRUE(CShaderEditPanel::ReadFile(path, &bytes, &reason, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(static_cast<uint64_t>(bytes.size()), limit);
+
+    ASSERT_TRUE(moxtest::MakeSparseFile(QFile::encodeName(path).toStdString(), limit + 1));
+    EXPECT_FALSE(CShaderEditPanel::ReadFile(path, &bytes, &reason, &error));
+    EXPECT_EQ(error, c_iMOXTFileTooLarge);
+    EXPECT_EQ(reason.toStdString(), "Too large to open: the file is 2.00 MiB (2097153 bytes)");
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+// Bytes of a file under the limit that the memory there is cannot hold, or whose text it cannot:
+// every road into a tab ends in the message or the tab, with no exception and nothing lost.
+TEST_F(ShaderEditorFileSizes, AFileTheMemoryCannotHoldEndsInAMessageAndLosesNothing)
+{
+    if (!moxtest::c_addressSpaceLimitUsable)
+        GTEST_SKIP() << "a sanitizer's build cannot be held to a limit of its memory";
+    // Shader lines as large as a tab opens: their text takes twice that more.
+    const int size = static_cast<int>(CShaderEditPanel::FileSizeLimit());
+    QByteArray big;
+    while (big.size() < size)
+        big += "    gl_FragColor = vec4(0.25, 0.5, 0.75, 1.0);\n";
+    big.truncate(size);
+    const QString bigPath = Write(QStringLiteral("big.fsh"), big);
+    const std::string reason = "Too large to open: the file is 2.00 MiB (2097152 bytes)";
+
+    const struct
+    {
+        const char* what;
+        uint64_t headroom;
+    } cases[] = {
+        {"the bytes cannot be held", uint64_t(size) * 3 / 4},
+        {"their text cannot be had", uint64_t(size) * 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The tab to reload is made, and a tab restored once, before the memory runs short; the
+        // first tab is the current one.
+        const QString path = Write(QStringLiteral("shader.fsh"), "kept text\n");
+        ASSERT_TRUE(m_editor->OnOpenFile(path));
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        const QString other = Write(QStringLiteral("other.fsh"), "other text\n");
+        m_editor->hotExitOpenDoc(QStringLiteral("restored text\n"), other, QStringLiteral("restored"), true);
+        m_editor->ChangePanel(0);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(bigPath, path));
+        m_delegate.ioErrors.clear();
+        QSignalSpy failed(panel, &CShaderEditPanel::ReloadFailed);
+
+        bool opened = true;
+        bool reloaded = true;
+        CShaderEditPanel* current = nullptr;
+        CShaderEditPanel* restored = nullptr;
+        {
+            moxtest::AddressSpaceLimit scarce(c.headroom);
+            ASSERT_TRUE(scarce.Held());
+            opened = m_editor->OnOpenFile(bigPath);
+            current = m_editor->CurrentEditPanel();
+            reloaded = panel->ReloadContents();
+            m_editor->hotExitOpenDoc(QStringLiteral("restored text\n"), bigPath, QStringLiteral("restored"), true);
+            restored = m_editor->CurrentEditPanel();
+        }
+        // The open's message, then the reload's; the tab that was current still is.
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(current, panel);
+        EXPECT_FALSE(reloaded);
+        ASSERT_EQ(m_delegate.ioErrors.size(), 2);
+        EXPECT_EQ(m_delegate.ioErrors[0].first, bigPath);
+        EXPECT_EQ(m_delegate.ioErrors[0].second.toStdString(), reason);
+        EXPECT_EQ(m_delegate.ioErrors[1].first, path);
+        EXPECT_EQ(m_delegate.ioErrors[1].second.toStdString(), reason);
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("kept text\n"));
+        EXPECT_FALSE(panel->document()->isModified());
+
+        ASSERT_EQ(m_editor->TabCount(), 3);
+        ASSERT_EQ(restored, m_editor->GetEditPanelAtIndex(2));
+        EXPECT_EQ(restored->toPlainText(), QStringLiteral("restored text\n"));
+        EXPECT_TRUE(restored->HasChanges());
+
+        // With memory again, the same file opens.
+        ASSERT_TRUE(m_editor->OnCloseTabRequest(2, true));
+        EXPECT_TRUE(m_editor->OnOpenFile(bigPath));
+        EXPECT_EQ(m_editor->CurrentEditPanel()->document()->characterCount() - 1, big.size());
+        ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
     }
 }
 

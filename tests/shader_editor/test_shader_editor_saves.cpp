@@ -327,6 +327,31 @@ TEST(ShaderFileLines, Utf8IsToldFromOtherBytes)
     EXPECT_FALSE(ShaderFileWriter::IsUtf8("cut \xc3")) << "a sequence cut off at the end";
 }
 
+// Large bytes are told in slices: a sequence across any place a slice may end in is told as a
+// whole, a good one as good and a bad one as bad.
+TEST(ShaderFileLines, Utf8IsToldAcrossTheSlicesOfLargeBytes)
+{
+    const struct
+    {
+        const char* sequence;
+        bool utf8;
+    } cases[] = {
+        {"\xc3\xa9", true},          {"\xe2\x82\xac", true}, {"\xf0\x9f\x98\x80", true},
+        {"\xe2\x82" "A", false},     {"\xf0\x9f\x98", false}, {"\xc3", false},
+    };
+    for (const int boundary : {1 << 12, 1 << 16, 1 << 20})
+        for (int before = 1; before <= 3; ++before)
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << boundary << " - " << before << ": " << c.sequence);
+                QByteArray bytes(boundary - before, 'a');
+                bytes += c.sequence;
+                EXPECT_EQ(ShaderFileWriter::IsUtf8(bytes), c.utf8);
+                bytes += "tail";
+                EXPECT_EQ(ShaderFileWriter::IsUtf8(bytes), c.utf8);
+            }
+}
+
 class ShaderEditorSaves : public TabbedEditorFixture<CQuestionDelegate>
 {
 protected:
