@@ -12,7 +12,8 @@
 // folder where the compilers' recording fake takes the selected compiler's name; it never
 // answers while MOX_FAKE_HANG is set, and answers at once otherwise.
 //
-// Times: the step's wall time (manual). Counters: "compiler_starts", the compiles the step
+// Times: the step's wall time (manual; the CPU column counts the whole iteration, the opening
+// and the closing too). Counters: "compiler_starts", the compiles the step
 // started, per iteration; "limit_ms"; "opened_unchecked", 1 when every opening listed its three
 // materials "not checked."; "deleted", 1 when every step left two materials. Without a display
 // the benchmark restarts itself under Xvfb with Mesa's software OpenGL.

@@ -89,7 +89,8 @@ protected:
         ASSERT_TRUE(ended) << "the run beside the fake did not end";
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 0);
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << "the test did not run there";
+        const bool passed = output.contains(QLatin1String("[  PASSED  ] 1 test."));
+        EXPECT_TRUE(passed) << "the test did not pass beside the fake (or did not run there)";
     }
 
     // The outcome each effect-file material's row of the task list gives, in order.
