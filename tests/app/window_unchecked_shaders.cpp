@@ -2,8 +2,9 @@
 // looks for its compilers beside itself, so the test runs itself again from a folder where the
 // compilers' recording fake stands in for the selected compiler, and checks that run's end.
 // Opening the scene waits for the compiler once and lists every material as not checked;
-// Delete Material and Add Material with a texture in place of an effect then start no
-// compiler and list the materials as not checked again; Apply Shaders asks it again.
+// Delete Material, Add Material with a texture in place of an effect and Anti-Alias (a new
+// renderer) then start no compiler and list the materials as not checked again; Apply Shaders
+// asks it again.
 
 #include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
@@ -173,6 +174,15 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
         stopModalWatchers();
         ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 3);
         EXPECT_FALSE(c->GetScene()->IsMaterialEffectFileEffect(2));
+        EXPECT_EQ(moxtest::recordedCompiles(record), 1);
+        EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
+
+        // Anti-Alias switched: a new renderer, whose effects are all made anew.
+        clock.restart();
+        m_window->Form().actionAnti_Alias->trigger();
+        std::cout << "Anti-Alias: " << clock.elapsed() << " ms\n";
+        ASSERT_NE(c->GetMainScenePanel(), nullptr);
+        EXPECT_NE(c->GetMainScenePanel()->GetEffectManager(), nullptr);
         EXPECT_EQ(moxtest::recordedCompiles(record), 1);
         EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
     }
