@@ -400,6 +400,9 @@ private:
     CShaderEditor* m_pShaderEditor = nullptr;
     /** Set while a change runs whose tabs SaveTabsThen has saved: its reload saves no more. */
     bool m_tabsSavedForReload = false;
+    /** Set while Apply Shaders reloads the effects: the reload is a check the user asked for,
+     *  which puts shaders a compiler left unchecked to it again. */
+    bool m_checkingShaders = false;
     ITaskList* m_pTaskList = nullptr;
     CContainerTreePanel* m_pContainerTreePanel = nullptr;
     CSceneTreePanel* m_pSceneTreePanel = nullptr;

@@ -61,7 +61,7 @@ void KalmirController::HandleUpdate(unsigned code)
         ReloadKivFile();
         break;
     case 7:
-        if (!HandleUpdateScenes(CScenePanel::eReloadEffects))
+        if (!HandleUpdateScenes(m_checkingShaders ? CScenePanel::eCheckEffects : CScenePanel::eReloadEffects))
             break;
         HandleUpdateTrees(c_treeMaterials);
         emit SceneMaterialsModified();
@@ -76,7 +76,8 @@ void KalmirController::HandleUpdate(unsigned code)
 
 bool KalmirController::HandleUpdateScenes(int action)
 {
-    if (action == CScenePanel::eReloadEffects || action == CScenePanel::eRecreateRenderer)
+    if (action == CScenePanel::eReloadEffects || action == CScenePanel::eCheckEffects ||
+        action == CScenePanel::eRecreateRenderer)
     {
         // The roads that change the scene or the renderer save the tabs first (SaveTabsThen).
         // One that reaches here unsaved has changed it already: the effects must follow the

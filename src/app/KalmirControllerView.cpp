@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -126,7 +127,13 @@ void KalmirController::OnDefaultLighting(bool bEnable)
 void KalmirController::OnApplyShaders()
 {
     // Nothing in the scene changed: without the tabs saved the view keeps what it draws.
-    SaveTabsThen([this] { HandleUpdate(c_updateEffects); });
+    // The user asks for a check: shaders a compiler gave no answer for are put to it again.
+    SaveTabsThen(
+        [this]
+        {
+            const QScopedValueRollback<bool> check(m_checkingShaders, true);
+            HandleUpdate(c_updateEffects);
+        });
 }
 
 void KalmirController::OnChangeBackgroundColour()

@@ -19,11 +19,14 @@ class CShaderValidationLoad;
 /**
  * The effect of a material whose KIV material names a JEX file and an effect in it, or, built
  * with material -1 and both names, the effect a render pass of a JEX file draws with (a pass
- * effect). It reloads when the material points at another file or when the JEX file or one of
- * its external shader files changed on disk (modification times at full resolution; texture
- * files are not watched), or when its shaders went unchecked for want of an answer from the
- * compiler; it checks that every mesh drawn with the material has the vertex data the effect
- * binds, and writes a "passed", "not checked" or "failed" row. Base is COGLShaderEffect.
+ * effect). It reloads when the material points at another file or effect, or when the JEX file
+ * or one of its external shader files changed on disk (modification times at full resolution;
+ * texture files are not watched), or, at a load the user asked a check with (the scene opened,
+ * Apply Shaders), when its shaders went unchecked for want of an answer from the compiler; any
+ * other reload keeps them unchecked without waiting for the compiler. It checks that every mesh
+ * drawn with the material has the vertex data the effect binds, and writes a "passed", "not
+ * checked" or "failed" row; "not checked" again at every load that keeps its shaders unchecked.
+ * Base is COGLShaderEffect.
  */
 template <class Base> class CEffectEffectFile : public Base
 {
@@ -53,16 +56,15 @@ public:
     virtual bool Load()
     {
         bool reloaded = false;
-        // Shaders the compiler gave no answer for are put to it again, file unchanged or not:
-        // nothing else would ever check them.
-        if (!this->IsLoaded() || HasChanged() || TimeStampOld() || this->ShadersUnchecked())
+        // Shaders the compiler gave no answer for are put to it again, file unchanged or not,
+        // when the user asks for a check; another reload would wait for it again for nothing.
+        const bool checkAgain = this->ShadersUnchecked() && this->ChecksUncheckedShaders();
+        if (!this->IsLoaded() || HasChanged() || TimeStampOld() || checkAgain)
         {
             if (!this->m_bPassEffect)
             {
                 m_EffectFileName = CMOXTString(MaterialFile().c_str());
-                m_EffectName = CMOXTString(
-                    m_iMaterialNumber >= 0 ? this->m_pScene->GetMaterialEffectName(m_iMaterialNumber).c_str()
-                                           : "");
+                m_EffectName = CMOXTString(MaterialEffect().c_str());
             }
             Base::Destroy();
             this->m_pOutputController->StatusLoadingEffectsFile(m_EffectFileName);
@@ -89,7 +91,8 @@ public:
             Base::Destroy();
             throw std::runtime_error("");
         }
-        if (reloaded)
+        // The task list starts afresh at each load: shaders kept unchecked are said again.
+        if (reloaded || this->ShadersUnchecked())
             OutputMessage(true);
         return true;
     }
@@ -113,7 +116,13 @@ public:
         if (!this->m_bPassEffect && m_iMaterialNumber >= 0)
             m_iMaterialNumber = static_cast<int>(material);
     }
-    virtual bool HasChanged() { return this->m_bPassEffect || MaterialFile() != Text(m_EffectFileName); }
+    /** The material names another file, or another effect of its file, than the effect was
+     *  loaded from; always for a pass effect. */
+    virtual bool HasChanged()
+    {
+        return this->m_bPassEffect || MaterialFile() != Text(m_EffectFileName) ||
+               MaterialEffect() != Text(m_EffectName);
+    }
     virtual const CMOXTString* GetEffectName() const { return &m_EffectName; }
     virtual const SKIVMesh* GetMesh(unsigned object) const
     {
@@ -252,6 +261,10 @@ private:
         return m_iMaterialNumber >= 0
                    ? this->m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(m_iMaterialNumber))
                    : std::string();
+    }
+    std::string MaterialEffect() const
+    {
+        return m_iMaterialNumber >= 0 ? this->m_pScene->GetMaterialEffectName(m_iMaterialNumber) : std::string();
     }
     std::string MaterialName() const
     {

@@ -30,15 +30,18 @@ CEffectManager::~CEffectManager()
     delete m_pDefaultEffect;
 }
 
-void CEffectManager::Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities)
+void CEffectManager::Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
+                          std::shared_ptr<CUncheckedShaders> unchecked)
 {
+    const ELoad load = unchecked ? ELoad::Reload : ELoad::Check;
+    m_ValidationLoad.KeepUnchecked(std::move(unchecked));
     m_pContext = context;
     m_pCapabilities = std::move(capabilities);
     m_pTextureManager = std::make_shared<CTextureManager>(context, m_pOutputController);
     CEffect* created = MakeDefaultEffect();
     delete m_pDefaultEffect;
     m_pDefaultEffect = created;
-    LoadEffects();
+    LoadEffects(load);
 }
 
 CEffect* CEffectManager::MakeDefaultEffect()
@@ -79,13 +82,16 @@ void CEffectManager::DeleteAllEffects()
     DeletePassEffects();
 }
 
-void CEffectManager::LoadEffects()
+void CEffectManager::LoadEffects(ELoad load)
 {
     m_pOutputController->TaskListClearAllItems();
     m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
                                          TaskListType::eInformation);
     m_pOutputController->StatusLoadingEffects();
-    m_ValidationLoad.Begin();
+    if (load == ELoad::Check)
+        m_ValidationLoad.Begin();
+    else
+        m_ValidationLoad.BeginReload();
 
     if (m_pRenderPasses)
         m_pRenderPasses->clear();

@@ -37,6 +37,18 @@ public:
         bool renderToTexture;
     };
 
+    /** What a load of the effects puts to the compiler again. */
+    enum class ELoad
+    {
+        /** A reload for a change of the scene or the view: shaders a compiler left unchecked
+         *  stay so, and it is asked only about shaders it was not given before (those of
+         *  effects new or whose files changed). */
+        Reload,
+        /** A check the user asked for (the scene opened, Apply Shaders): every shader is put
+         *  to the compiler, those it left unchecked too. */
+        Check,
+    };
+
     /** Nothing is loaded until Init. scene and renderPasses are not owned and must outlive the
      *  manager; output may be null (nothing is reported). */
     CEffectManager(const CScene* scene, std::shared_ptr<IEngineSettings> data,
@@ -48,14 +60,19 @@ public:
     CEffectManager& operator=(const CEffectManager&) = delete;
 
     /** Makes the texture manager and the default effect (whose failure throws), then loads every
-     *  effect. */
-    void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities);
+     *  effect: a check, as the scene opens, or, given the shaders a manager before this one
+     *  left unchecked (a renderer made anew), a reload that keeps them unchecked. */
+    void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
+              std::shared_ptr<CUncheckedShaders> unchecked = nullptr);
     /** The full reload: task list restarted, effects reconciled with the materials, unused
      *  textures freed, the multi-light warning, render passes rebuilt. It is one validation
-     *  load: a compiler that gives no answer is not asked again before the next reload, and
-     *  at that reload every effect whose shaders it left unchecked puts them to it again,
-     *  whether or not its files changed. */
-    void LoadEffects();
+     *  load: a compiler that gives no answer is not asked again before the next load. A check
+     *  puts every shader it left unchecked to it again, whether or not its files changed; a
+     *  reload keeps them unchecked and does not wait for it, and asks it only about shaders it
+     *  was not given before. */
+    void LoadEffects(ELoad load = ELoad::Reload);
+    /** The shaders left unchecked since the last check, for a manager that takes over. */
+    std::shared_ptr<CUncheckedShaders> UncheckedShaders() const { return m_ValidationLoad.Unchecked(); }
     /** LoadEffect for every entry in index order. */
     virtual void LoadAllEffects();
     /** Makes entry i current: loads it when it is still the right kind, else replaces it; a

@@ -6,6 +6,7 @@
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/CShaderValidationLoad.h"
+#include "engine/FileStamp.h"
 #include "engine/GLSLES2GLSL.h"
 #include "engine/IEngineHost.h"
 #include "engine/ProgramSemantics.h"
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -30,6 +32,20 @@ std::string Str(const CMOXTString& s)
 CMOXTString Text(const std::string& s)
 {
     return CMOXTString(s.c_str(), s.size());
+}
+
+// The file a shader's text came from as it stands now: its path and modification time.
+QByteArray FileAsItStands(const CMOXTString& file)
+{
+    uint64_t stamp = 0;
+    try
+    {
+        stamp = KalmirUtils::GetFileStamp(file);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return QByteArray::fromStdString(Str(file)) + '\0' + QByteArray::number(static_cast<qulonglong>(stamp));
 }
 
 std::string LowerSuffix(const std::string& file)
@@ -220,17 +236,20 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         if (position < 0)
             return valid;
         const ICompilerConfiguration& compiler = *load.Compilers().at(position);
-        // Said once, when it first gave no answer in this load.
-        if (load.HasNotAnswered(compiler))
-        {
-            m_bShadersUnchecked = true;
-            continue;
-        }
 
         CompileInputData request;
         request.id = QDateTime::currentMSecsSinceEpoch();
         request.source = QString::fromUtf8(source.c_str());
         request.kind = vertex ? CompilerWisdom::Vertex : CompilerWisdom::Fragment;
+        const QByteArray key = CUncheckedShaders::Key(compiler, request, FileAsItStands(reportFile));
+        // Said once, when it first gave no answer in this load; a shader it left unchecked
+        // before waits for a check the user asks for, or for its file to change.
+        if (load.HasNotAnswered(compiler) || load.KeptUnchecked(key))
+        {
+            load.NoteUnchecked(key);
+            m_bShadersUnchecked = true;
+            continue;
+        }
         const CompileOutput output = load.Compile(compiler, request);
         const CompileOutput::ENoAnswer noAnswer = output.noAnswer();
         if (noAnswer != CompileOutput::ENoAnswer::None)
@@ -240,6 +259,7 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
                 CMOXTString().format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
                                      compiler.getName().toUtf8().constData(), NoAnswerText(noAnswer));
             m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
+            load.NoteUnchecked(key);
             m_bShadersUnchecked = true;
             continue;
         }
@@ -251,6 +271,11 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         }
     }
     return valid;
+}
+
+bool COGLShaderEffect::ChecksUncheckedShaders() const
+{
+    return !m_pValidationLoad || m_pValidationLoad->ChecksAgain();
 }
 
 CShaderValidationLoad& COGLShaderEffect::ValidationLoad()

@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host)
+CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
+                                       std::shared_ptr<CUncheckedShaders> unchecked)
     : m_settings(host.GetEngineSettings()), m_scene(scene), m_effectManager(nullptr),
       m_output(host.GetOutputController()), m_host(&host), m_lastRenderTime(0), m_viewportWidth(0),
       m_viewportHeight(0), m_gridDirty(true), m_lightDirectionModel(nullptr), m_lightPositionModel(nullptr),
@@ -41,7 +42,7 @@ CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host)
         m_effectManager = new CEffectManager(m_scene, m_settings, &m_renderPasses, m_output, nullptr);
         m_scene->InitRandomNumbers();
         m_context.pglesExt = m_renderer->APIInit(m_settings->GetAntialiasing(), nullptr);
-        m_effectManager->Init(&m_context, m_capabilities);
+        m_effectManager->Init(&m_context, m_capabilities, std::move(unchecked));
         m_output->StatusSet("Initialise MOXKalmir ... Render Pass Manager.");
         m_lightDirectionModel = LoadKiv("__light_direction.kiv");
         m_lightPositionModel = LoadKiv("__light_position.kiv");
@@ -89,7 +90,7 @@ void CRenderPassManager::Release()
     m_settings.reset();
 }
 
-void CRenderPassManager::LoadEffects()
+void CRenderPassManager::LoadEffects(CEffectManager::ELoad load)
 {
     // The cursor comes back even when the built-in default effect itself fails to load.
     struct SWaitCursor
@@ -98,7 +99,7 @@ void CRenderPassManager::LoadEffects()
         explicit SWaitCursor(IEngineHost& h) : host(h) { host.BeginWaitCursor(); }
         ~SWaitCursor() { host.EndWaitCursor(); }
     } wait(*m_host);
-    m_effectManager->LoadEffects();
+    m_effectManager->LoadEffects(load);
     CreateAllFBOs();
 }
 

@@ -50,10 +50,15 @@ void CScenePanel::DestroyRenderer()
 bool CScenePanel::CreateRenderer()
 {
     makeCurrent();
+    // A new renderer of the same scene gives the compiler nothing new: shaders it left
+    // unchecked stay so until the user asks for a check.
+    std::shared_ptr<CUncheckedShaders> unchecked;
+    if (m_renderPassManager && m_renderPassManager->GetEffectManager())
+        unchecked = m_renderPassManager->GetEffectManager()->UncheckedShaders();
     DestroyRenderer();
     try
     {
-        m_renderPassManager = std::make_unique<CRenderPassManager>(m_scene, m_host);
+        m_renderPassManager = std::make_unique<CRenderPassManager>(m_scene, m_host, std::move(unchecked));
         m_rendererReady = true;
         m_fatalError = false;
         m_unknownPassReported = false;
@@ -272,10 +277,12 @@ void CScenePanel::OnUpdate(int eAction)
             updateGL();
         break;
     case eReloadEffects:
+    case eCheckEffects:
         if (!m_rendererReady)
             break;
         makeCurrent();
-        m_renderPassManager->LoadEffects();
+        m_renderPassManager->LoadEffects(eAction == eCheckEffects ? CEffectManager::ELoad::Check
+                                                                  : CEffectManager::ELoad::Reload);
         m_host.HandleUpdate(4);
         m_host.HandleUpdate(1);
         updateGL();

@@ -38,12 +38,15 @@ class CScenePanel : public QGLWidget
     Q_OBJECT
 
 public:
-    /** What OnUpdate does: repaint, reload the effects, or build a new renderer. */
+    /** What OnUpdate does: repaint, reload the effects, build a new renderer, or reload the
+     *  effects as a check the user asked for, which puts shaders a compiler left unchecked to
+     *  it again (a reload and a new renderer keep them unchecked). */
     enum EAction
     {
         eRepaint = 0,
         eReloadEffects = 1,
-        eRecreateRenderer = 2
+        eRecreateRenderer = 2,
+        eCheckEffects = 3
     };
 
     /** A view of scene, which must stay open while the view exists. */

@@ -16,12 +16,15 @@
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 #include <functional>
@@ -60,6 +63,23 @@ inline void OpenAndDraw(const QString& kivPath, CScenePanel*& view)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     DrawOneFrame(view);
+}
+
+/// Makes the KIV explorer's row of material the current one, as a click on it does.
+inline void SelectMaterialRow(QWidget* window, unsigned material)
+{
+    // The kind of a material row of the explorer trees.
+    constexpr int materialRow = 1002;
+    const QDockWidget* dock = window->findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
+    QTreeWidget* tree = dock ? dock->findChild<QTreeWidget*>() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->type() == materialRow && (*it)->data(0, Qt::UserRole).toUInt() == material)
+        {
+            tree->setCurrentItem(*it);
+            return;
+        }
+    FAIL() << "no row of material " << material;
 }
 
 /// The file's bytes; empty when it cannot be read.

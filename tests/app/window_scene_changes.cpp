@@ -136,20 +136,6 @@ protected:
             rows += (*it)->type() == c_materialRow ? 1 : 0;
         return rows;
     }
-    // Makes the KIV explorer's row of material the current one.
-    void SelectMaterialRow(unsigned material)
-    {
-        const QDockWidget* dock = m_window->findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
-        QTreeWidget* tree = dock ? dock->findChild<QTreeWidget*>() : nullptr;
-        ASSERT_NE(tree, nullptr);
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->type() == c_materialRow && (*it)->data(0, Qt::UserRole).toUInt() == material)
-            {
-                tree->setCurrentItem(*it);
-                return;
-            }
-        FAIL() << "no row of material " << material;
-    }
 
     // Runs the change; answer answers the tabs' save question or error box. What the dialog
     // showed after the save is recorded in shown.
@@ -177,7 +163,7 @@ protected:
         switch (change)
         {
         case eDeleteMaterial:
-            ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(0));
+            ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(m_window.get(), 0));
             whenModal(answer);
             m_window->Form().actionDelete_Material->trigger();
             break;

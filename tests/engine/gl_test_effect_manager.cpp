@@ -45,18 +45,6 @@ std::string Target(const std::string& name)
     return "[TARGET]\n\tNAME " + name + "\n\tRESOLUTION 32 32\n[/TARGET]\n";
 }
 
-std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
-                       const std::string& source)
-{
-    std::string text =
-        "[EFFECT]\n\tNAME " + name + "\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n";
-    if (!source.empty())
-        text += "\tTEXTURE 0 " + source + "\n\tUNIFORM Source TEXTURE0\n";
-    if (!target.empty())
-        text += "\tTARGET COLOR " + target + "\n";
-    return text + "\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER " + fragment + "\n[/EFFECT]\n";
-}
-
 class CNoShaders : public CNull3DCapabilities
 {
 public:
@@ -95,6 +83,33 @@ TEST_F(GLEffectManager, SavingTheEffectFileWithinTheSameSecondReloadsIt)
               "Material 'Material' using effect file '" + file + "' ... passed.");
     EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
     EXPECT_EQ(Centre(Frame()), (CPixel{0, 255, 0, 255}));
+}
+
+// The material given another effect of its file, the file untouched: the reload loads that
+// effect and writes its row, and the view draws it.
+TEST_F(GLEffectManager, AnotherEffectOfTheSameFileIsDrawnAfterTheReload)
+{
+    Open("__sphere.kiv");
+    const std::string file = m_dir.File("two.jex");
+    WriteText(file, ColourFile("1.0, 0.0, 0.0, 1.0") + ConstantFragmentShader("OtherFS", "0.0, 0.0, 1.0, 1.0") +
+                        "[EFFECT]\n\tNAME Other\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+                        "\tVERTEXSHADER VS\n\tFRAGMENTSHADER OtherFS\n[/EFFECT]\n");
+    SetStamp(file, 100);
+    m_scene->SetMaterialToUseEffectFile(0, file, "Colour");
+    Init();
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
+
+    for (const auto& [effect, drawn] : {std::pair<const char*, CPixel>{"Other", {0, 0, 255, 255}},
+                                        std::pair<const char*, CPixel>{"Colour", {255, 0, 0, 255}}})
+    {
+        SCOPED_TRACE(effect);
+        m_scene->SetMaterialToUseEffectFile(0, file, effect);
+        m_manager->LoadEffects();
+        ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+        EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text,
+                  "Material 'Material' using effect file '" + file + "' ... passed.");
+        EXPECT_EQ(Centre(Frame()), drawn);
+    }
 }
 
 TEST_F(GLEffectManager, AShaderFileReloadsItsEffectButATextureDoesNot)

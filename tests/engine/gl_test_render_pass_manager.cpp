@@ -34,20 +34,6 @@ const int c_size = 128;
 // JEX pieces: a quad vertex shader, fragment shaders that write a constant or add one to what
 // they sample, targets of the view's size and effects that draw the quad into a target.
 
-
-
-std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
-                       const std::string& source)
-{
-    std::string text =
-        "[EFFECT]\n\tNAME " + name + "\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n";
-    if (!source.empty())
-        text += "\tTEXTURE 0 " + source + "\n\tUNIFORM Source TEXTURE0\n";
-    if (!target.empty())
-        text += "\tTARGET COLOR " + target + "\n";
-    return text + "\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER " + fragment + "\n[/EFFECT]\n";
-}
-
 // Counts the wait cursors the manager asks for.
 class CCursorHost : public FakeHost
 {

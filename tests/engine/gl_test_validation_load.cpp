@@ -1,7 +1,8 @@
 // The validation compiles of a load of the scene's effects: every shader of every effect-file
 // material is put to the selected compiler while it answers; once it gives no answer (timed
 // out, crashed, could not start) the rest of the load is not held up by it, the task list says
-// so once, and the next load asks it again.
+// so once, and it is asked again at the next check (the scene opened, Apply Shaders) or about
+// an effect whose files changed, never at a reload for another change of the scene.
 
 #include "support/CompilerTestSupport.h"
 #include "support/GLEffectManagerFixture.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,11 +103,11 @@ struct SNoAnswer
 class GLValidationLoad : public GLEffectManager
 {
 protected:
-    void OpenThreeMaterials(const char* executable)
+    void OpenThreeMaterials(const char* executable, const std::string& text = ColourFile("1.0, 0.0, 0.0, 1.0"))
     {
         Open("__sphere.kiv");
         m_file = m_dir.File("colour.jex");
-        WriteText(m_file, ColourFile("1.0, 0.0, 0.0, 1.0"));
+        WriteText(m_file, text);
         SetStamp(m_file, 100);
         m_scene->SetMaterialToUseEffectFile(0, m_file, "Colour");
         for (const char* name : {"Second", "Third"})
@@ -167,12 +169,14 @@ protected:
             EXPECT_EQ(rows[0].text, NoAnswerText(reason));
         }
     }
-    // The outcome each material's row gives, in load order.
+    // The outcome each effect-file material's row gives, in load order.
     std::vector<std::string> MaterialOutcomes() const
     {
         std::vector<std::string> outcomes;
         for (const auto& row : Rows(TaskListType::eMaterial))
         {
+            if (row.text.find("using effect file") == std::string::npos)
+                continue;
             const size_t dots = row.text.rfind(" ... ");
             outcomes.push_back(dots == std::string::npos ? row.text : row.text.substr(dots + 5));
         }
@@ -255,12 +259,13 @@ TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
     ExpectEveryMaterialLoaded();
 }
 
-// Apply Shaders with the effect files unchanged is a load like any other: shaders the
-// compiler gave no answer for are put to it again rather than taken for checked, the task
-// list says again that they were not checked, and no material whose shaders went unchecked
-// is listed as passed. Once the compiler answers, every shader is checked and passes; after
-// that, unchanged effects are not put to it again.
-TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoad)
+// Shaders the compiler gave no answer for are put to it again at Apply Shaders with the effect
+// files unchanged, and when their file changed, rather than taken for checked: the task list
+// says again that they were not checked, and no material whose shaders went unchecked is
+// listed as passed. A reload for another change of the scene keeps them unchecked without
+// asking. Once the compiler answers, every shader is checked and passes; after that,
+// unchanged effects are not put to it again.
+TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextCheckOrChange)
 {
     const SNoAnswer cases[] = {
         {"mox_fake_compiler", "MOX_FAKE_HANG", "timed out", -1},
@@ -289,8 +294,18 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoa
             EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
             ExpectEveryMaterialLoaded();
 
-            // As Apply Shaders does: the files are as they were.
+            // A reload for another change of the scene: nothing is put to the compiler, and
+            // the rows say again that the shaders were not checked.
+            const int startedAtOpen = Started();
             m_manager->LoadEffects();
+            EXPECT_EQ(m_compiler->Asked(), 1);
+            EXPECT_EQ(Started(), startedAtOpen);
+            EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+            EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
+            ExpectEveryMaterialLoaded();
+
+            // As Apply Shaders does: the files are as they were.
+            m_manager->LoadEffects(CEffectManager::ELoad::Check);
             EXPECT_EQ(m_compiler->Asked(), 2);
             if (c.startsPerLoad >= 0)
             {
@@ -299,13 +314,26 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoa
             ExpectOneNoAnswerRow(c.reason);
             EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
             ExpectEveryMaterialLoaded();
+
+            // The effect file saved again: a reload puts its shaders to the compiler, once.
+            TouchEffectFile();
+            m_manager->LoadEffects();
+            EXPECT_EQ(m_compiler->Asked(), 3);
+            if (c.startsPerLoad >= 0)
+            {
+                EXPECT_EQ(Started(), 3 * c.startsPerLoad);
+            }
+            ExpectOneNoAnswerRow(c.reason);
+            EXPECT_EQ(MaterialOutcomes(), unchecked) << Describe();
+            ExpectEveryMaterialLoaded();
         }
 
-        // The compiler answers now: every shader is checked and every material passes.
+        // The compiler answers now: at Apply Shaders every shader is checked and every
+        // material passes.
         m_compiler->SetExecutable("mox_fake_compiler");
         std::remove(m_record.c_str());
-        m_manager->LoadEffects();
-        EXPECT_EQ(m_compiler->Asked(), 2 + 6);
+        m_manager->LoadEffects(CEffectManager::ELoad::Check);
+        EXPECT_EQ(m_compiler->Asked(), 3 + 6);
         EXPECT_EQ(Started(), 6);
         EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
         EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
@@ -313,14 +341,14 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextLoa
 
         // Checked, passed and unchanged: nothing is put to the compiler again.
         m_manager->LoadEffects();
-        EXPECT_EQ(m_compiler->Asked(), 2 + 6);
+        EXPECT_EQ(m_compiler->Asked(), 3 + 6);
         EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
         EXPECT_TRUE(MaterialOutcomes().empty()) << Describe();
     }
 }
 
-// Shaders left unchecked and found wrong once the compiler answers fail their materials like
-// any other: the compiler's verdict is not lost for the file being unchanged.
+// Shaders left unchecked and found wrong at Apply Shaders once the compiler answers fail their
+// materials like any other: the compiler's verdict is not lost for the file being unchanged.
 TEST_F(GLValidationLoad, UncheckedShadersThatTheCompilerRefusesAtTheNextLoadFail)
 {
     {
@@ -331,10 +359,117 @@ TEST_F(GLValidationLoad, UncheckedShadersThatTheCompilerRefusesAtTheNextLoadFail
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
 
     moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
-    m_manager->LoadEffects();
+    m_manager->LoadEffects(CEffectManager::ELoad::Check);
     EXPECT_EQ(m_compiler->Asked(), 1 + 6);
     EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
     for (CEffect* effect : m_manager->GetMaterialEffects())
         EXPECT_EQ(dynamic_cast<CEffectEffectFile<COGLShaderEffect>*>(effect), nullptr);
+}
+
+namespace
+{
+// The effect file of the scene with another effect, drawing blue, and a post-process of its
+// own: one effect draws the quad into the target Out.
+std::string FileWithOtherEffectAndPostProcess()
+{
+    using namespace jexpieces;
+    return ColourFile("1.0, 0.0, 0.0, 1.0") + ConstantFragmentShader("OtherFS", "0.0, 0.0, 1.0, 1.0") +
+           "[EFFECT]\n\tNAME Other\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER OtherFS\n[/EFFECT]\n"
+           "[TARGET]\n\tNAME Out\n\tRESOLUTION 32 32\n[/TARGET]\n" +
+           c_quadVertexShader + ConstantFragmentShader("Flat", "0.0, 1.0, 0.0, 1.0") +
+           QuadEffect("DrawOut", "Flat", "Out", "");
+}
+} // namespace
+
+// A reload for any other change of the scene, and a renderer made anew, keep the shaders the
+// compiler gave no answer for unchecked: nothing is put to it, whether the effects stay (a
+// material deleted or added without an effect), load another effect of their file, or are
+// made anew (the post-process chain's, every effect of a new renderer), and each remaining
+// material says "not checked." again, never "passed.". Apply Shaders asks the compiler again
+// afterwards.
+TEST_F(GLValidationLoad, AReloadForAnotherChangeKeepsUncheckedShadersWithoutAskingTheCompiler)
+{
+    const SEffectNameInfo postProcess = {CMOXTString("colour.jex"), CMOXTString("Out")};
+    const CPixel red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, unlooked = {};
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        size_t effectFileMaterials; // after the change
+        CPixel drawn;               // the object's centre after it, unless unlooked
+    } cases[] = {
+        {"a material no object uses deleted",
+         [&]
+         {
+             m_scene->DeleteMaterial(0);
+             m_manager->LoadEffects();
+         },
+         2, red},
+        {"a material added without an effect",
+         [&]
+         {
+             m_scene->AddMaterial("Added");
+             m_manager->LoadEffects();
+         },
+         3, red},
+        {"another effect of the file for the drawn material",
+         [&]
+         {
+             m_scene->SetMaterialToUseEffectFile(2, m_file, "Other");
+             m_manager->LoadEffects();
+         },
+         3, blue},
+        {"the post-process chosen",
+         [&]
+         {
+             m_manager->SetActivePostProcess(&postProcess);
+             m_manager->LoadEffects();
+             EXPECT_FALSE(m_manager->GetPassEffects().empty()) << Describe();
+         },
+         3, unlooked},
+        {"a new renderer",
+         [&]
+         {
+             const std::shared_ptr<CUncheckedShaders> unchecked = m_manager->UncheckedShaders();
+             m_manager.reset();
+             m_manager = std::make_unique<CManagerOnCompilers>(
+                 m_scene.get(), m_settings, &m_passes, &m_output,
+                 CShaderValidationLoad::CCompilerList{m_compiler.get()});
+             m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), unchecked);
+         },
+         3, red},
+    };
+    const SNoAnswer crash = {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto behaviour = StartCase(crash);
+        OpenThreeMaterials(crash.executable, FileWithOtherEffectAndPostProcess());
+        Init();
+        ASSERT_EQ(m_compiler->Asked(), 1);
+        ASSERT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+
+        c.change();
+        EXPECT_EQ(m_compiler->Asked(), 1);
+        EXPECT_EQ(Started(), 1);
+        EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(c.effectFileMaterials, "not checked."))
+            << Describe();
+        EXPECT_EQ(Rows(TaskListType::eError).size(), 0u) << Describe();
+        if (c.drawn != unlooked)
+        {
+            EXPECT_EQ(Centre(Frame()), c.drawn);
+        }
+
+        // Apply Shaders: the compiler is asked again, and still gives no answer.
+        m_manager->LoadEffects(CEffectManager::ELoad::Check);
+        EXPECT_EQ(m_compiler->Asked(), 2);
+        EXPECT_EQ(Started(), 2);
+        ExpectOneNoAnswerRow(crash.reason);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(c.effectFileMaterials, "not checked."))
+            << Describe();
+        SetActivePostProcessTmp(nullptr);
+    }
 }

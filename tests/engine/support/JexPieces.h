@@ -2,7 +2,8 @@
 
 // Pieces of JEX effect text the GL tests put together into small effect files: a header,
 // a vertex shader that places the object, one that covers the screen with the built-in
-// quad, and fragment shaders that write a constant or change what they sample.
+// quad, fragment shaders that write a constant or change what they sample, and effects that
+// draw the quad.
 
 #include <string>
 
@@ -41,6 +42,20 @@ inline std::string SamplingFragmentShader(const std::string& name, const std::st
            "\t\tuniform sampler2D Source;\n\t\tvarying mediump vec2 TexCoord;\n"
            "\t\tvoid main() { vec4 c = texture2D(Source, TexCoord); gl_FragColor = " +
            expression + "; }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+}
+
+// An effect that draws the built-in quad with fragment into target (the screen when empty),
+// sampling source (nothing when empty) on texture unit 0.
+inline std::string QuadEffect(const std::string& name, const std::string& fragment, const std::string& target,
+                              const std::string& source)
+{
+    std::string text =
+        "[EFFECT]\n\tNAME " + name + "\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n";
+    if (!source.empty())
+        text += "\tTEXTURE 0 " + source + "\n\tUNIFORM Source TEXTURE0\n";
+    if (!target.empty())
+        text += "\tTARGET COLOR " + target + "\n";
+    return text + "\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER " + fragment + "\n[/EFFECT]\n";
 }
 
 } // namespace jexpieces

@@ -1,0 +1,204 @@
+// Scene changes in the real main window while the selected compiler never answers. The program
+// looks for its compilers beside itself, so the test runs itself again from a folder where the
+// compilers' recording fake stands in for the selected compiler, and checks that run's end.
+// Opening the scene waits for the compiler once and lists every material as not checked;
+// Delete Material, Add Material with a texture in place of an effect and Anti-Alias (a new
+// renderer) then start no compiler and list the materials as not checked again; Apply Shaders
+// asks it again.
+
+#include "CompilerBesideProgram.h"
+#include "WindowTestSupport.h"
+
+#include "support/CompilerTestSupport.h"
+
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "compilers/CCompilerSpawner.h"
+#include "dialogs/AddMaterialDialog.h"
+#include "engine/CScene.h"
+#include "panels/CScenePanel.h"
+#include "panels/CTaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <iostream>
+
+namespace
+{
+// Set in the run beside the fake.
+const char c_besideFake[] = "MOX_TEST_BESIDE_FAKE_COMPILER";
+// The opening and Apply Shaders wait for the compiler once each, this long.
+constexpr int c_shortLimitMs = 5000;
+// The limit while the scene changes run: one that waited for the compiler would be
+// unmistakable, and the compiler would record its start long before it was killed.
+constexpr int c_longLimitMs = 60000;
+// Only stops a run that never ends; one that waited at each change ends well before it.
+constexpr int c_runBoundMs = 280000;
+
+class WindowUncheckedShadersTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        stopModalWatchers();
+        KalmirController* c = KalmirController::GetController();
+        if (c->GetScene() && c->GetScene()->GetModified())
+            c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+        MainWindowFixture::TearDown();
+    }
+
+    // Runs this test again from home()/bin, where the recording fake takes the selected
+    // compiler's name, and waits for that run's end; its output is shown.
+    void RunBesideTheFake()
+    {
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        const QString bin = home() + QStringLiteral("/bin");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(besideprogram::PlaceProgram(self, bin, QFileInfo(self).fileName()));
+        ASSERT_TRUE(besideprogram::PlaceProgram(QString::fromLocal8Bit(MOX_FAKE_COMPILER), bin,
+                                                QString::fromLatin1(besideprogram::c_selectedCompiler)));
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(c_besideFake), QStringLiteral("1"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(bin + QLatin1Char('/') + QFileInfo(self).fileName(),
+                  {QStringLiteral("--gtest_filter=%1.%2")
+                       .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+        const bool ended = run.waitForFinished(c_runBoundMs);
+        if (!ended)
+        {
+            run.kill();
+            run.waitForFinished(5000);
+        }
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        std::cout << output.toStdString();
+        ASSERT_TRUE(ended) << "the run beside the fake did not end";
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0);
+        const bool passed = output.contains(QLatin1String("[  PASSED  ] 1 test."));
+        EXPECT_TRUE(passed) << "the test did not pass beside the fake (or did not run there)";
+    }
+
+    // The outcome each effect-file material's row of the task list gives, in order.
+    QStringList EffectFileOutcomes() const
+    {
+        const auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+        QStringList outcomes;
+        if (!list)
+            return {QStringLiteral("no task list")};
+        for (const TaskListItem& item : list->Items())
+            if (item.description.contains(QStringLiteral("using effect file")))
+                outcomes << item.description.mid(item.description.lastIndexOf(QStringLiteral(" ... ")) + 5);
+        return outcomes;
+    }
+    static QStringList NotChecked(int materials)
+    {
+        QStringList rows;
+        for (int i = 0; i < materials; ++i)
+            rows << QStringLiteral("not checked.");
+        return rows;
+    }
+
+    CScenePanel* m_view = nullptr;
+};
+
+TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAnswerAndApplyShadersAsksAgain)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    // The teapot with three materials of one effect; only the last, "Third", is drawn.
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString texture = home() + QStringLiteral("/plain.png");
+    QImage white(8, 8, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(texture));
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
+    KalmirController* c = KalmirController::GetController();
+    QElapsedTimer clock;
+
+    {
+        CCompilerSpawner::ScopedTimeLimit limit(c_shortLimitMs);
+        clock.start();
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+        std::cout << "opening, the compiler killed at " << c_shortLimitMs << " ms: " << clock.elapsed() << " ms\n";
+    }
+    ASSERT_EQ(moxtest::recordedCompiles(record), 1);
+    EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
+
+    {
+        CCompilerSpawner::ScopedTimeLimit limit(c_longLimitMs);
+        // Delete Material of "First", which no object uses.
+        ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(m_window.get(), 0));
+        clock.restart();
+        m_window->Form().actionDelete_Material->trigger();
+        std::cout << "Delete Material: " << clock.elapsed() << " ms\n";
+        ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 2);
+        EXPECT_EQ(moxtest::recordedCompiles(record), 1);
+        EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
+
+        // Add Material with a texture in place of an effect, given to no object.
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* d = qobject_cast<AddMaterialDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
+                d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
+                d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
+                clock.restart();
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        m_window->Form().actionAdd_Material->trigger();
+        std::cout << "Add Material with a texture in place of an effect: " << clock.elapsed() << " ms\n";
+        stopModalWatchers();
+        ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 3);
+        EXPECT_FALSE(c->GetScene()->IsMaterialEffectFileEffect(2));
+        EXPECT_EQ(moxtest::recordedCompiles(record), 1);
+        EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
+
+        // Anti-Alias switched: a new renderer, whose effects are all made anew.
+        clock.restart();
+        m_window->Form().actionAnti_Alias->trigger();
+        std::cout << "Anti-Alias: " << clock.elapsed() << " ms\n";
+        ASSERT_NE(c->GetMainScenePanel(), nullptr);
+        EXPECT_NE(c->GetMainScenePanel()->GetEffectManager(), nullptr);
+        EXPECT_EQ(moxtest::recordedCompiles(record), 1);
+        EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
+    }
+
+    {
+        // The user asks for a check: the compiler is asked again, and still gives no answer.
+        CCompilerSpawner::ScopedTimeLimit limit(c_shortLimitMs);
+        clock.restart();
+        m_window->Form().actionApply_Shaders->trigger();
+        std::cout << "Apply Shaders, the compiler killed at " << c_shortLimitMs << " ms: " << clock.elapsed()
+                  << " ms\n";
+        EXPECT_EQ(moxtest::recordedCompiles(record), 2);
+        EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
+    }
+    m_view = c->GetMainScenePanel();
+    ASSERT_NE(m_view, nullptr);
+    DrawOneFrame(m_view);
+}
+} // namespace
