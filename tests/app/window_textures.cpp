@@ -105,6 +105,12 @@ protected:
             builtIn.SetMaterialToUseNoEffectFileEffect(0, m_texturePath.toStdString());
             builtIn.SaveKiv(kiv.toStdString());
         }
+        OpenAndFindTextureRow(kiv, QString::fromUtf8(c_texture));
+    }
+
+    // Opens the scene, waits for its first frame and takes its material's texture row.
+    void OpenAndFindTextureRow(const QString& kiv, const QString& rowText)
+    {
         Controller()->OnOpenFile(kiv);
         m_view = Controller()->GetMainScenePanel();
         ASSERT_NE(m_view, nullptr);
@@ -115,7 +121,7 @@ protected:
         m_kiv->OnUpdate(TreePanel::eMaterial);
         m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
         ASSERT_NE(m_row, nullptr);
-        ASSERT_EQ(m_row->text(0), QString::fromUtf8(c_texture));
+        ASSERT_EQ(m_row->text(0), rowText);
     }
 
     // A texture tool that writes its arguments, each ended by a NUL, into the record file.
@@ -362,18 +368,10 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
         builtIn.SaveKiv((real + QStringLiteral("/teapot.kiv")).toStdString());
     }
     const QString named = home() + QStringLiteral("/work/link/../scenes/teapot.kiv");
+    OpenAndFindTextureRow(named, QStringLiteral("brick.png"));
+    if (HasFatalFailure())
+        return;
     KalmirController* c = Controller();
-    c->OnOpenFile(named);
-    m_view = c->GetMainScenePanel();
-    ASSERT_NE(m_view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
-    QSignalSpy painted(m_view, &CScenePanel::FramePainted);
-    m_view->update();
-    ASSERT_TRUE(painted.wait(5000));
-    m_kiv->OnUpdate(TreePanel::eMaterial);
-    m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
-    ASSERT_NE(m_row, nullptr);
-    ASSERT_EQ(m_row->text(0), QStringLiteral("brick.png"));
 
     const QString tool = MakeTool(QStringLiteral("tools/Lumaforge GUI"));
     Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());

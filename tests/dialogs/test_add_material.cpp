@@ -3,6 +3,7 @@
 // scene, and the failures that leave the dialog open and the scene as it was.
 #include "support/DialogHost.h"
 
+#include "../support/CurrentFolderBack.h"
 #include "../support/FileSizeLimit.h"
 #include "../support/QtTextPrinting.h"
 #include "../support/SaveRuleCases.h"
@@ -460,11 +461,7 @@ TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
         {"a registered effect", "rdoUseExisting", "", "", ""},
     };
     // The folder current before comes back however the test ends.
-    const struct SFolderBack
-    {
-        QString path;
-        ~SFolderBack() { QDir::setCurrent(path); }
-    } back{QDir::currentPath()};
+    const moxtest::CurrentFolderBack back;
     const QString& before = back.path;
     int n = 0;
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // All, which every reload of the effects runs); a changed tab keeps the rest of
 // its file as it was, its line ends and its encoding; a file changed or deleted
 // outside since the tab read it is written only when the user says so.
+#include "../support/CurrentFolderBack.h"
 #include "../support/FolderContents.h"
 #include "../support/QtTextPrinting.h"
 #include "FakeEditorDelegate.h"
@@ -741,11 +742,7 @@ TEST_F(ShaderEditorSaves, ATabHoldsTheFileItReadWhenAnotherFolderBecomesCurrent)
         {"a name through a linked folder and .. restored", eRestored, "link/../x.jex", "real/x.jex", true},
     };
     // The folder current before comes back however the test ends.
-    const struct SFolderBack
-    {
-        QString path;
-        ~SFolderBack() { QDir::setCurrent(path); }
-    } back{QDir::currentPath()};
+    const moxtest::CurrentFolderBack back;
     const QString& before = back.path;
     int n = 0;
     for (const auto& c : cases)
