@@ -32,7 +32,9 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -200,5 +202,13 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
     m_view = c->GetMainScenePanel();
     ASSERT_NE(m_view, nullptr);
     DrawOneFrame(m_view);
+    // With MOX_KEEP_GRAB_DIR set, the window with its task list as the X server shows it.
+    if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+    {
+        QTest::qWait(200);
+        m_window->screen()
+            ->grabWindow(m_window->winId())
+            .save(QString::fromLocal8Bit(dir) + QStringLiteral("/unchecked-shaders.png"));
+    }
 }
 } // namespace
