@@ -45,6 +45,37 @@ function(mox_add_window_test_support)
   target_link_libraries(mox_window_test_support PRIVATE GTest::gtest)
 endfunction()
 
+# The widget tests' fixture (tests/gui_common/GuiFixture.cpp: the QApplication, a HOME of its own,
+# waits for windows and dialogs), compiled once for all the test programs that link it. An object
+# library, so the linker keeps its registration of the QApplication.
+function(mox_add_gui_fixture)
+  if(TARGET mox_gui_fixture)
+    return()
+  endif()
+  add_library(mox_gui_fixture OBJECT ${PROJECT_SOURCE_DIR}/tests/gui_common/GuiFixture.cpp)
+  target_include_directories(mox_gui_fixture PUBLIC ${PROJECT_SOURCE_DIR}/tests/gui_common)
+  target_link_libraries(mox_gui_fixture PUBLIC mox_prefs_test_home GTest::gtest Qt5::Widgets Qt5::Test)
+  set_target_properties(mox_gui_fixture PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+endfunction()
+
+# The scene fixtures of the dialogs' tests (tests/dialogs/support), which some of the shell's tests
+# share, each compiled once: WholeScene (a scene's whole saved state) in mox_whole_scene, the
+# material and property scenes in mox_dialog_scene_fixtures. A program links each object library it
+# uses by name: their objects do not pass on through another library.
+function(mox_add_dialog_scene_fixtures)
+  if(TARGET mox_whole_scene)
+    return()
+  endif()
+  mox_add_gui_fixture()
+  set(support ${PROJECT_SOURCE_DIR}/tests/dialogs/support)
+  add_library(mox_whole_scene OBJECT ${support}/WholeScene.cpp)
+  target_include_directories(mox_whole_scene PUBLIC ${support})
+  target_link_libraries(mox_whole_scene PUBLIC mox_engine_test_support GTest::gtest)
+  add_library(mox_dialog_scene_fixtures OBJECT ${support}/MaterialSceneFixture.cpp ${support}/PropertySceneFixture.cpp)
+  target_link_libraries(mox_dialog_scene_fixtures PUBLIC mox_whole_scene mox_gui_fixture mox_engine_test_support)
+  set_target_properties(mox_whole_scene mox_dialog_scene_fixtures PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+endfunction()
+
 # What every test program links: private folders when it is started by hand,
 # outside the runner (tests/support/PrivateFolders.cpp). An object library, so
 # the linker keeps its static object.
