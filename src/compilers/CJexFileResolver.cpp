@@ -1,5 +1,7 @@
 #include "compilers/CJexFileResolver.h"
 
+#include "toolkit/MOXTKernelPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +39,9 @@ bool lineCarries(const QByteArray& path)
 // (QDir's absolute paths are: ".." after a folder link would then name another folder).
 QString kernelFolder(const QString& directory)
 {
-    QString folder = directory;
-    const QString current = QDir::isRelativePath(folder) ? QDir::currentPath() : QString();
-    if (!current.isEmpty())
-    {
-        folder = current.endsWith(QLatin1Char('/')) ? current + folder : current + QLatin1Char('/') + folder;
-    }
+    QString folder = QDir::isRelativePath(directory)
+                         ? QFile::decodeName(MOXTKernelPath(QFile::encodeName(directory).toStdString()).c_str())
+                         : directory;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

@@ -1,10 +1,7 @@
 #include "engine/SceneSettings.h"
 
 #include "engine/IEngineHost.h"
-
-#include <cerrno>
-#include <unistd.h>
-#include <vector>
+#include "toolkit/MOXTKernelPath.h"
 
 namespace scenesettings
 {
@@ -83,14 +80,7 @@ std::string FileNameOf(const std::string& path)
 
 std::string CurrentDirectory()
 {
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size()))
-    {
-        if (errno != ERANGE || buffer.size() > (1u << 20))
-            return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data());
+    return MOXTCurrentFolder();
 }
 
 } // namespace scenesettings

@@ -1,14 +1,14 @@
 #include "gui_common/KernelPath.h"
 
-#include <QDir>
+#include "toolkit/MOXTKernelPath.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 QString KernelPath(const QString& path)
 {
+    // Qt's resource paths (":/…") count as absolute here, as everywhere in Qt.
     if (path.isEmpty() || !QFileInfo(path).isRelative())
         return path;
-    const QString current = QDir::currentPath();
-    if (current.isEmpty())
-        return path;
-    return current.endsWith(QLatin1Char('/')) ? current + path : current + QLatin1Char('/') + path;
+    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(path).toStdString()).c_str());
 }
