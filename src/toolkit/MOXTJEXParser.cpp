@@ -5,7 +5,9 @@
 #include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,11 @@ int FindSection(uint32_t hash)
     return -1;
 }
 
+// See FileSizeLimit: the largest effect or shader file whose load, from its read to the GL's
+// compile and the task list's rows, still ends within a few seconds (bench_scene_effect_load),
+// and well above what anyone writes by hand.
+constexpr uint64_t c_uFileSizeLimit = uint64_t(16) << 20;
+
 } // namespace
 
 CMOXTJEXParser::CMOXTJEXParser()
@@ -64,18 +71,26 @@ CMOXTJEXParser::~CMOXTJEXParser()
     delete m_pReadContext;
 }
 
+uint64_t CMOXTJEXParser::FileSizeLimit()
+{
+    return c_uFileSizeLimit;
+}
+
 uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
 {
     CMOXTString scratch;
     CMOXTString* err = error ? error : &scratch;
-    CMOXTResourceFile file(fileName);
+    CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{FileSizeLimit()});
     if (!file.IsOpen())
     {
         *err = CMOXTString("Unable to open file ") + fileName;
-        // A pipe, device or folder under the name was refused: say so, as it seems to be there.
+        // A file too large, or a pipe, device or folder under the name, was refused: say why, as
+        // it seems to be there.
         CMOXTString diskPath;
-        if (CMOXTResourceFile::DiskPath(fileName, diskPath) &&
-            MOXTRegularFileProblem(diskPath.c_str()) == c_iMOXTNotRegularFile)
+        if (file.Error() != 0)
+            err->append((": " + file.ErrorText()).c_str());
+        else if (CMOXTResourceFile::DiskPath(fileName, diskPath) &&
+                 MOXTRegularFileProblem(diskPath.c_str()) == c_iMOXTNotRegularFile)
             err->append((": " + MOXTFileErrorText(c_iMOXTNotRegularFile)).c_str());
         return 1;
     }
@@ -85,9 +100,16 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
         return ParseFromMemory(file.DataPtr(), err);
     }
     // The bytes need a terminating zero of their own; an empty file reads as an empty text.
-    std::vector<char> text(file.DataPtr(), file.DataPtr() + file.Size());
-    text.push_back('\0');
-    return ParseFromMemory(text.data(), err);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[file.Size() + 1]);
+    if (!text)
+    {
+        *err = CMOXTString("Unable to open file ") + fileName + (": " + MOXTFileErrorText(ENOMEM)).c_str();
+        return 1;
+    }
+    if (file.Size() != 0)
+        memcpy(text.get(), file.DataPtr(), file.Size());
+    text[file.Size()] = '\0';
+    return ParseFromMemory(text.get(), err);
 }
 
 uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error)
