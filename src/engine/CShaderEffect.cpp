@@ -90,7 +90,7 @@ std::string CShaderEffect::ReadFile(const char* path)
     // Only a regular file: a pipe under the name would hold the window until something wrote into it.
     // No larger a file than the parse of the effect takes.
     std::string bytes;
-    if (!MOXTReadRegularFile(path, bytes, nullptr, CMOXTJEXParser::FileSizeLimit()))
+    if (!MOXTReadRegularFile(path, bytes, nullptr, CMOXTJEXParser::EffectFileSizeLimit()))
         return std::string();
     // The text ends at a NUL byte, as the parsers that read it would stop there too.
     const size_t end = bytes.find('\0');

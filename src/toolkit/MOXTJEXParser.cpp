@@ -54,10 +54,13 @@ int FindSection(uint32_t hash)
     return -1;
 }
 
-// See FileSizeLimit: the largest effect or shader file whose load, from its read to the GL's
-// compile and the task list's rows, still ends within a few seconds (bench_scene_effect_load),
-// and well above what anyone writes by hand.
-constexpr uint64_t c_uFileSizeLimit = uint64_t(16) << 20;
+// The limits of the files a scene's effects are read from (bench_scene_effect_load). What a load
+// costs follows the shader code in them: every 1 MiB of code takes the stand-in compiler and the
+// GL about 3 s and the GL over 100 MB, while comments and annotations cost little. A shader file
+// may be as large as a tab of the editor opens, so that what the scene names can be opened and
+// mended there; an effect file a few MB more, as effects are written larger than shaders.
+constexpr uint64_t c_uEffectFileSizeLimit = uint64_t(4) << 20;
+constexpr uint64_t c_uShaderFileSizeLimit = uint64_t(2) << 20;
 
 } // namespace
 
@@ -71,16 +74,21 @@ CMOXTJEXParser::~CMOXTJEXParser()
     delete m_pReadContext;
 }
 
-uint64_t CMOXTJEXParser::FileSizeLimit()
+uint64_t CMOXTJEXParser::EffectFileSizeLimit()
 {
-    return c_uFileSizeLimit;
+    return c_uEffectFileSizeLimit;
+}
+
+uint64_t CMOXTJEXParser::ShaderFileSizeLimit()
+{
+    return c_uShaderFileSizeLimit;
 }
 
 uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
 {
     CMOXTString scratch;
     CMOXTString* err = error ? error : &scratch;
-    CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{FileSizeLimit()});
+    CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{EffectFileSizeLimit()});
     if (!file.IsOpen())
     {
         *err = CMOXTString("Unable to open file ") + fileName;

@@ -49,7 +49,7 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
         MOXTJEXCreateStringCopy(nameField, path);
         // A name written on Windows separates folders with '\'; the record keeps it so.
         CMOXTResourceFile file(MOXTResolveFolderSeparators(path).c_str(),
-                               CMOXTResourceFile::SReadLimit{FileSizeLimit()});
+                               CMOXTResourceFile::SReadLimit{ShaderFileSizeLimit()});
         char* copy = file.IsOpen() ? CopyBytes(file.DataPtr(), file.Size()) : nullptr;
         if (!copy)
         {

@@ -42,19 +42,20 @@ void PrintTo(const SSizeCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const uint64_t c_limit = CMOXTJEXParser::FileSizeLimit();
+const uint64_t c_effectLimit = CMOXTJEXParser::EffectFileSizeLimit();
+const uint64_t c_shaderLimit = CMOXTJEXParser::ShaderFileSizeLimit();
 
 const SSizeCase c_cases[] = {
     {"sparse_1GiB_shader", EFile::FragmentShader, uint64_t(1) << 30, true,
      "too large to open: the file is 1.00 GiB (1073741824 bytes)"},
     {"sparse_1GiB_effect", EFile::Effect, uint64_t(1) << 30, true,
      "too large to open: the file is 1.00 GiB (1073741824 bytes)"},
-    {"shader_over_limit", EFile::FragmentShader, c_limit + 1, false,
-     "too large to open: the file is 16.00 MiB (16777217 bytes)"},
-    {"effect_over_limit", EFile::Effect, c_limit + 1, false,
-     "too large to open: the file is 16.00 MiB (16777217 bytes)"},
-    {"shader_at_limit", EFile::FragmentShader, c_limit, false, nullptr},
-    {"effect_at_limit", EFile::Effect, c_limit, false, nullptr},
+    {"shader_over_limit", EFile::FragmentShader, c_shaderLimit + 1, false,
+     "too large to open: the file is 2.00 MiB (2097153 bytes)"},
+    {"effect_over_limit", EFile::Effect, c_effectLimit + 1, false,
+     "too large to open: the file is 4.00 MiB (4194305 bytes)"},
+    {"shader_at_limit", EFile::FragmentShader, c_shaderLimit, false, nullptr},
+    {"effect_at_limit", EFile::Effect, c_effectLimit, false, nullptr},
 };
 
 // text followed by comment lines, size bytes in all.
