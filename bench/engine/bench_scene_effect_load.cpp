@@ -24,7 +24,8 @@
 //   load (the peak is reset before each round where the kernel allows it);
 // - quality: "loaded" (1 when the material's row says the effect passed or was not checked),
 //   "said_size" (1 when a row names the file's size in bytes; a file that loads counts 0).
-#include "support/GLToolkitFixture.h"
+#include "../../tests/support/OddSizedFiles.h"
+#include "../support/PeakMemory.h"
 #include "support/JexPieces.h"
 #include "support/RecordingOutput.h"
 #include "support/TestGLContext.h"
@@ -44,12 +45,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace scenefixture;
@@ -85,24 +83,6 @@ uint64_t LimitBytes(bool effect)
     if (given && *given)
         return std::strtoull(given, nullptr, 10);
     return effect ? CMOXTJEXParser::EffectFileSizeLimit() : CMOXTJEXParser::ShaderFileSizeLimit();
-}
-
-// A value in KiB of /proc/self/status ("VmHWM:"); 0 when unknown.
-long StatusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-// Resets the peak of the process's memory to what it holds now (Linux 4.0 and later).
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
 }
 
 const char c_shaderHead[] = "precision mediump float;\nvoid main()\n{\n    vec4 c = vec4(0.0);\n";
@@ -166,15 +146,6 @@ std::string InlineCodeEffect(uint64_t size)
     return Repeated(head, line + "\n", tail, size);
 }
 
-bool MakeSparseFile(const std::string& path, uint64_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool made = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    return ::close(fd) == 0 && made;
-}
-
 // The GL context, its extension table and the scene, made once.
 struct SWorld
 {
@@ -203,6 +174,9 @@ struct SWorld
 
 SWorld& World()
 {
+    // Every round compiles as a scene's first opening does: Mesa's cache of compiled shaders
+    // would answer the rounds after the first, and another run's, at once.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     static SWorld world;
     return world;
 }
@@ -264,7 +238,7 @@ void BM_LoadSceneEffects(benchmark::State& state)
     if (shape == eSparseShader || shape == eSparseEffect)
     {
         refused = uint64_t(1) << 30;
-        made = MakeSparseFile(shape == eSparseShader ? shader : effect, refused);
+        made = moxtest::MakeSparseFile(shape == eSparseShader ? shader : effect, refused);
         WriteText(shape == eSparseShader ? effect : shader,
                   shape == eSparseShader ? EffectText(shader) : ShaderText(ePeer, 0));
     }

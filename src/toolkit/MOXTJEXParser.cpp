@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
