@@ -310,6 +310,7 @@ TEST_F(GLEffectManager, AnEffectFileOverTheLimitLoadsOnceMadeSmall)
     const auto again = Rows(TaskListType::eMaterial);
     ASSERT_EQ(again.size(), 1u) << Describe();
     const std::string loaded = "Material 'Material' using effect file '" + effect + "' ... ";
-    EXPECT_TRUE(again[0].text == loaded + "passed." || again[0].text == loaded + "not checked.") << Describe();
+    EXPECT_TRUE(again[0].text == loaded + "passed." || again[0].text == loaded + "not checked.")
+        << Describe();
     EXPECT_EQ(Centre(Frame()), (CPixel{0, 0, 255, 255}));
 }
