@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
-#include <vector>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
