@@ -211,6 +211,27 @@ TEST_F(JexFileSizes, AViewWithALimitRefusesALargerDiskFileUnreadAndAsksNoRegistr
     EXPECT_EQ(registered.Error(), 0);
 }
 
+// A file that counts 0 bytes when opened (/proc) and holds more than the limit is refused as it
+// is read, with the bytes it has at least; one that holds the limit is read whole.
+TEST_F(JexFileSizes, AViewWithALimitRefusesAFileThatHoldsMoreThanItCounted)
+{
+    const moxtest::KernelFile growing = moxtest::KernelFileCountingNothing();
+    if (!growing.Found())
+        GTEST_SKIP() << "no file here counts 0 bytes and holds text";
+    SCOPED_TRACE(growing.path);
+    const uint64_t held = growing.bytes.size();
+    CMOXTResourceFile over(growing.path.c_str(), CMOXTResourceFile::SReadLimit{held - 1});
+    EXPECT_FALSE(over.IsOpen());
+    EXPECT_EQ(over.Error(), c_iMOXTFileTooLarge);
+    EXPECT_GT(over.RefusedSize(), held - 1);
+    EXPECT_EQ(over.ErrorText(), MOXTFileTooLargeText(over.RefusedSize()));
+
+    CMOXTResourceFile within(growing.path.c_str(), CMOXTResourceFile::SReadLimit{held});
+    ASSERT_TRUE(within.IsOpen());
+    EXPECT_EQ(within.Error(), 0);
+    EXPECT_EQ(std::string(within.DataPtr(), within.Size()), growing.bytes);
+}
+
 TEST_F(JexFileSizes, AFileOverItsLimitFailsTheParseWithTheFileAndItsSize)
 {
     const uint64_t shaderLimit = CMOXTJEXParser::ShaderFileSizeLimit();
