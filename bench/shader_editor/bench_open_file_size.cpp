@@ -17,6 +17,7 @@
 // - quality: "opened" (1 when a tab came), "said_why" (1 when the message gave the file's size and
 //   that it is too large; a file that opens has no message and counts 0).
 #include "PaintSpy.h"
+#include "PeakMemory.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -55,24 +56,6 @@ public:
     bool DoFileOpen(QStringList&) override { return false; }
     void IOError(const QString&, const QString& details) override { lastError = details; }
 };
-
-// A value in KiB of /proc/self/status ("VmHWM:", "VmRSS:"); 0 when unknown.
-long StatusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-// Resets the peak of the process's memory to what it holds now (Linux 4.0 and later).
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 enum EFile
 {

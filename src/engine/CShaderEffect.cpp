@@ -4,6 +4,7 @@
 #include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 #include "toolkit/MOXTGeometry.h"
+#include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
 
 #include <algorithm>
@@ -87,8 +88,9 @@ std::string CShaderEffect::GetDepthComplexityEffectFromMemory(const std::string&
 std::string CShaderEffect::ReadFile(const char* path)
 {
     // Only a regular file: a pipe under the name would hold the window until something wrote into it.
+    // No larger a file than the parse of the effect takes.
     std::string bytes;
-    if (!MOXTReadRegularFile(path, bytes))
+    if (!MOXTReadRegularFile(path, bytes, nullptr, CMOXTJEXParser::EffectFileSizeLimit()))
         return std::string();
     // The text ends at a NUL byte, as the parsers that read it would stop there too.
     const size_t end = bytes.find('\0');

@@ -90,7 +90,8 @@ public:
     /** The effect text with every fragment shader replaced by the depth-complexity one. */
     std::string GetDepthComplexityEffectFromMemory(const std::string& text);
 
-    /** The file's bytes up to its first NUL; empty when it cannot be opened. */
+    /** The file's bytes up to its first NUL; empty when it cannot be opened or is larger than an
+     *  effect file may be (CMOXTJEXParser::EffectFileSizeLimit()). */
     static std::string ReadFile(const char* path);
 
     /** The skinning matrices of one bone batch of the object's mesh: *out a new array (free it

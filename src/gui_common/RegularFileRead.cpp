@@ -3,7 +3,6 @@
 #include "toolkit/MOXTRegularFile.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -18,14 +17,11 @@ QString RegularFileErrorText(int error)
 
 QString RegularFileTooLargeText(uint64_t size)
 {
-    QString text = RegularFileErrorText(c_iMOXTFileTooLarge);
-    if (size == 0)
-        return text;
-    const qint64 shown = size > static_cast<uint64_t>(std::numeric_limits<qint64>::max())
-                             ? std::numeric_limits<qint64>::max()
-                             : static_cast<qint64>(size);
-    return text + QStringLiteral(": the file is %1 (%2 bytes)")
-                      .arg(QLocale::c().formattedDataSize(shown), QString::number(size));
+    // The toolkit's text, which the scene's load gives too, so both say a size alike.
+    QString text = QString::fromStdString(MOXTFileTooLargeText(size));
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
 }
 
 uint64_t RegularFileReadLimit()

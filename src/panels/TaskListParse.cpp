@@ -36,10 +36,13 @@ TaskListItem ParseJEXLine(QString line, const QString& file)
     item.sourceText = line;
     item.filePath = file;
 
-    const int lineWord = line.indexOf(QLatin1String("line "));
-    if (lineWord >= 0)
+    // "line" as a word and the number right after it: a file's name in the text ("offline
+    // shaders/", "pipeline 2/") and a size after it ("the file is 4.00 MiB") are no line.
+    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)"));
+    const QRegularExpressionMatch lineWord = c_lineWord.match(line);
+    if (lineWord.hasMatch())
     {
-        const int n = FirstNumberIn(line.mid(lineWord + 5));
+        const int n = FirstNumberIn(lineWord.captured(1));
         if (n > 0)
             item.lineNumber = n;
     }

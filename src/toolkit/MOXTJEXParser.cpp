@@ -5,8 +5,10 @@
 #include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -52,6 +54,14 @@ int FindSection(uint32_t hash)
     return -1;
 }
 
+// The limits of the files a scene's effects are read from (bench_scene_effect_load). What a load
+// costs follows the shader code in them: every 1 MiB of code takes the stand-in compiler and the
+// GL about 3 s and the GL over 100 MB, while comments and annotations cost little. A shader file
+// may be as large as a tab of the editor opens, so that what the scene names can be opened and
+// mended there; an effect file a few MB more, as effects are written larger than shaders.
+constexpr uint64_t c_uEffectFileSizeLimit = uint64_t(4) << 20;
+constexpr uint64_t c_uShaderFileSizeLimit = uint64_t(2) << 20;
+
 } // namespace
 
 CMOXTJEXParser::CMOXTJEXParser()
@@ -64,18 +74,31 @@ CMOXTJEXParser::~CMOXTJEXParser()
     delete m_pReadContext;
 }
 
+uint64_t CMOXTJEXParser::EffectFileSizeLimit()
+{
+    return c_uEffectFileSizeLimit;
+}
+
+uint64_t CMOXTJEXParser::ShaderFileSizeLimit()
+{
+    return c_uShaderFileSizeLimit;
+}
+
 uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
 {
     CMOXTString scratch;
     CMOXTString* err = error ? error : &scratch;
-    CMOXTResourceFile file(fileName);
+    CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{EffectFileSizeLimit()});
     if (!file.IsOpen())
     {
         *err = CMOXTString("Unable to open file ") + fileName;
-        // A pipe, device or folder under the name was refused: say so, as it seems to be there.
+        // A file too large, or a pipe, device or folder under the name, was refused: say why, as
+        // it seems to be there.
         CMOXTString diskPath;
-        if (CMOXTResourceFile::DiskPath(fileName, diskPath) &&
-            MOXTRegularFileProblem(diskPath.c_str()) == c_iMOXTNotRegularFile)
+        if (file.Error() != 0)
+            err->append((": " + file.ErrorText()).c_str());
+        else if (CMOXTResourceFile::DiskPath(fileName, diskPath) &&
+                 MOXTRegularFileProblem(diskPath.c_str()) == c_iMOXTNotRegularFile)
             err->append((": " + MOXTFileErrorText(c_iMOXTNotRegularFile)).c_str());
         return 1;
     }
@@ -85,9 +108,16 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
         return ParseFromMemory(file.DataPtr(), err);
     }
     // The bytes need a terminating zero of their own; an empty file reads as an empty text.
-    std::vector<char> text(file.DataPtr(), file.DataPtr() + file.Size());
-    text.push_back('\0');
-    return ParseFromMemory(text.data(), err);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[file.Size() + 1]);
+    if (!text)
+    {
+        *err = CMOXTString("Unable to open file ") + fileName + (": " + MOXTFileErrorText(ENOMEM)).c_str();
+        return 1;
+    }
+    if (file.Size() != 0)
+        memcpy(text.get(), file.DataPtr(), file.Size());
+    text[file.Size()] = '\0';
+    return ParseFromMemory(text.get(), err);
 }
 
 uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error)

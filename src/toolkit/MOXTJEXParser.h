@@ -38,11 +38,19 @@ public:
     CMOXTJEXParser(const CMOXTJEXParser&) = delete;
     CMOXTJEXParser& operator=(const CMOXTJEXParser&) = delete;
 
+    /** The most bytes an effect file read from disk may have (4 MiB); a larger one is refused
+     *  before it is read. */
+    static uint64_t EffectFileSizeLimit();
+    /** The most bytes a shader or binary shader file an effect names may have (2 MiB, what a tab
+     *  of the editor opens); a larger one is refused before it is read. */
+    static uint64_t ShaderFileSizeLimit();
+
     /**
      * Reads the file through CMOXTResourceFile (disk first, then the memory-file registry), remembers
      * its name for GetJEXFileName and parses its bytes. 1 with "Unable to open file <name>" when it
      * cannot be opened, followed by ": not a regular file" when the name leads to a folder, pipe or
-     * device.
+     * device, or by the reason a file over EffectFileSizeLimit() or one memory cannot hold was refused
+     * (": too large to open: the file is ..." with its size).
      */
     uint32_t ParseFromFile(const char* fileName, CMOXTString* error);
     /** Parses a NUL-terminated text; a null text gives 1 without a message. */

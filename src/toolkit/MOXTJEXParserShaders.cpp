@@ -4,8 +4,10 @@
 #include "toolkit/MOXTJEXParserReadContext.h"
 #include "toolkit/MOXTJEXParserWords.h"
 #include "toolkit/MOXTJEXStringUtils.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,20 +41,25 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
     bool haveCode = false;
     bool haveFile = false;
     bool haveBinary = false;
-    // Keeps the file's name and a copy of its whole contents in the given fields.
+    // Keeps the file's name and a copy of its whole contents in the given fields. A file over the
+    // limit, or one whose bytes or copy memory cannot give, fails with the reason.
     auto loadFile =
         [&](const char* path, int number, char** nameField, char** dataField, size_t* size = nullptr)
     {
         MOXTJEXCreateStringCopy(nameField, path);
         // A name written on Windows separates folders with '\'; the record keeps it so.
-        CMOXTResourceFile file(MOXTResolveFolderSeparators(path).c_str());
-        if (!file.IsOpen())
+        CMOXTResourceFile file(MOXTResolveFolderSeparators(path).c_str(),
+                               CMOXTResourceFile::SReadLimit{ShaderFileSizeLimit()});
+        char* copy = file.IsOpen() ? CopyBytes(file.DataPtr(), file.Size()) : nullptr;
+        if (!copy)
         {
-            error->format("Error loading file '%s' in [%s] on line %d\n", path, sectionName, number);
+            const std::string reason = file.IsOpen() ? MOXTFileErrorText(ENOMEM) : file.ErrorText();
+            error->format("Error loading file '%s' in [%s] on line %d%s%s\n", path, sectionName, number,
+                          reason.empty() ? "" : ": ", reason.c_str());
             return false;
         }
         free(*dataField);
-        *dataField = CopyBytes(file.DataPtr(), file.Size());
+        *dataField = copy;
         if (size)
         {
             *size = file.Size();
@@ -107,8 +114,15 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
             {
                 return false;
             }
+            char* copy = CopyBytes(code.c_str(), code.length());
+            if (!copy)
+            {
+                error->format("[GLSL_CODE] in [%s] on line %d: %s\n", sectionName, number,
+                              MOXTFileErrorText(ENOMEM).c_str());
+                return false;
+            }
             free(shader.code);
-            shader.code = CopyBytes(code.c_str(), code.length());
+            shader.code = copy;
             shader.firstLineNumber = static_cast<uint32_t>(number);
             shader.lastLineNumber = static_cast<uint32_t>(LineNumber(end));
             shader.useFileName = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -226,6 +227,34 @@ std::string MOXTFileErrorText(int error)
     if (error == 0)
         return std::string();
     return std::strerror(error);
+}
+
+std::string MOXTFileTooLargeText(uint64_t size)
+{
+    std::string text = MOXTFileErrorText(c_iMOXTFileTooLarge);
+    if (size == 0)
+        return text;
+    // Whole hundredths of the unit, halves rounded up, so the text needs no floating point and
+    // no locale.
+    static const char* const c_units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    unsigned power = 0;
+    while (power + 1 < sizeof c_units / sizeof c_units[0] && (size >> (10 * (power + 1))) != 0)
+        ++power;
+    char shown[48];
+    if (power == 0)
+    {
+        std::snprintf(shown, sizeof shown, "%llu bytes", static_cast<unsigned long long>(size));
+    }
+    else
+    {
+        const unsigned shift = 10 * power;
+        const unsigned __int128 hundredths =
+            ((static_cast<unsigned __int128>(size) * 100) + (static_cast<unsigned __int128>(1) << (shift - 1))) >>
+            shift;
+        std::snprintf(shown, sizeof shown, "%llu.%02llu %s", static_cast<unsigned long long>(hundredths / 100),
+                      static_cast<unsigned long long>(hundredths % 100), c_units[power]);
+    }
+    return text + ": the file is " + shown + " (" + std::to_string(size) + " bytes)";
 }
 
 int MOXTRegularFileProblem(const char* path)

@@ -68,6 +68,13 @@ bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error = null
 std::string MOXTFileErrorText(int error);
 
 /**
+ * The reason for a file too large to open, with its size when known (not 0): "too large to open:
+ * the file is 1.00 GiB (1073741824 bytes)", the size in bytes and in the binary unit that reads at
+ * a glance, to two decimals (as Qt's formattedDataSize in the C locale writes it).
+ */
+std::string MOXTFileTooLargeText(uint64_t size);
+
+/**
  * Why path cannot be read as a regular file, asked without opening it (for a message after a read
  * failed): 0 when it is one, c_iMOXTNotRegularFile, or the errno of the failed look-up.
  */

@@ -4,6 +4,7 @@
 #include "toolkit/MOXTRegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -36,6 +37,18 @@ CMOXTResourceFile::CMOXTResourceFile(const char* name)
     : m_bOpen(false), m_bMemoryFile(false), m_Size(0), m_pData(nullptr), m_pLoadHandle(nullptr),
       m_pfnRelease(nullptr)
 {
+    Open(name, c_uMOXTNoReadLimit);
+}
+
+CMOXTResourceFile::CMOXTResourceFile(const char* name, SReadLimit limit)
+    : m_bOpen(false), m_bMemoryFile(false), m_Size(0), m_pData(nullptr), m_pLoadHandle(nullptr),
+      m_pfnRelease(nullptr)
+{
+    Open(name, limit.bytes);
+}
+
+void CMOXTResourceFile::Open(const char* name, uint64_t limit)
+{
     CMOXTString path;
     PFNLoadFileFunc load = nullptr;
     {
@@ -47,13 +60,21 @@ CMOXTResourceFile::CMOXTResourceFile(const char* name)
     }
     path.append(name);
 
-    if (load)
-    {
-        char* data = nullptr;
+    char* data = nullptr;
+    // Without a limit a file that cannot be read is absent, as it always was for these callers.
+    const bool limited = limit != c_uMOXTNoReadLimit;
+    if (load == &CMOXTResourceFile::LoadFileFunc)
+        m_pLoadHandle = LoadWithin(path.c_str(), &data, m_Size, limit, limited ? &m_iError : nullptr,
+                                   limited ? &m_uRefusedSize : nullptr);
+    else if (load)
         m_pLoadHandle = load(path.c_str(), &data, m_Size);
-        m_pData = data;
+    m_pData = data;
+    if (m_pData && m_Size > limit)
+    {
+        m_iError = c_iMOXTFileTooLarge;
+        m_uRefusedSize = m_Size;
     }
-    if (m_pData && m_Size != 0)
+    else if (m_pData && m_Size != 0)
     {
         m_bOpen = true;
         return;
@@ -67,12 +88,15 @@ CMOXTResourceFile::CMOXTResourceFile(const char* name)
     m_pLoadHandle = nullptr;
     m_pData = nullptr;
     m_Size = 0;
+    // A file refused is there all the same: another one of its name would be taken for it.
+    if (m_iError != 0)
+        return;
 
-    const void* data = nullptr;
+    const void* registered = nullptr;
     size_t size = 0;
-    if (CMOXTMemoryFileSystem::GetFile(name, &data, &size))
+    if (CMOXTMemoryFileSystem::GetFile(name, &registered, &size))
     {
-        m_pData = static_cast<const char*>(data);
+        m_pData = static_cast<const char*>(registered);
         m_Size = size;
         m_bOpen = true;
         m_bMemoryFile = true;
@@ -100,6 +124,11 @@ void CMOXTResourceFile::Close()
     m_Size = 0;
     m_pData = nullptr;
     m_pLoadHandle = nullptr;
+}
+
+std::string CMOXTResourceFile::ErrorText() const
+{
+    return m_iError == c_iMOXTFileTooLarge ? MOXTFileTooLargeText(m_uRefusedSize) : MOXTFileErrorText(m_iError);
 }
 
 void CMOXTResourceFile::SetReadPath(const char* path)
@@ -143,6 +172,12 @@ void CMOXTResourceFile::SetLoadReleaseFunctions(PFNLoadFileFunc load, PFNRelease
 
 void* CMOXTResourceFile::LoadFileFunc(const char* path, char** data, size_t& size)
 {
+    return LoadWithin(path, data, size, c_uMOXTNoReadLimit, nullptr, nullptr);
+}
+
+void* CMOXTResourceFile::LoadWithin(const char* path, char** data, size_t& size, uint64_t limit, int* error,
+                                    uint64_t* refusedSize)
+{
     size = 0;
     if (!path || !data)
     {
@@ -169,9 +204,16 @@ void* CMOXTResourceFile::LoadFileFunc(const char* path, char** data, size_t& siz
         return moved;
     };
     uint64_t length = 0;
-    if (!MOXTReadRegularFileInto(path, SIZE_MAX - 1, room, &length, nullptr) || !block)
+    int code = 0;
+    if (!MOXTReadRegularFileInto(path, std::min<uint64_t>(limit, SIZE_MAX - 1), room, &length, &code) || !block)
     {
         delete[] block;
+        // Only what makes a file that is there unreadable as a whole is kept; a file that is not
+        // there, or not a regular one, leaves the registry to be asked.
+        if (error && (code == c_iMOXTFileTooLarge || code == ENOMEM))
+            *error = code;
+        if (refusedSize && code == c_iMOXTFileTooLarge)
+            *refusedSize = length;
         return nullptr;
     }
     *data = block;

@@ -217,6 +217,29 @@ TEST_F(GLTextures, MOXFilesAndCubeMaps)
     EXPECT_EQ(static_cast<uint32_t>(bound), Handle(tcube));
 }
 
+// A MOX texture larger than an effect or shader file may be is read whole, as it always was:
+// the limits of an effect's files are not those of its textures.
+TEST_F(GLTextures, AMOXFileLargerThanAnEffectFileMayBeLoads)
+{
+    using namespace moxtest;
+    const uint32_t side = 1100;
+    MoxFileBuilder large;
+    large.v3Header(kRGBA8, side, side, 1, 1, 1, 1, 0).pattern(size_t(side) * side * 4, 7);
+    ASSERT_GT(large.size(), size_t(4) << 20);
+
+    CTextureManager manager(&m_context, &m_output);
+    CTexture* texture = LoadFile(manager, WriteBytes("large.mox", large.data()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), side);
+    EXPECT_EQ(texture->GetHeight(), side);
+    std::vector<uint8_t> texels(size_t(side) * side * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    // The last texel, from the end of the file.
+    const size_t last = texels.size() - 4;
+    EXPECT_EQ(texels[last], static_cast<uint8_t>(7 + last));
+    EXPECT_EQ(texels[last + 3], static_cast<uint8_t>(7 + last + 3));
+}
+
 TEST_F(GLTextures, FailuresNameTheFileAndLeaveNothingBehind)
 {
     const std::string upperPng = WriteImage("texture.PNG", 2, 2);

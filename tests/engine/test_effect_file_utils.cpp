@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -72,6 +75,35 @@ TEST_F(EffectFiles, EveryFailureGivesTheOneMessage)
     {
         EXPECT_EQ(Thrown([&] { UtilGetEffectNames(path); }), "Failed to get effects for " + path);
         EXPECT_EQ(Thrown([&] { UtilGetFirstEffectName(path); }), "Failed to get effects for " + path);
+    }
+}
+
+// The menus' and dialogs' questions take an effect file as large as a scene loads, and refuse a
+// larger one (a capture named by mistake) without reading it, with the one message.
+TEST_F(EffectFiles, NamesOfAnEffectFileAtItsLimitAndNoneOfALargerOne)
+{
+    const uint64_t limit = CMOXTJEXParser::EffectFileSizeLimit();
+    std::string text = c_threeEffects;
+    while (text.size() < limit)
+        text += "// " + std::string(std::min<size_t>(1000, limit - text.size()), 'x') + "\n";
+    text.resize(limit);
+    text.back() = '\n';
+    const std::string atLimit = Write("at_limit.jex", text);
+    EXPECT_EQ(UtilGetEffectNames(atLimit), (std::vector<std::string>{"Gamma", "Alpha", "Beta"}));
+    EXPECT_TRUE(UtilIsValidEffectName(atLimit.c_str(), "Beta"));
+
+    const std::string sparse = m_dir.path().toStdString() + "/capture.jex";
+    {
+        std::ofstream grown(sparse, std::ios::binary);
+        grown << c_threeEffects;
+    }
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 30), 0);
+    for (const std::string& path : {Write("over_limit.jex", text + "\n"), sparse})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Thrown([&] { UtilGetEffectNames(path); }), "Failed to get effects for " + path);
+        EXPECT_EQ(Thrown([&] { UtilGetFirstEffectName(path); }), "Failed to get effects for " + path);
+        EXPECT_FALSE(UtilIsValidEffectName(path.c_str(), "Gamma"));
     }
 }
 

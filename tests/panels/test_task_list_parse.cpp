@@ -52,7 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
         SJexCase{"plain text", -1, TaskListType::eError, "plain text"},
         SJexCase{"ERROR: 0:99999999999999999999: overflowing number", -1, TaskListType::eError,
                  "0:99999999999999999999: overflowing number"},
-        SJexCase{"ERROR: [EFFECT] on line 5: bad", 5, TaskListType::eError, "[EFFECT] on line 5: bad"}));
+        SJexCase{"ERROR: [EFFECT] on line 5: bad", 5, TaskListType::eError, "[EFFECT] on line 5: bad"},
+        // A file's name holding "line" inside a word: its digits, and those of a refused file's
+        // size, are no line of the effect file.
+        SJexCase{"Unable to open file /data/offline shaders/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)",
+                 -1, TaskListType::eError,
+                 "Unable to open file /data/offline shaders/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)"},
+        SJexCase{"Error loading file '/data/pipeline 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large to "
+                 "open: the file is 2.00 MiB (2097153 bytes)",
+                 9, TaskListType::eError,
+                 "Error loading file '/data/pipeline 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large to "
+                 "open: the file is 2.00 MiB (2097153 bytes)"},
+        SJexCase{"at line  7 and more", 7, TaskListType::eError, "at line  7 and more"}));
 
 TEST(JexLog, DropsBlankAndBannerLinesAndTreatsCrlfAsLf)
 {

@@ -150,6 +150,19 @@ TEST_F(KIVFileSourceTest, DiskFilesReadAsTheSameBytesInMemory)
     EXPECT_EQ(bad.ReadFromMemory(badFile.Data(), badFile.Size()), 1) << "the bad index is caught at all";
 }
 
+// A scene larger than an effect or shader file may be is read whole from disk, as it always
+// was: the limits of an effect's files are not those of the scene.
+TEST_F(KIVFileSourceTest, ASceneLargerThanAnEffectFileMayBeReads)
+{
+    const Builder large = LargeAndSmallItems(800000, 3, false);
+    ASSERT_GT(large.Size(), size_t(4) << 20);
+    CMOXTModelKIV fromMemory;
+    ASSERT_EQ(fromMemory.ReadFromMemory(large.Data(), large.Size()), 0);
+    CMOXTModelKIV fromDisk;
+    ASSERT_EQ(fromDisk.ReadFromFile(Write("large.kiv", large.Bytes()).c_str()), 0);
+    EXPECT_EQ(Written(fromDisk), Written(fromMemory));
+}
+
 // Every prefix of a valid file, on disk, is a truncated file: none reads.
 TEST_F(KIVFileSourceTest, EveryTruncatedFileFails)
 {

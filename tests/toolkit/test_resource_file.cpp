@@ -352,6 +352,25 @@ TEST_F(ResourceFileTest, PipesFoldersAndDevicesAreRefusedByEveryReader)
 
         CKIVFileSource source;
         EXPECT_FALSE(source.Open(path));
+
+        // A view within a limit, as an effect's files are read, refuses it as well.
+        CMOXTResourceFile limited(path, CMOXTResourceFile::SReadLimit{CMOXTJEXParser::ShaderFileSizeLimit()});
+        EXPECT_FALSE(limited.IsOpen());
+
+        // An effect that names it as its shader fails the parse on that line.
+        for (const char* keyword : {"FILE", "BINARYFILE"})
+        {
+            SCOPED_TRACE(keyword);
+            const std::string effect = std::string("[FRAGMENTSHADER]\nNAME FS\n") + keyword + " " +
+                                       file.path + "\n[/FRAGMENTSHADER]\n";
+            CMOXTJEXParser named;
+            CMOXTString why;
+            EXPECT_EQ(named.ParseFromMemory(effect.c_str(), &why), 1u);
+            EXPECT_EQ(std::string(why.c_str())
+                          .rfind("Error loading file '" + file.path + "' in [FRAGMENTSHADER] on line 3", 0),
+                      0u)
+                << why.c_str();
+        }
     }
     EXPECT_FALSE(pipe.Released()) << "a reader waited on the pipe";
 }
