@@ -33,6 +33,19 @@ inline bool PlaceProgram(const QString& program, const QString& folder, const QS
            QFile::setPermissions(target, QFile::permissions(program) | QFile::ExeOwner);
 }
 
+/// Another effect of the scene's file, "Other" (drawing blue), and a post-process of the file,
+/// the target "Out" that the effect "DrawOut" fills: five distinct shaders with the first.
+inline std::string OtherEffectAndPostProcess()
+{
+    using namespace jexpieces;
+    return ConstantFragmentShader("OtherFS", "0.0, 0.0, 1.0, 1.0") +
+           "[EFFECT]\n\tNAME Other\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER OtherFS\n[/EFFECT]\n"
+           "[TARGET]\n\tNAME Out\n\tRESOLUTION 32 32\n[/TARGET]\n" +
+           c_quadVertexShader + ConstantFragmentShader("Flat", "0.0, 1.0, 0.0, 1.0") +
+           QuadEffect("DrawOut", "Flat", "Out", "");
+}
+
 /// folder/bin with the program as moxkalmir and compiler as the selected compiler; the
 /// program's path there, empty when it could not be placed.
 inline QString ProgramBesideCompiler(const QString& folder, const QString& program, const QString& compiler)
@@ -44,9 +57,10 @@ inline QString ProgramBesideCompiler(const QString& folder, const QString& progr
     return bin + QStringLiteral("/moxkalmir");
 }
 
-/// Writes folder/green.jex (one effect drawing green) and folder/three.kiv, the teapot with
-/// three materials each using that effect; the scene's path, empty when it could not be written.
-inline QString WriteThreeMaterialScene(const QString& folder)
+/// Writes folder/green.jex (one effect drawing green, then more) and folder/three.kiv, the
+/// teapot with three materials each using that effect; the scene's path, empty when it could
+/// not be written.
+inline QString WriteThreeMaterialScene(const QString& folder, const std::string& more = std::string())
 {
     using namespace jexpieces;
     const QString effect = folder + QStringLiteral("/green.jex");
@@ -55,7 +69,8 @@ inline QString WriteThreeMaterialScene(const QString& folder)
         const std::string text = std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
                                  ConstantFragmentShader("FS", "0.0, 1.0, 0.0, 1.0") +
                                  "[EFFECT]\n\tNAME Green\n\tATTRIBUTE inVertex POSITION\n"
-                                 "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+                                 "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n" +
+                                 more;
         if (!file.open(QIODevice::WriteOnly) || file.write(text.c_str(), qint64(text.size())) != qint64(text.size()))
             return QString();
     }
