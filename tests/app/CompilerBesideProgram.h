@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <unistd.h>
@@ -57,10 +58,11 @@ inline QString ProgramBesideCompiler(const QString& folder, const QString& progr
     return bin + QStringLiteral("/moxkalmir");
 }
 
-/// Writes folder/green.jex (one effect drawing green, then more) and folder/three.kiv, the
-/// teapot with three materials each using that effect; the scene's path, empty when it could
-/// not be written.
-inline QString WriteThreeMaterialScene(const QString& folder, const std::string& more = std::string())
+/// Writes folder/green.jex (one effect, "Green", drawing green, then more) and folder/<name>,
+/// the teapot with a material of each name using that effect, the last drawn; the scene's
+/// path, empty when it could not be written.
+inline QString WriteSceneSharingOneEffect(const QString& folder, const QStringList& materials,
+                                          const std::string& more, const QString& name)
 {
     using namespace jexpieces;
     const QString effect = folder + QStringLiteral("/green.jex");
@@ -74,19 +76,26 @@ inline QString WriteThreeMaterialScene(const QString& folder, const std::string&
         if (!file.open(QIODevice::WriteOnly) || file.write(text.c_str(), qint64(text.size())) != qint64(text.size()))
             return QString();
     }
-    const QString scene = folder + QStringLiteral("/three.kiv");
+    const QString scene = folder + QLatin1Char('/') + name;
     CScene source("__teapot.kiv");
-    for (const char* name : {"First", "Second", "Third"})
+    for (const QString& material : materials)
     {
-        const int material = source.AddMaterial(name);
-        source.SetMaterialToUseEffectFile(static_cast<unsigned>(material), effect.toStdString(), "Green");
+        const int added = source.AddMaterial(material.toUtf8().constData());
+        source.SetMaterialToUseEffectFile(static_cast<unsigned>(added), effect.toStdString(), "Green");
         for (int object = 0; object < source.NumberOfObjects(); ++object)
-            source.SetObjectMaterial(object, material);
+            source.SetObjectMaterial(object, added);
     }
-    if (source.NumberOfMaterials() != 3)
+    if (source.NumberOfMaterials() != materials.size())
         return QString();
     source.SaveKiv(scene.toStdString());
     return QFile::exists(scene) ? scene : QString();
+}
+
+/// The scene above of three materials, "First", "Second" and "Third", as folder/three.kiv.
+inline QString WriteThreeMaterialScene(const QString& folder, const std::string& more = std::string())
+{
+    return WriteSceneSharingOneEffect(folder, {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")},
+                                      more, QStringLiteral("three.kiv"));
 }
 
 } // namespace besideprogram
