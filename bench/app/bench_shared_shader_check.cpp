@@ -129,6 +129,33 @@ void CloseScene()
     c->CloseCurrentKiv();
 }
 
+// A case's fresh record of the fake's runs, the fake answering slowly, and the window shown.
+struct SCase
+{
+    explicit SCase(benchmark::State& state) : window(ShownWindow(state)) {}
+    const QString record = RemovedFile(g_folder->filePath(QStringLiteral("record")));
+    const moxtest::ScopedEnv recorded{"MOX_FAKE_RECORD", QFile::encodeName(record)};
+    const moxtest::ScopedEnv slow{"MOX_FAKE_DELAY_MS", AnswerMs()};
+    const std::unique_ptr<MOXKalmirWindow> window;
+
+    static QString RemovedFile(const QString& path)
+    {
+        QFile::remove(path);
+        return path;
+    }
+};
+
+// Times what is done as the iteration's time, and adds the compiles it started to compiles.
+template <class Done> void TimeAndCount(benchmark::State& state, const QString& record, int& compiles, Done done)
+{
+    const int before = moxtest::recordedCompiles(record);
+    QElapsedTimer clock;
+    clock.start();
+    done();
+    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    compiles += moxtest::recordedCompiles(record) - before;
+}
+
 void BM_OpenSharedScene(benchmark::State& state)
 {
     const QString scene = g_sharedScenes[{int(state.range(0)), int(state.range(1))}];
@@ -137,22 +164,15 @@ void BM_OpenSharedScene(benchmark::State& state)
         state.SkipWithError("the scene could not be written");
         return;
     }
-    const QString record = g_folder->filePath(QStringLiteral("record"));
-    QFile::remove(record);
-    const moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
-    const moxtest::ScopedEnv slow("MOX_FAKE_DELAY_MS", AnswerMs());
-    const auto window = ShownWindow(state);
-    if (!window)
+    const SCase run(state);
+    if (!run.window)
         return;
+    const QString& record = run.record;
     int compiles = 0;
     for (auto _ : state)
     {
-        const int before = moxtest::recordedCompiles(record);
-        QElapsedTimer clock;
-        clock.start();
-        const bool opened = OpenScene(scene);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        compiles += moxtest::recordedCompiles(record) - before;
+        bool opened = false;
+        TimeAndCount(state, record, compiles, [&] { opened = OpenScene(scene); });
         CloseScene();
         if (!opened)
         {
@@ -236,17 +256,14 @@ void BM_StepAfterOpening(benchmark::State& state, Step step, ECompiler compiler)
         state.SkipWithError("the scene could not be written");
         return;
     }
-    const QString record = g_folder->filePath(QStringLiteral("record"));
-    QFile::remove(record);
-    const moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
-    const moxtest::ScopedEnv slow("MOX_FAKE_DELAY_MS", AnswerMs());
     std::unique_ptr<moxtest::ScopedEnv> hang;
     if (compiler == ECompiler::NeverAnswers)
         hang = std::make_unique<moxtest::ScopedEnv>("MOX_FAKE_HANG", "1");
     const CCompilerSpawner::ScopedTimeLimit limit(benchbeside::LimitMs());
-    const auto window = ShownWindow(state);
-    if (!window)
+    const SCase run(state);
+    if (!run.window)
         return;
+    const QString& record = run.record;
     int compiles = 0;
     for (auto _ : state)
     {
@@ -256,12 +273,7 @@ void BM_StepAfterOpening(benchmark::State& state, Step step, ECompiler compiler)
             state.SkipWithError("the scene was not opened");
             return;
         }
-        const int before = moxtest::recordedCompiles(record);
-        QElapsedTimer clock;
-        clock.start();
-        step(*window);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        compiles += moxtest::recordedCompiles(record) - before;
+        TimeAndCount(state, record, compiles, [&] { step(*run.window); });
         SetActivePostProcessTmp(nullptr);
         CloseScene();
     }

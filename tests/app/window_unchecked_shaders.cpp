@@ -28,10 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -42,7 +40,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdlib>
 #include <iostream>
@@ -126,32 +123,6 @@ protected:
         for (int i = 0; i < materials; ++i)
             rows << outcome;
         return rows;
-    }
-
-    // Chooses the post-process of that target name in the view's post-process menu.
-    static void ChoosePostProcess(const QString& target)
-    {
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout,
-                         [&]()
-                         {
-                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                             if (!menu)
-                                 return;
-                             poll.stop();
-                             QAction* chosen = nullptr;
-                             for (QAction* a : menu->actions())
-                                 if (a->menu())
-                                     for (QAction* b : a->menu()->actions())
-                                         if (b->text() == target)
-                                             chosen = b;
-                             menu->close();
-                             if (chosen)
-                                 chosen->trigger();
-                         });
-        poll.start();
-        KalmirController::GetController()->activePPContextMenu();
     }
 
     // Chooses the compiler entry (and, for "Custom Compiler", the path) in Preferences; OK.
