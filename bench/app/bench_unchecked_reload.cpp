@@ -1,7 +1,7 @@
 // Delete Material in the main window after an opening that left the shaders unchecked, with
 // a compiler that never answers, beside the same step with a compiler that answers at once
-// (the peer), in the same run. The scene is the three-material teapot whose six shaders the
-// effects' loads validate with the selected compiler (tests/app/CompilerBesideProgram.h); only
+// (the peer), in the same run. The scene is the three-material teapot whose two shared shaders
+// the effects' loads validate with the selected compiler (tests/app/CompilerBesideProgram.h); only
 // its last material is drawn, and the step deletes the first, which no object uses, through
 // the Scene menu's Delete Material. Each iteration opens the scene against the compiler that
 // never answers (untimed: it waits the compiler's time limit once, and every material is

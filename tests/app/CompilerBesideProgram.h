@@ -2,9 +2,9 @@
 
 // A run of the real executable against a compiler of the run's choosing: the program looks
 // for its compilers beside itself, so the program is linked into a folder where a stand-in
-// takes the selected compiler's name; and the three-material scene whose effects' shaders
-// (two each, six in all) the load validates with it. Without GoogleTest, for tests and
-// benchmarks alike.
+// takes the selected compiler's name; and scenes whose materials share one effect file, whose
+// shaders (two, and any more the caller adds) the load validates with it. Without GoogleTest,
+// for tests and benchmarks alike.
 
 #include "support/JexPieces.h"
 
