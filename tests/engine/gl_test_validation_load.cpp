@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace scenefixture;
@@ -570,4 +571,131 @@ TEST_F(GLValidationLoad, ACheckAsksTheCompilerChosenNowAndCustomCompilerRunsItsP
                                 "' did not answer (timed out): the shaders of this and the following effect "
                                 "files were not checked.");
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+}
+
+namespace
+{
+// A compiler run as the custom path: the recording fake, refusing (with the log given) any
+// shader whose text holds "BROKEN" and passing the others, so that one shader's answer can
+// change while another's stays.
+std::string WriteRefusingBrokenCompiler(const scenefixture::TempDir& dir, const std::string& log)
+{
+    const std::string script = dir.File("refuse_broken.sh");
+    WriteText(script, "#!/bin/sh\n"
+                      "if grep -q BROKEN \"$1\"; then\n"
+                      "  MOX_FAKE_EXIT=1; MOX_FAKE_STDOUT='" + log + "'; export MOX_FAKE_EXIT MOX_FAKE_STDOUT\n"
+                      "fi\n"
+                      "exec '" + executableFilePath(QStringLiteral("mox_fake_compiler")).toStdString() +
+                      "' \"$@\"\n");
+    EXPECT_EQ(chmod(script.c_str(), 0755), 0) << script;
+    return script;
+}
+
+// A fragment shader drawing red, with a marker of the same length whatever it says.
+std::string MarkedFragmentShader(const char* marker)
+{
+    return std::string("precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n/*") +
+           marker + "*/\n";
+}
+} // namespace
+
+// A shader file saved again in the same second at the same size, between two reloads that are
+// not checks: the reload asks the compiler about that file's shader alone, and every material
+// of the file is listed with its new answer, a refusal with its log naming the shader file, and
+// then a pass again when the file is put back.
+TEST_F(GLValidationLoad, AShaderFileSavedAgainIsAskedAloneAndEveryMaterialTakesItsNewAnswer)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:3: 'x' : broken\n");
+    const std::string shader = m_dir.File("frag.fsh");
+    WriteText(shader, MarkedFragmentShader("OKAYED"));
+    SetStamp(shader, 100);
+    OpenThreeMaterials(
+        "mox_fake_compiler",
+        std::string(jexpieces::c_header) + "[TEXTURES]\n[/TEXTURES]\n" + jexpieces::c_objectVertexShader +
+            "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + shader + "\n[/FRAGMENTSHADER]\n"
+            "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    m_settings->compilerIndex = 1;
+    m_settings->customCompilerPath = WriteRefusingBrokenCompiler(m_dir, log);
+    Init();
+    EXPECT_EQ(Started(), 2);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+    EXPECT_TRUE(m_output.parsed.empty()) << Describe();
+
+    const struct
+    {
+        const char* marker;
+        long stamp;
+        const char* outcome;
+        size_t logs; // of the shader file, one per material
+    } saves[] = {
+        {"BROKEN", 101, "failed.", 3},
+        {"OKAYED", 102, "passed.", 0},
+        {"BROKEN", 103, "failed.", 3},
+    };
+    int started = 2;
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.marker);
+        WriteText(shader, MarkedFragmentShader(save.marker));
+        SetStamp(shader, save.stamp);
+        m_output.parsed.clear();
+        m_manager->LoadEffects();
+        EXPECT_EQ(Started(), ++started);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, save.outcome)) << Describe();
+        ASSERT_EQ(m_output.parsed.size(), save.logs) << Describe();
+        for (const auto& parsed : m_output.parsed)
+        {
+            EXPECT_EQ(parsed.file, shader);
+            EXPECT_NE(parsed.text.find("'x' : broken"), std::string::npos) << parsed.text;
+        }
+
+        // A renderer made anew asks nothing and lists the same.
+        const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+        m_manager.reset();
+        m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                          CShaderValidationLoad::CCompilerList{m_compiler.get()});
+        m_output.parsed.clear();
+        m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+        EXPECT_EQ(Started(), started);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, save.outcome)) << Describe();
+        EXPECT_EQ(m_output.parsed.size(), save.logs) << Describe();
+    }
+}
+
+// The same shader text in two effect files: every material of each file is listed with the
+// compiler's refusal, and each log row names the material's own file.
+TEST_F(GLValidationLoad, TheSameShaderInTwoFilesGivesEachFileItsOwnRows)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
+    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
+    moxtest::ScopedEnv printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log));
+    OpenThreeMaterials("mox_fake_compiler");
+    const std::string second = m_dir.File("copy.jex");
+    WriteText(second, ReadBytes(m_file));
+    SetStamp(second, 100);
+    m_scene->SetMaterialToUseEffectFile(1, second, "Colour");
+    Init();
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    // Materials load in order: the first and last use the first file, the second the copy.
+    ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+    const std::string files[] = {m_file, m_file, second, second, m_file, m_file};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m_output.parsed[i].file, files[i]) << i;
+    const int opened = Started();
+
+    // A reload that changes nothing asks nothing and lists the same.
+    const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+    m_manager.reset();
+    m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                      CShaderValidationLoad::CCompilerList{m_compiler.get()});
+    m_output.parsed.clear();
+    m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    EXPECT_EQ(Started(), opened);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m_output.parsed[i].file, files[i]) << i;
 }
