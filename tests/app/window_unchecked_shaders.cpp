@@ -337,4 +337,119 @@ TEST_F(WindowUncheckedShadersTest, ApplyShadersAsksTheCompilerChosenSinceAndList
     EXPECT_EQ(moxtest::recordedCompiles(record), 6);
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
 }
+// Preferences as a person uses them: "Custom Compiler" with a path and then Cancel leaves the
+// check on the compiler saved before; a custom path that cannot start, or that never answers,
+// is named in the task list, each check asks it once and returns, and its materials are not
+// checked; an empty custom path runs the default entry's own compiler; a list entry chosen
+// again checks with it.
+TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHangingAndBackToTheList)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    const auto data = KalmirController::GetController()->GetKalmirData();
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    const int saved = data->GetSelectedCompilerIndex();
+    ASSERT_EQ(saved, 2);
+    const auto noAnswerRows = [this]
+    {
+        QStringList rows;
+        for (const TaskListItem& item : m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Items())
+            if (item.description.contains(QStringLiteral("did not answer")))
+                rows << item.description;
+        return rows;
+    };
+
+    // Custom Compiler with a path that does not exist, then Cancel.
+    const QString missing = home() + QStringLiteral("/no/such/compiler");
+    whenModal(
+        [missing](QWidget* w)
+        {
+            auto* d = qobject_cast<CPreferencesDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(3);
+            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(missing);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    m_window->Form().actionPreferences->trigger();
+    stopModalWatchers();
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), saved);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
+
+    // The same, saved: the path is named as what could not start, and nothing is started.
+    ChooseCompiler(3, missing);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+    EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
+    QStringList rows = noAnswerRows();
+    ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows[0].contains(missing)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("could not start"))) << rows[0].toStdString();
+
+    // Custom Compiler with the path emptied: the default entry's own compiler.
+    whenModal(
+        [](QWidget* w)
+        {
+            auto* d = qobject_cast<CPreferencesDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->clear();
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    m_window->Form().actionPreferences->trigger();
+    stopModalWatchers();
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), 3);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 6);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    // A custom path that never answers: each Apply Shaders waits for it once, to the limit.
+    const QString custom = home() + QStringLiteral("/custom");
+    ASSERT_TRUE(QDir().mkpath(custom));
+    ASSERT_TRUE(besideprogram::PlaceProgram(QString::fromLocal8Bit(MOX_FAKE_COMPILER), custom,
+                                            QStringLiteral("hangs")));
+    ChooseCompiler(3, custom + QStringLiteral("/hangs"));
+    {
+        moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
+        CCompilerSpawner::ScopedTimeLimit limit(c_shortLimitMs);
+        for (int check = 1; check <= 2; ++check)
+        {
+            SCOPED_TRACE(check);
+            m_window->Form().actionApply_Shaders->trigger();
+            EXPECT_EQ(moxtest::recordedCompiles(record), 6 + check);
+            EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
+            rows = noAnswerRows();
+            ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+            EXPECT_TRUE(rows[0].contains(custom + QStringLiteral("/hangs"))) << rows[0].toStdString();
+            EXPECT_TRUE(rows[0].contains(QStringLiteral("timed out"))) << rows[0].toStdString();
+        }
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        DrawOneFrame(m_view);
+        if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+        {
+            QTest::qWait(200);
+            m_window->screen()
+                ->grabWindow(m_window->winId())
+                .save(QString::fromLocal8Bit(dir) + QStringLiteral("/custom-compiler-hangs.png"));
+        }
+    }
+
+    // Back to the list's default entry.
+    ChooseCompiler(saved);
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), saved);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 10);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
+}
 } // namespace
