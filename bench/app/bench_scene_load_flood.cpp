@@ -1,7 +1,8 @@
 // A scene's load against a compiler that floods its output, beside the same load
 // against a compiler that answers with a few lines, in the same run: the command
 // `moxkalmir --screenshot=shot.bmp three.kiv` on a scene of three materials whose
-// effects' six shaders the load validates with the selected compiler. The program is
+// effects share two shaders, which the load validates with the selected compiler once
+// each, every material's load given their outputs. The program is
 // linked into a folder beside the flooding stand-in under the selected compiler's
 // name; the stand-in prints MOX_FLOOD_LINES bytes of error lines and rejects each
 // shader, so every rejected shader's kept output (its first and last 4,000 lines and
@@ -123,7 +124,7 @@ void BM_SceneLoadFlood(benchmark::State& state)
         floodOk = floodOk && g.frameOk;
     }
     const double n = double(state.iterations());
-    state.SetLabel("three materials, six shaders rejected");
+    state.SetLabel("three materials, two shaders rejected for each");
     state.counters["few_lines_to_frame_ms"] = few / n;
     state.counters["few_lines_to_end_ms"] = fewEnd / n;
     state.counters["flood_to_frame_ms"] = flood / n;

@@ -1,7 +1,7 @@
 // Delete Material in the main window after an opening that left the shaders unchecked, with
 // a compiler that never answers, beside the same step with a compiler that answers at once
-// (the peer), in the same run. The scene is the three-material teapot whose six shaders the
-// effects' loads validate with the selected compiler (tests/app/CompilerBesideProgram.h); only
+// (the peer), in the same run. The scene is the three-material teapot whose two shared shaders
+// the effects' loads validate with the selected compiler (tests/app/CompilerBesideProgram.h); only
 // its last material is drawn, and the step deletes the first, which no object uses, through
 // the Scene menu's Delete Material. Each iteration opens the scene against the compiler that
 // never answers (untimed: it waits the compiler's time limit once, and every material is
@@ -18,6 +18,7 @@
 // materials "not checked."; "deleted", 1 when every step left two materials. Without a display
 // the benchmark restarts itself under Xvfb with Mesa's software OpenGL.
 
+#include "BenchBesideFake.h"
 #include "CompilerBesideProgram.h"
 #include "WidgetBenchmarkMain.h"
 
@@ -35,44 +36,16 @@
 
 #include <QAction>
 #include <QDir>
-#include <QDockWidget>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
 // The folder the benchmark runs from beside the fake, in the run there.
 const char c_besideFake[] = "MOX_BENCH_BESIDE_FAKE_COMPILER";
-
-int LimitMs()
-{
-    const int limit = qEnvironmentVariableIntValue("MOX_BENCH_LIMIT_MS");
-    return limit > 0 ? limit : 4000;
-}
-
-// Makes the KIV explorer's row of the material the current one; false without one.
-bool SelectMaterialRow(QWidget& window, unsigned material)
-{
-    const QDockWidget* dock = window.findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
-    QTreeWidget* tree = dock ? dock->findChild<QTreeWidget*>() : nullptr;
-    if (!tree)
-        return false;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->type() == 1002 && (*it)->data(0, Qt::UserRole).toUInt() == material)
-        {
-            tree->setCurrentItem(*it);
-            return true;
-        }
-    return false;
-}
 
 // Whether the task list lists that many effect-file materials, each "not checked.".
 bool ListsNotChecked(QWidget& window, int materials)
@@ -115,7 +88,7 @@ void BM_DeleteMaterialAfterAnUncheckedOpening(benchmark::State& state, bool comp
         return;
     }
     KalmirController* c = KalmirController::GetController();
-    const int limit = LimitMs();
+    const int limit = benchbeside::LimitMs();
     int starts = 0;
     bool openedUnchecked = true, deleted = true;
     for (auto _ : state)
@@ -126,7 +99,7 @@ void BM_DeleteMaterialAfterAnUncheckedOpening(benchmark::State& state, bool comp
             c->OnOpenFile(scene);
         }
         CScenePanel* view = c->GetMainScenePanel();
-        if (!view || !QTest::qWaitForWindowExposed(view) || !SelectMaterialRow(window, 0))
+        if (!view || !QTest::qWaitForWindowExposed(view) || !benchbeside::SelectMaterialRow(window, 0))
         {
             state.SkipWithError("the scene was not opened");
             return;
@@ -165,41 +138,19 @@ BENCHMARK_CAPTURE(BM_DeleteMaterialAfterAnUncheckedOpening, answers_at_once, tru
     ->Iterations(3)
     ->UseManualTime();
 
-// Runs this program again from a new folder where the recording fake takes the selected
-// compiler's name; returns (true) only in that run. False, with the reason on stderr, when
-// the folder could not be made.
-bool RunBesideTheFake(char** argv)
-{
-    if (!qEnvironmentVariableIsEmpty(c_besideFake))
-        return true;
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/bench_unchecked_reload-XXXXXX"));
-    folder.setAutoRemove(false);
-    const QString program = folder.filePath(QFileInfo(self).fileName());
-    if (!folder.isValid() || !besideprogram::PlaceProgram(self, folder.path(), QFileInfo(self).fileName()) ||
-        !besideprogram::PlaceProgram(QStringLiteral(MOX_FAKE_COMPILER), folder.path(),
-                                     QString::fromLatin1(besideprogram::c_selectedCompiler)))
-    {
-        std::fprintf(stderr, "the benchmark could not be placed beside the compiler\n");
-        return false;
-    }
-    qputenv(c_besideFake, QFile::encodeName(folder.path()));
-    execv(QFile::encodeName(program).constData(), argv);
-    std::perror("execv");
-    return false;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!RestartUnderXvfbWithoutDisplay(argc, argv) || !RunBesideTheFake(argv))
+    if (!RestartUnderXvfbWithoutDisplay(argc, argv) ||
+        !benchbeside::RunBesideTheFake(argv, c_besideFake, QStringLiteral("bench_unchecked_reload"),
+                                       QStringLiteral(MOX_FAKE_COMPILER)))
         return 1;
     QTemporaryDir folder;
     g_folder = &folder;
     if (folder.isValid())
         g_scene = besideprogram::WriteThreeMaterialScene(folder.path());
     const int status = RunWidgetBenchmarks(argc, argv);
-    // The folder this run was started from holds only the two placed programs.
-    QDir(QString::fromLocal8Bit(qgetenv(c_besideFake))).removeRecursively();
+    benchbeside::RemoveFolderBesideTheFake(c_besideFake);
     return status;
 }

@@ -151,6 +151,9 @@ public:
      *  offered. Callers compile with a copy (getInstance()). */
     const ICompilerConfiguration* SelectedCompiler() const;
     const QString& GetCompilerPath() const { return m_compilerPath; }
+    /** The path the preferences saved for "Custom Compiler" (the editor's "Compiler/GLSLES"),
+     *  which effect validation runs when that entry is chosen. */
+    std::string GetCustomCompilerPath() const override;
 
     // API selection.
     /** Takes the name; the six known names (case-sensitive) set the type, any other

@@ -4,6 +4,7 @@
 #include "compilers/AvailableCompilers.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,6 +214,11 @@ const ICompilerConfiguration* CKalmirData::SelectedCompiler() const
     const auto& list = CompilerWisdom::availableCompilers();
     const int position = SelectedCompilerPosition(list.size());
     return position < 0 ? nullptr : list.at(position);
+}
+
+std::string CKalmirData::GetCustomCompilerPath() const
+{
+    return CShaderEditController::GetController()->CompilerSettings().GLSLES;
 }
 
 const char* CKalmirData::ApiNameOf(EAPIType type)

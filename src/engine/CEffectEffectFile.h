@@ -21,9 +21,9 @@ class CShaderValidationLoad;
  * with material -1 and both names, the effect a render pass of a JEX file draws with (a pass
  * effect). It reloads when the material points at another file or effect, or when the JEX file
  * or one of its external shader files changed on disk (modification times at full resolution;
- * texture files are not watched), or, at a load the user asked a check with (the scene opened,
- * Apply Shaders), when its shaders went unchecked for want of an answer from the compiler; any
- * other reload keeps them unchecked without waiting for the compiler. It checks that every mesh
+ * texture files are not watched), or at a load the user asked a check with (the scene opened,
+ * Reload KIV, Apply Shaders); any other reload gives its shaders the compiler's answers kept
+ * since that check, and keeps those it gave none for unchecked. It checks that every mesh
  * drawn with the material has the vertex data the effect binds, and writes a "passed", "not
  * checked" or "failed" row; "not checked" again at every load that keeps its shaders unchecked.
  * Base is COGLShaderEffect.
@@ -56,10 +56,9 @@ public:
     virtual bool Load()
     {
         bool reloaded = false;
-        // Shaders the compiler gave no answer for are put to it again, file unchanged or not,
-        // when the user asks for a check; another reload would wait for it again for nothing.
-        const bool checkAgain = this->ShadersUnchecked() && this->ChecksUncheckedShaders();
-        if (!this->IsLoaded() || HasChanged() || TimeStampOld() || checkAgain)
+        // A check the user asked for puts every shader to the compiler chosen now, the files
+        // unchanged or not; another reload takes the answers kept since.
+        if (!this->IsLoaded() || HasChanged() || TimeStampOld() || this->ChecksAgain())
         {
             if (!this->m_bPassEffect)
             {

@@ -31,10 +31,10 @@ CEffectManager::~CEffectManager()
 }
 
 void CEffectManager::Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
-                          std::shared_ptr<CUncheckedShaders> unchecked)
+                          std::shared_ptr<CShaderAnswers> answers)
 {
-    const ELoad load = unchecked ? ELoad::Reload : ELoad::Check;
-    m_ValidationLoad.KeepUnchecked(std::move(unchecked));
+    const ELoad load = answers ? ELoad::Reload : ELoad::Check;
+    m_ValidationLoad.KeepAnswers(std::move(answers));
     m_pContext = context;
     m_pCapabilities = std::move(capabilities);
     m_pTextureManager = std::make_shared<CTextureManager>(context, m_pOutputController);

@@ -40,12 +40,13 @@ public:
     /** What a load of the effects puts to the compiler again. */
     enum class ELoad
     {
-        /** A reload for a change of the scene or the view: shaders a compiler left unchecked
-         *  stay so, and it is asked only about shaders it was not given before (those of
-         *  effects new or whose files changed). */
+        /** A reload for a change of the scene or the view: the compiler's answers kept since
+         *  the last check stand (shaders it gave none for stay unchecked), and it is asked only
+         *  about shaders it was not given before (those new or whose files changed). */
         Reload,
-        /** A check the user asked for (the scene opened, Apply Shaders): every shader is put
-         *  to the compiler, those it left unchecked too. */
+        /** A check the user asked for (the scene opened, Reload KIV, Apply Shaders): the kept
+         *  answers are dropped, every effect loads again, and each distinct shader is put to
+         *  the compiler chosen now once. */
         Check,
     };
 
@@ -60,19 +61,18 @@ public:
     CEffectManager& operator=(const CEffectManager&) = delete;
 
     /** Makes the texture manager and the default effect (whose failure throws), then loads every
-     *  effect: a check, as the scene opens, or, given the shaders a manager before this one
-     *  left unchecked (a renderer made anew), a reload that keeps them unchecked. */
+     *  effect: a check, as the scene opens, or, given the answers a manager before this one
+     *  kept (a renderer made anew), a reload that takes them. */
     void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
-              std::shared_ptr<CUncheckedShaders> unchecked = nullptr);
+              std::shared_ptr<CShaderAnswers> answers = nullptr);
     /** The full reload: task list restarted, effects reconciled with the materials, unused
      *  textures freed, the multi-light warning, render passes rebuilt. It is one validation
      *  load: a compiler that gives no answer is not asked again before the next load. A check
-     *  puts every shader it left unchecked to it again, whether or not its files changed; a
-     *  reload keeps them unchecked and does not wait for it, and asks it only about shaders it
-     *  was not given before. */
+     *  puts every distinct shader to it once, whether or not its files changed; a reload takes
+     *  the answers kept since, and asks it only about shaders it was not given before. */
     void LoadEffects(ELoad load = ELoad::Reload);
-    /** The shaders left unchecked since the last check, for a manager that takes over. */
-    std::shared_ptr<CUncheckedShaders> UncheckedShaders() const { return m_ValidationLoad.Unchecked(); }
+    /** The compiler's answers kept since the last check, for a manager that takes over. */
+    std::shared_ptr<CShaderAnswers> KeptAnswers() const { return m_ValidationLoad.Answers(); }
     /** LoadEffect for every entry in index order. */
     virtual void LoadAllEffects();
     /** Makes entry i current: loads it when it is still the right kind, else replaces it; a

@@ -117,10 +117,11 @@ public:
     /** Whether a shader of the effect went unchecked at its last validation because the
      *  compiler gave no answer: such an effect is loaded, but has not passed. */
     bool ShadersUnchecked() const { return m_bShadersUnchecked; }
-    /** Whether the load in progress puts shaders left unchecked to the compiler again: one the
-     *  user asked a check with, or a load of the effect's own. Any other reload keeps them
-     *  unchecked rather than wait for a compiler that gave no answer. */
-    bool ChecksUncheckedShaders() const;
+    /** Whether the load in progress loads the effect again, its files changed or not: a check
+     *  the user asked for (every shader is put to the compiler chosen now, and every material
+     *  gets its row), or a load of the effect's own after its shaders went unchecked. Any other
+     *  reload gives the effect the answers kept since the last check. */
+    bool ChecksAgain() const;
 
     /** The value of one semantic for the draw; true. */
     bool GetUniformData(SGenericUniform& value, unsigned semantic, unsigned index, SMatrixData* data);

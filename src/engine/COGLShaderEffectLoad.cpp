@@ -34,18 +34,17 @@ CMOXTString Text(const std::string& s)
     return CMOXTString(s.c_str(), s.size());
 }
 
-// The file a shader's text came from as it stands now: its path and modification time.
-QByteArray FileAsItStands(const CMOXTString& file)
+// When the file a shader's text came from was last modified; 0 when it cannot be examined.
+uint64_t StampNow(const CMOXTString& file)
 {
-    uint64_t stamp = 0;
     try
     {
-        stamp = KalmirUtils::GetFileStamp(file);
+        return KalmirUtils::GetFileStamp(file);
     }
     catch (const std::exception&)
     {
+        return 0;
     }
-    return QByteArray::fromStdString(Str(file)) + '\0' + QByteArray::number(static_cast<qulonglong>(stamp));
 }
 
 std::string LowerSuffix(const std::string& file)
@@ -228,44 +227,55 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         std::string source = fromFile ? std::string() : std::string(shader->firstLineNumber, '\n');
         source += shader->code;
 
-        // A stored index outside the list (an old or edited preference) must not pick an
-        // entry that does not exist; it takes the same fallback as the editor's compiles.
         CShaderValidationLoad& load = ValidationLoad();
-        const int position = ValidationCompilerPosition(m_pData ? m_pData->GetSelectedCompilerIndex() : 2,
-                                                        load.Compilers().size());
-        if (position < 0)
+        const CShaderValidationLoad::SChosen compiler =
+            load.Choose(m_pData ? m_pData->GetSelectedCompilerIndex() : 2,
+                        m_pData ? QString::fromStdString(m_pData->GetCustomCompilerPath()) : QString());
+        if (!compiler.compiler)
             return valid;
-        const ICompilerConfiguration& compiler = *load.Compilers().at(position);
 
         CompileInputData request;
         request.id = QDateTime::currentMSecsSinceEpoch();
         request.source = QString::fromUtf8(source.c_str());
         request.kind = vertex ? CompilerWisdom::Vertex : CompilerWisdom::Fragment;
-        const QByteArray key = CUncheckedShaders::Key(compiler, request, FileAsItStands(reportFile));
-        // Said once, when it first gave no answer in this load; a shader it left unchecked
-        // before waits for a check the user asks for, or for its file to change.
-        if (load.HasNotAnswered(compiler) || load.KeptUnchecked(key))
+        const CShaderAnswers::SKey key = CShaderAnswers::Key(
+            compiler.Identity(), request, QByteArray::fromStdString(Str(reportFile)), StampNow(reportFile));
+        CShaderAnswers& answers = *load.Answers();
+        // Asked once until the next check: every material of the file, and every later load,
+        // gets the answer it gave, or goes unchecked as it did.
+        const CShaderAnswers::SAnswer* kept = answers.Find(key);
+        CShaderAnswers::SAnswer answer;
+        if (kept)
         {
-            load.NoteUnchecked(key);
+            answer = *kept;
+        }
+        else if (!load.HasNotAnswered(compiler))
+        {
+            const CompileOutput output = load.Compile(compiler, request);
+            const CompileOutput::ENoAnswer noAnswer = output.noAnswer();
+            answer.answered = noAnswer == CompileOutput::ENoAnswer::None;
+            answer.exitCode = output.exitCode;
+            answer.log = output.log;
+            // Said once, when it first gave no answer in this load. Not a fault of the effect,
+            // which loads unchecked; but never taken for a pass.
+            if (!answer.answered)
+            {
+                const CMOXTString text = CMOXTString().format(
+                    CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
+                    compiler.Name().toUtf8().constData(), NoAnswerText(noAnswer));
+                m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
+            }
+        }
+        if (!kept)
+            answers.Keep(key, answer);
+        if (!answer.answered)
+        {
             m_bShadersUnchecked = true;
             continue;
         }
-        const CompileOutput output = load.Compile(compiler, request);
-        const CompileOutput::ENoAnswer noAnswer = output.noAnswer();
-        if (noAnswer != CompileOutput::ENoAnswer::None)
+        if (answer.exitCode != 0)
         {
-            // Not a fault of the effect, which loads unchecked; but never taken for a pass.
-            const CMOXTString text =
-                CMOXTString().format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
-                                     compiler.getName().toUtf8().constData(), NoAnswerText(noAnswer));
-            m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
-            load.NoteUnchecked(key);
-            m_bShadersUnchecked = true;
-            continue;
-        }
-        if (output.exitCode != 0)
-        {
-            m_pOutputController->TaskListAddItemParseJEXString(CMOXTString(output.log.toUtf8().constData()),
+            m_pOutputController->TaskListAddItemParseJEXString(CMOXTString(answer.log.toUtf8().constData()),
                                                                reportFile);
             valid = false;
         }
@@ -273,9 +283,9 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
     return valid;
 }
 
-bool COGLShaderEffect::ChecksUncheckedShaders() const
+bool COGLShaderEffect::ChecksAgain() const
 {
-    return !m_pValidationLoad || m_pValidationLoad->ChecksAgain();
+    return m_pValidationLoad ? m_pValidationLoad->ChecksAgain() : m_bShadersUnchecked;
 }
 
 CShaderValidationLoad& COGLShaderEffect::ValidationLoad()

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
-                                       std::shared_ptr<CUncheckedShaders> unchecked)
+                                       std::shared_ptr<CShaderAnswers> answers)
     : m_settings(host.GetEngineSettings()), m_scene(scene), m_effectManager(nullptr),
       m_output(host.GetOutputController()), m_host(&host), m_lastRenderTime(0), m_viewportWidth(0),
       m_viewportHeight(0), m_gridDirty(true), m_lightDirectionModel(nullptr), m_lightPositionModel(nullptr),
@@ -42,7 +42,7 @@ CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
         m_effectManager = new CEffectManager(m_scene, m_settings, &m_renderPasses, m_output, nullptr);
         m_scene->InitRandomNumbers();
         m_context.pglesExt = m_renderer->APIInit(m_settings->GetAntialiasing(), nullptr);
-        m_effectManager->Init(&m_context, m_capabilities, std::move(unchecked));
+        m_effectManager->Init(&m_context, m_capabilities, std::move(answers));
         m_output->StatusSet("Initialise MOXKalmir ... Render Pass Manager.");
         m_lightDirectionModel = LoadKiv("__light_direction.kiv");
         m_lightPositionModel = LoadKiv("__light_position.kiv");

@@ -41,17 +41,17 @@ public:
      * Builds the renderer, checks the GL version for the OGLES3 API type, loads every effect
      * and the helper scenes. Throws std::runtime_error with a ready message on failure. The
      * scene and the host are not owned; the host's settings must exist. The effects' load is
-     * a check, as the scene opens, unless given the shaders the renderer before this one left
-     * unchecked, which stay so (CEffectManager::Init).
+     * a check, as the scene opens, unless given the compiler's answers the renderer before this
+     * one kept, which stand (CEffectManager::Init).
      */
-    CRenderPassManager(CScene* scene, IEngineHost& host, std::shared_ptr<CUncheckedShaders> unchecked = nullptr);
+    CRenderPassManager(CScene* scene, IEngineHost& host, std::shared_ptr<CShaderAnswers> answers = nullptr);
     ~CRenderPassManager();
 
     CRenderPassManager(const CRenderPassManager&) = delete;
     CRenderPassManager& operator=(const CRenderPassManager&) = delete;
 
     /** Reloads all effects and rebuilds the framebuffers, under the wait cursor; a check puts
-     *  shaders a compiler left unchecked to it again (CEffectManager::LoadEffects). */
+     *  every shader to the compiler chosen now again (CEffectManager::LoadEffects). */
     void LoadEffects(CEffectManager::ELoad load = CEffectManager::ELoad::Reload);
     /** Takes the viewport size from the settings, resizes the viewport-sized render targets and
      *  rebuilds the framebuffers. */

@@ -3,21 +3,67 @@
 #include "compilers/AvailableCompilers.h"
 #include "compilers/CCompiler.h"
 #include "compilers/ICompilerConfiguration.h"
+#include "engine/COGLShaderEffect.h"
 
 #include <QCryptographicHash>
 
-QByteArray CUncheckedShaders::Key(const ICompilerConfiguration& compiler, const CompileInputData& request,
-                                  const QByteArray& file)
+namespace
+{
+
+QByteArray Hash(std::initializer_list<QByteArray> parts)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QByteArray kind = QByteArray::number(static_cast<int>(request.kind));
-    for (const QByteArray& part : {compiler.getName().toUtf8(), kind, file, request.source.toUtf8()})
+    for (const QByteArray& part : parts)
     {
         hash.addData(QByteArray::number(part.size()));
         hash.addData(":", 1);
         hash.addData(part);
     }
     return hash.result();
+}
+
+} // namespace
+
+CShaderAnswers::SKey CShaderAnswers::Key(const QString& compiler, const CompileInputData& request,
+                                         const QByteArray& path, uint64_t stamp)
+{
+    SKey key;
+    key.file = Hash({compiler.toUtf8(), path});
+    key.stamp = stamp;
+    key.shader = Hash({QByteArray::number(static_cast<int>(request.kind)), request.source.toUtf8()});
+    return key;
+}
+
+const CShaderAnswers::SAnswer* CShaderAnswers::Find(const SKey& key) const
+{
+    const auto file = m_files.constFind(key.file);
+    if (file == m_files.constEnd() || file->stamp != key.stamp)
+        return nullptr;
+    const auto answer = file->shaders.constFind(key.shader);
+    return answer == file->shaders.constEnd() ? nullptr : &*answer;
+}
+
+void CShaderAnswers::Keep(const SKey& key, const SAnswer& answer)
+{
+    SFile& file = m_files[key.file];
+    if (file.stamp != key.stamp)
+    {
+        file.shaders.clear();
+        file.stamp = key.stamp;
+    }
+    file.shaders.insert(key.shader, answer);
+}
+
+QString CShaderValidationLoad::SChosen::Name() const
+{
+    if (!customPath.isEmpty())
+        return customPath;
+    return compiler ? compiler->getName() : QString();
+}
+
+QString CShaderValidationLoad::SChosen::Identity() const
+{
+    return (compiler ? compiler->getName() : QString()) + QChar(0) + customPath;
 }
 
 CShaderValidationLoad::CShaderValidationLoad() : CShaderValidationLoad(CompilerWisdom::availableCompilers())
@@ -29,7 +75,7 @@ CShaderValidationLoad::CShaderValidationLoad(const CCompilerList& compilers) : m
 void CShaderValidationLoad::Begin()
 {
     m_notAnswered.clear();
-    m_unchecked->Clear();
+    m_answers->Clear();
     m_checks = true;
 }
 
@@ -39,23 +85,42 @@ void CShaderValidationLoad::BeginReload()
     m_checks = false;
 }
 
-bool CShaderValidationLoad::HasNotAnswered(const ICompilerConfiguration& compiler) const
+CShaderValidationLoad::SChosen CShaderValidationLoad::Choose(int storedIndex, const QString& customPath) const
 {
-    return m_notAnswered.contains(&compiler);
+    // A stored index outside the list (an old or edited preference) must not pick an entry
+    // that does not exist; it takes the same fallback as the editor's compiles.
+    SChosen chosen;
+    const int count = m_compilers.size();
+    const int position = ValidationCompilerPosition(storedIndex, count);
+    if (position < 0)
+        return chosen;
+    chosen.compiler = m_compilers.at(position);
+    // The index just past the list is the preferences' "Custom Compiler", which runs the
+    // fallback entry with its path, as the editor's compiles do.
+    if (storedIndex == count)
+        chosen.customPath = customPath;
+    return chosen;
 }
 
-CompileOutput CShaderValidationLoad::Compile(const ICompilerConfiguration& compiler,
-                                             const CompileInputData& request)
+bool CShaderValidationLoad::HasNotAnswered(const SChosen& compiler) const
 {
+    return m_notAnswered.contains(compiler.Identity());
+}
+
+CompileOutput CShaderValidationLoad::Compile(const SChosen& compiler, const CompileInputData& request)
+{
+    CompileInputData asked = request;
+    if (!compiler.customPath.isEmpty())
+        asked.options.insert(QStringLiteral("customPath"), compiler.customPath);
     CCompiler pipeline;
-    const CompileOutput output = pipeline.runCompile(compiler.getInstance(), request);
+    const CompileOutput output = pipeline.runCompile(compiler.compiler->getInstance(), asked);
     if (output.noAnswer() != CompileOutput::ENoAnswer::None)
-        m_notAnswered.insert(&compiler);
+        m_notAnswered.insert(compiler.Identity());
     return output;
 }
 
-void CShaderValidationLoad::KeepUnchecked(std::shared_ptr<CUncheckedShaders> unchecked)
+void CShaderValidationLoad::KeepAnswers(std::shared_ptr<CShaderAnswers> answers)
 {
-    if (unchecked)
-        m_unchecked = std::move(unchecked);
+    if (answers)
+        m_answers = std::move(answers);
 }

@@ -60,6 +60,9 @@ public:
     virtual float GetDefaultShininess() const = 0;
     /** The chosen compiler's index as stored; it may lie outside the compiler list. */
     virtual int GetSelectedCompilerIndex() const = 0;
+    /** The path (UTF-8) the "Custom Compiler" entry, the index just past the compiler list,
+     *  runs the fallback compiler with; empty for the compiler's own executable. */
+    virtual std::string GetCustomCompilerPath() const { return std::string(); }
 
     // What the frame renderer reads.
     virtual bool GetAntialiasing() const = 0;

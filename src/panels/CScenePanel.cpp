@@ -50,15 +50,15 @@ void CScenePanel::DestroyRenderer()
 bool CScenePanel::CreateRenderer()
 {
     makeCurrent();
-    // A new renderer of the same scene gives the compiler nothing new: shaders it left
-    // unchecked stay so until the user asks for a check.
-    std::shared_ptr<CUncheckedShaders> unchecked;
+    // A new renderer of the same scene gives the compiler nothing new: its answers, and the
+    // shaders it gave none for, stand until the user asks for a check.
+    std::shared_ptr<CShaderAnswers> answers;
     if (m_renderPassManager && m_renderPassManager->GetEffectManager())
-        unchecked = m_renderPassManager->GetEffectManager()->UncheckedShaders();
+        answers = m_renderPassManager->GetEffectManager()->KeptAnswers();
     DestroyRenderer();
     try
     {
-        m_renderPassManager = std::make_unique<CRenderPassManager>(m_scene, m_host, std::move(unchecked));
+        m_renderPassManager = std::make_unique<CRenderPassManager>(m_scene, m_host, std::move(answers));
         m_rendererReady = true;
         m_fatalError = false;
         m_unknownPassReported = false;

@@ -2,9 +2,9 @@
 
 // A run of the real executable against a compiler of the run's choosing: the program looks
 // for its compilers beside itself, so the program is linked into a folder where a stand-in
-// takes the selected compiler's name; and the three-material scene whose effects' shaders
-// (two each, six in all) the load validates with it. Without GoogleTest, for tests and
-// benchmarks alike.
+// takes the selected compiler's name; and scenes whose materials share one effect file, whose
+// shaders (two, and any more the caller adds) the load validates with it. Without GoogleTest,
+// for tests and benchmarks alike.
 
 #include "support/JexPieces.h"
 
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <unistd.h>
@@ -33,6 +34,19 @@ inline bool PlaceProgram(const QString& program, const QString& folder, const QS
            QFile::setPermissions(target, QFile::permissions(program) | QFile::ExeOwner);
 }
 
+/// Another effect of the scene's file, "Other" (drawing blue), and a post-process of the file,
+/// the target "Out" that the effect "DrawOut" fills: five distinct shaders with the first.
+inline std::string OtherEffectAndPostProcess()
+{
+    using namespace jexpieces;
+    return ConstantFragmentShader("OtherFS", "0.0, 0.0, 1.0, 1.0") +
+           "[EFFECT]\n\tNAME Other\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER OtherFS\n[/EFFECT]\n"
+           "[TARGET]\n\tNAME Out\n\tRESOLUTION 32 32\n[/TARGET]\n" +
+           c_quadVertexShader + ConstantFragmentShader("Flat", "0.0, 1.0, 0.0, 1.0") +
+           QuadEffect("DrawOut", "Flat", "Out", "");
+}
+
 /// folder/bin with the program as moxkalmir and compiler as the selected compiler; the
 /// program's path there, empty when it could not be placed.
 inline QString ProgramBesideCompiler(const QString& folder, const QString& program, const QString& compiler)
@@ -44,9 +58,11 @@ inline QString ProgramBesideCompiler(const QString& folder, const QString& progr
     return bin + QStringLiteral("/moxkalmir");
 }
 
-/// Writes folder/green.jex (one effect drawing green) and folder/three.kiv, the teapot with
-/// three materials each using that effect; the scene's path, empty when it could not be written.
-inline QString WriteThreeMaterialScene(const QString& folder)
+/// Writes folder/green.jex (one effect, "Green", drawing green, then more) and folder/<name>,
+/// the teapot with a material of each name using that effect, the last drawn; the scene's
+/// path, empty when it could not be written.
+inline QString WriteSceneSharingOneEffect(const QString& folder, const QStringList& materials,
+                                          const std::string& more, const QString& name)
 {
     using namespace jexpieces;
     const QString effect = folder + QStringLiteral("/green.jex");
@@ -55,23 +71,31 @@ inline QString WriteThreeMaterialScene(const QString& folder)
         const std::string text = std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
                                  ConstantFragmentShader("FS", "0.0, 1.0, 0.0, 1.0") +
                                  "[EFFECT]\n\tNAME Green\n\tATTRIBUTE inVertex POSITION\n"
-                                 "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+                                 "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n" +
+                                 more;
         if (!file.open(QIODevice::WriteOnly) || file.write(text.c_str(), qint64(text.size())) != qint64(text.size()))
             return QString();
     }
-    const QString scene = folder + QStringLiteral("/three.kiv");
+    const QString scene = folder + QLatin1Char('/') + name;
     CScene source("__teapot.kiv");
-    for (const char* name : {"First", "Second", "Third"})
+    for (const QString& material : materials)
     {
-        const int material = source.AddMaterial(name);
-        source.SetMaterialToUseEffectFile(static_cast<unsigned>(material), effect.toStdString(), "Green");
+        const int added = source.AddMaterial(material.toUtf8().constData());
+        source.SetMaterialToUseEffectFile(static_cast<unsigned>(added), effect.toStdString(), "Green");
         for (int object = 0; object < source.NumberOfObjects(); ++object)
-            source.SetObjectMaterial(object, material);
+            source.SetObjectMaterial(object, added);
     }
-    if (source.NumberOfMaterials() != 3)
+    if (source.NumberOfMaterials() != materials.size())
         return QString();
     source.SaveKiv(scene.toStdString());
     return QFile::exists(scene) ? scene : QString();
+}
+
+/// The scene above of three materials, "First", "Second" and "Third", as folder/three.kiv.
+inline QString WriteThreeMaterialScene(const QString& folder, const std::string& more = std::string())
+{
+    return WriteSceneSharingOneEffect(folder, {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")},
+                                      more, QStringLiteral("three.kiv"));
 }
 
 } // namespace besideprogram

@@ -14,15 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -80,6 +85,45 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
             return;
         }
     FAIL() << "no row of material " << material;
+}
+
+/// Opens the view's post-process menu, chooses the entry of that text and returns what the
+/// menu offered: each entry's text, "*" after a checked one, submenu entries after "<menu> > ".
+inline QStringList ChoosePostProcess(const QString& entry)
+{
+    QStringList offered;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                         if (!menu)
+                             return;
+                         poll.stop();
+                         QAction* chosen = nullptr;
+                         for (QAction* a : menu->actions())
+                         {
+                             const QList<QAction*> inner =
+                                 a->menu() ? a->menu()->actions() : QList<QAction*>{a};
+                             for (QAction* b : inner)
+                             {
+                                 if (b->isSeparator())
+                                     continue;
+                                 offered << (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) +
+                                                b->text() +
+                                                (b->isChecked() ? QStringLiteral("*") : QString());
+                                 if (b->text() == entry)
+                                     chosen = b;
+                             }
+                         }
+                         menu->close();
+                         if (chosen)
+                             chosen->trigger();
+                     });
+    poll.start();
+    KalmirController::GetController()->activePPContextMenu();
+    return offered;
 }
 
 /// The file's bytes; empty when it cannot be read.

@@ -78,44 +78,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
     void DrawFrame() { DrawOneFrame(m_view); }
-    // Opens the post-process menu, chooses the entry of that text and returns what the menu
-    // offered: each entry's text, "*" after a checked one, submenu entries after "<menu> > ".
-    QStringList Choose(const QString& entry)
-    {
-        QStringList offered;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout,
-                         [&]()
-                         {
-                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                             if (!menu)
-                                 return;
-                             poll.stop();
-                             QAction* chosen = nullptr;
-                             for (QAction* a : menu->actions())
-                             {
-                                 const QList<QAction*> inner =
-                                     a->menu() ? a->menu()->actions() : QList<QAction*>{a};
-                                 for (QAction* b : inner)
-                                 {
-                                     if (b->isSeparator())
-                                         continue;
-                                     offered << (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) +
-                                                    b->text() +
-                                                    (b->isChecked() ? QStringLiteral("*") : QString());
-                                     if (b->text() == entry)
-                                         chosen = b;
-                                 }
-                             }
-                             menu->close();
-                             if (chosen)
-                                 chosen->trigger();
-                         });
-        poll.start();
-        KalmirController::GetController()->activePPContextMenu();
-        return offered;
-    }
+    static QStringList Choose(const QString& entry) { return ChoosePostProcess(entry); }
     std::string ActiveTarget() const
     {
         const char* target = m_view->GetEffectManager()->GetActivePostProcess().targetName.c_str();

@@ -28,9 +28,10 @@ bool WriteFlood(const QString& path, int lines)
 }
 } // namespace
 
-// Effect loading validates six shaders, three materials of two each; each is rejected with
-// the kept first and last lines of its flood, 8,001 task-list rows, which go in on the
-// window's thread before the first frame. The run ends with its frame written.
+// Effect loading validates the file's two shaders, asked once for its three materials; each
+// material's load is given each shader's rejection with the kept first and last lines of its
+// flood, 8,001 task-list rows, which go in on the window's thread before the first frame. The
+// run ends with its frame written.
 TEST_F(ScreenshotRunTest, ASceneOpensAgainstACompilerThatFloodsItsOutput)
 {
     const QString program = besideprogram::ProgramBesideCompiler(Home(), QString::fromLocal8Bit(MOX_PROGRAM),
@@ -49,7 +50,7 @@ TEST_F(ScreenshotRunTest, ASceneOpensAgainstACompilerThatFloodsItsOutput)
     ASSERT_TRUE(run.finished) << "the run did not end";
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
 
-    EXPECT_EQ(moxtest::recordedCompiles(record), 6);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2);
 
     const QImage image(Home() + QStringLiteral("/flood.bmp"));
     ASSERT_FALSE(image.isNull());

@@ -4,18 +4,23 @@
 // Opening the scene waits for the compiler once and lists every material as not checked;
 // Delete Material, Add Material with a texture in place of an effect and Anti-Alias (a new
 // renderer) then start no compiler and list the materials as not checked again; Apply Shaders
-// asks it again.
+// asks it again. With a compiler that answers slowly, a check asks it once per distinct shader
+// text whatever number of materials share the file, and the scene changes after it ask it
+// nothing; Apply Shaders asks the compiler chosen since in Preferences, "Custom Compiler" too.
 
 #include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
 
 #include "support/CompilerTestSupport.h"
 
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "compilers/CCompilerSpawner.h"
 #include "dialogs/AddMaterialDialog.h"
+#include "dialogs/MaterialPropertiesDialog.h"
+#include "dialogs/PreferencesDialog.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 #include "panels/CTaskList.h"
@@ -23,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -108,12 +115,31 @@ protected:
                 outcomes << item.description.mid(item.description.lastIndexOf(QStringLiteral(" ... ")) + 5);
         return outcomes;
     }
-    static QStringList NotChecked(int materials)
+    static QStringList NotChecked(int materials) { return Rows(materials, QStringLiteral("not checked.")); }
+    static QStringList Passed(int materials) { return Rows(materials, QStringLiteral("passed.")); }
+    static QStringList Rows(int materials, const QString& outcome)
     {
         QStringList rows;
         for (int i = 0; i < materials; ++i)
-            rows << QStringLiteral("not checked.");
+            rows << outcome;
         return rows;
+    }
+
+    // Chooses the compiler entry (and, for "Custom Compiler", the path) in Preferences; OK.
+    void ChooseCompiler(int entry, const QString& path = QString())
+    {
+        whenModal(
+            [entry, path](QWidget* w)
+            {
+                auto* d = qobject_cast<CPreferencesDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(entry);
+                if (!path.isEmpty())
+                    d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(path);
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        m_window->Form().actionPreferences->trigger();
+        stopModalWatchers();
     }
 
     CScenePanel* m_view = nullptr;
@@ -210,5 +236,220 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
             ->grabWindow(m_window->winId())
             .save(QString::fromLocal8Bit(dir) + QStringLiteral("/unchecked-shaders.png"));
     }
+}
+
+// A compiler that answers after a delay: each check asks it once per distinct shader text of
+// the scene's file (five, for three materials), and the changes after it ask it nothing.
+TEST_F(WindowUncheckedShadersTest, ACheckAsksASlowCompilerOncePerShaderAndSceneChangesAskItNothing)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    const QString scene = besideprogram::WriteThreeMaterialScene(home(), besideprogram::OtherEffectAndPostProcess());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    moxtest::ScopedEnv slow("MOX_FAKE_DELAY_MS", "300");
+    KalmirController* c = KalmirController::GetController();
+    constexpr int shaders = 5;
+
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    EXPECT_EQ(moxtest::recordedCompiles(record), shaders);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    // Reload KIV is a check: the compiler is asked again, once per shader.
+    m_window->Form().actionReload_KIV->trigger();
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    // Anti-Alias: a new renderer, whose effects are all made anew with the kept answers.
+    m_window->Form().actionAnti_Alias->trigger();
+    ASSERT_NE(c->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    // The file's post-process chosen: its effect is made at every reload from now on.
+    ChoosePostProcess(QStringLiteral("Out"));
+    const char* active = c->GetMainScenePanel()->GetEffectManager()->GetActivePostProcess().targetName.c_str();
+    EXPECT_STREQ(active ? active : "", "Out");
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
+
+    // Delete Material of "First", which no object uses, with the post-process on.
+    ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(m_window.get(), 0));
+    m_window->Form().actionDelete_Material->trigger();
+    ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 2);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
+
+    // Another effect of the same file for the drawn material, "Third".
+    whenModal(
+        [](QWidget* w)
+        {
+            auto* d = qobject_cast<MaterialPropertiesDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QComboBox*>(QStringLiteral("cmbEffectName"))->setCurrentText(QStringLiteral("Other"));
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    c->OpenMaterialPropertiesDialog(1, false);
+    stopModalWatchers();
+    EXPECT_EQ(c->GetScene()->GetMaterialEffectName(1), "Other");
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(1));
+}
+
+// Apply Shaders after another compiler is chosen in Preferences asks that compiler about every
+// shader and lists every material: an entry of the list, then "Custom Compiler" with a path.
+// Each time the compiler chosen before is taken away, so that only the one chosen can answer.
+TEST_F(WindowUncheckedShadersTest, ApplyShadersAsksTheCompilerChosenSinceAndListsEveryMaterial)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString fake = QString::fromLocal8Bit(MOX_FAKE_COMPILER);
+    ASSERT_TRUE(besideprogram::PlaceProgram(fake, bin, QStringLiteral("ESSLCompiler_Mk1")));
+    ASSERT_TRUE(QFile::remove(bin + QLatin1Char('/') + QLatin1String(besideprogram::c_selectedCompiler)));
+    ChooseCompiler(0);
+    ASSERT_EQ(KalmirController::GetController()->GetKalmirData()->GetSelectedCompilerIndex(), 0);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    const QString custom = home() + QStringLiteral("/custom");
+    ASSERT_TRUE(QDir().mkpath(custom));
+    ASSERT_TRUE(besideprogram::PlaceProgram(fake, custom, QStringLiteral("mycompiler")));
+    ASSERT_TRUE(QFile::remove(bin + QStringLiteral("/ESSLCompiler_Mk1")));
+    ChooseCompiler(3, custom + QStringLiteral("/mycompiler"));
+    ASSERT_EQ(KalmirController::GetController()->GetKalmirData()->GetSelectedCompilerIndex(), 3);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 6);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+}
+// Preferences as a person uses them: "Custom Compiler" with a path and then Cancel leaves the
+// check on the compiler saved before; a custom path that cannot start, or that never answers,
+// is named in the task list, each check asks it once and returns, and its materials are not
+// checked; an empty custom path runs the default entry's own compiler; a list entry chosen
+// again checks with it.
+TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHangingAndBackToTheList)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    const auto data = KalmirController::GetController()->GetKalmirData();
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    const int saved = data->GetSelectedCompilerIndex();
+    ASSERT_EQ(saved, 2);
+    const auto noAnswerRows = [this]
+    {
+        QStringList rows;
+        for (const TaskListItem& item : m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Items())
+            if (item.description.contains(QStringLiteral("did not answer")))
+                rows << item.description;
+        return rows;
+    };
+
+    // Custom Compiler with a path that does not exist, then Cancel.
+    const QString missing = home() + QStringLiteral("/no/such/compiler");
+    whenModal(
+        [missing](QWidget* w)
+        {
+            auto* d = qobject_cast<CPreferencesDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(3);
+            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(missing);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    m_window->Form().actionPreferences->trigger();
+    stopModalWatchers();
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), saved);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
+
+    // The same, saved: the path is named as what could not start, and nothing is started.
+    ChooseCompiler(3, missing);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+    EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
+    QStringList rows = noAnswerRows();
+    ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows[0].contains(missing)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("could not start"))) << rows[0].toStdString();
+
+    // Custom Compiler with the path emptied: the default entry's own compiler.
+    whenModal(
+        [](QWidget* w)
+        {
+            auto* d = qobject_cast<CPreferencesDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->clear();
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    m_window->Form().actionPreferences->trigger();
+    stopModalWatchers();
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), 3);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 6);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    // A custom path that never answers: each Apply Shaders waits for it once, to the limit.
+    const QString custom = home() + QStringLiteral("/custom");
+    ASSERT_TRUE(QDir().mkpath(custom));
+    ASSERT_TRUE(besideprogram::PlaceProgram(QString::fromLocal8Bit(MOX_FAKE_COMPILER), custom,
+                                            QStringLiteral("hangs")));
+    ChooseCompiler(3, custom + QStringLiteral("/hangs"));
+    {
+        moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
+        CCompilerSpawner::ScopedTimeLimit limit(c_shortLimitMs);
+        for (int check = 1; check <= 2; ++check)
+        {
+            SCOPED_TRACE(check);
+            m_window->Form().actionApply_Shaders->trigger();
+            EXPECT_EQ(moxtest::recordedCompiles(record), 6 + check);
+            EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
+            rows = noAnswerRows();
+            ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+            EXPECT_TRUE(rows[0].contains(custom + QStringLiteral("/hangs"))) << rows[0].toStdString();
+            EXPECT_TRUE(rows[0].contains(QStringLiteral("timed out"))) << rows[0].toStdString();
+        }
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        DrawOneFrame(m_view);
+        if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+        {
+            QTest::qWait(200);
+            m_window->screen()
+                ->grabWindow(m_window->winId())
+                .save(QString::fromLocal8Bit(dir) + QStringLiteral("/custom-compiler-hangs.png"));
+        }
+    }
+
+    // Back to the list's default entry.
+    ChooseCompiler(saved);
+    EXPECT_EQ(data->GetSelectedCompilerIndex(), saved);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(record), 10);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
 }
 } // namespace

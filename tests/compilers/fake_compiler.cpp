@@ -18,6 +18,8 @@
 //                         after recording: it ignores SIGTERM and waits two minutes, far past
 //                         the runner's time limit, then ends, so that one orphaned by a killed
 //                         test does not stay for ever
+//   MOX_FAKE_DELAY_MS     a compile answers only after this many milliseconds, as a slow
+//                         compiler does
 
 #include <csignal>
 #include <cstdio>
@@ -76,6 +78,9 @@ int main(int argc, char** argv)
             sleep(1);
         return 0;
     }
+    const long delayMs = std::atol(env("MOX_FAKE_DELAY_MS").c_str());
+    if (delayMs > 0)
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
     const std::string stdoutFile = env("MOX_FAKE_STDOUT");
     if (!stdoutFile.empty())
     {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace scenefixture;
@@ -35,8 +36,8 @@ namespace
 class CCountedCompiler : public TarskCompiler
 {
 public:
-    explicit CCountedCompiler(const char* executable)
-        : CCountedCompiler(std::make_shared<SShared>(SShared{QString::fromLatin1(executable), 0}))
+    explicit CCountedCompiler(const char* executable, const QString& name = QStringLiteral("Counted"))
+        : CCountedCompiler(std::make_shared<SShared>(SShared{QString::fromLatin1(executable), 0, name}))
     {
     }
     ICompilerConfiguration* getInstance() const override { return new CCountedCompiler(m_shared); }
@@ -58,9 +59,10 @@ private:
     {
         QString executable;
         int asked;
+        QString name;
     };
     explicit CCountedCompiler(std::shared_ptr<SShared> shared)
-        : TarskCompiler(QStringLiteral("Counted"), shared->executable), m_shared(std::move(shared))
+        : TarskCompiler(shared->name, shared->executable), m_shared(std::move(shared))
     {
     }
 
@@ -239,8 +241,8 @@ TEST_F(GLValidationLoad, ACompilerThatFailsIsAskedOncePerLoadAndAgainAtTheNextLo
     }
 }
 
-// Once it answers again, the compiler checks every shader of every material: the next load
-// is not held to what the last one found.
+// Once it answers again, the compiler checks every shader of the materials' file, once each:
+// the next load is not held to what the last one found.
 TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
 {
     {
@@ -253,8 +255,8 @@ TEST_F(GLValidationLoad, ACompilerThatAnswersAtTheNextLoadChecksEveryShader)
 
     TouchEffectFile();
     m_manager->LoadEffects();
-    EXPECT_EQ(m_compiler->Asked(), 1 + 6);
-    EXPECT_EQ(Started(), 1 + 6);
+    EXPECT_EQ(m_compiler->Asked(), 1 + 2);
+    EXPECT_EQ(Started(), 1 + 2);
     EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
     ExpectEveryMaterialLoaded();
 }
@@ -328,20 +330,20 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextChe
             ExpectEveryMaterialLoaded();
         }
 
-        // The compiler answers now: at Apply Shaders every shader is checked and every
-        // material passes.
+        // The compiler answers now: at Apply Shaders every shader is checked, once for the
+        // three materials, and every material passes.
         m_compiler->SetExecutable("mox_fake_compiler");
         std::remove(m_record.c_str());
         m_manager->LoadEffects(CEffectManager::ELoad::Check);
-        EXPECT_EQ(m_compiler->Asked(), 3 + 6);
-        EXPECT_EQ(Started(), 6);
+        EXPECT_EQ(m_compiler->Asked(), 3 + 2);
+        EXPECT_EQ(Started(), 2);
         EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
         EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
         ExpectEveryMaterialLoaded();
 
         // Checked, passed and unchanged: nothing is put to the compiler again.
         m_manager->LoadEffects();
-        EXPECT_EQ(m_compiler->Asked(), 3 + 6);
+        EXPECT_EQ(m_compiler->Asked(), 3 + 2);
         EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
         EXPECT_TRUE(MaterialOutcomes().empty()) << Describe();
     }
@@ -360,7 +362,7 @@ TEST_F(GLValidationLoad, UncheckedShadersThatTheCompilerRefusesAtTheNextLoadFail
 
     moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
     m_manager->LoadEffects(CEffectManager::ELoad::Check);
-    EXPECT_EQ(m_compiler->Asked(), 1 + 6);
+    EXPECT_EQ(m_compiler->Asked(), 1 + 2);
     EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
     for (CEffect* effect : m_manager->GetMaterialEffects())
@@ -432,12 +434,12 @@ TEST_F(GLValidationLoad, AReloadForAnotherChangeKeepsUncheckedShadersWithoutAski
         {"a new renderer",
          [&]
          {
-             const std::shared_ptr<CUncheckedShaders> unchecked = m_manager->UncheckedShaders();
+             const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
              m_manager.reset();
              m_manager = std::make_unique<CManagerOnCompilers>(
                  m_scene.get(), m_settings, &m_passes, &m_output,
                  CShaderValidationLoad::CCompilerList{m_compiler.get()});
-             m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), unchecked);
+             m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
          },
          3, red},
     };
@@ -472,4 +474,228 @@ TEST_F(GLValidationLoad, AReloadForAnotherChangeKeepsUncheckedShadersWithoutAski
             << Describe();
         SetActivePostProcessTmp(nullptr);
     }
+}
+
+namespace
+{
+// The task list's rows and the compiler logs it was given, as one text to compare.
+std::string Listed(const CRecordingOutput& output, size_t parsedFrom)
+{
+    std::string listed;
+    for (const auto& item : output.items)
+        listed += std::to_string(item.type) + " " + item.text + " | " + item.file + "\n";
+    for (size_t i = parsedFrom; i < output.parsed.size(); ++i)
+        listed += "log " + output.parsed[i].text + " | " + output.parsed[i].file + "\n";
+    return listed;
+}
+} // namespace
+
+// A shader is put to the compiler once for the three materials that share its file, and its
+// answer, a refusal here, gives each of them, and a renderer made anew, the rows and logs a
+// compile of its own would give; Apply Shaders asks again, once.
+TEST_F(GLValidationLoad, EachShaderIsAskedOnceAndItsAnswerGivesEveryMaterialAndLoadItsRows)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
+    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
+    moxtest::ScopedEnv printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log));
+    OpenThreeMaterials("mox_fake_compiler");
+    Init();
+    EXPECT_EQ(m_compiler->Asked(), 2);
+    EXPECT_EQ(Started(), 2);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    // Each material's load gave the task list both shaders' logs.
+    ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_EQ(m_output.parsed[i].text, m_output.parsed[i % 2].text);
+    const std::string opened = Listed(m_output, 0);
+
+    // A new renderer (Anti-Alias) asks nothing and lists the same.
+    const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+    m_manager.reset();
+    m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                      CShaderValidationLoad::CCompilerList{m_compiler.get()});
+    const size_t parsedBefore = m_output.parsed.size();
+    m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    EXPECT_EQ(m_compiler->Asked(), 2);
+    EXPECT_EQ(Listed(m_output, parsedBefore), opened);
+
+    // Apply Shaders drops the answers: each shader is asked again, once.
+    m_manager->LoadEffects(CEffectManager::ELoad::Check);
+    EXPECT_EQ(m_compiler->Asked(), 4);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+}
+
+// Apply Shaders checks with the compiler chosen since the scene opened, effect files unchanged,
+// and lists every material; "Custom Compiler", the index past the list, runs the fallback entry
+// with the custom path, and the task list names that path when it gives no answer.
+TEST_F(GLValidationLoad, ACheckAsksTheCompilerChosenNowAndCustomCompilerRunsItsPath)
+{
+    OpenThreeMaterials("mox_fake_compiler");
+    CCountedCompiler other("mox_no_such_compiler", QStringLiteral("Other"));
+    m_manager = std::make_unique<CManagerOnCompilers>(
+        m_scene.get(), m_settings, &m_passes, &m_output,
+        CShaderValidationLoad::CCompilerList{m_compiler.get(), &other});
+    const std::vector<std::string> passed(3, "passed.");
+    Init();
+    EXPECT_EQ(m_compiler->Asked(), 2);
+    EXPECT_EQ(MaterialOutcomes(), passed) << Describe();
+
+    // The other entry, which could not start without a custom path.
+    m_settings->compilerIndex = 1;
+    other.SetExecutable("mox_fake_compiler");
+    m_manager->LoadEffects(CEffectManager::ELoad::Check);
+    EXPECT_EQ(m_compiler->Asked(), 2);
+    EXPECT_EQ(other.Asked(), 2);
+    EXPECT_EQ(Started(), 4);
+    EXPECT_EQ(MaterialOutcomes(), passed) << Describe();
+
+    // "Custom Compiler": the fallback entry (the last of this short list) with the path.
+    other.SetExecutable("mox_no_such_compiler");
+    m_settings->compilerIndex = 2;
+    m_settings->customCompilerPath = executableFilePath(QStringLiteral("mox_fake_compiler")).toStdString();
+    m_manager->LoadEffects(CEffectManager::ELoad::Check);
+    EXPECT_EQ(other.Asked(), 4);
+    EXPECT_EQ(Started(), 6);
+    EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+    EXPECT_EQ(MaterialOutcomes(), passed) << Describe();
+
+    // A custom path that never answers is named as what did not answer.
+    moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
+    const CCompilerSpawner::ScopedTimeLimit shortLimit(300);
+    m_manager->LoadEffects(CEffectManager::ELoad::Check);
+    EXPECT_EQ(other.Asked(), 5);
+    const auto rows = NoAnswerRows();
+    ASSERT_EQ(rows.size(), 1u) << Describe();
+    EXPECT_EQ(rows[0].text, "Compiler '" + m_settings->customCompilerPath +
+                                "' did not answer (timed out): the shaders of this and the following effect "
+                                "files were not checked.");
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+}
+
+namespace
+{
+// A compiler run as the custom path: the recording fake, refusing (with the log given) any
+// shader whose text holds "BROKEN" and passing the others, so that one shader's answer can
+// change while another's stays.
+std::string WriteRefusingBrokenCompiler(const scenefixture::TempDir& dir, const std::string& log)
+{
+    const std::string script = dir.File("refuse_broken.sh");
+    WriteText(script, "#!/bin/sh\n"
+                      "if grep -q BROKEN \"$1\"; then\n"
+                      "  MOX_FAKE_EXIT=1; MOX_FAKE_STDOUT='" + log + "'; export MOX_FAKE_EXIT MOX_FAKE_STDOUT\n"
+                      "fi\n"
+                      "exec '" + executableFilePath(QStringLiteral("mox_fake_compiler")).toStdString() +
+                      "' \"$@\"\n");
+    EXPECT_EQ(chmod(script.c_str(), 0755), 0) << script;
+    return script;
+}
+
+// A fragment shader drawing red, with a marker of the same length whatever it says.
+std::string MarkedFragmentShader(const char* marker)
+{
+    return std::string("precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n/*") +
+           marker + "*/\n";
+}
+} // namespace
+
+// A shader file saved again in the same second at the same size, between two reloads that are
+// not checks: the reload asks the compiler about that file's shader alone, and every material
+// of the file is listed with its new answer, a refusal with its log naming the shader file, and
+// then a pass again when the file is put back.
+TEST_F(GLValidationLoad, AShaderFileSavedAgainIsAskedAloneAndEveryMaterialTakesItsNewAnswer)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:3: 'x' : broken\n");
+    const std::string shader = m_dir.File("frag.fsh");
+    WriteText(shader, MarkedFragmentShader("OKAYED"));
+    SetStamp(shader, 100);
+    OpenThreeMaterials(
+        "mox_fake_compiler",
+        std::string(jexpieces::c_header) + "[TEXTURES]\n[/TEXTURES]\n" + jexpieces::c_objectVertexShader +
+            "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + shader + "\n[/FRAGMENTSHADER]\n"
+            "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    m_settings->compilerIndex = 1;
+    m_settings->customCompilerPath = WriteRefusingBrokenCompiler(m_dir, log);
+    Init();
+    EXPECT_EQ(Started(), 2);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+    EXPECT_TRUE(m_output.parsed.empty()) << Describe();
+
+    const struct
+    {
+        const char* marker;
+        long stamp;
+        const char* outcome;
+        size_t logs; // of the shader file, one per material
+    } saves[] = {
+        {"BROKEN", 101, "failed.", 3},
+        {"OKAYED", 102, "passed.", 0},
+        {"BROKEN", 103, "failed.", 3},
+    };
+    int started = 2;
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.marker);
+        WriteText(shader, MarkedFragmentShader(save.marker));
+        SetStamp(shader, save.stamp);
+        m_output.parsed.clear();
+        m_manager->LoadEffects();
+        EXPECT_EQ(Started(), ++started);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, save.outcome)) << Describe();
+        ASSERT_EQ(m_output.parsed.size(), save.logs) << Describe();
+        for (const auto& parsed : m_output.parsed)
+        {
+            EXPECT_EQ(parsed.file, shader);
+            EXPECT_NE(parsed.text.find("'x' : broken"), std::string::npos) << parsed.text;
+        }
+
+        // A renderer made anew asks nothing and lists the same.
+        const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+        m_manager.reset();
+        m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                          CShaderValidationLoad::CCompilerList{m_compiler.get()});
+        m_output.parsed.clear();
+        m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+        EXPECT_EQ(Started(), started);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, save.outcome)) << Describe();
+        EXPECT_EQ(m_output.parsed.size(), save.logs) << Describe();
+    }
+}
+
+// The same shader text in two effect files: every material of each file is listed with the
+// compiler's refusal, and each log row names the material's own file.
+TEST_F(GLValidationLoad, TheSameShaderInTwoFilesGivesEachFileItsOwnRows)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
+    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
+    moxtest::ScopedEnv printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log));
+    OpenThreeMaterials("mox_fake_compiler");
+    const std::string second = m_dir.File("copy.jex");
+    WriteText(second, ReadBytes(m_file));
+    SetStamp(second, 100);
+    m_scene->SetMaterialToUseEffectFile(1, second, "Colour");
+    Init();
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    // Materials load in order: the first and last use the first file, the second the copy.
+    ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+    const std::string files[] = {m_file, m_file, second, second, m_file, m_file};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m_output.parsed[i].file, files[i]) << i;
+    const int opened = Started();
+
+    // A reload that changes nothing asks nothing and lists the same.
+    const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+    m_manager.reset();
+    m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                      CShaderValidationLoad::CCompilerList{m_compiler.get()});
+    m_output.parsed.clear();
+    m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    EXPECT_EQ(Started(), opened);
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m_output.parsed[i].file, files[i]) << i;
 }

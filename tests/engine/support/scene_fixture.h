@@ -56,6 +56,7 @@ public:
     MOXTVec3 GetDefaultSpecular() const override { return defaultSpecular; }
     float GetDefaultShininess() const override { return defaultShininess; }
     int GetSelectedCompilerIndex() const override { return compilerIndex; }
+    std::string GetCustomCompilerPath() const override { return customCompilerPath; }
     bool GetAntialiasing() const override { return antialiasing; }
     uint64_t GetStartTime() const override { return startTime; }
     bool GetDepthTest() const override { return depthTest; }
@@ -92,6 +93,7 @@ public:
     MOXTVec3 defaultSpecular = MOXTVec3(1.0f, 1.0f, 1.0f);
     float defaultShininess = 16.0f;
     int compilerIndex = 2;
+    std::string customCompilerPath;
     bool antialiasing = false;
     uint64_t startTime = 0;
     bool depthTest = true;
