@@ -43,6 +43,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -128,21 +130,41 @@ protected:
     // Chooses the compiler entry (and, for "Custom Compiler", the path) in Preferences; OK.
     void ChooseCompiler(int entry, const QString& path = QString())
     {
+        InPreferences(entry, path.isEmpty() ? std::optional<QString>() : path, QDialogButtonBox::Ok);
+    }
+    // In Preferences: chooses the compiler entry (none when entry is negative), types the path
+    // when one is given (an empty one clears the field) and presses the button.
+    void InPreferences(int entry, const std::optional<QString>& path, QDialogButtonBox::StandardButton button)
+    {
         whenModal(
-            [entry, path](QWidget* w)
+            [entry, path, button](QWidget* w)
             {
                 auto* d = qobject_cast<CPreferencesDialog*>(w);
                 ASSERT_NE(d, nullptr);
-                d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(entry);
-                if (!path.isEmpty())
-                    d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(path);
-                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                if (entry >= 0)
+                    d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(entry);
+                if (path)
+                    d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(*path);
+                d->findChild<QDialogButtonBox*>()->button(button)->click();
             });
         m_window->Form().actionPreferences->trigger();
         stopModalWatchers();
     }
 
+    // Writes the three-material scene (with more effects when given), has the fake record its
+    // starts into the file it returns for the rest of the test, and opens the scene.
+    QString OpenRecorded(const std::string& more = std::string())
+    {
+        const QString scene = besideprogram::WriteThreeMaterialScene(home(), more);
+        EXPECT_FALSE(scene.isEmpty());
+        const QString record = home() + QStringLiteral("/record");
+        m_recorded = std::make_unique<moxtest::ScopedEnv>("MOX_FAKE_RECORD", QFile::encodeName(record));
+        OpenAndDraw(scene, m_view);
+        return record;
+    }
+
     CScenePanel* m_view = nullptr;
+    std::unique_ptr<moxtest::ScopedEnv> m_recorded;
 };
 
 TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAnswerAndApplyShadersAsksAgain)
@@ -247,15 +269,12 @@ TEST_F(WindowUncheckedShadersTest, ACheckAsksASlowCompilerOncePerShaderAndSceneC
         RunBesideTheFake();
         return;
     }
-    const QString scene = besideprogram::WriteThreeMaterialScene(home(), besideprogram::OtherEffectAndPostProcess());
-    ASSERT_FALSE(scene.isEmpty());
-    const QString record = home() + QStringLiteral("/record");
-    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     moxtest::ScopedEnv slow("MOX_FAKE_DELAY_MS", "300");
     KalmirController* c = KalmirController::GetController();
     constexpr int shaders = 5;
 
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded(besideprogram::OtherEffectAndPostProcess()));
     EXPECT_EQ(moxtest::recordedCompiles(record), shaders);
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
 
@@ -309,11 +328,8 @@ TEST_F(WindowUncheckedShadersTest, ApplyShadersAsksTheCompilerChosenSinceAndList
         RunBesideTheFake();
         return;
     }
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    const QString record = home() + QStringLiteral("/record");
-    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
     ASSERT_EQ(moxtest::recordedCompiles(record), 2);
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
 
@@ -349,12 +365,9 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
         RunBesideTheFake();
         return;
     }
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    const QString record = home() + QStringLiteral("/record");
-    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     const auto data = KalmirController::GetController()->GetKalmirData();
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
     ASSERT_EQ(moxtest::recordedCompiles(record), 2);
     const int saved = data->GetSelectedCompilerIndex();
     ASSERT_EQ(saved, 2);
@@ -369,17 +382,7 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
 
     // Custom Compiler with a path that does not exist, then Cancel.
     const QString missing = home() + QStringLiteral("/no/such/compiler");
-    whenModal(
-        [missing](QWidget* w)
-        {
-            auto* d = qobject_cast<CPreferencesDialog*>(w);
-            ASSERT_NE(d, nullptr);
-            d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(3);
-            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(missing);
-            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-        });
-    m_window->Form().actionPreferences->trigger();
-    stopModalWatchers();
+    InPreferences(3, missing, QDialogButtonBox::Cancel);
     EXPECT_EQ(data->GetSelectedCompilerIndex(), saved);
     m_window->Form().actionApply_Shaders->trigger();
     EXPECT_EQ(moxtest::recordedCompiles(record), 4);
@@ -397,16 +400,7 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
     EXPECT_TRUE(rows[0].contains(QStringLiteral("could not start"))) << rows[0].toStdString();
 
     // Custom Compiler with the path emptied: the default entry's own compiler.
-    whenModal(
-        [](QWidget* w)
-        {
-            auto* d = qobject_cast<CPreferencesDialog*>(w);
-            ASSERT_NE(d, nullptr);
-            d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->clear();
-            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
-    m_window->Form().actionPreferences->trigger();
-    stopModalWatchers();
+    InPreferences(-1, QString(), QDialogButtonBox::Ok);
     EXPECT_EQ(data->GetSelectedCompilerIndex(), 3);
     m_window->Form().actionApply_Shaders->trigger();
     EXPECT_EQ(moxtest::recordedCompiles(record), 6);
