@@ -235,7 +235,7 @@ TEST_F(WholeFileWriteLinks, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         QString error;
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = WholeFileWrite::WriteBytes(QFile::decodeName(named.c_str()), "newer", error);
         }

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -723,7 +724,7 @@ TEST_F(StoreTest, ASaveWritesWhereTheLinksLeadAndRefusesAReadOnlyStore)
         const P::SSaveFailure earlier = P::lastSaveFailure();
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = p.save(false);
         }
@@ -744,5 +745,54 @@ TEST_F(StoreTest, ASaveWritesWhereTheLinksLeadAndRefusesAReadOnlyStore)
             EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
             EXPECT_EQ(value, "teal");
         }
+    }
+}
+
+// A store file linked into a folder of the user's own where the file is not made yet (a fresh
+// checkout of that folder): the first load makes it where the link leads, from the template, and
+// reads it; a change is saved there, a later load reads it back, and the link stays a link, for
+// an absolute link, a relative one and a link to a link.
+TEST_F(StoreTest, ALinkToAFileNotYetMadeIsMadeWhereItLeadsReadAndSaved)
+{
+    const struct
+    {
+        const char* what;
+        const char* link;   // the store file's link text ("" for the file's absolute path)
+        const char* hop;    // a link between them, "" for none
+    } cases[] = {
+        {"an absolute link", "", ""},
+        {"a relative link", "../../mine/settings/linked.plist", ""},
+        {"a link to a link", "../../mine/settings/hop.plist", "linked.plist"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string named = storeFile("Linked");
+        const std::string folder = home() + "/mine/settings";
+        const std::string file = folder + "/linked.plist";
+        std::filesystem::create_directories(configDir());
+        std::filesystem::create_directories(folder);
+        if (*c.hop)
+            std::filesystem::create_symlink(c.hop, folder + "/hop.plist");
+        const std::string text = *c.link ? std::string(c.link) : file;
+        std::filesystem::create_symlink(text, named);
+
+        P p = loaded("Linked");
+        EXPECT_EQ(readFile(file), c_expectedTemplate);
+        ASSERT_EQ(p.setValue("colour", std::string("teal")), P::eSuccess);
+        EXPECT_TRUE(p.save(false)) << P::lastSaveFailure().reason;
+
+        P again = loaded("Linked");
+        std::string value;
+        EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
+        EXPECT_EQ(value, "teal");
+        EXPECT_TRUE(std::filesystem::is_symlink(named));
+        EXPECT_EQ(std::filesystem::read_symlink(named).string(), text);
+        std::vector<std::string> expected = {"linked.plist"};
+        if (*c.hop)
+            expected.insert(expected.begin(), "hop.plist");
+        EXPECT_EQ(directoryEntries(folder), expected) << "nothing else made there";
     }
 }

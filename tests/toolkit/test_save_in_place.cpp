@@ -1,0 +1,256 @@
+// A save of a file that a rename would split or give away is written in place, with the old bytes
+// kept whole beside it until the new ones are: a writer killed at any point, or failing, loses
+// nothing, and the rename road keeps its own kill safety.
+#include "../support/FileSizeLimit.h"
+#include "../support/WithoutWriteOverride.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+const uid_t c_otherOwner = 4321;
+const gid_t c_otherGroup = 4322;
+
+struct SRoadCase
+{
+    const char* what;
+    bool secondName;  // the file has a second name, a hard link beside it
+    bool otherOwner;  // the file is another's, and the saver may not hand files on
+};
+
+const SRoadCase c_roads[] = {
+    {"a file with a second name, written in place", true, false},
+    {"a file of another owner, written in place", false, true},
+    {"a file of one name and the saver's, renamed into place", false, false},
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SaveInPlace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/inplaceXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        m_root = pattern;
+        // Longer than the new bytes: a write cut short leaves a mix of both.
+        for (int i = 0; i < 20000; ++i)
+            m_old += "old line " + std::to_string(i) + "\n";
+        for (int i = 0; i < 9000; ++i)
+            m_new += "new line " + std::to_string(i) + "\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    // A folder of its own holding the case's file; returns the file's path.
+    std::string Lay(const SRoadCase& c, int round)
+    {
+        const std::string folder = m_root + "/" + std::to_string(round);
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/water.fsh";
+        std::ofstream(path, std::ios::binary) << m_old;
+        if (c.secondName)
+            std::filesystem::create_hard_link(path, folder + "/shared.fsh");
+        if (c.otherOwner)
+        {
+            EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
+            ::chmod(path.c_str(), 0666);
+        }
+        return path;
+    }
+
+    // The save as a child process runs it: begun, written in pieces, closed and committed.
+    static bool Save(const SRoadCase& c, const std::string& path, const std::string& bytes,
+                     std::string& kept)
+    {
+        std::unique_ptr<moxtest::WithoutPowers> powers;
+        if (c.otherOwner)
+            powers = std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
+        const size_t slash = path.rfind('/');
+        const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+        MOXTSaveTemp::CSave save;
+        const int fd = save.Begin(path, prefix);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        for (size_t at = 0; ok && at < bytes.size(); at += 65536)
+        {
+            const size_t n = std::min<size_t>(65536, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == ssize_t(n);
+        }
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && save.Commit();
+        kept = save.KeptCopy();
+        return ok;
+    }
+
+    // Runs the save in a traced child and kills it at its stopAt-th system call stop (entry or
+    // exit); 0 runs it to the end. Returns the stops the child made and sets how it ended.
+    int RunChild(const SRoadCase& c, const std::string& path, int stopAt, int& status)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::raise(SIGSTOP);
+            std::string kept;
+            ::_exit(Save(c, path, m_new, kept) ? 0 : 1);
+        }
+        EXPECT_GT(child, 0);
+        ::waitpid(child, &status, 0);
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        int stops = 0;
+        for (;;)
+        {
+            if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
+                break;
+            ::waitpid(child, &status, 0);
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+                return stops;
+            if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80) && ++stops == stopAt)
+            {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                return stops;
+            }
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return stops;
+    }
+
+    std::string m_root;
+    std::string m_old;
+    std::string m_new;
+};
+
+} // namespace
+
+// The writer is killed before each of its system calls and after each in turn: the file's name
+// holds the old bytes or the new ones whole, or else the copy beside it holds the old ones whole,
+// which the next save's clean-up of leftovers keeps. The file keeps its names and owner throughout.
+TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
+{
+    int round = 0;
+    for (const SRoadCase& c : c_roads)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string whole = Lay(c, ++round);
+        int status = 0;
+        const int stops = RunChild(c, whole, 0, status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(ReadAll(whole), m_new);
+        ASSERT_GT(stops, 10);
+        const size_t folderNames = c.secondName ? 2 : 1;
+        EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
+
+        int mixed = 0;
+        for (int at = 1; at <= stops; ++at)
+        {
+            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+            const std::string path = Lay(c, ++round);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            struct stat before;
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            RunChild(c, path, at, status);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+            // What the next save's clean-up leaves is what the user has.
+            const size_t slash = path.rfind('/');
+            MOXTSaveTemp::RemoveStale(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".");
+            const std::string now = ReadAll(path);
+            std::vector<std::string> copies;
+            for (const std::string& name : Names(folder))
+                if (name.rfind("water.fsh.kept.", 0) == 0)
+                    copies.push_back(folder + "/" + name);
+            EXPECT_LE(copies.size(), 1u);
+            const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
+            EXPECT_TRUE(now == m_new || now == m_old || keptOld) << "size " << now.size();
+            mixed += now != m_new && now != m_old;
+            if (!copies.empty())
+            {
+                EXPECT_TRUE(keptOld) << "a copy beside the file is whole";
+            }
+            EXPECT_EQ(Names(folder).size(), folderNames + copies.size()) << "only the copy stays";
+
+            struct stat after;
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            if (c.secondName)
+            {
+                EXPECT_EQ(ReadAll(folder + "/shared.fsh"), now) << "both names are one file";
+                EXPECT_EQ(after.st_nlink, 2u);
+            }
+            std::filesystem::remove_all(folder);
+        }
+        // The writes in place were caught midway, where only the copy held the old bytes.
+        if (c.secondName || c.otherOwner)
+        {
+            EXPECT_GT(mixed, 0);
+        }
+        else
+        {
+            EXPECT_EQ(mixed, 0);
+        }
+    }
+}
+
+// A disk that fills while the old bytes are being kept: the save says so, the file keeps its old
+// bytes and nothing is left beside it.
+TEST_F(SaveInPlace, AFullDiskIsSaidAndTheOldBytesStay)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    std::string kept;
+    bool saved = true;
+    int error = 0;
+    {
+        // Room for the new bytes, not for a copy of the longer old ones.
+        moxtest::FileSizeLimit limit(m_new.size() + 100);
+        ASSERT_TRUE(limit.Held());
+        saved = Save(c, path, m_new, kept);
+        error = errno;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(ReadAll(path), m_old);
+    EXPECT_EQ(ReadAll(folder + "/shared.fsh"), m_old);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+}
