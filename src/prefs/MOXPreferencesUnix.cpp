@@ -303,8 +303,9 @@ bool MOXPreferencesUnix::lastModificationTimeHash(const std::string& name, MOXPr
     struct stat st;
     if (!ok || ::stat(path.c_str(), &st) != 0)
         return false;
-    // Seconds alone miss two saves within one second; every save also renames
-    // a new file into place, so the inode and size tell saves apart as well.
+    // Seconds alone miss two saves within one second; most saves also rename a
+    // new file into place, so the inode and size tell saves apart as well (a
+    // store written in place keeps its inode: its time and size tell).
     unsigned char bytes[32];
     putLittleEndian(bytes, static_cast<uint64_t>(st.st_mtim.tv_sec));
     putLittleEndian(bytes + 8, static_cast<uint64_t>(st.st_mtim.tv_nsec));

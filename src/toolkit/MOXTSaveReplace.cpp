@@ -136,7 +136,14 @@ bool CSave::Commit()
     struct stat target;
     struct stat temp;
     bool rename = true;
-    if (stat(m_target.c_str(), &target) == 0 && S_ISREG(target.st_mode) && fstat(m_fd, &temp) == 0)
+    const bool exists = stat(m_target.c_str(), &target) == 0;
+    // Only a file that is not there may be made by the rename without knowing what it is.
+    if ((!exists && errno != ENOENT) || (exists && S_ISREG(target.st_mode) && fstat(m_fd, &temp) != 0))
+    {
+        Abandon();
+        return false;
+    }
+    if (exists && S_ISREG(target.st_mode))
     {
         // A rename would leave the file's other names on the old bytes, and give the file to the
         // saver where the owner or the group cannot be handed on (the saver is not root).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -117,39 +120,108 @@ protected:
         return ok;
     }
 
-    // Runs the save in a traced child and kills it at its stopAt-th system call stop (entry or
-    // exit); 0 runs it to the end. Returns the stops the child made and sets how it ended.
-    int RunChild(const SRoadCase& c, const std::string& path, int stopAt, int& status)
+    enum EAct
     {
+        eRun,  // to the end
+        eKill, // killed at the stop
+        eFail, // the call entered at the stop fails with EIO instead of being made
+        eFailFrom, // that call and every later write to disk fail so: a disk going bad
+    };
+
+    // Runs the save in a traced child and acts at its `at`-th system call stop (for eKill an entry
+    // or an exit, for eFail the `at`-th entry). Returns the stops the child made; sets how it
+    // ended and the copy of the old bytes it reported.
+    int RunChild(const SRoadCase& c, const std::string& path, EAct act, int at, int& status,
+                 std::string& reported)
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
         const pid_t child = ::fork();
         if (child == 0)
         {
+            ::close(ends[0]);
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
             ::raise(SIGSTOP);
             std::string kept;
-            ::_exit(Save(c, path, m_new, kept) ? 0 : 1);
+            const bool saved = Save(c, path, m_new, kept);
+            if (!kept.empty() && ::write(ends[1], kept.data(), kept.size()) < 0)
+                ::_exit(2);
+            ::_exit(saved ? 0 : 1);
         }
+        ::close(ends[1]);
         EXPECT_GT(child, 0);
         ::waitpid(child, &status, 0);
         ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
         int stops = 0;
+        int entries = 0;
+        bool entering = true;
+        bool failing = false;
         for (;;)
         {
             if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
                 break;
             ::waitpid(child, &status, 0);
             if (WIFEXITED(status) || WIFSIGNALED(status))
-                return stops;
-            if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80) && ++stops == stopAt)
+                break;
+            if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80))
+                continue;
+            ++stops;
+            const bool entry = entering;
+            entering = !entering;
+            entries += entry;
+            if (act == eKill && stops == at)
             {
                 ::kill(child, SIGKILL);
                 ::waitpid(child, &status, 0);
-                return stops;
+                break;
             }
+#if defined(__x86_64__)
+            if (act == eFailFrom && entry && entries > at && !failing)
+            {
+                const long call = ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, orig_rax), 0);
+                const long fd = ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, rdi), 0);
+                failing = call == SYS_copy_file_range || call == SYS_pwrite64 || call == SYS_ftruncate ||
+                          call == SYS_fsync || (call == SYS_write && fd != ends[1]);
+                if (failing)
+                    ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, orig_rax), -1L);
+            }
+            else if ((act == eFail || act == eFailFrom) && entry && entries == at)
+            {
+                // No such call: the kernel makes none and answers ENOSYS, told EIO at the exit.
+                ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, orig_rax), -1L);
+                failing = true;
+            }
+            else if (failing && !entry)
+            {
+                ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, rax), long(-EIO));
+                failing = false;
+            }
+#endif
         }
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return stops;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(ends[0], buffer, sizeof(buffer))) > 0)
+            reported.append(buffer, size_t(n));
+        ::close(ends[0]);
+        return act == eRun || act == eKill ? stops : entries;
+    }
+
+    // The copies of the old bytes left beside the file at path.
+    static std::vector<std::string> Copies(const std::string& path)
+    {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        std::vector<std::string> copies;
+        for (const std::string& name : Names(folder))
+            if (name.rfind("water.fsh.kept.", 0) == 0)
+                copies.push_back(folder + "/" + name);
+        return copies;
+    }
+
+    // What the next save's clean-up of leftovers removes goes.
+    static void CleanUp(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        MOXTSaveTemp::RemoveStale(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".");
     }
 
     std::string m_root;
@@ -170,9 +242,10 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
         SCOPED_TRACE(c.what);
         const std::string whole = Lay(c, ++round);
         int status = 0;
-        const int stops = RunChild(c, whole, 0, status);
+        std::string reported;
+        const int stops = RunChild(c, whole, eRun, 0, status, reported);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        ASSERT_EQ(ReadAll(whole), m_new);
+        ASSERT_TRUE(ReadAll(whole) == m_new);
         ASSERT_GT(stops, 10);
         const size_t folderNames = c.secondName ? 2 : 1;
         EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
@@ -185,17 +258,14 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
             const std::string folder = path.substr(0, path.rfind('/'));
             struct stat before;
             ASSERT_EQ(::stat(path.c_str(), &before), 0);
-            RunChild(c, path, at, status);
+            std::string reported;
+            RunChild(c, path, eKill, at, status, reported);
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
 
             // What the next save's clean-up leaves is what the user has.
-            const size_t slash = path.rfind('/');
-            MOXTSaveTemp::RemoveStale(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".");
+            CleanUp(path);
             const std::string now = ReadAll(path);
-            std::vector<std::string> copies;
-            for (const std::string& name : Names(folder))
-                if (name.rfind("water.fsh.kept.", 0) == 0)
-                    copies.push_back(folder + "/" + name);
+            const std::vector<std::string> copies = Copies(path);
             EXPECT_LE(copies.size(), 1u);
             const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
             EXPECT_TRUE(now == m_new || now == m_old || keptOld) << "size " << now.size();
@@ -213,7 +283,7 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
             EXPECT_EQ(after.st_mode, before.st_mode);
             if (c.secondName)
             {
-                EXPECT_EQ(ReadAll(folder + "/shared.fsh"), now) << "both names are one file";
+                EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
                 EXPECT_EQ(after.st_nlink, 2u);
             }
             std::filesystem::remove_all(folder);
@@ -250,7 +320,73 @@ TEST_F(SaveInPlace, AFullDiskIsSaidAndTheOldBytesStay)
     EXPECT_FALSE(saved);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(kept, "");
-    EXPECT_EQ(ReadAll(path), m_old);
-    EXPECT_EQ(ReadAll(folder + "/shared.fsh"), m_old);
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == m_old);
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+}
+
+// Each system call of a save fails in turn (the kernel is not asked; the writer is told EIO),
+// alone or with every later write to disk: a save that says it failed leaves the old bytes under
+// the file's name, or, where even putting them back failed, in the copy its failure names; one
+// that says it saved leaves the new bytes.
+TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "a call is made to fail through the x86-64 registers";
+#endif
+    int round = 0;
+    for (const EAct act : {eFail, eFailFrom})
+        for (const SRoadCase& c : c_roads)
+        {
+            SCOPED_TRACE(std::string(c.what) + (act == eFail ? ", one call failing" : ", the disk failing"));
+            const std::string whole = Lay(c, ++round);
+            int status = 0;
+            std::string reported;
+            const int calls = RunChild(c, whole, eRun, 0, status, reported);
+            ASSERT_GT(calls, 10);
+            int failed = 0;
+            int named = 0;
+            for (int at = 1; at <= calls; ++at)
+            {
+                SCOPED_TRACE("call " + std::to_string(at) + " of " + std::to_string(calls) + " failed");
+                const std::string path = Lay(c, ++round);
+                const std::string folder = path.substr(0, path.rfind('/'));
+                reported.clear();
+                RunChild(c, path, act, at, status, reported);
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                CleanUp(path);
+                const std::string now = ReadAll(path);
+                const std::vector<std::string> copies = Copies(path);
+                if (WEXITSTATUS(status) == 0)
+                {
+                    EXPECT_TRUE(now == m_new) << "size " << now.size();
+                }
+                else
+                {
+                    ++failed;
+                    const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
+                    EXPECT_TRUE(now == m_old || keptOld) << "size " << now.size();
+                    if (now != m_old)
+                    {
+                        EXPECT_EQ(reported, copies.empty() ? std::string() : copies[0])
+                            << "the failure names the copy";
+                    }
+                    named += !reported.empty();
+                }
+                for (const std::string& copy : copies)
+                {
+                    EXPECT_TRUE(ReadAll(copy) == m_old) << copy;
+                }
+                if (c.secondName)
+                {
+                    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
+                }
+                std::filesystem::remove_all(folder);
+            }
+            EXPECT_GT(failed, 5);
+            if (act == eFailFrom && (c.secondName || c.otherOwner))
+            {
+                EXPECT_GT(named, 0) << "a save that could not put the old bytes back said where they are";
+            }
+        }
 }
