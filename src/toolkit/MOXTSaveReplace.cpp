@@ -77,6 +77,15 @@ bool CopyWhole(int from, int to)
     }
 }
 
+// The kernel takes the set-user and set-group bits away from a file written by a user without
+// the power to keep them; its owner may give them back, as the owner set them.
+void KeepMode(int fd, mode_t mode)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (st.st_mode & 07777) != (mode & 07777))
+        (void)!fchmod(fd, mode & 07777);
+}
+
 } // namespace
 
 namespace MOXTSaveTemp
@@ -148,10 +157,13 @@ bool CSave::Commit()
         // A rename would leave the file's other names on the old bytes, and give the file to the
         // saver where the owner or the group cannot be handed on (the saver is not root).
         rename = target.st_nlink == 1;
-        // A change of owner takes the set-user and set-group bits away: the mode is given again.
-        if (rename && (temp.st_uid != target.st_uid || temp.st_gid != target.st_gid))
-            rename = fchown(m_fd, target.st_uid, target.st_gid) == 0 &&
-                     fchmod(m_fd, target.st_mode & 07777) == 0;
+        const bool handOn = temp.st_uid != target.st_uid || temp.st_gid != target.st_gid;
+        if (rename && handOn)
+            rename = fchown(m_fd, target.st_uid, target.st_gid) == 0;
+        // A change of owner takes the set-user and set-group bits away, and so does a write by a
+        // saver without the power to keep them: the mode is given again.
+        if (rename && (handOn || (temp.st_mode & 07777) != (target.st_mode & 07777)))
+            rename = fchmod(m_fd, target.st_mode & 07777) == 0;
     }
     if (!rename)
         return CommitInPlace();
@@ -221,13 +233,19 @@ bool CSave::CommitInPlace()
         return false;
     }
 
-    ok = CopyWhole(m_fd, file) && Sync(file);
+    ok = CopyWhole(m_fd, file);
+    if (ok)
+        KeepMode(file, st.st_mode);
+    ok = ok && Sync(file);
     if (!ok)
     {
         error = errno;
         // The old bytes go back; where even that fails, the copy stays and says where they are.
         const int from = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool restored = from >= 0 && CopyWhole(from, file) && Sync(file);
+        bool restored = from >= 0 && CopyWhole(from, file);
+        if (restored)
+            KeepMode(file, st.st_mode);
+        restored = restored && Sync(file);
         if (from >= 0)
             close(from);
         if (restored)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <csignal>
 #include <cstddef>
 #include <dirent.h>
@@ -389,4 +391,133 @@ TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
                 EXPECT_GT(named, 0) << "a save that could not put the old bytes back said where they are";
             }
         }
+}
+
+namespace
+{
+
+// A save through CSave as the calling thread's user: begun, written whole, closed, committed.
+bool SaveBytes(const std::string& path, const std::string& bytes, std::string* kept = nullptr)
+{
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(path, prefix);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();)
+    {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        ok = n > 0;
+        at += ok ? size_t(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && save.Commit();
+    if (kept)
+        *kept = save.KeptCopy();
+    return ok;
+}
+
+} // namespace
+
+// The old and the new bytes of every length that matters, on both roads: the file holds the new
+// bytes exactly (nothing of a longer old file after their end), under both names where it has
+// two, and nothing stays beside it.
+TEST_F(SaveInPlace, EveryLengthOfOldAndNewBytesIsWrittenExactly)
+{
+    const std::string big(3u << 20, 'b');
+    const struct
+    {
+        const char* what;
+        std::string old, now;
+    } lengths[] = {
+        {"empty to empty", "", ""},
+        {"empty to some", "", "void main() {}\n"},
+        {"some to empty", "void main() {}\n", ""},
+        {"large to short", big, "x"},
+        {"short to large", "x", big},
+    };
+    int round = 0;
+    for (const SRoadCase& c : c_roads)
+        for (const auto& l : lengths)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + l.what);
+            m_old = l.old;
+            const std::string path = Lay(c, ++round);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            bool saved = false;
+            {
+                std::unique_ptr<moxtest::WithoutPowers> powers;
+                if (c.otherOwner)
+                    powers = std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
+                saved = SaveBytes(path, l.now);
+            }
+            ASSERT_TRUE(saved) << std::strerror(errno);
+            EXPECT_TRUE(ReadAll(path) == l.now) << "size " << ReadAll(path).size();
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, off_t(l.now.size()));
+            if (c.secondName)
+            {
+                EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == l.now);
+                EXPECT_EQ(st.st_nlink, 2u);
+            }
+            EXPECT_EQ(Names(folder).size(), c.secondName ? 2u : 1u) << "nothing left beside it";
+        }
+}
+
+// A file with the set-user or set-group bit saved by its owner, a user without root's powers (the
+// kernel takes those bits away when such a user writes the file): the mode stays as the owner set
+// it on both roads, twice in a row.
+TEST_F(SaveInPlace, TheSetIdBitsStayWhenTheOwnerSaves)
+{
+    int round = 0;
+    for (const bool secondName : {true, false})
+        for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06750)})
+        {
+            const SRoadCase c{secondName ? "two names" : "one name", secondName, false};
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            const std::string path = Lay(c, ++round);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            for (const std::string& bytes : {m_new, m_old})
+            {
+                bool saved = false;
+                {
+                    moxtest::WithoutPowers user((1u << CAP_DAC_OVERRIDE) | (1u << CAP_CHOWN) |
+                                                (1u << CAP_FSETID));
+                    ASSERT_TRUE(user.Held());
+                    saved = SaveBytes(path, bytes);
+                }
+                ASSERT_TRUE(saved) << std::strerror(errno);
+                EXPECT_TRUE(ReadAll(path) == bytes);
+                struct stat st;
+                ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode);
+                EXPECT_EQ(st.st_nlink, secondName ? 2u : 1u);
+            }
+        }
+}
+
+// A file its user may write and not read (a drop box), with two names: the old bytes cannot be
+// kept, so the save is refused as such, and the file and its names stay as they were.
+TEST_F(SaveInPlace, AFileThatMayNotBeReadIsNotWrittenBlind)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    bool saved = true;
+    int error = 0;
+    {
+        moxtest::WithoutPowers user((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ASSERT_TRUE(user.Held());
+        saved = SaveBytes(path, m_new);
+        error = errno;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EACCES) << std::strerror(error);
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == ReadAll(path));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
 }
