@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +200,11 @@ bool CSave::CommitInPlace()
         Abandon();
         errno = error;
         return false;
+    }
+    // Two saves of the file at once (two windows, two instances) would write their bytes over
+    // each other's: the second waits until the first is done. A file system without locks goes on.
+    while (flock(file, LOCK_EX) != 0 && errno == EINTR)
+    {
     }
 
     // The old bytes, whole and on disk beside the file before its first byte changes. A copy cut

@@ -499,6 +499,34 @@ TEST_F(SaveInPlace, TheSetIdBitsStayWhenTheOwnerSaves)
         }
 }
 
+// Two saves of one file with two names at the same time (two windows, two instances saving their
+// settings as they close): the file ends holding one save's bytes whole, never a mix.
+TEST_F(SaveInPlace, TwoSavesAtOnceLeaveOneWhole)
+{
+    const SRoadCase& c = c_roads[0];
+    std::string a, b;
+    for (int i = 0; i < 40000; ++i)
+        a += "first writer " + std::to_string(i) + "\n";
+    for (int i = 0; i < 3000; ++i)
+        b += "second " + std::to_string(i) + "\n";
+    for (int round = 1; round <= 30; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Lay(c, round);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        bool savedA = false, savedB = false;
+        std::thread other([&] { savedA = SaveBytes(path, a); });
+        savedB = SaveBytes(path, b);
+        other.join();
+        EXPECT_TRUE(savedA);
+        EXPECT_TRUE(savedB);
+        const std::string now = ReadAll(path);
+        EXPECT_TRUE(now == a || now == b) << "size " << now.size();
+        EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now);
+        EXPECT_EQ(Names(folder).size(), 2u) << "nothing left beside it";
+    }
+}
+
 // A file its user may write and not read (a drop box), with two names: the old bytes cannot be
 // kept, so the save is refused as such, and the file and its names stay as they were.
 TEST_F(SaveInPlace, AFileThatMayNotBeReadIsNotWrittenBlind)
