@@ -142,7 +142,9 @@ protected:
         if (child == 0)
         {
             ::close(ends[0]);
-            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            // Untraced, the stop below would wait for no one: the child ends instead.
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                ::_exit(3);
             ::raise(SIGSTOP);
             std::string kept;
             const bool saved = Save(c, path, m_new, kept);
@@ -153,6 +155,12 @@ protected:
         ::close(ends[1]);
         EXPECT_GT(child, 0);
         ::waitpid(child, &status, 0);
+        if (!WIFSTOPPED(status))
+        {
+            ADD_FAILURE() << "the child could not be traced: " << status;
+            ::close(ends[0]);
+            return 0;
+        }
         ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
         int stops = 0;
         int entries = 0;
@@ -226,6 +234,17 @@ protected:
         MOXTSaveTemp::RemoveStale(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".");
     }
 
+    // Whether this process may trace a child of its own (a container may forbid it).
+    static bool MayTrace()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
     std::string m_root;
     std::string m_old;
     std::string m_new;
@@ -238,6 +257,8 @@ protected:
 // which the next save's clean-up of leftovers keeps. The file keeps its names and owner throughout.
 TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
 {
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
     int round = 0;
     for (const SRoadCase& c : c_roads)
     {
@@ -336,6 +357,8 @@ TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
 #if !defined(__x86_64__)
     GTEST_SKIP() << "a call is made to fail through the x86-64 registers";
 #endif
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
     int round = 0;
     for (const EAct act : {eFail, eFailFrom})
         for (const SRoadCase& c : c_roads)
