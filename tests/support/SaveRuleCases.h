@@ -36,6 +36,8 @@ struct SaveRuleCase
         eRelativeLink, // a link holding a path from the link's own folder
         eLinkToLink,   // a relative link to an absolute link beside the file
         eSecondName,   // the path is the file itself, which has a second name (a hard link)
+        eLinkToSecondName,     // an absolute link to a file with a second name beside the link
+        eSecondNameReadOnlyFolder, // as eSecondName, the second name in a folder the saver may not write
     };
     enum EOwner
     {
@@ -72,6 +74,13 @@ inline std::vector<SaveRuleCase> SaveRuleCases()
          false, SaveRuleCase::eOtherByGroupMate},
         {"a read-only file of another owner and group", SaveRuleCase::eFile, true,
          SaveRuleCase::eOtherByGroupMate},
+        {"a writable file with a second name behind an absolute link", SaveRuleCase::eLinkToSecondName, false},
+        {"a writable file with a second name in a folder the saver may not write",
+         SaveRuleCase::eSecondNameReadOnlyFolder, false},
+        {"a writable file of another owner and group with a second name, saved by root",
+         SaveRuleCase::eSecondName, false, SaveRuleCase::eOtherByRoot},
+        {"a writable file of another owner and group with a second name, saved by a member of the group",
+         SaveRuleCase::eSecondName, false, SaveRuleCase::eOtherByGroupMate},
     };
 }
 
@@ -151,12 +160,17 @@ inline std::map<std::string, std::string> SaveRuleTree(const std::string& root)
 /// The file the case's save must write: `named` itself or the file its links lead to.
 inline std::string SaveRuleFile(const SaveRuleCase& c, const std::string& named, const std::string& file)
 {
-    return c.path == SaveRuleCase::eFile || c.path == SaveRuleCase::eSecondName ? named : file;
+    return c.path == SaveRuleCase::eFile || c.path == SaveRuleCase::eSecondName ||
+                   c.path == SaveRuleCase::eSecondNameReadOnlyFolder
+               ? named
+               : file;
 }
 
 /// Lays the case out: the file at `file` holding `bytes` (read-only where the case says) and,
 /// where the case has links, `named` leading to it; returns the path the save is given. A file
-/// with a second name is laid at `named`, and `file` is its second name. `named` and `file` are
+/// with a second name is laid at `named`, and `file` is its second name (its folder made
+/// read-only where the case says); a link to a file with a second name has it beside the link, at
+/// `named` + ".second". `named` and `file` are
 /// absolute, with no link on the way to their folders.
 inline std::string LaySaveRuleCase(const SaveRuleCase& c, const std::string& named, const std::string& file,
                                    const std::string& bytes)
@@ -180,6 +194,15 @@ inline std::string LaySaveRuleCase(const SaveRuleCase& c, const std::string& nam
     case SaveRuleCase::eSecondName:
         fs::create_directories(fs::path(file).parent_path());
         fs::create_hard_link(named, file);
+        break;
+    case SaveRuleCase::eSecondNameReadOnlyFolder:
+        fs::create_directories(fs::path(file).parent_path());
+        fs::create_hard_link(named, file);
+        ::chmod(fs::path(file).parent_path().c_str(), 0555);
+        break;
+    case SaveRuleCase::eLinkToSecondName:
+        fs::create_symlink(file, named);
+        fs::create_hard_link(file, named + ".second");
         break;
     case SaveRuleCase::eAbsoluteLink:
         fs::create_symlink(file, named);
@@ -245,7 +268,8 @@ inline void ExpectSaveRules(const SaveRuleCase& c, const std::string& root,
         }
     }
     EXPECT_EQ(names, static_cast<size_t>(file.st_nlink)) << "every name of the file is still the one file";
-    if (c.path == SaveRuleCase::eSecondName)
+    if (c.path == SaveRuleCase::eSecondName || c.path == SaveRuleCase::eLinkToSecondName ||
+        c.path == SaveRuleCase::eSecondNameReadOnlyFolder)
     {
         EXPECT_EQ(names, 2u) << "both names are one file";
     }
