@@ -10,6 +10,7 @@
 #include "support/writer_process.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <memory>
@@ -795,4 +796,57 @@ TEST_F(StoreTest, ALinkToAFileNotYetMadeIsMadeWhereItLeadsReadAndSaved)
             expected.insert(expected.begin(), "hop.plist");
         EXPECT_EQ(directoryEntries(folder), expected) << "nothing else made there";
     }
+}
+
+// A store file with a second name (the same file hard linked into a folder of the user's own)
+// that no longer reads as a property list: the load says so, and the next save keeps the
+// unreadable bytes in a copy beside the store and writes the new settings into the one file, so
+// both names read them back.
+TEST_F(StoreTest, AnUnreadableStoreWithASecondNameIsKeptAndSavedUnderBothNames)
+{
+    const std::string named = storeFile("Twin");
+    const std::string second = home() + "/mine/twin.plist";
+    std::filesystem::create_directories(configDir());
+    std::filesystem::create_directories(home() + "/mine");
+    const std::string broken = "<plist version=\"1.0\"><dict><key>colour</key>";
+    writeFile(named, broken);
+    std::filesystem::create_hard_link(named, second);
+
+    P p("Twin", P::eUser);
+    std::string errors;
+    p.load(errors, true);
+    EXPECT_FALSE(errors.empty());
+    ASSERT_EQ(p.setValue("colour", std::string("teal")), P::eSuccess);
+    EXPECT_TRUE(p.save(false)) << P::lastSaveFailure().reason;
+
+    EXPECT_EQ(readFile(named + ".corrupt"), broken);
+    EXPECT_EQ(readFile(second), readFile(named));
+    struct stat st;
+    ASSERT_EQ(::stat(named.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u) << "still one file";
+    EXPECT_EQ(directoryEntries(home() + "/mine"), std::vector<std::string>{"twin.plist"});
+    P again = loaded("Twin");
+    std::string value;
+    EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
+    EXPECT_EQ(value, "teal");
+}
+
+// A store file linked into a folder that is not there (a drive not mounted, a checkout not made):
+// the load says the file cannot be made, and neither the folder nor a file in place of the link
+// is made; the link stays as it was.
+TEST_F(StoreTest, ALinkIntoAFolderThatIsNotThereIsReportedAndKept)
+{
+    const std::string named = storeFile("Away");
+    const std::string text = home() + "/unmounted/settings/away.plist";
+    std::filesystem::create_directories(configDir());
+    std::filesystem::create_symlink(text, named);
+
+    P p("Away", P::eUser);
+    std::string errors;
+    EXPECT_FALSE(p.load(errors, true));
+    EXPECT_NE(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(home() + "/unmounted"));
+    EXPECT_TRUE(std::filesystem::is_symlink(named));
+    EXPECT_EQ(std::filesystem::read_symlink(named).string(), text);
+    EXPECT_EQ(directoryEntries(configDir()), std::vector<std::string>{"com.talvora.Away.plist"});
 }
