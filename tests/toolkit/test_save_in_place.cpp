@@ -491,35 +491,50 @@ TEST_F(SaveInPlace, EveryLengthOfOldAndNewBytesIsWrittenExactly)
 }
 
 // A file with the set-user or set-group bit saved by its owner, a user without root's powers (the
-// kernel takes those bits away when such a user writes the file): the mode stays as the owner set
-// it on both roads, twice in a row.
+// kernel takes those bits away when such a user writes the file), or another's file saved by root
+// (a change of owner takes them away): the owner, group and mode stay exactly as they were on both
+// roads, twice in a row.
 TEST_F(SaveInPlace, TheSetIdBitsStayWhenTheOwnerSaves)
 {
     int round = 0;
-    for (const bool secondName : {true, false})
-        for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06750)})
-        {
-            const SRoadCase c{secondName ? "two names" : "one name", secondName, false};
-            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
-            const std::string path = Lay(c, ++round);
-            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-            for (const std::string& bytes : {m_new, m_old})
+    for (const bool byRoot : {false, true})
+        for (const bool secondName : {true, false})
+            for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06750)})
             {
-                bool saved = false;
+                const SRoadCase c{secondName ? "two names" : "one name", secondName, false};
+                SCOPED_TRACE(std::string(c.what) + (byRoot ? ", another's saved by root" : ", the owner's") +
+                             ", mode " + std::to_string(mode));
+                const std::string path = Lay(c, ++round);
+                if (byRoot)
                 {
-                    moxtest::WithoutPowers user((1u << CAP_DAC_OVERRIDE) | (1u << CAP_CHOWN) |
-                                                (1u << CAP_FSETID));
-                    ASSERT_TRUE(user.Held());
-                    saved = SaveBytes(path, bytes);
+                    ASSERT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
                 }
-                ASSERT_TRUE(saved) << std::strerror(errno);
-                EXPECT_TRUE(ReadAll(path) == bytes);
-                struct stat st;
-                ASSERT_EQ(::stat(path.c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 07777, mode);
-                EXPECT_EQ(st.st_nlink, secondName ? 2u : 1u);
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+                struct stat before;
+                ASSERT_EQ(::stat(path.c_str(), &before), 0);
+                for (const std::string& bytes : {m_new, m_old})
+                {
+                    bool saved = false;
+                    {
+                        std::unique_ptr<moxtest::WithoutPowers> user;
+                        if (!byRoot)
+                        {
+                            user = std::make_unique<moxtest::WithoutPowers>(
+                                (1u << CAP_DAC_OVERRIDE) | (1u << CAP_CHOWN) | (1u << CAP_FSETID));
+                            ASSERT_TRUE(user->Held());
+                        }
+                        saved = SaveBytes(path, bytes);
+                    }
+                    ASSERT_TRUE(saved) << std::strerror(errno);
+                    EXPECT_TRUE(ReadAll(path) == bytes);
+                    struct stat st;
+                    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                    EXPECT_EQ(st.st_mode, before.st_mode);
+                    EXPECT_EQ(st.st_uid, before.st_uid);
+                    EXPECT_EQ(st.st_gid, before.st_gid);
+                    EXPECT_EQ(st.st_nlink, secondName ? 2u : 1u);
+                }
             }
-        }
 }
 
 // Two saves of one file with two names at the same time (two windows, two instances saving their
