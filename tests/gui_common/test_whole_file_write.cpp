@@ -267,7 +267,8 @@ TEST_F(WholeFileWriteLinks, AFullDiskDuringAWriteInPlaceIsSaidAndLosesNothing)
     };
     const moxtest::SaveRuleCase roads[] = {
         {"a file with a second name", moxtest::SaveRuleCase::eSecondName, false},
-        {"a file of another owner", moxtest::SaveRuleCase::eFile, false, moxtest::SaveRuleCase::eOtherByGroupMate},
+        {"a file of another owner", moxtest::SaveRuleCase::eFile, false,
+         moxtest::SaveRuleCase::eOtherByGroupMate},
     };
     int n = 0;
     for (const auto& c : roads)
@@ -290,7 +291,8 @@ TEST_F(WholeFileWriteLinks, AFullDiskDuringAWriteInPlaceIsSaidAndLosesNothing)
             }
             EXPECT_FALSE(saved);
             EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-            EXPECT_EQ(moxtest::SaveRuleTree(root), before) << "every name holds the old bytes, nothing beside";
+            EXPECT_EQ(moxtest::SaveRuleTree(root), before)
+                << "every name holds the old bytes, nothing beside";
             {
                 moxtest::SaveRuleSaver scope(c);
                 ASSERT_TRUE(scope.Held());

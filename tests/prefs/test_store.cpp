@@ -758,8 +758,8 @@ TEST_F(StoreTest, ALinkToAFileNotYetMadeIsMadeWhereItLeadsReadAndSaved)
     const struct
     {
         const char* what;
-        const char* link;   // the store file's link text ("" for the file's absolute path)
-        const char* hop;    // a link between them, "" for none
+        const char* link; // the store file's link text ("" for the file's absolute path)
+        const char* hop;  // a link between them, "" for none
     } cases[] = {
         {"an absolute link", "", ""},
         {"a relative link", "../../mine/settings/linked.plist", ""},

@@ -31,12 +31,12 @@ struct SaveRuleCase
 {
     enum EPath
     {
-        eFile,         // the path is the file itself
-        eAbsoluteLink, // a link holding the file's absolute path
-        eRelativeLink, // a link holding a path from the link's own folder
-        eLinkToLink,   // a relative link to an absolute link beside the file
-        eSecondName,   // the path is the file itself, which has a second name (a hard link)
-        eLinkToSecondName,     // an absolute link to a file with a second name beside the link
+        eFile,                     // the path is the file itself
+        eAbsoluteLink,             // a link holding the file's absolute path
+        eRelativeLink,             // a link holding a path from the link's own folder
+        eLinkToLink,               // a relative link to an absolute link beside the file
+        eSecondName,               // the path is the file itself, which has a second name (a hard link)
+        eLinkToSecondName,         // an absolute link to a file with a second name beside the link
         eSecondNameReadOnlyFolder, // as eSecondName, the second name in a folder the saver may not write
     };
     enum EOwner
@@ -47,7 +47,7 @@ struct SaveRuleCase
     };
     const char* what;
     EPath path;
-    bool readOnly;          // the file's owner took every write bit away
+    bool readOnly; // the file's owner took every write bit away
     EOwner owner = eSaver;
 };
 
@@ -74,7 +74,8 @@ inline std::vector<SaveRuleCase> SaveRuleCases()
          false, SaveRuleCase::eOtherByGroupMate},
         {"a read-only file of another owner and group", SaveRuleCase::eFile, true,
          SaveRuleCase::eOtherByGroupMate},
-        {"a writable file with a second name behind an absolute link", SaveRuleCase::eLinkToSecondName, false},
+        {"a writable file with a second name behind an absolute link", SaveRuleCase::eLinkToSecondName,
+         false},
         {"a writable file with a second name in a folder the saver may not write",
          SaveRuleCase::eSecondNameReadOnlyFolder, false},
         {"a writable file of another owner and group with a second name, saved by root",
@@ -150,7 +151,8 @@ inline std::map<std::string, std::string> SaveRuleTree(const std::string& root)
             struct stat st;
             ::lstat(entry.path().c_str(), &st);
             tree[key] = "mode " + std::to_string(st.st_mode & 07777) + " owner " + std::to_string(st.st_uid) +
-                        " group " + std::to_string(st.st_gid) + " names " + std::to_string(st.st_nlink) + ": " +
+                        " group " + std::to_string(st.st_gid) + " names " + std::to_string(st.st_nlink) +
+                        ": " +
                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }

@@ -8,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <thread>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,8 +36,8 @@ const gid_t c_otherGroup = 4322;
 struct SRoadCase
 {
     const char* what;
-    bool secondName;  // the file has a second name, a hard link beside it
-    bool otherOwner;  // the file is another's, and the saver may not hand files on
+    bool secondName; // the file has a second name, a hard link beside it
+    bool otherOwner; // the file is another's, and the saver may not hand files on
 };
 
 const SRoadCase c_roads[] = {
@@ -98,8 +98,7 @@ protected:
     }
 
     // The save as a child process runs it: begun, written in pieces, closed and committed.
-    static bool Save(const SRoadCase& c, const std::string& path, const std::string& bytes,
-                     std::string& kept)
+    static bool Save(const SRoadCase& c, const std::string& path, const std::string& bytes, std::string& kept)
     {
         std::unique_ptr<moxtest::WithoutPowers> powers;
         if (c.otherOwner)
@@ -124,9 +123,9 @@ protected:
 
     enum EAct
     {
-        eRun,  // to the end
-        eKill, // killed at the stop
-        eFail, // the call entered at the stop fails with EIO instead of being made
+        eRun,      // to the end
+        eKill,     // killed at the stop
+        eFail,     // the call entered at the stop fails with EIO instead of being made
         eFailFrom, // that call and every later write to disk fail so: a disk going bad
     };
 
@@ -188,7 +187,8 @@ protected:
 #if defined(__x86_64__)
             if (act == eFailFrom && entry && entries > at && !failing)
             {
-                const long call = ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, orig_rax), 0);
+                const long call =
+                    ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, orig_rax), 0);
                 const long fd = ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, rdi), 0);
                 failing = call == SYS_copy_file_range || call == SYS_pwrite64 || call == SYS_ftruncate ||
                           call == SYS_fsync || (call == SYS_write && fd != ends[1]);
