@@ -87,6 +87,31 @@ void KeepMode(int fd, mode_t mode)
         (void)!fchmod(fd, mode & 07777);
 }
 
+// Takes the file's write lock. A save of ours holds it for as long as one write of the file
+// takes; a lock another program keeps for longer than c_lockWaitMs fails the save (EBUSY) rather
+// than holding the window. A file system without locks has nothing to wait for.
+bool LockForWrite(int fd)
+{
+    constexpr int c_lockWaitMs = 2000;
+    constexpr int c_stepMs = 5;
+    for (int waited = 0;;)
+    {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited >= c_lockWaitMs)
+        {
+            errno = EBUSY;
+            return false;
+        }
+        usleep(c_stepMs * 1000);
+        waited += c_stepMs;
+    }
+}
+
 } // namespace
 
 namespace MOXTSaveTemp
@@ -203,8 +228,13 @@ bool CSave::CommitInPlace()
     }
     // Two saves of the file at once (two windows, two instances) would write their bytes over
     // each other's: the second waits until the first is done. A file system without locks goes on.
-    while (flock(file, LOCK_EX) != 0 && errno == EINTR)
+    if (!LockForWrite(file))
     {
+        error = errno;
+        close(file);
+        Abandon();
+        errno = error;
+        return false;
     }
 
     // The old bytes, whole and on disk beside the file before its first byte changes. A copy cut

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -563,6 +564,28 @@ TEST_F(SaveInPlace, TwoSavesAtOnceLeaveOneWhole)
         EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now);
         EXPECT_EQ(Names(folder).size(), 2u) << "nothing left beside it";
     }
+}
+
+// Another program that keeps the file locked does not hold the save for ever: the save is
+// refused as busy, and the file and its names stay as they were; once the lock is gone it saves.
+TEST_F(SaveInPlace, AFileLockedByAnotherProgramIsRefusedAsBusy)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const bool saved = SaveBytes(path, m_new);
+    const int error = errno;
+    ::close(holder);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EBUSY) << std::strerror(error);
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == ReadAll(path));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+    EXPECT_TRUE(SaveBytes(path, m_new));
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == m_new);
 }
 
 // A file its user may write and not read (a drop box), with two names: the old bytes cannot be
