@@ -3,6 +3,7 @@
 #include "engine/KIVUtils.h"
 #include "engine/SceneSettings.h"
 #include "toolkit/MOXTModelKIV.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -45,15 +46,18 @@ void CScene::SaveKiv(std::string path)
     if (!line.empty() && historyText.find(line) == std::string::npos)
         historyText += "\n" + line;
     errno = 0;
-    const int result = kivModel->SaveKIV(path.c_str(), exportOptionsText.c_str(), historyText.c_str());
+    std::string kept;
+    const int result =
+        kivModel->SaveKIV(path.c_str(), exportOptionsText.c_str(), historyText.c_str(), &kept);
     // The writer leaves the failed call's errno behind: a full disk, a missing folder and a
     // protected file each need their own remedy, so the message names which it was.
     const int error = errno;
     if (coordSystem == 1)
         InvertQuaternions();
     if (result != 0)
-        throw std::runtime_error(SaveFailure(error != 0 ? std::generic_category().message(error)
-                                                        : std::string("The file could not be written")));
+        throw std::runtime_error(SaveFailure(
+            (error != 0 ? std::generic_category().message(error) : std::string("The file could not be written")) +
+            MOXTSaveTemp::CSave::KeptCopyNote(kept)));
     scenesettings::SetKivFilename(path, std::string());
     modified = false;
 }

@@ -12,7 +12,6 @@
 #include <QImageWriter>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -45,15 +44,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 bool CanWrite(const QByteArray& format)
 {
@@ -86,7 +76,6 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
                                ? QString()
                                : QStringLiteral(": ") + QString::fromLocal8Bit(target.path.c_str());
     const std::string& targetPath = target.path;
-    int targetMode = -1;
     struct stat st;
     if (::stat(targetPath.c_str(), &st) == 0)
     {
@@ -102,12 +91,10 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
             error = SystemError(errno) + linked;
             return false;
         }
-        targetMode = int(st.st_mode & 07777);
     }
 
-    MOXTSaveTemp::RemoveStale(target.tempPrefix);
-    std::string temp;
-    const int fd = MOXTSaveTemp::Create(target.tempPrefix, targetMode, temp);
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(targetPath, target.tempPrefix);
     if (fd < 0)
     {
         error = SystemError(errno) + linked;
@@ -125,18 +112,17 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
         ok = false;
         code = errno;
     }
-    if (ok && std::rename(temp.c_str(), targetPath.c_str()) != 0)
+    if (ok && !save.Commit())
     {
         ok = false;
         code = errno;
     }
     if (!ok)
     {
-        ::unlink(temp.c_str());
-        error = SystemError(code) + linked;
+        error = SystemError(code) + linked +
+                QString::fromLocal8Bit(MOXTSaveTemp::CSave::KeptCopyNote(save.KeptCopy()).c_str());
         return false;
     }
-    SyncFolder(target.folder);
     return true;
 }
 

@@ -9,8 +9,11 @@ class QImage;
 /**
  * Writes a file the user keeps (a picture, a copied effect or texture) so that it is never left
  * cut short: the bytes go to a new temporary file beside the target (MOXTSaveTemp), every write
- * and the close are checked, the data is flushed to disk and only then renamed over the target.
- * A file already at the path keeps its old contents in full until the new ones are complete.
+ * and the close are checked, the data is flushed to disk and only then put in place
+ * (MOXTSaveTemp::CSave): renamed over the target, or written over it in place where a rename
+ * would split a file of several names or give it to the saver. A file already at the path keeps
+ * its old contents in full until the new ones are complete, and keeps its names, owner, group and
+ * mode.
  */
 namespace WholeFileWrite
 {
@@ -22,7 +25,8 @@ namespace WholeFileWrite
  * path is taken in the current folder. An existing target that is not a regular file or may not
  * be written is refused. On failure returns false and sets error to the system's reason, followed
  * by the file the link leads to where a link was followed; the target is left as it was and no
- * temporary file stays behind.
+ * temporary file stays behind. Where a failed write in place could not put the old bytes back,
+ * the error ends by naming the copy beside the file that holds them.
  */
 bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error);
 

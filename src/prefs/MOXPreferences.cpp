@@ -232,9 +232,10 @@ bool MOXPreferences::save(bool force)
             reason = "The unreadable file could not be kept as " + copyPath + ": " +
                      reasonOf(errno, "unknown error") + ".";
     }
-    const bool closed = impl->closeFile(file, written, error);
+    std::string kept;
+    const bool closed = impl->closeFile(file, written, error, &kept);
     if (written && !closed)
-        reason = reasonOf(error, "The file could not be replaced.");
+        reason = reasonOf(error, "The file could not be replaced.") + MOXTSaveTemp::CSave::KeptCopyNote(kept);
     if (!written || !closed)
         return failedSave(path, reason);
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "prefs/MOXPreferences.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 /**
@@ -22,10 +24,10 @@ public:
     struct SFile
     {
         FILE* file = nullptr;
-        std::string path;     // the store file itself
-        std::string tempPath; // set when writing through the temporary file
-        std::string target;   // the file the temporary file replaces: where path's links lead
-        int error = 0;        // the error number of a failed open; 0 when it has none
+        std::string path; // the store file itself
+        // set when writing through the temporary file, which replaces the file path's links lead to
+        std::unique_ptr<MOXTSaveTemp::CSave> save;
+        int error = 0; // the error number of a failed open; 0 when it has none
     };
 
     virtual ~MOXPreferencesImpl() = default;
@@ -34,7 +36,7 @@ public:
 
     /**
      * Opens the store file for reading (creating it from the template when
-     * missing) or its temporary file for writing. Never returns null; on
+     * missing, where its links lead) or its temporary file for writing. Never returns null; on
      * failure the record holds no file and `message` says why. The temporary
      * file is made beside the file a symbolic link leads to, and a store file
      * that may not be written is refused (MOXTSaveTemp::MayReplace).
@@ -44,13 +46,15 @@ public:
 
     /**
      * Closes and frees the record. With `commit`, a temporary file is flushed
-     * to disk and renamed over the store file (the file its links lead to,
-     * so a link stays a link); without it a temporary file is
-     * removed. Returns false when any of that failed (the store file is then
-     * untouched); `error` then holds the failing call's error number (0 when
-     * there was no file to close).
+     * to disk and put in place of the store file (the file its links lead to,
+     * so a link stays a link; its other names, owner, group and mode kept,
+     * MOXTSaveTemp::CSave); without it a temporary file is
+     * removed. Returns false when any of that failed (the store file then
+     * holds its old bytes); `error` then holds the failing call's error number
+     * (0 when there was no file to close), and `keptCopy`, when given, the
+     * file beside it that holds the old bytes where they could not be put back.
      */
-    virtual bool closeFile(SFile* file, bool commit, int& error) = 0;
+    virtual bool closeFile(SFile* file, bool commit, int& error, std::string* keptCopy = nullptr) = 0;
 
     /** Hash of the store file's modification time and identity; false when it has none. */
     virtual bool lastModificationTimeHash(const std::string& name, MOXPreferences::Type type,

@@ -85,18 +85,6 @@ bool createFromTemplate(const std::string& path, int& error)
     return ok;
 }
 
-void syncDirectory(const std::string& filePath)
-{
-    std::string::size_type slash = filePath.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : filePath.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Every folder along the path; false when the last cannot be made (errno says why).
 bool makeDirectories(const std::string& directory)
 {
@@ -187,13 +175,10 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             message = "Failed to open preference file: " + systemError(errno);
             return record;
         }
-        const int targetMode = exists ? static_cast<int>(current.st_mode & 07777) : -1;
         // A name of its own per save: two writers never share a temporary file. What
         // killed saves left is removed first.
-        const std::string tempPrefix = target.path + c_tempSuffix;
-        MOXTSaveTemp::RemoveStale(tempPrefix);
-        std::string temp;
-        int fd = MOXTSaveTemp::Create(tempPrefix, targetMode, temp);
+        auto save = std::make_unique<MOXTSaveTemp::CSave>();
+        const int fd = save->Begin(target.path, target.path + c_tempSuffix);
         if (fd < 0)
         {
             record->error = errno;
@@ -206,18 +191,17 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             record->error = errno;
             message = "Failed to open preference file: " + systemError(errno);
             ::close(fd);
-            ::unlink(temp.c_str());
             return record;
         }
-        record->tempPath = temp;
-        record->target = target.path;
+        record->save = std::move(save);
         return record;
     }
 
-    // Saves write their temporary files beside the file a linked store leads to.
+    // Saves write their temporary files beside the file a linked store leads to, and a missing
+    // store is made there too: a link into the user's own folder of settings stays a link.
     MOXTSaveTemp::STarget saved;
-    MOXTSaveTemp::RemoveStale((MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path) +
-                              c_tempSuffix);
+    const std::string target = MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path;
+    MOXTSaveTemp::RemoveStale(target + c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.
@@ -231,7 +215,7 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             return record;
         }
         int error = 0;
-        if (!createFromTemplate(record->path, error))
+        if (!createFromTemplate(target, error))
         {
             record->error = error;
             message = "Failed to create preference file: " + systemError(error);
@@ -261,7 +245,7 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     return record;
 }
 
-bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error)
+bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error, std::string* keptCopy)
 {
     error = 0;
     if (!record)
@@ -276,7 +260,7 @@ bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error)
     bool ok = true;
     if (record->file)
     {
-        if (record->tempPath.empty())
+        if (!record->save)
         {
             ok = check(std::fclose(record->file) == 0);
         }
@@ -294,11 +278,12 @@ bool MOXPreferencesUnix::closeFile(SFile* record, bool commit, int& error)
             }
             ok = check(std::fclose(record->file) == 0) && ok;
             if (commit && ok)
-                ok = check(::rename(record->tempPath.c_str(), record->target.c_str()) == 0);
-            if (!commit || !ok)
-                ::unlink(record->tempPath.c_str());
-            else
-                syncDirectory(record->target);
+            {
+                ok = check(record->save->Commit());
+                if (!ok && keptCopy)
+                    *keptCopy = record->save->KeptCopy();
+            }
+            record->save->Abandon();
             ok = ok && commit;
         }
     }
@@ -318,8 +303,9 @@ bool MOXPreferencesUnix::lastModificationTimeHash(const std::string& name, MOXPr
     struct stat st;
     if (!ok || ::stat(path.c_str(), &st) != 0)
         return false;
-    // Seconds alone miss two saves within one second; every save also renames
-    // a new file into place, so the inode and size tell saves apart as well.
+    // Seconds alone miss two saves within one second; most saves also rename a
+    // new file into place, so the inode and size tell saves apart as well (a
+    // store written in place keeps its inode: its time and size tell).
     unsigned char bytes[32];
     putLittleEndian(bytes, static_cast<uint64_t>(st.st_mtim.tv_sec));
     putLittleEndian(bytes + 8, static_cast<uint64_t>(st.st_mtim.tv_nsec));

@@ -19,7 +19,7 @@ public:
     bool getConfigPath(std::string& directory, MOXPreferences::Type type) const override;
     SFile* openPreferenceFile(const std::string& name, EMode mode, MOXPreferences::Type type, bool useTemp,
                               std::string& message) override;
-    bool closeFile(SFile* file, bool commit, int& error) override;
+    bool closeFile(SFile* file, bool commit, int& error, std::string* keptCopy = nullptr) override;
     bool lastModificationTimeHash(const std::string& name, MOXPreferences::Type type, MOXHash& hash) override;
     bool preserveUnreadable(const std::string& name, MOXPreferences::Type type,
                             std::string& copyPath) override;

@@ -37,16 +37,6 @@ int SaveInPlace(const char* path, const char* optionsText, const char* historyTe
     return (std::fclose(f) == 0 && ok) ? 0 : 1;
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0)
-    {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 // The file a save of path replaces or makes (the end of a chain of symbolic links, also one whose
 // file is gone) and whether it exists; false with errno set for a chain that cannot be followed.
 bool SaveTarget(const char* path, MOXTSaveTemp::STarget& target, struct stat& st, bool& exists)
@@ -68,7 +58,8 @@ void RemoveStaleKIVSaveFiles(const char* path)
         MOXTSaveTemp::RemoveStale(target.tempPrefix);
 }
 
-int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText)
+int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText,
+                           std::string* keptCopy)
 {
     if (!path || !*path)
         return 1;
@@ -86,30 +77,32 @@ int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char
     if (exists && !MOXTSaveTemp::MayReplace(target.path))
         return 1;
 
-    // The new file is written beside the target and renamed over it only once it is
-    // complete and on disk, so a failed save leaves the existing file as it was.
-    MOXTSaveTemp::RemoveStale(target.tempPrefix);
-    std::string temp;
-    const int fd =
-        MOXTSaveTemp::Create(target.tempPrefix, exists ? static_cast<int>(st.st_mode & 07777) : -1, temp);
+    // The new file is written beside the target and put in place only once it is complete and
+    // on disk, so a failed save leaves the existing file as it was.
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(target.path, target.tempPrefix);
     if (fd < 0)
         return 1;
     FILE* f = fdopen(fd, "wb+");
     if (!f)
     {
         close(fd);
-        unlink(temp.c_str());
         return 1;
     }
     bool ok = WriteAndSync(f, optionsText, historyText, *this, true);
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), target.path.c_str()) == 0;
-    if (!ok)
+    int error = errno;
+    if (std::fclose(f) != 0 && ok)
     {
-        unlink(temp.c_str());
-        return 1;
+        ok = false;
+        error = errno;
     }
-    SyncFolder(target.folder);
-    return 0;
+    if (ok && !save.Commit())
+    {
+        ok = false;
+        error = errno;
+        if (keptCopy)
+            *keptCopy = save.KeptCopy();
+    }
+    errno = error;
+    return ok ? 0 : 1;
 }

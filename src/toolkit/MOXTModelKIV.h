@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SMOXTModelKIVImpl;
 class CSource;
@@ -43,13 +44,16 @@ public:
                        size_t historyTextLength = 0);
     /**
      * Writes the scene with the two texts (null or empty texts are left out). The file is
-     * written beside the target and renamed over it only when complete, so a failed save
+     * written beside the target and put in place only when complete, so a failed save
      * leaves an existing file as it was. A symbolic link is followed to the file it leads to,
      * and a file that may not be written (MOXTSaveTemp::MayReplace) is refused, EACCES for one
-     * its owner made read-only.
+     * its owner made read-only. The file keeps its names, owner, group and mode
+     * (MOXTSaveTemp::CSave); where a failed write in place could not put the old bytes back,
+     * keptCopy (when given) is set to the file beside it that holds them.
      * Returns 0 on success, 1 on failure with errno set.
      */
-    int SaveKIV(const char* path, const char* optionsText, const char* historyText);
+    int SaveKIV(const char* path, const char* optionsText, const char* historyText,
+                std::string* keptCopy = nullptr);
 
     // ---- Lifecycle --------------------------------------------------------------
 

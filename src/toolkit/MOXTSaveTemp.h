@@ -55,4 +55,62 @@ bool SaveTarget(const std::string& path, STarget& target);
  */
 bool MayReplace(const std::string& path);
 
+/**
+ * One save of a file the user keeps, which changes the file's bytes and nothing else the user set
+ * up: the file keeps every name it has, its owner, its group and its mode. The writer writes the
+ * new bytes to the descriptor Begin gives, a temporary file beside the target, flushes and closes
+ * it; Commit then puts them in place by one of two roads:
+ * - a rename of the temporary file over the target, where that keeps everything: the target has
+ *   one name and its owner and group can be given to the new file first (root always can);
+ * - otherwise (more than one name, or an owner or group the saver cannot give) the target is
+ *   written in place: its old bytes are first copied beside it and flushed, the copy named
+ *   `<target>.kept.<pid>.<six characters>` only once it is whole, then the new bytes are written
+ *   over the target, cut to their length and flushed, and only then the copy is removed. A failed
+ *   write puts the old bytes back from the copy; a writer killed midway leaves either the new bytes
+ *   whole under the target's name or the old bytes whole in the copy, which no later save removes.
+ * A missing target, or one that is not a regular file, takes the rename road.
+ */
+class CSave
+{
+public:
+    CSave() = default;
+    /// Abandons a save that was begun and not committed.
+    ~CSave();
+    CSave(const CSave&) = delete;
+    CSave& operator=(const CSave&) = delete;
+
+    /**
+     * Begins a save of target (a SaveTarget's path) with temporary files named by tempPrefix: the
+     * leftovers of ended writers there are removed and a new temporary file is made with the
+     * target's mode. Returns a descriptor of it that the caller writes, flushes and closes, or -1
+     * with errno set.
+     */
+    int Begin(const std::string& target, const std::string& tempPrefix);
+
+    /**
+     * Puts the bytes written in place by the road that keeps the file what it is (above). Returns
+     * false with errno set when it failed: the target then holds its old bytes, or, where even
+     * they could not be written back, KeptCopy names the file that holds them.
+     */
+    bool Commit();
+
+    /// Removes the temporary file of a save that is not committed; errno is left as it was.
+    void Abandon();
+
+    /// The file that holds the target's old bytes after a failed Commit could not put them back.
+    const std::string& KeptCopy() const { return m_kept; }
+
+    /// What a failure adds to its reason about the kept copy: "" where there is none.
+    static std::string KeptCopyNote(const std::string& keptCopy);
+
+private:
+    bool CommitInPlace();
+
+    std::string m_target;
+    std::string m_prefix;
+    std::string m_temp;
+    std::string m_kept;
+    int m_fd = -1; // the save's own descriptor of its temporary file: holds the lock until the end
+};
+
 } // namespace MOXTSaveTemp

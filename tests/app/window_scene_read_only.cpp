@@ -74,7 +74,7 @@ TEST_F(WindowSceneReadOnlyTest, SaveRefusesAReadOnlySceneAndWritesWhereTheLinksL
 
         SBox failed;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(rule);
             ASSERT_TRUE(scope.Held());
             whenModal(Answer(failed, QMessageBox::Ok));
             m_window->Form().actionSave_KIV->trigger();

@@ -590,7 +590,7 @@ TEST_F(TextureViewerTest, SaveAsWritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         QString error;
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = dialog.Viewer()->SaveTextureAs(QFile::decodeName(named.c_str()), error);
         }

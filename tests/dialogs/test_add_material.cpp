@@ -910,7 +910,7 @@ TEST_F(AddMaterialOverFiles, AReplacedFileIsWrittenWhereTheLinksLeadAndAReadOnly
         auto d = OpenFor("rdoCreateEmpty", path.left(path.size() - 4));
         QStringList boxes;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             boxes = OkAnswering(d, c.readOnly ? std::vector<B>{B::Yes, B::Ok} : std::vector<B>{B::Yes});
         }

@@ -402,7 +402,7 @@ TEST(SceneSave, WritesWhereTheLinksLeadAndRefusesAReadOnlyScene)
         const auto before = moxtest::SaveRuleTree(dir.File("tree"));
         std::string error;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             error = SaveError(scene, named);
         }

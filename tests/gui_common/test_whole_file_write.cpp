@@ -4,6 +4,7 @@
 // followed the failure says why and names where it leads, leaving every file and link as it was.
 #include "gui_common/WholeFileWrite.h"
 
+#include "../support/FileSizeLimit.h"
 #include "../support/FolderContents.h"
 #include "../support/SaveRuleCases.h"
 #include "../support/WithoutWriteOverride.h"
@@ -235,7 +236,7 @@ TEST_F(WholeFileWriteLinks, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         QString error;
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = WholeFileWrite::WriteBytes(QFile::decodeName(named.c_str()), "newer", error);
         }
@@ -246,4 +247,58 @@ TEST_F(WholeFileWriteLinks, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
             EXPECT_EQ(Read(QFile::decodeName(written.c_str())), QByteArray("newer"));
         }
     }
+}
+
+// A disk that fills during a save of a file that is written in place (it has a second name, or
+// another owner the saver cannot hand it to): whether the copy of the old bytes or the new bytes
+// find no room, the save says why, the file holds its old bytes under every name, owner and mode
+// as they were, nothing stays beside it, and the next save with room succeeds.
+TEST_F(WholeFileWriteLinks, AFullDiskDuringAWriteInPlaceIsSaidAndLosesNothing)
+{
+    const QByteArray small(4000, 's');
+    const QByteArray large(200000, 'L');
+    const struct
+    {
+        const char* what;
+        QByteArray old, now;
+    } sizes[] = {
+        {"no room for the new bytes", small, large},
+        {"no room for the copy of the old bytes", large, small},
+    };
+    const moxtest::SaveRuleCase roads[] = {
+        {"a file with a second name", moxtest::SaveRuleCase::eSecondName, false},
+        {"a file of another owner", moxtest::SaveRuleCase::eFile, false,
+         moxtest::SaveRuleCase::eOtherByGroupMate},
+    };
+    int n = 0;
+    for (const auto& c : roads)
+        for (const auto& s : sizes)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + s.what);
+            const std::string root = QFile::encodeName(Path(QStringLiteral("full%1").arg(++n))).toStdString();
+            const std::string named = root + "/project/water.fsh";
+            const std::string file = root + "/shared/water.fsh";
+            moxtest::LaySaveRuleCase(c, named, file, s.old.toStdString());
+            const auto before = moxtest::SaveRuleTree(root);
+            QString error;
+            bool saved = true;
+            {
+                moxtest::SaveRuleSaver scope(c);
+                ASSERT_TRUE(scope.Held());
+                moxtest::FileSizeLimit limit(100000);
+                ASSERT_TRUE(limit.Held());
+                saved = WholeFileWrite::WriteBytes(QFile::decodeName(named.c_str()), s.now, error);
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+            EXPECT_EQ(moxtest::SaveRuleTree(root), before)
+                << "every name holds the old bytes, nothing beside";
+            {
+                moxtest::SaveRuleSaver scope(c);
+                ASSERT_TRUE(scope.Held());
+                EXPECT_TRUE(WholeFileWrite::WriteBytes(QFile::decodeName(named.c_str()), s.now, error))
+                    << error.toStdString();
+            }
+            EXPECT_EQ(Read(QFile::decodeName(named.c_str())), s.now);
+        }
 }

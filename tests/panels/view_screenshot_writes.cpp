@@ -162,7 +162,7 @@ TEST_F(ViewScreenshotWriteTest, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         const auto before = moxtest::SaveRuleTree(root);
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = m_view->SaveScreenshot(QFile::decodeName(named.c_str()));
         }

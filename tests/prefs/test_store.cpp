@@ -10,7 +10,9 @@
 #include "support/writer_process.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -723,7 +725,7 @@ TEST_F(StoreTest, ASaveWritesWhereTheLinksLeadAndRefusesAReadOnlyStore)
         const P::SSaveFailure earlier = P::lastSaveFailure();
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved = p.save(false);
         }
@@ -745,4 +747,106 @@ TEST_F(StoreTest, ASaveWritesWhereTheLinksLeadAndRefusesAReadOnlyStore)
             EXPECT_EQ(value, "teal");
         }
     }
+}
+
+// A store file linked into a folder of the user's own where the file is not made yet (a fresh
+// checkout of that folder): the first load makes it where the link leads, from the template, and
+// reads it; a change is saved there, a later load reads it back, and the link stays a link, for
+// an absolute link, a relative one and a link to a link.
+TEST_F(StoreTest, ALinkToAFileNotYetMadeIsMadeWhereItLeadsReadAndSaved)
+{
+    const struct
+    {
+        const char* what;
+        const char* link; // the store file's link text ("" for the file's absolute path)
+        const char* hop;  // a link between them, "" for none
+    } cases[] = {
+        {"an absolute link", "", ""},
+        {"a relative link", "../../mine/settings/linked.plist", ""},
+        {"a link to a link", "../../mine/settings/hop.plist", "linked.plist"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string named = storeFile("Linked");
+        const std::string folder = home() + "/mine/settings";
+        const std::string file = folder + "/linked.plist";
+        std::filesystem::create_directories(configDir());
+        std::filesystem::create_directories(folder);
+        if (*c.hop)
+            std::filesystem::create_symlink(c.hop, folder + "/hop.plist");
+        const std::string text = *c.link ? std::string(c.link) : file;
+        std::filesystem::create_symlink(text, named);
+
+        P p = loaded("Linked");
+        EXPECT_EQ(readFile(file), c_expectedTemplate);
+        ASSERT_EQ(p.setValue("colour", std::string("teal")), P::eSuccess);
+        EXPECT_TRUE(p.save(false)) << P::lastSaveFailure().reason;
+
+        P again = loaded("Linked");
+        std::string value;
+        EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
+        EXPECT_EQ(value, "teal");
+        EXPECT_TRUE(std::filesystem::is_symlink(named));
+        EXPECT_EQ(std::filesystem::read_symlink(named).string(), text);
+        std::vector<std::string> expected = {"linked.plist"};
+        if (*c.hop)
+            expected.insert(expected.begin(), "hop.plist");
+        EXPECT_EQ(directoryEntries(folder), expected) << "nothing else made there";
+    }
+}
+
+// A store file with a second name (the same file hard linked into a folder of the user's own)
+// that no longer reads as a property list: the load says so, and the next save keeps the
+// unreadable bytes in a copy beside the store and writes the new settings into the one file, so
+// both names read them back.
+TEST_F(StoreTest, AnUnreadableStoreWithASecondNameIsKeptAndSavedUnderBothNames)
+{
+    const std::string named = storeFile("Twin");
+    const std::string second = home() + "/mine/twin.plist";
+    std::filesystem::create_directories(configDir());
+    std::filesystem::create_directories(home() + "/mine");
+    const std::string broken = "<plist version=\"1.0\"><dict><key>colour</key>";
+    writeFile(named, broken);
+    std::filesystem::create_hard_link(named, second);
+
+    P p("Twin", P::eUser);
+    std::string errors;
+    p.load(errors, true);
+    EXPECT_FALSE(errors.empty());
+    ASSERT_EQ(p.setValue("colour", std::string("teal")), P::eSuccess);
+    EXPECT_TRUE(p.save(false)) << P::lastSaveFailure().reason;
+
+    EXPECT_EQ(readFile(named + ".corrupt"), broken);
+    EXPECT_EQ(readFile(second), readFile(named));
+    struct stat st;
+    ASSERT_EQ(::stat(named.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u) << "still one file";
+    EXPECT_EQ(directoryEntries(home() + "/mine"), std::vector<std::string>{"twin.plist"});
+    P again = loaded("Twin");
+    std::string value;
+    EXPECT_EQ(again.getValue("colour", &value), P::eSuccess);
+    EXPECT_EQ(value, "teal");
+}
+
+// A store file linked into a folder that is not there (a drive not mounted, a checkout not made):
+// the load says the file cannot be made, and neither the folder nor a file in place of the link
+// is made; the link stays as it was.
+TEST_F(StoreTest, ALinkIntoAFolderThatIsNotThereIsReportedAndKept)
+{
+    const std::string named = storeFile("Away");
+    const std::string text = home() + "/unmounted/settings/away.plist";
+    std::filesystem::create_directories(configDir());
+    std::filesystem::create_symlink(text, named);
+
+    P p("Away", P::eUser);
+    std::string errors;
+    EXPECT_FALSE(p.load(errors, true));
+    EXPECT_NE(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(home() + "/unmounted"));
+    EXPECT_TRUE(std::filesystem::is_symlink(named));
+    EXPECT_EQ(std::filesystem::read_symlink(named).string(), text);
+    EXPECT_EQ(directoryEntries(configDir()), std::vector<std::string>{"com.talvora.Away.plist"});
 }

@@ -113,7 +113,7 @@ TEST(ShaderFileWriter, WritesWhereTheLinksLeadAndRefusesAReadOnlyFile)
         QString error;
         bool saved = false;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             saved =
                 ShaderFileWriter::WriteBytes(QFile::decodeName(named.c_str()), "void main() { }\n", error);

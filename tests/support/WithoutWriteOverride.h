@@ -8,7 +8,8 @@
 // the one that runs the save (the GUI thread for a save through the window). The power leaves the
 // effective set only, so the scope's end takes it back; and since access(2) asks for root with
 // the permitted set unless the thread keeps its capabilities across a change of user
-// (SECBIT_NO_SETUID_FIXUP), that bit is set for the scope as well.
+// (SECBIT_NO_SETUID_FIXUP), that bit is set for the scope as well. `WithoutPowers` gives up any
+// such set of powers, the power to hand a file to another owner (CAP_CHOWN) among them.
 
 #include <linux/capability.h>
 #include <linux/securebits.h>
@@ -19,15 +20,17 @@
 namespace moxtest
 {
 
-class WithoutWriteOverride
+/// Gives up, for a scope and on the calling thread, the capabilities of a mask (bits of
+/// CAP_* numbers below 32).
+class WithoutPowers
 {
 public:
-    WithoutWriteOverride()
+    explicit WithoutPowers(unsigned mask) : m_mask(mask)
     {
         if (!Read(m_data))
             return;
-        m_hadOverride = (m_data[0].effective & c_bit) != 0;
-        if (!m_hadOverride && ::getuid() != 0)
+        m_hadPower = (m_data[0].effective & m_mask) != 0;
+        if (!m_hadPower && ::getuid() != 0)
         {
             m_held = true; // a user without the power already
             return;
@@ -42,27 +45,25 @@ public:
         __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3];
         for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
             data[i] = m_data[i];
-        data[0].effective &= ~c_bit;
-        m_held = Write(data) && Read(data) && (data[0].effective & c_bit) == 0;
+        data[0].effective &= ~m_mask;
+        m_held = Write(data) && Read(data) && (data[0].effective & m_mask) == 0;
     }
 
-    ~WithoutWriteOverride()
+    ~WithoutPowers()
     {
-        if (m_hadOverride)
+        if (m_hadPower)
             Write(m_data);
         if (m_bitsChanged)
             ::prctl(PR_SET_SECUREBITS, static_cast<unsigned long>(m_bits));
     }
 
-    WithoutWriteOverride(const WithoutWriteOverride&) = delete;
-    WithoutWriteOverride& operator=(const WithoutWriteOverride&) = delete;
+    WithoutPowers(const WithoutPowers&) = delete;
+    WithoutPowers& operator=(const WithoutPowers&) = delete;
 
-    /// Whether the calling thread now writes only the files its user may write.
+    /// Whether the calling thread now goes without the powers.
     bool Held() const { return m_held; }
 
 private:
-    static constexpr unsigned c_bit = 1u << CAP_DAC_OVERRIDE;
-
     static bool Read(__user_cap_data_struct* data)
     {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -74,11 +75,19 @@ private:
         return ::syscall(SYS_capset, &header, data) == 0;
     }
 
+    unsigned m_mask;
     __user_cap_data_struct m_data[_LINUX_CAPABILITY_U32S_3] = {};
     int m_bits = 0;
     bool m_bitsChanged = false;
-    bool m_hadOverride = false;
+    bool m_hadPower = false;
     bool m_held = false;
+};
+
+/// Writes only the files its user may write (Held: the calling thread now does).
+class WithoutWriteOverride : public WithoutPowers
+{
+public:
+    WithoutWriteOverride() : WithoutPowers(1u << CAP_DAC_OVERRIDE) {}
 };
 
 } // namespace moxtest

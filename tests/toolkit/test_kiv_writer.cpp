@@ -771,7 +771,7 @@ TEST(KIVSave, WritesWhereTheLinksLeadAndRefusesAReadOnlyScene)
         int result = 0;
         int error = 0;
         {
-            moxtest::WithoutWriteOverride scope;
+            moxtest::SaveRuleSaver scope(c);
             ASSERT_TRUE(scope.Held());
             errno = 0;
             result = model.SaveKIV(named.c_str(), "saved", "h");

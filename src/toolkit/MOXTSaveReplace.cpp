@@ -1,0 +1,302 @@
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// The folder of a path, for the sync that makes a rename in it last.
+void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// A file system that cannot sync (a pseudo file system) has nothing more to make last.
+bool Sync(int fd)
+{
+    return fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// Copies every byte of from, from its start to its end, over the start of to, and cuts to there.
+// The kernel copies where it can (no bytes through this process; a shared extent where the file
+// system has them); otherwise through a buffer.
+bool CopyWhole(int from, int to)
+{
+    off_t in = 0;
+    off_t out = 0;
+    bool kernel = true;
+    std::vector<char> buffer;
+    for (;;)
+    {
+        ssize_t n = -1;
+        if (kernel)
+        {
+            n = copy_file_range(from, &in, to, &out, size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            {
+                kernel = false;
+                continue;
+            }
+        }
+        else
+        {
+            if (buffer.empty())
+                buffer.resize(size_t(1) << 20);
+            n = pread(from, buffer.data(), buffer.size(), in);
+            for (ssize_t done = 0; n > 0 && done < n;)
+            {
+                const ssize_t w = pwrite(to, buffer.data() + done, size_t(n - done), out);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return false;
+                done += w;
+                out += w;
+            }
+            if (n > 0)
+                in += n;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return ftruncate(to, out) == 0;
+    }
+}
+
+// The kernel takes the set-user and set-group bits away from a file written by a user without
+// the power to keep them; its owner may give them back, as the owner set them.
+void KeepMode(int fd, mode_t mode)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (st.st_mode & 07777) != (mode & 07777))
+        (void)!fchmod(fd, mode & 07777);
+}
+
+// Takes the file's write lock. A save of ours holds it for as long as one write of the file
+// takes; a lock another program keeps for longer than c_lockWaitMs fails the save (EBUSY) rather
+// than holding the window. A file system without locks has nothing to wait for.
+bool LockForWrite(int fd)
+{
+    constexpr int c_lockWaitMs = 2000;
+    constexpr int c_stepMs = 5;
+    for (int waited = 0;;)
+    {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited >= c_lockWaitMs)
+        {
+            errno = EBUSY;
+            return false;
+        }
+        usleep(c_stepMs * 1000);
+        waited += c_stepMs;
+    }
+}
+
+} // namespace
+
+namespace MOXTSaveTemp
+{
+
+CSave::~CSave()
+{
+    Abandon();
+}
+
+int CSave::Begin(const std::string& target, const std::string& tempPrefix)
+{
+    Abandon();
+    m_target = target;
+    m_prefix = tempPrefix;
+    m_kept.clear();
+    struct stat st;
+    const int mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int(st.st_mode & 07777) : -1;
+    RemoveStale(tempPrefix);
+    const int fd = Create(tempPrefix, mode, m_temp);
+    if (fd < 0)
+        return -1;
+    // The writer closes its descriptor when it is done; this one keeps the lock, and reads the
+    // new bytes again for a write in place.
+    m_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0)
+    {
+        const int error = errno;
+        close(fd);
+        Abandon();
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void CSave::Abandon()
+{
+    // The reason of the failure that abandons the save is the caller's to report.
+    const int error = errno;
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    errno = error;
+}
+
+bool CSave::Commit()
+{
+    if (m_fd < 0)
+    {
+        errno = EBADF;
+        return false;
+    }
+    struct stat target;
+    struct stat temp;
+    bool rename = true;
+    const bool exists = stat(m_target.c_str(), &target) == 0;
+    // Only a file that is not there may be made by the rename without knowing what it is.
+    if ((!exists && errno != ENOENT) || (exists && S_ISREG(target.st_mode) && fstat(m_fd, &temp) != 0))
+    {
+        Abandon();
+        return false;
+    }
+    if (exists && S_ISREG(target.st_mode))
+    {
+        // A rename would leave the file's other names on the old bytes, and give the file to the
+        // saver where the owner or the group cannot be handed on (the saver is not root).
+        rename = target.st_nlink == 1;
+        const bool handOn = temp.st_uid != target.st_uid || temp.st_gid != target.st_gid;
+        if (rename && handOn)
+            rename = fchown(m_fd, target.st_uid, target.st_gid) == 0;
+        // A change of owner takes the set-user and set-group bits away, and so does a write by a
+        // saver without the power to keep them: the mode is given again.
+        if (rename && (handOn || (temp.st_mode & 07777) != (target.st_mode & 07777)))
+            rename = fchmod(m_fd, target.st_mode & 07777) == 0;
+    }
+    if (!rename)
+        return CommitInPlace();
+    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    {
+        const int error = errno;
+        Abandon();
+        errno = error;
+        return false;
+    }
+    m_temp.clear();
+    Abandon();
+    SyncFolderOf(m_target);
+    return true;
+}
+
+std::string CSave::KeptCopyNote(const std::string& keptCopy)
+{
+    return keptCopy.empty() ? std::string() : "; the file's older contents are kept in " + keptCopy;
+}
+
+bool CSave::CommitInPlace()
+{
+    int error = 0;
+    // Not opened where the file changed into something else since it was looked at.
+    const int file = open(m_target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (file < 0 || fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        error = file < 0 ? errno : EINVAL;
+        if (file >= 0)
+            close(file);
+        Abandon();
+        errno = error;
+        return false;
+    }
+    // Two saves of the file at once (two windows, two instances) would write their bytes over
+    // each other's: the second waits until the first is done. A file system without locks goes on.
+    if (!LockForWrite(file))
+    {
+        error = errno;
+        close(file);
+        Abandon();
+        errno = error;
+        return false;
+    }
+
+    // The old bytes, whole and on disk beside the file before its first byte changes. A copy cut
+    // short keeps its temporary name, which the next save removes as a leftover.
+    std::string copy;
+    std::string kept;
+    const int keep = Create(m_prefix, 0600, copy);
+    bool ok = keep >= 0;
+    if (ok)
+    {
+        kept = m_target + ".kept." + copy.substr(m_prefix.size());
+        // The file's owner can read the copy too, where the saver may hand it on (root can).
+        (void)!fchown(keep, st.st_uid, st.st_gid);
+        ok = CopyWhole(file, keep) && Sync(keep) && std::rename(copy.c_str(), kept.c_str()) == 0;
+        if (!ok)
+            error = errno;
+        close(keep);
+        if (!ok)
+            unlink(copy.c_str());
+        else
+            SyncFolderOf(kept);
+    }
+    else
+    {
+        error = errno;
+    }
+    if (!ok)
+    {
+        close(file);
+        Abandon();
+        errno = error;
+        return false;
+    }
+
+    ok = CopyWhole(m_fd, file);
+    if (ok)
+        KeepMode(file, st.st_mode);
+    ok = ok && Sync(file);
+    if (!ok)
+    {
+        error = errno;
+        // The old bytes go back; where even that fails, the copy stays and says where they are.
+        const int from = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+        bool restored = from >= 0 && CopyWhole(from, file);
+        if (restored)
+            KeepMode(file, st.st_mode);
+        restored = restored && Sync(file);
+        if (from >= 0)
+            close(from);
+        if (restored)
+            unlink(kept.c_str());
+        else
+            m_kept = kept;
+    }
+    else
+    {
+        unlink(kept.c_str());
+    }
+    close(file);
+    Abandon();
+    errno = error;
+    return ok;
+}
+
+} // namespace MOXTSaveTemp

@@ -1,0 +1,612 @@
+// A save of a file that a rename would split or give away is written in place, with the old bytes
+// kept whole beside it until the new ones are: a writer killed at any point, or failing, loses
+// nothing, and the rename road keeps its own kill safety.
+#include "../support/FileSizeLimit.h"
+#include "../support/WithoutWriteOverride.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/file.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+const uid_t c_otherOwner = 4321;
+const gid_t c_otherGroup = 4322;
+
+struct SRoadCase
+{
+    const char* what;
+    bool secondName; // the file has a second name, a hard link beside it
+    bool otherOwner; // the file is another's, and the saver may not hand files on
+};
+
+const SRoadCase c_roads[] = {
+    {"a file with a second name, written in place", true, false},
+    {"a file of another owner, written in place", false, true},
+    {"a file of one name and the saver's, renamed into place", false, false},
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SaveInPlace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/inplaceXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        m_root = pattern;
+        // Longer than the new bytes: a write cut short leaves a mix of both.
+        for (int i = 0; i < 20000; ++i)
+            m_old += "old line " + std::to_string(i) + "\n";
+        for (int i = 0; i < 9000; ++i)
+            m_new += "new line " + std::to_string(i) + "\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    // A folder of its own holding the case's file; returns the file's path.
+    std::string Lay(const SRoadCase& c, int round)
+    {
+        const std::string folder = m_root + "/" + std::to_string(round);
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/water.fsh";
+        std::ofstream(path, std::ios::binary) << m_old;
+        if (c.secondName)
+            std::filesystem::create_hard_link(path, folder + "/shared.fsh");
+        if (c.otherOwner)
+        {
+            EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
+            ::chmod(path.c_str(), 0666);
+        }
+        return path;
+    }
+
+    // The save as a child process runs it: begun, written in pieces, closed and committed.
+    static bool Save(const SRoadCase& c, const std::string& path, const std::string& bytes, std::string& kept)
+    {
+        std::unique_ptr<moxtest::WithoutPowers> powers;
+        if (c.otherOwner)
+            powers = std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
+        const size_t slash = path.rfind('/');
+        const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+        MOXTSaveTemp::CSave save;
+        const int fd = save.Begin(path, prefix);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        for (size_t at = 0; ok && at < bytes.size(); at += 65536)
+        {
+            const size_t n = std::min<size_t>(65536, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == ssize_t(n);
+        }
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && save.Commit();
+        kept = save.KeptCopy();
+        return ok;
+    }
+
+    enum EAct
+    {
+        eRun,      // to the end
+        eKill,     // killed at the stop
+        eFail,     // the call entered at the stop fails with EIO instead of being made
+        eFailFrom, // that call and every later write to disk fail so: a disk going bad
+    };
+
+    // Runs the save in a traced child and acts at its `at`-th system call stop (for eKill an entry
+    // or an exit, for eFail the `at`-th entry). Returns the stops the child made; sets how it
+    // ended and the copy of the old bytes it reported.
+    int RunChild(const SRoadCase& c, const std::string& path, EAct act, int at, int& status,
+                 std::string& reported)
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(ends[0]);
+            // Untraced, the stop below would wait for no one: the child ends instead.
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                ::_exit(3);
+            ::raise(SIGSTOP);
+            std::string kept;
+            const bool saved = Save(c, path, m_new, kept);
+            if (!kept.empty() && ::write(ends[1], kept.data(), kept.size()) < 0)
+                ::_exit(2);
+            ::_exit(saved ? 0 : 1);
+        }
+        ::close(ends[1]);
+        EXPECT_GT(child, 0);
+        ::waitpid(child, &status, 0);
+        if (!WIFSTOPPED(status))
+        {
+            ADD_FAILURE() << "the child could not be traced: " << status;
+            ::close(ends[0]);
+            return 0;
+        }
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        int stops = 0;
+        int entries = 0;
+        bool entering = true;
+        bool failing = false;
+        for (;;)
+        {
+            if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
+                break;
+            ::waitpid(child, &status, 0);
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+                break;
+            if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80))
+                continue;
+            ++stops;
+            const bool entry = entering;
+            entering = !entering;
+            entries += entry;
+            if (act == eKill && stops == at)
+            {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+#if defined(__x86_64__)
+            if (act == eFailFrom && entry && entries > at && !failing)
+            {
+                const long call =
+                    ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, orig_rax), 0);
+                const long fd = ::ptrace(PTRACE_PEEKUSER, child, offsetof(struct user_regs_struct, rdi), 0);
+                failing = call == SYS_copy_file_range || call == SYS_pwrite64 || call == SYS_ftruncate ||
+                          call == SYS_fsync || (call == SYS_write && fd != ends[1]);
+                if (failing)
+                    ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, orig_rax), -1L);
+            }
+            else if ((act == eFail || act == eFailFrom) && entry && entries == at)
+            {
+                // No such call: the kernel makes none and answers ENOSYS, told EIO at the exit.
+                ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, orig_rax), -1L);
+                failing = true;
+            }
+            else if (failing && !entry)
+            {
+                ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, rax), long(-EIO));
+                failing = false;
+            }
+#endif
+        }
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(ends[0], buffer, sizeof(buffer))) > 0)
+            reported.append(buffer, size_t(n));
+        ::close(ends[0]);
+        return act == eRun || act == eKill ? stops : entries;
+    }
+
+    // The copies of the old bytes left beside the file at path.
+    static std::vector<std::string> Copies(const std::string& path)
+    {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        std::vector<std::string> copies;
+        for (const std::string& name : Names(folder))
+            if (name.rfind("water.fsh.kept.", 0) == 0)
+                copies.push_back(folder + "/" + name);
+        return copies;
+    }
+
+    // What the next save's clean-up of leftovers removes goes.
+    static void CleanUp(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        MOXTSaveTemp::RemoveStale(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".");
+    }
+
+    // Whether this process may trace a child of its own (a container may forbid it).
+    static bool MayTrace()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
+    std::string m_root;
+    std::string m_old;
+    std::string m_new;
+};
+
+} // namespace
+
+// The writer is killed before each of its system calls and after each in turn: the file's name
+// holds the old bytes or the new ones whole, or else the copy beside it holds the old ones whole,
+// which the next save's clean-up of leftovers keeps. The file keeps its names and owner throughout.
+TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
+{
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
+    int round = 0;
+    for (const SRoadCase& c : c_roads)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string whole = Lay(c, ++round);
+        int status = 0;
+        std::string reported;
+        const int stops = RunChild(c, whole, eRun, 0, status, reported);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(ReadAll(whole) == m_new);
+        ASSERT_GT(stops, 10);
+        const size_t folderNames = c.secondName ? 2 : 1;
+        EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
+
+        int mixed = 0;
+        for (int at = 1; at <= stops; ++at)
+        {
+            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+            const std::string path = Lay(c, ++round);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            struct stat before;
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            std::string reported;
+            RunChild(c, path, eKill, at, status, reported);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+            // What the next save's clean-up leaves is what the user has.
+            CleanUp(path);
+            const std::string now = ReadAll(path);
+            const std::vector<std::string> copies = Copies(path);
+            EXPECT_LE(copies.size(), 1u);
+            const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
+            EXPECT_TRUE(now == m_new || now == m_old || keptOld) << "size " << now.size();
+            mixed += now != m_new && now != m_old;
+            if (!copies.empty())
+            {
+                EXPECT_TRUE(keptOld) << "a copy beside the file is whole";
+            }
+            EXPECT_EQ(Names(folder).size(), folderNames + copies.size()) << "only the copy stays";
+
+            struct stat after;
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            if (c.secondName)
+            {
+                EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
+                EXPECT_EQ(after.st_nlink, 2u);
+            }
+            std::filesystem::remove_all(folder);
+        }
+        // The writes in place were caught midway, where only the copy held the old bytes.
+        if (c.secondName || c.otherOwner)
+        {
+            EXPECT_GT(mixed, 0);
+        }
+        else
+        {
+            EXPECT_EQ(mixed, 0);
+        }
+    }
+}
+
+// A disk that fills while the old bytes are being kept: the save says so, the file keeps its old
+// bytes and nothing is left beside it.
+TEST_F(SaveInPlace, AFullDiskIsSaidAndTheOldBytesStay)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    std::string kept;
+    bool saved = true;
+    int error = 0;
+    {
+        // Room for the new bytes, not for a copy of the longer old ones.
+        moxtest::FileSizeLimit limit(m_new.size() + 100);
+        ASSERT_TRUE(limit.Held());
+        saved = Save(c, path, m_new, kept);
+        error = errno;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(kept, "");
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == m_old);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+}
+
+// Each system call of a save fails in turn (the kernel is not asked; the writer is told EIO),
+// alone or with every later write to disk: a save that says it failed leaves the old bytes under
+// the file's name, or, where even putting them back failed, in the copy its failure names; one
+// that says it saved leaves the new bytes.
+TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "a call is made to fail through the x86-64 registers";
+#endif
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
+    int round = 0;
+    for (const EAct act : {eFail, eFailFrom})
+        for (const SRoadCase& c : c_roads)
+        {
+            SCOPED_TRACE(std::string(c.what) + (act == eFail ? ", one call failing" : ", the disk failing"));
+            const std::string whole = Lay(c, ++round);
+            int status = 0;
+            std::string reported;
+            const int calls = RunChild(c, whole, eRun, 0, status, reported);
+            ASSERT_GT(calls, 10);
+            int failed = 0;
+            int named = 0;
+            for (int at = 1; at <= calls; ++at)
+            {
+                SCOPED_TRACE("call " + std::to_string(at) + " of " + std::to_string(calls) + " failed");
+                const std::string path = Lay(c, ++round);
+                const std::string folder = path.substr(0, path.rfind('/'));
+                reported.clear();
+                RunChild(c, path, act, at, status, reported);
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                CleanUp(path);
+                const std::string now = ReadAll(path);
+                const std::vector<std::string> copies = Copies(path);
+                if (WEXITSTATUS(status) == 0)
+                {
+                    EXPECT_TRUE(now == m_new) << "size " << now.size();
+                }
+                else
+                {
+                    ++failed;
+                    const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
+                    EXPECT_TRUE(now == m_old || keptOld) << "size " << now.size();
+                    if (now != m_old)
+                    {
+                        EXPECT_EQ(reported, copies.empty() ? std::string() : copies[0])
+                            << "the failure names the copy";
+                    }
+                    named += !reported.empty();
+                }
+                for (const std::string& copy : copies)
+                {
+                    EXPECT_TRUE(ReadAll(copy) == m_old) << copy;
+                }
+                if (c.secondName)
+                {
+                    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
+                }
+                std::filesystem::remove_all(folder);
+            }
+            EXPECT_GT(failed, 5);
+            if (act == eFailFrom && (c.secondName || c.otherOwner))
+            {
+                EXPECT_GT(named, 0) << "a save that could not put the old bytes back said where they are";
+            }
+        }
+}
+
+namespace
+{
+
+// A save through CSave as the calling thread's user: begun, written whole, closed, committed.
+bool SaveBytes(const std::string& path, const std::string& bytes, std::string* kept = nullptr)
+{
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(path, prefix);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();)
+    {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        ok = n > 0;
+        at += ok ? size_t(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && save.Commit();
+    if (kept)
+        *kept = save.KeptCopy();
+    return ok;
+}
+
+} // namespace
+
+// The old and the new bytes of every length that matters, on both roads: the file holds the new
+// bytes exactly (nothing of a longer old file after their end), under both names where it has
+// two, and nothing stays beside it.
+TEST_F(SaveInPlace, EveryLengthOfOldAndNewBytesIsWrittenExactly)
+{
+    const std::string big(3u << 20, 'b');
+    const struct
+    {
+        const char* what;
+        std::string old, now;
+    } lengths[] = {
+        {"empty to empty", "", ""},
+        {"empty to some", "", "void main() {}\n"},
+        {"some to empty", "void main() {}\n", ""},
+        {"large to short", big, "x"},
+        {"short to large", "x", big},
+    };
+    int round = 0;
+    for (const SRoadCase& c : c_roads)
+        for (const auto& l : lengths)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + l.what);
+            m_old = l.old;
+            const std::string path = Lay(c, ++round);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            bool saved = false;
+            {
+                std::unique_ptr<moxtest::WithoutPowers> powers;
+                if (c.otherOwner)
+                    powers = std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
+                saved = SaveBytes(path, l.now);
+            }
+            ASSERT_TRUE(saved) << std::strerror(errno);
+            EXPECT_TRUE(ReadAll(path) == l.now) << "size " << ReadAll(path).size();
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, off_t(l.now.size()));
+            if (c.secondName)
+            {
+                EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == l.now);
+                EXPECT_EQ(st.st_nlink, 2u);
+            }
+            EXPECT_EQ(Names(folder).size(), c.secondName ? 2u : 1u) << "nothing left beside it";
+        }
+}
+
+// A file with the set-user or set-group bit saved by its owner, a user without root's powers (the
+// kernel takes those bits away when such a user writes the file), or another's file saved by root
+// (a change of owner takes them away): the owner, group and mode stay exactly as they were on both
+// roads, twice in a row.
+TEST_F(SaveInPlace, TheSetIdBitsStayWhenTheOwnerSaves)
+{
+    int round = 0;
+    for (const bool byRoot : {false, true})
+        for (const bool secondName : {true, false})
+            for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06750)})
+            {
+                const SRoadCase c{secondName ? "two names" : "one name", secondName, false};
+                SCOPED_TRACE(std::string(c.what) + (byRoot ? ", another's saved by root" : ", the owner's") +
+                             ", mode " + std::to_string(mode));
+                const std::string path = Lay(c, ++round);
+                if (byRoot)
+                {
+                    ASSERT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
+                }
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+                struct stat before;
+                ASSERT_EQ(::stat(path.c_str(), &before), 0);
+                for (const std::string& bytes : {m_new, m_old})
+                {
+                    bool saved = false;
+                    {
+                        std::unique_ptr<moxtest::WithoutPowers> user;
+                        if (!byRoot)
+                        {
+                            user = std::make_unique<moxtest::WithoutPowers>(
+                                (1u << CAP_DAC_OVERRIDE) | (1u << CAP_CHOWN) | (1u << CAP_FSETID));
+                            ASSERT_TRUE(user->Held());
+                        }
+                        saved = SaveBytes(path, bytes);
+                    }
+                    ASSERT_TRUE(saved) << std::strerror(errno);
+                    EXPECT_TRUE(ReadAll(path) == bytes);
+                    struct stat st;
+                    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                    EXPECT_EQ(st.st_mode, before.st_mode);
+                    EXPECT_EQ(st.st_uid, before.st_uid);
+                    EXPECT_EQ(st.st_gid, before.st_gid);
+                    EXPECT_EQ(st.st_nlink, secondName ? 2u : 1u);
+                }
+            }
+}
+
+// Two saves of one file with two names at the same time (two windows, two instances saving their
+// settings as they close): the file ends holding one save's bytes whole, never a mix.
+TEST_F(SaveInPlace, TwoSavesAtOnceLeaveOneWhole)
+{
+    const SRoadCase& c = c_roads[0];
+    std::string a, b;
+    for (int i = 0; i < 40000; ++i)
+        a += "first writer " + std::to_string(i) + "\n";
+    for (int i = 0; i < 3000; ++i)
+        b += "second " + std::to_string(i) + "\n";
+    for (int round = 1; round <= 30; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Lay(c, round);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        bool savedA = false, savedB = false;
+        std::thread other([&] { savedA = SaveBytes(path, a); });
+        savedB = SaveBytes(path, b);
+        other.join();
+        EXPECT_TRUE(savedA);
+        EXPECT_TRUE(savedB);
+        const std::string now = ReadAll(path);
+        EXPECT_TRUE(now == a || now == b) << "size " << now.size();
+        EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now);
+        EXPECT_EQ(Names(folder).size(), 2u) << "nothing left beside it";
+    }
+}
+
+// Another program that keeps the file locked does not hold the save for ever: the save is
+// refused as busy, and the file and its names stay as they were; once the lock is gone it saves.
+TEST_F(SaveInPlace, AFileLockedByAnotherProgramIsRefusedAsBusy)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const bool saved = SaveBytes(path, m_new);
+    const int error = errno;
+    ::close(holder);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EBUSY) << std::strerror(error);
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == ReadAll(path));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+    EXPECT_TRUE(SaveBytes(path, m_new));
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == m_new);
+}
+
+// A file its user may write and not read (a drop box), with two names: the old bytes cannot be
+// kept, so the save is refused as such, and the file and its names stay as they were.
+TEST_F(SaveInPlace, AFileThatMayNotBeReadIsNotWrittenBlind)
+{
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    bool saved = true;
+    int error = 0;
+    {
+        moxtest::WithoutPowers user((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ASSERT_TRUE(user.Held());
+        saved = SaveBytes(path, m_new);
+        error = errno;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EACCES) << std::strerror(error);
+    EXPECT_TRUE(ReadAll(path) == m_old);
+    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == ReadAll(path));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
+}
