@@ -44,7 +44,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-
 bool CanWrite(const QByteArray& format)
 {
     return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
