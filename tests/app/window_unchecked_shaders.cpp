@@ -151,6 +151,20 @@ protected:
         stopModalWatchers();
     }
 
+    // Draws a frame of the main view; with MOX_KEEP_GRAB_DIR set, keeps the window with its task
+    // list, as the X server shows it, under that name there.
+    void DrawAndKeepGrab(const QString& name)
+    {
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_NE(m_view, nullptr);
+        DrawOneFrame(m_view);
+        if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
+        {
+            QTest::qWait(200);
+            m_window->screen()->grabWindow(m_window->winId()).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+        }
+    }
+
     // Writes the three-material scene (with more effects when given), has the fake record its
     // starts into the file it returns for the rest of the test, and opens the scene.
     QString OpenRecorded(const std::string& more = std::string())
@@ -247,17 +261,7 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
         EXPECT_EQ(moxtest::recordedCompiles(record), 2);
         EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
     }
-    m_view = c->GetMainScenePanel();
-    ASSERT_NE(m_view, nullptr);
-    DrawOneFrame(m_view);
-    // With MOX_KEEP_GRAB_DIR set, the window with its task list as the X server shows it.
-    if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
-    {
-        QTest::qWait(200);
-        m_window->screen()
-            ->grabWindow(m_window->winId())
-            .save(QString::fromLocal8Bit(dir) + QStringLiteral("/unchecked-shaders.png"));
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawAndKeepGrab(QStringLiteral("unchecked-shaders.png")));
 }
 
 // A compiler that answers after a delay: each check asks it once per distinct shader text of
@@ -426,16 +430,7 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
             EXPECT_TRUE(rows[0].contains(custom + QStringLiteral("/hangs"))) << rows[0].toStdString();
             EXPECT_TRUE(rows[0].contains(QStringLiteral("timed out"))) << rows[0].toStdString();
         }
-        m_view = KalmirController::GetController()->GetMainScenePanel();
-        ASSERT_NE(m_view, nullptr);
-        DrawOneFrame(m_view);
-        if (const char* dir = std::getenv("MOX_KEEP_GRAB_DIR"))
-        {
-            QTest::qWait(200);
-            m_window->screen()
-                ->grabWindow(m_window->winId())
-                .save(QString::fromLocal8Bit(dir) + QStringLiteral("/custom-compiler-hangs.png"));
-        }
+        ASSERT_NO_FATAL_FAILURE(DrawAndKeepGrab(QStringLiteral("custom-compiler-hangs.png")));
     }
 
     // Back to the list's default entry.

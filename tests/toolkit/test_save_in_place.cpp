@@ -62,6 +62,31 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
+// A save through CSave as the calling thread's user: begun, written in writes of at most
+// `piece` bytes, closed, committed.
+bool SaveBytes(const std::string& path, const std::string& bytes, std::string* kept = nullptr,
+               size_t piece = std::string::npos)
+{
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(path, prefix);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();)
+    {
+        const ssize_t n = ::write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+        ok = n > 0;
+        at += ok ? size_t(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && save.Commit();
+    if (kept)
+        *kept = save.KeptCopy();
+    return ok;
+}
+
 class SaveInPlace : public ::testing::Test
 {
 protected:
@@ -98,28 +123,14 @@ protected:
         return path;
     }
 
-    // The save as a child process runs it: begun, written in pieces, closed and committed.
+    // The save as a child process runs it, in pieces, so that a kill or a failure can fall
+    // between two writes of the new bytes.
     static bool Save(const SRoadCase& c, const std::string& path, const std::string& bytes, std::string& kept)
     {
         std::unique_ptr<moxtest::WithoutPowers> powers;
         if (c.otherOwner)
             powers = std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
-        const size_t slash = path.rfind('/');
-        const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
-        MOXTSaveTemp::CSave save;
-        const int fd = save.Begin(path, prefix);
-        if (fd < 0)
-            return false;
-        bool ok = true;
-        for (size_t at = 0; ok && at < bytes.size(); at += 65536)
-        {
-            const size_t n = std::min<size_t>(65536, bytes.size() - at);
-            ok = ::write(fd, bytes.data() + at, n) == ssize_t(n);
-        }
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && save.Commit();
-        kept = save.KeptCopy();
-        return ok;
+        return SaveBytes(path, bytes, &kept, 65536);
     }
 
     enum EAct
@@ -416,34 +427,6 @@ TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
             }
         }
 }
-
-namespace
-{
-
-// A save through CSave as the calling thread's user: begun, written whole, closed, committed.
-bool SaveBytes(const std::string& path, const std::string& bytes, std::string* kept = nullptr)
-{
-    const size_t slash = path.rfind('/');
-    const std::string prefix = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
-    MOXTSaveTemp::CSave save;
-    const int fd = save.Begin(path, prefix);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes.size();)
-    {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        ok = n > 0;
-        at += ok ? size_t(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && save.Commit();
-    if (kept)
-        *kept = save.KeptCopy();
-    return ok;
-}
-
-} // namespace
 
 // The old and the new bytes of every length that matters, on both roads: the file holds the new
 // bytes exactly (nothing of a longer old file after their end), under both names where it has
