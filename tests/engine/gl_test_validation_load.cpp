@@ -488,6 +488,20 @@ std::string Listed(const CRecordingOutput& output, size_t parsedFrom)
         listed += "log " + output.parsed[i].text + " | " + output.parsed[i].file + "\n";
     return listed;
 }
+// The fake refuses every shader with one error line, for as long as this lives.
+class CRefusingFake
+{
+public:
+    explicit CRefusingFake(const std::string& log)
+        : m_refuse("MOX_FAKE_EXIT", "1"), m_printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log))
+    {
+        WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
+    }
+
+private:
+    moxtest::ScopedEnv m_refuse;
+    moxtest::ScopedEnv m_printed;
+};
 } // namespace
 
 // A shader is put to the compiler once for the three materials that share its file, and its
@@ -495,10 +509,7 @@ std::string Listed(const CRecordingOutput& output, size_t parsedFrom)
 // compile of its own would give; Apply Shaders asks again, once.
 TEST_F(GLValidationLoad, EachShaderIsAskedOnceAndItsAnswerGivesEveryMaterialAndLoadItsRows)
 {
-    const std::string log = m_dir.File("log");
-    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
-    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
-    moxtest::ScopedEnv printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log));
+    const CRefusingFake refusing(m_dir.File("log"));
     OpenThreeMaterials("mox_fake_compiler");
     Init();
     EXPECT_EQ(m_compiler->Asked(), 2);
@@ -668,10 +679,7 @@ TEST_F(GLValidationLoad, AShaderFileSavedAgainIsAskedAloneAndEveryMaterialTakesI
 // compiler's refusal, and each log row names the material's own file.
 TEST_F(GLValidationLoad, TheSameShaderInTwoFilesGivesEachFileItsOwnRows)
 {
-    const std::string log = m_dir.File("log");
-    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
-    moxtest::ScopedEnv refuse("MOX_FAKE_EXIT", "1");
-    moxtest::ScopedEnv printed("MOX_FAKE_STDOUT", QByteArray::fromStdString(log));
+    const CRefusingFake refusing(m_dir.File("log"));
     OpenThreeMaterials("mox_fake_compiler");
     const std::string second = m_dir.File("copy.jex");
     WriteText(second, ReadBytes(m_file));
