@@ -123,6 +123,16 @@ protected:
                                                   CShaderValidationLoad::CCompilerList{m_compiler.get()});
         m_settings->compilerIndex = 0;
     }
+    // The manager of a renderer made anew (Anti-Alias), which takes over the answers the one
+    // before kept, initialised as the view does.
+    void NewRenderer()
+    {
+        const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
+        m_manager.reset();
+        m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
+                                                          CShaderValidationLoad::CCompilerList{m_compiler.get()});
+        m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    }
     // Begins a case afresh (no scene, no record of the fake's runs, no task-list rows); the
     // fake behaves as the case says while what is returned lives.
     std::unique_ptr<moxtest::ScopedEnv> StartCase(const SNoAnswer& c)
@@ -432,15 +442,7 @@ TEST_F(GLValidationLoad, AReloadForAnotherChangeKeepsUncheckedShadersWithoutAski
          },
          3, unlooked},
         {"a new renderer",
-         [&]
-         {
-             const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
-             m_manager.reset();
-             m_manager = std::make_unique<CManagerOnCompilers>(
-                 m_scene.get(), m_settings, &m_passes, &m_output,
-                 CShaderValidationLoad::CCompilerList{m_compiler.get()});
-             m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
-         },
+         [&] { NewRenderer(); },
          3, red},
     };
     const SNoAnswer crash = {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1};
@@ -522,12 +524,8 @@ TEST_F(GLValidationLoad, EachShaderIsAskedOnceAndItsAnswerGivesEveryMaterialAndL
     const std::string opened = Listed(m_output, 0);
 
     // A new renderer (Anti-Alias) asks nothing and lists the same.
-    const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
-    m_manager.reset();
-    m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
-                                                      CShaderValidationLoad::CCompilerList{m_compiler.get()});
     const size_t parsedBefore = m_output.parsed.size();
-    m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    NewRenderer();
     EXPECT_EQ(m_compiler->Asked(), 2);
     EXPECT_EQ(Listed(m_output, parsedBefore), opened);
 
@@ -663,12 +661,8 @@ TEST_F(GLValidationLoad, AShaderFileSavedAgainIsAskedAloneAndEveryMaterialTakesI
         }
 
         // A renderer made anew asks nothing and lists the same.
-        const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
-        m_manager.reset();
-        m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
-                                                          CShaderValidationLoad::CCompilerList{m_compiler.get()});
         m_output.parsed.clear();
-        m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+        NewRenderer();
         EXPECT_EQ(Started(), started);
         EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, save.outcome)) << Describe();
         EXPECT_EQ(m_output.parsed.size(), save.logs) << Describe();
@@ -695,12 +689,8 @@ TEST_F(GLValidationLoad, TheSameShaderInTwoFilesGivesEachFileItsOwnRows)
     const int opened = Started();
 
     // A reload that changes nothing asks nothing and lists the same.
-    const std::shared_ptr<CShaderAnswers> kept = m_manager->KeptAnswers();
-    m_manager.reset();
-    m_manager = std::make_unique<CManagerOnCompilers>(m_scene.get(), m_settings, &m_passes, &m_output,
-                                                      CShaderValidationLoad::CCompilerList{m_compiler.get()});
     m_output.parsed.clear();
-    m_manager->Init(&m_context, m_renderer->Get3DCapabilities(), kept);
+    NewRenderer();
     EXPECT_EQ(Started(), opened);
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
     ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
