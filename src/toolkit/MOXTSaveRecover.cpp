@@ -27,6 +27,14 @@ void Tell(const std::string& note, std::string& said)
         s_notes.push_back(note);
 }
 
+std::string NotPutBack(const std::string& target, const std::string& kept)
+{
+    return "A save of " + target +
+           " was cut short and the file could not be put back; its older contents "
+           "are kept in " +
+           kept + ".";
+}
+
 // One kept copy of the file at target, left by writer: the file is put right from it, or, where
 // a save of the file is still under way, it is left to that save.
 void PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
@@ -44,8 +52,7 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
             close(file);
         // Nothing to put right where the file is gone; one the reader may not write keeps its copy.
         if (access(target.c_str(), F_OK) == 0)
-            Tell("A save of " + target + " was cut short and the file could not be put back; its older "
-                 "contents are kept in " + kept + ".", said);
+            Tell(NotPutBack(target, kept), said);
         return;
     }
     // A save still writing the file holds its lock: a thread of this process, or a writer that
@@ -79,9 +86,7 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
     }
     close(file);
     if (!ok)
-        Tell("A save of " + target + " was cut short and the file could not be put back; its older "
-             "contents are kept in " + kept + ".",
-             said);
+        Tell(NotPutBack(target, kept), said);
     else if (!whole)
         Tell("A save of " + target + " was cut short: the file was put back as it was before that save.",
              said);
@@ -121,7 +126,8 @@ std::string CleanUpBeforeOpen(const std::string& path)
 {
     STarget target;
     struct stat st;
-    if (path.empty() || !SaveTarget(path, target) || stat(target.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty() || !SaveTarget(path, target) || stat(target.path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
         return std::string();
     return CleanUp(target.path, target.tempPrefix);
 }

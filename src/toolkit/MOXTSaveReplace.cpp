@@ -1,5 +1,5 @@
-#include "toolkit/MOXTSaveTemp.h"
 #include "toolkit/MOXTSaveDetail.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,8 +6,9 @@
 // (a hard link) stays one file under both names; a file of another owner and group keeps them,
 // whether the saver may hand files on (root) or not (a member of the file's group); a file its
 // owner made read-only is refused as an in-place write would refuse it ("Permission denied"), and
-// every file stays as it was; a file whose name is 250 bytes long is saved on both roads. A test lays each case out, runs its writer's save inside the case's
-// SaveRuleSaver scope (tests run as root) and checks the whole folder with ExpectSaveRules.
+// every file stays as it was; a file whose name is 250 bytes long is saved on both roads. A test
+// lays each case out, runs its writer's save inside the case's SaveRuleSaver scope (tests run as
+// root) and checks the whole folder with ExpectSaveRules.
 
 #include "WithoutWriteOverride.h"
 

@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -203,7 +203,8 @@ protected:
         {
             auto store = std::make_shared<MOXPreferences>(c_storeName, MOXPreferences::eUser);
             std::string errors;
-            if (!store->load(errors, false) || store->setValue("colour", std::string("teal")) != MOXPreferences::eSuccess)
+            if (!store->load(errors, false) ||
+                store->setValue("colour", std::string("teal")) != MOXPreferences::eSuccess)
                 ::_exit(4);
             return [store, c](std::string&)
             {
@@ -443,8 +444,9 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
     for (const EWriter w : {eShader, eScene, eStore})
         for (const SRoadCase& c : c_roads)
         {
-            SCOPED_TRACE(std::string(w == eShader ? "a shader: " : (w == eScene ? "a scene: " : "the store: ")) +
-                         c.what);
+            SCOPED_TRACE(
+                std::string(w == eShader ? "a shader: " : (w == eScene ? "a scene: " : "the store: ")) +
+                c.what);
             const std::string whole = Lay(c, ++round, w);
             int status = 0;
             std::string reported;
@@ -453,7 +455,8 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
             ASSERT_TRUE(ReadAll(whole) == NewOf(w));
             ASSERT_GT(stops, 10);
             const size_t folderNames = c.secondName ? 2 : 1;
-            EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
+            EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames)
+                << "nothing left beside it";
 
             int torn = 0;
             int copiesSeen = 0;

@@ -315,6 +315,7 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
         eNoTemporary, // a failed save's copy: its temporary file is gone
         eRunning,     // the writer still runs
         eLocked,      // the writer cannot be seen, and holds the file's lock
+        eUnwritable,  // the one who opens the file may not write it
     };
     const struct
     {
@@ -327,6 +328,7 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
         {"without the temporary file", eNoTemporary, true},
         {"of a running writer", eRunning, false},
         {"locked by its writer", eLocked, false},
+        {"that its reader may not write", eUnwritable, false},
     };
     const std::string oldBytes(70000, 'o');
     const std::string newBytes(30000, 'n');
@@ -339,12 +341,14 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
             std::filesystem::create_directories(folder);
             const std::string target = folder + "/" + name;
             const std::string prefix = folder + "/." + name + ".";
-            CWriterProcess writer(prefix, c.state == eRunning ? CWriterProcess::eKeepsWriting : CWriterProcess::eKilled);
+            CWriterProcess writer(prefix, c.state == eRunning ? CWriterProcess::eKeepsWriting
+                                                              : CWriterProcess::eKilled);
             ASSERT_FALSE(writer.path().empty());
             const std::string tail = writer.path().substr(MOXTSaveTemp::FitPrefix(prefix).size());
             const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + tail;
             std::ofstream(kept, std::ios::binary) << oldBytes;
-            const std::string now = c.state == eWholeNew ? newBytes : newBytes + oldBytes.substr(newBytes.size());
+            const std::string now =
+                c.state == eWholeNew ? newBytes : newBytes + oldBytes.substr(newBytes.size());
             std::ofstream(target, std::ios::binary) << now;
             if (c.state == eNoTemporary)
                 ::unlink(writer.path().c_str());
@@ -357,8 +361,17 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
                 ASSERT_EQ(flock(holder, LOCK_EX), 0);
             }
             MOXTSaveTemp::TakeNotes();
+            if (c.state == eUnwritable)
+            {
+                ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+            }
 
-            const std::string said = MOXTSaveTemp::CleanUp(target, prefix);
+            std::string said;
+            {
+                moxtest::WithoutWriteOverride reader;
+                ASSERT_TRUE(reader.Held());
+                said = MOXTSaveTemp::CleanUp(target, prefix);
+            }
             const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
             std::ifstream in(target, std::ios::binary);
             const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -367,19 +380,26 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
                 EXPECT_TRUE(after == oldBytes);
                 ASSERT_EQ(notes.size(), 1u);
                 EXPECT_EQ(notes[0], said);
-                EXPECT_EQ(said, "A save of " + target + " was cut short: the file was put back as it was before "
-                                "that save.");
+                EXPECT_EQ(said, "A save of " + target +
+                                    " was cut short: the file was put back as it was before "
+                                    "that save.");
             }
             else
             {
                 EXPECT_TRUE(after == now);
-                EXPECT_TRUE(notes.empty());
+                EXPECT_EQ(notes.size(), c.state == eUnwritable ? 1u : 0u);
+                EXPECT_EQ(said, c.state != eUnwritable ? std::string()
+                                                       : "A save of " + target +
+                                                             " was cut short and the file could not be put "
+                                                             "back; its older contents are kept in " +
+                                                             kept + ".");
             }
-            const bool left = c.state == eRunning || c.state == eLocked;
+            const bool left = c.state == eRunning || c.state == eLocked || c.state == eUnwritable;
             EXPECT_EQ(access(kept.c_str(), F_OK) == 0, left) << "a copy goes once the file is whole";
             EXPECT_EQ(access(writer.path().c_str(), F_OK) == 0, c.state == eRunning);
             close(holder);
             writer.stop();
+            chmod(target.c_str(), 0644);
             EXPECT_EQ(MOXTSaveTemp::CleanUp(target, prefix).empty(), !left) << "once its writer is gone";
         }
 }
