@@ -201,7 +201,8 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     // store is made there too: a link into the user's own folder of settings stays a link.
     MOXTSaveTemp::STarget saved;
     const std::string target = MOXTSaveTemp::SaveTarget(record->path, saved) ? saved.path : record->path;
-    MOXTSaveTemp::RemoveStale(target + c_tempSuffix);
+    // A save cut short in place may have left the store torn: put right before it is read.
+    MOXTSaveTemp::CleanUp(target, target + c_tempSuffix);
     struct stat st;
     // Only per-user stores are made on first use: reading the system-wide
     // store must never create files under /etc.

@@ -241,6 +241,8 @@ int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t opti
 {
     if (!path)
         return 1;
+    // Before the first byte is read: a save cut short may have left the file torn.
+    RemoveStaleKIVSaveFiles(path);
     // A file on disk is parsed as it is read, so its bytes are copied once, straight
     // into the scene's arrays; the resource layer (a load callback of the caller's,
     // the registered memory files) serves what is not there.
@@ -250,7 +252,6 @@ int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t opti
         CKIVFileSource file;
         if (file.Open(diskPath.c_str()))
         {
-            RemoveStaleKIVSaveFiles(path);
             return ReadFromSourceStream(this, file, optionsText, optionsTextLength, historyText,
                                         historyTextLength);
         }
@@ -258,7 +259,6 @@ int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t opti
     CSourceStream source;
     if (!source.Init(path))
         return 1;
-    RemoveStaleKIVSaveFiles(path);
     return ReadFromSourceStream(this, source, optionsText, optionsTextLength, historyText, historyTextLength);
 }
 

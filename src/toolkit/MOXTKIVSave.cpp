@@ -51,11 +51,8 @@ bool SaveTarget(const char* path, MOXTSaveTemp::STarget& target, struct stat& st
 
 void RemoveStaleKIVSaveFiles(const char* path)
 {
-    MOXTSaveTemp::STarget target;
-    struct stat st;
-    bool exists = false;
-    if (path && *path && SaveTarget(path, target, st, exists) && exists && S_ISREG(st.st_mode))
-        MOXTSaveTemp::RemoveStale(target.tempPrefix);
+    if (path && *path)
+        MOXTSaveTemp::CleanUpBeforeOpen(path);
 }
 
 int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText,

@@ -11,8 +11,9 @@
 /// Writes the whole file; false at the first write that fails.
 bool WriteKIV(FILE* file, const char* optionsText, const char* historyText, const SKIVScene& scene);
 
-/// Removes what saves of the KIV file at path left behind when their process was killed
-/// (temporary files beside it no running writer owns); nothing when path is no file on disk.
+/// Puts right what saves of the KIV file at path left behind when their process was killed (a
+/// file torn by a write in place goes back to its kept copy, said in MOXTSaveTemp::TakeNotes) and
+/// removes their temporary files; nothing when path is no file on disk. Run before the file is read.
 void RemoveStaleKIVSaveFiles(const char* path);
 
 /// Writes one channel block for count elements; ownsData: the data itself, otherwise

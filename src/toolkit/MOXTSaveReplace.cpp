@@ -1,17 +1,21 @@
+#include "toolkit/MOXTSaveDetail.h"
 #include "toolkit/MOXTSaveTemp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace MOXTSaveTemp
+{
+namespace detail
 {
 
-// The folder of a path, for the sync that makes a rename in it last.
 void SyncFolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -24,13 +28,11 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
-// A file system that cannot sync (a pseudo file system) has nothing more to make last.
 bool Sync(int fd)
 {
     return fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// Copies every byte of from, from its start to its end, over the start of to, and cuts to there.
 // The kernel copies where it can (no bytes through this process; a shared extent where the file
 // system has them); otherwise through a buffer.
 bool CopyWhole(int from, int to)
@@ -112,10 +114,50 @@ bool LockForWrite(int fd)
     }
 }
 
-} // namespace
-
-namespace MOXTSaveTemp
+bool SameBytes(int a, int b)
 {
+    struct stat sa;
+    struct stat sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    const size_t c_piece = size_t(1) << 20;
+    std::vector<char> x(c_piece);
+    std::vector<char> y(c_piece);
+    for (off_t at = 0; at < sa.st_size;)
+    {
+        const size_t want = size_t(std::min<off_t>(off_t(c_piece), sa.st_size - at));
+        const ssize_t n = pread(a, x.data(), want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t done = 0; done < n;)
+        {
+            const ssize_t m = pread(b, y.data() + done, size_t(n - done), at + done);
+            if (m < 0 && errno == EINTR)
+                continue;
+            if (m <= 0)
+                return false;
+            done += m;
+        }
+        if (std::memcmp(x.data(), y.data(), size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+bool PutBack(int from, int file, mode_t mode)
+{
+    if (!CopyWhole(from, file))
+        return false;
+    KeepMode(file, mode);
+    return Sync(file);
+}
+
+} // namespace detail
+
+using namespace detail;
 
 CSave::~CSave()
 {
@@ -130,7 +172,7 @@ int CSave::Begin(const std::string& target, const std::string& tempPrefix)
     m_kept.clear();
     struct stat st;
     const int mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int(st.st_mode & 07777) : -1;
-    RemoveStale(tempPrefix);
+    CleanUp(target, tempPrefix);
     const int fd = Create(tempPrefix, mode, m_temp);
     if (fd < 0)
         return -1;
@@ -238,17 +280,24 @@ bool CSave::CommitInPlace()
     }
 
     // The old bytes, whole and on disk beside the file before its first byte changes. A copy cut
-    // short keeps its temporary name, which the next save removes as a leftover.
+    // short keeps its temporary name, which the next save removes as a leftover. The whole copy
+    // carries the pid and suffix of the save's temporary file, which holds the new bytes whole: a
+    // later clean-up finds the two as a pair and tells from them whether the file is whole.
     std::string copy;
-    std::string kept;
+    const std::string kept = FitPrefix(KeptPrefix(m_target)) + m_temp.substr(FitPrefix(m_prefix).size());
     const int keep = Create(m_prefix, 0600, copy);
     bool ok = keep >= 0;
     if (ok)
     {
-        kept = m_target + ".kept." + copy.substr(m_prefix.size());
-        // The file's owner can read the copy too, where the saver may hand it on (root can).
-        (void)!fchown(keep, st.st_uid, st.st_gid);
-        ok = CopyWhole(file, keep) && Sync(keep) && std::rename(copy.c_str(), kept.c_str()) == 0;
+        // Whoever could read the file can read its copy, as far as the saver can give that: the
+        // file's owner and group where the saver may hand the copy on (root), else the file's
+        // group where the saver is one of it, and the file's read bits for the group only where
+        // the copy has the file's group.
+        const bool owner = fchown(keep, st.st_uid, st.st_gid) == 0;
+        const bool group = owner || fchown(keep, uid_t(-1), st.st_gid) == 0;
+        const mode_t mode = 0600 | (st.st_mode & 0004) | (group ? (st.st_mode & 0040) : 0);
+        ok = fchmod(keep, mode) == 0 && CopyWhole(file, keep) && Sync(keep) &&
+             std::rename(copy.c_str(), kept.c_str()) == 0;
         if (!ok)
             error = errno;
         close(keep);
@@ -269,29 +318,30 @@ bool CSave::CommitInPlace()
         return false;
     }
 
+    // From here until the copy is removed the file may be torn: the copy's name says so to the
+    // next open or save, which puts the file right (CleanUp).
     ok = CopyWhole(m_fd, file);
     if (ok)
         KeepMode(file, st.st_mode);
     ok = ok && Sync(file);
+    bool whole = ok;
     if (!ok)
     {
         error = errno;
         // The old bytes go back; where even that fails, the copy stays and says where they are.
         const int from = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
-        bool restored = from >= 0 && CopyWhole(from, file);
-        if (restored)
-            KeepMode(file, st.st_mode);
-        restored = restored && Sync(file);
+        whole = from >= 0 && PutBack(from, file, st.st_mode);
         if (from >= 0)
             close(from);
-        if (restored)
-            unlink(kept.c_str());
-        else
+        if (!whole)
             m_kept = kept;
     }
-    else
+    if (whole)
     {
+        // The copy's removal lasts before the temporary file's: a copy without its pair would put
+        // the old bytes back over a save that was said to be done.
         unlink(kept.c_str());
+        SyncFolderOf(kept);
     }
     close(file);
     Abandon();

@@ -1,10 +1,12 @@
 #include "toolkit/MOXTSaveTemp.h"
+#include "toolkit/MOXTSaveDetail.h"
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,13 +19,6 @@ namespace
 
 const char c_letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 const size_t c_suffixLength = 6;
-
-void SplitPrefix(const std::string& prefix, std::string& folder, std::string& namePrefix)
-{
-    const size_t slash = prefix.rfind('/');
-    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
-    namePrefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-}
 
 // Six characters that differ from call to call and from process to process.
 std::string Suffix()
@@ -42,28 +37,24 @@ std::string Suffix()
     return out;
 }
 
-// The writer's pid when name is `<namePrefix><pid>.<six letters or digits>`, else 0.
-pid_t WriterOf(const char* name, const std::string& namePrefix)
-{
-    const std::string s = name;
-    if (s.compare(0, namePrefix.size(), namePrefix) != 0)
-        return 0;
-    size_t i = namePrefix.size();
-    unsigned long long pid = 0;
-    const size_t digits = i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && i - digits < 10; ++i)
-        pid = pid * 10 + static_cast<unsigned>(s[i] - '0');
-    if (i == digits || i >= s.size() || s[i] != '.' || s.size() - i - 1 != c_suffixLength)
-        return 0;
-    for (++i; i < s.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(s[i])))
-            return 0;
-    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
-}
+// The longest name a folder entry may have, as the common file systems allow.
+const size_t c_nameMax = 255;
+// What Create adds to a prefix: the longest pid, the dot and the six characters.
+const size_t c_tailMax = 10 + 1 + c_suffixLength;
+// A cut name's hash: "~" and sixteen hexadecimal digits, before the prefix's last dot.
+const size_t c_hashLength = 17;
 
-bool Running(pid_t pid)
+// FNV-1a over the bytes: the same name gives the same hash in every process and build.
+std::string Hash(const std::string& text)
 {
-    return kill(pid, 0) == 0 || errno == EPERM;
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    static const char c_hex[] = "0123456789abcdef";
+    std::string out = "~";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out += c_hex[(h >> shift) & 0xF];
+    return out;
 }
 
 // Links followed before a chain counts as a loop, as the kernel's own limit.
@@ -91,9 +82,67 @@ bool ReadLink(const std::string& path, std::string& text)
 namespace MOXTSaveTemp
 {
 
+namespace detail
+{
+
+void SplitPrefix(const std::string& prefix, std::string& folder, std::string& namePrefix)
+{
+    const size_t slash = prefix.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
+    namePrefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+}
+
+pid_t WriterOf(const char* name, const std::string& namePrefix)
+{
+    const std::string s = name;
+    if (s.compare(0, namePrefix.size(), namePrefix) != 0)
+        return 0;
+    size_t i = namePrefix.size();
+    unsigned long long pid = 0;
+    const size_t digits = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && i - digits < 10; ++i)
+        pid = pid * 10 + static_cast<unsigned>(s[i] - '0');
+    if (i == digits || i >= s.size() || s[i] != '.' || s.size() - i - 1 != c_suffixLength)
+        return 0;
+    for (++i; i < s.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i])))
+            return 0;
+    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+}
+
+bool Running(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace detail
+
+using detail::Running;
+using detail::SplitPrefix;
+using detail::WriterOf;
+
+std::string FitPrefix(const std::string& prefix)
+{
+    const size_t slash = prefix.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t length = prefix.size() - start;
+    if (length + c_tailMax <= c_nameMax)
+        return prefix;
+    // Cut where no character of a multi-byte script is split, so the name still reads as text.
+    size_t keep = c_nameMax - c_tailMax - c_hashLength - 1;
+    while (keep > 0 && (static_cast<unsigned char>(prefix[start + keep]) & 0xC0) == 0x80)
+        --keep;
+    return prefix.substr(0, start + keep) + Hash(prefix.substr(start)) + ".";
+}
+
+std::string KeptPrefix(const std::string& target)
+{
+    return target + ".kept.";
+}
+
 int Create(const std::string& prefix, int targetMode, std::string& path)
 {
-    const std::string stem = prefix + std::to_string(getpid()) + ".";
+    const std::string stem = FitPrefix(prefix) + std::to_string(getpid()) + ".";
     const mode_t createMode = targetMode >= 0 ? static_cast<mode_t>(targetMode) & 07777 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
@@ -125,7 +174,7 @@ int Create(const std::string& prefix, int targetMode, std::string& path)
 unsigned RemoveStale(const std::string& prefix)
 {
     std::string folder, namePrefix;
-    SplitPrefix(prefix, folder, namePrefix);
+    SplitPrefix(FitPrefix(prefix), folder, namePrefix);
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return 0;

@@ -2,15 +2,29 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 /**
  * Temporary files for saves that write a new file beside their target and rename it over the
  * target. A temporary file is named `<prefix><pid>.<six characters>`, carrying the writer's
  * process id, and its writer holds an exclusive lock on it while it is open, so a later save or
- * load can tell the leftovers of a killed writer from a file still being written.
+ * load can tell the leftovers of a killed writer from a file still being written. Where the
+ * prefix's name is too long for that (a file's own name near the file system's limit), the
+ * prefix is fitted first (FitPrefix).
  */
 namespace MOXTSaveTemp
 {
+
+/**
+ * The prefix the files of prefix are made with: prefix itself, or, where its last part with the
+ * longest pid and suffix after it would pass the file system's limit of 255 bytes for a name,
+ * that part cut (never inside a character) and followed by a hash of the whole of it and a dot.
+ * The same prefix always gives the same result, so the clean-up finds what a save made.
+ */
+std::string FitPrefix(const std::string& prefix);
+
+/// The prefix of the kept copies of target's old bytes, `<target>.kept.`, before it is fitted.
+std::string KeptPrefix(const std::string& target);
 
 /**
  * Creates a new temporary file named after prefix (a path, the folder included) and this process,
@@ -27,6 +41,31 @@ int Create(const std::string& prefix, int targetMode, std::string& path);
  * and every other name are left alone. Returns the number removed.
  */
 unsigned RemoveStale(const std::string& prefix);
+
+/**
+ * Puts right what saves of the file at target (a SaveTarget's path) that were cut short left
+ * beside it, before the file is read or saved, then removes the leftovers (RemoveStale of
+ * tempPrefix). A kept copy of a save in place whose writer has ended and no longer holds the
+ * file's lock means the file may be torn: where the file holds exactly the new bytes of that
+ * save's temporary file it is whole and stays; otherwise the copy's bytes are written back over
+ * it and flushed. The copy is removed only once the file is whole. Every file put back, or that
+ * could not be, is said once in a note naming it, returned (one a line, "" for none) and kept
+ * for TakeNotes.
+ */
+std::string CleanUp(const std::string& target, const std::string& tempPrefix);
+
+/**
+ * CleanUp for the file at path as the saves through CSave with a SaveTarget's temporary prefix
+ * write it (a shader, a scene, a picture): to be run by an open before it reads the file. Nothing
+ * where path leads to no regular file.
+ */
+std::string CleanUpBeforeOpen(const std::string& path);
+
+/**
+ * The notes of the clean-ups since the last call (files put back from their kept copies), each
+ * once, in their order: for the window to show after an open or a save. At most 64 are kept.
+ */
+std::vector<std::string> TakeNotes();
 
 /** Where a save of a path writes, and the names it writes under there. */
 struct STarget
@@ -63,11 +102,14 @@ bool MayReplace(const std::string& path);
  * - a rename of the temporary file over the target, where that keeps everything: the target has
  *   one name and its owner and group can be given to the new file first (root always can);
  * - otherwise (more than one name, or an owner or group the saver cannot give) the target is
- *   written in place: its old bytes are first copied beside it and flushed, the copy named
- *   `<target>.kept.<pid>.<six characters>` only once it is whole, then the new bytes are written
- *   over the target, cut to their length and flushed, and only then the copy is removed. A failed
- *   write puts the old bytes back from the copy; a writer killed midway leaves either the new bytes
- *   whole under the target's name or the old bytes whole in the copy, which no later save removes.
+ *   written in place under its lock: its old bytes are first copied beside it and flushed, the
+ *   copy named `<target>.kept.<pid>.<six characters>` (fitted as FitPrefix does, with the pid and
+ *   suffix of the save's temporary file) only once it is whole and its name flushed, then the new
+ *   bytes are written over the target, cut to their length and flushed, and only then the copy is
+ *   removed and that removal flushed. The copy has the target's group and read bits as far as the
+ *   saver can give them. A failed write puts the old bytes back from the copy; after a writer
+ *   killed midway the next open or save of the file (CleanUp) finds the copy and puts the file
+ *   right, so the target's name holds the old bytes or the new ones whole.
  * A missing target, or one that is not a regular file, takes the rename road.
  */
 class CSave
@@ -80,8 +122,8 @@ public:
     CSave& operator=(const CSave&) = delete;
 
     /**
-     * Begins a save of target (a SaveTarget's path) with temporary files named by tempPrefix: the
-     * leftovers of ended writers there are removed and a new temporary file is made with the
+     * Begins a save of target (a SaveTarget's path) with temporary files named by tempPrefix: what
+     * ended writers left is put right and removed (CleanUp) and a new temporary file is made with the
      * target's mode. Returns a descriptor of it that the caller writes, flushes and closes, or -1
      * with errno set.
      */

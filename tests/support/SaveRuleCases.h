@@ -6,8 +6,9 @@
 // (a hard link) stays one file under both names; a file of another owner and group keeps them,
 // whether the saver may hand files on (root) or not (a member of the file's group); a file its
 // owner made read-only is refused as an in-place write would refuse it ("Permission denied"), and
-// every file stays as it was. A test lays each case out, runs its writer's save inside the case's
-// SaveRuleSaver scope (tests run as root) and checks the whole folder with ExpectSaveRules.
+// every file stays as it was; a file whose name is 250 bytes long is saved on both roads. A test
+// lays each case out, runs its writer's save inside the case's SaveRuleSaver scope (tests run as
+// root) and checks the whole folder with ExpectSaveRules.
 
 #include "WithoutWriteOverride.h"
 
@@ -38,6 +39,8 @@ struct SaveRuleCase
         eSecondName,               // the path is the file itself, which has a second name (a hard link)
         eLinkToSecondName,         // an absolute link to a file with a second name beside the link
         eSecondNameReadOnlyFolder, // as eSecondName, the second name in a folder the saver may not write
+        eLongName,                 // an absolute link to a file whose name is 250 bytes (SaveRuleLongName)
+        eLongNameSecondName,       // as eLongName, the file with a second name beside the link
     };
     enum EOwner
     {
@@ -82,6 +85,11 @@ inline std::vector<SaveRuleCase> SaveRuleCases()
          SaveRuleCase::eSecondName, false, SaveRuleCase::eOtherByRoot},
         {"a writable file of another owner and group with a second name, saved by a member of the group",
          SaveRuleCase::eSecondName, false, SaveRuleCase::eOtherByGroupMate},
+        {"a writable file with a 250-byte name, renamed into place", SaveRuleCase::eLongName, false},
+        {"a writable file with a 250-byte name and a second name, written in place",
+         SaveRuleCase::eLongNameSecondName, false},
+        {"a writable file with a 250-byte name of another owner and group, saved by a member of the group",
+         SaveRuleCase::eLongName, false, SaveRuleCase::eOtherByGroupMate},
     };
 }
 
@@ -159,9 +167,26 @@ inline std::map<std::string, std::string> SaveRuleTree(const std::string& root)
     return tree;
 }
 
+/// `file` with its name made 250 bytes long (near the file system's limit of 255) and its suffix
+/// kept: characters of a script written with three bytes each, then its suffix.
+inline std::string SaveRuleLongName(const std::string& file)
+{
+    const std::string name = std::filesystem::path(file).filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    const size_t room = 250 - suffix.size();
+    std::string longName;
+    for (size_t i = 0; i < room / 3; ++i)
+        longName += "\xE1\x9A\xA0"; // a runic letter, three bytes
+    longName += std::string(room % 3, 'x') + suffix;
+    return std::filesystem::path(file).parent_path().string() + "/" + longName;
+}
+
 /// The file the case's save must write: `named` itself or the file its links lead to.
 inline std::string SaveRuleFile(const SaveRuleCase& c, const std::string& named, const std::string& file)
 {
+    if (c.path == SaveRuleCase::eLongName || c.path == SaveRuleCase::eLongNameSecondName)
+        return SaveRuleLongName(file);
     return c.path == SaveRuleCase::eFile || c.path == SaveRuleCase::eSecondName ||
                    c.path == SaveRuleCase::eSecondNameReadOnlyFolder
                ? named
@@ -172,7 +197,8 @@ inline std::string SaveRuleFile(const SaveRuleCase& c, const std::string& named,
 /// where the case has links, `named` leading to it; returns the path the save is given. A file
 /// with a second name is laid at `named`, and `file` is its second name (its folder made
 /// read-only where the case says); a link to a file with a second name has it beside the link, at
-/// `named` + ".second". `named` and `file` are
+/// `named` + ".second". A case of a long name lays the file under its long name beside `file`
+/// (SaveRuleLongName), `named` an absolute link to it. `named` and `file` are
 /// absolute, with no link on the way to their folders.
 inline std::string LaySaveRuleCase(const SaveRuleCase& c, const std::string& named, const std::string& file,
                                    const std::string& bytes)
@@ -205,6 +231,13 @@ inline std::string LaySaveRuleCase(const SaveRuleCase& c, const std::string& nam
     case SaveRuleCase::eLinkToSecondName:
         fs::create_symlink(file, named);
         fs::create_hard_link(file, named + ".second");
+        break;
+    case SaveRuleCase::eLongName:
+        fs::create_symlink(written, named);
+        break;
+    case SaveRuleCase::eLongNameSecondName:
+        fs::create_symlink(written, named);
+        fs::create_hard_link(written, named + ".second");
         break;
     case SaveRuleCase::eAbsoluteLink:
         fs::create_symlink(file, named);
@@ -271,7 +304,7 @@ inline void ExpectSaveRules(const SaveRuleCase& c, const std::string& root,
     }
     EXPECT_EQ(names, static_cast<size_t>(file.st_nlink)) << "every name of the file is still the one file";
     if (c.path == SaveRuleCase::eSecondName || c.path == SaveRuleCase::eLinkToSecondName ||
-        c.path == SaveRuleCase::eSecondNameReadOnlyFolder)
+        c.path == SaveRuleCase::eSecondNameReadOnlyFolder || c.path == SaveRuleCase::eLongNameSecondName)
     {
         EXPECT_EQ(names, 2u) << "both names are one file";
     }

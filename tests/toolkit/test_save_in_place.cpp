@@ -1,8 +1,11 @@
 // A save of a file that a rename would split or give away is written in place, with the old bytes
 // kept whole beside it until the new ones are: a writer killed at any point, or failing, loses
-// nothing, and the rename road keeps its own kill safety.
+// nothing once the next open has put the file right, and the rename road keeps its own kill safety.
 #include "../support/FileSizeLimit.h"
 #include "../support/WithoutWriteOverride.h"
+#include "prefs/MOXPreferences.h"
+#include "support/kiv_builder.h"
+#include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -40,6 +45,18 @@ struct SRoadCase
     bool secondName; // the file has a second name, a hard link beside it
     bool otherOwner; // the file is another's, and the saver may not hand files on
 };
+
+// What the kill test saves: a shader through the road the editor's save takes, a scene through
+// File > Save's writer, and a settings store through its own save; each is read again by the open
+// the program makes of it.
+enum EWriter
+{
+    eShader,
+    eScene,
+    eStore,
+};
+
+const char c_storeName[] = "Kill";
 
 const SRoadCase c_roads[] = {
     {"a file with a second name, written in place", true, false},
@@ -103,24 +120,166 @@ protected:
             m_old += "old line " + std::to_string(i) + "\n";
         for (int i = 0; i < 9000; ++i)
             m_new += "new line " + std::to_string(i) + "\n";
+        const char* before = std::getenv("HOME");
+        m_home = before ? before : "";
     }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
-
-    // A folder of its own holding the case's file; returns the file's path.
-    std::string Lay(const SRoadCase& c, int round)
+    void TearDown() override
     {
-        const std::string folder = m_root + "/" + std::to_string(round);
+        ::setenv("HOME", m_home.c_str(), 1);
+        std::filesystem::remove_all(m_root);
+    }
+
+    // The scene and store bytes before and after the kill test's saves, each old one longer, made
+    // by the writers themselves.
+    void MakeWriterBytes()
+    {
+        const std::string folder = m_root + "/made";
         std::filesystem::create_directories(folder);
-        const std::string path = folder + "/water.fsh";
-        std::ofstream(path, std::ios::binary) << m_old;
+        CMOXTModelKIV model;
+        ASSERT_EQ(model.ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()), 0);
+        ASSERT_EQ(model.SaveKIV((folder + "/old.kiv").c_str(), OldOptions().c_str(), "h"), 0);
+        ASSERT_EQ(model.SaveKIV((folder + "/new.kiv").c_str(), "new", "h"), 0);
+        m_sceneOld = ReadAll(folder + "/old.kiv");
+        m_sceneNew = ReadAll(folder + "/new.kiv");
+        ::setenv("HOME", folder.c_str(), 1);
+        {
+            MOXPreferences store(c_storeName, MOXPreferences::eUser);
+            std::string errors;
+            ASSERT_TRUE(store.load(errors, false)) << errors;
+            ASSERT_EQ(store.setValue("colour", OldOptions()), MOXPreferences::eSuccess);
+            ASSERT_TRUE(store.save(false));
+            m_storeOld = ReadAll(FileOf(eStore, folder));
+            ASSERT_EQ(store.setValue("colour", std::string("teal")), MOXPreferences::eSuccess);
+            ASSERT_TRUE(store.save(false));
+            m_storeNew = ReadAll(FileOf(eStore, folder));
+        }
+        ::setenv("HOME", m_home.c_str(), 1);
+        ASSERT_GT(m_sceneOld.size(), m_sceneNew.size());
+        ASSERT_GT(m_storeOld.size(), m_storeNew.size());
+    }
+
+    static std::string OldOptions() { return std::string(20000, 'o'); }
+
+    // Where the writer's file is in a round's folder.
+    static std::string FileOf(EWriter w, const std::string& folder)
+    {
+        switch (w)
+        {
+        case eShader:
+            return folder + "/water.fsh";
+        case eScene:
+            return folder + "/scene.kiv";
+        case eStore:
+            break;
+        }
+        return folder + "/.moxconfig/Corvanta Technologies/com.talvora." + c_storeName + ".plist";
+    }
+
+    const std::string& OldOf(EWriter w) const
+    {
+        return w == eShader ? m_old : (w == eScene ? m_sceneOld : m_storeOld);
+    }
+    const std::string& NewOf(EWriter w) const
+    {
+        return w == eShader ? m_new : (w == eScene ? m_sceneNew : m_storeNew);
+    }
+
+    // Made in the saving child before it is traced: the save of the writer's new bytes, which
+    // reports the copy a failure named.
+    std::function<bool(std::string&)> Saving(EWriter w, const SRoadCase& c, const std::string& path)
+    {
+        if (w == eScene)
+        {
+            auto model = std::make_shared<CMOXTModelKIV>();
+            if (model->ReadFromMemory(kivbuild::SmallScene().Data(), kivbuild::SmallScene().Size()) != 0)
+                ::_exit(4);
+            return [model, c, path](std::string& kept)
+            {
+                auto powers = Saver(c);
+                return model->SaveKIV(path.c_str(), "new", "h", &kept) == 0;
+            };
+        }
+        if (w == eStore)
+        {
+            auto store = std::make_shared<MOXPreferences>(c_storeName, MOXPreferences::eUser);
+            std::string errors;
+            if (!store->load(errors, false) ||
+                store->setValue("colour", std::string("teal")) != MOXPreferences::eSuccess)
+                ::_exit(4);
+            return [store, c](std::string&)
+            {
+                auto powers = Saver(c);
+                return store->save(false);
+            };
+        }
+        return [this, c, path](std::string& kept)
+        {
+            auto powers = Saver(c);
+            return SaveBytes(path, m_new, &kept, 65536);
+        };
+    }
+
+    // The next open of the writer's file, as the program makes it: what it puts right first, then
+    // the read. Returns the file's bytes after it; the scene's and the store's reads must agree.
+    std::string Open(EWriter w, const std::string& path)
+    {
+        if (w == eShader)
+            MOXTSaveTemp::CleanUpBeforeOpen(path);
+        if (w == eScene)
+        {
+            char options[32] = {};
+            CMOXTModelKIV model;
+            EXPECT_EQ(model.ReadFromFile(path.c_str(), options, sizeof(options) - 1, nullptr, 0), 0);
+            const std::string bytes = ReadAll(path);
+            EXPECT_EQ(std::string(options), bytes == m_sceneNew ? "new" : OldOptions().substr(0, 31));
+            return bytes;
+        }
+        if (w == eStore)
+        {
+            MOXPreferences store(c_storeName, MOXPreferences::eUser);
+            std::string errors;
+            EXPECT_TRUE(store.load(errors, false)) << errors;
+            std::string value;
+            EXPECT_EQ(store.getValue("colour", &value), MOXPreferences::eSuccess);
+            const std::string bytes = ReadAll(path);
+            EXPECT_EQ(value, bytes == m_storeNew ? "teal" : OldOptions());
+            return bytes;
+        }
+        return ReadAll(path);
+    }
+
+    // A folder of its own holding the case's file (the store's under a HOME of its own there);
+    // returns the file's path. Another owner's file is its group's to write, as in a shared
+    // project's folder.
+    std::string Lay(const SRoadCase& c, int round, EWriter w = eShader)
+    {
+        const std::string root = m_root + "/" + std::to_string(round);
+        const std::string path = FileOf(w, root);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        std::filesystem::create_directories(folder);
+        if (w == eStore)
+            ::setenv("HOME", root.c_str(), 1);
+        std::ofstream(path, std::ios::binary) << OldOf(w);
         if (c.secondName)
             std::filesystem::create_hard_link(path, folder + "/shared.fsh");
         if (c.otherOwner)
         {
             EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
-            ::chmod(path.c_str(), 0666);
+            ::chmod(path.c_str(), 0664);
         }
         return path;
+    }
+
+    // The saver of a case for the calling process: for another's file a member of its group
+    // without the power to hand files on.
+    static std::unique_ptr<moxtest::WithoutPowers> Saver(const SRoadCase& c)
+    {
+        if (!c.otherOwner)
+            return nullptr;
+        const gid_t groups[] = {c_otherGroup};
+        if (::setgroups(1, groups) != 0)
+            ::_exit(5);
+        return std::make_unique<moxtest::WithoutPowers>(1u << CAP_CHOWN);
     }
 
     // The save as a child process runs it, in pieces, so that a kill or a failure can fall
@@ -145,7 +304,7 @@ protected:
     // or an exit, for eFail the `at`-th entry). Returns the stops the child made; sets how it
     // ended and the copy of the old bytes it reported.
     int RunChild(const SRoadCase& c, const std::string& path, EAct act, int at, int& status,
-                 std::string& reported)
+                 std::string& reported, EWriter w = eShader)
     {
         int ends[2];
         EXPECT_EQ(::pipe(ends), 0);
@@ -153,12 +312,13 @@ protected:
         if (child == 0)
         {
             ::close(ends[0]);
+            const auto save = Saving(w, c, path);
             // Untraced, the stop below would wait for no one: the child ends instead.
             if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
                 ::_exit(3);
             ::raise(SIGSTOP);
             std::string kept;
-            const bool saved = Save(c, path, m_new, kept);
+            const bool saved = save(kept);
             if (!kept.empty() && ::write(ends[1], kept.data(), kept.size()) < 0)
                 ::_exit(2);
             ::_exit(saved ? 0 : 1);
@@ -232,9 +392,10 @@ protected:
     static std::vector<std::string> Copies(const std::string& path)
     {
         const std::string folder = path.substr(0, path.rfind('/'));
+        const std::string kept = path.substr(path.rfind('/') + 1) + ".kept.";
         std::vector<std::string> copies;
         for (const std::string& name : Names(folder))
-            if (name.rfind("water.fsh.kept.", 0) == 0)
+            if (name.rfind(kept, 0) == 0)
                 copies.push_back(folder + "/" + name);
         return copies;
     }
@@ -258,81 +419,110 @@ protected:
     }
 
     std::string m_root;
+    std::string m_home;
     std::string m_old;
     std::string m_new;
+    std::string m_sceneOld, m_sceneNew;
+    std::string m_storeOld, m_storeNew;
 };
 
 } // namespace
 
-// The writer is killed before each of its system calls and after each in turn: the file's name
-// holds the old bytes or the new ones whole, or else the copy beside it holds the old ones whole,
-// which the next save's clean-up of leftovers keeps. The file keeps its names and owner throughout.
-TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothing)
+// The writer is killed before each of its system calls and after each in turn, for a shader, a
+// scene and a settings store on both roads; then the program opens the file as it does (which
+// puts right what the killed save left) and reads it: the file's name holds the old bytes or the
+// new ones whole, a file that was torn is put back and said once by name, nothing stays beside
+// it, and the file keeps its names, owner, group and mode. A copy of another's file that the kill
+// left can be read by the file's group as the file could.
+TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
 {
     if (!MayTrace())
         GTEST_SKIP() << "this process may not trace its children";
+    MakeWriterBytes();
+    MOXTSaveTemp::TakeNotes();
     int round = 0;
-    for (const SRoadCase& c : c_roads)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string whole = Lay(c, ++round);
-        int status = 0;
-        std::string reported;
-        const int stops = RunChild(c, whole, eRun, 0, status, reported);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        ASSERT_TRUE(ReadAll(whole) == m_new);
-        ASSERT_GT(stops, 10);
-        const size_t folderNames = c.secondName ? 2 : 1;
-        EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
-
-        int mixed = 0;
-        for (int at = 1; at <= stops; ++at)
+    for (const EWriter w : {eShader, eScene, eStore})
+        for (const SRoadCase& c : c_roads)
         {
-            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
-            const std::string path = Lay(c, ++round);
-            const std::string folder = path.substr(0, path.rfind('/'));
-            struct stat before;
-            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            SCOPED_TRACE(
+                std::string(w == eShader ? "a shader: " : (w == eScene ? "a scene: " : "the store: ")) +
+                c.what);
+            const std::string whole = Lay(c, ++round, w);
+            int status = 0;
             std::string reported;
-            RunChild(c, path, eKill, at, status, reported);
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            const int stops = RunChild(c, whole, eRun, 0, status, reported, w);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ASSERT_TRUE(ReadAll(whole) == NewOf(w));
+            ASSERT_GT(stops, 10);
+            const size_t folderNames = c.secondName ? 2 : 1;
+            EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames)
+                << "nothing left beside it";
 
-            // What the next save's clean-up leaves is what the user has.
-            CleanUp(path);
-            const std::string now = ReadAll(path);
-            const std::vector<std::string> copies = Copies(path);
-            EXPECT_LE(copies.size(), 1u);
-            const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
-            EXPECT_TRUE(now == m_new || now == m_old || keptOld) << "size " << now.size();
-            mixed += now != m_new && now != m_old;
-            if (!copies.empty())
+            int torn = 0;
+            int copiesSeen = 0;
+            for (int at = 1; at <= stops; ++at)
             {
-                EXPECT_TRUE(keptOld) << "a copy beside the file is whole";
-            }
-            EXPECT_EQ(Names(folder).size(), folderNames + copies.size()) << "only the copy stays";
+                SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+                const std::string path = Lay(c, ++round, w);
+                const std::string folder = path.substr(0, path.rfind('/'));
+                struct stat before;
+                ASSERT_EQ(::stat(path.c_str(), &before), 0);
+                RunChild(c, path, eKill, at, status, reported, w);
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
 
-            struct stat after;
-            ASSERT_EQ(::stat(path.c_str(), &after), 0);
-            EXPECT_EQ(after.st_uid, before.st_uid);
-            EXPECT_EQ(after.st_gid, before.st_gid);
-            EXPECT_EQ(after.st_mode, before.st_mode);
-            if (c.secondName)
-            {
-                EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
-                EXPECT_EQ(after.st_nlink, 2u);
+                const std::string left = ReadAll(path);
+                const bool wasTorn = left != OldOf(w) && left != NewOf(w);
+                torn += wasTorn;
+                for (const std::string& copy : Copies(path))
+                {
+                    ++copiesSeen;
+                    struct stat st;
+                    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+                    EXPECT_TRUE(ReadAll(copy) == OldOf(w)) << "a named copy is whole";
+                    EXPECT_EQ(st.st_gid, before.st_gid) << "the copy has the file's group";
+                    EXPECT_EQ(st.st_mode & 0044, before.st_mode & 0044) << "and its read bits";
+                }
+
+                const std::string now = Open(w, path);
+                EXPECT_TRUE(now == NewOf(w) || now == OldOf(w)) << "size " << now.size();
+                const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+                if (wasTorn)
+                {
+                    ASSERT_EQ(notes.size(), 1u);
+                    EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
+                    EXPECT_TRUE(now == OldOf(w));
+                }
+                else
+                {
+                    EXPECT_LE(notes.size(), 1u);
+                }
+                EXPECT_EQ(Names(folder).size(), folderNames) << "nothing stays beside it";
+                Open(w, path);
+                EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+
+                struct stat after;
+                ASSERT_EQ(::stat(path.c_str(), &after), 0);
+                EXPECT_EQ(after.st_uid, before.st_uid);
+                EXPECT_EQ(after.st_gid, before.st_gid);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                if (c.secondName)
+                {
+                    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
+                    EXPECT_EQ(after.st_nlink, 2u);
+                }
+                std::filesystem::remove_all(m_root + "/" + std::to_string(round));
             }
-            std::filesystem::remove_all(folder);
+            // The writes in place were caught midway, where only the copy held the old bytes.
+            if (c.secondName || c.otherOwner)
+            {
+                EXPECT_GT(torn, 0);
+                EXPECT_GT(copiesSeen, 0);
+            }
+            else
+            {
+                EXPECT_EQ(torn, 0);
+            }
         }
-        // The writes in place were caught midway, where only the copy held the old bytes.
-        if (c.secondName || c.otherOwner)
-        {
-            EXPECT_GT(mixed, 0);
-        }
-        else
-        {
-            EXPECT_EQ(mixed, 0);
-        }
-    }
 }
 
 // A disk that fills while the old bytes are being kept: the save says so, the file keeps its old

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -251,4 +253,153 @@ TEST_F(SaveTemp, MayReplaceIsWhatAnInPlaceWriteWouldBeAllowed)
     errno = 0;
     EXPECT_FALSE(MOXTSaveTemp::MayReplace(writable + "/inside"));
     EXPECT_EQ(errno, ENOTDIR);
+}
+
+// A target's name near the file system's limit: its temporary files take a fitted name of at most
+// 255 bytes, never cut inside a character, one of its own for each name, and the clean-up finds
+// them again.
+TEST_F(SaveTemp, ALongNameTakesAFittedNameTheCleanUpFinds)
+{
+    const std::string rune = "\xE1\x9A\xA0";
+    std::string runes;
+    for (int i = 0; i < 83; ++i)
+        runes += rune;
+    const struct
+    {
+        const char* what;
+        std::string name;
+        bool fitted;
+    } names[] = {
+        {"a short name", "scene.kiv", false},
+        {"the longest name that needs no fitting", std::string(236, 'a'), false},
+        {"one byte longer", std::string(237, 'a'), true},
+        {"250 bytes of three-byte characters and a suffix", runes.substr(0, 246) + ".fsh", true},
+        {"255 bytes of three-byte characters", runes.substr(0, 249) + "xy.kiv", true},
+    };
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE(n.what);
+        const std::string prefix = m_folder + "/." + n.name + ".";
+        const std::string fitted = MOXTSaveTemp::FitPrefix(prefix);
+        EXPECT_EQ(fitted != prefix, n.fitted);
+        EXPECT_EQ(MOXTSaveTemp::FitPrefix(prefix), fitted) << "the same every time";
+        CWriterProcess killed(prefix, CWriterProcess::eKilled);
+        ASSERT_FALSE(killed.path().empty()) << std::strerror(errno);
+        EXPECT_LE(NameOf(killed.path()).size(), 255u);
+        EXPECT_EQ(killed.path().rfind(fitted, 0), 0u);
+        if (n.fitted)
+        {
+            const std::string cut = NameOf(fitted).substr(0, NameOf(fitted).find('~'));
+            EXPECT_EQ((cut.size() - 1) % 3, 0u) << "no character is cut";
+            const std::string other = m_folder + "/." + n.name + "2.";
+            EXPECT_NE(MOXTSaveTemp::FitPrefix(other), fitted) << "another long name has its own";
+        }
+        EXPECT_EQ(MOXTSaveTemp::RemoveStale(prefix), 1u);
+        EXPECT_FALSE(Exists(NameOf(killed.path())));
+    }
+}
+
+// What the clean-up before an open or a save does with a kept copy of a save in place, for a
+// short name and a 250-byte one: the file is put back from it (and that said once, by name)
+// unless the save's temporary file proves the file whole; a copy of a writer still running, or of
+// one that still holds the file's lock, is left to it.
+TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
+{
+    std::string runes;
+    for (int i = 0; i < 82; ++i)
+        runes += "\xE1\x9A\xA0";
+    enum EState
+    {
+        eTorn,        // the file holds part of the new bytes; the temporary file is whole
+        eWholeNew,    // the file holds the new bytes whole, as the temporary file does
+        eNoTemporary, // a failed save's copy: its temporary file is gone
+        eRunning,     // the writer still runs
+        eLocked,      // the writer cannot be seen, and holds the file's lock
+        eUnwritable,  // the one who opens the file may not write it
+    };
+    const struct
+    {
+        const char* what;
+        EState state;
+        bool putBack;
+    } cases[] = {
+        {"torn", eTorn, true},
+        {"whole and new", eWholeNew, false},
+        {"without the temporary file", eNoTemporary, true},
+        {"of a running writer", eRunning, false},
+        {"locked by its writer", eLocked, false},
+        {"that its reader may not write", eUnwritable, false},
+    };
+    const std::string oldBytes(70000, 'o');
+    const std::string newBytes(30000, 'n');
+    int round = 0;
+    for (const std::string& name : {std::string("water.fsh"), runes + ".fsh"})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
+            const std::string folder = m_folder + "/" + std::to_string(++round);
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/" + name;
+            const std::string prefix = folder + "/." + name + ".";
+            CWriterProcess writer(prefix, c.state == eRunning ? CWriterProcess::eKeepsWriting
+                                                              : CWriterProcess::eKilled);
+            ASSERT_FALSE(writer.path().empty());
+            const std::string tail = writer.path().substr(MOXTSaveTemp::FitPrefix(prefix).size());
+            const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + tail;
+            std::ofstream(kept, std::ios::binary) << oldBytes;
+            const std::string now =
+                c.state == eWholeNew ? newBytes : newBytes + oldBytes.substr(newBytes.size());
+            std::ofstream(target, std::ios::binary) << now;
+            if (c.state == eNoTemporary)
+                ::unlink(writer.path().c_str());
+            else
+                std::ofstream(writer.path(), std::ios::binary) << newBytes;
+            const int holder = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            if (c.state == eLocked)
+            {
+                ASSERT_EQ(flock(holder, LOCK_EX), 0);
+            }
+            MOXTSaveTemp::TakeNotes();
+            if (c.state == eUnwritable)
+            {
+                ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+            }
+
+            std::string said;
+            {
+                moxtest::WithoutWriteOverride reader;
+                ASSERT_TRUE(reader.Held());
+                said = MOXTSaveTemp::CleanUp(target, prefix);
+            }
+            const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+            std::ifstream in(target, std::ios::binary);
+            const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (c.putBack)
+            {
+                EXPECT_TRUE(after == oldBytes);
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_EQ(notes[0], said);
+                EXPECT_EQ(said, "A save of " + target +
+                                    " was cut short: the file was put back as it was before "
+                                    "that save.");
+            }
+            else
+            {
+                EXPECT_TRUE(after == now);
+                EXPECT_EQ(notes.size(), c.state == eUnwritable ? 1u : 0u);
+                EXPECT_EQ(said, c.state != eUnwritable ? std::string()
+                                                       : "A save of " + target +
+                                                             " was cut short and the file could not be put "
+                                                             "back; its older contents are kept in " +
+                                                             kept + ".");
+            }
+            const bool left = c.state == eRunning || c.state == eLocked || c.state == eUnwritable;
+            EXPECT_EQ(access(kept.c_str(), F_OK) == 0, left) << "a copy goes once the file is whole";
+            EXPECT_EQ(access(writer.path().c_str(), F_OK) == 0, c.state == eRunning);
+            close(holder);
+            writer.stop();
+            chmod(target.c_str(), 0644);
+            EXPECT_EQ(MOXTSaveTemp::CleanUp(target, prefix).empty(), !left) << "once its writer is gone";
+        }
 }

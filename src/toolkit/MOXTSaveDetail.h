@@ -1,0 +1,48 @@
+#pragma once
+
+// What the toolkit's save road shares between its files: the names of its temporary files and
+// kept copies, the test of a writer that has ended, and the copy, flush and lock steps of a write
+// in place. Not for use outside MOXTSave*.
+
+#include <string>
+#include <sys/types.h>
+
+namespace MOXTSaveTemp
+{
+namespace detail
+{
+
+/// Splits prefix at its last slash into its folder ("." for none) and the start of its names.
+void SplitPrefix(const std::string& prefix, std::string& folder, std::string& namePrefix);
+
+/// The writer's pid when name is `<namePrefix><pid>.<six letters or digits>`, else 0.
+pid_t WriterOf(const char* name, const std::string& namePrefix);
+
+/// Whether the process pid still runs (one of another user's counts).
+bool Running(pid_t pid);
+
+/// The folder of path, flushed so that a name made or removed in it lasts.
+void SyncFolderOf(const std::string& path);
+
+/// Flushes fd; a file system that cannot (a pseudo file system) has nothing more to make last.
+bool Sync(int fd);
+
+/// Copies every byte of from over the start of to, and cuts to there.
+bool CopyWhole(int from, int to);
+
+/// Whether the two open files hold the same bytes.
+bool SameBytes(int a, int b);
+
+/// Gives fd the mode bits again where a write by a user without the power to keep them took the
+/// set-user and set-group bits away.
+void KeepMode(int fd, mode_t mode);
+
+/// Writes the bytes of from over file (mode: the file's mode bits, kept) and flushes them.
+bool PutBack(int from, int file, mode_t mode);
+
+/// Takes fd's write lock, waiting a bounded time for another holder (EBUSY after it); true on a
+/// file system without locks.
+bool LockForWrite(int fd);
+
+} // namespace detail
+} // namespace MOXTSaveTemp
