@@ -154,6 +154,9 @@ public:
     /** The path the preferences saved for "Custom Compiler" (the editor's "Compiler/GLSLES"),
      *  which effect validation runs when that entry is chosen. */
     std::string GetCustomCompilerPath() const override;
+    /** The path the editor's compiles run for the saved choice (CompilerWisdom::
+     *  chosenCompilerPath of the stored index and the custom path). */
+    QString EditorCompilerPath() const;
 
     // API selection.
     /** Takes the name; the six known names (case-sensitive) set the type, any other

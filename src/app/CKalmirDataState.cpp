@@ -221,6 +221,11 @@ std::string CKalmirData::GetCustomCompilerPath() const
     return CShaderEditController::GetController()->CompilerSettings().GLSLES;
 }
 
+QString CKalmirData::EditorCompilerPath() const
+{
+    return CompilerWisdom::chosenCompilerPath(m_compilerIndex, QString::fromStdString(GetCustomCompilerPath()));
+}
+
 const char* CKalmirData::ApiNameOf(EAPIType type)
 {
     return KnownApi(type) ? c_apiNames[type] : c_apiNames[OGLES2];

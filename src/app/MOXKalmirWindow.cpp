@@ -59,6 +59,9 @@ MOXKalmirWindow::MOXKalmirWindow(QWidget* parent, Qt::WindowFlags flags)
 {
     KalmirController* controller = KalmirController::GetController();
     CShaderEditController::SetAppName("MOXKalmir");
+    // The editor's compiles run the compiler saved in Preferences from the first start, as the
+    // scene's checks do; only Preferences' OK changes it after.
+    CShaderEditController::GetController()->m_compilerPath = controller->GetKalmirData()->EditorCompilerPath();
     controller->SetMainWindow(this);
     setAcceptDrops(true);
     setWindowTitle(BaseTitle());

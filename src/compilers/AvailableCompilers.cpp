@@ -43,4 +43,12 @@ const QList<const ICompilerConfiguration*>& availableCompilers()
     return skCompilerConfigurations;
 }
 
+QString chosenCompilerPath(int storedIndex, const QString& customPath)
+{
+    const QList<const ICompilerConfiguration*>& list = availableCompilers();
+    if (storedIndex >= 0 && storedIndex < list.size())
+        return list.at(storedIndex)->getExecutablePath();
+    return storedIndex == list.size() ? customPath : QString();
+}
+
 } // namespace CompilerWisdom

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class ICompilerConfiguration;
 
@@ -12,5 +13,11 @@ namespace CompilerWisdom
 /// entry runs and released at exit. Never compile with an entry itself: take a
 /// copy with getInstance() and hand that to the compile pipeline.
 const QList<const ICompilerConfiguration*>& availableCompilers();
+
+/// The compiler path the editor's compiles send as "customPath" for a saved
+/// choice of the list above: the entry's own executable (quoted) for an index
+/// in the list, customPath for the index just past it ("Custom Compiler"), and
+/// nothing for any other index, whose compiles run the fallback entry's own.
+QString chosenCompilerPath(int storedIndex, const QString& customPath);
 
 } // namespace CompilerWisdom

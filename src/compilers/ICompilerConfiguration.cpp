@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -67,6 +69,13 @@ QString textUpToNul(const QByteArray& bytes)
     return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
 }
 
+// The file the runner starts for a program name: the name itself when it holds a '/', else
+// the first match on PATH, as the process runner looks it up. Empty when there is none.
+QString programFile(const QString& program)
+{
+    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+}
+
 } // namespace
 
 const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
@@ -91,6 +100,39 @@ QString executableFilePath(const QString& executable)
 QString getPathToExecutable(const QString& executable)
 {
     return QLatin1Char('"') + executableFilePath(executable) + QLatin1Char('"');
+}
+
+QStringList compilerCommandLine(const QString& typed)
+{
+    const auto runnable = [](const QString& program)
+    {
+        const QString file = programFile(program);
+        const QFileInfo info(file);
+        return !file.isEmpty() && info.isFile() && info.isExecutable();
+    };
+    if (typed.isEmpty())
+        return {};
+    // A path chosen with Browse is never quoted; a folder name such as "My Compilers" must
+    // not make two words of it.
+    if (typed.contains(QLatin1Char('/')) && runnable(typed))
+        return {typed};
+    const QStringList words = QProcess::splitCommand(typed);
+    if (words.size() > 1 && !runnable(words.first()))
+        return {typed};
+    return words;
+}
+
+QByteArray programFileIdentity(const QString& program)
+{
+    const QString file = programFile(program);
+    struct stat status;
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QByteArray();
+    QByteArray identity;
+    for (const quint64 part : {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size),
+                               quint64(status.st_mtim.tv_sec), quint64(status.st_mtim.tv_nsec)})
+        identity += QByteArray::number(part) + ':';
+    return identity;
 }
 
 QString generateTmpName()
@@ -311,7 +353,7 @@ QStringList ICompilerConfiguration::executableFor(const CompileInputData& input)
 {
     const QVariant custom = input.options.value(QStringLiteral("customPath"));
     if (custom.isValid())
-        return QProcess::splitCommand(custom.toString());
+        return compilerCommandLine(custom.toString());
     return {executableFilePath(m_executable)};
 }
 

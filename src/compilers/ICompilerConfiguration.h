@@ -6,6 +6,7 @@
 #include "compilers/CompileOutput.h"
 #include "compilers/CompilerWisdom.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,6 +21,20 @@ QString getPathToExecutable(const QString& executable);
 /// The full path of `executable` in the folder of the running program, as it
 /// is. The folder is looked up once per process.
 QString executableFilePath(const QString& executable);
+
+/// The program and leading arguments a typed compiler command runs. Text that
+/// names an executable file as it stands is that one program, blanks and all
+/// (as a file dialog gives a path); otherwise it is read as a command line,
+/// double quotes grouping a part that holds blanks, as long as its first word
+/// is a program that can run; text that is neither is one program name, so a
+/// failure names the whole of it. Empty for empty text.
+QStringList compilerCommandLine(const QString& typed);
+
+/// What tells apart the program file a command's program names (found on PATH
+/// when it holds no '/', as the runner finds it): its device, inode, size and
+/// modification time in nanoseconds, followed through links. Empty when no
+/// such file can be examined.
+QByteArray programFileIdentity(const QString& program);
 
 /// Draws a new base name for the files of one compile: "rovuzuv_", a counter
 /// unique within the process, and the URL-safe base64 SHA-256 of the current
@@ -62,6 +77,11 @@ public:
     virtual bool processOutput(const CompileIntermediates& intermediates, CompileOutput* output) = 0;
 
     QString getExecutablePath() const;
+    /// The program to run and any arguments that come before the compile's
+    /// own: the executable beside the program, or the request's "customPath"
+    /// text when the request holds a valid value, as compilerCommandLine reads
+    /// it. Empty when there is nothing to run.
+    QStringList executableFor(const CompileInputData& input) const;
     QString getMoxVersionStr(bool refresh) const;
     void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
     bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);
@@ -94,12 +114,6 @@ protected:
     /// temporary file could not be written.
     bool writeCompileSource(const CompileInputData& input, CompileIntermediates* intermediates,
                             QString* folder, QString* baseName, QString* sourcePath);
-    /// The program to run and any arguments that come before the compile's
-    /// own: the executable beside the program, or the request's "customPath"
-    /// text when the request holds a valid value, read as a typed command
-    /// (double quotes group a path that holds blanks). Empty when there is
-    /// nothing to run.
-    QStringList executableFor(const CompileInputData& input) const;
     /// executableFor for a compile: empty, with the compile's log saying there is
     /// no path to execute, when there is nothing to run.
     QStringList compileExecutable(const CompileInputData& input, CompileIntermediates* intermediates) const;

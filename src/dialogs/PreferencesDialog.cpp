@@ -180,20 +180,18 @@ bool CPreferencesDialog::CheckedApiType(EAPIType* type) const
 void CPreferencesDialog::onCompilerComboIndexChanged(int index)
 {
     const QList<const ICompilerConfiguration*>& configurations = CompilerWisdom::availableCompilers();
-    CShaderEditController* editor = CShaderEditController::GetController();
     if (index < 0)
         return;
     const bool custom = index >= configurations.size();
-    const QString path = custom ? QString() : configurations.at(index)->getExecutablePath();
-    ui->compilerPath->setText(path);
-    editor->m_compilerPath = path;
+    ui->compilerPath->setText(custom ? QString() : configurations.at(index)->getExecutablePath());
     ui->compilerPath->setEnabled(custom);
     ui->browseCompilerPathBtn->setEnabled(custom);
 }
 
-void CPreferencesDialog::slt_compilerPathChanged(QString text)
+void CPreferencesDialog::slt_compilerPathChanged(QString)
 {
-    CShaderEditController::GetController()->m_compilerPath = text;
+    // A path being typed is not yet chosen: the editor's compiles take it with OK (OnSave), so
+    // that Cancel leaves them on the compiler saved.
 }
 
 void CPreferencesDialog::OnOverrideKIVFPS(bool on)

@@ -2,6 +2,7 @@
 
 #include "ui_PreferencesDialog.h"
 
+#include "compilers/AvailableCompilers.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "gui_common/ColourSelectButton.h"
@@ -91,6 +92,8 @@ void CPreferencesDialog::OnSave()
     compiler.CompilerSelection = ui->compilerCombo->currentIndex();
     compiler.GLSLES = ui->compilerPath->text().toUtf8().toStdString();
     editor->SetCompilerSettings(compiler, c_compilerPathAndSelection);
+    // The editor's compiles run the choice from now on, as the scene's checks do.
+    editor->m_compilerPath = CompilerWisdom::chosenCompilerPath(compiler.CompilerSelection, ui->compilerPath->text());
     Settings::SEditor editorSettings;
     editorSettings.CloseTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
     editor->SetEditorSettings(editorSettings, c_closeTabsMiddleMouse);

@@ -238,8 +238,9 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
         request.id = QDateTime::currentMSecsSinceEpoch();
         request.source = QString::fromUtf8(source.c_str());
         request.kind = vertex ? CompilerWisdom::Vertex : CompilerWisdom::Fragment;
-        const CShaderAnswers::SKey key = CShaderAnswers::Key(
-            compiler.Identity(), request, QByteArray::fromStdString(Str(reportFile)), StampNow(reportFile));
+        const CShaderAnswers::SKey key =
+            CShaderAnswers::Key(compiler.Identity(), load.ProgramIdentity(compiler), request,
+                                QByteArray::fromStdString(Str(reportFile)), StampNow(reportFile));
         CShaderAnswers& answers = *load.Answers();
         // Asked once until the next check: every material of the file, and every later load,
         // gets the answer it gave, or goes unchecked as it did.

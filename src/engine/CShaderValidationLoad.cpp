@@ -24,12 +24,13 @@ QByteArray Hash(std::initializer_list<QByteArray> parts)
 
 } // namespace
 
-CShaderAnswers::SKey CShaderAnswers::Key(const QString& compiler, const CompileInputData& request,
-                                         const QByteArray& path, uint64_t stamp)
+CShaderAnswers::SKey CShaderAnswers::Key(const QString& compiler, const QByteArray& program,
+                                         const CompileInputData& request, const QByteArray& path, uint64_t stamp)
 {
     SKey key;
     key.file = Hash({compiler.toUtf8(), path});
     key.stamp = stamp;
+    key.program = program;
     key.shader = Hash({QByteArray::number(static_cast<int>(request.kind)), request.source.toUtf8()});
     return key;
 }
@@ -37,7 +38,7 @@ CShaderAnswers::SKey CShaderAnswers::Key(const QString& compiler, const CompileI
 const CShaderAnswers::SAnswer* CShaderAnswers::Find(const SKey& key) const
 {
     const auto file = m_files.constFind(key.file);
-    if (file == m_files.constEnd() || file->stamp != key.stamp)
+    if (file == m_files.constEnd() || file->stamp != key.stamp || file->program != key.program)
         return nullptr;
     const auto answer = file->shaders.constFind(key.shader);
     return answer == file->shaders.constEnd() ? nullptr : &*answer;
@@ -46,24 +47,43 @@ const CShaderAnswers::SAnswer* CShaderAnswers::Find(const SKey& key) const
 void CShaderAnswers::Keep(const SKey& key, const SAnswer& answer)
 {
     SFile& file = m_files[key.file];
-    if (file.stamp != key.stamp)
+    if (file.stamp != key.stamp || file.program != key.program)
     {
         file.shaders.clear();
         file.stamp = key.stamp;
+        file.program = key.program;
     }
     file.shaders.insert(key.shader, answer);
 }
 
+int CShaderAnswers::Count() const
+{
+    int count = 0;
+    for (const SFile& file : m_files)
+        count += file.shaders.size();
+    return count;
+}
+
 QString CShaderValidationLoad::SChosen::Name() const
 {
-    if (!customPath.isEmpty())
-        return customPath;
-    return compiler ? compiler->getName() : QString();
+    if (customPath.isEmpty())
+        return compiler ? compiler->getName() : QString();
+    // What runs: a quoted path without its quotes.
+    const QStringList command = compilerCommandLine(customPath);
+    return command.size() == 1 ? command.first() : customPath;
 }
 
 QString CShaderValidationLoad::SChosen::Identity() const
 {
     return (compiler ? compiler->getName() : QString()) + QChar(0) + customPath;
+}
+
+CompileInputData CShaderValidationLoad::SChosen::Request(const CompileInputData& request) const
+{
+    CompileInputData asked = request;
+    if (!customPath.isEmpty())
+        asked.options.insert(QStringLiteral("customPath"), customPath);
+    return asked;
 }
 
 CShaderValidationLoad::CShaderValidationLoad() : CShaderValidationLoad(CompilerWisdom::availableCompilers())
@@ -75,6 +95,7 @@ CShaderValidationLoad::CShaderValidationLoad(const CCompilerList& compilers) : m
 void CShaderValidationLoad::Begin()
 {
     m_notAnswered.clear();
+    m_programs.clear();
     m_answers->Clear();
     m_checks = true;
 }
@@ -82,6 +103,7 @@ void CShaderValidationLoad::Begin()
 void CShaderValidationLoad::BeginReload()
 {
     m_notAnswered.clear();
+    m_programs.clear();
     m_checks = false;
 }
 
@@ -102,6 +124,19 @@ CShaderValidationLoad::SChosen CShaderValidationLoad::Choose(int storedIndex, co
     return chosen;
 }
 
+QByteArray CShaderValidationLoad::ProgramIdentity(const SChosen& compiler)
+{
+    const QString identity = compiler.Identity();
+    const auto known = m_programs.constFind(identity);
+    if (known != m_programs.constEnd())
+        return *known;
+    const QStringList command = compiler.compiler ? compiler.compiler->executableFor(compiler.Request({}))
+                                                  : QStringList();
+    const QByteArray program = command.isEmpty() ? QByteArray() : programFileIdentity(command.first());
+    m_programs.insert(identity, program);
+    return program;
+}
+
 bool CShaderValidationLoad::HasNotAnswered(const SChosen& compiler) const
 {
     return m_notAnswered.contains(compiler.Identity());
@@ -109,11 +144,8 @@ bool CShaderValidationLoad::HasNotAnswered(const SChosen& compiler) const
 
 CompileOutput CShaderValidationLoad::Compile(const SChosen& compiler, const CompileInputData& request)
 {
-    CompileInputData asked = request;
-    if (!compiler.customPath.isEmpty())
-        asked.options.insert(QStringLiteral("customPath"), compiler.customPath);
     CCompiler pipeline;
-    const CompileOutput output = pipeline.runCompile(compiler.compiler->getInstance(), asked);
+    const CompileOutput output = pipeline.runCompile(compiler.compiler->getInstance(), compiler.Request(request));
     if (output.noAnswer() != CompileOutput::ENoAnswer::None)
         m_notAnswered.insert(compiler.Identity());
     return output;

@@ -17,11 +17,12 @@ class ICompilerConfiguration;
 /**
  * What compilers answered about the scene's shaders since the user last asked for a check (the
  * scene opened, Reload KIV, Apply Shaders), the shaders they gave no answer for among them. A
- * shader is known by its compiler (with the custom path it ran), its kind, its text and the
- * file its text came from as that file stands (its modification time), so that every material
- * and every later load gets the answer its shader would get if it were compiled again, and the
- * same shader of a file saved since is a new one. Only answers about a file as it stands now
- * are kept: one about the file's new state drops those about the state before. It outlives the
+ * shader is known by its compiler (with the custom path it ran) and the program file that
+ * answered as it stands, its kind, its text and the file its text came from as that file
+ * stands (its modification time), so that every material and every later load gets the answer
+ * its shader would get if it were compiled again, and the same shader of a file saved since,
+ * or put to a program replaced since, is a new one. Only answers about a file as it stands now,
+ * from the program as it stands now, are kept: a new answer drops those about the state before. It outlives the
  * effect manager when the renderer is made anew, so that a new renderer asks nothing either.
  */
 class CShaderAnswers
@@ -35,29 +36,34 @@ public:
         /** The compiler's log, as the task list is given it when exitCode is not 0. */
         QString log;
     };
-    /** A shader put to a compiler: the compiler and file it came from, the file's stamp, and
-     *  the kind and text. */
+    /** A shader put to a compiler: the compiler and file it came from, the file's stamp, the
+     *  program file that answered, and the kind and text. */
     struct SKey
     {
         QByteArray file;
         uint64_t stamp = 0;
+        QByteArray program;
         QByteArray shader;
     };
 
-    /** compiler names the compiler as it runs (CShaderValidationLoad::SChosen::Identity);
-     *  path and stamp are those of the file the request's text came from. */
-    static SKey Key(const QString& compiler, const CompileInputData& request, const QByteArray& path,
-                    uint64_t stamp);
+    /** compiler names the compiler as it runs (CShaderValidationLoad::SChosen::Identity) and
+     *  program is its program file as it stands (CShaderValidationLoad::ProgramIdentity); path
+     *  and stamp are those of the file the request's text came from. */
+    static SKey Key(const QString& compiler, const QByteArray& program, const CompileInputData& request,
+                    const QByteArray& path, uint64_t stamp);
     /** The kept answer about the shader; null when there is none. */
     const SAnswer* Find(const SKey& key) const;
     void Keep(const SKey& key, const SAnswer& answer);
     /** The user asked for a check: every shader is put to its compiler again. */
     void Clear() { m_files.clear(); }
+    /** The number of answers kept. */
+    int Count() const;
 
 private:
     struct SFile
     {
         uint64_t stamp = 0;
+        QByteArray program;
         QHash<QByteArray, SAnswer> shaders;
     };
     QHash<QByteArray, SFile> m_files;
@@ -87,6 +93,8 @@ public:
         QString Name() const;
         /** The name and path together, which tell two compilers apart. */
         QString Identity() const;
+        /** The request as this compiler is given it: with the custom path when there is one. */
+        CompileInputData Request(const CompileInputData& request) const;
     };
 
     /** Validates with the program's compilers. */
@@ -106,6 +114,10 @@ public:
     /** The compiler the stored index chooses (null with no compilers at all); customPath is
      *  what the custom entry runs. */
     SChosen Choose(int storedIndex, const QString& customPath) const;
+    /** The program file the compiler runs, as it stands when this load first asks about it
+     *  (programFileIdentity); taken once a load, so a program replaced between two loads is
+     *  asked again. */
+    QByteArray ProgramIdentity(const SChosen& compiler);
     /** Whether the compiler has given no answer in this load. */
     bool HasNotAnswered(const SChosen& compiler) const;
     /** Compiles one shader with a copy of the compiler and waits for it; the output's
@@ -120,6 +132,8 @@ public:
 private:
     CCompilerList m_compilers;
     QSet<QString> m_notAnswered;
+    /** ProgramIdentity by SChosen::Identity, for this load. */
+    QHash<QString, QByteArray> m_programs;
     std::shared_ptr<CShaderAnswers> m_answers = std::make_shared<CShaderAnswers>();
     bool m_checks = true;
 };

@@ -8,7 +8,8 @@ namespace KalmirUtils
 {
 
 /// The file's modification time at the file system's full resolution (nanoseconds since the
-/// epoch), so two saves within one second differ. Only compare stamps for equality. Throws
+/// epoch), so two saves within one second differ. The file is the one a load opens by that
+/// name (MOXTResolveFolderSeparators). Only compare stamps for equality. Throws
 /// std::runtime_error "Cannot open file: <path>" when the file cannot be examined.
 uint64_t GetFileStamp(const CMOXTString& path);
 

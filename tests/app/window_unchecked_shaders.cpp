@@ -8,6 +8,8 @@
 // text whatever number of materials share the file, and the scene changes after it ask it
 // nothing; Apply Shaders asks the compiler chosen since in Preferences, "Custom Compiler" too.
 
+#include "../dialogs/support/CancelWays.h"
+#include "CompileWatch.h"
 #include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
 
@@ -24,6 +26,8 @@
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 #include "panels/CTaskList.h"
+#include "prefs/MOXPreferences.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +44,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -64,6 +71,10 @@ protected:
     void TearDown() override
     {
         stopModalWatchers();
+        if (m_window)
+            m_window->ShaderEditor()->OnCloseAllTabs(false);
+        // Compiles still running end here, not in the next test.
+        QThreadPool::globalInstance()->waitForDone();
         KalmirController* c = KalmirController::GetController();
         if (c->GetScene() && c->GetScene()->GetModified())
             c->GetScene()->RestoreModified(false);
@@ -136,8 +147,14 @@ protected:
     // when one is given (an empty one clears the field) and presses the button.
     void InPreferences(int entry, const std::optional<QString>& path, QDialogButtonBox::StandardButton button)
     {
+        InPreferences(entry, path,
+                      [button](QDialog& d) { d.findChild<QDialogButtonBox*>()->button(button)->click(); });
+    }
+    // The same, ended as `end` ends the dialog (a button, Escape, the close button).
+    void InPreferences(int entry, const std::optional<QString>& path, const std::function<void(QDialog&)>& end)
+    {
         whenModal(
-            [entry, path, button](QWidget* w)
+            [entry, path, end](QWidget* w)
             {
                 auto* d = qobject_cast<CPreferencesDialog*>(w);
                 ASSERT_NE(d, nullptr);
@@ -145,10 +162,69 @@ protected:
                     d->findChild<QComboBox*>(QStringLiteral("compilerCombo"))->setCurrentIndex(entry);
                 if (path)
                     d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(*path);
-                d->findChild<QDialogButtonBox*>()->button(button)->click();
+                end(*d);
             });
         m_window->Form().actionPreferences->trigger();
         stopModalWatchers();
+    }
+
+    // A compiler at path, the recording fake run with its runs recorded into record (and, when
+    // refusing, refusing every shader with one error line): a program of its own file, which
+    // tells its runs from those of the fake beside the program. Written beside and renamed
+    // into place, as a program replaced at its path is.
+    void PlaceWrapper(const QString& path, const QString& record, bool refusing = false)
+    {
+        const QString log = home() + QStringLiteral("/refusal.log");
+        QString text = QStringLiteral("#!/bin/sh\nMOX_FAKE_RECORD='%1'; export MOX_FAKE_RECORD\n").arg(record);
+        if (refusing)
+        {
+            QFile refusal(log);
+            ASSERT_TRUE(refusal.open(QIODevice::WriteOnly));
+            refusal.write("ERROR: 0:4: 'colour' : refused by the new program\n");
+            text += QStringLiteral("MOX_FAKE_EXIT=1; MOX_FAKE_STDOUT='%1'; export MOX_FAKE_EXIT MOX_FAKE_STDOUT\n").arg(log);
+        }
+        text += QStringLiteral("exec '%1' \"$@\"\n").arg(QString::fromLocal8Bit(MOX_FAKE_COMPILER));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QString written = path + QStringLiteral(".new");
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toLocal8Bit());
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_EQ(std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()), 0);
+    }
+
+    // Opens the scene's effect file in the editor, waits for the end of the compile its opening
+    // asks for and closes it again; the compile's results.
+    QList<CompileOutput> EditorCompile()
+    {
+        CCompileWatch watch;
+        const qint64 before = m_window->LatestCompileRequest();
+        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(home() + QStringLiteral("/green.jex")));
+        const bool asked = QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, 120000);
+        EXPECT_TRUE(asked) << "no compile";
+        const qint64 id = m_window->LatestCompileRequest();
+        EXPECT_TRUE(watch.WaitForEnd(id)) << "request " << id << " never ended";
+        m_window->ShaderEditor()->OnCloseAllTabs(false);
+        return asked ? watch.ResultsOf(id) : QList<CompileOutput>();
+    }
+    // Two results, each of a compiler that answered and passed the shader.
+    static void ExpectTwoPasses(const QList<CompileOutput>& results)
+    {
+        ASSERT_EQ(results.size(), 2);
+        for (const CompileOutput& result : results)
+        {
+            EXPECT_EQ(result.processResult, 0) << result.log.toStdString();
+            EXPECT_TRUE(result.success) << result.log.toStdString();
+        }
+    }
+    QStringList NoAnswerRows() const
+    {
+        QStringList rows;
+        for (const TaskListItem& item : m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Items())
+            if (item.description.contains(QStringLiteral("did not answer")))
+                rows << item.description;
+        return rows;
     }
 
     // Draws a frame of the main view; with MOX_KEEP_GRAB_DIR set, keeps the window with its task
@@ -440,5 +516,157 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
     EXPECT_EQ(moxtest::recordedCompiles(record), 10);
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
     EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
+}
+// "Custom Compiler" with a path in a folder whose name has a space, typed as Browse gives it
+// (unquoted), and then quoted: Apply Shaders asks that program about every shader and lists
+// every material as it answers, and the editor's compile runs it; the program beside the
+// window is never asked.
+TEST_F(WindowUncheckedShadersTest, ACustomCompilerInAFolderWithASpaceChecksTheSceneAndCompilesInTheEditor)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
+    const QString customRecord = home() + QStringLiteral("/custom-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, customRecord));
+
+    int asked = 0;
+    for (const QString& typed : {custom, QLatin1Char('"') + custom + QLatin1Char('"')})
+    {
+        SCOPED_TRACE(typed.toStdString());
+        ChooseCompiler(3, typed);
+        m_window->Form().actionApply_Shaders->trigger();
+        EXPECT_EQ(moxtest::recordedCompiles(customRecord), asked += 2);
+        EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+        EXPECT_TRUE(NoAnswerRows().isEmpty()) << NoAnswerRows().join('\n').toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+        EXPECT_EQ(moxtest::recordedCompiles(customRecord), asked += 2);
+        EXPECT_EQ(moxtest::recordedCompiles(record), 2);
+    }
+}
+
+// A path typed for "Custom Compiler" and then Cancel, Escape or the close button: the editor's
+// compile and the scene's check still run the compiler saved, the default entry's here, and
+// then the custom compiler saved with OK.
+TEST_F(WindowUncheckedShadersTest, APathTypedAndCancelledLeavesTheEditorsCompilerAsItWas)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    const QString saved = home() + QStringLiteral("/My Compilers/saved");
+    const QString cancelled = home() + QStringLiteral("/My Compilers/cancelled");
+    const QString savedRecord = home() + QStringLiteral("/saved-record");
+    const QString cancelledRecord = home() + QStringLiteral("/cancelled-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(saved, savedRecord));
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(cancelled, cancelledRecord));
+
+    int defaultRuns = 2;
+    int savedRuns = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        {
+            SCOPED_TRACE(std::string(way.what) + (round ? ", Custom Compiler saved" : ", default entry saved"));
+            InPreferences(3, cancelled, way.cancel);
+            ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+            (round ? savedRuns : defaultRuns) += 2;
+            m_window->Form().actionApply_Shaders->trigger();
+            (round ? savedRuns : defaultRuns) += 2;
+            EXPECT_EQ(moxtest::recordedCompiles(record), defaultRuns);
+            EXPECT_EQ(moxtest::recordedCompiles(savedRecord), savedRuns);
+            EXPECT_EQ(moxtest::recordedCompiles(cancelledRecord), 0);
+            EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+        }
+        ChooseCompiler(3, saved);
+    }
+}
+
+// A custom compiler that passed the scene, replaced at the same path by one that refuses every
+// shader: the next reload (Anti-Alias, a new renderer) asks the new program and lists its
+// refusals; the editor's compile runs it too.
+TEST_F(WindowUncheckedShadersTest, ACustomCompilerReplacedAtItsPathIsAskedAtTheNextReload)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
+    const QString passing = home() + QStringLiteral("/passing-record");
+    const QString refusing = home() + QStringLiteral("/refusing-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, passing));
+    ChooseCompiler(3, custom);
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(passing), 2);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, refusing, true));
+    m_window->Form().actionAnti_Alias->trigger();
+    ASSERT_NE(KalmirController::GetController()->GetMainScenePanel(), nullptr);
+    EXPECT_EQ(moxtest::recordedCompiles(refusing), 2);
+    EXPECT_EQ(EffectFileOutcomes(), Rows(3, QStringLiteral("failed.")));
+    int refusals = 0;
+    for (const TaskListItem& item : m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Items())
+        refusals += item.description.contains(QStringLiteral("refused by the new program"));
+    EXPECT_GE(refusals, 3);
+
+    const QList<CompileOutput> results = EditorCompile();
+    ASSERT_EQ(results.size(), 2);
+    for (const CompileOutput& result : results)
+        EXPECT_TRUE(result.log.contains(QStringLiteral("refused by the new program"))) << result.log.toStdString();
+    EXPECT_EQ(moxtest::recordedCompiles(refusing), 4);
+    EXPECT_EQ(moxtest::recordedCompiles(passing), 2);
+}
+
+// A window made at the first start of the program from settings saved with "Custom Compiler"
+// and a path: opening the scene checks it with that path, and the editor's compile runs it.
+class WindowSavedCustomCompilerTest : public WindowUncheckedShadersTest
+{
+protected:
+    void BeforeWindow() override
+    {
+        if (qEnvironmentVariableIsEmpty(c_besideFake))
+            return;
+        // As Preferences' OK saved them in an earlier run.
+        ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        store.load(errors, false);
+        ASSERT_EQ(store.setValue("Compiler/CompilerSelection", 3), MOXPreferences::eSuccess);
+        ASSERT_EQ(store.setValue("Compiler/GLSLES", Custom().toStdString()), MOXPreferences::eSuccess);
+        ASSERT_EQ(store.setValue("Rendering/selectedCompilerIdx", 3), MOXPreferences::eSuccess);
+        ASSERT_TRUE(store.save(true));
+    }
+    QString Custom() const { return home() + QStringLiteral("/My Compilers/mycompiler"); }
+    QString CustomRecord() const { return home() + QStringLiteral("/custom-record"); }
+};
+
+TEST_F(WindowSavedCustomCompilerTest, TheEditorCompilesWithTheSavedCustomPathFromTheFirstStart)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 2);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 4);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 0);
 }
 } // namespace

@@ -225,11 +225,16 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
         bool executed;
         int processResult;
         const char* log;
+        // The arguments the fake was given before the source, when it ran.
+        QStringList leading;
     } cases[] = {
-        {"empty_text", QString(""), false, 0, "No path to execute"},
-        {"invalid_variant", QVariant(), true, 0, "Process exited normally\n"},
-        {"unquoted_blanks_split", blanks + "/fake", true, 1, "Process failed to execute\n"},
-        {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n"},
+        {"empty_text", QString(""), false, 0, "No path to execute", {}},
+        {"invalid_variant", QVariant(), true, 0, "Process exited normally\n", {}},
+        {"unquoted_blanks_one_program", blanks + "/fake", true, 0, "Process exited normally\n", {}},
+        {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n", {}},
+        {"quoted_blanks_with_arguments", "\"" + blanks + "/fake\" -x \"a b\"", true, 0,
+         "Process exited normally\n", {"-x", "a b"}},
+        {"missing_with_blanks", blanks + "/missing", true, 1, "Process failed to execute\n", {}},
     };
     for (const Case& c : cases)
     {
@@ -237,11 +242,16 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
         forBothGenerations(
             [&](ICompilerConfiguration& config)
             {
+                QFile::remove(file("record"));
                 CompileIntermediates intermediates;
                 EXPECT_EQ(config.executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
                           c.executed);
                 EXPECT_EQ(intermediates.processResult, c.processResult);
                 EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+                if (c.executed && c.processResult == 0)
+                {
+                    EXPECT_EQ(lastRun().mid(0, c.leading.size()), c.leading);
+                }
                 moxtest::removeListed(config);
             });
     }

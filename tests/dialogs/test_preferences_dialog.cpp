@@ -162,31 +162,57 @@ TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneComp
     }
 }
 
-TEST_F(PreferencesDialogTest, ChoosingACompilerPassesItsPathAtOnce)
+TEST_F(PreferencesDialogTest, AChosenCompilerTakesEffectWithOkAndEveryWayOfCancellingDropsIt)
 {
-    dialog->show();
-    auto* combo = W<QComboBox>("compilerCombo");
-    auto* path = W<QLineEdit>("compilerPath");
+    // The path the editor's compiles ran before the dialog was opened.
+    const QString before = QStringLiteral("/in/use/esslc");
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+    {
+        SCOPED_TRACE(way.what);
+        Editor()->m_compilerPath = before;
+        dialog->show();
+        auto* combo = W<QComboBox>("compilerCombo");
+        auto* path = W<QLineEdit>("compilerPath");
+        combo->setCurrentIndex(0);
+        EXPECT_EQ(path->text(), Quoted("ESSLCompiler_Mk1"));
+        EXPECT_FALSE(path->isEnabled());
+        combo->setCurrentIndex(3);
+        EXPECT_EQ(path->text(), "");
+        EXPECT_TRUE(path->isEnabled());
+        EXPECT_TRUE(W<QPushButton>("browseCompilerPathBtn")->isEnabled());
+        path->setText("/usr/local/bin/esslc");
+        // Not chosen until OK.
+        EXPECT_EQ(Editor()->m_compilerPath, before);
 
-    combo->setCurrentIndex(0);
-    EXPECT_EQ(path->text(), Quoted("ESSLCompiler_Mk1"));
-    EXPECT_FALSE(path->isEnabled());
-    EXPECT_EQ(Editor()->m_compilerPath, Quoted("ESSLCompiler_Mk1"));
+        way.cancel(*dialog);
+        EXPECT_EQ(Editor()->m_compilerPath, before);
+        EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 2);
+        EXPECT_EQ(Editor()->CompilerSettings().GLSLES, "");
+        EXPECT_EQ(host->settings->compilerIndex, 2);
+    }
 
-    combo->setCurrentIndex(3);
-    EXPECT_EQ(path->text(), "");
-    EXPECT_TRUE(path->isEnabled());
-    EXPECT_TRUE(W<QPushButton>("browseCompilerPathBtn")->isEnabled());
-    EXPECT_EQ(Editor()->m_compilerPath, "");
-    path->setText("/usr/local/bin/esslc");
-    EXPECT_EQ(Editor()->m_compilerPath, "/usr/local/bin/esslc");
-
-    // Cancel takes back neither the path in use nor the list; the stored choice stays.
-    Cancel();
-    EXPECT_EQ(Editor()->m_compilerPath, "/usr/local/bin/esslc");
-    EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 2);
-    EXPECT_EQ(Editor()->CompilerSettings().GLSLES, "");
-    EXPECT_EQ(host->settings->compilerIndex, 2);
+    // OK: a listed entry runs its own program, "Custom Compiler" the path typed.
+    const struct
+    {
+        int entry;
+        const char* typed;
+        QString runs;
+    } choices[] = {{0, nullptr, Quoted("ESSLCompiler_Mk1")},
+                   {3, "/opt/My Compilers/esslc", QStringLiteral("/opt/My Compilers/esslc")},
+                   {3, "", QString()}};
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE(c.entry);
+        Editor()->m_compilerPath = before;
+        dialog->show();
+        W<QComboBox>("compilerCombo")->setCurrentIndex(c.entry);
+        if (c.typed)
+            W<QLineEdit>("compilerPath")->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(Editor()->m_compilerPath, before);
+        Ok();
+        EXPECT_EQ(Editor()->m_compilerPath, c.runs);
+        EXPECT_EQ(host->settings->compilerIndex, c.entry);
+    }
 }
 
 TEST_F(PreferencesDialogTest, AnimationRateIsShownAndStoredWithinOneTo100)
@@ -429,8 +455,10 @@ TEST_F(PreferencesDialogTest, BrowsingFillsAPathAndACancelledChoiceKeepsIt)
         W<QPushButton>(c.button)->click();
         EXPECT_EQ(field->text(), QDir::toNativeSeparators(chosen));
     }
-    EXPECT_EQ(Editor()->m_compilerPath, QDir::toNativeSeparators(chosen));
+    // A path browsed for is chosen only with OK.
+    EXPECT_EQ(Editor()->m_compilerPath, "");
     Cancel();
+    EXPECT_EQ(Editor()->m_compilerPath, "");
 }
 
 TEST_F(PreferencesDialogTest, EveryWayOfCancellingDropsEveryPagesEdits)

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -696,4 +700,115 @@ TEST_F(GLValidationLoad, TheSameShaderInTwoFilesGivesEachFileItsOwnRows)
     ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(m_output.parsed[i].file, files[i]) << i;
+}
+
+namespace
+{
+// A program that refuses every shader with one error line, through the recording fake.
+std::string RefusingProgramText(const std::string& log)
+{
+    return "#!/bin/sh\nMOX_FAKE_EXIT=1; MOX_FAKE_STDOUT='" + log +
+           "'; export MOX_FAKE_EXIT MOX_FAKE_STDOUT\nexec '" +
+           executableFilePath(QStringLiteral("mox_fake_compiler")).toStdString() + "' \"$@\"\n";
+}
+} // namespace
+
+// A compiler's program replaced at the same path (another file renamed over it) between two
+// reloads that are not checks: the next reload asks the new program about every shader and
+// lists its refusals; a reload with the program unchanged asks nothing. So for the custom path
+// and for a listed entry's own program alike.
+TEST_F(GLValidationLoad, AProgramReplacedAtItsPathIsAskedAtTheNextReload)
+{
+    const std::string log = m_dir.File("log");
+    WriteText(log, "ERROR: 0:4: 'colour' : undeclared identifier\n");
+    const std::string folder = m_dir.File("my compilers");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string program = folder + "/compiler";
+    const QString bin = QFileInfo(executableFilePath(QStringLiteral("mox_fake_compiler"))).absolutePath();
+    const std::string fromBin = QDir(bin).relativeFilePath(QString::fromStdString(program)).toStdString();
+    const struct
+    {
+        const char* name;
+        bool custom;
+    } cases[] = {{"custom path", true}, {"listed entry", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        m_output.items.clear();
+        m_output.parsed.clear();
+        std::remove(m_record.c_str());
+        std::remove(program.c_str());
+        ASSERT_TRUE(QFile::copy(executableFilePath(QStringLiteral("mox_fake_compiler")), QString::fromStdString(program)));
+        // The listed entry runs its program beside the test's own executable, by a relative name.
+        OpenThreeMaterials(c.custom ? "mox_no_such_compiler" : fromBin.c_str());
+        if (c.custom)
+        {
+            m_settings->compilerIndex = 1;
+            m_settings->customCompilerPath = program;
+        }
+        Init();
+        EXPECT_EQ(Started(), 2);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+
+        NewRenderer();
+        EXPECT_EQ(Started(), 2);
+
+        const std::string replacement = folder + "/replacement";
+        WriteText(replacement, RefusingProgramText(log));
+        ASSERT_EQ(chmod(replacement.c_str(), 0755), 0);
+        ASSERT_EQ(std::rename(replacement.c_str(), program.c_str()), 0);
+        m_output.parsed.clear();
+        NewRenderer();
+        EXPECT_EQ(Started(), 4);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+        ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
+        for (const auto& parsed : m_output.parsed)
+            EXPECT_NE(parsed.text.find("undeclared identifier"), std::string::npos) << parsed.text;
+
+        // Unchanged since: asked nothing, the refusals listed again.
+        m_manager->LoadEffects();
+        EXPECT_EQ(Started(), 4);
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+    }
+}
+
+// Forty saves of a shader file, each followed by a reload that is not a check: the answers
+// kept are those about the file as it stands, whether the effect file names it with '/' or
+// with '\' as a file written on another system does, so they do not grow with the saves.
+TEST_F(GLValidationLoad, AnswersAboutASavedShaderFileAreDroppedWhateverSeparatorsNameIt)
+{
+    const std::string log = m_dir.File("log");
+    // A long log, as a compiler that says much about every shader gives.
+    WriteText(log, "ERROR: 0:3: 'x' : broken\n" + std::string(64 * 1024, '#') + "\n");
+    const std::string folder = m_dir.File("shaders");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string shader = folder + "/frag.fsh";
+    for (const char* separator : {"/", "\\"})
+    {
+        SCOPED_TRACE(separator);
+        TearDown();
+        m_output.items.clear();
+        WriteText(shader, MarkedFragmentShader("BROKEN"));
+        SetStamp(shader, 100);
+        OpenThreeMaterials(
+            "mox_fake_compiler",
+            std::string(jexpieces::c_header) + "[TEXTURES]\n[/TEXTURES]\n" + jexpieces::c_objectVertexShader +
+                "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + folder + separator + "frag.fsh\n[/FRAGMENTSHADER]\n"
+                "[EFFECT]\n\tNAME Colour\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+                "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+        m_settings->compilerIndex = 1;
+        m_settings->customCompilerPath = WriteRefusingBrokenCompiler(m_dir, log);
+        Init();
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "failed.")) << Describe();
+        for (int save = 1; save <= 40; ++save)
+        {
+            WriteText(shader, MarkedFragmentShader(QByteArray::number(1000000 + save).constData()));
+            SetStamp(shader, 100 + save);
+            m_manager->LoadEffects();
+        }
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+        // The vertex shader's answer and the fragment shader's latest.
+        EXPECT_EQ(m_manager->KeptAnswers()->Count(), 2);
+    }
 }
