@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,15 +17,25 @@ namespace
 
 std::mutex s_notesMutex;
 std::vector<std::string> s_notes;
+std::function<void(const std::string&)> s_noteSink;
 // Kept until the window takes them; a process without one keeps no more than this.
 const size_t c_notesKept = 64;
 
 void Tell(const std::string& note, std::string& said)
 {
     said += (said.empty() ? "" : "\n") + note;
-    const std::lock_guard<std::mutex> lock(s_notesMutex);
-    if (s_notes.size() < c_notesKept)
-        s_notes.push_back(note);
+    std::function<void(const std::string&)> sink;
+    {
+        const std::lock_guard<std::mutex> lock(s_notesMutex);
+        if (!s_noteSink)
+        {
+            if (s_notes.size() < c_notesKept)
+                s_notes.push_back(note);
+            return;
+        }
+        sink = s_noteSink;
+    }
+    sink(note);
 }
 
 std::string NotPutBack(const std::string& target, const std::string& kept)
@@ -130,6 +141,19 @@ std::string CleanUpBeforeOpen(const std::string& path)
         !S_ISREG(st.st_mode))
         return std::string();
     return CleanUp(target.path, target.tempPrefix);
+}
+
+void SetNoteSink(std::function<void(const std::string&)> sink)
+{
+    std::vector<std::string> kept;
+    {
+        const std::lock_guard<std::mutex> lock(s_notesMutex);
+        s_noteSink = sink;
+        if (sink)
+            kept.swap(s_notes);
+    }
+    for (const std::string& note : kept)
+        sink(note);
 }
 
 std::vector<std::string> TakeNotes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -66,6 +67,13 @@ std::string CleanUpBeforeOpen(const std::string& path);
  * once, in their order: for the window to show after an open or a save. At most 64 are kept.
  */
 std::vector<std::string> TakeNotes();
+
+/**
+ * Where the notes go as they are made, on the thread of the clean-up that made them: set once by
+ * the program that shows them, which first gets every note kept so far. An empty function puts
+ * the notes back in the list TakeNotes empties.
+ */
+void SetNoteSink(std::function<void(const std::string&)> sink);
 
 /** Where a save of a path writes, and the names it writes under there. */
 struct STarget
