@@ -2,8 +2,10 @@
 // the shown editor, beside the same of an ordinary shader file of 4 KB as the peer, in the same run:
 // - "lines_at_limit": the largest file a tab opens (CShaderEditPanel::FileSizeLimit()), lines of
 //   shader text; "one_line_at_limit": the same bytes with a space for every line end, one line;
-// - "lines_at_2MiB", "one_line_at_2MiB": the same at 2 MiB, what a tab opened before it took every
-//   effect file a scene loads, beside which the limit's cost is read;
+// - "long_lines_at_limit": the same bytes in lines of 20,000 characters (an effect file of long
+//   lines, which a scene loads);
+// - "lines_at_2MiB", "long_lines_at_2MiB", "one_line_at_2MiB": the same at 2 MiB, what a tab opened
+//   before it took every effect file a scene loads, beside which the limit's cost is read;
 // - "sparse_1GiB", "sparse_2GiB": a file far too large for a tab, chosen by mistake (a capture, a
 //   video; sparse, it takes no room on the disk).
 // MOX_BENCH_OPEN_BYTES=n opens files of n bytes instead of the limit (to measure a limit before
@@ -71,10 +73,16 @@ enum EFile
     eSparse2GiB = 4,
     eLinesAt2MiB = 5,
     eOneLineAt2MiB = 6,
+    eLongLinesAtLimit = 7,
+    eLongLinesAt2MiB = 8,
 };
 
-const char* const c_fileNames[] = {"small_peer",  "lines_at_limit", "one_line_at_limit", "sparse_1GiB",
-                                   "sparse_2GiB", "lines_at_2MiB",  "one_line_at_2MiB"};
+const char* const c_fileNames[] = {"small_peer",       "lines_at_limit",     "one_line_at_limit",
+                                   "sparse_1GiB",      "sparse_2GiB",        "lines_at_2MiB",
+                                   "one_line_at_2MiB", "long_lines_at_limit", "long_lines_at_2MiB"};
+
+// The length of a line in the files of long lines.
+constexpr size_t c_longLine = 20000;
 
 uint64_t LimitBytes()
 {
@@ -82,8 +90,9 @@ uint64_t LimitBytes()
     return given && *given ? std::strtoull(given, nullptr, 10) : CShaderEditPanel::FileSizeLimit();
 }
 
-// Lines of shader text, size bytes in all (newlines turned to spaces for one line).
-std::string ShaderText(uint64_t size, bool oneLine)
+// Lines of shader text, size bytes in all (newlines turned to spaces for one line; lines of
+// lineLength characters when that is not 0).
+std::string ShaderText(uint64_t size, bool oneLine, size_t lineLength = 0)
 {
     static const char* const body[] = {
         "    vec4 colour = texture2D(sTexture, vTexCoord) * mix(a, b, 0.5); // sample\n",
@@ -102,8 +111,10 @@ std::string ShaderText(uint64_t size, bool oneLine)
     text.resize(size);
     if (size > 0)
         text.back() = '}';
-    if (oneLine)
+    if (oneLine || lineLength)
         std::replace(text.begin(), text.end(), '\n', ' ');
+    for (size_t end = lineLength; lineLength && end < text.size(); end += lineLength)
+        text[end - 1] = '\n';
     return text;
 }
 
@@ -122,10 +133,11 @@ QString MakeFile(const QTemporaryDir& dir, EFile kind, uint64_t* size)
     }
     else
     {
-        const uint64_t bytes = kind == eSmallPeer                                  ? 4000
-                               : kind == eLinesAt2MiB || kind == eOneLineAt2MiB ? uint64_t(2) << 20
-                                                                                : LimitBytes();
-        const std::string text = ShaderText(bytes, kind == eOneLineAtLimit || kind == eOneLineAt2MiB);
+        const bool at2MiB = kind == eLinesAt2MiB || kind == eOneLineAt2MiB || kind == eLongLinesAt2MiB;
+        const uint64_t bytes = kind == eSmallPeer ? 4000 : at2MiB ? uint64_t(2) << 20 : LimitBytes();
+        const bool longLines = kind == eLongLinesAtLimit || kind == eLongLinesAt2MiB;
+        const std::string text =
+            ShaderText(bytes, kind == eOneLineAtLimit || kind == eOneLineAt2MiB, longLines ? c_longLine : 0);
         *size = text.size();
         made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
@@ -281,6 +293,8 @@ BENCHMARK(BM_OpenThroughTheEditor)
 BENCHMARK(BM_OpenThroughTheEditor)
     ->Arg(eLinesAt2MiB)
     ->Arg(eLinesAtLimit)
+    ->Arg(eLongLinesAt2MiB)
+    ->Arg(eLongLinesAtLimit)
     ->Arg(eOneLineAt2MiB)
     ->Arg(eOneLineAtLimit)
     ->Iterations(1)
