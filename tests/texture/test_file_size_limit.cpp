@@ -23,7 +23,7 @@ std::string SparseFile(const std::string& name, const std::vector<uint8_t>& head
     return path;
 }
 
-// A MOX header that asks for 3 GiB of pixels: a reader that trusted it would read them all.
+// A MOX header of 52 bytes that asks for 3 GiB of pixels.
 std::vector<uint8_t> MoxHeadOf3GiB()
 {
     moxtest::MoxFileBuilder head;
@@ -37,7 +37,8 @@ TEST(TextureFileSizeLimit, EveryReaderRefusesALargerFileUnreadAndGivesItsSize)
     EXPECT_EQ(limit, uint64_t(2147483647));
     for (const char* suffix : {"mox", "ktx", "ktx2", "astc", "basis", "dds", "png", "jpg", "tga", "bmp"})
     {
-        for (const uint64_t size : {limit + 1, uint64_t(3) << 30})
+        // The second is as large as the MOX header asks: a reader that trusted it would read 3 GiB.
+        for (const uint64_t size : {limit + 1, (uint64_t(3) << 30) + 52})
         {
             SCOPED_TRACE(std::string(suffix) + " of " + std::to_string(size) + " bytes");
             const std::string path = SparseFile(std::string("huge.") + suffix,
