@@ -36,7 +36,8 @@ std::runtime_error Failure(const std::string& text)
 // one too large to read says how large it is in the words of every other file refused so.
 std::runtime_error UnreadableFile(const std::string& path, int error, uint64_t size = 0)
 {
-    const std::string reason = error == c_iMOXTFileTooLarge ? MOXTFileTooLargeText(size) : MOXTFileErrorText(error);
+    const std::string reason =
+        error == c_iMOXTFileTooLarge ? MOXTFileTooLargeText(size) : MOXTFileErrorText(error);
     return Failure("Cannot open texture file '" + path + "': " + reason + ".");
 }
 

@@ -7,14 +7,14 @@
 #include <QFileInfo>
 #include <QString>
 
-
 bool ReadImageFile(const std::string& path, QImage& image, int* error, uint64_t* size)
 {
     image = QImage();
     std::string bytes;
     int reason = 0;
     // Every texture file's limit: what an int counts, the most Qt's readers take.
-    const bool read = MOXTReadRegularFile(path.c_str(), bytes, &reason, moxtexture::CMOXTexture::FileSizeLimit(), size);
+    const uint64_t limit = moxtexture::CMOXTexture::FileSizeLimit();
+    const bool read = MOXTReadRegularFile(path.c_str(), bytes, &reason, limit, size);
     if (error)
         *error = reason;
     if (!read)

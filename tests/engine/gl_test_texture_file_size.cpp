@@ -78,7 +78,8 @@ TEST_F(GLTextureFileSize, ASparse3GiBMOXFileIsLeftOutUnreadWithItsSize)
         CTextureManager manager(&m_context, &m_output);
         const moxtest::ReadAndPeak before = moxtest::ReadAndPeak::Now();
         EXPECT_EQ(Refusal(manager, path),
-                  "Cannot open texture file '" + path + "': too large to open: the file is 3.00 GiB (3221225472 bytes).");
+                  "Cannot open texture file '" + path +
+                      "': too large to open: the file is 3.00 GiB (3221225472 bytes).");
         const moxtest::ReadAndPeak after = moxtest::ReadAndPeak::Now();
         EXPECT_LT(after.readBytes - before.readBytes, uint64_t(1) << 20) << "the file was read";
         EXPECT_LT(after.peakKiB - before.peakKiB, uint64_t(64) << 10) << "the file was held";
@@ -104,7 +105,8 @@ TEST_F(GLTextureFileSize, EveryReaderSaysItsRefusalInTheSameWords)
         SCOPED_TRACE(suffix);
         const std::string path = SparseFile(std::string("huge.") + suffix, {}, size);
         const moxtest::ReadAndPeak before = moxtest::ReadAndPeak::Now();
-        EXPECT_EQ(Refusal(manager, path), "Cannot open texture file '" + path + "': " + MOXTFileTooLargeText(size) + ".");
+        EXPECT_EQ(Refusal(manager, path),
+                  "Cannot open texture file '" + path + "': " + MOXTFileTooLargeText(size) + ".");
         const moxtest::ReadAndPeak after = moxtest::ReadAndPeak::Now();
         EXPECT_LT(after.readBytes - before.readBytes, uint64_t(1) << 20) << "the file was read";
         ::unlink(path.c_str());

@@ -69,14 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A quoted file name or quoted text says "line" and a number of its own before the
         // message's own line; an effect file that could not be opened is named unquoted and the
         // message names no line at all.
-        SJexCase{"Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large to "
-                 "open: the file is 2.00 MiB (2097153 bytes)",
+        SJexCase{"Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large "
+                 "to open: the file is 2.00 MiB (2097153 bytes)",
                  9, TaskListType::eError,
-                 "Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large to "
-                 "open: the file is 2.00 MiB (2097153 bytes)"},
-        SJexCase{"Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB (4194305 bytes)",
+                 "Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large "
+                 "to open: the file is 2.00 MiB (2097153 bytes)"},
+        SJexCase{"Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)",
                  -1, TaskListType::eError,
-                 "Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB (4194305 bytes)"},
+                 "Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)"},
         SJexCase{"Unable to open file /data/line 3/big.jex: Cannot allocate memory", -1, TaskListType::eError,
                  "Unable to open file /data/line 3/big.jex: Cannot allocate memory"},
         SJexCase{"'fix line 2 later' unexpected on line 14", 14, TaskListType::eError,
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An apostrophe inside a word quotes nothing; a quote never closed hides no line.
         SJexCase{"can't read at line 8", 8, TaskListType::eError, "can't read at line 8"},
         SJexCase{"'unclosed at line 4", 4, TaskListType::eError, "'unclosed at line 4"},
-        SJexCase{"ERROR: 0:5: 'line 2' : syntax error", 5, TaskListType::eError, "0:5: 'line 2' : syntax error"}));
+        SJexCase{"ERROR: 0:5: 'line 2' : syntax error", 5, TaskListType::eError,
+                 "0:5: 'line 2' : syntax error"}));
 
 TEST(JexLog, DropsBlankAndBannerLinesAndTreatsCrlfAsLf)
 {

@@ -154,8 +154,8 @@ TEST_F(ShaderEditorFileSizes, ATabReadsAFileOfTheLimitAndNotAByteMore)
 // An effect file of inline shaders in long lines, size bytes in all, that a scene's load parses.
 QByteArray EffectOfSize(uint64_t size)
 {
-    QByteArray text = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
-                      "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\tvoid main(){}\n";
+    QByteArray text = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n"
+                      "[/VERTEXSHADER]\n[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\tvoid main(){}\n";
     const QByteArray tail = "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
                             "[EFFECT]\n\tNAME Long\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
     const uint64_t body = size - static_cast<uint64_t>(text.size() + tail.size());
@@ -163,7 +163,8 @@ QByteArray EffectOfSize(uint64_t size)
     {
         // Lines of some 20,000 characters: a comment in the shader's code.
         const uint64_t line = std::min<uint64_t>(left, 20000);
-        text += line > 3 ? "//" + QByteArray(static_cast<int>(line - 3), 'x') + "\n" : QByteArray(int(line), '\n');
+        text += line > 3 ? "//" + QByteArray(static_cast<int>(line - 3), 'x') + "\n"
+                         : QByteArray(static_cast<int>(line), '\n');
         left -= line;
     }
     return text + tail;

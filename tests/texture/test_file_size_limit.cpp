@@ -41,9 +41,9 @@ TEST(TextureFileSizeLimit, EveryReaderRefusesALargerFileUnreadAndGivesItsSize)
         for (const uint64_t size : {limit + 1, (uint64_t(3) << 30) + 52})
         {
             SCOPED_TRACE(std::string(suffix) + " of " + std::to_string(size) + " bytes");
-            const std::string path = SparseFile(std::string("huge.") + suffix,
-                                                std::string(suffix) == "mox" ? MoxHeadOf3GiB() : std::vector<uint8_t>{},
-                                                size);
+            const std::vector<uint8_t> head =
+                std::string(suffix) == "mox" ? MoxHeadOf3GiB() : std::vector<uint8_t>{};
+            const std::string path = SparseFile(std::string("huge.") + suffix, head, size);
             uint64_t refused = 7;
             const moxtest::ReadAndPeak before = moxtest::ReadAndPeak::Now();
             const CMOXTexture texture(path.c_str(), &refused);
