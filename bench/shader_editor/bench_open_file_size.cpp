@@ -1,7 +1,11 @@
-// What the editor's File > Open costs by the size of the file, in the shown editor, beside the
-// same open of an ordinary shader file of 4 KB as the peer, in the same run:
+// What the editor's File > Open, and typing into the tab then, cost by the size of the file, in
+// the shown editor, beside the same of an ordinary shader file of 4 KB as the peer, in the same run:
 // - "lines_at_limit": the largest file a tab opens (CShaderEditPanel::FileSizeLimit()), lines of
 //   shader text; "one_line_at_limit": the same bytes with a space for every line end, one line;
+// - "long_lines_at_limit": the same bytes in lines of 20,000 characters (an effect file of long
+//   lines, which a scene loads);
+// - "lines_at_2MiB", "long_lines_at_2MiB", "one_line_at_2MiB": the same at 2 MiB, what a tab opened
+//   before it took every effect file a scene loads, beside which the limit's cost is read;
 // - "sparse_1GiB", "sparse_2GiB": a file far too large for a tab, chosen by mistake (a capture, a
 //   video; sparse, it takes no room on the disk).
 // MOX_BENCH_OPEN_BYTES=n opens files of n bytes instead of the limit (to measure a limit before
@@ -14,6 +18,8 @@
 // - "coloured_s", "stall_ms", "coloured_growth_MB": after the tab shows, the time until the
 //   colouring of the rest of the text has ended, the longest stall of the event loop meanwhile,
 //   and the peak growth up to then (0 when no tab came);
+// - "type_ms": after that, the longest of ten keystrokes typed in the middle of the text, from the
+//   key until the tab has painted it and the event loop answers again (0 when no tab came);
 // - quality: "opened" (1 when a tab came), "said_why" (1 when the message gave the file's size and
 //   that it is too large; a file that opens has no message and counts 0).
 #include "PaintSpy.h"
@@ -32,6 +38,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -64,10 +71,18 @@ enum EFile
     eOneLineAtLimit = 2,
     eSparse1GiB = 3,
     eSparse2GiB = 4,
+    eLinesAt2MiB = 5,
+    eOneLineAt2MiB = 6,
+    eLongLinesAtLimit = 7,
+    eLongLinesAt2MiB = 8,
 };
 
-const char* const c_fileNames[] = {"small_peer", "lines_at_limit", "one_line_at_limit", "sparse_1GiB",
-                                   "sparse_2GiB"};
+const char* const c_fileNames[] = {"small_peer",       "lines_at_limit",     "one_line_at_limit",
+                                   "sparse_1GiB",      "sparse_2GiB",        "lines_at_2MiB",
+                                   "one_line_at_2MiB", "long_lines_at_limit", "long_lines_at_2MiB"};
+
+// The length of a line in the files of long lines.
+constexpr size_t c_longLine = 20000;
 
 uint64_t LimitBytes()
 {
@@ -75,8 +90,9 @@ uint64_t LimitBytes()
     return given && *given ? std::strtoull(given, nullptr, 10) : CShaderEditPanel::FileSizeLimit();
 }
 
-// Lines of shader text, size bytes in all (newlines turned to spaces for one line).
-std::string ShaderText(uint64_t size, bool oneLine)
+// Lines of shader text, size bytes in all (newlines turned to spaces for one line; lines of
+// lineLength characters when that is not 0).
+std::string ShaderText(uint64_t size, bool oneLine, size_t lineLength = 0)
 {
     static const char* const body[] = {
         "    vec4 colour = texture2D(sTexture, vTexCoord) * mix(a, b, 0.5); // sample\n",
@@ -95,8 +111,10 @@ std::string ShaderText(uint64_t size, bool oneLine)
     text.resize(size);
     if (size > 0)
         text.back() = '}';
-    if (oneLine)
+    if (oneLine || lineLength)
         std::replace(text.begin(), text.end(), '\n', ' ');
+    for (size_t end = lineLength; lineLength && end < text.size(); end += lineLength)
+        text[end - 1] = '\n';
     return text;
 }
 
@@ -115,7 +133,11 @@ QString MakeFile(const QTemporaryDir& dir, EFile kind, uint64_t* size)
     }
     else
     {
-        const std::string text = ShaderText(kind == eSmallPeer ? 4000 : LimitBytes(), kind == eOneLineAtLimit);
+        const bool at2MiB = kind == eLinesAt2MiB || kind == eOneLineAt2MiB || kind == eLongLinesAt2MiB;
+        const uint64_t bytes = kind == eSmallPeer ? 4000 : at2MiB ? uint64_t(2) << 20 : LimitBytes();
+        const bool longLines = kind == eLongLinesAtLimit || kind == eLongLinesAt2MiB;
+        const std::string text =
+            ShaderText(bytes, kind == eOneLineAtLimit || kind == eOneLineAt2MiB, longLines ? c_longLine : 0);
         *size = text.size();
         made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
@@ -138,9 +160,35 @@ struct SRound
     double colouredS = 0;
     double stallMs = 0;
     double colouredGrowthMB = 0;
+    double typeMs = 0;
     bool opened = false;
     QString error;
 };
+
+// The longest of ten keystrokes typed in the middle of the panel's text, each until it is painted
+// and the event loop answers again.
+double TypeInTheMiddle(CShaderEditPanel* panel)
+{
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(panel->document()->characterCount() / 2);
+    panel->setTextCursor(cursor);
+    panel->setFocus();
+    UntilTheLoopAnswers();
+    double longest = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        QElapsedTimer key;
+        key.start();
+        CPaintSpy spy;
+        panel->viewport()->installEventFilter(&spy);
+        QTest::keyClick(panel, Qt::Key_A);
+        while (!spy.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        UntilTheLoopAnswers();
+        longest = std::max(longest, key.nsecsElapsed() / 1e6);
+    }
+    return longest;
+}
 
 SRound OpenOnce(const QString& path)
 {
@@ -182,6 +230,7 @@ SRound OpenOnce(const QString& path)
         round.stallMs = watch.StopMs();
         round.colouredS = clock.nsecsElapsed() / 1e9;
         round.colouredGrowthMB = std::max(0L, StatusKiB("VmHWM:") - before) / 1024.0;
+        round.typeMs = TypeInTheMiddle(panel);
     }
     round.error = delegate.lastError;
     editor.OnCloseAllTabs(false);
@@ -211,6 +260,7 @@ void BM_OpenThroughTheEditor(benchmark::State& state)
         worst.colouredS = std::max(worst.colouredS, round.colouredS);
         worst.stallMs = std::max(worst.stallMs, round.stallMs);
         worst.colouredGrowthMB = std::max(worst.colouredGrowthMB, round.colouredGrowthMB);
+        worst.typeMs = std::max(worst.typeMs, round.typeMs);
         worst.opened = round.opened;
         worst.error = round.error;
         // The memory the round took goes back before the next one is measured.
@@ -223,6 +273,7 @@ void BM_OpenThroughTheEditor(benchmark::State& state)
     state.counters["coloured_s"] = worst.colouredS;
     state.counters["stall_ms"] = worst.stallMs;
     state.counters["coloured_growth_MB"] = worst.colouredGrowthMB;
+    state.counters["type_ms"] = worst.typeMs;
     state.counters["opened"] = worst.opened ? 1 : 0;
     state.counters["said_why"] = worst.error.contains(QStringLiteral("too large"), Qt::CaseInsensitive) &&
                                          worst.error.contains(QStringLiteral("(%1 bytes)").arg(size))
@@ -240,7 +291,11 @@ BENCHMARK(BM_OpenThroughTheEditor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenThroughTheEditor)
+    ->Arg(eLinesAt2MiB)
     ->Arg(eLinesAtLimit)
+    ->Arg(eLongLinesAt2MiB)
+    ->Arg(eLongLinesAtLimit)
+    ->Arg(eOneLineAt2MiB)
     ->Arg(eOneLineAtLimit)
     ->Iterations(1)
     ->UseManualTime()

@@ -3,6 +3,7 @@
 #include "engine/FileStamp.h"
 #include "engine/ImageFileRead.h"
 #include "engine/KalmirUtils.h"
+#include "texture/CMOXTexture.h"
 #include "texture/MOXFileFormat.h"
 #include "toolkit/MOXTRegularFile.h"
 #include "toolkit_gl/MOXTTexture.h"
@@ -32,12 +33,12 @@ std::runtime_error Failure(const std::string& text)
 }
 
 // The message of a texture file that is missing or cannot be read, as the texture reports it;
-// one too large to read says how large it is.
+// one too large to read says how large it is in the words of every other file refused so.
 std::runtime_error UnreadableFile(const std::string& path, int error, uint64_t size = 0)
 {
-    const std::string sized =
-        error == c_iMOXTFileTooLarge && size != 0 ? " (" + std::to_string(size) + " bytes)" : std::string();
-    return Failure("Cannot open texture file '" + path + "': " + MOXTFileErrorText(error) + sized + ".");
+    const std::string reason =
+        error == c_iMOXTFileTooLarge ? MOXTFileTooLargeText(size) : MOXTFileErrorText(error);
+    return Failure("Cannot open texture file '" + path + "': " + reason + ".");
 }
 
 void PutLE32(uint8_t* p, uint32_t v)
@@ -129,10 +130,13 @@ void LoadTextureFromFile(const CMOXTString& path, uint32_t& name, uint64_t& time
     const std::string file = path.c_str();
     const std::string suffix = QFileInfo(QString::fromStdString(file)).suffix().toStdString();
     // The MOX reader reads from the resource file, which refuses what is not a regular file
-    // without a reason; the reason is found here first.
-    const int problem = builtIn ? 0 : MOXTRegularFileProblem(file.c_str());
-    if (problem == c_iMOXTNotRegularFile)
-        throw UnreadableFile(file, problem);
+    // without a reason and reads any other whole: both are found here first, before a byte is
+    // read, so a disk image named as a texture is left out at once and said to be too large.
+    uint64_t size = 0;
+    const int problem =
+        builtIn ? 0 : MOXTRegularFileProblem(file.c_str(), moxtexture::CMOXTexture::FileSizeLimit(), &size);
+    if (problem == c_iMOXTNotRegularFile || problem == c_iMOXTFileTooLarge)
+        throw UnreadableFile(file, problem, size);
     if (suffix == "mox")
         LoadMOX(file, name, width, height, flags);
     else if (suffix == "bmp" || suffix == "gif" || suffix == "tga" || suffix == "pcx" || suffix == "jpg" ||

@@ -1,20 +1,19 @@
 #include "engine/ImageFileRead.h"
 
+#include "texture/CMOXTexture.h"
 #include "toolkit/MOXTRegularFile.h"
 
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
 
-#include <limits>
-
 bool ReadImageFile(const std::string& path, QImage& image, int* error, uint64_t* size)
 {
     image = QImage();
     std::string bytes;
     int reason = 0;
-    // Qt's readers take what an int counts.
-    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int>::max());
+    // Every texture file's limit: what an int counts, the most Qt's readers take.
+    const uint64_t limit = moxtexture::CMOXTexture::FileSizeLimit();
     const bool read = MOXTReadRegularFile(path.c_str(), bytes, &reason, limit, size);
     if (error)
         *error = reason;

@@ -30,22 +30,57 @@ bool IsCompileBanner(const QString& line)
            line.contains(QLatin1String("Compile failed."));
 }
 
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The text with every quoted run ('...' or "...") blanked: a quoted file name or the offending
+// text a message quotes is not the message's own words. A quote inside a word ("can't") opens
+// nothing, and a quote never closed blanks nothing.
+QString WithoutQuotedRuns(QString text)
+{
+    for (int open = 0; open < text.size(); ++open)
+    {
+        const QChar quote = text[open];
+        if ((quote != QLatin1Char('\'') && quote != QLatin1Char('"')) ||
+            (open > 0 && IsWordCharacter(text[open - 1])))
+            continue;
+        int close = open + 1;
+        while (close < text.size() &&
+               (text[close] != quote || (close + 1 < text.size() && IsWordCharacter(text[close + 1]))))
+            ++close;
+        if (close >= text.size())
+            break;
+        for (int i = open + 1; i < close; ++i)
+            text[i] = QLatin1Char(' ');
+        open = close;
+    }
+    return text;
+}
+
+// The line the message itself names ("on line 9", "at line 23"): "line" as a word and the number
+// right after it, outside any quoted name or text; -1 when it names none. A file the effect parser
+// could not open is named unquoted and is no line of it ("/data/line 3/big.jex"), nor is a
+// refused file's size ("the file is 4.00 MiB").
+int NamedLine(const QString& line)
+{
+    if (line.startsWith(QLatin1String("Unable to open file ")))
+        return -1;
+    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)"));
+    const QRegularExpressionMatch lineWord = c_lineWord.match(WithoutQuotedRuns(line));
+    return lineWord.hasMatch() ? FirstNumberIn(lineWord.captured(1)) : -1;
+}
+
 TaskListItem ParseJEXLine(QString line, const QString& file)
 {
     TaskListItem item;
     item.sourceText = line;
     item.filePath = file;
 
-    // "line" as a word and the number right after it: a file's name in the text ("offline
-    // shaders/", "pipeline 2/") and a size after it ("the file is 4.00 MiB") are no line.
-    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)"));
-    const QRegularExpressionMatch lineWord = c_lineWord.match(line);
-    if (lineWord.hasMatch())
-    {
-        const int n = FirstNumberIn(lineWord.captured(1));
-        if (n > 0)
-            item.lineNumber = n;
-    }
+    const int named = NamedLine(line);
+    if (named > 0)
+        item.lineNumber = named;
 
     auto takeNumberAfter = [&](int skip) {
         const int n = FirstNumberIn(line.mid(skip));

@@ -7,6 +7,7 @@
 #include "shader_editor/ShaderFileWriter.h"
 #include "shader_editor/ShaderHighlightController.h"
 #include "shader_editor/ShaderHighlighter.h"
+#include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
 
 #include <QDir>
@@ -28,8 +29,6 @@
 
 namespace
 {
-// See FileSizeLimit.
-constexpr uint64_t c_fileSizeLimit = uint64_t(2) << 20;
 constexpr int c_minPointSize = 6;
 constexpr int c_maxPointSize = 48;
 
@@ -167,7 +166,9 @@ void CShaderEditPanel::SetFileBytes(const QByteArray& bytes)
 
 uint64_t CShaderEditPanel::FileSizeLimit()
 {
-    return c_fileSizeLimit;
+    // The scene's effect files are the largest files it reads and sends the user to (its shader
+    // files are smaller): whatever a scene loads, a tab opens and mends.
+    return CMOXTJEXParser::EffectFileSizeLimit();
 }
 
 bool CShaderEditPanel::ReadFile(const QString& path, QByteArray* bytes, QString* reason, int* error)

@@ -91,9 +91,12 @@ public:
     void SetFileBytes(const QByteArray& bytes);
 
     /**
-     * The most bytes of a file a tab opens (2 MiB): about the largest file
-     * whose tab still shows within a few seconds and a few hundred MB of
-     * memory when it is one long line (bench/shader_editor/bench_open_file_size).
+     * The most bytes of a file a tab opens: the most a scene's load reads of an
+     * effect file (CMOXTJEXParser::EffectFileSizeLimit(), 4 MiB; its shader
+     * files take less), so that every file a scene loads, and a task-list row
+     * points into, opens in the editor. A file of shader lines that size shows
+     * at once, one long line within seconds
+     * (bench/shader_editor/bench_open_file_size).
      */
     static uint64_t FileSizeLimit();
     /**

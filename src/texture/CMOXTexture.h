@@ -23,7 +23,10 @@ public:
     CMOXTexture(const CMOXTextureHeader& header, const void* data = nullptr);
     /// Reads a texture file, choosing the reader by the lower-cased extension.
     /// Never throws: a file that cannot be read leaves the texture without data.
-    explicit CMOXTexture(const char* path);
+    /// A file larger than FileSizeLimit() is refused before a byte of it is
+    /// read, whatever its kind; its size goes to *refusedSize (when given; 0
+    /// for every other outcome), for the caller to say it in its own words.
+    explicit CMOXTexture(const char* path, uint64_t* refusedSize = nullptr);
     CMOXTexture(const CMOXTexture&) = default;
     CMOXTexture(CMOXTexture&&) noexcept = default;
     CMOXTexture& operator=(const CMOXTexture&) = default;
@@ -33,6 +36,12 @@ public:
     ~CMOXTexture() override = default;
 
     const CMOXTextureHeader& getHeader() const { return *this; }
+
+    /// The most bytes a texture file may have, for every reader and every road
+    /// that reads one (2 GiB less a byte: what an int counts, the most the
+    /// image readers take). A larger file is a disk image or a capture named
+    /// by mistake, not a texture that could be drawn.
+    static uint64_t FileSizeLimit();
 
     /// The start of one image in the buffer, or null when an index is out of
     /// range, the buffer is empty or the image (its face at that level, every

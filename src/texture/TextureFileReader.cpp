@@ -46,17 +46,33 @@ bool seek(std::FILE* f, uint64_t offset)
 
 } // namespace
 
-CMOXTexture::CMOXTexture(const char* path)
+uint64_t CMOXTexture::FileSizeLimit()
 {
+    return uint64_t(0x7FFFFFFF);
+}
+
+CMOXTexture::CMOXTexture(const char* path, uint64_t* refusedSize)
+{
+    if (refusedSize)
+        *refusedSize = 0;
     if (!path)
         return;
+    // Asked of the file opened, by its length alone: nothing of a file too large is read, and no
+    // reader sizes a buffer from its header.
+    const auto tooLarge = [refusedSize](uint64_t size) {
+        if (size <= FileSizeLimit())
+            return false;
+        if (refusedSize)
+            *refusedSize = size;
+        return true;
+    };
     try
     {
         const std::string ext = lowerCaseExtension(path);
         if (ext == "ktx" || ext == "ktx2" || ext == "astc" || ext == "basis")
         {
             std::fstream stream = MOXfstream(path, std::ios_base::in | std::ios_base::binary);
-            if (!stream.good())
+            if (!stream.good() || tooLarge(fileinput::sizeOf(stream)))
                 return;
             if (ext == "astc")
                 readASTC(stream);
@@ -69,10 +85,13 @@ CMOXTexture::CMOXTexture(const char* path)
         std::unique_ptr<std::FILE, FileCloser> file(MOXfopen(path, "rb"));
         if (!file)
             return;
+        const uint64_t size = fileinput::sizeOf(file.get());
+        if (tooLarge(size))
+            return;
         if (ext == "dds")
             readDDS(file.get());
         else if (ext == "mox")
-            readMOX(file.get(), fileinput::sizeOf(file.get()));
+            readMOX(file.get(), size);
         else
             readImage(file.get());
     }

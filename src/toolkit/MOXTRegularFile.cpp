@@ -259,10 +259,22 @@ std::string MOXTFileTooLargeText(uint64_t size)
 
 int MOXTRegularFileProblem(const char* path)
 {
+    return MOXTRegularFileProblem(path, c_uMOXTNoReadLimit);
+}
+
+int MOXTRegularFileProblem(const char* path, uint64_t limit, uint64_t* size)
+{
     if (!path || !*path)
         return ENOENT;
     struct stat info;
     if (::stat(path, &info) != 0)
         return errno;
-    return S_ISREG(info.st_mode) ? 0 : c_iMOXTNotRegularFile;
+    if (!S_ISREG(info.st_mode))
+        return c_iMOXTNotRegularFile;
+    const uint64_t bytes = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    if (bytes <= limit)
+        return 0;
+    if (size)
+        *size = bytes;
+    return c_iMOXTFileTooLarge;
 }

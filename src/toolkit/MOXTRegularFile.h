@@ -79,3 +79,9 @@ std::string MOXTFileTooLargeText(uint64_t size);
  * failed): 0 when it is one, c_iMOXTNotRegularFile, or the errno of the failed look-up.
  */
 int MOXTRegularFileProblem(const char* path);
+
+/**
+ * As above, and c_iMOXTFileTooLarge, with the file's size in *size (when given), for a regular file
+ * of more than limit bytes: a reader that cannot be given a limit of its own is spared the read.
+ */
+int MOXTRegularFileProblem(const char* path, uint64_t limit, uint64_t* size = nullptr);

@@ -310,7 +310,8 @@ TEST_F(GLTextures, AnImageFileTooLargeIsRefusedWithItsSize)
     const std::string path = Path("huge.png");
     ASSERT_TRUE(moxtest::MakeSparseFile(path, uint64_t(INT_MAX) + 1));
     EXPECT_EQ(Thrown([&] { LoadFile(manager, path); }),
-              "Cannot open texture file '" + path + "': too large to open (2147483648 bytes).");
+              "Cannot open texture file '" + path +
+                  "': too large to open: the file is 2.00 GiB (2147483648 bytes).");
     EXPECT_TRUE(manager.GetTextures().empty());
 }
 

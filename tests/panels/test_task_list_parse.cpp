@@ -65,7 +65,34 @@ INSTANTIATE_TEST_SUITE_P(
                  9, TaskListType::eError,
                  "Error loading file '/data/pipeline 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large to "
                  "open: the file is 2.00 MiB (2097153 bytes)"},
-        SJexCase{"at line  7 and more", 7, TaskListType::eError, "at line  7 and more"}));
+        SJexCase{"at line  7 and more", 7, TaskListType::eError, "at line  7 and more"},
+        // A quoted file name or quoted text says "line" and a number of its own before the
+        // message's own line; an effect file that could not be opened is named unquoted and the
+        // message names no line at all.
+        SJexCase{"Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large "
+                 "to open: the file is 2.00 MiB (2097153 bytes)",
+                 9, TaskListType::eError,
+                 "Error loading file '/data/scan line 2/blue.fsh' in [FRAGMENTSHADER] on line 9: too large "
+                 "to open: the file is 2.00 MiB (2097153 bytes)"},
+        SJexCase{"Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)",
+                 -1, TaskListType::eError,
+                 "Unable to open file /data/line 3/big.jex: too large to open: the file is 4.00 MiB "
+                 "(4194305 bytes)"},
+        SJexCase{"Unable to open file /data/line 3/big.jex: Cannot allocate memory", -1, TaskListType::eError,
+                 "Unable to open file /data/line 3/big.jex: Cannot allocate memory"},
+        SJexCase{"'fix line 2 later' unexpected on line 14", 14, TaskListType::eError,
+                 "'fix line 2 later' unexpected on line 14"},
+        SJexCase{"Invalid RESOLUTION argument \"line 4\" in [TEXTURE] on line 6", 6, TaskListType::eError,
+                 "Invalid RESOLUTION argument \"line 4\" in [TEXTURE] on line 6"},
+        // Text after the message's own line is the effect file's line as it stands.
+        SJexCase{"Texture name missing in [TEXTURES] on line 5: line 3 x", 5, TaskListType::eError,
+                 "Texture name missing in [TEXTURES] on line 5: line 3 x"},
+        // An apostrophe inside a word quotes nothing; a quote never closed hides no line.
+        SJexCase{"can't read at line 8", 8, TaskListType::eError, "can't read at line 8"},
+        SJexCase{"'unclosed at line 4", 4, TaskListType::eError, "'unclosed at line 4"},
+        SJexCase{"ERROR: 0:5: 'line 2' : syntax error", 5, TaskListType::eError,
+                 "0:5: 'line 2' : syntax error"}));
 
 TEST(JexLog, DropsBlankAndBannerLinesAndTreatsCrlfAsLf)
 {

@@ -5,6 +5,7 @@
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
 
 #include "../support/AddressSpaceLimit.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -72,7 +74,7 @@ const struct
     uint64_t size;
     const char* reason;
 } c_tooLarge[] = {
-    {CShaderEditPanel::FileSizeLimit() + 1, "Too large to open: the file is 2.00 MiB (2097153 bytes)"},
+    {CShaderEditPanel::FileSizeLimit() + 1, "Too large to open: the file is 4.00 MiB (4194305 bytes)"},
     {uint64_t(1) << 30, "Too large to open: the file is 1.00 GiB (1073741824 bytes)"},
     {uint64_t(INT_MAX) + 1, "Too large to open: the file is 2.00 GiB (2147483648 bytes)"},
     {(uint64_t(1) << 32) + 1, "Too large to open: the file is 4.00 GiB (4294967297 bytes)"},
@@ -145,8 +147,60 @@ TEST_F(ShaderEditorFileSizes, ATabReadsAFileOfTheLimitAndNotAByteMore)
     ASSERT_TRUE(moxtest::MakeSparseFile(QFile::encodeName(path).toStdString(), limit + 1));
     EXPECT_FALSE(CShaderEditPanel::ReadFile(path, &bytes, &reason, &error));
     EXPECT_EQ(error, c_iMOXTFileTooLarge);
-    EXPECT_EQ(reason.toStdString(), "Too large to open: the file is 2.00 MiB (2097153 bytes)");
+    EXPECT_EQ(reason.toStdString(), "Too large to open: the file is 4.00 MiB (4194305 bytes)");
     EXPECT_TRUE(bytes.isEmpty());
+}
+
+// An effect file of inline shaders in long lines, size bytes in all, that a scene's load parses.
+QByteArray EffectOfSize(uint64_t size)
+{
+    QByteArray text = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n"
+                      "[/VERTEXSHADER]\n[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\tvoid main(){}\n";
+    const QByteArray tail = "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+                            "[EFFECT]\n\tNAME Long\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+    const uint64_t body = size - static_cast<uint64_t>(text.size() + tail.size());
+    for (uint64_t left = body; left > 0;)
+    {
+        // Lines of some 20,000 characters: a comment in the shader's code.
+        const uint64_t line = std::min<uint64_t>(left, 20000);
+        text += line > 3 ? "//" + QByteArray(static_cast<int>(line - 3), 'x') + "\n"
+                         : QByteArray(static_cast<int>(line), '\n');
+        left -= line;
+    }
+    return text + tail;
+}
+
+// Every effect file a scene's load accepts opens in a tab: the one a task-list row or Edit Shader
+// sends the user to is then always one that can be mended.
+TEST_F(ShaderEditorFileSizes, EveryEffectFileTheSceneLoadsOpensInATab)
+{
+    for (const uint64_t size : {uint64_t(3) << 20, CMOXTJEXParser::EffectFileSizeLimit()})
+    {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = EffectOfSize(size);
+        ASSERT_EQ(static_cast<uint64_t>(bytes.size()), size);
+        const QString path = Write(QStringLiteral("long.jex"), bytes);
+
+        CMOXTJEXParser parser;
+        CMOXTString message;
+        ASSERT_EQ(parser.ParseFromFile(QFile::encodeName(path).constData(), &message), 0u) << message.c_str();
+        ASSERT_EQ(parser.GetNumberFragmentShaders(), 1u);
+
+        m_delegate.ioErrors.clear();
+        ASSERT_TRUE(m_editor->OnOpenFile(path));
+        EXPECT_TRUE(m_delegate.ioErrors.isEmpty());
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->toPlainText().size(), bytes.size());
+        EXPECT_EQ(panel->FileOnDisk(), CShaderEditPanel::FileAsRead);
+        QSignalSpy failed(panel, &CShaderEditPanel::ReloadFailed);
+        EXPECT_TRUE(panel->ReloadContents());
+        EXPECT_TRUE(failed.isEmpty());
+        ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
+    }
+    // Whatever the scene refuses as too large is refused by the tab as well, in the same words.
+    EXPECT_EQ(CShaderEditPanel::FileSizeLimit(), CMOXTJEXParser::EffectFileSizeLimit());
+    EXPECT_GE(CShaderEditPanel::FileSizeLimit(), CMOXTJEXParser::ShaderFileSizeLimit());
 }
 
 // Bytes of a file under the limit that the memory there is cannot hold, or whose text it cannot:
@@ -162,7 +216,7 @@ TEST_F(ShaderEditorFileSizes, AFileTheMemoryCannotHoldEndsInAMessageAndLosesNoth
         big += "    gl_FragColor = vec4(0.25, 0.5, 0.75, 1.0);\n";
     big.truncate(size);
     const QString bigPath = Write(QStringLiteral("big.fsh"), big);
-    const std::string reason = "Too large to open: the file is 2.00 MiB (2097152 bytes)";
+    const std::string reason = "Too large to open: the file is 4.00 MiB (4194304 bytes)";
 
     const struct
     {
