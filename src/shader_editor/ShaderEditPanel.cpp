@@ -1,4 +1,5 @@
 #include "shader_editor/ShaderEditPanel.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/LineNumberArea.h"
@@ -9,6 +10,7 @@
 #include "shader_editor/ShaderHighlighter.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,9 @@ uint64_t CShaderEditPanel::FileSizeLimit()
 
 bool CShaderEditPanel::ReadFile(const QString& path, QByteArray* bytes, QString* reason, int* error)
 {
+    // A save of this file cut short in the middle of writing it in place is put right first, so
+    // the tab never shows torn text as the file.
+    MOXTSaveTemp::CleanUpBeforeOpen(QFile::encodeName(KernelPath(path)).toStdString());
     int code = 0;
     try
     {
