@@ -37,7 +37,8 @@ int MOXTTextureLoadFromPointer(const void* texture, size_t textureSize, uint32_t
 /// Opens `fileName` through CMOXTResourceFile (disk, then the registered memory files)
 /// and uploads it with MOXTTextureLoadFromPointer. A v3 file written in the opposite
 /// byte order is converted on a private copy first. 1 without a message when the file
-/// cannot be opened or its byte-reversed channel type is above 12.
+/// cannot be opened or its byte-reversed channel type is above 12; 1 with the reason and size
+/// for a disk file over moxtexture::CMOXTexture::FileSizeLimit(), which is never read.
 int MOXTTextureLoadFromMOX(const char* fileName, uint32_t* textureName, void* headerOut, bool allowDecompress,
                            uint32_t firstLevel, moxtexture::MetaDataMap* metaData);
 

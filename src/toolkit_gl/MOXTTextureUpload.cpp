@@ -1,6 +1,7 @@
 #include "toolkit_gl/MOXTTexture.h"
 
 #include "toolkit/MOXTErrorOutputDebug.h"
+#include "texture/CMOXTexture.h"
 #include "toolkit/MOXTResourceFile.h"
 #include "toolkit_gl/MOXTTextureLayout.h"
 #include "toolkit_gl/MOXTglExt.h"
@@ -220,9 +221,10 @@ int MOXTTextureLoadFromMOX(const char* fileName, uint32_t* textureName, void* he
 {
     if (fileName == nullptr)
         return 1;
-    CMOXTResourceFile file(fileName);
+    // A file grown past the texture limit since the caller asked its size is not read whole.
+    CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{moxtexture::CMOXTexture::FileSizeLimit()});
     if (!file.IsOpen())
-        return 1;
+        return file.Error() ? Report(file.ErrorText().c_str()) : 1;
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.DataPtr());
     const size_t size = file.Size();
 

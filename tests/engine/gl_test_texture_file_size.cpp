@@ -9,6 +9,7 @@
 #include "support/MoxFileBuilder.h"
 #include "texture/CMOXTexture.h"
 #include "toolkit/MOXTRegularFile.h"
+#include "toolkit_gl/MOXTTexture.h"
 
 #include "../support/OddSizedFiles.h"
 
@@ -93,6 +94,22 @@ TEST_F(GLTextureFileSize, ASparse3GiBMOXFileIsLeftOutUnreadWithItsSize)
         EXPECT_EQ(Refusal(manager, fine), "");
         ::unlink(path.c_str());
     }
+}
+
+// The upload's own read holds the same limit, for a file that grew after its size was asked.
+TEST_F(GLTextureFileSize, TheMOXUploadRefusesAFileOverTheLimitUnread)
+{
+    moxtest::MoxFileBuilder head;
+    head.v3Header(moxtest::kRGBA8, 32768, 24576, 1, 1, 1, 1, 0);
+    const std::string path = SparseFile("grown.mox", head.data(), uint64_t(3) << 30);
+    uint32_t name = 0;
+    const moxtest::ReadAndPeak before = moxtest::ReadAndPeak::Now();
+    EXPECT_NE(MOXTTextureLoadFromMOX(path.c_str(), &name, nullptr, true, 0, nullptr), 0);
+    const moxtest::ReadAndPeak after = moxtest::ReadAndPeak::Now();
+    EXPECT_EQ(name, 0u);
+    EXPECT_LT(after.readBytes - before.readBytes, uint64_t(1) << 20) << "the file was read";
+    EXPECT_LT(after.peakKiB - before.peakKiB, uint64_t(64) << 10) << "the file was held";
+    ::unlink(path.c_str());
 }
 
 // Every reader of the texture load says its refusal in the one text of a file too large.
