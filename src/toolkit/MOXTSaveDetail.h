@@ -4,8 +4,11 @@
 // kept copies, the test of a writer that has ended, and the copy, flush and lock steps of a write
 // in place. Not for use outside MOXTSave*.
 
+#include "toolkit/MOXTSaveTemp.h"
+
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace MOXTSaveTemp
 {
@@ -39,6 +42,18 @@ void KeepMode(int fd, mode_t mode);
 
 /// Writes the bytes of from over file (mode: the file's mode bits, kept) and flushes them.
 bool PutBack(int from, int file, mode_t mode);
+
+/**
+ * CleanUp of target with tempPrefix, which also puts right every other file of the folder that a
+ * kept copy of an ended writer stands beside. Where left is given, the copies of target itself
+ * that were left as they were (their file locked, or gone) and whose writer is another process
+ * are added to it, for the save to drop once its new bytes are in place (DropKept).
+ */
+std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left);
+
+/// Removes the copies of kept whose writer has ended, and flushes that: a save that put its new
+/// bytes in place whole has made them stale.
+void DropKept(const std::vector<SKept>& kept);
 
 /// Takes fd's write lock, waiting a bounded time for another holder (EBUSY after it); true on a
 /// file system without locks.

@@ -1,6 +1,7 @@
 #include "toolkit/MOXTSaveDetail.h"
 #include "toolkit/MOXTSaveTemp.h"
 
+#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -103,34 +104,170 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
              said);
 }
 
+// Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
+// comes before the pid, else 0.
+size_t StemOf(const std::string& name)
+{
+    const size_t six = 6;
+    if (name.size() < six + 3 || name[name.size() - six - 1] != '.')
+        return 0;
+    size_t i = name.size() - six - 1;
+    const size_t dot = i;
+    while (i > 0 && dot - i < 10 && name[i - 1] >= '0' && name[i - 1] <= '9')
+        --i;
+    return i < dot && i > 0 && name[i - 1] == '.' ? i : 0;
+}
+
+// Whether stem ends as a fitted prefix does: "~", sixteen hexadecimal digits and a dot.
+bool FittedStem(const std::string& stem)
+{
+    const size_t hash = 18;
+    if (stem.size() <= hash || stem[stem.size() - hash] != '~')
+        return false;
+    for (size_t i = stem.size() - hash + 1; i + 1 < stem.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(stem[i])))
+            return false;
+    return true;
+}
+
+// A kept copy in the folder of another file than the one cleaned up: its file is found from its
+// name, `<file>.kept.<pid>.<six>`, or for a long name by its fitted prefix among the folder's names.
+struct SOther
+{
+    pid_t writer;
+    std::string name; // the copy's
+    size_t stem;      // where its pid starts
+    std::string file; // the name of the file it belongs to, "" while not found
+    std::string pair; // the name of its save's temporary file, "" for none
+    bool temporary;   // the name is also that of a temporary file of a file of the folder
+};
+
+// The copy of another file that name may be, with file set where the name says it.
+bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
+{
+    const std::string name = entry;
+    const size_t stem = StemOf(name);
+    if (stem == 0)
+        return false;
+    const pid_t writer = MOXTSaveTemp::detail::WriterOf(entry, name.substr(0, stem));
+    // A copy whose writer still runs is its writer's; one of this process is looked at under the
+    // file's lock.
+    if (writer == 0 || (writer != getpid() && MOXTSaveTemp::detail::Running(writer)))
+        return false;
+    static const std::string c_kept = ".kept.";
+    other = SOther{writer, name, stem, std::string(), std::string(), false};
+    if (stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0)
+    {
+        other.file = name.substr(0, stem - c_kept.size());
+        // A name a save would have fitted is not what a save made.
+        const std::string prefix = folder + "/" + name.substr(0, stem);
+        return other.file != "." && other.file != ".." &&
+               MOXTSaveTemp::FitPrefix(prefix) == prefix;
+    }
+    return FittedStem(name.substr(0, stem));
+}
+
+// Puts right the other files of folder that the kept copies in others stand beside. One more
+// look at the folder finds each copy's file where its name was fitted, and each copy's pair: the
+// save's temporary file, which carries the same pid and suffix as its copy.
+void PutRightOthers(const std::string& folder, std::vector<SOther>& others, std::string& said)
+{
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            for (SOther& other : others)
+            {
+                const std::string tail = other.name.substr(other.stem - 1);
+                if (name != other.name && name.size() > tail.size() &&
+                    name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+                    other.pair = name;
+                const std::string stem = other.name.substr(0, other.stem);
+                const std::string cut = stem.substr(0, stem.rfind('~'));
+                if (other.file.empty() && name.compare(0, cut.size(), cut) == 0 &&
+                    MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(folder + "/" + name)) ==
+                        folder + "/" + stem)
+                    other.file = name;
+                // `.<file>.kept.` begins the temporary files of a file named `<file>.kept` too:
+                // such a name is not taken for a copy.
+                if (stem.size() == name.size() + 2 && stem[0] == '.' && stem.compare(1, name.size(), name) == 0)
+                    other.temporary = true;
+            }
+        }
+        closedir(dir);
+    }
+    for (const SOther& other : others)
+    {
+        struct stat st;
+        const std::string file = folder + "/" + other.file;
+        // Only a file a save keeps: a name that leads elsewhere was never saved under that name.
+        if (other.file.empty() || other.temporary || lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        PutRight(file, folder + "/" + other.name, other.pair.empty() ? std::string() : folder + "/" + other.pair,
+                 other.writer, said);
+    }
+}
+
 } // namespace
 
 namespace MOXTSaveTemp
 {
 
-std::string CleanUp(const std::string& target, const std::string& tempPrefix)
+namespace detail
+{
+
+std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left)
 {
     std::string said;
     std::string folder;
     std::string keptName;
-    detail::SplitPrefix(FitPrefix(KeptPrefix(target)), folder, keptName);
+    SplitPrefix(FitPrefix(KeptPrefix(target)), folder, keptName);
     std::string tempFolder;
     std::string tempName;
-    detail::SplitPrefix(FitPrefix(tempPrefix), tempFolder, tempName);
+    SplitPrefix(FitPrefix(tempPrefix), tempFolder, tempName);
     std::vector<std::pair<pid_t, std::string>> copies;
+    std::vector<SOther> others;
     if (DIR* dir = opendir(folder.c_str()))
     {
+        SOther other;
         while (const dirent* entry = readdir(dir))
-            if (const pid_t writer = detail::WriterOf(entry->d_name, keptName))
+            if (const pid_t writer = WriterOf(entry->d_name, keptName))
                 copies.emplace_back(writer, entry->d_name);
+            else if (OtherCopy(folder, entry->d_name, other))
+                others.push_back(std::move(other));
         closedir(dir);
     }
     // Before the leftovers go: a copy's pair holds the new bytes that may prove the file whole.
     for (const auto& copy : copies)
-        PutRight(target, folder + "/" + copy.second,
-                 tempFolder + "/" + tempName + copy.second.substr(keptName.size()), copy.first, said);
+    {
+        const std::string kept = folder + "/" + copy.second;
+        PutRight(target, kept, tempFolder + "/" + tempName + copy.second.substr(keptName.size()), copy.first,
+                 said);
+        if (left && copy.first != getpid() && access(kept.c_str(), F_OK) == 0)
+            left->push_back(SKept{copy.first, kept});
+    }
+    if (!others.empty())
+        PutRightOthers(folder, others, said);
     RemoveStale(tempPrefix);
     return said;
+}
+
+void DropKept(const std::vector<SKept>& kept)
+{
+    bool dropped = false;
+    for (const SKept& copy : kept)
+        if (!Running(copy.writer) && unlink(copy.path.c_str()) == 0)
+            dropped = true;
+    if (dropped)
+        SyncFolderOf(kept.front().path);
+}
+
+} // namespace detail
+
+std::string CleanUp(const std::string& target, const std::string& tempPrefix)
+{
+    return detail::CleanUpFolder(target, tempPrefix, nullptr);
 }
 
 std::string CleanUpBeforeOpen(const std::string& path)

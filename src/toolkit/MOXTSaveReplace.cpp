@@ -170,9 +170,10 @@ int CSave::Begin(const std::string& target, const std::string& tempPrefix)
     m_target = target;
     m_prefix = tempPrefix;
     m_kept.clear();
+    m_stale.clear();
     struct stat st;
     const int mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int(st.st_mode & 07777) : -1;
-    CleanUp(target, tempPrefix);
+    CleanUpFolder(target, tempPrefix, &m_stale);
     const int fd = Create(tempPrefix, mode, m_temp);
     if (fd < 0)
         return -1;
@@ -245,6 +246,8 @@ bool CSave::Commit()
     m_temp.clear();
     Abandon();
     SyncFolderOf(m_target);
+    // A copy Begin had to leave holds bytes older than these: put back later, it would undo them.
+    DropKept(m_stale);
     return true;
 }
 
@@ -343,6 +346,9 @@ bool CSave::CommitInPlace()
         unlink(kept.c_str());
         SyncFolderOf(kept);
     }
+    // Older copies Begin had to leave go only under the lock, once the new bytes are whole.
+    if (ok)
+        DropKept(m_stale);
     close(file);
     Abandon();
     errno = error;

@@ -49,9 +49,12 @@ unsigned RemoveStale(const std::string& prefix);
  * tempPrefix). A kept copy of a save in place whose writer has ended and no longer holds the
  * file's lock means the file may be torn: where the file holds exactly the new bytes of that
  * save's temporary file it is whole and stays; otherwise the copy's bytes are written back over
- * it and flushed. The copy is removed only once the file is whole. Every file put back, or that
- * could not be, is said once in a note naming it, returned (one a line, "" for none) and kept
- * for TakeNotes.
+ * it and flushed. The copy is removed only once the file is whole. Every other file of the folder
+ * with a kept copy of an ended writer beside it is put right by the same rule, before it is next
+ * opened: its name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, found among
+ * the folder's names (looked at again only where such a copy is there), and the copy's pair is
+ * the temporary file with its pid and suffix. Every file put back, or that could not be, is said
+ * once in a note naming it, returned (one a line, "" for none) and kept for TakeNotes.
  */
 std::string CleanUp(const std::string& target, const std::string& tempPrefix);
 
@@ -102,6 +105,13 @@ bool SaveTarget(const std::string& path, STarget& target);
  */
 bool MayReplace(const std::string& path);
 
+/// A kept copy of a save in place: its path and the pid of the save that made it.
+struct SKept
+{
+    pid_t writer;
+    std::string path;
+};
+
 /**
  * One save of a file the user keeps, which changes the file's bytes and nothing else the user set
  * up: the file keeps every name it has, its owner, its group and its mode. The writer writes the
@@ -131,8 +141,10 @@ public:
 
     /**
      * Begins a save of target (a SaveTarget's path) with temporary files named by tempPrefix: what
-     * ended writers left is put right and removed (CleanUp) and a new temporary file is made with the
-     * target's mode. Returns a descriptor of it that the caller writes, flushes and closes, or -1
+     * ended writers left in the folder is put right and removed (CleanUp) and a new temporary file is
+     * made with the target's mode. A kept copy of target it had to leave (the file locked by another
+     * program) is removed by a Commit that puts the new bytes in place whole, so that it never puts
+     * older bytes back over them. Returns a descriptor of it that the caller writes, flushes and closes, or -1
      * with errno set.
      */
     int Begin(const std::string& target, const std::string& tempPrefix);
@@ -160,6 +172,7 @@ private:
     std::string m_prefix;
     std::string m_temp;
     std::string m_kept;
+    std::vector<SKept> m_stale; // copies of the target's older saves that Begin had to leave
     int m_fd = -1; // the save's own descriptor of its temporary file: holds the lock until the end
 };
 

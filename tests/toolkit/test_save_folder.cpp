@@ -1,0 +1,313 @@
+// A save cut short on the in-place road leaves a kept copy of the file's old bytes beside it. The
+// next save of any file in that folder, and the clean-up a scene's open runs, put such a file right
+// too, not only the one being saved; and a save that puts its new bytes in place never leaves an
+// older copy of its own file to be put back over them later.
+#include "support/writer_process.h"
+#include "toolkit/MOXTKIVWriter.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using moxtest::CWriterProcess;
+
+namespace
+{
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Every name of folder with its bytes.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out[entry.path().filename().string()] = Read(entry.path().string());
+    return out;
+}
+
+// A name of 250 bytes: 82 characters of three bytes each and a suffix.
+std::string LongName()
+{
+    std::string runes;
+    for (int i = 0; i < 82; ++i)
+        runes += "\xE1\x9A\xA0";
+    return runes + ".fsh";
+}
+
+const std::string c_oldBytes(70000, 'o');
+const std::string c_newBytes(30000, 'n');
+const std::string c_torn = c_newBytes + c_oldBytes.substr(c_newBytes.size());
+
+// What a save in place of the file at path leaves when it is cut short: the file holding torn
+// (or, where whole, the new) bytes, its old bytes in the kept copy, and the new bytes in the
+// save's temporary file with the same pid and suffix.
+struct SCutShort
+{
+    SCutShort(const std::string& path, CWriterProcess::EFate fate, bool whole) : target(path)
+    {
+        MOXTSaveTemp::STarget t;
+        if (!MOXTSaveTemp::SaveTarget(path, t))
+            return;
+        writer = std::make_unique<CWriterProcess>(t.tempPrefix, fate);
+        if (writer->path().empty())
+            return;
+        const std::string tail = writer->path().substr(MOXTSaveTemp::FitPrefix(t.tempPrefix).size());
+        kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + tail;
+        Write(kept, c_oldBytes);
+        Write(path, whole ? c_newBytes : c_torn);
+        Write(writer->path(), c_newBytes);
+    }
+
+    std::string target;
+    std::string kept;
+    std::unique_ptr<CWriterProcess> writer;
+};
+
+// A whole save of path through CSave.
+bool Save(const std::string& path, const std::string& bytes)
+{
+    MOXTSaveTemp::STarget t;
+    if (!MOXTSaveTemp::SaveTarget(path, t))
+        return false;
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(t.path, t.tempPrefix);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return close(fd) == 0 && written && save.Commit();
+}
+
+class SaveFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/savefolderXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        m_folder = pattern;
+        MOXTSaveTemp::TakeNotes();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string m_folder;
+};
+
+const std::string c_putBack = " was cut short: the file was put back as it was before that save.";
+
+} // namespace
+
+// A torn file A beside its kept copy is put right by what next looks at its folder for another
+// file B: a save of B, or the clean-up before B is opened as a scene. A file whose copy's writer
+// still runs, or whose lock is held, is left to that writer.
+TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
+{
+    enum EBy
+    {
+        eSaveOfB,
+        eOpenOfB,
+    };
+    enum EState
+    {
+        eTorn,     // the writer was killed with the file torn
+        eWholeNew, // the writer was killed with the new bytes whole in the file
+        eRunning,  // the writer still runs
+        eLocked,   // the writer cannot be seen, and holds the file's lock
+    };
+    const struct
+    {
+        const char* what;
+        EState state;
+        EBy by;
+    } cases[] = {
+        {"torn, by a save of B", eTorn, eSaveOfB},
+        {"torn, by the open of B", eTorn, eOpenOfB},
+        {"whole and new, by a save of B", eWholeNew, eSaveOfB},
+        {"of a running writer, by a save of B", eRunning, eSaveOfB},
+        {"of a running writer, by the open of B", eRunning, eOpenOfB},
+        {"locked by its writer, by a save of B", eLocked, eSaveOfB},
+    };
+    int round = 0;
+    for (const std::string& name : {std::string("water.fsh"), LongName()})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
+            const std::string folder = m_folder + "/" + std::to_string(++round);
+            std::filesystem::create_directories(folder);
+            const std::string b = folder + "/scene.kiv";
+            Write(b, "B");
+            SCutShort a(folder + "/" + name,
+                        c.state == eRunning ? CWriterProcess::eKeepsWriting : CWriterProcess::eKilled,
+                        c.state == eWholeNew);
+            ASSERT_FALSE(a.kept.empty());
+            const std::string before = Read(a.target);
+            const int holder = open(a.target.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            if (c.state == eLocked)
+            {
+                ASSERT_EQ(flock(holder, LOCK_EX), 0);
+            }
+
+            if (c.by == eSaveOfB)
+            {
+                ASSERT_TRUE(Save(b, "new B"));
+                EXPECT_EQ(Read(b), "new B");
+            }
+            else
+            {
+                RemoveStaleKIVSaveFiles(b.c_str());
+            }
+            const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+
+            const bool left = c.state == eRunning || c.state == eLocked;
+            if (c.state == eTorn)
+            {
+                EXPECT_TRUE(Read(a.target) == c_oldBytes);
+                EXPECT_EQ(notes, std::vector<std::string>{"A save of " + a.target + c_putBack});
+            }
+            else
+            {
+                EXPECT_TRUE(Read(a.target) == before);
+                EXPECT_TRUE(notes.empty());
+            }
+            EXPECT_EQ(Exists(a.kept), left) << "a copy goes once the file is whole";
+            close(holder);
+            a.writer->stop();
+        }
+}
+
+// Two files of one folder, each torn, are put right by one save of a third, and each is named
+// once; the folder holds nothing else afterwards but their temporary files, which are theirs to
+// remove.
+TEST_F(SaveFolder, EveryTornFileOfTheFolderIsPutRightAndSaidOnce)
+{
+    const std::string b = m_folder + "/scene.kiv";
+    Write(b, "B");
+    SCutShort shortName(m_folder + "/water.fsh", CWriterProcess::eKilled, false);
+    SCutShort longName(m_folder + "/" + LongName(), CWriterProcess::eKilled, false);
+    ASSERT_FALSE(shortName.kept.empty());
+    ASSERT_FALSE(longName.kept.empty());
+
+    ASSERT_TRUE(Save(b, "new B"));
+    std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+    std::sort(notes.begin(), notes.end());
+    std::vector<std::string> expected = {"A save of " + shortName.target + c_putBack,
+                                         "A save of " + longName.target + c_putBack};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notes, expected);
+    EXPECT_TRUE(Read(shortName.target) == c_oldBytes);
+    EXPECT_TRUE(Read(longName.target) == c_oldBytes);
+    EXPECT_FALSE(Exists(shortName.kept));
+    EXPECT_FALSE(Exists(longName.kept));
+
+    ASSERT_TRUE(Save(b, "newer B"));
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+}
+
+// Where no save was cut short, a save and an open leave every other name of the folder, and its
+// bytes, as they were: leftovers of other files that only look alike included.
+TEST_F(SaveFolder, WithoutAKeptCopyNothingElseChanges)
+{
+    const std::string b = m_folder + "/scene.kiv";
+    Write(b, "B");
+    Write(m_folder + "/water.fsh", "water");
+    Write(m_folder + "/" + LongName(), "long");
+    // A file named like a copy's file with ".kept" after it has temporary files named as that
+    // file's copies would be: a killed save of it leaves one.
+    Write(m_folder + "/.water.fsh.kept", "x");
+    CWriterProcess killed(m_folder + "/..water.fsh.kept.", CWriterProcess::eKilled);
+    CWriterProcess longTemp(m_folder + "/." + LongName() + ".", CWriterProcess::eKilled);
+    ASSERT_FALSE(killed.path().empty());
+    ASSERT_FALSE(longTemp.path().empty());
+    Write(m_folder + "/.water.fsh", "y");
+    Write(m_folder + "/notes.kept.txt", "z");
+    std::map<std::string, std::string> before = Contents(m_folder);
+
+    ASSERT_TRUE(Save(b, "new B"));
+    RemoveStaleKIVSaveFiles(b.c_str());
+
+    before["scene.kiv"] = "new B";
+    EXPECT_EQ(Contents(m_folder), before);
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+}
+
+// A save of A that Begin found with a copy it had to leave (A's lock held by another program) and
+// that then put its new bytes in place, by either road, removes that older copy: the next open
+// must not put the older bytes back over the save.
+TEST_F(SaveFolder, ASaveDropsTheOlderCopyItHadToLeave)
+{
+    const struct
+    {
+        const char* what;
+        bool secondName; // a second name takes the in-place road
+    } cases[] = {
+        {"renamed into place", false},
+        {"written in place", true},
+    };
+    int round = 0;
+    for (const std::string& name : {std::string("water.fsh"), LongName()})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
+            const std::string folder = m_folder + "/" + std::to_string(++round);
+            std::filesystem::create_directories(folder);
+            SCutShort a(folder + "/" + name, CWriterProcess::eKilled, false);
+            ASSERT_FALSE(a.kept.empty());
+            if (c.secondName)
+                std::filesystem::create_hard_link(a.target, folder + "/shared.fsh");
+            MOXTSaveTemp::STarget t;
+            ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a.target, t));
+
+            const std::string saved = "the user's newest bytes";
+            {
+                MOXTSaveTemp::CSave save;
+                int holder = open(a.target.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(holder, 0);
+                ASSERT_EQ(flock(holder, LOCK_EX), 0);
+                const int fd = save.Begin(t.path, t.tempPrefix);
+                ASSERT_GE(fd, 0) << std::strerror(errno);
+                EXPECT_TRUE(Exists(a.kept)) << "left while the file is locked";
+                close(holder);
+                ASSERT_EQ(write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+                ASSERT_EQ(close(fd), 0);
+                ASSERT_TRUE(save.Commit()) << std::strerror(errno);
+            }
+            EXPECT_FALSE(Exists(a.kept));
+            MOXTSaveTemp::TakeNotes();
+
+            MOXTSaveTemp::CleanUpBeforeOpen(a.target);
+            EXPECT_EQ(Read(a.target), saved);
+            EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+        }
+}
