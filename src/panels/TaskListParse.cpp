@@ -63,13 +63,26 @@ QString WithoutQuotedRuns(QString text)
 // right after it, outside any quoted name or text; -1 when it names none. A file the effect parser
 // could not open is named unquoted and is no line of it ("/data/line 3/big.jex"), nor is a
 // refused file's size ("the file is 4.00 MiB").
+// A quote inside a quoted name or text can end its run early ("'/data/artists' line 2/a.fsh'"), so
+// the number that ends the message or its first clause ("on line 9", "on line 9: ...") is taken
+// before one that only goes on ("line 2/a.fsh", "line 2 later").
 int NamedLine(const QString& line)
 {
     if (line.startsWith(QLatin1String("Unable to open file ")))
         return -1;
-    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)"));
-    const QRegularExpressionMatch lineWord = c_lineWord.match(WithoutQuotedRuns(line));
-    return lineWord.hasMatch() ? FirstNumberIn(lineWord.captured(1)) : -1;
+    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)(\\s*(?:[.:,;]|$))?"));
+    int first = -1;
+    QRegularExpressionMatchIterator lineWords = c_lineWord.globalMatch(WithoutQuotedRuns(line));
+    while (lineWords.hasNext())
+    {
+        const QRegularExpressionMatch lineWord = lineWords.next();
+        const int n = FirstNumberIn(lineWord.captured(1));
+        if (lineWord.capturedLength(2) > 0 || lineWord.capturedEnd(1) == line.size())
+            return n;
+        if (first < 0)
+            first = n;
+    }
+    return first;
 }
 
 TaskListItem ParseJEXLine(QString line, const QString& file)
