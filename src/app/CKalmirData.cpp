@@ -199,6 +199,19 @@ void CKalmirData::SetMainWindowState(const unsigned char* state, unsigned stateL
     m_mainStore->save(false);
 }
 
+void CKalmirData::SetSelectedCompilerIndex(int index)
+{
+    // Choosing what is in use already writes nothing.
+    if (index == m_compilerIndex)
+        return;
+    m_compilerIndex = index;
+    // The editor has just saved its half of the choice to the same file: write over that.
+    std::string errors;
+    m_mainStore->load(errors, true);
+    m_mainStore->setValue("Rendering/selectedCompilerIdx", m_compilerIndex);
+    m_mainStore->save(false);
+}
+
 void CKalmirData::SetFindReplaceSettings(const Settings::SFindReplace& settings, unsigned mask)
 {
     // Another run may have stored the dialog meanwhile; write over the file's current state.

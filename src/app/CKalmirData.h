@@ -141,8 +141,11 @@ public:
     // Compiler choice.
     /** The stored compiler index as read (3 names the custom compiler). */
     int GetSelectedCompilerIndex() const override { return m_compilerIndex; }
-    /** Stores the index as given ("Rendering/selectedCompilerIdx", written at exit). */
-    void SetSelectedCompilerIndex(int index) override { m_compilerIndex = index; }
+    /** Takes the index as given and, where it differs from the one in use, saves it at once
+     *  ("Rendering/selectedCompilerIdx"), as the editor's compiler path is saved: a later start
+     *  runs the same choice even if this run never reaches its exit. A failed save is the
+     *  store's latest failure (MOXPreferences::lastSaveFailure). */
+    void SetSelectedCompilerIndex(int index) override;
     /** The position in a list of count configurations to compile with: the stored index
      *  when it lies inside the list, otherwise position 2 (the last one of a shorter
      *  list); -1 for an empty list. */

@@ -6,13 +6,13 @@
 #include "app/SettingsNotSaved.h"
 #include "gui_common/RecentFiles.h"
 #include "prefs/MOXPreferences.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 
 namespace
 {
@@ -24,7 +24,41 @@ constexpr unsigned c_recentMaximum = 10;
 KalmirController* KalmirController::GetController()
 {
     static KalmirController controller;
+    // Once, and only by the program's own controller: a test's controllers come and go.
+    static const bool takesNotes = (controller.TakeSaveNotes(), true);
+    (void)takesNotes;
     return &controller;
+}
+
+void KalmirController::TakeSaveNotes()
+{
+    m_takesSaveNotes = true;
+    MOXTSaveTemp::SetNoteSink(
+        [this](const std::string& text)
+        {
+            const QString note = QString::fromStdString(text);
+            // Standard error at once: it outlives the window, and a run that shows none
+            // (a screenshot, a failed start) still says it.
+            WarnOnStandardError(note);
+            if (m_saveNotes.Add(note))
+                QMetaObject::invokeMethod(this, &KalmirController::ShowSaveNotes, Qt::QueuedConnection);
+        });
+}
+
+void KalmirController::ShowSaveNotes()
+{
+    // Without a window the notes wait: registering its task list asks for them again.
+    if (!m_pTaskList)
+        return;
+    for (const QString& note : m_saveNotes.Take())
+        ShowWarning(*this, note);
+}
+
+void KalmirController::SetTaskList(ITaskList* list)
+{
+    m_pTaskList = list;
+    if (list)
+        QMetaObject::invokeMethod(this, &KalmirController::ShowSaveNotes, Qt::QueuedConnection);
 }
 
 KalmirController::KalmirController() : QObject(nullptr)
@@ -49,6 +83,9 @@ KalmirController::KalmirController() : QObject(nullptr)
 
 KalmirController::~KalmirController()
 {
+    // The notes of the last saves (the settings' own, below) go to standard error alone.
+    if (m_takesSaveNotes)
+        MOXTSaveTemp::SetNoteSink([](const std::string& note) { WarnOnStandardError(QString::fromStdString(note)); });
     if (&IEngineHost::Get() == this)
         IEngineHost::Set(nullptr);
     delete m_pRecentFiles;
@@ -64,8 +101,7 @@ KalmirController::~KalmirController()
     const unsigned long failuresBefore = MOXPreferences::lastSaveFailure().serial;
     m_data.reset();
     if (MOXPreferences::lastSaveFailure().serial != failuresBefore)
-        std::fprintf(stderr, "moxkalmir: %s\n",
-                     SettingsNotSavedText(QStringLiteral("The settings")).toLocal8Bit().constData());
+        WarnOnStandardError(SettingsNotSavedText(QStringLiteral("The settings")));
     m_screenshotFileName.clear();
 }
 

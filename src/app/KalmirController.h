@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FindReplaceSettings.h"
+#include "app/SaveNotes.h"
 #include "engine/IEngineHost.h"
 
 #include "engine/RenderPassLoader.h"
@@ -74,7 +75,9 @@ public:
     void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
     /** The task list, or null while none is registered. */
     ITaskList* GetTaskList() const { return m_pTaskList; }
-    void SetTaskList(ITaskList* list) { m_pTaskList = list; }
+    /** Registers the task list (null: none); the notes of files put back that waited for
+     *  one are shown in it next. */
+    void SetTaskList(ITaskList* list);
     CContainerTreePanel* GetContainerTreePanel() const { return m_pContainerTreePanel; }
     void SetContainerTreePanel(CContainerTreePanel* panel) { m_pContainerTreePanel = panel; }
     CSceneTreePanel* GetSceneTreePanel() const { return m_pSceneTreePanel; }
@@ -394,6 +397,12 @@ private:
     /** Saves the shader tabs ahead of a reload of the effects; false, said on the status
      *  line, when a save was cancelled or failed. */
     bool SaveTabsForReload();
+    /** Makes this controller the one place the notes of saves put right go (the singleton
+     *  does, once): each is said on standard error as it comes and shown in the window once,
+     *  queued to the GUI thread, with the notes made before. */
+    void TakeSaveNotes();
+    /** Shows the waiting notes of saves put right (ShowWarning), once a task list is there. */
+    void ShowSaveNotes();
 
     QMainWindow* m_pMainWindow = nullptr;
     CScene* m_pScene = nullptr;
@@ -422,4 +431,7 @@ private:
     /** The open texture viewers by texture file name; a viewer the window deleted reads null. */
     std::map<QString, QPointer<TextureViewerDialog>> m_textureViewers;
     std::vector<SEffectNameInfo> m_postProcesses;
+    /** Notes of saves put right, waiting for the window. */
+    CSaveNotes m_saveNotes;
+    bool m_takesSaveNotes = false;
 };

@@ -1,6 +1,7 @@
 #include "app/KalmirController.h"
 
 #include "app/CKalmirData.h"
+#include "app/SettingsNotSaved.h"
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "gui_common/RecentFiles.h"
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -57,8 +57,7 @@ void KalmirController::OpenErrorBox(const QString& title, const QString& text)
 
 void KalmirController::ReportScreenshotFailure(const QString& reason)
 {
-    std::fprintf(stderr, "moxkalmir: %s\n", reason.simplified().toLocal8Bit().constData());
-    std::fflush(stderr);
+    WarnOnStandardError(reason.simplified());
 }
 
 void KalmirController::OnOpenFile()

@@ -8,10 +8,21 @@
 
 void ReportSettingsNotSaved(KalmirController& controller, const QString& message)
 {
+    ShowWarning(controller, message);
+    WarnOnStandardError(message);
+}
+
+void ShowWarning(KalmirController& controller, const QString& message)
+{
     if (ITaskList* list = controller.GetTaskList())
         list->AddItem(message, TaskListType::eWarning);
     // Kept until another text replaces it: a second is too short to read a file name.
     emit controller.StatusChanged(message, 0);
+}
+
+void WarnOnStandardError(const QString& message)
+{
+    // One call for the whole line: lines of two threads do not mix.
     std::fprintf(stderr, "moxkalmir: %s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
 }

@@ -46,6 +46,7 @@
 #include <QScreen>
 #include <QThreadPool>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -57,6 +58,10 @@ namespace
 {
 // Set in the run beside the fake.
 const char c_besideFake[] = "MOX_TEST_BESIDE_FAKE_COMPILER";
+// Set there too: the home() of the test that started the run, shared by its runs.
+const char c_shared[] = "MOX_TEST_SHARED";
+// Set in a run that is one phase of a test of several runs.
+const char c_phase[] = "MOX_TEST_PHASE";
 // The opening and Apply Shaders wait for the compiler once each, this long.
 constexpr int c_shortLimitMs = 5000;
 // The limit while the scene changes run: one that waited for the compiler would be
@@ -83,19 +88,28 @@ protected:
     }
 
     // Runs this test again from home()/bin, where the recording fake takes the selected
-    // compiler's name, and waits for that run's end; its output is shown.
-    void RunBesideTheFake()
+    // compiler's name, and waits for that run's end; its output is shown. Each run has a HOME
+    // of its own below home(). A run given a phase (MOX_TEST_PHASE, with home() as
+    // MOX_TEST_SHARED) is one that ends killed, without the program's exit, once it has said
+    // "[ PHASE DONE ] <phase>".
+    void RunBesideTheFake(const QString& phase = QString())
     {
         const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
         const QString bin = home() + QStringLiteral("/bin");
         ASSERT_TRUE(QDir().mkpath(bin));
-        ASSERT_TRUE(besideprogram::PlaceProgram(self, bin, QFileInfo(self).fileName()));
-        ASSERT_TRUE(besideprogram::PlaceProgram(QString::fromLocal8Bit(MOX_FAKE_COMPILER), bin,
-                                                QString::fromLatin1(besideprogram::c_selectedCompiler)));
+        const QString compilerName = QString::fromLatin1(besideprogram::c_selectedCompiler);
+        // A test of two runs places them at its first.
+        ASSERT_TRUE(QFileInfo::exists(bin + QLatin1Char('/') + QFileInfo(self).fileName()) ||
+                    besideprogram::PlaceProgram(self, bin, QFileInfo(self).fileName()));
+        ASSERT_TRUE(QFileInfo::exists(bin + QLatin1Char('/') + compilerName) ||
+                    besideprogram::PlaceProgram(QString::fromLocal8Bit(MOX_FAKE_COMPILER), bin, compilerName));
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(c_besideFake), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(c_shared), home());
+        if (!phase.isEmpty())
+            env.insert(QString::fromLatin1(c_phase), phase);
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(bin + QLatin1Char('/') + QFileInfo(self).fileName(),
@@ -110,6 +124,13 @@ protected:
         const QString output = QString::fromLocal8Bit(run.readAll());
         std::cout << output.toStdString();
         ASSERT_TRUE(ended) << "the run beside the fake did not end";
+        if (!phase.isEmpty())
+        {
+            EXPECT_EQ(run.exitStatus(), QProcess::CrashExit) << "the run was to end killed";
+            EXPECT_TRUE(output.contains(QStringLiteral("[ PHASE DONE ] ") + phase)) << "the phase did not end";
+            EXPECT_FALSE(output.contains(QLatin1String("Failure"))) << "the phase failed";
+            return;
+        }
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 0);
         const bool passed = output.contains(QLatin1String("[  PASSED  ] 1 test."));
@@ -668,5 +689,84 @@ TEST_F(WindowSavedCustomCompilerTest, TheEditorCompilesWithTheSavedCustomPathFro
     ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
     EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 4);
     EXPECT_EQ(moxtest::recordedCompiles(record), 0);
+}
+
+// The compiler chosen with Preferences' OK in a run that is then killed, before the program's
+// exit writes its settings: a window of the next run, made from the store as the killed run left
+// it, checks the scene and compiles in the editor with that choice.
+class WindowChosenCompilerTest : public WindowUncheckedShadersTest
+{
+protected:
+    void BeforeWindow() override
+    {
+        if (qEnvironmentVariableIsEmpty(c_besideFake) || !qEnvironmentVariableIsEmpty(c_phase) ||
+            !QFileInfo::exists(Dropped()))
+            return;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreFile()).absolutePath()));
+        QFile::remove(StoreFile());
+        ASSERT_TRUE(QFile::copy(Dropped(), StoreFile()));
+    }
+    static QString Shared() { return qEnvironmentVariable(c_shared); }
+    // The store file as the killed run left it.
+    static QString Dropped() { return Shared() + QStringLiteral("/killed-run.plist"); }
+    static QString StoreFile()
+    {
+        return QString::fromStdString(MOXPreferences("MOXKalmir", MOXPreferences::eUser).path()) +
+               QStringLiteral("/com.talvora.MOXKalmir.plist");
+    }
+    static QString Custom() { return Shared() + QStringLiteral("/My Compilers/mycompiler"); }
+    static QString CustomRecord() { return Shared() + QStringLiteral("/custom-record"); }
+};
+
+TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBeforeItsExit)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        ASSERT_NO_FATAL_FAILURE(RunBesideTheFake(QStringLiteral("choose")));
+        RunBesideTheFake();
+        return;
+    }
+    if (qgetenv(c_phase) == "choose")
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
+        ChooseCompiler(3, Custom());
+        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
+        std::printf("[ PHASE DONE ] choose\n");
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 2) << "the scene's check ran the choice";
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 4) << "the editor's compile ran the choice";
+    EXPECT_EQ(moxtest::recordedCompiles(record), 0);
+}
+
+// OK with the compiler already in use writes no compiler index: the store file keeps its bytes.
+TEST_F(WindowChosenCompilerTest, OKWithTheCompilerInUseWritesNoIndex)
+{
+    if (qEnvironmentVariableIsEmpty(c_besideFake))
+    {
+        RunBesideTheFake();
+        return;
+    }
+    const int inUse = KalmirController::GetController()->GetKalmirData()->GetSelectedCompilerIndex();
+    // The first OK settles what the editor's pages write whatever changed.
+    InPreferences(-1, std::nullopt, QDialogButtonBox::Ok);
+    {
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        ASSERT_TRUE(store.load(errors, false));
+        int stored = -1;
+        EXPECT_NE(store.getValue("Rendering/selectedCompilerIdx", &stored), MOXPreferences::eSuccess)
+            << "written: " << stored;
+    }
+    const QByteArray before = Bytes(StoreFile());
+    ASSERT_FALSE(before.isEmpty());
+    InPreferences(inUse, std::nullopt, QDialogButtonBox::Ok);
+    EXPECT_TRUE(Bytes(StoreFile()) == before);
+    EXPECT_EQ(KalmirController::GetController()->GetKalmirData()->GetSelectedCompilerIndex(), inUse);
 }
 } // namespace

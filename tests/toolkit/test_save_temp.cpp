@@ -403,3 +403,38 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
             EXPECT_EQ(MOXTSaveTemp::CleanUp(target, prefix).empty(), !left) << "once its writer is gone";
         }
 }
+
+// A program takes the notes where it shows them: those made before it asked are handed over
+// once, in their order, later ones go straight to it, and without a sink they wait in the list.
+TEST_F(SaveTemp, TheNoteSinkGetsEveryNoteOnce)
+{
+    // A file torn by a writer that has ended (no system gives out this pid), with its old bytes kept.
+    auto tear = [this](const std::string& name)
+    {
+        const std::string target = m_folder + "/" + name;
+        std::ofstream(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + "2000000000.Ab3xYz",
+                      std::ios::binary)
+            << "old";
+        std::ofstream(target, std::ios::binary) << "nld";
+        const std::string said = MOXTSaveTemp::CleanUpBeforeOpen(target);
+        EXPECT_NE(said.find(target), std::string::npos) << said;
+        return said;
+    };
+    MOXTSaveTemp::TakeNotes();
+    const std::string first = tear("a.fsh");
+    const std::string second = tear("b.fsh");
+
+    std::vector<std::string> got;
+    MOXTSaveTemp::SetNoteSink([&got](const std::string& note) { got.push_back(note); });
+    EXPECT_EQ(got, (std::vector<std::string>{first, second}));
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "handed over, not kept as well";
+
+    const std::string third = tear("c.fsh");
+    EXPECT_EQ(got, (std::vector<std::string>{first, second, third}));
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+
+    MOXTSaveTemp::SetNoteSink(nullptr);
+    const std::string fourth = tear("d.fsh");
+    EXPECT_EQ(got.size(), 3u) << "no sink: nothing is delivered";
+    EXPECT_EQ(MOXTSaveTemp::TakeNotes(), std::vector<std::string>{fourth});
+}
