@@ -265,27 +265,13 @@ void CShaderEditor::OnHighlightCursorMatches()
         ClearCursorMatch();
         return;
     }
-    QList<QTextEdit::ExtraSelection> matches;
-    const QTextCharFormat format = CursorMatchFormat();
-    QTextDocument* document = panel->document();
-    QTextCursor match =
-        document->find(word, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
-    while (!match.isNull())
-    {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = match;
-        selection.format = format;
-        matches.append(selection);
-        match =
-            document->find(word, match, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
-    }
-    panel->SetExtraSelection(CShaderEditPanel::CursorMatch, matches);
+    panel->SetCursorMatchWord(word, CursorMatchFormat());
 }
 
 void CShaderEditor::ClearCursorMatch()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->SetExtraSelection(CShaderEditPanel::CursorMatch, {});
+        panel->SetCursorMatchWord(QString(), CursorMatchFormat());
 }
 
 void CShaderEditor::ClearBraceMatch()
