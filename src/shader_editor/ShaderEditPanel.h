@@ -164,9 +164,8 @@ public:
     void SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list);
     /**
      * Marks, in format, every whole-word, case-sensitive match of word in the lines the view shows
-     * as the cursor matches, and near them; what is scrolled or resized into view, down or across a
-     * long line, is marked then. The work is bounded by the view, not by the document. An empty
-     * word clears the marks.
+     * as the cursor matches; lines scrolled or resized into view are marked then. The work is
+     * bounded by the view, not by the document. An empty word clears the marks.
      */
     void SetCursorMatchWord(const QString& word, const QTextCharFormat& format);
     /** The start of every whole-word, case-sensitive match of word in text, in order (a letter

@@ -7,13 +7,10 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 // The resource tree lives in a static library: register it before the first icon is read.
 static bool RegisterEditorResources()
@@ -260,24 +257,8 @@ void CShaderEditPanel::MarkCursorMatches(bool always)
          block.isValid() && visible.first >= 0 && block.blockNumber() <= visible.second + page;
          block = block.next())
     {
-        // In a line laid out already (one in view or near it), only the matches a view's width
-        // left or right of the view: one line of a large file can hold thousands.
-        int from = 0;
-        int to = std::numeric_limits<int>::max();
-        const QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() > 0)
-        {
-            const QTextLine line = layout->lineAt(0);
-            const int scrolled = horizontalScrollBar()->value();
-            // A view not shown yet, or a narrow one, still marks a line's usual width.
-            const int width = std::max(viewport()->width(), 120 * fontMetrics().averageCharWidth());
-            from = line.xToCursor(scrolled - width) - m_cursorMatchWord.size();
-            to = line.xToCursor(scrolled + 2 * width);
-        }
         for (const int start : WholeWordMatches(block.text(), m_cursorMatchWord))
         {
-            if (start < from || start > to)
-                continue;
             QTextEdit::ExtraSelection selection;
             selection.cursor = QTextCursor(document());
             selection.cursor.setPosition(block.position() + start);

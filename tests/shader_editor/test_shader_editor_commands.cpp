@@ -271,20 +271,6 @@ TEST_F(ShaderEditorCommands, CursorWordMarksFollowTheViewThroughALargeFile)
     expectEveryShownLineMarked("at the end");
     panel->resize(panel->width(), panel->height() + 200);
     expectEveryShownLineMarked("made taller");
-
-    // One long line: the marks follow the view across it.
-    QByteArray line;
-    for (int i = 0; i < lines; ++i)
-        line += "vec4 v = ";
-    SetText(line.constData());
-    Place(1);
-    m_editor->OnHighlightCursorMatches();
-    const int count = Shown().size();
-    EXPECT_GT(count, 0);
-    EXPECT_LT(count, lines / 10) << "marks are made near the view only";
-    panel->horizontalScrollBar()->setValue(panel->horizontalScrollBar()->maximum());
-    ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_EQ(Shown().last().first, (lines - 1) * 9) << "the last match is marked once in view";
 }
 
 TEST_F(ShaderEditorCommands, CursorMovesReportPositionAndStartTheMatchTimer)
