@@ -61,8 +61,6 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
 
     connect(this, &QPlainTextEdit::updateRequest, this, &CShaderEditPanel::UpdateLineNumberArea);
     connect(document(), &QTextDocument::contentsChange, this, &CShaderEditPanel::OnTextChanged);
-    // The cursor word is marked in the lines in view only: lines scrolled into view get theirs.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MarkCursorMatches(false); });
 
     CShaderHighlightController* highlight = CShaderHighlightController::GetController();
     CShaderEditController* controller = CShaderEditController::GetController();

@@ -162,15 +162,6 @@ public:
     void cleanLineInfo();
     /** Replaces one highlight list and shows all three. */
     void SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list);
-    /**
-     * Marks, in format, every whole-word, case-sensitive match of word in the lines the view shows
-     * as the cursor matches; lines scrolled or resized into view are marked then. The work is
-     * bounded by the view, not by the document. An empty word clears the marks.
-     */
-    void SetCursorMatchWord(const QString& word, const QTextCharFormat& format);
-    /** The start of every whole-word, case-sensitive match of word in text, in order (a letter
-     * or digit beside a match makes it part of a longer word). */
-    static QList<int> WholeWordMatches(const QString& text, const QString& word);
 
     const QMap<int, int>& lineCycles() const { return m_lineCycles; }
     const QSet<unsigned int>& markedLines() const { return m_markedLines; }
@@ -216,8 +207,6 @@ private:
     bool MoveToIndentationEnd(QKeyEvent* event);
     /** The first and last block number the viewport shows (roughly: a line more). */
     std::pair<int, int> VisibleBlocks() const;
-    /** Marks the cursor word's matches in the visible lines when they are not those marked. */
-    void MarkCursorMatches(bool always);
 
     CLineNumberArea* m_pLineNumberArea = nullptr;
     CLineNumberArea* m_pCycleCountArea = nullptr;
@@ -232,9 +221,6 @@ private:
     QList<QTextEdit::ExtraSelection> m_findResults;
     QList<QTextEdit::ExtraSelection> m_cursorMatches;
     QList<QTextEdit::ExtraSelection> m_braceMatches;
-    QString m_cursorMatchWord;
-    QTextCharFormat m_cursorMatchFormat;
-    std::pair<int, int> m_cursorMatchLines{-1, -1};
     QMap<int, int> m_lineCycles;
     QSet<unsigned int> m_markedLines;
     int m_cycleDigits = 2;

@@ -108,7 +108,6 @@ void CShaderEditPanel::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     PlaceMargins();
-    MarkCursorMatches(false);
 }
 
 void CShaderEditPanel::PaintEvent(QPaintEvent* event, EPaintEvent kind)
@@ -217,56 +216,4 @@ void CShaderEditPanel::SetExtraSelection(ESelectionType kind, const QList<QTextE
         break;
     }
     setExtraSelections(m_findResults + m_cursorMatches + m_braceMatches);
-}
-
-QList<int> CShaderEditPanel::WholeWordMatches(const QString& text, const QString& word)
-{
-    QList<int> starts;
-    if (word.isEmpty())
-        return starts;
-    for (int at = text.indexOf(word, 0, Qt::CaseSensitive); at >= 0;
-         at = text.indexOf(word, at + 1, Qt::CaseSensitive))
-    {
-        const int end = at + word.size();
-        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || (end < text.size() && text.at(end).isLetterOrNumber()))
-            continue;
-        starts.append(at);
-    }
-    return starts;
-}
-
-void CShaderEditPanel::SetCursorMatchWord(const QString& word, const QTextCharFormat& format)
-{
-    m_cursorMatchWord = word;
-    m_cursorMatchFormat = format;
-    MarkCursorMatches(true);
-}
-
-void CShaderEditPanel::MarkCursorMatches(bool always)
-{
-    const std::pair<int, int> visible = m_cursorMatchWord.isEmpty() ? std::make_pair(-1, -1) : VisibleBlocks();
-    if (!always && visible == m_cursorMatchLines)
-        return;
-    m_cursorMatchLines = visible;
-    // The lines in view and a view's height of lines above and below it, which a small scroll
-    // shows marked at once: a word of every line of a large file would otherwise make a mark, and
-    // a layout, for each of its matches at every keystroke.
-    const int page = visible.second - visible.first;
-    QList<QTextEdit::ExtraSelection> matches;
-    for (QTextBlock block = document()->findBlockByNumber(std::max(0, visible.first - page));
-         block.isValid() && visible.first >= 0 && block.blockNumber() <= visible.second + page;
-         block = block.next())
-    {
-        for (const int start : WholeWordMatches(block.text(), m_cursorMatchWord))
-        {
-            QTextEdit::ExtraSelection selection;
-            selection.cursor = QTextCursor(document());
-            selection.cursor.setPosition(block.position() + start);
-            selection.cursor.setPosition(block.position() + start + m_cursorMatchWord.size(),
-                                         QTextCursor::KeepAnchor);
-            selection.format = m_cursorMatchFormat;
-            matches.append(selection);
-        }
-    }
-    SetExtraSelection(CursorMatch, matches);
 }

@@ -265,13 +265,27 @@ void CShaderEditor::OnHighlightCursorMatches()
         ClearCursorMatch();
         return;
     }
-    panel->SetCursorMatchWord(word, CursorMatchFormat());
+    QList<QTextEdit::ExtraSelection> matches;
+    const QTextCharFormat format = CursorMatchFormat();
+    QTextDocument* document = panel->document();
+    QTextCursor match =
+        document->find(word, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
+    while (!match.isNull())
+    {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = match;
+        selection.format = format;
+        matches.append(selection);
+        match =
+            document->find(word, match, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
+    }
+    panel->SetExtraSelection(CShaderEditPanel::CursorMatch, matches);
 }
 
 void CShaderEditor::ClearCursorMatch()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->SetCursorMatchWord(QString(), CursorMatchFormat());
+        panel->SetExtraSelection(CShaderEditPanel::CursorMatch, {});
 }
 
 void CShaderEditor::ClearBraceMatch()

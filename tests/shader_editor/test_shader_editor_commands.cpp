@@ -10,15 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMap>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
 namespace
@@ -210,67 +206,6 @@ TEST_F(ShaderEditorCommands, CursorWordMatchesWholeWordsCaseSensitively)
     Place(6); // in the blanks after a word
     m_editor->OnHighlightCursorMatches();
     EXPECT_TRUE(Shown().isEmpty());
-}
-
-TEST(ShaderEditorWordMatches, WholeWordsCaseSensitively)
-{
-    const struct
-    {
-        const char* text;
-        const char* word;
-        QList<int> starts;
-    } cases[] = {
-        {"vec4 a = vec4(1); vec4Array b; VEC4 c;", "vec4", {0, 9}},
-        {"x_1 x x1 _x x", "x", {0, 4, 10, 12}}, // a digit joins the word, an underscore does not
-        {"aaa aa", "aa", {4}},
-        {"", "a", {}},
-        {"a", "", {}},
-        {"\xc3\xa9t\xc3\xa9 t\xc3\xa9", "t", {}}, // letters beyond ASCII join the word too
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(CShaderEditPanel::WholeWordMatches(QString::fromUtf8(c.text), QString::fromUtf8(c.word)),
-                  c.starts);
-    }
-}
-
-// In a file of many lines the cursor word is marked where the view is, not in every line: the
-// lines in view carry every mark of theirs, and lines scrolled into view get theirs then.
-TEST_F(ShaderEditorCommands, CursorWordMarksFollowTheViewThroughALargeFile)
-{
-    m_editor->resize(600, 400);
-    m_editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
-    const int lines = 5000;
-    QByteArray text;
-    for (int i = 0; i < lines; ++i)
-        text += "vec4 v" + QByteArray::number(i) + " = vec4(1.0);\n";
-    SetText(text.constData());
-    Place(1);
-    m_editor->OnHighlightCursorMatches();
-
-    CShaderEditPanel* panel = Panel();
-    auto expectEveryShownLineMarked = [&](const char* where)
-    {
-        SCOPED_TRACE(where);
-        QMap<int, int> marks;
-        for (const QPair<int, int>& range : Shown())
-            ++marks[panel->document()->findBlock(range.first).blockNumber()];
-        const int first = panel->cursorForPosition(QPoint(0, 0)).blockNumber();
-        const int last = panel->cursorForPosition(QPoint(0, panel->viewport()->height() - 1)).blockNumber();
-        ASSERT_LT(first, last);
-        for (int line = first; line <= std::min(last, lines - 1); ++line) // the last line is empty
-            EXPECT_EQ(marks.value(line), 2) << "line " << line;
-        EXPECT_LT(marks.size(), 10 * (last - first + 1)) << "marks are made near the view only";
-    };
-    expectEveryShownLineMarked("at the top");
-    panel->verticalScrollBar()->setValue(lines / 2);
-    expectEveryShownLineMarked("in the middle");
-    panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
-    expectEveryShownLineMarked("at the end");
-    panel->resize(panel->width(), panel->height() + 200);
-    expectEveryShownLineMarked("made taller");
 }
 
 TEST_F(ShaderEditorCommands, CursorMovesReportPositionAndStartTheMatchTimer)
