@@ -20,6 +20,9 @@
 //   and the peak growth up to then (0 when no tab came);
 // - "type_ms": after that, the longest of ten keystrokes typed in the middle of the text, from the
 //   key until the tab has painted it and the event loop answers again (0 when no tab came);
+// - "mark_ms": after that, with the cursor on a word of nearly every line ("colour") in the
+//   middle of the text, the marking of that word's matches until the tab has painted them and the
+//   event loop answers again (0 when no tab came);
 // - quality: "opened" (1 when a tab came), "said_why" (1 when the message gave the file's size and
 //   that it is too large; a file that opens has no message and counts 0).
 #include "PaintSpy.h"
@@ -161,6 +164,7 @@ struct SRound
     double stallMs = 0;
     double colouredGrowthMB = 0;
     double typeMs = 0;
+    double markMs = 0;
     bool opened = false;
     QString error;
 };
@@ -188,6 +192,30 @@ double TypeInTheMiddle(CShaderEditPanel* panel)
         longest = std::max(longest, key.nsecsElapsed() / 1e6);
     }
     return longest;
+}
+
+// The marking of the matches of a common word under the cursor in the middle of the text, until
+// it is painted and the event loop answers again.
+double MarkACommonWord(CShaderEditor* editor, CShaderEditPanel* panel)
+{
+    const QTextCursor word = panel->document()->find(QStringLiteral("colour"),
+                                                     panel->document()->characterCount() / 2);
+    if (word.isNull())
+        return 0;
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(word.selectionStart() + 1);
+    panel->setTextCursor(cursor);
+    UntilTheLoopAnswers();
+    QElapsedTimer clock;
+    clock.start();
+    CPaintSpy spy;
+    panel->viewport()->installEventFilter(&spy);
+    editor->OnHighlightCursorMatches();
+    panel->viewport()->update();
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UntilTheLoopAnswers();
+    return clock.nsecsElapsed() / 1e6;
 }
 
 SRound OpenOnce(const QString& path)
@@ -231,6 +259,7 @@ SRound OpenOnce(const QString& path)
         round.colouredS = clock.nsecsElapsed() / 1e9;
         round.colouredGrowthMB = std::max(0L, StatusKiB("VmHWM:") - before) / 1024.0;
         round.typeMs = TypeInTheMiddle(panel);
+        round.markMs = MarkACommonWord(&editor, panel);
     }
     round.error = delegate.lastError;
     editor.OnCloseAllTabs(false);
@@ -261,6 +290,7 @@ void BM_OpenThroughTheEditor(benchmark::State& state)
         worst.stallMs = std::max(worst.stallMs, round.stallMs);
         worst.colouredGrowthMB = std::max(worst.colouredGrowthMB, round.colouredGrowthMB);
         worst.typeMs = std::max(worst.typeMs, round.typeMs);
+        worst.markMs = std::max(worst.markMs, round.markMs);
         worst.opened = round.opened;
         worst.error = round.error;
         // The memory the round took goes back before the next one is measured.
@@ -274,6 +304,7 @@ void BM_OpenThroughTheEditor(benchmark::State& state)
     state.counters["stall_ms"] = worst.stallMs;
     state.counters["coloured_growth_MB"] = worst.colouredGrowthMB;
     state.counters["type_ms"] = worst.typeMs;
+    state.counters["mark_ms"] = worst.markMs;
     state.counters["opened"] = worst.opened ? 1 : 0;
     state.counters["said_why"] = worst.error.contains(QStringLiteral("too large"), Qt::CaseInsensitive) &&
                                          worst.error.contains(QStringLiteral("(%1 bytes)").arg(size))
