@@ -51,8 +51,8 @@ bool PutBack(int from, int file, mode_t mode);
  */
 std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left);
 
-/// Removes the copies of kept whose writer has ended, and flushes that: a save that put its new
-/// bytes in place whole has made them stale.
+/// Removes the copies of kept and flushes that: a save that put its new bytes in place whole has
+/// made them stale.
 void DropKept(const std::vector<SKept>& kept);
 
 /// Takes fd's write lock, waiting a bounded time for another holder (EBUSY after it); true on a

@@ -47,14 +47,23 @@ std::string NotPutBack(const std::string& target, const std::string& kept)
            kept + ".";
 }
 
+// Whether temp is a regular file: the pair a save in place keeps beside its copy for as long as
+// the copy may be needed. A name like a copy's without it is a file of the user's own.
+bool HasPair(const std::string& temp)
+{
+    struct stat st;
+    return !temp.empty() && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // One kept copy of the file at target, left by writer: the file is put right from it, or, where
-// a save of the file is still under way, it is left to that save.
+// a save of the file is still under way, it is left to that save. A copy without its pair is
+// never taken: no save leaves one that way, so it is the user's.
 void PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
               std::string& said)
 {
     using namespace MOXTSaveTemp::detail;
     const bool own = writer == getpid();
-    if (!own && Running(writer))
+    if (!HasPair(temp))
         return;
     const int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st;
@@ -67,9 +76,11 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
             Tell(NotPutBack(target, kept), said);
         return;
     }
-    // A save still writing the file holds its lock: a thread of this process, or a writer that
-    // shares no process table with us. Without locks only another process's copy is taken.
-    if (flock(file, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR || own))
+    // A save writing the file in place holds its lock from before its copy is made until after it
+    // is removed: a free lock means the copy's writer has ended, whatever program its pid names
+    // now (pids are reused). Only without locks is the pid asked, and only another process's.
+    if (flock(file, LOCK_EX | LOCK_NB) != 0 &&
+        (errno == EWOULDBLOCK || errno == EINTR || own || Running(writer)))
     {
         close(file);
         return;
@@ -150,9 +161,8 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
     if (stem == 0)
         return false;
     const pid_t writer = MOXTSaveTemp::detail::WriterOf(entry, name.substr(0, stem));
-    // A copy whose writer still runs is its writer's; one of this process is looked at under the
-    // file's lock.
-    if (writer == 0 || (writer != getpid() && MOXTSaveTemp::detail::Running(writer)))
+    // Whether its writer still writes the file is asked of the file's lock (PutRight).
+    if (writer == 0)
         return false;
     static const std::string c_kept = ".kept.";
     other = SOther{writer, name, stem, std::string(), std::string(), false};
@@ -242,9 +252,9 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     for (const auto& copy : copies)
     {
         const std::string kept = folder + "/" + copy.second;
-        PutRight(target, kept, tempFolder + "/" + tempName + copy.second.substr(keptName.size()), copy.first,
-                 said);
-        if (left && copy.first != getpid() && access(kept.c_str(), F_OK) == 0)
+        const std::string pair = tempFolder + "/" + tempName + copy.second.substr(keptName.size());
+        PutRight(target, kept, pair, copy.first, said);
+        if (left && copy.first != getpid() && access(kept.c_str(), F_OK) == 0 && HasPair(pair))
             left->push_back(SKept{copy.first, kept});
     }
     if (!others.empty())
@@ -256,8 +266,10 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
 void DropKept(const std::vector<SKept>& kept)
 {
     bool dropped = false;
+    // Run once the new bytes are in place: a writer of the old ones that still ran would have
+    // held the file's lock, and a pid that runs may be another program's now.
     for (const SKept& copy : kept)
-        if (!Running(copy.writer) && unlink(copy.path.c_str()) == 0)
+        if (unlink(copy.path.c_str()) == 0)
             dropped = true;
     if (dropped)
         SyncFolderOf(kept.front().path);

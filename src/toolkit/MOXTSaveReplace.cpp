@@ -337,7 +337,12 @@ bool CSave::CommitInPlace()
         if (from >= 0)
             close(from);
         if (!whole)
+        {
+            // The temporary file stays as the copy's pair, by which a later open knows the copy
+            // for a save's and puts the file back from it.
             m_kept = kept;
+            m_temp.clear();
+        }
     }
     if (whole)
     {

@@ -175,6 +175,15 @@ unsigned RemoveStale(const std::string& prefix)
 {
     std::string folder, namePrefix;
     SplitPrefix(FitPrefix(prefix), folder, namePrefix);
+    // The temporary files of `<folder>/.<file>.` are the pairs of that file's kept copies: one
+    // stays while its copy does, as what tells the copy for a save's (CleanUp).
+    std::string keptPrefix;
+    {
+        std::string ignored, name;
+        SplitPrefix(prefix, ignored, name);
+        if (name.size() > 2 && name.front() == '.' && name.back() == '.')
+            keptPrefix = FitPrefix(KeptPrefix(folder + "/" + name.substr(1, name.size() - 2)));
+    }
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return 0;
@@ -185,6 +194,10 @@ unsigned RemoveStale(const std::string& prefix)
         const pid_t writer = WriterOf(entry->d_name, namePrefix);
         // Another thread of this process may be writing its own temporary file.
         if (writer == 0 || writer == self || Running(writer))
+            continue;
+        struct stat kept;
+        if (!keptPrefix.empty() &&
+            lstat((keptPrefix + (entry->d_name + namePrefix.size())).c_str(), &kept) == 0)
             continue;
         const std::string path = folder + "/" + entry->d_name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

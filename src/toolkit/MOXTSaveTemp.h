@@ -38,22 +38,25 @@ int Create(const std::string& prefix, int targetMode, std::string& path);
 
 /**
  * Removes the temporary files `<prefix><pid>.<six characters>` whose writer has ended: the process
- * no longer runs and nobody holds the file's lock. Files of this process, of running processes
- * and every other name are left alone. Returns the number removed.
+ * no longer runs and nobody holds the file's lock. Files of this process, of running processes,
+ * the pair of a kept copy still beside the file (`<folder>/.<file>.` with `<file>.kept.` and the
+ * same pid and suffix) and every other name are left alone. Returns the number removed.
  */
 unsigned RemoveStale(const std::string& prefix);
 
 /**
  * Puts right what saves of the file at target (a SaveTarget's path) that were cut short left
  * beside it, before the file is read or saved, then removes the leftovers (RemoveStale of
- * tempPrefix). A kept copy of a save in place whose writer has ended and no longer holds the
- * file's lock means the file may be torn: where the file holds exactly the new bytes of that
+ * tempPrefix). A kept copy of a save in place beside its pair (the save's temporary file) whose
+ * writer no longer holds the file's lock (the lock is asked, not the pid, which may name another
+ * program by now) means the file may be torn: where the file holds exactly the new bytes of that
  * save's temporary file it is whole and stays; otherwise the copy's bytes are written back over
  * it and flushed. The copy is removed only once the file is whole. Every other file of the folder
  * with a kept copy of an ended writer beside it is put right by the same rule, before it is next
  * opened: its name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, found among
  * the folder's names (looked at again only where such a copy is there), and the copy's pair is
- * the temporary file with its pid and suffix. Every file put back, or that could not be, is said
+ * the temporary file with its pid and suffix. A name like a copy's without its pair is a file of
+ * the user's and is left as it is, as is the file it is named after. Every file put back, or that could not be, is said
  * once in a note naming it, returned (one a line, "" for none) and kept for TakeNotes.
  */
 std::string CleanUp(const std::string& target, const std::string& tempPrefix);
@@ -125,7 +128,8 @@ struct SKept
  *   suffix of the save's temporary file) only once it is whole and its name flushed, then the new
  *   bytes are written over the target, cut to their length and flushed, and only then the copy is
  *   removed and that removal flushed. The copy has the target's group and read bits as far as the
- *   saver can give them. A failed write puts the old bytes back from the copy; after a writer
+ *   saver can give them. A failed write puts the old bytes back from the copy (where even that
+ *   fails, the copy and its pair stay for the next open to put the file right); after a writer
  *   killed midway the next open or save of the file (CleanUp) finds the copy and puts the file
  *   right, so the target's name holds the old bytes or the new ones whole.
  * A missing target, or one that is not a regular file, takes the rename road.

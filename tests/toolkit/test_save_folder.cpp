@@ -129,8 +129,8 @@ const std::string c_putBack = " was cut short: the file was put back as it was b
 } // namespace
 
 // A torn file A beside its kept copy is put right by what next looks at its folder for another
-// file B: a save of B, or the clean-up before B is opened as a scene. A file whose copy's writer
-// still runs, or whose lock is held, is left to that writer.
+// file B: a save of B, or the clean-up before B is opened as a scene. A file whose lock is held is
+// left to its writer; a pid that runs without the lock is no longer the writer's.
 TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
 {
     enum EBy
@@ -142,7 +142,7 @@ TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
     {
         eTorn,     // the writer was killed with the file torn
         eWholeNew, // the writer was killed with the new bytes whole in the file
-        eRunning,  // the writer still runs
+        eRunning,  // the writer's pid runs, without the file's lock (another program's by now)
         eLocked,   // the writer cannot be seen, and holds the file's lock
     };
     const struct
@@ -154,8 +154,8 @@ TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
         {"torn, by a save of B", eTorn, eSaveOfB},
         {"torn, by the open of B", eTorn, eOpenOfB},
         {"whole and new, by a save of B", eWholeNew, eSaveOfB},
-        {"of a running writer, by a save of B", eRunning, eSaveOfB},
-        {"of a running writer, by the open of B", eRunning, eOpenOfB},
+        {"of a running pid without the lock, by a save of B", eRunning, eSaveOfB},
+        {"of a running pid without the lock, by the open of B", eRunning, eOpenOfB},
         {"locked by its writer, by a save of B", eLocked, eSaveOfB},
     };
     int round = 0;
@@ -190,8 +190,8 @@ TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
             }
             const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
 
-            const bool left = c.state == eRunning || c.state == eLocked;
-            if (c.state == eTorn)
+            const bool left = c.state == eLocked;
+            if (c.state == eTorn || c.state == eRunning)
             {
                 EXPECT_TRUE(Read(a.target) == c_oldBytes);
                 EXPECT_EQ(notes, std::vector<std::string>{"A save of " + a.target + c_putBack});

@@ -301,8 +301,9 @@ TEST_F(SaveTemp, ALongNameTakesAFittedNameTheCleanUpFinds)
 
 // What the clean-up before an open or a save does with a kept copy of a save in place, for a
 // short name and a 250-byte one: the file is put back from it (and that said once, by name)
-// unless the save's temporary file proves the file whole; a copy of a writer still running, or of
-// one that still holds the file's lock, is left to it.
+// unless the save's temporary file proves the file whole; a copy of a writer that still holds the
+// file's lock is left to it, and one without its temporary file is no save's and stays as it is.
+// A pid that runs without the file's lock is another program's by now.
 TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
 {
     std::string runes;
@@ -312,8 +313,8 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
     {
         eTorn,        // the file holds part of the new bytes; the temporary file is whole
         eWholeNew,    // the file holds the new bytes whole, as the temporary file does
-        eNoTemporary, // a failed save's copy: its temporary file is gone
-        eRunning,     // the writer still runs
+        eNoTemporary, // a copy without its save's temporary file: a file of the user's own
+        eRunning,     // the writer's pid runs, without the file's lock
         eLocked,      // the writer cannot be seen, and holds the file's lock
         eUnwritable,  // the one who opens the file may not write it
     };
@@ -325,8 +326,8 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
     } cases[] = {
         {"torn", eTorn, true},
         {"whole and new", eWholeNew, false},
-        {"without the temporary file", eNoTemporary, true},
-        {"of a running writer", eRunning, false},
+        {"without the temporary file", eNoTemporary, false},
+        {"of a running pid without the lock", eRunning, true},
         {"locked by its writer", eLocked, false},
         {"that its reader may not write", eUnwritable, false},
     };
@@ -394,13 +395,16 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
                                                              "back; its older contents are kept in " +
                                                              kept + ".");
             }
-            const bool left = c.state == eRunning || c.state == eLocked || c.state == eUnwritable;
+            const bool left = c.state == eNoTemporary || c.state == eLocked || c.state == eUnwritable;
             EXPECT_EQ(access(kept.c_str(), F_OK) == 0, left) << "a copy goes once the file is whole";
-            EXPECT_EQ(access(writer.path().c_str(), F_OK) == 0, c.state == eRunning);
+            // The temporary file stays as the pair of a copy that stays.
+            EXPECT_EQ(access(writer.path().c_str(), F_OK) == 0,
+                      c.state == eRunning || (left && c.state != eNoTemporary));
             close(holder);
             writer.stop();
             chmod(target.c_str(), 0644);
-            EXPECT_EQ(MOXTSaveTemp::CleanUp(target, prefix).empty(), !left) << "once its writer is gone";
+            EXPECT_EQ(MOXTSaveTemp::CleanUp(target, prefix).empty(), !left || c.state == eNoTemporary)
+                << "once its writer is gone";
         }
 }
 

@@ -1,0 +1,197 @@
+// What the clean-up of a folder takes for a killed save's leftovers, and what it must not: the pid
+// in a leftover's name may since belong to another program (pids are reused, and a container
+// gives the same small ones again), and a user may keep files of their own whose names end like
+// a save's kept copy or temporary file.
+#include "support/writer_process.h"
+#include "toolkit/MOXTKIVWriter.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out[entry.path().filename().string()] = Read(entry.path().string());
+    return out;
+}
+
+// A process that runs and has nothing to do with any save: the program a reused pid now names.
+class CBystander
+{
+public:
+    CBystander()
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+            for (;;)
+                pause();
+    }
+    ~CBystander()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    CBystander(const CBystander&) = delete;
+    CBystander& operator=(const CBystander&) = delete;
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+const std::string c_oldBytes(70000, 'o');
+const std::string c_newBytes(30000, 'n');
+const std::string c_torn = c_newBytes + c_oldBytes.substr(c_newBytes.size());
+
+// A whole save of path through CSave.
+bool Save(const std::string& path, const std::string& bytes)
+{
+    MOXTSaveTemp::STarget t;
+    if (!MOXTSaveTemp::SaveTarget(path, t))
+        return false;
+    MOXTSaveTemp::CSave save;
+    const int fd = save.Begin(t.path, t.tempPrefix);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return close(fd) == 0 && written && save.Commit();
+}
+
+class SaveLeftoverNames : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/leftoversXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        m_folder = pattern;
+        MOXTSaveTemp::TakeNotes();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // What a save in place of path killed midway leaves, named with pid: the torn file, its old
+    // bytes in the kept copy, the new bytes in the save's temporary file.
+    static std::string LeaveCutShort(const std::string& path, pid_t pid)
+    {
+        MOXTSaveTemp::STarget t;
+        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+        const std::string tail = std::to_string(pid) + ".Qz7k2M";
+        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + tail;
+        Write(kept, c_oldBytes);
+        Write(path, c_torn);
+        Write(MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail, c_newBytes);
+        return kept;
+    }
+
+    std::string m_folder;
+};
+
+} // namespace
+
+// The killed writer's pid now names a running program that holds no lock of the file: the file is
+// torn all the same. Its own open, a save of it, and a save of another file of the folder put it
+// back and say so; a later save is never undone by the old copy once that program ends.
+TEST_F(SaveLeftoverNames, ATornFileIsPutRightWhenItsWritersPidIsReused)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const std::string b = m_folder + "/scene.kiv";
+    const struct
+    {
+        const char* what;
+        bool viaOther; // put right by the save of another file of the folder
+    } roads[] = {{"the file's own open", false}, {"a save of another file", true}};
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        CBystander bystander;
+        ASSERT_GT(bystander.pid(), 0);
+        Write(b, "B");
+        const std::string kept = LeaveCutShort(a, bystander.pid());
+        if (road.viaOther)
+        {
+            ASSERT_TRUE(Save(b, "new B"));
+        }
+        else
+        {
+            MOXTSaveTemp::CleanUpBeforeOpen(a);
+        }
+        EXPECT_TRUE(Read(a) == c_oldBytes) << "size " << Read(a).size();
+        const auto notes = MOXTSaveTemp::TakeNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(a), std::string::npos) << notes[0];
+        EXPECT_FALSE(std::filesystem::exists(kept));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+
+    // The user goes on and saves the file while the program with that pid runs; once it ends the
+    // file is opened again: the save stands.
+    {
+        auto bystander = std::make_unique<CBystander>();
+        LeaveCutShort(a, bystander->pid());
+        ASSERT_TRUE(Save(a, "the user's later work"));
+        MOXTSaveTemp::TakeNotes();
+        bystander.reset();
+        MOXTSaveTemp::CleanUpBeforeOpen(a);
+        EXPECT_EQ(Read(a), "the user's later work");
+        EXPECT_EQ(Contents(m_folder).size(), 1u) << "nothing stays beside it";
+    }
+}
+
+// Files of the user's own whose names end like a kept copy or a temporary file of a save, with no
+// save's leftovers among them: no save, open or clean-up in the folder removes or writes back any
+// of them, nor changes the files they are named after.
+TEST_F(SaveLeftoverNames, TheUsersOwnFilesNamedLikeLeftoversStay)
+{
+    const std::string a = m_folder + "/notes";
+    Write(a, "the user's notes");
+    Write(m_folder + "/notes.kept.123.abcdef", "an old draft the user keeps");
+    Write(m_folder + "/notes.kept.4194000.Zz9yX1", "another");
+    Write(m_folder + "/water.fsh", "water");
+    Write(m_folder + "/water.fsh.kept.77.qwerty", "kept by hand");
+    const auto before = Contents(m_folder);
+
+    const std::string b = m_folder + "/scene.kiv";
+    MOXTSaveTemp::CleanUpBeforeOpen(a);
+    MOXTSaveTemp::CleanUpBeforeOpen(m_folder + "/water.fsh");
+    RemoveStaleKIVSaveFiles(b.c_str());
+    EXPECT_EQ(Contents(m_folder), before);
+    ASSERT_TRUE(Save(b, "B"));
+    auto after = Contents(m_folder);
+    after.erase("scene.kiv");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+}
