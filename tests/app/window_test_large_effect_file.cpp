@@ -299,7 +299,7 @@ TEST_F(WindowLargeEffectFileTest, AnEffectFileTheSceneLoadsOpensInTheEditorAtIts
 {
     // The limit the manual gives for the editor's tab and the scene's effect files alike.
     ASSERT_EQ(CMOXTJEXParser::EffectFileSizeLimit(), uint64_t(4) << 20);
-    ASSERT_EQ(CShaderEditPanel::FileSizeLimit(), CMOXTJEXParser::EffectFileSizeLimit());
+    EXPECT_EQ(CShaderEditPanel::FileSizeLimit(), CMOXTJEXParser::EffectFileSizeLimit());
 
     const struct
     {
@@ -343,7 +343,7 @@ TEST_F(WindowLargeEffectFileTest, AnEffectFileTheSceneLoadsOpensInTheEditorAtIts
             SCOPED_TRACE(road);
             const QStringList boxes = OpenByRoad(open);
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-            ASSERT_NO_FATAL_FAILURE(ExpectWholeFileAt(effect.bytes, error->lineNumber));
+            EXPECT_NO_FATAL_FAILURE(ExpectWholeFileAt(effect.bytes, error->lineNumber));
             if (c.size == CMOXTJEXParser::EffectFileSizeLimit() && road == roads[0].first)
                 KeepGrab(QStringLiteral("large-effect-at-its-line.png"));
             ASSERT_TRUE(Editor()->OnCloseAllTabs(false));
