@@ -1,6 +1,7 @@
 #include "toolkit/MOXTSaveDetail.h"
 #include "toolkit/MOXTSaveTemp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -55,6 +56,81 @@ bool HasPair(const std::string& temp)
     return !temp.empty() && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What the file holds beside the two whole states of a save cut short: every byte of a torn file
+// is the old or the new byte at its place (the new bytes go over the old from the start, and a
+// put-back cut short goes the same way back), within the longer of the two. Anything else was
+// written since by somebody else, and putting the old bytes back would lose it.
+enum class EState
+{
+    eOld,
+    eNew,
+    eTorn,
+    eChangedSince,
+    eUnreadable,
+};
+
+// Reads up to want bytes of fd at at; what the file holds there may be less.
+ssize_t ReadAt(int fd, char* into, size_t want, off_t at)
+{
+    size_t done = 0;
+    while (done < want)
+    {
+        const ssize_t n = pread(fd, into + done, want - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+EState StateOf(int file, int oldBytes, int newBytes)
+{
+    struct stat sf;
+    struct stat so;
+    struct stat sn;
+    if (fstat(file, &sf) != 0 || fstat(oldBytes, &so) != 0 || fstat(newBytes, &sn) != 0)
+        return EState::eUnreadable;
+    if (sf.st_size > std::max(so.st_size, sn.st_size))
+        return EState::eChangedSince;
+    bool isOld = sf.st_size == so.st_size;
+    bool isNew = sf.st_size == sn.st_size;
+    const size_t c_piece = size_t(1) << 20;
+    std::vector<char> f(c_piece);
+    std::vector<char> o(c_piece);
+    std::vector<char> n(c_piece);
+    for (off_t at = 0; at < sf.st_size; at += off_t(c_piece))
+    {
+        const size_t want = size_t(std::min<off_t>(off_t(c_piece), sf.st_size - at));
+        const ssize_t got = ReadAt(file, f.data(), want, at);
+        const ssize_t gotOld = ReadAt(oldBytes, o.data(), want, at);
+        const ssize_t gotNew = ReadAt(newBytes, n.data(), want, at);
+        if (got != ssize_t(want) || gotOld < 0 || gotNew < 0)
+            return EState::eUnreadable;
+        for (size_t i = 0; i < want; ++i)
+        {
+            const bool asOld = ssize_t(i) < gotOld && f[i] == o[i];
+            const bool asNew = ssize_t(i) < gotNew && f[i] == n[i];
+            if (!asOld && !asNew)
+                return EState::eChangedSince;
+            isOld = isOld && asOld;
+            isNew = isNew && asNew;
+        }
+    }
+    return isNew ? EState::eNew : isOld ? EState::eOld : EState::eTorn;
+}
+
+std::string ChangedSince(const std::string& target, const std::string& kept)
+{
+    return "A save of " + target +
+           " was cut short, and the file has been changed since; it is left as it is, and its "
+           "contents before that save are kept in " +
+           kept + ".";
+}
+
 // One kept copy of the file at target, left by writer: the file is put right from it, or, where
 // a save of the file is still under way, it is left to that save. A copy without its pair is
 // never taken: no save leaves one that way, so it is the user's.
@@ -95,12 +171,21 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
         close(file);
         return;
     }
-    // The save's temporary file holds its new bytes whole: the file holding just them is whole.
+    // The save's temporary file holds its new bytes whole: the file holding just them is whole,
+    // and one holding just the old bytes was never touched.
     const int fresh = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const bool whole = fresh >= 0 && SameBytes(fresh, file);
+    const EState state = fresh >= 0 ? StateOf(file, from, fresh) : EState::eUnreadable;
     if (fresh >= 0)
         close(fresh);
-    const bool ok = whole ? Sync(file) : PutBack(from, file, st.st_mode);
+    if (state == EState::eChangedSince)
+    {
+        close(from);
+        close(file);
+        Tell(ChangedSince(target, kept), said);
+        return;
+    }
+    const bool torn = state != EState::eNew && state != EState::eOld;
+    const bool ok = torn ? PutBack(from, file, st.st_mode) : Sync(file);
     close(from);
     if (ok)
     {
@@ -110,7 +195,7 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
     close(file);
     if (!ok)
         Tell(NotPutBack(target, kept), said);
-    else if (!whole)
+    else if (torn)
         Tell("A save of " + target + " was cut short: the file was put back as it was before that save.",
              said);
 }
@@ -149,7 +234,6 @@ struct SOther
     std::string name; // the copy's
     size_t stem;      // where its pid starts
     std::string file; // the name of the file it belongs to, "" while not found
-    std::string pair; // the name of its save's temporary file, "" for none
     bool temporary;   // the name is also that of a temporary file of a file of the folder
 };
 
@@ -165,7 +249,7 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
     if (writer == 0)
         return false;
     static const std::string c_kept = ".kept.";
-    other = SOther{writer, name, stem, std::string(), std::string(), false};
+    other = SOther{writer, name, stem, std::string(), false};
     if (stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0)
     {
         other.file = name.substr(0, stem - c_kept.size());
@@ -178,8 +262,8 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
 }
 
 // Puts right the other files of folder that the kept copies in others stand beside. One more
-// look at the folder finds each copy's file where its name was fitted, and each copy's pair: the
-// save's temporary file, which carries the same pid and suffix as its copy.
+// look at the folder finds each copy's file where its name was fitted; each copy's pair is the
+// save's temporary file of that file, which carries the same pid and suffix as its copy.
 void PutRightOthers(const std::string& folder, std::vector<SOther>& others, std::string& said)
 {
     if (DIR* dir = opendir(folder.c_str()))
@@ -189,10 +273,6 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others, std:
             const std::string name = entry->d_name;
             for (SOther& other : others)
             {
-                const std::string tail = other.name.substr(other.stem - 1);
-                if (name != other.name && name.size() > tail.size() &&
-                    name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
-                    other.pair = name;
                 const std::string stem = other.name.substr(0, other.stem);
                 const std::string cut = stem.substr(0, stem.rfind('~'));
                 if (other.file.empty() && name.compare(0, cut.size(), cut) == 0 &&
@@ -214,8 +294,17 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others, std:
         // Only a file a save keeps: a name that leads elsewhere was never saved under that name.
         if (other.file.empty() || other.temporary || lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        PutRight(file, folder + "/" + other.name, other.pair.empty() ? std::string() : folder + "/" + other.pair,
-                 other.writer, said);
+        // The pair is the temporary file a save of that file names with the copy's pid and
+        // suffix: a scene's or shader's `.<file>.`, the settings store's `<file>.tmp.`. Another
+        // name that merely ends the same way is somebody else's.
+        std::string pair;
+        for (const std::string& prefix : {folder + "/." + other.file + ".", file + ".tmp."})
+        {
+            const std::string candidate = MOXTSaveTemp::FitPrefix(prefix) + other.name.substr(other.stem);
+            if (HasPair(candidate))
+                pair = candidate;
+        }
+        PutRight(file, folder + "/" + other.name, pair, other.writer, said);
     }
 }
 

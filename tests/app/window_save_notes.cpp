@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace
@@ -41,7 +42,14 @@ protected:
         m_kept = QString::fromStdString(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(kivPath.toStdString()))) +
                  QLatin1String(c_endedWriter) + QStringLiteral(".Ab3xYz");
         Write(m_kept, old);
-        Write(kivPath, QByteArray(128, 'n') + old.mid(128));
+        // The save's temporary file holds its new bytes whole; their head went over the file.
+        const QByteArray fresh = QByteArray(128, 'n') + old.mid(128, 64);
+        const QFileInfo info(kivPath);
+        Write(QString::fromStdString(MOXTSaveTemp::FitPrefix(
+                  (info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')).toStdString())) +
+                  QLatin1String(c_endedWriter) + QStringLiteral(".Ab3xYz"),
+              fresh);
+        Write(kivPath, fresh.left(128) + old.mid(128));
         return old;
     }
     static void Write(const QString& path, const QByteArray& bytes)

@@ -195,3 +195,89 @@ TEST_F(SaveLeftoverNames, TheUsersOwnFilesNamedLikeLeftoversStay)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
 }
+
+// What the file holds when it is opened again decides: the old bytes whole or the new bytes whole
+// are left as they are and the copy goes without a word; a mix of the two, the way a save or a
+// put-back cut short leaves it, is put back; anything else was written since by somebody else and
+// is never put back over, while the copy stays and is named. Each on the file's own open and on a
+// save of another file of the folder.
+TEST_F(SaveLeftoverNames, OnlyATornFileIsPutBack)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const std::string later = "the user's edit after the copy could not be removed";
+    const struct
+    {
+        const char* what;
+        std::string holds;
+        std::string after;
+        bool copyStays;
+        const char* note; // what the one note says, "" for none
+    } cases[] = {
+        {"the new bytes over the old, not yet cut", c_torn, c_oldBytes, false, "was put back"},
+        {"part of the new bytes", c_newBytes.substr(0, 9000) + c_oldBytes.substr(9000), c_oldBytes, false,
+         "was put back"},
+        {"a put-back cut short", c_oldBytes.substr(0, 5000) + c_torn.substr(5000), c_oldBytes, false,
+         "was put back"},
+        {"the old bytes whole", c_oldBytes, c_oldBytes, false, ""},
+        {"the new bytes whole", c_newBytes, c_newBytes, false, ""},
+        {"changed since", later, later, true, "has been changed since"},
+        {"longer than either", c_oldBytes + "x", c_oldBytes + "x", true, "has been changed since"},
+    };
+    for (const bool viaOther : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (viaOther ? ", a save of another file" : ", its own open"));
+            const std::string kept = LeaveCutShort(a, 2000000000);
+            Write(a, c.holds);
+            if (viaOther)
+            {
+                ASSERT_TRUE(Save(m_folder + "/scene.kiv", "B"));
+            }
+            else
+            {
+                MOXTSaveTemp::CleanUpBeforeOpen(a);
+            }
+            EXPECT_TRUE(Read(a) == c.after) << "size " << Read(a).size();
+            EXPECT_EQ(std::filesystem::exists(kept), c.copyStays);
+            const auto notes = MOXTSaveTemp::TakeNotes();
+            if (*c.note)
+            {
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+                EXPECT_NE(notes[0].find(a), std::string::npos) << notes[0];
+                if (c.copyStays)
+                {
+                    EXPECT_NE(notes[0].find(kept), std::string::npos) << notes[0];
+                }
+            }
+            else
+            {
+                EXPECT_TRUE(notes.empty());
+            }
+            std::filesystem::remove_all(m_folder);
+            std::filesystem::create_directories(m_folder);
+        }
+}
+
+// The pair of another file's copy is that file's own save temporary: a name that merely ends with
+// the same pid and suffix (another file's copy, a file of the user's) proves nothing, and a torn
+// file beside it is still put back.
+TEST_F(SaveLeftoverNames, AnotherFilesCopyIsNotAPair)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const std::string b = m_folder + "/sky.fsh";
+    const std::string tail = "2000000000.Qz7k2M";
+    Write(a, c_torn);
+    Write(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(a)) + tail, c_oldBytes);
+    Write(MOXTSaveTemp::FitPrefix(m_folder + "/.water.fsh.") + tail, c_newBytes);
+    // A whole file whose copy shares the tail, with no pair of its own: the user's.
+    Write(b, c_torn);
+    Write(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(b)) + tail, c_oldBytes);
+    Write(m_folder + "/draft." + tail, c_torn);
+    ASSERT_TRUE(Save(m_folder + "/scene.kiv", "B"));
+    EXPECT_TRUE(Read(a) == c_oldBytes);
+    EXPECT_TRUE(Read(b) == c_torn) << "a copy without its own pair is the user's";
+    const auto notes = MOXTSaveTemp::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(a), std::string::npos) << notes[0];
+}

@@ -412,13 +412,17 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
 // once, in their order, later ones go straight to it, and without a sink they wait in the list.
 TEST_F(SaveTemp, TheNoteSinkGetsEveryNoteOnce)
 {
-    // A file torn by a writer that has ended (no system gives out this pid), with its old bytes kept.
+    // A file torn by a writer that has ended (no system gives out this pid), with its old bytes
+    // kept and its new ones in the save's temporary file.
     auto tear = [this](const std::string& name)
     {
         const std::string target = m_folder + "/" + name;
         std::ofstream(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + "2000000000.Ab3xYz",
                       std::ios::binary)
             << "old";
+        std::ofstream(MOXTSaveTemp::FitPrefix(m_folder + "/." + name + ".") + "2000000000.Ab3xYz",
+                      std::ios::binary)
+            << "new";
         std::ofstream(target, std::ios::binary) << "nld";
         const std::string said = MOXTSaveTemp::CleanUpBeforeOpen(target);
         EXPECT_NE(said.find(target), std::string::npos) << said;
