@@ -2,6 +2,7 @@
 
 #include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
+#include "compilers/ProgramDigest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -128,10 +129,13 @@ QByteArray programFileIdentity(const QString& program)
     struct stat status;
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
         return QByteArray();
+    // Device, inode, size and time tell a program renamed over it or rewritten; its bytes tell
+    // one written over in place with its size and time put back (`touch -r`, an unpacker).
     QByteArray identity;
     for (const quint64 part : {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size),
                                quint64(status.st_mtim.tv_sec), quint64(status.st_mtim.tv_nsec)})
         identity += QByteArray::number(part) + ':';
+    identity += keptProgramDigest(QFile::encodeName(file).toStdString(), status).toHex();
     return identity;
 }
 

@@ -31,9 +31,10 @@ QString executableFilePath(const QString& executable);
 QStringList compilerCommandLine(const QString& typed);
 
 /// What tells apart the program file a command's program names (found on PATH
-/// when it holds no '/', as the runner finds it): its device, inode, size and
-/// modification time in nanoseconds, followed through links. Empty when no
-/// such file can be examined.
+/// when it holds no '/', as the runner finds it): its device, inode, size,
+/// modification time in nanoseconds and the digest of its bytes (read again
+/// only when its change time moves, keptProgramDigest), followed through
+/// links. Empty when no such file can be examined.
 QByteArray programFileIdentity(const QString& program);
 
 /// Draws a new base name for the files of one compile: "rovuzuv_", a counter
