@@ -37,7 +37,7 @@ QByteArray ReadDigest(const std::string& file, const struct stat& status)
     if (fd < 0)
         return QByteArray();
     struct stat opened;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Md5);
     bool whole = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFileState(opened, status);
     char buffer[64 * 1024];
     while (whole)

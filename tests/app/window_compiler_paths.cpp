@@ -50,13 +50,14 @@ protected:
     QByteArray CompilerText(const QString& record, int exitCode) const
     {
         // Two names of one length.
-        const QString output = home() + (exitCode ? QStringLiteral("/refusal.log") : QStringLiteral("/passing.log"));
+        const QString output =
+            home() + (exitCode ? QStringLiteral("/refusal.log") : QStringLiteral("/passing.log"));
         QFile log(output);
         if (log.open(QIODevice::WriteOnly) && exitCode)
             log.write("ERROR: 0:4: 'colour' : refused by the new program\n");
-        return QStringLiteral("#!/bin/sh\nMOX_FAKE_RECORD='%1' MOX_FAKE_EXIT=%2 MOX_FAKE_STDOUT='%3' exec '%4' \"$@\"\n")
-            .arg(record, QString::number(exitCode), output,
-                 QString::fromLocal8Bit(MOX_FAKE_COMPILER))
+        return QStringLiteral(
+                   "#!/bin/sh\nMOX_FAKE_RECORD='%1' MOX_FAKE_EXIT=%2 MOX_FAKE_STDOUT='%3' exec '%4' \"$@\"\n")
+            .arg(record, QString::number(exitCode), output, QString::fromLocal8Bit(MOX_FAKE_COMPILER))
             .toLocal8Bit();
     }
     void PlaceCompiler(const QString& path, const QString& record, int exitCode = 0)
@@ -99,7 +100,8 @@ protected:
         CCompileWatch watch;
         const qint64 before = m_window->LatestCompileRequest();
         EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(jex));
-        const bool asked = QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, 120000);
+        const bool asked =
+            QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, 120000);
         EXPECT_TRUE(asked) << "no compile";
         const qint64 id = m_window->LatestCompileRequest();
         EXPECT_TRUE(watch.WaitForEnd(id)) << "request " << id << " never ended";
@@ -110,8 +112,10 @@ protected:
     CScenePanel* m_view = nullptr;
 };
 
-const QStringList c_passed3 = {QStringLiteral("passed."), QStringLiteral("passed."), QStringLiteral("passed.")};
-const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed."), QStringLiteral("failed.")};
+const QStringList c_passed3 = {QStringLiteral("passed."), QStringLiteral("passed."),
+                               QStringLiteral("passed.")};
+const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed."),
+                               QStringLiteral("failed.")};
 
 // "tools/compiler" chosen while the current folder is the one the user works in; a scene opened
 // from another folder that holds a "tools/compiler" of its own. The opening's check, Apply

@@ -68,7 +68,8 @@ bool WaitForTheNextChangeTime(const QString& path, const QString& probe)
         struct stat changed = {};
         if (!moxtest::writeFile(probe, "tick") || ::stat(Native(probe).c_str(), &changed) != 0)
             return false;
-        if (changed.st_ctim.tv_sec != program.st_ctim.tv_sec || changed.st_ctim.tv_nsec != program.st_ctim.tv_nsec)
+        if (changed.st_ctim.tv_sec != program.st_ctim.tv_sec ||
+            changed.st_ctim.tv_nsec != program.st_ctim.tv_nsec)
             return true;
     }
 }
@@ -124,8 +125,8 @@ TEST_F(CompilerProgramChangesTest, EveryProgramPutAtThePathIsAnotherOne)
          [](const QString& p, const QString& folder)
          { return ::link(Native(p).c_str(), Native(folder + QStringLiteral("/hard-link")).c_str()) == 0; },
          false},
-        {"made read-only", [](const QString& p, const QString&) { return ::chmod(Native(p).c_str(), 0500) == 0; },
-         false},
+        {"made read-only",
+         [](const QString& p, const QString&) { return ::chmod(Native(p).c_str(), 0500) == 0; }, false},
         {"renamed over, time put back",
          [](const QString& p, const QString& folder)
          {
