@@ -3,6 +3,7 @@
 #include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
 #include "compilers/ProgramDigest.h"
+#include "toolkit/MOXTKernelPath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -121,6 +122,17 @@ QStringList compilerCommandLine(const QString& typed)
     if (words.size() > 1 && !runnable(words.first()))
         return {typed};
     return words;
+}
+
+QString absoluteCompilerPath(const QString& typed)
+{
+    const QStringList command = compilerCommandLine(typed);
+    // A bare name is looked up on PATH when it runs; arguments, and a path that is absolute
+    // already, are left as the user wrote them.
+    if (command.size() != 1 || !command.first().contains(QLatin1Char('/')) ||
+        QDir::isAbsolutePath(command.first()))
+        return typed;
+    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(command.first()).toStdString()).c_str());
 }
 
 QByteArray programFileIdentity(const QString& program)

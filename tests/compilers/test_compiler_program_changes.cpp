@@ -4,6 +4,7 @@
 
 #include "compilers/ICompilerConfiguration.h"
 
+#include "../support/CurrentFolderBack.h"
 #include "support/CompilerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +221,46 @@ TEST_F(CompilerProgramChangesTest, APipeAtThePathIsNeverWaitedOn)
     const QByteArray identity = programFileIdentity(m_program);
     EXPECT_FALSE(identity.isEmpty());
     EXPECT_EQ(programFileIdentity(m_program), identity);
+}
+
+// A relative program path is kept as the path it is in the folder current when the user gives
+// it, never tidied as text; it names the same program once another folder is current.
+// Everything else is kept as the user wrote it.
+TEST_F(CompilerProgramChangesTest, ARelativeProgramPathIsKeptAsTheProgramItNamesWhenGiven)
+{
+    const moxtest::CurrentFolderBack back;
+    const QString root = m_dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tools")));
+    ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/tools/compiler"), c_passes, true));
+    ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/My Compilers")));
+    const QString quotedAbsolute = '"' + m_program + '"';
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {"relative", QStringLiteral("compiler"), QStringLiteral("compiler")},
+        {"relative with a folder", QStringLiteral("./compiler"),
+         root + QStringLiteral("/My Compilers/./compiler")},
+        {"dot-dot", QStringLiteral("../tools/compiler"),
+         root + QStringLiteral("/My Compilers/../tools/compiler")},
+        {"quoted relative", QStringLiteral("\"../My Compilers/compiler\""),
+         root + QStringLiteral("/My Compilers/../My Compilers/compiler")},
+        {"absolute, quoted", quotedAbsolute, quotedAbsolute},
+        {"relative with arguments", QStringLiteral("./compiler -x"), QStringLiteral("./compiler -x")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString kept = absoluteCompilerPath(c.typed);
+        EXPECT_EQ(kept, c.kept);
+        if (kept == c.typed)
+            continue;
+        const QByteArray now = programFileIdentity(compilerCommandLine(c.typed).value(0));
+        ASSERT_TRUE(QDir::setCurrent(root));
+        EXPECT_EQ(programFileIdentity(compilerCommandLine(kept).value(0)), now);
+        ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/My Compilers")));
+    }
 }
