@@ -2,6 +2,8 @@
 
 #include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
+#include "compilers/ProgramDigest.h"
+#include "toolkit/MOXTKernelPath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -122,16 +124,30 @@ QStringList compilerCommandLine(const QString& typed)
     return words;
 }
 
+QString absoluteCompilerPath(const QString& typed)
+{
+    const QStringList command = compilerCommandLine(typed);
+    // A bare name is looked up on PATH when it runs; arguments, and a path that is absolute
+    // already, are left as the user wrote them.
+    if (command.size() != 1 || !command.first().contains(QLatin1Char('/')) ||
+        QDir::isAbsolutePath(command.first()))
+        return typed;
+    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(command.first()).toStdString()).c_str());
+}
+
 QByteArray programFileIdentity(const QString& program)
 {
     const QString file = programFile(program);
     struct stat status;
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
         return QByteArray();
+    // Device, inode, size and time tell a program renamed over it or rewritten; its bytes tell
+    // one written over in place with its size and time put back (`touch -r`, an unpacker).
     QByteArray identity;
     for (const quint64 part : {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size),
                                quint64(status.st_mtim.tv_sec), quint64(status.st_mtim.tv_nsec)})
         identity += QByteArray::number(part) + ':';
+    identity += keptProgramDigest(QFile::encodeName(file).toStdString(), status).toHex();
     return identity;
 }
 

@@ -30,10 +30,19 @@ QString executableFilePath(const QString& executable);
 /// failure names the whole of it. Empty for empty text.
 QStringList compilerCommandLine(const QString& typed);
 
+/// The compiler text to keep for a path the user gives now: a program path
+/// (compilerCommandLine gives one program holding a '/') made absolute against
+/// the current folder as it is now (MOXTKernelPath), so that a folder made
+/// current later (a scene opened) does not change the program it names. An
+/// absolute path, a bare name (looked up on PATH), a command with arguments and
+/// empty text are kept as given.
+QString absoluteCompilerPath(const QString& typed);
+
 /// What tells apart the program file a command's program names (found on PATH
-/// when it holds no '/', as the runner finds it): its device, inode, size and
-/// modification time in nanoseconds, followed through links. Empty when no
-/// such file can be examined.
+/// when it holds no '/', as the runner finds it): its device, inode, size,
+/// modification time in nanoseconds and the digest of its bytes (read again
+/// only when its change time moves, keptProgramDigest), followed through
+/// links. Empty when no such file can be examined.
 QByteArray programFileIdentity(const QString& program);
 
 /// Draws a new base name for the files of one compile: "rovuzuv_", a counter
