@@ -3,6 +3,7 @@
 #include "ui_PreferencesDialog.h"
 
 #include "compilers/AvailableCompilers.h"
+#include "compilers/ICompilerConfiguration.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "gui_common/ColourSelectButton.h"
@@ -90,10 +91,16 @@ void CPreferencesDialog::OnSave()
     CShaderEditController* editor = CShaderEditController::GetController();
     Settings::SCompiler compiler;
     compiler.CompilerSelection = ui->compilerCombo->currentIndex();
-    compiler.GLSLES = ui->compilerPath->text().toUtf8().toStdString();
+    // A relative path typed now names the program it names now: a scene opened later changes the
+    // folder. The path as saved, untouched, keeps its bytes.
+    const QString typed = ui->compilerPath->text();
+    const QString path = typed == QString::fromUtf8(editor->CompilerSettings().GLSLES.c_str())
+                             ? typed
+                             : absoluteCompilerPath(typed);
+    compiler.GLSLES = path.toUtf8().toStdString();
     editor->SetCompilerSettings(compiler, c_compilerPathAndSelection);
     // The editor's compiles run the choice from now on, as the scene's checks do.
-    editor->m_compilerPath = CompilerWisdom::chosenCompilerPath(compiler.CompilerSelection, ui->compilerPath->text());
+    editor->m_compilerPath = CompilerWisdom::chosenCompilerPath(compiler.CompilerSelection, path);
     Settings::SEditor editorSettings;
     editorSettings.CloseTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
     editor->SetEditorSettings(editorSettings, c_closeTabsMiddleMouse);

@@ -122,7 +122,7 @@ const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed
 // Shaders and the editor's compile run the program the path named when it was chosen.
 // Disabled: Preferences keeps the path as typed, and it is resolved at each compile against the
 // folder current then, which opening a scene changes to the scene's.
-TEST_F(WindowCompilerPathsTest, DISABLED_ARelativeCustomPathRunsTheProgramItNamedWhenChosen)
+TEST_F(WindowCompilerPathsTest, ARelativeCustomPathRunsTheProgramItNamedWhenChosen)
 {
     const QString work = home() + QStringLiteral("/work");
     const QString sceneFolder = home() + QStringLiteral("/scenes");

@@ -565,3 +565,45 @@ TEST_F(PreferencesDialogTest, OkThatCannotStoreThePreferencesSaysWhyAndStaysOpen
         EXPECT_NE(storedCloseTabs, closeTabs);
     }
 }
+
+// A relative compiler path names the program in the folder current when the user gives it, so a
+// scene opened later in another folder changes nothing; a path as saved and left untouched keeps
+// its bytes, relative or not.
+TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
+{
+    const QString folder = home() + QStringLiteral("/work area");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/tools")));
+    QFile program(folder + QStringLiteral("/tools/esslc"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    ASSERT_TRUE(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+
+    const struct
+    {
+        const char* what;
+        QString stored;
+        const char* typed; // nullptr: the field left as shown
+        QString saved;
+    } cases[] = {
+        {"typed relative", "", "tools/esslc", folder + QStringLiteral("/tools/esslc")},
+        {"typed with ..", "", "tools/../tools/esslc", folder + QStringLiteral("/tools/../tools/esslc")},
+        {"a bare name", "", "esslc", "esslc"},
+        {"stored relative, untouched", "tools/esslc", nullptr, "tools/esslc"},
+        {"stored absolute, untouched", "/opt/esslc", nullptr, "/opt/esslc"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreCompiler(3, c.stored);
+        dialog->show();
+        if (c.typed)
+            W<QLineEdit>("compilerPath")->setText(QString::fromUtf8(c.typed));
+        Ok();
+        EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.saved);
+        EXPECT_EQ(Editor()->m_compilerPath, c.saved);
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+}
