@@ -8,6 +8,7 @@
 #include "CompileWatch.h"
 #include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
+#include "WindowWorkEnd.h"
 
 #include "support/CompilerTestSupport.h"
 
@@ -37,10 +38,7 @@ protected:
     void TearDown() override
     {
         stopModalWatchers();
-        if (m_window)
-            m_window->ShaderEditor()->OnCloseAllTabs(false);
-        QThreadPool::globalInstance()->waitForDone();
-        KalmirController::GetController()->CloseCurrentKiv();
+        moxtest::EndWindowWork(m_window.get());
         MainWindowFixture::TearDown();
     }
 

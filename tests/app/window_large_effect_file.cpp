@@ -10,6 +10,7 @@
 #include "CompileWatch.h"
 #include "ViewPixels.h"
 #include "WindowTestSupport.h"
+#include "WindowWorkEnd.h"
 
 #include "support/JexPieces.h"
 
@@ -38,6 +39,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -170,11 +172,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_window)
-            Editor()->OnCloseAllTabs(false);
-        // The editor's compiles still running end here, not in the next test.
-        QThreadPool::globalInstance()->waitForDone();
-        KalmirController::GetController()->CloseCurrentKiv();
+        moxtest::EndWindowWork(m_window.get());
         MainWindowFixture::TearDown();
     }
 
@@ -235,6 +233,17 @@ protected:
     {
         m_window->Form().actionOpen_Shader->trigger();
         EXPECT_TRUE(answers.Chose()) << "no file dialog";
+    }
+
+    // A road by which the user opens the effect file in the editor, by its name.
+    using SRoad = std::pair<const char*, std::function<void(CModalAnswers&)>>;
+    // Both roads, in order: the KIV explorer's effect row, then the File menu's Open Shader.
+    std::vector<SRoad> Roads()
+    {
+        return {
+            {"the KIV explorer's effect row", [this](CModalAnswers&) { DoubleClickEffectRow(); }},
+            {"File > Open Shader...", [this](CModalAnswers& answers) { OpenThroughTheMenu(answers); }},
+        };
     }
 
     // Runs open, one road of the editor's, with the boxes it shows answered, and waits for the
@@ -334,10 +343,7 @@ TEST_F(WindowLargeEffectFileTest, AnEffectFileTheSceneLoadsOpensInTheEditorAtIts
 
         // The KIV explorer's effect row, then File > Open Shader...: each opens the whole file
         // in a tab, with no box, and the tab goes to the row's line.
-        const std::pair<const char*, std::function<void(CModalAnswers&)>> roads[] = {
-            {"the KIV explorer's effect row", [this](CModalAnswers&) { DoubleClickEffectRow(); }},
-            {"File > Open Shader...", [this](CModalAnswers& answers) { OpenThroughTheMenu(answers); }},
-        };
+        const std::vector<SRoad> roads = Roads();
         for (const auto& [road, open] : roads)
         {
             SCOPED_TRACE(road);
@@ -375,10 +381,7 @@ TEST_F(WindowLargeEffectFileTest, OneByteOverTheLimitIsRefusedByTheSceneAndTheEd
     EXPECT_GT(NonBackgroundPixels(m_view, home() + QStringLiteral("/frame.png")), 0);
     ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/frame.png")));
 
-    const std::pair<const char*, std::function<void(CModalAnswers&)>> roads[] = {
-        {"the KIV explorer's effect row", [this](CModalAnswers&) { DoubleClickEffectRow(); }},
-        {"File > Open Shader...", [this](CModalAnswers& answers) { OpenThroughTheMenu(answers); }},
-    };
+    const std::vector<SRoad> roads = Roads();
     for (const auto& [road, open] : roads)
     {
         SCOPED_TRACE(road);

@@ -12,6 +12,7 @@
 #include "CompileWatch.h"
 #include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
+#include "WindowWorkEnd.h"
 
 #include "support/CompilerTestSupport.h"
 
@@ -76,14 +77,7 @@ protected:
     void TearDown() override
     {
         stopModalWatchers();
-        if (m_window)
-            m_window->ShaderEditor()->OnCloseAllTabs(false);
-        // Compiles still running end here, not in the next test.
-        QThreadPool::globalInstance()->waitForDone();
-        KalmirController* c = KalmirController::GetController();
-        if (c->GetScene() && c->GetScene()->GetModified())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
+        moxtest::EndWindowWork(m_window.get());
         MainWindowFixture::TearDown();
     }
 
@@ -135,6 +129,16 @@ protected:
         EXPECT_EQ(run.exitCode(), 0);
         const bool passed = output.contains(QLatin1String("[  PASSED  ] 1 test."));
         EXPECT_TRUE(passed) << "the test did not pass beside the fake (or did not run there)";
+    }
+
+    // Outside the run beside the fake, runs this test there, whose outcome is this test's, and
+    // says so: the test has nothing more to do in this run.
+    bool RanBesideTheFake()
+    {
+        if (!qEnvironmentVariableIsEmpty(c_besideFake))
+            return false;
+        RunBesideTheFake();
+        return true;
     }
 
     // The outcome each effect-file material's row of the task list gives, in order.
@@ -274,17 +278,22 @@ protected:
         return record;
     }
 
+    // Opens the scene as OpenRecorded does, into record, and checks that the opening asked
+    // the compiler once for each of its two shaders.
+    void OpenRecordedAskedTwice(QString& record)
+    {
+        ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+        ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    }
+
     CScenePanel* m_view = nullptr;
     std::unique_ptr<moxtest::ScopedEnv> m_recorded;
 };
 
 TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAnswerAndApplyShadersAsksAgain)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     // The teapot with three materials of one effect; only the last, "Third", is drawn.
     const QString scene = besideprogram::WriteThreeMaterialScene(home());
     ASSERT_FALSE(scene.isEmpty());
@@ -365,11 +374,8 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
 // the scene's file (five, for three materials), and the changes after it ask it nothing.
 TEST_F(WindowUncheckedShadersTest, ACheckAsksASlowCompilerOncePerShaderAndSceneChangesAskItNothing)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     moxtest::ScopedEnv slow("MOX_FAKE_DELAY_MS", "300");
     KalmirController* c = KalmirController::GetController();
     constexpr int shaders = 5;
@@ -424,14 +430,10 @@ TEST_F(WindowUncheckedShadersTest, ACheckAsksASlowCompilerOncePerShaderAndSceneC
 // Each time the compiler chosen before is taken away, so that only the one chosen can answer.
 TEST_F(WindowUncheckedShadersTest, ApplyShadersAsksTheCompilerChosenSinceAndListsEveryMaterial)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     QString record;
-    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
-    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    ASSERT_NO_FATAL_FAILURE(OpenRecordedAskedTwice(record));
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
 
     const QString bin = QCoreApplication::applicationDirPath();
@@ -461,15 +463,11 @@ TEST_F(WindowUncheckedShadersTest, ApplyShadersAsksTheCompilerChosenSinceAndList
 // again checks with it.
 TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHangingAndBackToTheList)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     const auto data = KalmirController::GetController()->GetKalmirData();
     QString record;
-    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
-    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    ASSERT_NO_FATAL_FAILURE(OpenRecordedAskedTwice(record));
     const int saved = data->GetSelectedCompilerIndex();
     ASSERT_EQ(saved, 2);
     const auto noAnswerRows = [this]
@@ -544,14 +542,10 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
 // window is never asked.
 TEST_F(WindowUncheckedShadersTest, ACustomCompilerInAFolderWithASpaceChecksTheSceneAndCompilesInTheEditor)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     QString record;
-    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
-    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    ASSERT_NO_FATAL_FAILURE(OpenRecordedAskedTwice(record));
     const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
     const QString customRecord = home() + QStringLiteral("/custom-record");
     ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, customRecord));
@@ -577,14 +571,10 @@ TEST_F(WindowUncheckedShadersTest, ACustomCompilerInAFolderWithASpaceChecksTheSc
 // then the custom compiler saved with OK.
 TEST_F(WindowUncheckedShadersTest, APathTypedAndCancelledLeavesTheEditorsCompilerAsItWas)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     QString record;
-    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
-    ASSERT_EQ(moxtest::recordedCompiles(record), 2);
+    ASSERT_NO_FATAL_FAILURE(OpenRecordedAskedTwice(record));
     const QString saved = home() + QStringLiteral("/My Compilers/saved");
     const QString cancelled = home() + QStringLiteral("/My Compilers/cancelled");
     const QString savedRecord = home() + QStringLiteral("/saved-record");
@@ -618,11 +608,8 @@ TEST_F(WindowUncheckedShadersTest, APathTypedAndCancelledLeavesTheEditorsCompile
 // refusals; the editor's compile runs it too.
 TEST_F(WindowUncheckedShadersTest, ACustomCompilerReplacedAtItsPathIsAskedAtTheNextReload)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     QString record;
     ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
     const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
@@ -677,11 +664,8 @@ protected:
 
 TEST_F(WindowSavedCustomCompilerTest, TheEditorCompilesWithTheSavedCustomPathFromTheFirstStart)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     QString record;
     ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
     EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 2);
@@ -747,11 +731,8 @@ TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBefor
 // OK with the compiler already in use writes no compiler index: the store file keeps its bytes.
 TEST_F(WindowChosenCompilerTest, OKWithTheCompilerInUseWritesNoIndex)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        RunBesideTheFake();
+    if (RanBesideTheFake())
         return;
-    }
     const int inUse = KalmirController::GetController()->GetKalmirData()->GetSelectedCompilerIndex();
     // The first OK settles what the editor's pages write whatever changed.
     InPreferences(-1, std::nullopt, QDialogButtonBox::Ok);

@@ -2,6 +2,7 @@
 // next save of any file in that folder, and the clean-up a scene's open runs, put such a file right
 // too, not only the one being saved; and a save that puts its new bytes in place never leaves an
 // older copy of its own file to be put back over them later.
+#include "../support/SaveLeftovers.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTSaveTemp.h"
@@ -9,13 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,48 +22,25 @@
 #include <unistd.h>
 #include <vector>
 
+using moxtest::c_newBytes;
+using moxtest::c_oldBytes;
+using moxtest::c_torn;
+using moxtest::CaseTrace;
+using moxtest::Contents;
 using moxtest::CWriterProcess;
+using moxtest::LongName;
+using moxtest::Read;
+using moxtest::Save;
+using moxtest::ShortAndLongNames;
+using moxtest::Write;
 
 namespace
 {
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool Exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
-
-// Every name of folder with its bytes.
-std::map<std::string, std::string> Contents(const std::string& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        out[entry.path().filename().string()] = Read(entry.path().string());
-    return out;
-}
-
-// A name of 250 bytes: 82 characters of three bytes each and a suffix.
-std::string LongName()
-{
-    std::string runes;
-    for (int i = 0; i < 82; ++i)
-        runes += "\xE1\x9A\xA0";
-    return runes + ".fsh";
-}
-
-const std::string c_oldBytes(70000, 'o');
-const std::string c_newBytes(30000, 'n');
-const std::string c_torn = c_newBytes + c_oldBytes.substr(c_newBytes.size());
 
 // What a save in place of the file at path leaves when it is cut short: the file holding torn
 // (or, where whole, the new) bytes, its old bytes in the kept copy, and the new bytes in the
@@ -92,36 +67,10 @@ struct SCutShort
     std::unique_ptr<CWriterProcess> writer;
 };
 
-// A whole save of path through CSave.
-bool Save(const std::string& path, const std::string& bytes)
-{
-    MOXTSaveTemp::STarget t;
-    if (!MOXTSaveTemp::SaveTarget(path, t))
-        return false;
-    MOXTSaveTemp::CSave save;
-    const int fd = save.Begin(t.path, t.tempPrefix);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    return close(fd) == 0 && written && save.Commit();
-}
-
-class SaveFolder : public ::testing::Test
+class SaveFolder : public moxtest::CSaveFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* home = std::getenv("HOME");
-        std::string pattern =
-            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
-            "/savefolderXXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_folder = pattern;
-        MOXTSaveTemp::TakeNotes();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string m_folder;
+    SaveFolder() : CSaveFolderTest("savefolder") {}
 };
 
 const std::string c_putBack = " was cut short: the file was put back as it was before that save.";
@@ -158,13 +107,11 @@ TEST_F(SaveFolder, ASaveOfAnotherFilePutsRightATornFileOfItsFolder)
         {"of a running pid without the lock, by the open of B", eRunning, eOpenOfB},
         {"locked by its writer, by a save of B", eLocked, eSaveOfB},
     };
-    int round = 0;
-    for (const std::string& name : {std::string("water.fsh"), LongName()})
+    for (const std::string& name : ShortAndLongNames())
         for (const auto& c : cases)
         {
-            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
-            const std::string folder = m_folder + "/" + std::to_string(++round);
-            std::filesystem::create_directories(folder);
+            SCOPED_TRACE(CaseTrace(c.what, name));
+            const std::string folder = NextFolder();
             const std::string b = folder + "/scene.kiv";
             Write(b, "B");
             SCutShort a(folder + "/" + name,
@@ -275,13 +222,11 @@ TEST_F(SaveFolder, ASaveDropsTheOlderCopyItHadToLeave)
         {"renamed into place", false},
         {"written in place", true},
     };
-    int round = 0;
-    for (const std::string& name : {std::string("water.fsh"), LongName()})
+    for (const std::string& name : ShortAndLongNames())
         for (const auto& c : cases)
         {
-            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
-            const std::string folder = m_folder + "/" + std::to_string(++round);
-            std::filesystem::create_directories(folder);
+            SCOPED_TRACE(CaseTrace(c.what, name));
+            const std::string folder = NextFolder();
             SCutShort a(folder + "/" + name, CWriterProcess::eKilled, false);
             ASSERT_FALSE(a.kept.empty());
             if (c.secondName)

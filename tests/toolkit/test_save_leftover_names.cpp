@@ -2,6 +2,7 @@
 // in a leftover's name may since belong to another program (pids are reused, and a container
 // gives the same small ones again), and a user may keep files of their own whose names end like
 // a save's kept copy or temporary file.
+#include "../support/SaveLeftovers.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTSaveTemp.h"
@@ -9,37 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using moxtest::c_newBytes;
+using moxtest::c_oldBytes;
+using moxtest::c_torn;
+using moxtest::Contents;
+using moxtest::Read;
+using moxtest::Save;
+using moxtest::Write;
+
 namespace
 {
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::map<std::string, std::string> Contents(const std::string& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        out[entry.path().filename().string()] = Read(entry.path().string());
-    return out;
-}
 
 // A process that runs and has nothing to do with any save: the program a reused pid now names.
 class CBystander
@@ -69,38 +55,10 @@ private:
     pid_t m_pid = -1;
 };
 
-const std::string c_oldBytes(70000, 'o');
-const std::string c_newBytes(30000, 'n');
-const std::string c_torn = c_newBytes + c_oldBytes.substr(c_newBytes.size());
-
-// A whole save of path through CSave.
-bool Save(const std::string& path, const std::string& bytes)
-{
-    MOXTSaveTemp::STarget t;
-    if (!MOXTSaveTemp::SaveTarget(path, t))
-        return false;
-    MOXTSaveTemp::CSave save;
-    const int fd = save.Begin(t.path, t.tempPrefix);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    return close(fd) == 0 && written && save.Commit();
-}
-
-class SaveLeftoverNames : public ::testing::Test
+class SaveLeftoverNames : public moxtest::CSaveFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* home = std::getenv("HOME");
-        std::string pattern =
-            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
-            "/leftoversXXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_folder = pattern;
-        MOXTSaveTemp::TakeNotes();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    SaveLeftoverNames() : CSaveFolderTest("leftovers") {}
 
     // What a save in place of path killed midway leaves, named with pid: the torn file, its old
     // bytes in the kept copy, the new bytes in the save's temporary file.
@@ -115,8 +73,6 @@ protected:
         Write(MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail, c_newBytes);
         return kept;
     }
-
-    std::string m_folder;
 };
 
 } // namespace

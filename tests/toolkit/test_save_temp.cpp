@@ -1,3 +1,4 @@
+#include "../support/SaveLeftovers.h"
 #include "../support/WithoutWriteOverride.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTSaveTemp.h"
@@ -25,25 +26,14 @@ using moxtest::CWriterProcess;
 namespace
 {
 
-class SaveTemp : public ::testing::Test
+class SaveTemp : public moxtest::CSaveFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* home = std::getenv("HOME");
-        std::string pattern =
-            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
-            "/savetempXXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    SaveTemp() : CSaveFolderTest("savetemp") {}
 
     bool Exists(const std::string& name) const { return access((m_folder + "/" + name).c_str(), F_OK) == 0; }
     void Touch(const std::string& name) const { std::ofstream(m_folder + "/" + name) << "x"; }
     std::string Prefix() const { return m_folder + "/.scene.kiv."; }
-
-    std::string m_folder;
 };
 
 std::string NameOf(const std::string& path)
@@ -306,9 +296,6 @@ TEST_F(SaveTemp, ALongNameTakesAFittedNameTheCleanUpFinds)
 // A pid that runs without the file's lock is another program's by now.
 TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
 {
-    std::string runes;
-    for (int i = 0; i < 82; ++i)
-        runes += "\xE1\x9A\xA0";
     enum EState
     {
         eTorn,        // the file holds part of the new bytes; the temporary file is whole
@@ -333,13 +320,11 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
     };
     const std::string oldBytes(70000, 'o');
     const std::string newBytes(30000, 'n');
-    int round = 0;
-    for (const std::string& name : {std::string("water.fsh"), runes + ".fsh"})
+    for (const std::string& name : moxtest::ShortAndLongNames())
         for (const auto& c : cases)
         {
-            SCOPED_TRACE(std::string(c.what) + (name.size() > 100 ? ", a 250-byte name" : ""));
-            const std::string folder = m_folder + "/" + std::to_string(++round);
-            std::filesystem::create_directories(folder);
+            SCOPED_TRACE(moxtest::CaseTrace(c.what, name));
+            const std::string folder = NextFolder();
             const std::string target = folder + "/" + name;
             const std::string prefix = folder + "/." + name + ".";
             CWriterProcess writer(prefix, c.state == eRunning ? CWriterProcess::eKeepsWriting
