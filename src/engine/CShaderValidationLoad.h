@@ -22,8 +22,9 @@ class ICompilerConfiguration;
  * stands (its modification time), so that every material and every later load gets the answer
  * its shader would get if it were compiled again, and the same shader of a file saved since,
  * or put to a program replaced since, is a new one. Only answers about a file as it stands now,
- * from the program as it stands now, are kept: a new answer drops those about the state before. It outlives the
- * effect manager when the renderer is made anew, so that a new renderer asks nothing either.
+ * from the program as it stands now, are kept: a new answer drops those about the state before.
+ * It outlives the effect manager when the renderer is made anew, so that a new renderer asks
+ * nothing either.
  */
 class CShaderAnswers
 {

@@ -33,9 +33,6 @@ bool Sync(int fd);
 /// Copies every byte of from over the start of to, and cuts to there.
 bool CopyWhole(int from, int to);
 
-/// Whether the two open files hold the same bytes.
-bool SameBytes(int a, int b);
-
 /// Gives fd the mode bits again where a write by a user without the power to keep them took the
 /// set-user and set-group bits away.
 void KeepMode(int fd, mode_t mode);

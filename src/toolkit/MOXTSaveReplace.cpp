@@ -1,10 +1,8 @@
 #include "toolkit/MOXTSaveDetail.h"
 #include "toolkit/MOXTSaveTemp.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -112,39 +110,6 @@ bool LockForWrite(int fd)
         usleep(c_stepMs * 1000);
         waited += c_stepMs;
     }
-}
-
-bool SameBytes(int a, int b)
-{
-    struct stat sa;
-    struct stat sb;
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
-        return false;
-    const size_t c_piece = size_t(1) << 20;
-    std::vector<char> x(c_piece);
-    std::vector<char> y(c_piece);
-    for (off_t at = 0; at < sa.st_size;)
-    {
-        const size_t want = size_t(std::min<off_t>(off_t(c_piece), sa.st_size - at));
-        const ssize_t n = pread(a, x.data(), want, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        for (ssize_t done = 0; done < n;)
-        {
-            const ssize_t m = pread(b, y.data() + done, size_t(n - done), at + done);
-            if (m < 0 && errno == EINTR)
-                continue;
-            if (m <= 0)
-                return false;
-            done += m;
-        }
-        if (std::memcmp(x.data(), y.data(), size_t(n)) != 0)
-            return false;
-        at += n;
-    }
-    return true;
 }
 
 bool PutBack(int from, int file, mode_t mode)

@@ -50,14 +50,17 @@ unsigned RemoveStale(const std::string& prefix);
  * tempPrefix). A kept copy of a save in place beside its pair (the save's temporary file) whose
  * writer no longer holds the file's lock (the lock is asked, not the pid, which may name another
  * program by now) means the file may be torn: where the file holds exactly the new bytes of that
- * save's temporary file it is whole and stays; otherwise the copy's bytes are written back over
- * it and flushed. The copy is removed only once the file is whole. Every other file of the folder
- * with a kept copy of an ended writer beside it is put right by the same rule, before it is next
- * opened: its name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, found among
- * the folder's names (looked at again only where such a copy is there), and the copy's pair is
- * the temporary file with its pid and suffix. A name like a copy's without its pair is a file of
- * the user's and is left as it is, as is the file it is named after. Every file put back, or that could not be, is said
- * once in a note naming it, returned (one a line, "" for none) and kept for TakeNotes.
+ * save's temporary file, or exactly the old ones, it is whole and stays; where every byte is the
+ * old or the new one at its place it is torn, and the copy's bytes are written back over it and
+ * flushed; anything else was written since by somebody else and is left as it is, with its copy.
+ * The copy is removed only once the file is whole. Every other file of the folder with a kept
+ * copy of an ended writer beside it is put right by the same rule, before it is next opened: its
+ * name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, found among the folder's
+ * names (looked at again only where such a copy is there), and the copy's pair is that file's own
+ * save temporary with the copy's pid and suffix. A name like a copy's without its pair is a file
+ * of the user's and is left as it is, as is the file it is named after. Every file put back, or
+ * that could not be or was changed since, is said once in a note naming it, returned (one a
+ * line, "" for none) and kept for TakeNotes.
  */
 std::string CleanUp(const std::string& target, const std::string& tempPrefix);
 
