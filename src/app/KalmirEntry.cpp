@@ -8,8 +8,36 @@
 
 #include <QApplication>
 
+#include <csignal>
+
+namespace
+{
+// Does nothing: being caught is what turns a write past the file-size limit into a failed write.
+void NoteWritePastSizeLimit(int) {}
+
+// A write past the file-size limit a shell set (`ulimit -f`) raises SIGXFSZ, whose default ends
+// the program with every unsaved tab and no word; caught, the write fails with EFBIG and the save
+// that made it says so. A handler rather than ignoring it: exec sets a caught signal back to its
+// default, so the compilers and openers the window starts meet the limit as any program their
+// shell started would, where an ignored signal would be inherited. A program started with the
+// signal already ignored keeps it so, and hands that on as it was given.
+void CatchWritesPastSizeLimit()
+{
+    struct sigaction current = {};
+    if (sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+        current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction caught = {};
+    caught.sa_handler = NoteWritePastSizeLimit;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &caught, nullptr);
+}
+} // namespace
+
 void KalmirPrepareApplication(QApplication& app)
 {
+    CatchWritesPastSizeLimit();
     app.setOrganizationName(QStringLiteral("Corvanta Technologies Ltd."));
     app.setApplicationName(QStringLiteral("MOXKalmir"));
     app.setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);

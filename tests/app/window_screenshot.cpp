@@ -146,8 +146,10 @@ TEST_F(ScreenshotRunTest, AFileThatCannotBeWrittenFailsTheRunAndSaysWhichFile)
 }
 
 // A disk that fills while the file is written (the run's file size limit): a few hundred bytes
-// too little room, and hardly any. The run fails and says so, leaves no cut or temporary file,
-// and an older file of the name stays as it was.
+// too little room, and hardly any, with the program started as a shell's `ulimit -f` starts it
+// (the signal of a write past the limit at its default) and with that signal ignored. The run
+// fails and says so, leaves no cut or temporary file, and an older file of the name stays as it
+// was.
 TEST_F(ScreenshotRunTest, ARunOnAFullDiskFailsAndKeepsTheOlderFile)
 {
     const QString scene = Home() + QStringLiteral("/quad.kiv");
@@ -165,36 +167,43 @@ TEST_F(ScreenshotRunTest, ARunOnAFullDiskFailsAndKeepsTheOlderFile)
         return QDir(Home()).entryList(QStringList{QStringLiteral("*x.bmp*")},
                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     };
-    for (const bool hasOlder : {true, false})
-        for (const qint64 room : {whole - 300, qint64(4096)})
-        {
-            SCOPED_TRACE(QStringLiteral("room %1, older file %2").arg(room).arg(hasOlder).toStdString());
-            QFile::remove(shot);
-            if (hasOlder)
+    using ESignal = moxtest::FileSizeLimit::ESignal;
+    for (const ESignal signal : {ESignal::AsItIs, ESignal::Ignored})
+        for (const bool hasOlder : {true, false})
+            for (const qint64 room : {whole - 300, qint64(4096)})
             {
-                QFile f(shot);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                ASSERT_EQ(f.write(older), older.size());
+                SCOPED_TRACE(QStringLiteral("room %1, older file %2, signal %3")
+                                 .arg(room)
+                                 .arg(hasOlder)
+                                 .arg(signal == ESignal::AsItIs ? "as it is" : "ignored")
+                                 .toStdString());
+                QFile::remove(shot);
+                if (hasOlder)
+                {
+                    QFile f(shot);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    ASSERT_EQ(f.write(older), older.size());
+                }
+                SRun run;
+                {
+                    moxtest::FileSizeLimit limit{rlim_t(room), signal};
+                    ASSERT_TRUE(limit.Held());
+                    run = Run({QStringLiteral("--screenshot=x.bmp"), scene});
+                }
+                ASSERT_TRUE(run.finished) << "the run waited (a message box?)";
+                EXPECT_EQ(run.status, 1);
+                EXPECT_TRUE(
+                    run.errors.contains(QStringLiteral("moxkalmir: Could not write the screenshot to ") +
+                                        shot + QLatin1Char('\n')))
+                    << run.errors.toStdString();
+                EXPECT_EQ(names(), hasOlder ? QStringList{QStringLiteral("x.bmp")} : QStringList{});
+                if (hasOlder)
+                {
+                    QFile f(shot);
+                    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                    EXPECT_TRUE(f.readAll() == older) << "the older file is kept byte for byte";
+                }
             }
-            SRun run;
-            {
-                moxtest::FileSizeLimit limit{rlim_t(room)};
-                ASSERT_TRUE(limit.Held());
-                run = Run({QStringLiteral("--screenshot=x.bmp"), scene});
-            }
-            ASSERT_TRUE(run.finished) << "the run waited (a message box?)";
-            EXPECT_EQ(run.status, 1);
-            EXPECT_TRUE(run.errors.contains(QStringLiteral("moxkalmir: Could not write the screenshot to ") +
-                                            shot + QLatin1Char('\n')))
-                << run.errors.toStdString();
-            EXPECT_EQ(names(), hasOlder ? QStringList{QStringLiteral("x.bmp")} : QStringList{});
-            if (hasOlder)
-            {
-                QFile f(shot);
-                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                EXPECT_TRUE(f.readAll() == older) << "the older file is kept byte for byte";
-            }
-        }
 }
 } // namespace
 
