@@ -35,9 +35,14 @@ void CatchWritesPastSizeLimit()
 }
 } // namespace
 
-void KalmirPrepareApplication(QApplication& app)
+void KalmirPrepareProcess()
 {
     CatchWritesPastSizeLimit();
+}
+
+void KalmirPrepareApplication(QApplication& app)
+{
+    KalmirPrepareProcess();
     app.setOrganizationName(QStringLiteral("Corvanta Technologies Ltd."));
     app.setApplicationName(QStringLiteral("MOXKalmir"));
     app.setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace
 {
 class ScreenshotRunTest : public ::testing::Test
@@ -43,13 +45,17 @@ protected:
         }
     };
 
-    // The program in the test's HOME as its working directory.
-    SRun Run(const QStringList& arguments, const char* programPath = MOX_PROGRAM)
+    // The program in the test's HOME as its working directory; `prepare` may change how it is
+    // started (its environment, where its standard error goes) before it starts.
+    SRun Run(const QStringList& arguments, const char* programPath = MOX_PROGRAM,
+             const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {})
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", Home());
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (prepare)
+            prepare(program, env);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(Home());
         program.start(QString::fromLocal8Bit(programPath), arguments);

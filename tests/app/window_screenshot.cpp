@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -204,6 +205,50 @@ TEST_F(ScreenshotRunTest, ARunOnAFullDiskFailsAndKeepsTheOlderFile)
                     EXPECT_TRUE(f.readAll() == older) << "the older file is kept byte for byte";
                 }
             }
+}
+
+// Standard error sent to a log already past the limit (`2>>log` under `ulimit -f`): what Qt says
+// while the application is being built (here that no runtime folder is set) is a write past the
+// limit too, and must fail as any later one does instead of ending the run before it began.
+TEST_F(ScreenshotRunTest, ARunWhoseStandardErrorIsALogPastTheLimitStillRunsItsCourse)
+{
+    const QString scene = Home() + QStringLiteral("/quad.kiv");
+    CScene("__quad.kiv").SaveKiv(scene.toStdString());
+    const QString shot = Home() + QStringLiteral("/x.bmp");
+    const QString log = Home() + QStringLiteral("/errors.log");
+    const QByteArray older(6000, 'o');
+    const QByteArray logged(8192, 'l');
+    for (const auto& [path, bytes] : {std::make_pair(shot, older), std::make_pair(log, logged)})
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    SRun run;
+    {
+        moxtest::FileSizeLimit limit{4096, moxtest::FileSizeLimit::ESignal::AsItIs};
+        ASSERT_TRUE(limit.Held());
+        run = Run({QStringLiteral("--screenshot=x.bmp"), scene}, MOX_PROGRAM,
+                  [this, &log](QProcess& program, QProcessEnvironment& env)
+                  {
+                      env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+                      // Where Qt then makes a runtime folder of its own: inside this test's HOME.
+                      env.insert(QStringLiteral("TMPDIR"), Home());
+                      program.setStandardErrorFile(log, QIODevice::Append);
+                  });
+    }
+    ASSERT_TRUE(run.finished) << "the run waited (a message box?)";
+    EXPECT_EQ(run.status, 1) << "-1: ended by a signal";
+    const auto bytesOf = [](const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(bytesOf(shot) == older) << "the older file is kept byte for byte";
+    EXPECT_TRUE(bytesOf(log) == logged) << "nothing could be added to the log";
+    EXPECT_EQ(QDir(Home()).entryList(QStringList{QStringLiteral("*x.bmp*")},
+                                     QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("x.bmp")});
 }
 } // namespace
 
