@@ -188,16 +188,21 @@ QString absoluteCompilerPath(const QString& typed)
     const QStringList words = QProcess::splitCommand(typed);
     if (words.isEmpty())
         return typed;
-    // Otherwise a command line, its program taken as a shell takes it (a quoted "~" is a name)
-    // and its arguments kept as typed. A single word is one program, whose quotes go.
+    // The program as a shell takes it: a quoted "~" is a name.
     const int end = firstWordEnd(typed);
-    const QString program = absoluteProgram(typed.left(end).trimmed().startsWith(QLatin1String("~/"))
-                                                ? withHomeFolder(words.first())
-                                                : words.first());
+    const QString first = typed.left(end).trimmed().startsWith(QLatin1String("~/"))
+                              ? withHomeFolder(words.first())
+                              : words.first();
+    // A single word is one program, whose quotes go; so is text that is no command line (its
+    // first word runs nothing and nothing is quoted), as compilerCommandLine reads it.
+    if (words.size() > 1 && !runnable(first) && !typed.contains(QLatin1Char('"')))
+        return absoluteProgram(whole);
+    const QString program = absoluteProgram(first);
     if (program == words.first())
         return typed;
     if (words.size() == 1)
         return program;
+    // A command line: its program made absolute, its arguments kept as typed.
     const QString word = commandWord(program);
     return word.isEmpty() ? typed : word + typed.mid(end);
 }
