@@ -42,7 +42,8 @@ void dropOldestAnswer(SKeptVersions& kept)
 {
     auto oldest = kept.byProgram.end();
     for (auto it = kept.byProgram.begin(); it != kept.byProgram.end(); ++it)
-        if (!it->second.asking && (oldest == kept.byProgram.end() || it->second.askedAt < oldest->second.askedAt))
+        if (!it->second.asking &&
+            (oldest == kept.byProgram.end() || it->second.askedAt < oldest->second.askedAt))
             oldest = it;
     if (oldest != kept.byProgram.end())
         kept.byProgram.erase(oldest);

@@ -132,8 +132,10 @@ int firstWordEnd(const QString& text)
 QString commandWord(const QString& program)
 {
     QString word = program;
-    if (word.contains(QLatin1Char('"')) || std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); }))
-        word = QLatin1Char('"') + word.replace(QLatin1String("\""), QLatin1String("\"\"\"")) + QLatin1Char('"');
+    if (word.contains(QLatin1Char('"')) ||
+        std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); }))
+        word =
+            QLatin1Char('"') + word.replace(QLatin1String("\""), QLatin1String("\"\"\"")) + QLatin1Char('"');
     return QProcess::splitCommand(word) == QStringList{program} ? word : QString();
 }
 

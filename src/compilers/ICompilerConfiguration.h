@@ -119,8 +119,9 @@ public:
     /// <version>" (parseCompilerInfo), or "Unknown version" when it gave no answer (could not
     /// start, timed out, crashed). Asked once for the program file as it stands
     /// (programFileIdentity) and kept for every copy of this configuration (by its name), a
-    /// failure too, until another program is at its path; `refresh` asks again. A caller that finds the question being asked on another thread
-    /// waits for that answer rather than asking again. Safe to call from several threads.
+    /// failure too, until another program is at its path; `refresh` asks again. A caller that
+    /// finds the question being asked on another thread waits for that answer rather than
+    /// asking again. Safe to call from several threads.
     QString versionOf(const QString& program, bool refresh) const;
     void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
     bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);

@@ -25,9 +25,9 @@ class Ui_PreferencesDialog;
  * dialog's settings and the colours page, in that order, and closes the dialog once they are
  * stored; when the preferences file cannot be written it says why and stays open with the
  * edits, for another OK. A custom compiler path given that names no executable file is said
- * at OK, with its path, before anything is saved. Cancel, Escape and the window's close button drop every page's
- * pending edits. The application settings and the open scene are the engine host's; the
- * editor settings are the shader editor controller's.
+ * at OK, with its path, before anything is saved. Cancel, Escape and the window's close
+ * button drop every page's pending edits. The application settings and the open scene are the
+ * engine host's; the editor settings are the shader editor controller's.
  */
 class CPreferencesDialog : public QDialog
 {

@@ -35,7 +35,8 @@ QString CPreferencesDialog::CompilerPathToSave() const
     // A relative path typed now names the program it names now: a scene opened later changes the
     // folder. The path as saved, untouched, keeps its bytes.
     const QString typed = ui->compilerPath->text();
-    const QString saved = QString::fromUtf8(CShaderEditController::GetController()->CompilerSettings().GLSLES.c_str());
+    const QString saved =
+        QString::fromUtf8(CShaderEditController::GetController()->CompilerSettings().GLSLES.c_str());
     return typed == saved ? typed : absoluteCompilerPath(typed);
 }
 

@@ -92,6 +92,16 @@ protected:
         stopModalWatchers();
         return question.Seen();
     }
+    // A compiler at path, recording into record, chosen as "Custom Compiler", and the
+    // three-material scene written into home() and opened with it.
+    void OpenWithCustomCompiler(const QString& compiler, const QString& record)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, record));
+        const QString scene = besideprogram::WriteThreeMaterialScene(home());
+        ASSERT_FALSE(scene.isEmpty());
+        ChooseCustomCompiler(compiler);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    }
     // The rows of the task list that hold text.
     QStringList TaskRows(const QString& text) const
     {
@@ -225,11 +235,7 @@ TEST_F(WindowCompilerPathsTest, TheEditorsLogNamesACustomCompilerThatCannotStart
 {
     const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
     const QString record = home() + QStringLiteral("/record");
-    ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, record));
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    ChooseCustomCompiler(compiler);
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_NO_FATAL_FAILURE(OpenWithCustomCompiler(compiler, record));
     EXPECT_EQ(EffectFileOutcomes(), c_passed3);
 
     const QString preferences = QStringLiteral("Choose a compiler, or correct its path, in Tools > Preferences.");
@@ -279,11 +285,7 @@ TEST_F(WindowCompilerPathsTest, ACompilerWrittenOverInPlaceWithItsTimePutBackIsA
     const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
     const QString firstRecord = home() + QStringLiteral("/record-1");
     const QString secondRecord = home() + QStringLiteral("/record-2");
-    ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, firstRecord));
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    ChooseCustomCompiler(compiler);
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_NO_FATAL_FAILURE(OpenWithCustomCompiler(compiler, firstRecord));
     EXPECT_EQ(moxtest::recordedCompiles(firstRecord), 2);
     EXPECT_EQ(EffectFileOutcomes(), c_passed3);
 

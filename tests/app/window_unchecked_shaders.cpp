@@ -774,24 +774,38 @@ protected:
     }
     static QString Custom() { return Shared() + QStringLiteral("/My Compilers/mycompiler"); }
     static QString CustomRecord() { return Shared() + QStringLiteral("/custom-record"); }
+
+    // Outside the runs beside the fake: runs the phase, then the test again on the store the
+    // phase left, whose outcome is this test's; says so, the test having nothing more to do here.
+    bool RanPhaseThenTheNextStart(const char* phase)
+    {
+        if (!qEnvironmentVariableIsEmpty(c_besideFake))
+            return false;
+        RunBesideTheFake(QString::fromLatin1(phase));
+        if (!HasFatalFailure())
+            RunBesideTheFake();
+        return true;
+    }
+    static bool InPhase(const char* phase) { return qgetenv(c_phase) == phase; }
+    // Ends the phase's run as a run killed before its exit ends, the store kept as it left it.
+    static void EndPhase(const char* phase)
+    {
+        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
+        std::printf("[ PHASE DONE ] %s\n", phase);
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
 };
 
 TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBeforeItsExit)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        ASSERT_NO_FATAL_FAILURE(RunBesideTheFake(QStringLiteral("choose")));
-        RunBesideTheFake();
+    if (RanPhaseThenTheNextStart("choose"))
         return;
-    }
-    if (qgetenv(c_phase) == "choose")
+    if (InPhase("choose"))
     {
         ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
         ChooseCompiler(3, Custom());
-        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
-        std::printf("[ PHASE DONE ] choose\n");
-        std::fflush(stdout);
-        std::raise(SIGKILL);
+        EndPhase("choose");
     }
     QString record;
     ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
@@ -807,13 +821,9 @@ TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBefor
 // Preferences, and the scene's check, Apply Shaders and the editor's compile all run it.
 TEST_F(WindowChosenCompilerTest, AnotherWindowClosedAfterTheChoiceLeavesItToTheNextStart)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        ASSERT_NO_FATAL_FAILURE(RunBesideTheFake(QStringLiteral("two windows")));
-        RunBesideTheFake();
+    if (RanPhaseThenTheNextStart("two windows"))
         return;
-    }
-    if (qgetenv(c_phase) == "two windows")
+    if (InPhase("two windows"))
     {
         ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
         {
@@ -821,10 +831,7 @@ TEST_F(WindowChosenCompilerTest, AnotherWindowClosedAfterTheChoiceLeavesItToTheN
             CKalmirData other(nullptr);
             ChooseCompiler(3, Custom());
         }
-        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
-        std::printf("[ PHASE DONE ] two windows\n");
-        std::fflush(stdout);
-        std::raise(SIGKILL);
+        EndPhase("two windows");
     }
     QString shownEntry;
     QString shownPath;

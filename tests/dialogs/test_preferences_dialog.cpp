@@ -6,6 +6,7 @@
 #include "GuiFixture.h"
 #include "support/scene_fixture.h"
 
+#include "../support/CurrentFolderBack.h"
 #include "../support/FileSizeLimit.h"
 #include "../support/MessageBoxAnswer.h"
 #include "../support/UnwritableStoreCases.h"
@@ -639,7 +640,7 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
     const QString folder = home() + QStringLiteral("/work area");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/a folder")));
     ASSERT_FALSE(makeFile(QStringLiteral("work area/not executable"), "#!/bin/sh\n").isEmpty());
-    const QString before = QDir::currentPath();
+    const moxtest::CurrentFolderBack back;
     ASSERT_TRUE(QDir::setCurrent(folder));
     const struct
     {
@@ -694,5 +695,4 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
         EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 3);
         EXPECT_EQ(host->settings->compilerIndex, 3);
     }
-    ASSERT_TRUE(QDir::setCurrent(before));
 }
