@@ -1,6 +1,7 @@
 #include "app/CKalmirData.h"
 
 #include "prefs/MOXPreferences.h"
+#include "shader_editor/ShaderEditController.h"
 
 namespace
 {
@@ -83,6 +84,9 @@ void WriteGeometry(MOXPreferences& store, const char* const (&keys)[4], const MO
 
 CKalmirData::CKalmirData(KalmirController* controller) : m_controller(controller)
 {
+    // The editor's settings, the compiler choice among them, are this program's: one store, read
+    // by the editor's controller when first asked (GetSelectedCompilerIndex).
+    CShaderEditController::SetAppName(m_appName);
     m_mainStore = OpenStore(m_appName);
     ReadSettings();
     m_exportedStore = OpenStore(c_exportedStoreName);
@@ -126,7 +130,6 @@ void CKalmirData::ReadSettings()
     const int diffuse = ReadInt(s, "Rendering/DefaultDiffuse", 0xCCCCCC);
     const int specular = ReadInt(s, "Rendering/DefaultSpecular", 0x999999);
     m_defaultShininess = ReadReal(s, "Rendering/DefaultShininess", 4.0);
-    m_compilerIndex = ReadInt(s, "Rendering/selectedCompilerIdx", 2);
     m_compilerPath = QString::fromStdString(ReadString(s, "Rendering/compilerPath", std::string()));
     m_windowMode = ReadInt(s, "Window/State", 3);
     m_floatingScene.w = -1.0f;
@@ -167,7 +170,6 @@ void CKalmirData::WriteSettings()
     s.setValue("Rendering/DefaultDiffuse", ColourToStored(m_defaultDiffuse));
     s.setValue("Rendering/DefaultSpecular", ColourToStored(m_defaultSpecular));
     s.setValue("Rendering/DefaultShininess", m_defaultShininess);
-    s.setValue("Rendering/selectedCompilerIdx", m_compilerIndex);
     s.setValue("Rendering/compilerPath", m_compilerPath.toStdString());
     s.setValue("Window/State", m_windowMode);
     WriteGeometry(s, c_sceneGeometryKeys, m_floatingScene);
@@ -196,19 +198,6 @@ void CKalmirData::SetMainWindowState(const unsigned char* state, unsigned stateL
 {
     m_mainStore->setValue(c_generalState, state, stateLength);
     m_mainStore->setValue(c_generalGeometry, geometry, geometryLength);
-    m_mainStore->save(false);
-}
-
-void CKalmirData::SetSelectedCompilerIndex(int index)
-{
-    // Choosing what is in use already writes nothing.
-    if (index == m_compilerIndex)
-        return;
-    m_compilerIndex = index;
-    // The editor has just saved its half of the choice to the same file: write over that.
-    std::string errors;
-    m_mainStore->load(errors, true);
-    m_mainStore->setValue("Rendering/selectedCompilerIdx", m_compilerIndex);
     m_mainStore->save(false);
 }
 

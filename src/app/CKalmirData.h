@@ -139,12 +139,15 @@ public:
     MOXTVec4 GetDefaultLightPos() const override;
 
     // Compiler choice.
-    /** The stored compiler index as read (3 names the custom compiler). */
-    int GetSelectedCompilerIndex() const override { return m_compilerIndex; }
+    /** The compiler index in use (3 names the custom compiler): the one record of the choice,
+     *  the editor's compiler settings ("Compiler/CompilerSelection"), which Preferences shows
+     *  and saves with the custom path beside it. A start reads it there only; the exit writes
+     *  nothing of it, so another window's later exit never undoes what OK saved. */
+    int GetSelectedCompilerIndex() const override;
     /** Takes the index as given and, where it differs from the one in use, saves it at once
-     *  ("Rendering/selectedCompilerIdx"), as the editor's compiler path is saved: a later start
-     *  runs the same choice even if this run never reaches its exit. A failed save is the
-     *  store's latest failure (MOXPreferences::lastSaveFailure). */
+     *  into that record, as Preferences' OK does: a later start runs the same choice even if
+     *  this run never reaches its exit. A failed save is the store's latest failure
+     *  (MOXPreferences::lastSaveFailure). */
     void SetSelectedCompilerIndex(int index) override;
     /** The position in a list of count configurations to compile with: the stored index
      *  when it lies inside the list, otherwise position 2 (the last one of a shorter
@@ -218,7 +221,6 @@ private:
     }
 
     QString m_compilerPath;
-    int m_compilerIndex = 2;
     KalmirController* m_controller;
     std::string m_appName = "MOXKalmir";
     std::unique_ptr<MOXPreferences> m_mainStore;

@@ -36,6 +36,8 @@ const char c_platformLabel[] = "Unix";
 const char c_buildLabel[] = "2.9";
 // Used as a compiler position when the stored index lies outside the list.
 constexpr int c_fallbackCompilerPosition = 2;
+// The compiler index of the editor's compiler settings (Settings::SCompiler::CompilerSelection).
+constexpr uint c_compilerSelectionField = 0x80;
 
 bool KnownApi(EAPIType type)
 {
@@ -200,12 +202,28 @@ MOXTVec4 CKalmirData::GetDefaultLightPos() const
     return MOXTVec4(1000.0f, 1000.0f, 1000.0f, 1.0f);
 }
 
+int CKalmirData::GetSelectedCompilerIndex() const
+{
+    return CShaderEditController::GetController()->CompilerSettings().CompilerSelection;
+}
+
+void CKalmirData::SetSelectedCompilerIndex(int index)
+{
+    // Choosing what is in use already writes nothing.
+    if (index == GetSelectedCompilerIndex())
+        return;
+    Settings::SCompiler choice;
+    choice.CompilerSelection = index;
+    CShaderEditController::GetController()->SetCompilerSettings(choice, c_compilerSelectionField);
+}
+
 int CKalmirData::SelectedCompilerPosition(int count) const
 {
     if (count <= 0)
         return -1;
-    if (m_compilerIndex >= 0 && m_compilerIndex < count)
-        return m_compilerIndex;
+    const int index = GetSelectedCompilerIndex();
+    if (index >= 0 && index < count)
+        return index;
     return std::min(c_fallbackCompilerPosition, count - 1);
 }
 
@@ -223,7 +241,8 @@ std::string CKalmirData::GetCustomCompilerPath() const
 
 QString CKalmirData::EditorCompilerPath() const
 {
-    return CompilerWisdom::chosenCompilerPath(m_compilerIndex, QString::fromStdString(GetCustomCompilerPath()));
+    return CompilerWisdom::chosenCompilerPath(GetSelectedCompilerIndex(),
+                                              QString::fromStdString(GetCustomCompilerPath()));
 }
 
 const char* CKalmirData::ApiNameOf(EAPIType type)

@@ -12,4 +12,7 @@ struct CompileIntermediates
     QString tempDirectory; ///< folder (with trailing separator) holding those files
     qint32 processResult = 0;
     QString compilerOutput; ///< collected standard output and standard error
+    /// The program the compile ran (the first word of ICompilerConfiguration::executableFor),
+    /// which the result's version row names; empty when none was chosen.
+    QString program;
 };

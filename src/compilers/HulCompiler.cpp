@@ -67,7 +67,7 @@ bool HulCompiler::doHulProcessOutput(const CompileIntermediates& intermediates, 
             m_tempFiles.append(intermediates.tempDirectory + intermediates.tempBaseName + QStringLiteral(".prof"));
         return false;
     }
-    output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
+    output->profileRows.append({QStringLiteral("Compiler version: "), versionOfRun(intermediates)});
 
     // The figure lines are matched with their exact spacing: the number
     // starts in column 29 of every one of them.

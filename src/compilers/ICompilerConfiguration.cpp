@@ -16,30 +16,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
-#include <map>
-#include <mutex>
+#include <cstdlib>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
 std::atomic<qint64> s_tmpNameCounter{0};
-
-std::mutex& versionLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// Version text by configuration name; shared by every compiling thread. Held
-// as plain bytes, so no string data is shared between threads.
-std::map<std::string, std::string>& sk_compilerVersionStrings()
-{
-    static std::map<std::string, std::string> cache;
-    return cache;
-}
 
 QString ownExecutablePath()
 {
@@ -78,12 +66,87 @@ QString programFile(const QString& program)
     return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
 }
 
+bool runnable(const QString& program)
+{
+    return !program.isEmpty() && compilerStartProblem(program).isEmpty();
+}
+
+// The home folder a shell gives "~": $HOME when it is set, else the user's entry.
+QString homeFolder()
+{
+    if (const char* home = std::getenv("HOME"))
+        return QFile::decodeName(home);
+    const struct passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+}
+
+// text with a leading "~/" taken as a shell takes it; a quoted "~" is a name.
+QString withHomeFolder(const QString& text)
+{
+    return text.startsWith(QLatin1String("~/")) ? homeFolder() + text.mid(1) : text;
+}
+
+// A relative program path holding a '/' as the path it is in the current folder now; a bare
+// name (found on PATH when it runs) and an absolute path as they are.
+QString absoluteProgram(const QString& program)
+{
+    if (!program.contains(QLatin1Char('/')) || QDir::isAbsolutePath(program))
+        return program;
+    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(program).toStdString()).c_str());
+}
+
+// Where the first word of a command line ends, read as QProcess::splitCommand reads it:
+// blanks outside double quotes separate words, three quotes in a row are one quote.
+int firstWordEnd(const QString& text)
+{
+    int quotes = 0;
+    bool quoted = false;
+    bool inWord = false;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text.at(i) == QLatin1Char('"'))
+        {
+            if (++quotes == 3)
+            {
+                quotes = 0;
+                inWord = true;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            quoted = !quoted;
+        quotes = 0;
+        if (!quoted && text.at(i).isSpace())
+        {
+            if (inWord)
+                return i;
+            continue;
+        }
+        inWord = true;
+    }
+    return text.size();
+}
+
+// program as the first word of a command line: in double quotes when it holds a blank or a
+// quote. Empty when no quoting reads back as the program.
+QString commandWord(const QString& program)
+{
+    QString word = program;
+    if (word.contains(QLatin1Char('"')) ||
+        std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); }))
+        word =
+            QLatin1Char('"') + word.replace(QLatin1String("\""), QLatin1String("\"\"\"")) + QLatin1Char('"');
+    return QProcess::splitCommand(word) == QStringList{program} ? word : QString();
+}
+
 } // namespace
 
 const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
 const char* const ICompilerConfiguration::c_msgNoPath = "No path to execute";
 const char* const ICompilerConfiguration::c_msgCheckTempPath =
     "\nPlease check the temporary file path in preferences";
+const char* const ICompilerConfiguration::c_msgChooseInPreferences =
+    "Choose a compiler, or correct its path, in Tools > Preferences.";
 
 void ICompilerConfiguration::reportSilentFailure(const CompileIntermediates& intermediates,
                                                  CompileOutput* output)
@@ -106,12 +169,6 @@ QString getPathToExecutable(const QString& executable)
 
 QStringList compilerCommandLine(const QString& typed)
 {
-    const auto runnable = [](const QString& program)
-    {
-        const QString file = programFile(program);
-        const QFileInfo info(file);
-        return !file.isEmpty() && info.isFile() && info.isExecutable();
-    };
     if (typed.isEmpty())
         return {};
     // A path chosen with Browse is never quoted; a folder name such as "My Compilers" must
@@ -126,13 +183,58 @@ QStringList compilerCommandLine(const QString& typed)
 
 QString absoluteCompilerPath(const QString& typed)
 {
-    const QStringList command = compilerCommandLine(typed);
-    // A bare name is looked up on PATH when it runs; arguments, and a path that is absolute
-    // already, are left as the user wrote them.
-    if (command.size() != 1 || !command.first().contains(QLatin1Char('/')) ||
-        QDir::isAbsolutePath(command.first()))
+    const QString whole = withHomeFolder(typed);
+    // One program, blanks and all: a path that runs as it stands, as Browse gives it.
+    if (whole.contains(QLatin1Char('/')) && runnable(whole))
+        return absoluteProgram(whole);
+    const QStringList words = QProcess::splitCommand(typed);
+    if (words.isEmpty())
         return typed;
-    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(command.first()).toStdString()).c_str());
+    // The program as a shell takes it: a quoted "~" is a name.
+    const int end = firstWordEnd(typed);
+    const QString first = typed.left(end).trimmed().startsWith(QLatin1String("~/"))
+                              ? withHomeFolder(words.first())
+                              : words.first();
+    // A single word is one program, whose quotes go; so is text that is no command line (its
+    // first word runs nothing and nothing is quoted), as compilerCommandLine reads it.
+    if (words.size() > 1 && !runnable(first) && !typed.contains(QLatin1Char('"')))
+        return absoluteProgram(whole);
+    const QString program = absoluteProgram(first);
+    if (program == words.first())
+        return typed;
+    if (words.size() == 1)
+        return program;
+    // A command line: its program made absolute, its arguments kept as typed.
+    const QString word = commandWord(program);
+    return word.isEmpty() ? typed : word + typed.mid(end);
+}
+
+QString compilerStartProblem(const QString& program)
+{
+    const QString file = programFile(program);
+    struct stat status;
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QStringLiteral("there is no such file");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (::access(QFile::encodeName(file).constData(), X_OK) != 0)
+        return QStringLiteral("it is not executable");
+    return QString();
+}
+
+QString compilerStartFailure(const QString& program)
+{
+    const QString why = compilerStartProblem(program);
+    return why.isEmpty() ? QStringLiteral("the system could not run it") : why;
+}
+
+QString compilerCannotStartText(const QString& program)
+{
+    return QStringLiteral("The compiler \"%1\" could not start: %2. %3")
+        .arg(program, compilerStartFailure(program),
+             QLatin1String(ICompilerConfiguration::c_msgChooseInPreferences));
 }
 
 QByteArray programFileIdentity(const QString& program)
@@ -175,32 +277,6 @@ QString ICompilerConfiguration::getDescriptionStr() const
 QString ICompilerConfiguration::getExecutablePath() const
 {
     return getPathToExecutable(m_executable);
-}
-
-QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
-{
-    if (!refresh)
-    {
-        std::lock_guard<std::mutex> locker(versionLock());
-        const auto it = sk_compilerVersionStrings().find(m_name.toStdString());
-        if (it != sk_compilerVersionStrings().end() && !it->second.empty())
-            return QString::fromStdString(it->second);
-    }
-    // The lock is not held while the compiler runs: a slow compiler must not
-    // hold up the compiles of other threads.
-    CCompilerSpawner spawner;
-    int exitCode = 0;
-    QString output;
-    if (spawner.DoCompile(executableFilePath(m_executable), QStringList(), &exitCode, &output, nullptr) == 1)
-        return QStringLiteral("Unknown version");
-
-    QString architecture;
-    QString version;
-    parseCompilerInfo(output, architecture, version);
-    const QString text = architecture + QLatin1Char(' ') + version;
-    std::lock_guard<std::mutex> locker(versionLock());
-    sk_compilerVersionStrings()[m_name.toStdString()] = text.toStdString();
-    return text;
 }
 
 void ICompilerConfiguration::parseCompilerInfo(const QString& text, QString& architecture,
@@ -362,6 +438,8 @@ QStringList ICompilerConfiguration::compileExecutable(const CompileInputData& in
     QStringList executable = executableFor(input);
     if (executable.isEmpty())
         intermediates->log = QString::fromLatin1(c_msgNoPath);
+    else
+        intermediates->program = executable.first();
     return executable;
 }
 
@@ -389,6 +467,12 @@ void ICompilerConfiguration::runCommand(const QStringList& command, const QStrin
     QString log;
     const int result = spawner.DoCompile(command.value(0), command.mid(1), &exitCode, &output, &log);
 
+    // The runner only knows that the start failed; the program file tells why.
+    CompileOutput outcome;
+    outcome.processResult = result;
+    outcome.log = log;
+    if (outcome.noAnswer() == CompileOutput::ENoAnswer::FailedToStart)
+        log += compilerCannotStartText(command.value(0)) + QLatin1Char('\n');
     intermediates->log = log;
     intermediates->exitCode = exitCode;
     intermediates->tempBaseName = baseName;

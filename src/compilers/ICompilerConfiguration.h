@@ -30,13 +30,33 @@ QString executableFilePath(const QString& executable);
 /// failure names the whole of it. Empty for empty text.
 QStringList compilerCommandLine(const QString& typed);
 
-/// The compiler text to keep for a path the user gives now: a program path
-/// (compilerCommandLine gives one program holding a '/') made absolute against
+/// The compiler text to keep for a path the user gives now. Its program (the
+/// whole text when it names one program, else the first word of the command
+/// line, compilerCommandLine's reading) is taken as a shell takes it: a leading
+/// unquoted "~/" is the home folder ($HOME, else the user's entry in the
+/// password file), and a relative path holding a '/' is made absolute against
 /// the current folder as it is now (MOXTKernelPath), so that a folder made
-/// current later (a scene opened) does not change the program it names. An
-/// absolute path, a bare name (looked up on PATH), a command with arguments and
+/// current later (a scene opened) does not change the program it names. The
+/// arguments after it are kept as typed; a program that needs them is written
+/// in double quotes. An absolute path, a bare name (looked up on PATH) and
 /// empty text are kept as given.
 QString absoluteCompilerPath(const QString& typed);
+
+/// Why the program a compiler command runs (a first word of compilerCommandLine,
+/// found on PATH when it holds no '/', as the runner finds it) cannot start: "there
+/// is no such file", "it is a folder", "it is not a regular file" or "it is not
+/// executable". Empty when it names an executable file.
+QString compilerStartProblem(const QString& program);
+
+/// Why a program that could not start did not: compilerStartProblem, or, for a file
+/// that looks runnable, "the system could not run it" (a script whose interpreter is
+/// missing, a program for another machine).
+QString compilerStartFailure(const QString& program);
+
+/// What the editor's log says of a compiler that could not start: the program, why
+/// (compilerStartFailure) and where to choose another
+/// (ICompilerConfiguration::c_msgChooseInPreferences).
+QString compilerCannotStartText(const QString& program);
 
 /// What tells apart the program file a command's program names (found on PATH
 /// when it holds no '/', as the runner finds it): its device, inode, size,
@@ -62,6 +82,8 @@ public:
     static const char* const c_msgNoPath;
     /// Addition to c_msgTempFileFailed that points at the setting to check.
     static const char* const c_msgCheckTempPath;
+    /// Where the compiler is chosen, said after a compiler that could not start.
+    static const char* const c_msgChooseInPreferences;
 
     /// Appends to the output's log that the compiler ended with a non-zero
     /// status, naming it, when it printed nothing: without it such a run would
@@ -91,7 +113,16 @@ public:
     /// text when the request holds a valid value, as compilerCommandLine reads
     /// it. Empty when there is nothing to run.
     QStringList executableFor(const CompileInputData& input) const;
+    /// The version text of the configuration's own executable (versionOf).
     QString getMoxVersionStr(bool refresh) const;
+    /// The version text `program` prints when run without arguments, as "<architecture>
+    /// <version>" (parseCompilerInfo), or "Unknown version" when it gave no answer (could not
+    /// start, timed out, crashed). Asked once for the program file as it stands
+    /// (programFileIdentity) and kept for every copy of this configuration (by its name), a
+    /// failure too, until another program is at its path; `refresh` asks again. A caller that
+    /// finds the question being asked on another thread waits for that answer rather than
+    /// asking again. Safe to call from several threads.
+    QString versionOf(const QString& program, bool refresh) const;
     void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
     bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);
     bool parseMoxProfile(const CompileIntermediates& intermediates, CompileOutput* output);
@@ -123,9 +154,13 @@ protected:
     /// temporary file could not be written.
     bool writeCompileSource(const CompileInputData& input, CompileIntermediates* intermediates,
                             QString* folder, QString* baseName, QString* sourcePath);
-    /// executableFor for a compile: empty, with the compile's log saying there is
-    /// no path to execute, when there is nothing to run.
+    /// executableFor for a compile, its program kept in `intermediates` for the version row
+    /// (versionOfRun): empty, with the compile's log saying there is no path to execute, when
+    /// there is nothing to run.
     QStringList compileExecutable(const CompileInputData& input, CompileIntermediates* intermediates) const;
+    /// The version text of the program the compile ran: getVersionStr(false) for the
+    /// configuration's own executable, versionOf for any other (a custom compiler).
+    QString versionOfRun(const CompileIntermediates& intermediates) const;
     /// `program` (as executableFor gives it) followed by the source path, the
     /// output base, the stage flag and `flags`, each one argument.
     static QStringList buildCommand(const QStringList& program, const QString& sourcePath,
@@ -133,7 +168,8 @@ protected:
                                     const QStringList& flags);
     /// Runs `command` (program, then its arguments) and records the run in
     /// `intermediates`: its log, exit code, process result and text output, and
-    /// the base name and folder of the files it leaves behind.
+    /// the base name and folder of the files it leaves behind. The log of a
+    /// program that could not start goes on to say so (compilerCannotStartText).
     static void runCommand(const QStringList& command, const QString& baseName, const QString& tempDirectory,
                            CompileIntermediates* intermediates);
     /// Message of a compile of a shader kind the compiler cannot handle.

@@ -92,7 +92,7 @@ bool TarskCompiler::tarskCompile(const CompileInputData& input, CompileIntermedi
 
 bool TarskCompiler::tarskProcessOutput(const CompileIntermediates& intermediates, CompileOutput* output)
 {
-    output->profileRows.append({QStringLiteral("Compiler version: "), getVersionStr(false)});
+    output->profileRows.append({QStringLiteral("Compiler version: "), versionOfRun(intermediates)});
     parseMoxOutput(intermediates, output);
     reportSilentFailure(intermediates, output);
     if (m_optionValues.value(QStringLiteral("profile")).toBool())

@@ -24,9 +24,10 @@ class Ui_PreferencesDialog;
  * controls from the settings as they are then. OK writes the editor settings page, this
  * dialog's settings and the colours page, in that order, and closes the dialog once they are
  * stored; when the preferences file cannot be written it says why and stays open with the
- * edits, for another OK. Cancel, Escape and the window's close button drop every page's
- * pending edits. The application settings and the open scene are the engine host's; the
- * editor settings are the shader editor controller's.
+ * edits, for another OK. A custom compiler path given that names no executable file is said
+ * at OK, with its path, before anything is saved. Cancel, Escape and the window's close
+ * button drop every page's pending edits. The application settings and the open scene are the
+ * engine host's; the editor settings are the shader editor controller's.
  */
 class CPreferencesDialog : public QDialog
 {
@@ -68,6 +69,13 @@ private:
     bool CheckedApiType(EAPIType* type) const;
     /** The API choice saved: a change asks for a restart first. */
     void SaveApiType(IEngineSettings& settings);
+    /** The compiler path OK saves: the field's text taken as the user gave it
+     *  (absoluteCompilerPath), the saved path left untouched as it is. */
+    QString CompilerPathToSave() const;
+    /** Whether OK may save the compiler choice: true unless "Custom Compiler", chosen or given
+     *  another path in this showing, names a program that cannot start and the user, asked with
+     *  its path and why, goes back to the dialog. */
+    bool CompilerChoiceConfirmed();
 
     std::unique_ptr<Ui_PreferencesDialog> ui;
     CEditorPreferencesWidget* m_editorSettings = nullptr;

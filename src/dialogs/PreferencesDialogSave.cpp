@@ -30,8 +30,47 @@ uint32_t OpaqueArgb(const QColor& colour)
 }
 } // namespace
 
+QString CPreferencesDialog::CompilerPathToSave() const
+{
+    // A relative path typed now names the program it names now: a scene opened later changes the
+    // folder. The path as saved, untouched, keeps its bytes.
+    const QString typed = ui->compilerPath->text();
+    const QString saved =
+        QString::fromUtf8(CShaderEditController::GetController()->CompilerSettings().GLSLES.c_str());
+    return typed == saved ? typed : absoluteCompilerPath(typed);
+}
+
+bool CPreferencesDialog::CompilerChoiceConfirmed()
+{
+    // A list entry runs the program beside MOXKalmir, and an empty custom path the default
+    // entry's: the user gave no path to check. A choice saved before and left as it was is not
+    // asked about again at every OK; its compiles say what became of its program.
+    const Settings::SCompiler& saved = CShaderEditController::GetController()->CompilerSettings();
+    const int entry = ui->compilerCombo->currentIndex();
+    const bool custom = entry >= CompilerWisdom::availableCompilers().size();
+    const bool changed = entry != saved.CompilerSelection ||
+                         ui->compilerPath->text() != QString::fromUtf8(saved.GLSLES.c_str());
+    const QString program = compilerCommandLine(CompilerPathToSave()).value(0);
+    if (!custom || !changed || program.isEmpty())
+        return true;
+    const QString problem = compilerStartProblem(program);
+    if (problem.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Compiler Cannot Start"),
+                    QStringLiteral("No compiler can start from \"%1\": %2.").arg(program, problem),
+                    QMessageBox::Save | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("Compiles with \"Custom Compiler\" will fail until a program is "
+                                          "there. Save this path all the same?"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
+}
+
 void CPreferencesDialog::accept()
 {
+    // Nothing is saved before the user has seen what the compiler path names.
+    if (!CompilerChoiceConfirmed())
+        return;
     // The pages save through the shader editor's controllers, which keep the store's answer
     // to themselves; the store's record of failed saves tells whether any of them failed.
     const unsigned long failuresBefore = MOXPreferences::lastSaveFailure().serial;
@@ -91,12 +130,7 @@ void CPreferencesDialog::OnSave()
     CShaderEditController* editor = CShaderEditController::GetController();
     Settings::SCompiler compiler;
     compiler.CompilerSelection = ui->compilerCombo->currentIndex();
-    // A relative path typed now names the program it names now: a scene opened later changes the
-    // folder. The path as saved, untouched, keeps its bytes.
-    const QString typed = ui->compilerPath->text();
-    const QString path = typed == QString::fromUtf8(editor->CompilerSettings().GLSLES.c_str())
-                             ? typed
-                             : absoluteCompilerPath(typed);
+    const QString path = CompilerPathToSave();
     compiler.GLSLES = path.toUtf8().toStdString();
     editor->SetCompilerSettings(compiler, c_compilerPathAndSelection);
     // The editor's compiles run the choice from now on, as the scene's checks do.
@@ -107,8 +141,8 @@ void CPreferencesDialog::OnSave()
 
     if (settings)
     {
-        // The index compile requests and effect validation choose their compiler by; the
-        // custom entry compiles with the default configuration and the path above.
+        // The index compile requests and effect validation choose their compiler by, kept with
+        // the path above; the custom entry compiles with the default configuration and that path.
         settings->SetSelectedCompilerIndex(compiler.CompilerSelection);
         settings->SetPathTexToolGUI(ui->pathToLumaforge->text().toUtf8().toStdString());
         settings->OverideKivFPS(ui->overrideKIVCheckbox->isChecked());

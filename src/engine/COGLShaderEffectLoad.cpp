@@ -56,17 +56,30 @@ std::string LowerSuffix(const std::string& file)
     return suffix;
 }
 
-const char* NoAnswerText(CompileOutput::ENoAnswer reason)
+// The task list's row of a compiler that gave no answer: how it ended, and for one that could not
+// start why and where another is chosen, as the editor's log says it.
+CMOXTString NoAnswerRow(const CShaderValidationLoad::SChosen& compiler, CompileOutput::ENoAnswer reason)
 {
+    QString how;
     switch (reason)
     {
     case CompileOutput::ENoAnswer::TimedOut:
-        return "timed out";
+        how = QStringLiteral("timed out");
+        break;
     case CompileOutput::ENoAnswer::Crashed:
-        return "crashed";
+        how = QStringLiteral("crashed");
+        break;
     default:
-        return "could not start";
+        how = QStringLiteral("could not start: ") + compilerStartFailure(compiler.Program());
+        break;
     }
+    std::string row = CMOXTString()
+                          .format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
+                                  compiler.Name().toUtf8().constData(), how.toUtf8().constData())
+                          .c_str();
+    if (reason == CompileOutput::ENoAnswer::FailedToStart)
+        row += std::string(" ") + ICompilerConfiguration::c_msgChooseInPreferences;
+    return CMOXTString(row.c_str());
 }
 
 // A malloc'ed replacement for a shader's code text, as the parser's records own theirs.
@@ -261,10 +274,8 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
             // which loads unchecked; but never taken for a pass.
             if (!answer.answered)
             {
-                const CMOXTString text = CMOXTString().format(
-                    CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
-                    compiler.Name().toUtf8().constData(), NoAnswerText(noAnswer));
-                m_pOutputController->TaskListAddItem(text, file, -1, TaskListType::eWarning);
+                m_pOutputController->TaskListAddItem(NoAnswerRow(compiler, noAnswer), file, -1,
+                                                     TaskListType::eWarning);
             }
         }
         if (!kept)

@@ -73,6 +73,11 @@ QString CShaderValidationLoad::SChosen::Name() const
     return command.size() == 1 ? command.first() : customPath;
 }
 
+QString CShaderValidationLoad::SChosen::Program() const
+{
+    return compiler ? compiler->executableFor(Request({})).value(0) : QString();
+}
+
 QString CShaderValidationLoad::SChosen::Identity() const
 {
     return (compiler ? compiler->getName() : QString()) + QChar(0) + customPath;
@@ -130,9 +135,8 @@ QByteArray CShaderValidationLoad::ProgramIdentity(const SChosen& compiler)
     const auto known = m_programs.constFind(identity);
     if (known != m_programs.constEnd())
         return *known;
-    const QStringList command = compiler.compiler ? compiler.compiler->executableFor(compiler.Request({}))
-                                                  : QStringList();
-    const QByteArray program = command.isEmpty() ? QByteArray() : programFileIdentity(command.first());
+    const QString file = compiler.Program();
+    const QByteArray program = file.isEmpty() ? QByteArray() : programFileIdentity(file);
     m_programs.insert(identity, program);
     return program;
 }

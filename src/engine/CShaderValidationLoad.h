@@ -92,6 +92,8 @@ public:
         QString customPath;
         /** What the task list calls it: the entry's name, or the custom path. */
         QString Name() const;
+        /** The program that runs: the custom path's, or the entry's own executable. */
+        QString Program() const;
         /** The name and path together, which tell two compilers apart. */
         QString Identity() const;
         /** The request as this compiler is given it: with the custom path when there is one. */

@@ -113,9 +113,9 @@ inline const std::vector<std::string>& ExitKeys()
         "Rendering/APIName", "Rendering/ViewMode", "Rendering/KIVDirectory", "Rendering/DrawLightsAndCams",
         "Rendering/OverideKIVFPS", "Rendering/ShowGrid", "Rendering/ShowAxisHelper", "Rendering/GridColourA",
         "Rendering/GridColourB", "Rendering/DefaultAmbient", "Rendering/DefaultDiffuse",
-        "Rendering/DefaultSpecular", "Rendering/DefaultShininess", "Rendering/selectedCompilerIdx",
-        "Rendering/compilerPath", "Window/State", "Window/FloatingScene/X", "Window/FloatingScene/Y",
-        "Window/FloatingScene/W", "Window/FloatingScene/H", "Window/FloatingEditor/X", "Window/FloatingEditor/Y",
-        "Window/FloatingEditor/W", "Window/FloatingEditor/H"};
+        "Rendering/DefaultSpecular", "Rendering/DefaultShininess", "Rendering/compilerPath", "Window/State",
+        "Window/FloatingScene/X", "Window/FloatingScene/Y", "Window/FloatingScene/W", "Window/FloatingScene/H",
+        "Window/FloatingEditor/X", "Window/FloatingEditor/Y", "Window/FloatingEditor/W",
+        "Window/FloatingEditor/H"};
     return keys;
 }

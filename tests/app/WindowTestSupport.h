@@ -126,6 +126,33 @@ inline QStringList ChoosePostProcess(const QString& entry)
     return offered;
 }
 
+/// While it lives, answers the first message box that shows with `button` and records it (Seen):
+/// a box that a dialog's own button asks from within that dialog, which a whenModal watcher busy
+/// with the dialog cannot answer.
+class CNextMessageBoxAnswer
+{
+public:
+    explicit CNextMessageBoxAnswer(QMessageBox::StandardButton button)
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout,
+                         [this, button]()
+                         {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !box->isVisible())
+                                 return;
+                             m_poll.stop();
+                             Answer(m_seen, button)(box);
+                         });
+        m_poll.start();
+    }
+    const SBox& Seen() const { return m_seen; }
+
+private:
+    SBox m_seen;
+    QTimer m_poll;
+};
+
 /// The file's bytes; empty when it cannot be read.
 inline QByteArray Bytes(const QString& path)
 {

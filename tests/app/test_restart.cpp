@@ -142,22 +142,40 @@ TEST_F(RestartTest, AStoredUnknownApiNameIsWrittenBackAsOGLES2)
         std::string errors;
         store.load(errors, false);
         store.setValue("Rendering/APIName", std::string("ogl"));
-        store.setValue("Rendering/selectedCompilerIdx", 3);
         ASSERT_TRUE(store.save(true));
     }
     const auto first = Run();
     EXPECT_EQ(first.at("api"), "OGLES2");
     EXPECT_EQ(first.at("apiType"), "1");
-    EXPECT_EQ(first.at("compilerIdx"), "3");
     MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
     std::string errors;
     store.load(errors, false);
     std::string name;
     store.getValue("Rendering/APIName", &name);
     EXPECT_EQ(name, "OGLES2");
+}
+
+// A start takes the compiler choice from the one record Preferences saves, whatever another key
+// an older run's exit left; the exit writes neither back.
+TEST_F(RestartTest, AStartTakesTheCompilerChoiceFromItsOneRecordAndTheExitLeavesIt)
+{
+    {
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        store.load(errors, false);
+        store.setValue("Compiler/CompilerSelection", 3);
+        store.setValue("Rendering/selectedCompilerIdx", 1);
+        ASSERT_TRUE(store.save(true));
+    }
+    EXPECT_EQ(Run().at("compilerIdx"), "3");
+    MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+    std::string errors;
+    store.load(errors, false);
     int index = 0;
-    store.getValue("Rendering/selectedCompilerIdx", &index);
+    store.getValue("Compiler/CompilerSelection", &index);
     EXPECT_EQ(index, 3);
+    store.getValue("Rendering/selectedCompilerIdx", &index);
+    EXPECT_EQ(index, 1);
 }
 
 TEST_F(RestartTest, CommandLineSetsTheStartupFileAndTheScreenshotMode)

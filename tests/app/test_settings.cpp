@@ -7,6 +7,7 @@
 
 #include "compilers/AvailableCompilers.h"
 #include "prefs/MOXPreferences.h"
+#include "shader_editor/ShaderEditController.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,9 @@ TEST_F(SettingsTest, DestructionWritesTheExitKeysAndNothingElse)
     auto store = Store();
     for (const std::string& key : ExitKeys())
         EXPECT_TRUE(store->keyExists(key)) << key;
-    for (const char* key : {"FindReplace/XPos", "FindReplace/Opts", "GeneralState", "GeneralGeometry"})
+    // The compiler choice is saved by Preferences' OK alone.
+    for (const char* key : {"FindReplace/XPos", "FindReplace/Opts", "GeneralState", "GeneralGeometry",
+                            "Rendering/selectedCompilerIdx", "Compiler/CompilerSelection"})
         EXPECT_FALSE(store->keyExists(key)) << key;
 
     // Stored in the store's own types: a later start of an older build reads them back.
@@ -152,19 +155,36 @@ TEST_F(SettingsTest, ChangedSettingsAreReadBackByTheNextConstruction)
     EXPECT_EQ(std::vector<float>({editor.x, editor.y, editor.z, editor.w}), std::vector<float>({-5, 6, 70, 0}));
 }
 
-TEST_F(SettingsTest, CompilerIndexAndPathKeepTheirStoredValues)
+// The compiler choice has one record, the editor's compiler settings that Preferences shows: the
+// index set is what every road reads and what the store keeps, and an exit writes none of it, so
+// a window closed after another one saved its choice leaves that choice. The key an older run's
+// exit wrote, and the compiler path, stay as they were.
+TEST_F(SettingsTest, TheCompilerChoiceHasOneRecordThatNoExitWrites)
 {
-    Preset("Rendering/selectedCompilerIdx", 3);
+    Preset("Rendering/selectedCompilerIdx", 1);
     Preset("Rendering/compilerPath", std::string("/opt/comp\xC3\xA9/esslc"));
+    const Settings::SCompiler& editor = CShaderEditController::GetController()->CompilerSettings();
     {
         CKalmirData data(nullptr);
-        EXPECT_EQ(data.GetSelectedCompilerIndex(), 3);
         EXPECT_EQ(data.GetCompilerPath(), QString::fromUtf8("/opt/comp\xC3\xA9/esslc"));
+        const int chosen = data.GetSelectedCompilerIndex() == 3 ? 0 : 3;
+        data.SetSelectedCompilerIndex(chosen);
+        EXPECT_EQ(data.GetSelectedCompilerIndex(), chosen);
+        EXPECT_EQ(editor.CompilerSelection, chosen);
+        int saved = -1;
+        EXPECT_EQ(Store()->getValue("Compiler/CompilerSelection", &saved), MOXPreferences::eSuccess);
+        EXPECT_EQ(saved, chosen);
+        // The editor's controller lives as long as the test program: later tests start from 2.
+        data.SetSelectedCompilerIndex(2);
+        // Another window's OK while this one is open.
+        Preset("Compiler/CompilerSelection", 1);
     }
     auto store = Store();
-    int index = 0;
+    int index = -1;
+    EXPECT_EQ(store->getValue("Compiler/CompilerSelection", &index), MOXPreferences::eSuccess);
+    EXPECT_EQ(index, 1);
     EXPECT_EQ(store->getValue("Rendering/selectedCompilerIdx", &index), MOXPreferences::eSuccess);
-    EXPECT_EQ(index, 3);
+    EXPECT_EQ(index, 1);
     std::string path;
     store->getValue("Rendering/compilerPath", &path);
     EXPECT_EQ(path, "/opt/comp\xC3\xA9/esslc");
@@ -454,10 +474,10 @@ TEST_F(SettingsTest, StoredCompilerIndexIsBoundedToTheList)
         {0, 3, 0}, {1, 3, 1}, {2, 3, 2}, {3, 3, 2}, {7, 3, 2}, {-1, 3, 2}, {-100, 3, 2},
         {3, 5, 3}, {5, 5, 2}, {1, 1, 0}, {2, 2, 1}, {2, 0, -1}, {0, 0, -1},
     };
+    CKalmirData data(nullptr);
     for (const SCase& c : cases)
     {
-        Preset("Rendering/selectedCompilerIdx", c.stored);
-        CKalmirData data(nullptr);
+        data.SetSelectedCompilerIndex(c.stored);
         EXPECT_EQ(data.SelectedCompilerPosition(c.count), c.position) << c.stored << " of " << c.count;
     }
 
@@ -465,9 +485,9 @@ TEST_F(SettingsTest, StoredCompilerIndexIsBoundedToTheList)
     ASSERT_EQ(compilers.size(), 3);
     for (int stored : {0, 2, 3, 7})
     {
-        Preset("Rendering/selectedCompilerIdx", stored);
-        CKalmirData data(nullptr);
+        data.SetSelectedCompilerIndex(stored);
         EXPECT_EQ(data.SelectedCompiler(), compilers.at(stored < 3 ? stored : 2)) << stored;
     }
+    data.SetSelectedCompilerIndex(2);
 }
 } // namespace

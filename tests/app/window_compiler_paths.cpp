@@ -1,8 +1,9 @@
 // "Custom Compiler" in the real main window with paths as people give them and programs as
-// people change them: a relative path keeps naming the program it named when it was chosen,
-// whatever folder a scene opened since makes current; and a compiler written over in place
-// with its size and modification time put back (as `touch -r` does) is asked again at the
-// next reload. Each compiler is a small script that runs the project's recording fake with a
+// people change them: a relative path, with arguments or not, keeps naming the program it named
+// when it was chosen, whatever folder a scene opened since makes current; "~/" is the home
+// folder, and a path naming no program is said at OK; a compiler that can no longer start is
+// named in the editor's log and the task list; and a compiler written over in place with its
+// size and modification time put back (as `touch -r` does) is asked again at the next reload. Each compiler is a small script that runs the project's recording fake with a
 // record of its own, so the test tells which program ran.
 
 #include "CompileWatch.h"
@@ -15,15 +16,21 @@
 #include "app/MainWindowForm.h"
 #include "dialogs/PreferencesDialog.h"
 #include "panels/CTaskList.h"
+#include "shader_editor/LogTextEdit.h"
+#include "shader_editor/ShaderEditLogOutput.h"
+#include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThreadPool>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,9 +71,11 @@ protected:
         ASSERT_TRUE(moxtest::writeFile(path, CompilerText(record, exitCode), true));
     }
 
-    // In Preferences: "Custom Compiler" with path typed, then OK.
-    void ChooseCustomCompiler(const QString& path)
+    // In Preferences: "Custom Compiler" with path typed, then OK; a question OK asks is answered
+    // with `answer`, and a dialog left open after it is cancelled. The question, when one showed.
+    SBox ChooseCustomCompiler(const QString& path, QMessageBox::StandardButton answer = QMessageBox::Save)
     {
+        CNextMessageBoxAnswer question(answer);
         whenModal(
             [path](QWidget* w)
             {
@@ -76,9 +85,31 @@ protected:
                 combo->setCurrentIndex(combo->count() - 1);
                 d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->setText(path);
                 d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                if (d->isVisible())
+                    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
             });
         m_window->Form().actionPreferences->trigger();
         stopModalWatchers();
+        return question.Seen();
+    }
+    // A compiler at path, recording into record, chosen as "Custom Compiler", and the
+    // three-material scene written into home() and opened with it.
+    void OpenWithCustomCompiler(const QString& compiler, const QString& record)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, record));
+        const QString scene = besideprogram::WriteThreeMaterialScene(home());
+        ASSERT_FALSE(scene.isEmpty());
+        ChooseCustomCompiler(compiler);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    }
+    // The rows of the task list that hold text.
+    QStringList TaskRows(const QString& text) const
+    {
+        QStringList rows;
+        for (const TaskListItem& item : m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Items())
+            if (item.description.contains(text))
+                rows << item.description;
+        return rows;
     }
 
     // The outcome each effect-file material's row of the task list gives, in order.
@@ -92,8 +123,9 @@ protected:
     }
 
     // Opens the scene's effect file in the editor and waits for the end of the compile its
-    // opening asks for; the number of results.
-    int EditorCompile(const QString& jex)
+    // opening asks for; the number of results. With `logHolds`, waits until the log dock shows
+    // that text and gives what it shows in `log`, before the tab closes and empties it.
+    int EditorCompile(const QString& jex, const QString& logHolds = QString(), QString* log = nullptr)
     {
         CCompileWatch watch;
         const qint64 before = m_window->LatestCompileRequest();
@@ -103,6 +135,12 @@ protected:
         EXPECT_TRUE(asked) << "no compile";
         const qint64 id = m_window->LatestCompileRequest();
         EXPECT_TRUE(watch.WaitForEnd(id)) << "request " << id << " never ended";
+        if (log)
+        {
+            const auto shown = [this] { return m_window->LogDock()->LogView()->toPlainText(); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains(logHolds); }, c_waitBoundMs));
+            *log = shown();
+        }
         m_window->ShaderEditor()->OnCloseAllTabs(false);
         return asked ? watch.ResultsOf(id).size() : 0;
     }
@@ -115,11 +153,10 @@ const QStringList c_passed3 = {QStringLiteral("passed."), QStringLiteral("passed
 const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed."),
                                QStringLiteral("failed.")};
 
-// "tools/compiler" chosen while the current folder is the one the user works in; a scene opened
-// from another folder that holds a "tools/compiler" of its own. The opening's check, Apply
-// Shaders and the editor's compile run the program the path named when it was chosen.
-// Disabled: Preferences keeps the path as typed, and it is resolved at each compile against the
-// folder current then, which opening a scene changes to the scene's.
+// "tools/compiler", alone and with an argument, chosen while the current folder is the one the
+// user works in; a scene opened from another folder that holds a "tools/compiler" of its own. The
+// opening's check, Apply Shaders and the editor's compile run the program the path named when it
+// was chosen, with the argument.
 TEST_F(WindowCompilerPathsTest, ARelativeCustomPathRunsTheProgramItNamedWhenChosen)
 {
     const QString work = home() + QStringLiteral("/work");
@@ -132,17 +169,112 @@ TEST_F(WindowCompilerPathsTest, ARelativeCustomPathRunsTheProgramItNamedWhenChos
     const QString scene = besideprogram::WriteThreeMaterialScene(sceneFolder);
     ASSERT_FALSE(scene.isEmpty());
 
-    ASSERT_TRUE(QDir::setCurrent(work));
-    ChooseCustomCompiler(QStringLiteral("tools/compiler"));
+    const struct
+    {
+        const char* typed;
+        QStringList arguments;
+    } cases[] = {{"tools/compiler", {}}, {"tools/compiler -O2", {QStringLiteral("-O2")}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(chosenRecord);
+        QFile::remove(otherRecord);
+        ASSERT_TRUE(QDir::setCurrent(work));
+        EXPECT_FALSE(ChooseCustomCompiler(QString::fromLatin1(c.typed)).shown);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 2);
+        EXPECT_EQ(EffectFileOutcomes(), c_passed3);
+
+        m_window->Form().actionApply_Shaders->trigger();
+        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 4);
+        EXPECT_EQ(EditorCompile(sceneFolder + QStringLiteral("/green.jex")), 2);
+        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 6);
+        EXPECT_EQ(moxtest::recordedCompiles(otherRecord), 0);
+        for (const QStringList& run : moxtest::recordedRuns(chosenRecord))
+        {
+            if (!run.isEmpty())
+            {
+                EXPECT_EQ(run.mid(0, c.arguments.size()), c.arguments) << run.join(' ').toStdString();
+            }
+        }
+    }
+}
+
+// "~/bin/compiler" is the compiler in the user's home folder, as a shell takes it; a path that
+// names no executable file is said at OK with the path it stands for, and Cancel there keeps the
+// compiler in use.
+TEST_F(WindowCompilerPathsTest, AHomeFolderPathRunsThatProgramAndOneNamingNoProgramIsSaidAtOK)
+{
+    const QString record = home() + QStringLiteral("/home-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceCompiler(home() + QStringLiteral("/bin/compiler"), record));
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+
+    const QString inUse = CShaderEditController::GetController()->m_compilerPath;
+    const SBox asked = ChooseCustomCompiler(QStringLiteral("~/bin/missing"), QMessageBox::Cancel);
+    EXPECT_TRUE(asked.shown);
+    EXPECT_TRUE(asked.text.contains(QLatin1Char('"') + home() + QStringLiteral("/bin/missing\"")))
+        << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("there is no such file"))) << asked.text.toStdString();
+    EXPECT_EQ(CShaderEditController::GetController()->m_compilerPath, inUse);
+
+    EXPECT_FALSE(ChooseCustomCompiler(QStringLiteral("~/bin/compiler")).shown);
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
-    EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 2);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 2);
+    EXPECT_EQ(EffectFileOutcomes(), c_passed3);
+    EXPECT_TRUE(TaskRows(QStringLiteral("did not answer")).isEmpty())
+        << TaskRows(QStringLiteral("did not answer")).join('\n').toStdString();
+    EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex")), 2);
+    EXPECT_EQ(moxtest::recordedCompiles(record), 4);
+}
+
+// A custom compiler that ran, then deleted, replaced by a folder, or left without its execute
+// bit: the editor's log names it with its path, says why it could not start and points to
+// Preferences, as the task list does at Apply Shaders.
+TEST_F(WindowCompilerPathsTest, TheEditorsLogNamesACustomCompilerThatCannotStart)
+{
+    const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
+    const QString record = home() + QStringLiteral("/record");
+    ASSERT_NO_FATAL_FAILURE(OpenWithCustomCompiler(compiler, record));
     EXPECT_EQ(EffectFileOutcomes(), c_passed3);
 
-    m_window->Form().actionApply_Shaders->trigger();
-    EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 4);
-    EXPECT_EQ(EditorCompile(sceneFolder + QStringLiteral("/green.jex")), 2);
-    EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 6);
-    EXPECT_EQ(moxtest::recordedCompiles(otherRecord), 0);
+    const QString preferences = QStringLiteral("Choose a compiler, or correct its path, in Tools > Preferences.");
+    const struct
+    {
+        const char* name;
+        std::function<bool()> change;
+        const char* why;
+    } cases[] = {
+        {"deleted", [&] { return QFile::remove(compiler); }, "there is no such file"},
+        {"a folder", [&] { return QDir().mkpath(compiler); }, "it is a folder"},
+        {"not executable",
+         [&]
+         {
+             if (!QDir().rmdir(compiler))
+                 return false;
+             PlaceCompiler(compiler, record);
+             return QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner);
+         },
+         "it is not executable"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.change());
+        const QString said = QStringLiteral("The compiler \"%1\" could not start: %2. ")
+                                 .arg(compiler, QLatin1String(c.why)) + preferences;
+        QString log;
+        EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex"), said, &log), 2);
+        EXPECT_TRUE(log.contains(said)) << log.toStdString();
+
+        m_window->Form().actionApply_Shaders->trigger();
+        const QStringList rows = TaskRows(QStringLiteral("did not answer"));
+        ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("'%1' did not answer (could not start: %2)")
+                                         .arg(compiler, QLatin1String(c.why))))
+            << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].endsWith(preferences)) << rows[0].toStdString();
+    }
 }
 
 // A custom compiler that passed the scene, written over in place by one that refuses every
@@ -153,11 +285,7 @@ TEST_F(WindowCompilerPathsTest, ACompilerWrittenOverInPlaceWithItsTimePutBackIsA
     const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
     const QString firstRecord = home() + QStringLiteral("/record-1");
     const QString secondRecord = home() + QStringLiteral("/record-2");
-    ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, firstRecord));
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    ChooseCustomCompiler(compiler);
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+    ASSERT_NO_FATAL_FAILURE(OpenWithCustomCompiler(compiler, firstRecord));
     EXPECT_EQ(moxtest::recordedCompiles(firstRecord), 2);
     EXPECT_EQ(EffectFileOutcomes(), c_passed3);
 

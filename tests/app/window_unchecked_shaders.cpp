@@ -197,10 +197,12 @@ protected:
     // refusing, refusing every shader with one error line): a program of its own file, which
     // tells its runs from those of the fake beside the program. Written beside and renamed
     // into place, as a program replaced at its path is.
-    void PlaceWrapper(const QString& path, const QString& record, bool refusing = false)
+    // `more` adds shell lines before the fake runs.
+    void PlaceWrapper(const QString& path, const QString& record, bool refusing = false,
+                      const QString& more = QString())
     {
         const QString log = home() + QStringLiteral("/refusal.log");
-        QString text = QStringLiteral("#!/bin/sh\nMOX_FAKE_RECORD='%1'; export MOX_FAKE_RECORD\n").arg(record);
+        QString text = QStringLiteral("#!/bin/sh\nMOX_FAKE_RECORD='%1'; export MOX_FAKE_RECORD\n").arg(record) + more;
         if (refusing)
         {
             QFile refusal(log);
@@ -488,15 +490,21 @@ TEST_F(WindowUncheckedShadersTest, PreferencesCustomCompilerCancelledMissingHang
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
     EXPECT_TRUE(noAnswerRows().isEmpty()) << noAnswerRows().join('\n').toStdString();
 
-    // The same, saved: the path is named as what could not start, and nothing is started.
-    ChooseCompiler(3, missing);
+    // The same, saved when OK says that it names no program: the path is named as what could not
+    // start, why, and where another is chosen; nothing is started.
+    {
+        CNextMessageBoxAnswer question(QMessageBox::Save);
+        ChooseCompiler(3, missing);
+        EXPECT_TRUE(question.Seen().text.contains(missing)) << question.Seen().text.toStdString();
+    }
     m_window->Form().actionApply_Shaders->trigger();
     EXPECT_EQ(moxtest::recordedCompiles(record), 4);
     EXPECT_EQ(EffectFileOutcomes(), NotChecked(3));
     QStringList rows = noAnswerRows();
     ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
     EXPECT_TRUE(rows[0].contains(missing)) << rows[0].toStdString();
-    EXPECT_TRUE(rows[0].contains(QStringLiteral("could not start"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("could not start: there is no such file"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Tools > Preferences"))) << rows[0].toStdString();
 
     // Custom Compiler with the path emptied: the default entry's own compiler.
     InPreferences(-1, QString(), QDialogButtonBox::Ok);
@@ -639,6 +647,72 @@ TEST_F(WindowUncheckedShadersTest, ACustomCompilerReplacedAtItsPathIsAskedAtTheN
     EXPECT_EQ(moxtest::recordedCompiles(passing), 2);
 }
 
+// Each compile's version row names the program that compiled: the entry's own, the fake beside
+// the program, and then "Custom Compiler"'s program, which prints a banner of its own.
+TEST_F(WindowUncheckedShadersTest, TheVersionRowOfACompileNamesTheProgramThatCompiledIt)
+{
+    if (RanBesideTheFake())
+        return;
+    const moxtest::ScopedEnv banner("MOX_FAKE_BANNER", "Fake compiler for Fake, Version 1.0@2");
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(OpenRecordedAskedTwice(record));
+    const auto versionRows = [](const QList<CompileOutput>& results)
+    {
+        QStringList rows;
+        for (const CompileOutput& result : results)
+            rows << result.profileRows.value(0).first + result.profileRows.value(0).second;
+        return rows;
+    };
+    EXPECT_EQ(versionRows(EditorCompile()), QStringList({QStringLiteral("Compiler version: Fake 1.0@2"), QStringLiteral("Compiler version: Fake 1.0@2")}));
+
+    const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
+    const QString customRecord = home() + QStringLiteral("/custom-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, customRecord, false,
+                                         QStringLiteral("MOX_FAKE_BANNER='Custom compiler for Custom, Version "
+                                                        "9.9@99'; export MOX_FAKE_BANNER\n")));
+    ChooseCompiler(3, custom);
+    EXPECT_EQ(versionRows(EditorCompile()), QStringList({QStringLiteral("Compiler version: Custom 9.9@99"),
+                                                         QStringLiteral("Compiler version: Custom 9.9@99")}));
+    EXPECT_EQ(moxtest::recordedCompiles(customRecord), 2);
+}
+
+// The entry's own program never answers a run without arguments (a question for its version);
+// "Custom Compiler" runs another program, which answers at once. The opening's check and the
+// editor's compile run the custom program alone and never start the entry's, so they take the
+// time of the custom compiler alone.
+TEST_F(WindowUncheckedShadersTest, AnEntrysProgramThatNeverAnswersIsNotAskedBesideACustomCompiler)
+{
+    if (RanBesideTheFake())
+        return;
+    // A question to the entry's program would wait this long, once for each shader.
+    constexpr int limitMs = 20000;
+    const CCompilerSpawner::ScopedTimeLimit limit(limitMs);
+    const moxtest::ScopedEnv bareHang("MOX_FAKE_BARE_HANG", "1");
+    const QString custom = home() + QStringLiteral("/My Compilers/mycompiler");
+    const QString customRecord = home() + QStringLiteral("/custom-record");
+    ASSERT_NO_FATAL_FAILURE(PlaceWrapper(custom, customRecord, false, QStringLiteral("unset MOX_FAKE_BARE_HANG\n")));
+    ChooseCompiler(3, custom);
+
+    QElapsedTimer clock;
+    clock.start();
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    const qint64 opening = clock.elapsed();
+    std::cout << "opening: " << opening << " ms\n";
+    EXPECT_EQ(moxtest::recordedCompiles(customRecord), 2);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+
+    clock.restart();
+    ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+    const qint64 editor = clock.elapsed();
+    std::cout << "the editor's compile: " << editor << " ms\n";
+    EXPECT_EQ(moxtest::recordedCompiles(customRecord), 4);
+    EXPECT_EQ(moxtest::recordedRuns(record).size(), 0) << "the entry's program was started";
+    // One question to the entry's program alone would have taken the whole limit.
+    EXPECT_LT(opening, limitMs);
+    EXPECT_LT(editor, limitMs);
+}
+
 // A window made at the first start of the program from settings saved with "Custom Compiler"
 // and a path: opening the scene checks it with that path, and the editor's compile runs it.
 class WindowSavedCustomCompilerTest : public WindowUncheckedShadersTest
@@ -700,24 +774,38 @@ protected:
     }
     static QString Custom() { return Shared() + QStringLiteral("/My Compilers/mycompiler"); }
     static QString CustomRecord() { return Shared() + QStringLiteral("/custom-record"); }
+
+    // Outside the runs beside the fake: runs the phase, then the test again on the store the
+    // phase left, whose outcome is this test's; says so, the test having nothing more to do here.
+    bool RanPhaseThenTheNextStart(const char* phase)
+    {
+        if (!qEnvironmentVariableIsEmpty(c_besideFake))
+            return false;
+        RunBesideTheFake(QString::fromLatin1(phase));
+        if (!HasFatalFailure())
+            RunBesideTheFake();
+        return true;
+    }
+    static bool InPhase(const char* phase) { return qgetenv(c_phase) == phase; }
+    // Ends the phase's run as a run killed before its exit ends, the store kept as it left it.
+    static void EndPhase(const char* phase)
+    {
+        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
+        std::printf("[ PHASE DONE ] %s\n", phase);
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
 };
 
 TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBeforeItsExit)
 {
-    if (qEnvironmentVariableIsEmpty(c_besideFake))
-    {
-        ASSERT_NO_FATAL_FAILURE(RunBesideTheFake(QStringLiteral("choose")));
-        RunBesideTheFake();
+    if (RanPhaseThenTheNextStart("choose"))
         return;
-    }
-    if (qgetenv(c_phase) == "choose")
+    if (InPhase("choose"))
     {
         ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
         ChooseCompiler(3, Custom());
-        ASSERT_TRUE(QFile::copy(StoreFile(), Dropped()));
-        std::printf("[ PHASE DONE ] choose\n");
-        std::fflush(stdout);
-        std::raise(SIGKILL);
+        EndPhase("choose");
     }
     QString record;
     ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
@@ -725,6 +813,46 @@ TEST_F(WindowChosenCompilerTest, TheCompilerChosenWithOKRunsAfterARunKilledBefor
     EXPECT_EQ(EffectFileOutcomes(), Passed(3));
     ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
     EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 4) << "the editor's compile ran the choice";
+    EXPECT_EQ(moxtest::recordedCompiles(record), 0);
+}
+
+// Two windows of the program: one chooses "Custom Compiler" with OK while the other, opened
+// before, is open, and the other closes after it. The next start shows that choice in
+// Preferences, and the scene's check, Apply Shaders and the editor's compile all run it.
+TEST_F(WindowChosenCompilerTest, AnotherWindowClosedAfterTheChoiceLeavesItToTheNextStart)
+{
+    if (RanPhaseThenTheNextStart("two windows"))
+        return;
+    if (InPhase("two windows"))
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceWrapper(Custom(), CustomRecord()));
+        {
+            // The other window's settings, as its start read them.
+            CKalmirData other(nullptr);
+            ChooseCompiler(3, Custom());
+        }
+        EndPhase("two windows");
+    }
+    QString shownEntry;
+    QString shownPath;
+    InPreferences(-1, std::nullopt,
+                  [&](QDialog& d)
+                  {
+                      shownEntry = d.findChild<QComboBox*>(QStringLiteral("compilerCombo"))->currentText();
+                      shownPath = d.findChild<QLineEdit*>(QStringLiteral("compilerPath"))->text();
+                      d.reject();
+                  });
+    EXPECT_EQ(shownEntry, QStringLiteral("Custom Compiler"));
+    EXPECT_EQ(shownPath, Custom());
+
+    QString record;
+    ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 2) << "the scene's check ran another compiler";
+    EXPECT_EQ(EffectFileOutcomes(), Passed(3));
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 4) << "Apply Shaders ran another compiler";
+    ASSERT_NO_FATAL_FAILURE(ExpectTwoPasses(EditorCompile()));
+    EXPECT_EQ(moxtest::recordedCompiles(CustomRecord()), 6) << "the editor's compile ran another compiler";
     EXPECT_EQ(moxtest::recordedCompiles(record), 0);
 }
 

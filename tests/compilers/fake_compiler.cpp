@@ -18,6 +18,8 @@
 //                         after recording: it ignores SIGTERM and waits two minutes, far past
 //                         the runner's time limit, then ends, so that one orphaned by a killed
 //                         test does not stay for ever
+//   MOX_FAKE_BARE_HANG    when set, a run without arguments (a question for the version) never
+//                         answers after recording, as MOX_FAKE_HANG's compile does
 //   MOX_FAKE_DELAY_MS     a compile answers only after this many milliseconds, as a slow
 //                         compiler does
 
@@ -44,6 +46,15 @@ std::string readAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Past any time limit of the runner, yet not for ever, should a killed test leave it orphaned.
+int hang()
+{
+    std::signal(SIGTERM, SIG_IGN);
+    for (int second = 0; second < 120; ++second)
+        sleep(1);
+    return 0;
+}
+
 void copyFile(const std::string& from, const std::string& to)
 {
     if (from.empty())
@@ -66,18 +77,15 @@ int main(int argc, char** argv)
     }
     if (argc <= 1)
     {
+        if (!env("MOX_FAKE_BARE_HANG").empty())
+            return hang();
         std::printf("%s\n", env("MOX_FAKE_BANNER").c_str());
         return 0;
     }
     if (!env("MOX_FAKE_CRASH").empty())
         std::abort();
     if (!env("MOX_FAKE_HANG").empty())
-    {
-        std::signal(SIGTERM, SIG_IGN);
-        for (int second = 0; second < 120; ++second)
-            sleep(1);
-        return 0;
-    }
+        return hang();
     const long delayMs = std::atol(env("MOX_FAKE_DELAY_MS").c_str());
     if (delayMs > 0)
         usleep(static_cast<useconds_t>(delayMs) * 1000);

@@ -223,44 +223,68 @@ TEST_F(CompilerProgramChangesTest, APipeAtThePathIsNeverWaitedOn)
     EXPECT_EQ(programFileIdentity(m_program), identity);
 }
 
-// A relative program path is kept as the path it is in the folder current when the user gives
-// it, never tidied as text; it names the same program once another folder is current.
-// Everything else is kept as the user wrote it.
-TEST_F(CompilerProgramChangesTest, ARelativeProgramPathIsKeptAsTheProgramItNamesWhenGiven)
+// A compiler path is kept as the program it names when the user gives it, as a shell takes it:
+// a relative program path is the path it is in the folder current then, never tidied as text, and
+// names the same program once another folder is current, arguments or not; a leading "~/" is the
+// home folder, a quoted "~" a name. The arguments are kept as typed, and a program path that
+// needs quotes for them gets them. Everything else is kept as the user wrote it.
+TEST_F(CompilerProgramChangesTest, ACompilerPathIsKeptAsTheProgramItNamesWhenGiven)
 {
     const moxtest::CurrentFolderBack back;
     const QString root = m_dir.path();
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tools")));
     ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/tools/compiler"), c_passes, true));
-    ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/My Compilers")));
+    const QString home = root + QStringLiteral("/home of mine");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/bin")));
+    ASSERT_TRUE(moxtest::writeFile(home + QStringLiteral("/bin/compiler"), c_passes, true));
+    const moxtest::ScopedEnv homeFolder("HOME", QFile::encodeName(home));
+    const QString here = root + QStringLiteral("/My Compilers");
+    ASSERT_TRUE(QDir::setCurrent(here));
     const QString quotedAbsolute = '"' + m_program + '"';
     const struct
     {
         const char* name;
         QString typed;
         QString kept;
+        // The program file the kept text runs from another folder, and the arguments it adds.
+        QString program;
+        QStringList arguments;
     } cases[] = {
-        {"relative", QStringLiteral("compiler"), QStringLiteral("compiler")},
-        {"relative with a folder", QStringLiteral("./compiler"),
-         root + QStringLiteral("/My Compilers/./compiler")},
-        {"dot-dot", QStringLiteral("../tools/compiler"),
-         root + QStringLiteral("/My Compilers/../tools/compiler")},
+        {"bare name", QStringLiteral("compiler"), QStringLiteral("compiler"), QString(), {}},
+        {"relative with a folder", QStringLiteral("./compiler"), here + QStringLiteral("/./compiler"), m_program,
+         {}},
+        {"dot-dot", QStringLiteral("../tools/compiler"), here + QStringLiteral("/../tools/compiler"),
+         root + QStringLiteral("/tools/compiler"), {}},
         {"quoted relative", QStringLiteral("\"../My Compilers/compiler\""),
-         root + QStringLiteral("/My Compilers/../My Compilers/compiler")},
-        {"absolute, quoted", quotedAbsolute, quotedAbsolute},
-        {"relative with arguments", QStringLiteral("./compiler -x"), QStringLiteral("./compiler -x")},
-        {"empty", QString(), QString()},
+         here + QStringLiteral("/../My Compilers/compiler"), m_program, {}},
+        {"absolute, quoted", quotedAbsolute, quotedAbsolute, m_program, {}},
+        {"relative with arguments", QStringLiteral("./compiler -x \"a b\""),
+         '"' + here + QStringLiteral("/./compiler\" -x \"a b\""), m_program, {"-x", "a b"}},
+        {"quoted relative with arguments", QStringLiteral("\"../tools/compiler\" -O2"),
+         '"' + here + QStringLiteral("/../tools/compiler\" -O2"), root + QStringLiteral("/tools/compiler"),
+         {"-O2"}},
+        {"bare name with arguments", QStringLiteral("compiler -x"), QStringLiteral("compiler -x"), QString(), {}},
+        {"home folder", QStringLiteral("~/bin/compiler"), home + QStringLiteral("/bin/compiler"),
+         home + QStringLiteral("/bin/compiler"), {}},
+        {"home folder with arguments", QStringLiteral("~/bin/compiler -O2"),
+         '"' + home + QStringLiteral("/bin/compiler\" -O2"), home + QStringLiteral("/bin/compiler"), {"-O2"}},
+        {"home folder, not there yet", QStringLiteral("~/bin/later"), home + QStringLiteral("/bin/later"),
+         QString(), {}},
+        {"quoted tilde is a name", QStringLiteral("\"~/bin/compiler\""), here + QStringLiteral("/~/bin/compiler"),
+         QString(), {}},
+        {"empty", QString(), QString(), QString(), {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir::setCurrent(here));
         const QString kept = absoluteCompilerPath(c.typed);
         EXPECT_EQ(kept, c.kept);
-        if (kept == c.typed)
+        if (c.program.isEmpty())
             continue;
-        const QByteArray now = programFileIdentity(compilerCommandLine(c.typed).value(0));
         ASSERT_TRUE(QDir::setCurrent(root));
-        EXPECT_EQ(programFileIdentity(compilerCommandLine(kept).value(0)), now);
-        ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/My Compilers")));
+        const QStringList runs = compilerCommandLine(kept);
+        EXPECT_EQ(programFileIdentity(runs.value(0)), programFileIdentity(c.program));
+        EXPECT_EQ(runs.mid(1), c.arguments);
     }
 }

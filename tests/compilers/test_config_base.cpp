@@ -1,3 +1,4 @@
+#include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
 #include "compilers/ICompilerConfiguration.h"
 
@@ -7,13 +8,17 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using moxtest::CTestConfiguration;
@@ -299,7 +304,7 @@ TEST_F(VersionTest, CachedUntilRefreshed)
     EXPECT_EQ(runs(), 2);
 }
 
-TEST_F(VersionTest, UnknownBannerIsCachedMissingCompilerIsNot)
+TEST_F(VersionTest, AnUnknownBannerAndAMissingCompilerAreKept)
 {
     moxtest::ScopedEnv banner("MOX_FAKE_BANNER", "just some text");
     CTestConfiguration odd(QStringLiteral("Fake odd"));
@@ -310,4 +315,49 @@ TEST_F(VersionTest, UnknownBannerIsCachedMissingCompilerIsNot)
     CTestConfiguration missing(QStringLiteral("Fake missing"), QStringLiteral("no_such_compiler_here"));
     EXPECT_EQ(missing.getVersionStr(false), QStringLiteral("Unknown version"));
     EXPECT_EQ(missing.getVersionStr(false), QStringLiteral("Unknown version"));
+}
+
+// A program that never answers a run without arguments: it is asked once, within the runner's
+// time limit, whatever number of compiles and threads want its version meanwhile, and "Unknown
+// version" is kept; a program put at its path since, and one that appears where there was none,
+// is asked anew.
+TEST_F(VersionTest, AQuestionWithoutAnswerIsAskedOnceUntilTheProgramChanges)
+{
+    const CCompilerSpawner::ScopedTimeLimit limit(1000);
+    const QString program = m_scratch.path(QStringLiteral("hangs"));
+    const QString later = m_scratch.path(QStringLiteral("later"));
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", program));
+    const CTestConfiguration config(QStringLiteral("Fake hanging"));
+    {
+        moxtest::ScopedEnv hang("MOX_FAKE_BARE_HANG", "1");
+        std::vector<std::thread> askers;
+        std::mutex lock;
+        QStringList answers;
+        for (int t = 0; t < 6; ++t)
+            askers.emplace_back(
+                [&]
+                {
+                    const QString answer = config.versionOf(program, false);
+                    const std::lock_guard<std::mutex> guard(lock);
+                    answers << answer;
+                });
+        for (std::thread& asker : askers)
+            asker.join();
+        EXPECT_EQ(answers.size(), 6);
+        EXPECT_EQ(answers.count(QStringLiteral("Unknown version")), 6) << answers.join('|').toStdString();
+        EXPECT_EQ(config.versionOf(program, false), QStringLiteral("Unknown version"));
+        EXPECT_EQ(runs(), 1);
+        EXPECT_EQ(config.versionOf(later, false), QStringLiteral("Unknown version"));
+        EXPECT_EQ(runs(), 1);
+    }
+
+    moxtest::ScopedEnv banner("MOX_FAKE_BANNER", "Fake compiler for Tarsk, Version 3.0@9");
+    const QString replacement = m_scratch.path(QStringLiteral("replacement"));
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", replacement));
+    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(program).constData()), 0);
+    EXPECT_EQ(config.versionOf(program, false), QStringLiteral("Tarsk 3.0@9"));
+    EXPECT_EQ(runs(), 2);
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", later));
+    EXPECT_EQ(config.versionOf(later, false), QStringLiteral("Tarsk 3.0@9"));
+    EXPECT_EQ(runs(), 3);
 }

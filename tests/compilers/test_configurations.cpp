@@ -2,6 +2,7 @@
 // configurations, against the recording fake compiler.
 
 #include "compilers/AvailableCompilers.h"
+#include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
 #include "compilers/Mk1Compiler.h"
 #include "compilers/Mk1bCompiler.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -218,13 +221,22 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
     const QString blanks = m_scratch.path(QStringLiteral("dir with blanks"));
     QDir().mkpath(blanks);
     ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", blanks + "/fake"));
+    ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", blanks + "/not executable"));
+    ASSERT_TRUE(QFile::setPermissions(blanks + "/not executable", QFile::ReadOwner | QFile::WriteOwner));
+    // A program that cannot start is named with its path, why, and where another is chosen.
+    const auto cannotStart = [](const QString& program, const char* why)
+    {
+        return QStringLiteral("Process failed to execute\nThe compiler \"%1\" could not start: %2. Choose a "
+                              "compiler, or correct its path, in Tools > Preferences.\n")
+            .arg(program, QLatin1String(why));
+    };
     struct Case
     {
         const char* name;
         QVariant customPath;
         bool executed;
         int processResult;
-        const char* log;
+        QString log;
         // The arguments the fake was given before the source, when it ran.
         QStringList leading;
     } cases[] = {
@@ -234,7 +246,13 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
         {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n", {}},
         {"quoted_blanks_with_arguments", "\"" + blanks + "/fake\" -x \"a b\"", true, 0,
          "Process exited normally\n", {"-x", "a b"}},
-        {"missing_with_blanks", blanks + "/missing", true, 1, "Process failed to execute\n", {}},
+        {"missing_with_blanks", blanks + "/missing", true, 1,
+         cannotStart(blanks + "/missing", "there is no such file"), {}},
+        {"folder", blanks, true, 1, cannotStart(blanks, "it is a folder"), {}},
+        {"not_executable", blanks + "/not executable", true, 1,
+         cannotStart(blanks + "/not executable", "it is not executable"), {}},
+        {"quoted_missing_with_arguments", "\"" + blanks + "/missing\" -x", true, 1,
+         cannotStart("\"" + blanks + "/missing\" -x", "there is no such file"), {}},
     };
     for (const Case& c : cases)
     {
@@ -247,7 +265,7 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
                 EXPECT_EQ(config.executeCompile(request(1, {{"customPath", c.customPath}}), &intermediates),
                           c.executed);
                 EXPECT_EQ(intermediates.processResult, c.processResult);
-                EXPECT_EQ(intermediates.log, QString::fromLatin1(c.log));
+                EXPECT_EQ(intermediates.log, c.log);
                 if (c.executed && c.processResult == 0)
                 {
                     EXPECT_EQ(lastRun().mid(0, c.leading.size()), c.leading);
@@ -267,6 +285,77 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
             EXPECT_TRUE(config.tempFiles().isEmpty());
         });
     CompilerWisdom::setTempDirectory(QString());
+}
+
+// The version row of a compile names the program that compiled: the custom program's own
+// banner, asked of it once, never the entry's executable beside the program; a compile with the
+// entry's executable names that one. A custom program that never answers the question costs its
+// time limit once and reads "Unknown version" until another program is put at its path.
+TEST_F(FakeCompilerTest, TheVersionRowNamesTheProgramThatCompiled)
+{
+    const CCompilerSpawner::ScopedTimeLimit limit(2000);
+    const QString custom = m_scratch.path(QStringLiteral("My Compilers/custom"));
+    const QString customRecord = file("custom-record");
+    // A program of its own file (renamed into place), recording apart from the fake beside the
+    // program; `more` adds to its settings.
+    const auto placeCustom = [&](const QByteArray& more)
+    {
+        const QByteArray text = "#!/bin/sh\nMOX_FAKE_RECORD='" + customRecord.toLocal8Bit() +
+                                "'\nMOX_FAKE_BANNER='Custom compiler for Custom, Version 9.9@99'\n" + more +
+                                "export MOX_FAKE_RECORD MOX_FAKE_BANNER MOX_FAKE_BARE_HANG\nexec '" +
+                                (moxtest::binDir() + "/mox_fake_compiler").toLocal8Bit() + "' \"$@\"\n";
+        QDir().mkpath(QFileInfo(custom).absolutePath());
+        return moxtest::writeFile(custom + ".new", text, true) &&
+               std::rename(QFile::encodeName(custom + ".new").constData(), QFile::encodeName(custom).constData()) == 0;
+    };
+    const auto bareRuns = [](const QString& record)
+    {
+        const QList<QStringList> runs = moxtest::recordedRuns(record);
+        return int(std::count(runs.begin(), runs.end(), QStringList()));
+    };
+    const auto versionRow = [](const moxtest::SCompileRun& run)
+    {
+        EXPECT_EQ(run.output.profileRows.value(0).first, QStringLiteral("Compiler version: "));
+        return run.output.profileRows.value(0).second;
+    };
+
+    ASSERT_TRUE(placeCustom(QByteArray()));
+    forBothGenerations(
+        [&](ICompilerConfiguration& config)
+        {
+            for (int compile = 0; compile < 2; ++compile)
+            {
+                const moxtest::SCompileRun run = moxtest::compileOnce(config, request(1, {{"customPath", custom}}));
+                EXPECT_EQ(versionRow(run), QStringLiteral("Custom 9.9@99"));
+                moxtest::removeListed(config);
+            }
+        });
+    EXPECT_EQ(moxtest::recordedCompiles(customRecord), 4);
+    EXPECT_EQ(bareRuns(customRecord), 2) << "once for each configuration";
+    EXPECT_EQ(bareRuns(file("record")), 0) << "the program beside was asked";
+
+    forBothGenerations(
+        [&](ICompilerConfiguration& config)
+        {
+            EXPECT_EQ(versionRow(moxtest::compileOnce(config, request(1))), QStringLiteral("Fake 1.0@2"));
+            moxtest::removeListed(config);
+        });
+
+    ASSERT_TRUE(placeCustom("MOX_FAKE_BARE_HANG=1\n"));
+    CTestTarsk tarsk;
+    for (int compile = 0; compile < 3; ++compile)
+    {
+        const moxtest::SCompileRun run = moxtest::compileOnce(tarsk, request(1, {{"customPath", custom}}));
+        EXPECT_EQ(run.intermediates.processResult, 0);
+        EXPECT_EQ(versionRow(run), QStringLiteral("Unknown version"));
+        moxtest::removeListed(tarsk);
+    }
+    EXPECT_EQ(bareRuns(customRecord), 3);
+    ASSERT_TRUE(placeCustom(QByteArray()));
+    EXPECT_EQ(versionRow(moxtest::compileOnce(tarsk, request(1, {{"customPath", custom}}))),
+              QStringLiteral("Custom 9.9@99"));
+    moxtest::removeListed(tarsk);
+    EXPECT_EQ(bareRuns(customRecord), 4);
 }
 
 TEST_F(FakeCompilerTest, RunnerFailuresSkipProcessing)

@@ -87,6 +87,39 @@ TEST_F(CustomCompilerPathTest, AProgramReplacedAtItsPathIsAnotherProgram)
     EXPECT_TRUE(programFileIdentity(QString()).isEmpty());
 }
 
+// What is said of a program that cannot start comes from its file: why, with the path and where
+// another is chosen; a file that looks runnable and still does not run is said to be so.
+TEST_F(CustomCompilerPathTest, WhyAProgramCannotStartIsToldFromItsFile)
+{
+    const QString noInterpreter = m_dir.path() + "/no-interpreter";
+    ASSERT_TRUE(moxtest::writeFile(noInterpreter, "#!/no/such/interpreter\n", true));
+    const struct
+    {
+        const char* name;
+        QString program;
+        const char* problem;
+        const char* failure;
+    } cases[] = {
+        {"program", m_blanks + "/mycompiler", "", "the system could not run it"},
+        {"on PATH", "sh", "", "the system could not run it"},
+        {"missing", m_blanks + "/missing", "there is no such file", "there is no such file"},
+        {"missing bare name", "mox_no_such_program_anywhere", "there is no such file", "there is no such file"},
+        {"folder", m_blanks, "it is a folder", "it is a folder"},
+        {"not executable", m_blanks + "/not-a-program", "it is not executable", "it is not executable"},
+        {"device", "/dev/null", "it is not a regular file", "it is not a regular file"},
+        {"interpreter missing", noInterpreter, "", "the system could not run it"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compilerStartProblem(c.program), QString::fromLatin1(c.problem));
+        EXPECT_EQ(compilerCannotStartText(c.program),
+                  QStringLiteral("The compiler \"%1\" could not start: %2. Choose a compiler, or correct its "
+                                 "path, in Tools > Preferences.")
+                      .arg(c.program, QLatin1String(c.failure)));
+    }
+}
+
 TEST(ChosenCompilerPath, EachSavedChoiceGivesThePathTheEditorsCompilesRun)
 {
     const auto& list = CompilerWisdom::availableCompilers();

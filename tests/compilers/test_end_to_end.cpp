@@ -174,5 +174,7 @@ TEST_F(EndToEndTest, CompilerThatCannotRunFails)
                                     {{"customPath", m_scratch.path(QStringLiteral("absent"))}});
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.processResult, 1);
-    EXPECT_EQ(r.log, QStringLiteral("Process failed to execute\n"));
+    EXPECT_EQ(r.log, QStringLiteral("Process failed to execute\n") +
+                         compilerCannotStartText(m_scratch.path(QStringLiteral("absent"))) + '\n');
+    EXPECT_EQ(r.noAnswer(), CompileOutput::ENoAnswer::FailedToStart);
 }

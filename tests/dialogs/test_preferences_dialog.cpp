@@ -6,7 +6,9 @@
 #include "GuiFixture.h"
 #include "support/scene_fixture.h"
 
+#include "../support/CurrentFolderBack.h"
 #include "../support/FileSizeLimit.h"
+#include "../support/MessageBoxAnswer.h"
 #include "../support/UnwritableStoreCases.h"
 
 #include "dialogs/MaterialPropertiesDialog.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -101,6 +104,16 @@ protected:
         return w;
     }
     void Ok() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    /** OK, the question a custom path that names no program asks answered with `button`; the
+     *  question as it showed (`shown` false when none was asked). */
+    SBox OkAnswering(QMessageBox::StandardButton button)
+    {
+        SBox seen;
+        whenModal(Answer(seen, button));
+        Ok();
+        stopModalWatchers();
+        return seen;
+    }
     QString ConfigFolder() const { return home() + "/.moxconfig/Corvanta Technologies"; }
     QString StoreFile() const { return ConfigFolder() + "/com.talvora." + c_store + ".plist"; }
     static QByteArray Bytes(const QString& path)
@@ -155,7 +168,8 @@ TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneComp
         EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), c.path);
         EXPECT_EQ(W<QLineEdit>("compilerPath")->isEnabled(), c.pathEditable);
         EXPECT_EQ(W<QPushButton>("browseCompilerPathBtn")->isEnabled(), c.pathEditable);
-        Ok();
+        // The custom path saved and left as it was is not asked about again.
+        EXPECT_FALSE(OkAnswering(QMessageBox::Save).shown);
         EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, c.kept);
         EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.path);
         EXPECT_EQ(host->settings->compilerIndex, c.kept);
@@ -209,7 +223,7 @@ TEST_F(PreferencesDialogTest, AChosenCompilerTakesEffectWithOkAndEveryWayOfCance
         if (c.typed)
             W<QLineEdit>("compilerPath")->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(Editor()->m_compilerPath, before);
-        Ok();
+        EXPECT_EQ(OkAnswering(QMessageBox::Save).shown, !c.runs.isEmpty() && c.entry == 3);
         EXPECT_EQ(Editor()->m_compilerPath, c.runs);
         EXPECT_EQ(host->settings->compilerIndex, c.entry);
     }
@@ -581,18 +595,27 @@ TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder));
 
+    // "~" is the home folder only as a shell takes it: unquoted, at the start.
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/bin")));
+    ASSERT_TRUE(QFile::copy(program.fileName(), home() + QStringLiteral("/bin/esslc")));
     const struct
     {
         const char* what;
         QString stored;
         const char* typed; // nullptr: the field left as shown
         QString saved;
+        bool asks; // whether OK says that the path names no program
     } cases[] = {
-        {"typed relative", "", "tools/esslc", folder + QStringLiteral("/tools/esslc")},
-        {"typed with ..", "", "tools/../tools/esslc", folder + QStringLiteral("/tools/../tools/esslc")},
-        {"a bare name", "", "esslc", "esslc"},
-        {"stored relative, untouched", "tools/esslc", nullptr, "tools/esslc"},
-        {"stored absolute, untouched", "/opt/esslc", nullptr, "/opt/esslc"},
+        {"typed relative", "", "tools/esslc", folder + QStringLiteral("/tools/esslc"), false},
+        {"typed with ..", "", "tools/../tools/esslc", folder + QStringLiteral("/tools/../tools/esslc"), false},
+        {"typed relative with an argument", "", "tools/esslc -O2",
+         '"' + folder + QStringLiteral("/tools/esslc\" -O2"), false},
+        {"typed in the home folder", "", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), false},
+        {"typed in the home folder with arguments", "", "~/bin/esslc -O2 -x",
+         home() + QStringLiteral("/bin/esslc -O2 -x"), false},
+        {"a bare name", "", "esslc", "esslc", true},
+        {"stored relative, untouched", "tools/esslc", nullptr, "tools/esslc", false},
+        {"stored absolute, untouched", "/opt/esslc", nullptr, "/opt/esslc", false},
     };
     for (const auto& c : cases)
     {
@@ -601,9 +624,75 @@ TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
         dialog->show();
         if (c.typed)
             W<QLineEdit>("compilerPath")->setText(QString::fromUtf8(c.typed));
-        Ok();
+        EXPECT_EQ(OkAnswering(QMessageBox::Save).shown, c.asks);
         EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.saved);
         EXPECT_EQ(Editor()->m_compilerPath, c.saved);
+        EXPECT_EQ(host->settings->compilerIndex, 3);
     }
     ASSERT_TRUE(QDir::setCurrent(before));
+}
+
+// A custom path that names no executable file is said at OK, with the path as the compiles would
+// run it and why, before anything is saved: Cancel (and Escape) on the question go back to the
+// dialog with the path typed and nothing saved; Save keeps the path all the same.
+TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
+{
+    const QString folder = home() + QStringLiteral("/work area");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/a folder")));
+    ASSERT_FALSE(makeFile(QStringLiteral("work area/not executable"), "#!/bin/sh\n").isEmpty());
+    const moxtest::CurrentFolderBack back;
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        QString named;
+        const char* why;
+    } cases[] = {
+        {"missing", "/opt/no/such/esslc", QStringLiteral("/opt/no/such/esslc"), "there is no such file"},
+        {"missing in the home folder", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), "there is no such file"},
+        {"missing, relative", "tools/esslc", folder + QStringLiteral("/tools/esslc"), "there is no such file"},
+        {"a folder", "./a folder", folder + QStringLiteral("/./a folder"), "it is a folder"},
+        {"not executable", "./not executable", folder + QStringLiteral("/./not executable"), "it is not executable"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreCompiler(2, "");
+        host->settings->compilerIndex = 2;
+        Editor()->m_compilerPath.clear();
+        dialog->show();
+        W<QComboBox>("compilerCombo")->setCurrentIndex(3);
+        W<QLineEdit>("compilerPath")->setText(QString::fromUtf8(c.typed));
+        const std::function<void(QWidget*, SBox&)> backs[] = {
+            [](QWidget* box, SBox& seen) { Answer(seen, QMessageBox::Cancel)(box); },
+            [](QWidget* box, SBox& seen)
+            {
+                seen.shown = true;
+                QTest::keyClick(box, Qt::Key_Escape);
+            },
+        };
+        for (const auto& back : backs)
+        {
+            SBox seen;
+            whenModal([&](QWidget* box) { back(box, seen); });
+            Ok();
+            stopModalWatchers();
+            ASSERT_TRUE(seen.shown);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 2);
+            EXPECT_EQ(Editor()->CompilerSettings().GLSLES, "");
+            EXPECT_EQ(Editor()->m_compilerPath, "");
+            EXPECT_EQ(host->settings->compilerIndex, 2);
+        }
+        const SBox seen = OkAnswering(QMessageBox::Save);
+        EXPECT_EQ(seen.title, QStringLiteral("Compiler Cannot Start"));
+        EXPECT_EQ(seen.text, QStringLiteral("No compiler can start from \"%1\": %2.").arg(c.named, QLatin1String(c.why)));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.named);
+        EXPECT_EQ(Editor()->m_compilerPath, c.named);
+        EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 3);
+        EXPECT_EQ(host->settings->compilerIndex, 3);
+    }
 }

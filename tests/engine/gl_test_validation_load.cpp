@@ -86,10 +86,13 @@ public:
     }
 };
 
-std::string NoAnswerText(const std::string& reason)
+// A compiler that could not start is also told where another is chosen.
+std::string NoAnswerText(const std::string& reason, const std::string& compiler = "Counted")
 {
-    return "Compiler 'Counted' did not answer (" + reason +
-           "): the shaders of this and the following effect files were not checked.";
+    const bool notStarted = reason.rfind("could not start", 0) == 0;
+    return "Compiler '" + compiler + "' did not answer (" + reason +
+           "): the shaders of this and the following effect files were not checked." +
+           (notStarted ? " Choose a compiler, or correct its path, in Tools > Preferences." : "");
 }
 
 // One way for the compiler to give no answer.
@@ -228,7 +231,7 @@ TEST_F(GLValidationLoad, ACompilerThatFailsIsAskedOncePerLoadAndAgainAtTheNextLo
 {
     const SNoAnswer cases[] = {
         {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
-        {"mox_no_such_compiler", nullptr, "could not start", 0},
+        {"mox_no_such_compiler", nullptr, "could not start: there is no such file", 0},
     };
     for (const auto& c : cases)
     {
@@ -286,7 +289,7 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextChe
     const SNoAnswer cases[] = {
         {"mox_fake_compiler", "MOX_FAKE_HANG", "timed out", -1},
         {"mox_fake_compiler", "MOX_FAKE_CRASH", "crashed", 1},
-        {"mox_no_such_compiler", nullptr, "could not start", 0},
+        {"mox_no_such_compiler", nullptr, "could not start: there is no such file", 0},
     };
     const std::vector<std::string> unchecked(3, "not checked.");
     for (const auto& c : cases)
@@ -584,6 +587,65 @@ TEST_F(GLValidationLoad, ACheckAsksTheCompilerChosenNowAndCustomCompilerRunsItsP
                                 "' did not answer (timed out): the shaders of this and the following effect "
                                 "files were not checked.");
     EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+}
+
+// "Custom Compiler" is the only program a check asks, its version too: the entry's own program,
+// which here never answers a run without arguments, is never started. A custom path that stops
+// naming a program (deleted, a folder put there, the execute bit taken away) is named in the
+// task list with why and where another is chosen.
+TEST_F(GLValidationLoad, ACustomCompilerIsTheOnlyProgramACheckAsksAndOneThatCannotStartIsNamed)
+{
+    OpenThreeMaterials("mox_fake_compiler");
+    // The index past this one-entry list.
+    m_settings->compilerIndex = 1;
+    const std::string custom = m_dir.File("custom");
+    const std::string customRecord = m_dir.File("custom-record");
+    const std::string script = "#!/bin/sh\nunset MOX_FAKE_BARE_HANG\nMOX_FAKE_RECORD='" + customRecord +
+                               "' exec '" + executableFilePath(QStringLiteral("mox_fake_compiler")).toStdString() +
+                               "' \"$@\"\n";
+    WriteText(custom, script);
+    ASSERT_EQ(chmod(custom.c_str(), 0755), 0);
+    m_settings->customCompilerPath = custom;
+    const moxtest::ScopedEnv bareHang("MOX_FAKE_BARE_HANG", "1");
+    // Far past the custom compiler's answers: a question to the entry's program would be killed
+    // at it, after recording its start.
+    const CCompilerSpawner::ScopedTimeLimit limit(20000);
+    Init();
+    EXPECT_EQ(moxtest::recordedCompiles(QString::fromStdString(customRecord)), 2);
+    EXPECT_EQ(moxtest::recordedRuns(QString::fromStdString(m_record)).size(), 0) << "the entry's program ran";
+    EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
+    EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> change;
+        const char* why;
+    } cases[] = {
+        {"deleted", [&] { return std::remove(custom.c_str()) == 0; }, "there is no such file"},
+        {"a folder", [&] { return QDir().mkpath(QString::fromStdString(custom)); }, "it is a folder"},
+        {"not executable",
+         [&]
+         {
+             if (!QDir().rmdir(QString::fromStdString(custom)))
+                 return false;
+             WriteText(custom, script);
+             return chmod(custom.c_str(), 0644) == 0;
+         },
+         "it is not executable"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_output.items.clear();
+        ASSERT_TRUE(c.change());
+        m_manager->LoadEffects(CEffectManager::ELoad::Check);
+        const auto rows = NoAnswerRows();
+        ASSERT_EQ(rows.size(), 1u) << Describe();
+        EXPECT_EQ(rows[0].text, NoAnswerText(std::string("could not start: ") + c.why, custom));
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "not checked.")) << Describe();
+    }
+    EXPECT_EQ(moxtest::recordedRuns(QString::fromStdString(m_record)).size(), 0) << "the entry's program ran";
 }
 
 namespace
