@@ -96,8 +96,8 @@ TEST_F(TornFileReads, EveryRoadReadsATornFileWholeByAnyName)
         EXPECT_TRUE(Read(path) == c_oldBytes);
         EXPECT_FALSE(std::filesystem::exists(kept));
         const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
-        ASSERT_EQ(notes.size(), 1u);
-        EXPECT_NE(notes[0].find("was put back"), std::string::npos) << notes[0];
+        EXPECT_EQ(notes.size(), 1u);
+        EXPECT_TRUE(notes.size() == 1 && notes[0].find("was put back") != std::string::npos);
         EXPECT_TRUE(road.read(second) == c_oldBytes);
         EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
     }

@@ -231,6 +231,8 @@ protected:
     {
         if (w == eShader)
         {
+            // The clean-up before the editor's open, then the open's read.
+            MOXTSaveTemp::CleanUpBeforeOpen(path);
             std::string bytes;
             int error = 0;
             EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << MOXTFileErrorText(error);
@@ -681,8 +683,8 @@ TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
                 EXPECT_TRUE(now == m_head) << "size " << now.size();
                 EXPECT_TRUE(ReadAll(path) == m_head) << "never written over";
                 EXPECT_EQ(Copies(path), copies) << "its copy is kept";
-                ASSERT_EQ(notes.size(), copies.size());
-                if (!copies.empty())
+                EXPECT_EQ(notes.size(), copies.size());
+                if (!copies.empty() && notes.size() == copies.size())
                 {
                     EXPECT_NE(notes[0].find("changed since"), std::string::npos) << notes[0];
                     EXPECT_NE(notes[0].find(copies[0]), std::string::npos) << notes[0];
@@ -696,8 +698,8 @@ TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
                 torn += wasTorn;
                 if (wasTorn)
                 {
-                    ASSERT_EQ(notes.size(), 1u);
-                    EXPECT_NE(notes[0].find("put back"), std::string::npos) << notes[0];
+                    EXPECT_EQ(notes.size(), 1u);
+                    EXPECT_TRUE(notes.size() == 1 && notes[0].find("put back") != std::string::npos);
                     EXPECT_TRUE(now == m_old);
                 }
                 EXPECT_LE(notes.size(), 1u);
@@ -771,14 +773,9 @@ TEST_F(SaveInPlace, AReadBesideASaveOfAnotherProgramWaitsForIt)
 
     bool read = false;
     std::thread reader([&] { read = MOXTReadRegularFile(path.c_str(), bytes, &error); });
-    for (;;)
-    {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
-            break;
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status) || WIFSIGNALED(status))
-            break;
-    }
+    // Let go, the save runs to its end at once.
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, child, nullptr, nullptr), 0);
+    ::waitpid(child, &status, 0);
     reader.join();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -304,6 +304,8 @@ TEST_F(SaveLeftoverNames, AReaderWhoMayNotWriteReadsTheFileWhole)
             ASSERT_TRUE(reader.Held());
             for (int i = 0; i < 2; ++i)
             {
+                // The clean-up before an open, then the open's read.
+                MOXTSaveTemp::CleanUpBeforeOpen(a);
                 std::string bytes;
                 int error = 0;
                 EXPECT_TRUE(MOXTReadRegularFile(a.c_str(), bytes, &error)) << MOXTFileErrorText(error);
