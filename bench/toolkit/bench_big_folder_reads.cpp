@@ -1,8 +1,9 @@
 // What a file's folder costs the reads and saves of the file: the load of a scene whose ten
 // effect files and their ten shader files lie in a folder of 100,000 other files, beside the same
-// scene with them in a folder of their own (the peer); and there too the read of one shader and
-// a save of it (renamed into place), beside the same in the small folder. MOX_BENCH_FOLDER_FILES
-// sets another number of other files.
+// scene with them in a folder of their own (the peer), each with the scene in the folder above
+// and with the scene beside its effects; and there too the open of one shader (the clean-up the
+// editor's open ran before its read, and the read) and a save of it (renamed into place), beside
+// the same in the small folder. MOX_BENCH_FOLDER_FILES sets another number of other files.
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
@@ -42,13 +43,14 @@ std::string Shader(int n)
     return text;
 }
 
-// A scene at <root>/scene.kiv whose materials name fx/e<i>.jex, each loading fx/s<i>.fsh; fx holds
-// `others` more files.
+// A scene at <root>/scene.kiv whose materials name fx/e<i>.jex, each loading fx/s<i>.fsh, and the
+// same scene at <root>/fx/scene.kiv naming e<i>.jex; fx holds `others` more files.
 bool Lay(const std::string& root, long others)
 {
     const std::string fx = root + "/fx";
     std::filesystem::create_directories(fx);
     std::vector<std::string> names(c_effects);
+    std::vector<std::string> besideNames(c_effects);
     std::vector<SKIVMaterial> materials(c_effects);
     for (int i = 0; i < c_effects; ++i)
     {
@@ -58,7 +60,8 @@ bool Lay(const std::string& root, long others)
             << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n[/GLSL_CODE]\n"
                "[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
             << shader << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER FS\n[/EFFECT]\n";
-        names[i] = "fx/e" + std::to_string(i) + ".jex";
+        besideNames[i] = "e" + std::to_string(i) + ".jex";
+        names[i] = "fx/" + besideNames[i];
         std::memset(&materials[i], 0, sizeof materials[i]);
         materials[i].name = const_cast<char*>("m");
         materials[i].effectFile = &names[i][0];
@@ -78,9 +81,16 @@ bool Lay(const std::string& root, long others)
     scene.numMaterials = c_effects;
     scene.materials = materials.data();
     scene.fps = 30;
-    FILE* f = std::fopen((root + "/scene.kiv").c_str(), "wb");
-    const bool written = f && WriteKIV(f, "options", "history", scene);
-    return f && std::fclose(f) == 0 && written;
+    for (const bool beside : {false, true})
+    {
+        for (int i = 0; i < c_effects; ++i)
+            materials[i].effectFile = beside ? &besideNames[i][0] : &names[i][0];
+        FILE* f = std::fopen(((beside ? fx : root) + "/scene.kiv").c_str(), "wb");
+        const bool written = f && WriteKIV(f, "options", "history", scene);
+        if (!f || std::fclose(f) != 0 || !written)
+            return false;
+    }
+    return true;
 }
 
 long Others()
@@ -104,14 +114,15 @@ const std::string& Root(bool big)
     return root;
 }
 
-void BM_SceneLoad(benchmark::State& state, bool big)
+void BM_SceneLoad(benchmark::State& state, bool big, bool beside)
 {
-    const std::string& root = Root(big);
-    if (root.empty())
+    const std::string& laid = Root(big);
+    if (laid.empty())
     {
         state.SkipWithError("cannot lay the scene");
         return;
     }
+    const std::string root = beside ? laid + "/fx" : laid;
     const std::string scene = root + "/scene.kiv";
     for (auto _ : state)
     {
@@ -143,6 +154,7 @@ void BM_ShaderOpen(benchmark::State& state, bool big)
     for (auto _ : state)
     {
         std::string bytes;
+        MOXTSaveTemp::CleanUpBeforeOpen(shader);
         if (!MOXTReadRegularFile(shader.c_str(), bytes))
         {
             state.SkipWithError("cannot read the shader");
@@ -176,8 +188,10 @@ void BM_ShaderSave(benchmark::State& state, bool big)
     }
 }
 
-BENCHMARK_CAPTURE(BM_SceneLoad, small_folder, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneLoad, folder_of_many, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, small_folder, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, folder_of_many, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_small_folder, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_folder_of_many, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShaderOpen, small_folder, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShaderOpen, folder_of_many, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShaderSave, small_folder, false)->Unit(benchmark::kMillisecond);
