@@ -30,8 +30,8 @@ const int c_effects = 10;
 std::string NewFolder()
 {
     const char* home = std::getenv("HOME");
-    std::string pattern =
-        std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) + "/bigfolderXXXXXX";
+    std::string pattern = std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+                          "/bigfolderXXXXXX";
     return mkdtemp(&pattern[0]) ? pattern : std::string();
 }
 
@@ -39,7 +39,8 @@ std::string Shader(int n)
 {
     std::string text;
     for (int i = 0; i < 200; ++i)
-        text += "    float v" + std::to_string(i) + " = " + std::to_string(n) + ".0; // a line of the shader\n";
+        text +=
+            "    float v" + std::to_string(i) + " = " + std::to_string(n) + ".0; // a line of the shader\n";
     return text;
 }
 
@@ -57,9 +58,11 @@ bool Lay(const std::string& root, long others)
         const std::string shader = fx + "/s" + std::to_string(i) + ".fsh";
         std::ofstream(shader) << Shader(i);
         std::ofstream(fx + "/e" + std::to_string(i) + ".jex")
-            << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n[/GLSL_CODE]\n"
+            << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); "
+               "}\n[/GLSL_CODE]\n"
                "[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
-            << shader << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER FS\n[/EFFECT]\n";
+            << shader
+            << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER FS\n[/EFFECT]\n";
         besideNames[i] = "e" + std::to_string(i) + ".jex";
         names[i] = "fx/" + besideNames[i];
         std::memset(&materials[i], 0, sizeof materials[i]);
@@ -71,7 +74,8 @@ bool Lay(const std::string& root, long others)
     }
     for (long i = 0; i < others; ++i)
     {
-        const int fd = open((fx + "/other" + std::to_string(i) + ".txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        const int fd =
+            open((fx + "/other" + std::to_string(i) + ".txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
         close(fd);

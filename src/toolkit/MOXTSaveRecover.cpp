@@ -11,10 +11,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <linux/magic.h>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -59,8 +59,9 @@ void TellOnce(int copy, const std::string& note, std::string& said)
     struct stat st;
     if (fstat(copy, &st) == 0)
     {
-        const std::string key = note + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-                                std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
+        const std::string key = note + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) +
+                                ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                                std::to_string(st.st_ctim.tv_nsec);
         const std::lock_guard<std::mutex> lock(s_notesMutex);
         if (s_said.size() >= c_saidKept)
             s_said.clear();
@@ -121,11 +122,12 @@ enum class EMark
 // alone names them in the folder of the save's target, the end of path's links.
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair)
 {
-    std::vector<char> value(2 * 4096 + 2);
-    const ssize_t n = fgetxattr(fd, c_markName, value.data(), value.size());
+    // Two paths of the longest a path may be, and their separator.
+    char value[2 * 4096 + 1];
+    const ssize_t n = fgetxattr(fd, c_markName, value, sizeof value);
     if (n < 0)
         return errno == ENOTSUP ? EMark::eNoMarks : EMark::eNone;
-    const std::string text(value.data(), size_t(n));
+    const std::string text(value, size_t(n));
     const size_t split = text.find('\0');
     if (split == std::string::npos || split == 0 || split + 1 >= text.size())
         return EMark::eNone;
@@ -433,8 +435,8 @@ const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
 // Puts right the other files of folder that the kept copies in others stand beside: a fitted
 // copy's file is found among the long names of the folder's one look. Each copy's pair is the
 // save's temporary file of that file, which carries the same pid and suffix as its copy.
-void PutRightOthers(const std::string& folder, std::vector<SOther>& others, const std::vector<std::string>& longNames,
-                    std::string& said)
+void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
+                    const std::vector<std::string>& longNames, std::string& said)
 {
     for (SOther& other : others)
     {
@@ -609,7 +611,8 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
             // Without marks the copy is found beside the name the file was opened by; a file of
             // the kernel's own (a /proc or /sys file) is never saved in place.
             struct statfs fs;
-            const bool kernels = fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC);
+            const bool kernels =
+                fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC);
             if (!target.path.empty() && !kernels)
                 CleanUp(target.path, target.tempPrefix);
             WaitLock(fd, LOCK_SH);
@@ -620,8 +623,8 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
         struct stat opened;
         struct stat again;
         // The name may lead to another file by now: the one opened is judged, for reading only.
-        if (file >= 0 && (fstat(fd, &opened) != 0 || fstat(file, &again) != 0 || opened.st_dev != again.st_dev ||
-                          opened.st_ino != again.st_ino))
+        if (file >= 0 && (fstat(fd, &opened) != 0 || fstat(file, &again) != 0 ||
+                          opened.st_dev != again.st_dev || opened.st_ino != again.st_ino))
         {
             close(file);
             file = -1;

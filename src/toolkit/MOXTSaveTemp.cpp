@@ -199,7 +199,8 @@ unsigned CStaleTemps::Remove()
     for (const std::string& name : m_taken)
     {
         struct stat kept;
-        if (!m_keptPrefix.empty() && lstat((m_keptPrefix + name.substr(m_namePrefix.size())).c_str(), &kept) == 0)
+        if (!m_keptPrefix.empty() &&
+            lstat((m_keptPrefix + name.substr(m_namePrefix.size())).c_str(), &kept) == 0)
             continue;
         const std::string path = m_folder + "/" + name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -60,7 +60,8 @@ TEST_F(TornFileReads, EveryRoadReadsATornFileWholeByAnyName)
              std::string bytes;
              return MOXTReadRegularFile(path.c_str(), bytes) ? bytes : "<not read>";
          }},
-        {"the texture library's file handle", [](const std::string& path) { return ReadFile(MOXfopen(path.c_str(), "rb")); }},
+        {"the texture library's file handle",
+         [](const std::string& path) { return ReadFile(MOXfopen(path.c_str(), "rb")); }},
         {"the texture library's stream",
          [](const std::string& path)
          {
@@ -84,7 +85,8 @@ TEST_F(TornFileReads, EveryRoadReadsATornFileWholeByAnyName)
         std::filesystem::create_directories(folder + "/other");
         const std::string path = folder + "/fx/water.mox";
         const std::string second = folder + "/other/water.mox";
-        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + "2000000000.Qz7k2M";
+        const std::string kept =
+            MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + "2000000000.Qz7k2M";
         const std::string pair = MOXTSaveTemp::FitPrefix(folder + "/fx/.water.mox.") + "2000000000.Qz7k2M";
         Write(path, c_torn);
         std::filesystem::create_hard_link(path, second);

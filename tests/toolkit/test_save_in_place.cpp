@@ -402,6 +402,17 @@ protected:
         return act == eRun || act == eKill ? stops : entries;
     }
 
+    // The file at path, checked to keep the owner, group and mode it had before.
+    static struct stat KeptAsItWas(const std::string& path, const struct stat& before)
+    {
+        struct stat after = {};
+        EXPECT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        return after;
+    }
+
     // The copies of the old bytes left beside the file at path.
     static std::vector<std::string> Copies(const std::string& path)
     {
@@ -519,11 +530,7 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
                 Open(w, path);
                 EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
 
-                struct stat after;
-                ASSERT_EQ(::stat(path.c_str(), &after), 0);
-                EXPECT_EQ(after.st_uid, before.st_uid);
-                EXPECT_EQ(after.st_gid, before.st_gid);
-                EXPECT_EQ(after.st_mode, before.st_mode);
+                const struct stat after = KeptAsItWas(path, before);
                 if (c.secondName)
                 {
                     EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
@@ -550,10 +557,10 @@ namespace
 // How a shader file saved in place is laid out and next read, after a save of it was killed.
 enum ERead
 {
-    eBySecondName,  // read by its second name, in another folder
-    eByScene,       // read as the shader of the effect of a scene in the folder above
-    eWrittenSince,  // written since as the head old and new share, then read
-    eSharedGroup,   // a shared group's file (0660), saved by a member of the group
+    eBySecondName, // read by its second name, in another folder
+    eByScene,      // read as the shader of the effect of a scene in the folder above
+    eWrittenSince, // written since as the head old and new share, then read
+    eSharedGroup,  // a shared group's file (0660), saved by a member of the group
 };
 
 } // namespace
@@ -610,7 +617,9 @@ TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
                 std::ofstream(root + "/fx/st.jex")
                     << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n"
                        "[/GLSL_CODE]\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
-                    << path << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER FS\n[/EFFECT]\n";
+                    << path
+                    << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER "
+                       "FS\n[/EFFECT]\n";
                 const kivbuild::Builder scene = kivbuild::SmallScene();
                 std::string bytes(scene.Data(), scene.Size());
                 const size_t at = bytes.find("stone.jex");
@@ -667,7 +676,8 @@ TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
                 struct stat st;
                 ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0);
                 EXPECT_EQ(st.st_mode & 0007 & ~before.st_mode, 0u) << name;
-                EXPECT_TRUE(st.st_gid == before.st_gid || (st.st_mode & 0070) == 0) << name << " group " << st.st_gid;
+                EXPECT_TRUE(st.st_gid == before.st_gid || (st.st_mode & 0070) == 0)
+                    << name << " group " << st.st_gid;
             }
 
             std::string expected;
@@ -707,12 +717,7 @@ TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
             }
             readShader(read);
             EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
-            struct stat after;
-            ASSERT_EQ(::stat(path.c_str(), &after), 0);
-            EXPECT_EQ(after.st_uid, before.st_uid);
-            EXPECT_EQ(after.st_gid, before.st_gid);
-            EXPECT_EQ(after.st_mode, before.st_mode);
-            EXPECT_EQ(after.st_nlink, before.st_nlink);
+            EXPECT_EQ(KeptAsItWas(path, before).st_nlink, before.st_nlink);
             std::filesystem::remove_all(m_root + "/" + std::to_string(round));
         }
         if (k.read == eWrittenSince)

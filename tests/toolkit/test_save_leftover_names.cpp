@@ -182,15 +182,17 @@ TEST_F(SaveLeftoverNames, OnlyATornFileIsPutBack)
         {"changed since", later, later, true, "has been changed since"},
         {"longer than either", c_oldBytes + "x", c_oldBytes + "x", true, "has been changed since"},
         // Every byte the old one at its place, or the new one, and still no cut-short write's.
-        {"a prefix of the old bytes, shorter than both", c_oldBytes.substr(0, 950), c_oldBytes.substr(0, 950), true,
-         "has been changed since"},
+        {"a prefix of the old bytes, shorter than both", c_oldBytes.substr(0, 950), c_oldBytes.substr(0, 950),
+         true, "has been changed since"},
         {"a prefix of the new bytes, shorter than the old", c_newBytes.substr(0, 20000),
          c_newBytes.substr(0, 20000), true, "has been changed since"},
-        {"new bytes again after old ones", c_newBytes.substr(0, 100) + c_oldBytes.substr(100, 100) + c_torn.substr(200),
+        {"new bytes again after old ones",
+         c_newBytes.substr(0, 100) + c_oldBytes.substr(100, 100) + c_torn.substr(200),
          c_newBytes.substr(0, 100) + c_oldBytes.substr(100, 100) + c_torn.substr(200), true,
          "has been changed since"},
-        {"the new bytes whole, cut short before the old ones' end", c_newBytes + c_oldBytes.substr(30000, 100),
-         c_newBytes + c_oldBytes.substr(30000, 100), true, "has been changed since"},
+        {"the new bytes whole, cut short before the old ones' end",
+         c_newBytes + c_oldBytes.substr(30000, 100), c_newBytes + c_oldBytes.substr(30000, 100), true,
+         "has been changed since"},
     };
     for (const bool viaOther : {false, true})
         for (const auto& c : cases)

@@ -411,7 +411,8 @@ TEST_F(SaveTemp, TheNoteSinkGetsEveryNoteOnce)
                       std::ios::binary)
             << "new";
         std::ofstream(target, std::ios::binary) << "nld";
-        moxtest::MarkCutShort(target, MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + "2000000000.Ab3xYz",
+        moxtest::MarkCutShort(target,
+                              MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + "2000000000.Ab3xYz",
                               MOXTSaveTemp::FitPrefix(m_folder + "/." + name + ".") + "2000000000.Ab3xYz");
         const std::string said = MOXTSaveTemp::CleanUpBeforeOpen(target);
         EXPECT_NE(said.find(target), std::string::npos) << said;
