@@ -120,7 +120,7 @@ enum class EMark
 
 // The mark of the file open at fd (Mark), with the copy and the pair it names; a mark of names
 // alone names them in the folder of the save's target, the end of path's links.
-EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair)
+EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr)
 {
     // Two paths of the longest a path may be, and their separator.
     char value[2 * 4096 + 1];
@@ -133,6 +133,8 @@ EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair)
         return EMark::eNone;
     kept = text.substr(0, split);
     pair = text.substr(split + 1);
+    if (byName)
+        *byName = kept[0] != '/';
     if (kept[0] != '/' && path)
     {
         MOXTSaveTemp::STarget target;
@@ -252,9 +254,10 @@ enum class EOutcome
 };
 
 // Judges the file open at file, under its lock (exclusive where writable, else shared), by the
-// kept copy and its pair, and puts it right where it may. target names the file in notes.
+// kept copy and its pair, and puts it right where it may. target names the file in notes; sure
+// where the copy is where it was made, not only where a mark of names alone may mean.
 EOutcome Settle(int file, bool writable, const std::string& target, const std::string& kept,
-                const std::string& pair, std::string& said)
+                const std::string& pair, std::string& said, bool sure = true)
 {
     using namespace MOXTSaveTemp::detail;
     struct stat st;
@@ -266,7 +269,7 @@ EOutcome Settle(int file, bool writable, const std::string& target, const std::s
         const bool gone = from < 0 && errno == ENOENT;
         if (from >= 0)
             close(from);
-        if (gone && writable)
+        if (gone && writable && sure)
             ClearMark(file, kept);
         return gone ? EOutcome::eWhole : EOutcome::eLeft;
     }
@@ -637,10 +640,13 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
                 close(file);
             return fail(EBUSY);
         }
-        // Asked again under the lock: a save that held it has ended and taken its mark away.
+        // Asked again under the lock: a save that held it has ended and taken its mark away. A
+        // mark of names alone names them in the folder of the name opened, which another name of
+        // the file may not share: a copy not found there leaves the mark as it is.
         kept.clear();
-        const EOutcome outcome = ReadMark(judged, path, kept, pair) == EMark::eMarked
-                                     ? Settle(judged, writable, named, kept, pair, said)
+        bool byName = false;
+        const EOutcome outcome = ReadMark(judged, path, kept, pair, &byName) == EMark::eMarked
+                                     ? Settle(judged, writable, named, kept, pair, said, !byName)
                                      : EOutcome::eWhole;
         if (file >= 0)
             close(file);
