@@ -1,6 +1,7 @@
 #include "effectreader/FileStream.h"
 
 #include "effectreader/MoxError.h"
+#include "effectreader/RegularFileHook.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,22 +17,33 @@ bool holdsAny(const std::string& text, const char* letters)
     return text.find_first_of(letters) != std::string::npos;
 }
 
-// Opens a file for reading only when it is a regular file: the open does not wait on a pipe, and
-// the kind of file is asked of what was opened. (The reader links nothing of the program, so it
-// has its own copy of the toolkit's MOXTOpenRegularFile.)
-std::FILE* openRegularFile(const std::string& path, const std::string& mode)
+// A descriptor of path when it is a regular file, else -1: the open does not wait on a pipe, and
+// the kind of file is asked of what was opened. The program installs the toolkit's open, which
+// also reads a file whole that a save cut short; this one serves the reader on its own.
+int openRegularDescriptor(const std::string& path)
 {
+    if (const RegularFileOpener opener = GetRegularFileOpener())
+        return opener(path.c_str(), nullptr, nullptr);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat info;
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+// Opens a file for reading only when it is a regular file.
+std::FILE* openRegularFile(const std::string& path, const std::string& mode)
+{
+    const int fd = openRegularDescriptor(path);
+    if (fd < 0)
+        return nullptr;
     std::FILE* file = ::fdopen(fd, mode.c_str());
     if (!file)
         ::close(fd);

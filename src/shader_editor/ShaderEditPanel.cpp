@@ -1,5 +1,4 @@
 #include "shader_editor/ShaderEditPanel.h"
-#include "gui_common/KernelPath.h"
 #include "gui_common/RegularFileRead.h"
 
 #include "shader_editor/LineNumberArea.h"
@@ -10,7 +9,6 @@
 #include "shader_editor/ShaderHighlighter.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
-#include "toolkit/MOXTSaveTemp.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,9 +173,8 @@ uint64_t CShaderEditPanel::FileSizeLimit()
 
 bool CShaderEditPanel::ReadFile(const QString& path, QByteArray* bytes, QString* reason, int* error)
 {
-    // A save of this file cut short in the middle of writing it in place is put right first, so
-    // the tab never shows torn text as the file.
-    MOXTSaveTemp::CleanUpBeforeOpen(QFile::encodeName(KernelPath(path)).toStdString());
+    // The read puts right a save of this file cut short in the middle of writing it in place
+    // first, so the tab never shows torn text as the file.
     int code = 0;
     try
     {

@@ -1,5 +1,7 @@
 #include "texture/Platform.h"
 
+#include "texture/RegularFileHook.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -10,10 +12,12 @@ namespace
 {
 
 // A descriptor of path when it is a regular file, else -1. The open does not wait on a pipe, and
-// the kind of file is asked of what was opened. (The texture library links nothing of the
-// program, so it has its own copy of the toolkit's MOXTOpenRegularFile.)
+// the kind of file is asked of what was opened. The program installs the toolkit's open, which
+// also reads a file whole that a save cut short; this one serves the library on its own.
 int OpenRegularFile(const char* path)
 {
+    if (const moxtexture::RegularFileOpener opener = moxtexture::GetRegularFileOpener())
+        return opener(path, nullptr, nullptr);
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;

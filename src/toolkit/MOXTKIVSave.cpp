@@ -51,8 +51,13 @@ bool SaveTarget(const char* path, MOXTSaveTemp::STarget& target, struct stat& st
 
 void RemoveStaleKIVSaveFiles(const char* path)
 {
-    if (path && *path)
-        MOXTSaveTemp::CleanUpBeforeOpen(path);
+    MOXTSaveTemp::STarget target;
+    struct stat st;
+    // The scene's folder is looked at once: its leftovers go, and every file there a save left
+    // torn is put right, whichever road reads it next.
+    if (path && *path && MOXTSaveTemp::SaveTarget(path, target) && stat(target.path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+        MOXTSaveTemp::CleanUp(target.path, target.tempPrefix);
 }
 
 int CMOXTModelKIV::SaveKIV(const char* path, const char* optionsText, const char* historyText,

@@ -1,5 +1,7 @@
 #include "toolkit/MOXTRegularFile.h"
 
+#include "toolkit/MOXTSaveTemp.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -51,11 +53,23 @@ int MOXTOpenRegularFile(const char* path, int* error, uint64_t* size)
         ::close(fd);
         return Fail(error, reason);
     }
+    // Before the first byte is read: a save of the file cut short is put right, and one under way
+    // waited for, so the read never takes a torn file for the file.
+    int reason = 0;
+    const int whole = MOXTSaveTemp::SettleForRead(fd, path, &reason);
+    if (whole < 0)
+        return Fail(error, reason);
+    if (whole != fd && ::fstat(whole, &info) != 0)
+    {
+        reason = errno;
+        ::close(whole);
+        return Fail(error, reason);
+    }
     if (size)
         *size = static_cast<uint64_t>(info.st_size);
     if (error)
         *error = 0;
-    return fd;
+    return whole;
 }
 
 bool MOXTReadFully(int fd, void* to, size_t n)
@@ -224,6 +238,11 @@ std::string MOXTFileErrorText(int error)
         return "not a regular file";
     if (error == c_iMOXTFileTooLarge)
         return "too large to open";
+    if (error == c_iMOXTFileTorn)
+        return "left torn by a save that was cut short, and its older contents cannot be read";
+    // A read meets it only where a save in place of another program holds the file.
+    if (error == EBUSY)
+        return "another program is still saving it";
     if (error == 0)
         return std::string();
     return std::strerror(error);

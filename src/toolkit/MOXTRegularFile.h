@@ -19,6 +19,12 @@ constexpr int c_iMOXTNotRegularFile = -1;
 /** The error of a file larger than the reader can hold. */
 constexpr int c_iMOXTFileTooLarge = -2;
 
+/**
+ * The error of a file left torn by a save in place that was cut short, which the reader may not
+ * put right and whose older contents, kept beside it, it may not read either.
+ */
+constexpr int c_iMOXTFileTorn = -3;
+
 /** No limit of the whole-file reads but what memory holds. */
 constexpr uint64_t c_uMOXTNoReadLimit = UINT64_MAX;
 
@@ -31,8 +37,11 @@ using MOXTReadRoom = std::function<char*(size_t n)>;
 
 /**
  * Opens path for reading when it is a regular file: the descriptor (close-on-exec, blocking
- * reads) and, in *size, the bytes the file held when opened. Otherwise -1, with *error set to
- * the system's errno or c_iMOXTNotRegularFile. size and error may be null.
+ * reads) and, in *size, the bytes the file held when opened. What it reads is whole: a file a
+ * save in place left torn is put right first, and one a save of another program is writing is
+ * waited for (MOXTSaveTemp::SettleForRead), so the descriptor may be that of the file's kept
+ * copy. Otherwise -1, with *error set to the system's errno (EBUSY for a file still being saved),
+ * c_iMOXTNotRegularFile or c_iMOXTFileTorn. size and error may be null.
  */
 int MOXTOpenRegularFile(const char* path, int* error, uint64_t* size = nullptr);
 
@@ -62,8 +71,8 @@ bool MOXTReadRegularFile(const char* path, std::string& bytes, int* error = null
                          uint64_t limit = c_uMOXTNoReadLimit, uint64_t* size = nullptr);
 
 /**
- * Why a file could not be read, for a message: "not a regular file", "too large to open" or the
- * system's text.
+ * Why a file could not be read, for a message: "not a regular file", "too large to open", what a
+ * save cut short or under way made of it, or the system's text.
  */
 std::string MOXTFileErrorText(int error);
 

@@ -7,6 +7,7 @@
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,6 +21,29 @@ void SplitPrefix(const std::string& prefix, std::string& folder, std::string& na
 
 /// The writer's pid when name is `<namePrefix><pid>.<six letters or digits>`, else 0.
 pid_t WriterOf(const char* name, const std::string& namePrefix);
+
+/**
+ * The leftovers RemoveStale of a prefix removes, told one name of the folder at a time, so that
+ * a look at the folder made for more than them finds them too: Take each name of Folder(), then
+ * Remove.
+ */
+class CStaleTemps
+{
+public:
+    explicit CStaleTemps(const std::string& prefix);
+    /// The folder the prefix names its files in.
+    const std::string& Folder() const { return m_folder; }
+    /// Takes name where it is a temporary file of the prefix whose writer has ended.
+    void Take(const char* name);
+    /// Removes what was taken and is still a leftover; the number removed.
+    unsigned Remove();
+
+private:
+    std::string m_folder;
+    std::string m_namePrefix;
+    std::string m_keptPrefix;
+    std::vector<std::string> m_taken;
+};
 
 /// Whether the process pid still runs (one of another user's counts).
 bool Running(pid_t pid);
@@ -55,6 +79,21 @@ void DropKept(const std::vector<SKept>& kept);
 /// Takes fd's write lock, waiting a bounded time for another holder (EBUSY after it); true on a
 /// file system without locks.
 bool LockForWrite(int fd);
+
+/// As LockForWrite, for the lock op (LOCK_EX or LOCK_SH).
+bool WaitLock(int fd, int op);
+
+/// Removes the mark (Mark) of the file open at fd where it names the kept copy kept.
+void ClearMark(int fd, const std::string& kept);
+
+/**
+ * Gives the new file open at fd, made by the saver beside the file st describes, the file's
+ * readers and no others: the file's owner and group where the saver may hand it on (root), else
+ * the file's group where the saver is one of it; mode, less its group bits where the new file
+ * could not take the file's group, since the saver's own group may hold users the file's does not.
+ * False with errno set where the mode could not be given.
+ */
+bool ShareAsFile(int fd, const struct stat& st, mode_t mode);
 
 } // namespace detail
 } // namespace MOXTSaveTemp

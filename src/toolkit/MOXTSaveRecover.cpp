@@ -1,15 +1,23 @@
 #include "toolkit/MOXTSaveDetail.h"
 #include "toolkit/MOXTSaveTemp.h"
 
+#include "toolkit/MOXTKernelPath.h"
+#include "toolkit/MOXTRegularFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <linux/magic.h>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -20,8 +28,12 @@ namespace
 std::mutex s_notesMutex;
 std::vector<std::string> s_notes;
 std::function<void(const std::string&)> s_noteSink;
+// Notes of copies that stay as they were (a reader that may not write or remove them), so the
+// next look at them says nothing new.
+std::set<std::string> s_said;
 // Kept until the window takes them; a process without one keeps no more than this.
 const size_t c_notesKept = 64;
+const size_t c_saidKept = 4096;
 
 void Tell(const std::string& note, std::string& said)
 {
@@ -40,11 +52,46 @@ void Tell(const std::string& note, std::string& said)
     sink(note);
 }
 
+// Tells note unless it was told of the same copy as it is now: a copy left where it was is found
+// again at the next open or save, and what it said has not changed.
+void TellOnce(int copy, const std::string& note, std::string& said)
+{
+    struct stat st;
+    if (fstat(copy, &st) == 0)
+    {
+        const std::string key = note + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) +
+                                ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                                std::to_string(st.st_ctim.tv_nsec);
+        const std::lock_guard<std::mutex> lock(s_notesMutex);
+        if (s_said.size() >= c_saidKept)
+            s_said.clear();
+        if (!s_said.insert(key).second)
+            return;
+    }
+    Tell(note, said);
+}
+
 std::string NotPutBack(const std::string& target, const std::string& kept)
 {
     return "A save of " + target +
            " was cut short and the file could not be put back; its older contents "
            "are kept in " +
+           kept + ".";
+}
+
+std::string ChangedSince(const std::string& target, const std::string& kept)
+{
+    return "A save of " + target +
+           " was cut short, and the file has been changed since; it is left as it is, and its "
+           "contents before that save are kept in " +
+           kept + ".";
+}
+
+std::string Unchecked(const std::string& target, const std::string& kept)
+{
+    return "A save of " + target +
+           " was cut short, and whether the file is whole could not be told; it is left as it is, and "
+           "its contents before that save are kept in " +
            kept + ".";
 }
 
@@ -56,10 +103,56 @@ bool HasPair(const std::string& temp)
     return !temp.empty() && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// What the file holds beside the two whole states of a save cut short: every byte of a torn file
-// is the old or the new byte at its place (the new bytes go over the old from the start, and a
-// put-back cut short goes the same way back), within the longer of the two. Anything else was
-// written since by somebody else, and putting the old bytes back would lose it.
+const char c_markName[] = "user.moxkalmir.save";
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+enum class EMark
+{
+    eNone,
+    eMarked,
+    eNoMarks, // the file system keeps none
+};
+
+// The mark of the file open at fd (Mark), with the copy and the pair it names; a mark of names
+// alone names them in the folder of the save's target, the end of path's links.
+EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr)
+{
+    // Two paths of the longest a path may be, and their separator.
+    char value[2 * 4096 + 1];
+    const ssize_t n = fgetxattr(fd, c_markName, value, sizeof value);
+    if (n < 0)
+        return errno == ENOTSUP ? EMark::eNoMarks : EMark::eNone;
+    const std::string text(value, size_t(n));
+    const size_t split = text.find('\0');
+    if (split == std::string::npos || split == 0 || split + 1 >= text.size())
+        return EMark::eNone;
+    kept = text.substr(0, split);
+    pair = text.substr(split + 1);
+    if (byName)
+        *byName = kept[0] != '/';
+    if (kept[0] != '/' && path)
+    {
+        MOXTSaveTemp::STarget target;
+        if (!MOXTSaveTemp::SaveTarget(path, target))
+            return EMark::eNone;
+        kept = target.folder + "/" + kept;
+        pair = target.folder + "/" + pair;
+    }
+    return EMark::eMarked;
+}
+
+// What the file holds beside the two whole states of a save cut short. A save in place writes
+// its new bytes over the old from the start and then cuts the file to their length; a put-back,
+// of a failed save or after one cut short, writes the old bytes back over that from the start and
+// cuts to theirs. Cut short anywhere, the file is the old bytes up to some place, then the new
+// bytes, then the old bytes to their end, never shorter than the old bytes and longer only by new
+// bytes. Anything else was written since by somebody else, and putting the old bytes back would
+// lose it.
 enum class EState
 {
     eOld,
@@ -69,8 +162,8 @@ enum class EState
     eUnreadable,
 };
 
-// Reads up to want bytes of fd at at; what the file holds there may be less.
-ssize_t ReadAt(int fd, char* into, size_t want, off_t at)
+// Reads exactly want bytes of fd at at.
+bool ReadAt(int fd, char* into, size_t want, off_t at)
 {
     size_t done = 0;
     while (done < want)
@@ -78,13 +171,11 @@ ssize_t ReadAt(int fd, char* into, size_t want, off_t at)
         const ssize_t n = pread(fd, into + done, want - done, at + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
+        if (n <= 0)
+            return false;
         done += size_t(n);
     }
-    return ssize_t(done);
+    return true;
 }
 
 EState StateOf(int file, int oldBytes, int newBytes)
@@ -94,46 +185,166 @@ EState StateOf(int file, int oldBytes, int newBytes)
     struct stat sn;
     if (fstat(file, &sf) != 0 || fstat(oldBytes, &so) != 0 || fstat(newBytes, &sn) != 0)
         return EState::eUnreadable;
-    if (sf.st_size > std::max(so.st_size, sn.st_size))
-        return EState::eChangedSince;
     bool isOld = sf.st_size == so.st_size;
     bool isNew = sf.st_size == sn.st_size;
+    bool torn = sf.st_size >= so.st_size && sf.st_size <= std::max(so.st_size, sn.st_size);
+    // Where the file is read up to: the old bytes put back, the new bytes written, the old bytes
+    // not yet reached.
+    enum
+    {
+        eOldPutBack,
+        eNewWritten,
+        eOldLeft,
+    } part = eOldPutBack;
     const size_t c_piece = size_t(1) << 20;
     std::vector<char> f(c_piece);
     std::vector<char> o(c_piece);
     std::vector<char> n(c_piece);
-    for (off_t at = 0; at < sf.st_size; at += off_t(c_piece))
+    for (off_t at = 0; at < sf.st_size && (isOld || isNew || torn); at += off_t(c_piece))
     {
         const size_t want = size_t(std::min<off_t>(off_t(c_piece), sf.st_size - at));
-        const ssize_t got = ReadAt(file, f.data(), want, at);
-        const ssize_t gotOld = ReadAt(oldBytes, o.data(), want, at);
-        const ssize_t gotNew = ReadAt(newBytes, n.data(), want, at);
-        if (got != ssize_t(want) || gotOld < 0 || gotNew < 0)
+        const size_t wantOld = size_t(std::max<off_t>(0, std::min<off_t>(off_t(want), so.st_size - at)));
+        const size_t wantNew = size_t(std::max<off_t>(0, std::min<off_t>(off_t(want), sn.st_size - at)));
+        if (!ReadAt(file, f.data(), want, at) || !ReadAt(oldBytes, o.data(), wantOld, at) ||
+            !ReadAt(newBytes, n.data(), wantNew, at))
             return EState::eUnreadable;
-        for (size_t i = 0; i < want; ++i)
+        for (size_t i = 0; i < want && (isOld || isNew || torn); ++i)
         {
-            const bool asOld = ssize_t(i) < gotOld && f[i] == o[i];
-            const bool asNew = ssize_t(i) < gotNew && f[i] == n[i];
-            if (!asOld && !asNew)
-                return EState::eChangedSince;
+            const bool asOld = i < wantOld && f[i] == o[i];
+            const bool asNew = i < wantNew && f[i] == n[i];
             isOld = isOld && asOld;
             isNew = isNew && asNew;
+            // Each part as long as it goes: where old and new bytes agree, either reading holds.
+            if (part == eOldPutBack && !asOld)
+                part = eNewWritten;
+            if (part == eNewWritten && !asNew)
+                part = eOldLeft;
+            torn = torn && (part != eOldLeft || asOld);
         }
     }
-    return isNew ? EState::eNew : isOld ? EState::eOld : EState::eTorn;
+    return isNew ? EState::eNew : isOld ? EState::eOld : torn ? EState::eTorn : EState::eChangedSince;
 }
 
-std::string ChangedSince(const std::string& target, const std::string& kept)
+void Drop(const std::string& path)
 {
-    return "A save of " + target +
-           " was cut short, and the file has been changed since; it is left as it is, and its "
-           "contents before that save are kept in " +
-           kept + ".";
+    if (unlink(path.c_str()) == 0)
+        MOXTSaveTemp::detail::SyncFolderOf(path);
 }
 
-// One kept copy of the file at target, left by writer: the file is put right from it, or, where
-// a save of the file is still under way, it is left to that save. A copy without its pair is
-// never taken: no save leaves one that way, so it is the user's.
+// Removes the pair of a copy that is no longer needed, unless a writer still holds its lock (a
+// program of its pid that shares no process table with us, or one that made it by hand); true
+// where it is gone.
+bool DropPair(const std::string& pair)
+{
+    const int fd = open(pair.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st;
+    const bool gone = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                      unlink(pair.c_str()) == 0;
+    close(fd);
+    return gone;
+}
+
+enum class EOutcome
+{
+    eWhole,    // the file was whole, or is again
+    eLeft,     // the file is left as it is: written since, or not to be told
+    eTornKept, // the file is torn, and its old bytes are only in the copy
+};
+
+// Judges the file open at file, under its lock (exclusive where writable, else shared), by the
+// kept copy and its pair, and puts it right where it may. target names the file in notes; sure
+// where the copy is where it was made, not only where a mark of names alone may mean.
+EOutcome Settle(int file, bool writable, const std::string& target, const std::string& kept,
+                const std::string& pair, std::string& said, bool sure = true)
+{
+    using namespace MOXTSaveTemp::detail;
+    struct stat st;
+    struct stat ks;
+    const int from = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0 || fstat(from, &ks) != 0 || !S_ISREG(ks.st_mode) || fstat(file, &st) != 0)
+    {
+        // A save that ended removed its copy: the file is whole, and only the mark may be left.
+        const bool gone = from < 0 && errno == ENOENT;
+        if (from >= 0)
+            close(from);
+        if (gone && writable && sure)
+            ClearMark(file, kept);
+        return gone ? EOutcome::eWhole : EOutcome::eLeft;
+    }
+    const int fresh = open(pair.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const EState state = fresh >= 0 ? StateOf(file, from, fresh) : EState::eUnreadable;
+    if (fresh >= 0)
+        close(fresh);
+    EOutcome outcome = EOutcome::eWhole;
+    switch (state)
+    {
+    case EState::eOld:
+    case EState::eNew:
+        Drop(kept);
+        DropPair(pair);
+        if (writable)
+            ClearMark(file, kept);
+        break;
+    case EState::eChangedSince:
+        // The file is the user's now: the copy stays for them, and without its pair no later look
+        // takes it for a save's again.
+        if (DropPair(pair))
+            Tell(ChangedSince(target, kept), said);
+        else
+            TellOnce(from, ChangedSince(target, kept), said);
+        if (writable)
+            ClearMark(file, kept);
+        outcome = EOutcome::eLeft;
+        break;
+    case EState::eUnreadable:
+        TellOnce(from, Unchecked(target, kept), said);
+        outcome = EOutcome::eLeft;
+        break;
+    case EState::eTorn:
+        if (writable && PutBack(from, file, st.st_mode))
+        {
+            Drop(kept);
+            DropPair(pair);
+            ClearMark(file, kept);
+            Tell("A save of " + target + " was cut short: the file was put back as it was before that save.",
+                 said);
+        }
+        else
+        {
+            TellOnce(from, NotPutBack(target, kept), said);
+            outcome = EOutcome::eTornKept;
+        }
+        break;
+    }
+    close(from);
+    return outcome;
+}
+
+// Opens target to be put right: for writing, or, where the reader may not write it, for reading
+// alone. -1 where it is not a regular file or cannot be opened at all.
+int OpenToPutRight(const std::string& target, bool& writable)
+{
+    writable = true;
+    int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY))
+    {
+        writable = false;
+        file = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    struct stat st;
+    if (file >= 0 && (fstat(file, &st) != 0 || !S_ISREG(st.st_mode)))
+    {
+        close(file);
+        file = -1;
+    }
+    return file;
+}
+
+// One kept copy of the file at target, left by writer and found in its folder: the file is put
+// right from it, or, where a save of the file is still under way, it is left to that save. A copy
+// without its pair is never taken: no save leaves one that way, so it is the user's.
 void PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
               std::string& said)
 {
@@ -141,63 +352,22 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
     const bool own = writer == getpid();
     if (!HasPair(temp))
         return;
-    const int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st;
-    if (file < 0 || fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        if (file >= 0)
-            close(file);
-        // Nothing to put right where the file is gone; one the reader may not write keeps its copy.
-        if (access(target.c_str(), F_OK) == 0)
-            Tell(NotPutBack(target, kept), said);
+    bool writable = true;
+    const int file = OpenToPutRight(target, writable);
+    // A file the reader may not even read is not theirs to be told about.
+    if (file < 0)
         return;
-    }
     // A save writing the file in place holds its lock from before its copy is made until after it
     // is removed: a free lock means the copy's writer has ended, whatever program its pid names
     // now (pids are reused). Only without locks is the pid asked, and only another process's.
-    if (flock(file, LOCK_EX | LOCK_NB) != 0 &&
+    if (flock(file, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
         (errno == EWOULDBLOCK || errno == EINTR || own || Running(writer)))
     {
         close(file);
         return;
     }
-    // Looked at under the lock: a save that ended meanwhile removed its copy.
-    const int from = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat ks;
-    if (from < 0 || fstat(from, &ks) != 0 || !S_ISREG(ks.st_mode))
-    {
-        if (from >= 0)
-            close(from);
-        close(file);
-        return;
-    }
-    // The save's temporary file holds its new bytes whole: the file holding just them is whole,
-    // and one holding just the old bytes was never touched.
-    const int fresh = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const EState state = fresh >= 0 ? StateOf(file, from, fresh) : EState::eUnreadable;
-    if (fresh >= 0)
-        close(fresh);
-    if (state == EState::eChangedSince)
-    {
-        close(from);
-        close(file);
-        Tell(ChangedSince(target, kept), said);
-        return;
-    }
-    const bool torn = state != EState::eNew && state != EState::eOld;
-    const bool ok = torn ? PutBack(from, file, st.st_mode) : Sync(file);
-    close(from);
-    if (ok)
-    {
-        unlink(kept.c_str());
-        SyncFolderOf(kept);
-    }
+    Settle(file, writable, target, kept, temp, said);
     close(file);
-    if (!ok)
-        Tell(NotPutBack(target, kept), said);
-    else if (torn)
-        Tell("A save of " + target + " was cut short: the file was put back as it was before that save.",
-             said);
 }
 
 // Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
@@ -261,31 +431,29 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
     return FittedStem(name.substr(0, stem));
 }
 
-// Puts right the other files of folder that the kept copies in others stand beside. One more
-// look at the folder finds each copy's file where its name was fitted; each copy's pair is the
+// The names of a folder that may be a file whose kept copy's name was fitted: only a name near
+// the limit is fitted.
+const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
+
+// Puts right the other files of folder that the kept copies in others stand beside: a fitted
+// copy's file is found among the long names of the folder's one look. Each copy's pair is the
 // save's temporary file of that file, which carries the same pid and suffix as its copy.
-void PutRightOthers(const std::string& folder, std::vector<SOther>& others, std::string& said)
+void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
+                    const std::vector<std::string>& longNames, std::string& said)
 {
-    if (DIR* dir = opendir(folder.c_str()))
+    for (SOther& other : others)
     {
-        while (const dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            for (SOther& other : others)
-            {
-                const std::string stem = other.name.substr(0, other.stem);
-                const std::string cut = stem.substr(0, stem.rfind('~'));
-                if (other.file.empty() && name.compare(0, cut.size(), cut) == 0 &&
-                    MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(folder + "/" + name)) ==
-                        folder + "/" + stem)
-                    other.file = name;
-                // `.<file>.kept.` begins the temporary files of a file named `<file>.kept` too:
-                // such a name is not taken for a copy.
-                if (stem.size() == name.size() + 2 && stem[0] == '.' && stem.compare(1, name.size(), name) == 0)
-                    other.temporary = true;
-            }
-        }
-        closedir(dir);
+        const std::string stem = other.name.substr(0, other.stem);
+        const std::string cut = stem.substr(0, stem.rfind('~'));
+        for (const std::string& name : longNames)
+            if (other.file.empty() && name.compare(0, cut.size(), cut) == 0 &&
+                MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(folder + "/" + name)) == folder + "/" + stem)
+                other.file = name;
+        // `.<file>.kept.` begins the temporary files of a file named `<file>.kept` too: such a
+        // name is not taken for a copy.
+        struct stat named;
+        other.temporary = stem.size() > 2 && stem[0] == '.' &&
+                          lstat((folder + "/" + stem.substr(1, stem.size() - 2)).c_str(), &named) == 0;
     }
     for (const SOther& other : others)
     {
@@ -327,14 +495,24 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     SplitPrefix(FitPrefix(tempPrefix), tempFolder, tempName);
     std::vector<std::pair<pid_t, std::string>> copies;
     std::vector<SOther> others;
+    std::vector<std::string> longNames;
+    // The save's leftovers are of the same look where they lie in the same folder, as they do.
+    CStaleTemps stale(tempPrefix);
+    const bool staleHere = tempFolder == folder;
     if (DIR* dir = opendir(folder.c_str()))
     {
         SOther other;
         while (const dirent* entry = readdir(dir))
+        {
             if (const pid_t writer = WriterOf(entry->d_name, keptName))
                 copies.emplace_back(writer, entry->d_name);
             else if (OtherCopy(folder, entry->d_name, other))
                 others.push_back(std::move(other));
+            if (staleHere)
+                stale.Take(entry->d_name);
+            if (strlen(entry->d_name) >= c_fittedFrom)
+                longNames.emplace_back(entry->d_name);
+        }
         closedir(dir);
     }
     // Before the leftovers go: a copy's pair holds the new bytes that may prove the file whole.
@@ -347,8 +525,11 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
             left->push_back(SKept{copy.first, kept});
     }
     if (!others.empty())
-        PutRightOthers(folder, others, said);
-    RemoveStale(tempPrefix);
+        PutRightOthers(folder, others, longNames, said);
+    if (staleHere)
+        stale.Remove();
+    else
+        RemoveStale(tempPrefix);
     return said;
 }
 
@@ -364,6 +545,15 @@ void DropKept(const std::vector<SKept>& kept)
         SyncFolderOf(kept.front().path);
 }
 
+void ClearMark(int fd, const std::string& kept)
+{
+    std::string markedCopy;
+    std::string pair;
+    // Only the mark of this copy: a later save's mark names its own.
+    if (ReadMark(fd, nullptr, markedCopy, pair) == EMark::eMarked && NameOf(markedCopy) == NameOf(kept))
+        fremovexattr(fd, c_markName);
+}
+
 } // namespace detail
 
 std::string CleanUp(const std::string& target, const std::string& tempPrefix)
@@ -371,14 +561,145 @@ std::string CleanUp(const std::string& target, const std::string& tempPrefix)
     return detail::CleanUpFolder(target, tempPrefix, nullptr);
 }
 
+int Mark(int fd, const std::string& kept, const std::string& pair)
+{
+    const std::string paths = MOXTKernelPath(kept) + '\0' + MOXTKernelPath(pair);
+    if (fsetxattr(fd, c_markName, paths.data(), paths.size(), 0) == 0)
+        return 1;
+    if (errno == ENOTSUP)
+        return 0;
+    // A file system with a small room for marks (a block) takes the names where it cannot take a
+    // long folder's paths.
+    if (errno != E2BIG && errno != ENOSPC && errno != ERANGE)
+        return -1;
+    const std::string names = NameOf(kept) + '\0' + NameOf(pair);
+    return fsetxattr(fd, c_markName, names.data(), names.size(), 0) == 0 ? 1 : -1;
+}
+
+} // namespace MOXTSaveTemp
+
+namespace
+{
+
+// SettleForRead, telling its notes into said.
+int SettleForRead(int fd, const char* path, int* error, std::string& said)
+{
+    using namespace MOXTSaveTemp;
+    using namespace MOXTSaveTemp::detail;
+    const auto fail = [fd, error](int reason)
+    {
+        close(fd);
+        if (error)
+            *error = reason;
+        return -1;
+    };
+    std::string settled; // the name of the copy this open has judged
+    // A few rounds: a save of another program may begin between two of them.
+    for (int round = 0; round < 4; ++round)
+    {
+        std::string kept;
+        std::string pair;
+        // Only a save in place marks the file it holds the lock of: a lock of another kind of
+        // program is waited on no longer than a save's, and the read then goes on.
+        if (!WaitLock(fd, LOCK_SH))
+            return ReadMark(fd, path, kept, pair) == EMark::eMarked ? fail(EBUSY) : fd;
+        const EMark mark = ReadMark(fd, path, kept, pair);
+        if (mark == EMark::eNone || (mark == EMark::eMarked && NameOf(kept) == settled))
+            return fd;
+        flock(fd, LOCK_UN);
+        STarget target;
+        const std::string named = SaveTarget(path, target) ? target.path : std::string(path);
+        if (mark == EMark::eNoMarks)
+        {
+            // Without marks the copy is found beside the name the file was opened by; a file of
+            // the kernel's own (a /proc or /sys file) is never saved in place.
+            struct statfs fs;
+            const bool kernels =
+                fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC);
+            if (!target.path.empty() && !kernels)
+                CleanUp(target.path, target.tempPrefix);
+            WaitLock(fd, LOCK_SH);
+            return fd;
+        }
+        bool writable = true;
+        int file = OpenToPutRight(named, writable);
+        struct stat opened;
+        struct stat again;
+        // The name may lead to another file by now: the one opened is judged, for reading only.
+        if (file >= 0 && (fstat(fd, &opened) != 0 || fstat(file, &again) != 0 ||
+                          opened.st_dev != again.st_dev || opened.st_ino != again.st_ino))
+        {
+            close(file);
+            file = -1;
+        }
+        writable = file >= 0 && writable;
+        const int judged = file >= 0 ? file : fd;
+        if (!WaitLock(judged, writable ? LOCK_EX : LOCK_SH))
+        {
+            if (file >= 0)
+                close(file);
+            return fail(EBUSY);
+        }
+        // Asked again under the lock: a save that held it has ended and taken its mark away. A
+        // mark of names alone names them in the folder of the name opened, which another name of
+        // the file may not share: a copy not found there leaves the mark as it is.
+        kept.clear();
+        bool byName = false;
+        const EOutcome outcome = ReadMark(judged, path, kept, pair, &byName) == EMark::eMarked
+                                     ? Settle(judged, writable, named, kept, pair, said, !byName)
+                                     : EOutcome::eWhole;
+        if (file >= 0)
+            close(file);
+        if (outcome == EOutcome::eTornKept)
+        {
+            // The copy holds the file as it was before that save, whole: that is what is read.
+            const int copy = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat st;
+            if (copy < 0 || fstat(copy, &st) != 0 || !S_ISREG(st.st_mode) ||
+                fcntl(copy, F_SETFL, fcntl(copy, F_GETFL) & ~O_NONBLOCK) != 0)
+            {
+                if (copy >= 0)
+                    close(copy);
+                return fail(c_iMOXTFileTorn);
+            }
+            close(fd);
+            return copy;
+        }
+        // Where it was judged under the shared lock, that lock is the read's.
+        if (!writable)
+            return fd;
+        settled = NameOf(kept);
+    }
+    return fail(EBUSY);
+}
+
+} // namespace
+
+namespace MOXTSaveTemp
+{
+
+int SettleForRead(int fd, const char* path, int* error)
+{
+    std::string said;
+    return ::SettleForRead(fd, path, error, said);
+}
+
 std::string CleanUpBeforeOpen(const std::string& path)
 {
-    STarget target;
+    std::string said;
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st;
-    if (path.empty() || !SaveTarget(path, target) || stat(target.path.c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-        return std::string();
-    return CleanUp(target.path, target.tempPrefix);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    {
+        const int read = ::SettleForRead(fd, path.c_str(), nullptr, said);
+        if (read >= 0)
+            close(read);
+    }
+    else if (fd >= 0)
+    {
+        close(fd);
+    }
+    return said;
 }
 
 void SetNoteSink(std::function<void(const std::string&)> sink)

@@ -92,11 +92,16 @@ void KeepMode(int fd, mode_t mode)
 // than holding the window. A file system without locks has nothing to wait for.
 bool LockForWrite(int fd)
 {
+    return WaitLock(fd, LOCK_EX);
+}
+
+bool WaitLock(int fd, int op)
+{
     constexpr int c_lockWaitMs = 2000;
     constexpr int c_stepMs = 5;
     for (int waited = 0;;)
     {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (flock(fd, op | LOCK_NB) == 0)
             return true;
         if (errno == EINTR)
             continue;
@@ -110,6 +115,13 @@ bool LockForWrite(int fd)
         usleep(c_stepMs * 1000);
         waited += c_stepMs;
     }
+}
+
+bool ShareAsFile(int fd, const struct stat& st, mode_t mode)
+{
+    const bool owner = fchown(fd, st.st_uid, st.st_gid) == 0;
+    const bool group = owner || fchown(fd, uid_t(-1), st.st_gid) == 0;
+    return fchmod(fd, group ? mode : mode & ~mode_t(02070)) == 0;
 }
 
 bool PutBack(int from, int file, mode_t mode)
@@ -139,9 +151,21 @@ int CSave::Begin(const std::string& target, const std::string& tempPrefix)
     struct stat st;
     const int mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int(st.st_mode & 07777) : -1;
     CleanUpFolder(target, tempPrefix, &m_stale);
-    const int fd = Create(tempPrefix, mode, m_temp);
+    // The new bytes are the file's: whoever may not read the file may not read them either, as
+    // a group of the saver's own may hold such users. Made for the saver alone, the new file then
+    // takes the file's owner and group as far as the saver may give them, and its mode, without
+    // the group's bits where it could not take the file's group.
+    const int fd = Create(tempPrefix, mode >= 0 ? mode & 0700 : -1, m_temp);
     if (fd < 0)
         return -1;
+    if (mode >= 0 && !ShareAsFile(fd, st, mode_t(mode)))
+    {
+        const int error = errno;
+        close(fd);
+        Abandon();
+        errno = error;
+        return -1;
+    }
     // The writer closes its descriptor when it is done; this one keeps the lock, and reads the
     // new bytes again for a write in place.
     m_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -257,18 +281,18 @@ bool CSave::CommitInPlace()
     bool ok = keep >= 0;
     if (ok)
     {
-        // Whoever could read the file can read its copy, as far as the saver can give that: the
-        // file's owner and group where the saver may hand the copy on (root), else the file's
-        // group where the saver is one of it, and the file's read bits for the group only where
-        // the copy has the file's group.
-        const bool owner = fchown(keep, st.st_uid, st.st_gid) == 0;
-        const bool group = owner || fchown(keep, uid_t(-1), st.st_gid) == 0;
-        const mode_t mode = 0600 | (st.st_mode & 0004) | (group ? (st.st_mode & 0040) : 0);
-        ok = fchmod(keep, mode) == 0 && CopyWhole(file, keep) && Sync(keep) &&
-             std::rename(copy.c_str(), kept.c_str()) == 0;
+        // Whoever could read the file can read its copy, as far as the saver can give that, and
+        // nobody else. The file then carries the mark that names the copy and the save's
+        // temporary file (its pair), flushed before its first byte changes, so an open by any of
+        // its names finds them.
+        ok = ShareAsFile(keep, st, 0600 | (st.st_mode & 0044)) && CopyWhole(file, keep) && Sync(keep);
+        const int marked = ok ? Mark(file, kept, m_temp) : 0;
+        ok = ok && marked >= 0 && (marked == 0 || Sync(file)) && std::rename(copy.c_str(), kept.c_str()) == 0;
         if (!ok)
             error = errno;
         close(keep);
+        if (!ok && marked > 0)
+            ClearMark(file, kept);
         if (!ok)
             unlink(copy.c_str());
         else
@@ -312,9 +336,11 @@ bool CSave::CommitInPlace()
     if (whole)
     {
         // The copy's removal lasts before the temporary file's: a copy without its pair would put
-        // the old bytes back over a save that was said to be done.
+        // the old bytes back over a save that was said to be done. The mark goes last: one whose
+        // copy is gone says the file is whole.
         unlink(kept.c_str());
         SyncFolderOf(kept);
+        ClearMark(file, kept);
     }
     // Older copies Begin had to leave go only under the lock, once the new bytes are whole.
     if (ok)

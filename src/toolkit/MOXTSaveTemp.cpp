@@ -171,35 +171,38 @@ int Create(const std::string& prefix, int targetMode, std::string& path)
     return -1;
 }
 
-unsigned RemoveStale(const std::string& prefix)
+namespace detail
 {
-    std::string folder, namePrefix;
-    SplitPrefix(FitPrefix(prefix), folder, namePrefix);
+
+CStaleTemps::CStaleTemps(const std::string& prefix)
+{
+    SplitPrefix(FitPrefix(prefix), m_folder, m_namePrefix);
     // The temporary files of `<folder>/.<file>.` are the pairs of that file's kept copies: one
     // stays while its copy does, as what tells the copy for a save's (CleanUp).
-    std::string keptPrefix;
-    {
-        std::string ignored, name;
-        SplitPrefix(prefix, ignored, name);
-        if (name.size() > 2 && name.front() == '.' && name.back() == '.')
-            keptPrefix = FitPrefix(KeptPrefix(folder + "/" + name.substr(1, name.size() - 2)));
-    }
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    const pid_t self = getpid();
+    std::string ignored, name;
+    SplitPrefix(prefix, ignored, name);
+    if (name.size() > 2 && name.front() == '.' && name.back() == '.')
+        m_keptPrefix = FitPrefix(KeptPrefix(m_folder + "/" + name.substr(1, name.size() - 2)));
+}
+
+void CStaleTemps::Take(const char* name)
+{
+    const pid_t writer = WriterOf(name, m_namePrefix);
+    // Another thread of this process may be writing its own temporary file.
+    if (writer != 0 && writer != getpid() && !Running(writer))
+        m_taken.emplace_back(name);
+}
+
+unsigned CStaleTemps::Remove()
+{
     unsigned removed = 0;
-    while (const dirent* entry = readdir(dir))
+    for (const std::string& name : m_taken)
     {
-        const pid_t writer = WriterOf(entry->d_name, namePrefix);
-        // Another thread of this process may be writing its own temporary file.
-        if (writer == 0 || writer == self || Running(writer))
-            continue;
         struct stat kept;
-        if (!keptPrefix.empty() &&
-            lstat((keptPrefix + (entry->d_name + namePrefix.size())).c_str(), &kept) == 0)
+        if (!m_keptPrefix.empty() &&
+            lstat((m_keptPrefix + name.substr(m_namePrefix.size())).c_str(), &kept) == 0)
             continue;
-        const std::string path = folder + "/" + entry->d_name;
+        const std::string path = m_folder + "/" + name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
@@ -210,8 +213,22 @@ unsigned RemoveStale(const std::string& prefix)
             ++removed;
         close(fd);
     }
-    closedir(dir);
+    m_taken.clear();
     return removed;
+}
+
+} // namespace detail
+
+unsigned RemoveStale(const std::string& prefix)
+{
+    detail::CStaleTemps stale(prefix);
+    DIR* dir = opendir(stale.Folder().c_str());
+    if (!dir)
+        return 0;
+    while (const dirent* entry = readdir(dir))
+        stale.Take(entry->d_name);
+    closedir(dir);
+    return stale.Remove();
 }
 
 bool SaveTarget(const std::string& path, STarget& target)

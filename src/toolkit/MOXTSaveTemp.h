@@ -47,29 +47,58 @@ unsigned RemoveStale(const std::string& prefix);
 /**
  * Puts right what saves of the file at target (a SaveTarget's path) that were cut short left
  * beside it, before the file is read or saved, then removes the leftovers (RemoveStale of
- * tempPrefix). A kept copy of a save in place beside its pair (the save's temporary file) whose
- * writer no longer holds the file's lock (the lock is asked, not the pid, which may name another
- * program by now) means the file may be torn: where the file holds exactly the new bytes of that
- * save's temporary file, or exactly the old ones, it is whole and stays; where every byte is the
- * old or the new one at its place it is torn, and the copy's bytes are written back over it and
- * flushed; anything else was written since by somebody else and is left as it is, with its copy.
- * The copy is removed only once the file is whole. Every other file of the folder with a kept
- * copy of an ended writer beside it is put right by the same rule, before it is next opened: its
- * name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, found among the folder's
- * names (looked at again only where such a copy is there), and the copy's pair is that file's own
- * save temporary with the copy's pid and suffix. A name like a copy's without its pair is a file
- * of the user's and is left as it is, as is the file it is named after. Every file put back, or
- * that could not be or was changed since, is said once in a note naming it, returned (one a
- * line, "" for none) and kept for TakeNotes.
+ * tempPrefix), all from one look at the folder. A kept copy of a save in place beside its pair
+ * (the save's temporary file) whose writer no longer holds the file's lock (the lock is asked,
+ * not the pid, which may name another program by now) means the file may be torn. It is judged
+ * on the file, the copy and the pair, each read whole: the file holding exactly the new bytes of
+ * the pair, or exactly the old ones, is whole and stays; the file holding exactly what a write of
+ * the new bytes over the old from the start, or a write of the old bytes back over that, leaves
+ * when cut short (never shorter than the old bytes, longer only by new bytes) is torn, and the
+ * copy's bytes are written back over it and flushed; anything else was written since by somebody
+ * else and is left as it is, its copy kept and named once, and its pair, no longer needed to tell
+ * anything, removed. A pair or copy that cannot be read tells nothing: the file is left as it is.
+ * The copy is removed only once the file is whole. A reader that may not write the file judges
+ * it all the same and says once that a torn one could not be put back. Every other file of the
+ * folder with a kept copy of an ended writer beside it is put right by the same rule: its copy's
+ * name is `<file>.kept.<pid>.<six>`, or for a long name the fitted one, and the copy's pair is
+ * that file's own save temporary with the copy's pid and suffix. A name like a copy's without its
+ * pair is a file of the user's and is left as it is, as is the file it is named after. Every file
+ * put back, or that could not be or was changed since, is said once in a note naming it,
+ * returned (one a line, "" for none) and kept for TakeNotes.
  */
 std::string CleanUp(const std::string& target, const std::string& tempPrefix);
 
 /**
- * CleanUp for the file at path as the saves through CSave with a SaveTarget's temporary prefix
- * write it (a shader, a scene, a picture): to be run by an open before it reads the file. Nothing
- * where path leads to no regular file.
+ * What an open for reading makes of the file at path before its first byte is read (as
+ * MOXTOpenRegularFile does): the file put right where a save of it was cut short, by the rule of
+ * CleanUp, found through the file's mark from any of its names. The notes said, as CleanUp
+ * returns them. Nothing where path leads to no regular file.
  */
 std::string CleanUpBeforeOpen(const std::string& path);
+
+/**
+ * Marks the file open at fd as one a save in place is about to write: the mark, which the file
+ * itself carries (an extended attribute, the same under every name of the file), names the kept
+ * copy of the old bytes and the pair with the new ones, as absolute paths, or as names in the
+ * folder of the save's target where the file system cannot hold so long a mark. An open of the
+ * file by any name, from any folder, finds the copy through it without looking at a folder.
+ * Returns 1 when marked, 0 where the file system keeps no marks (a read then looks in the folder
+ * of the name it opens), and -1 with errno set where the mark could not be made.
+ */
+int Mark(int fd, const std::string& kept, const std::string& pair);
+
+/**
+ * Makes what fd, a regular file just opened for reading by path, reads whole before its first
+ * byte is read: a file whose mark (Mark) names a save in place cut short is put right first by
+ * the rule of CleanUp (on a file system without marks, from one look at the folder of path), and
+ * a file a save of another program is writing in place is waited for, at most two seconds.
+ * Returns the descriptor to read, holding a shared lock until it is closed, so that no save in
+ * place writes the file while it is read: fd itself, or, for a torn file the reader may not put
+ * right, a descriptor of its kept copy, which holds the file's bytes from before that save (fd
+ * closed). Otherwise -1 with fd closed and *error set: EBUSY where a save still writes the file,
+ * c_iMOXTFileTorn where the file is torn and its copy cannot be read.
+ */
+int SettleForRead(int fd, const char* path, int* error);
 
 /**
  * The notes of the clean-ups since the last call (files put back from their kept copies), each

@@ -2,6 +2,7 @@
 // the window opens it, and the window says so once: one warning row in the task list naming the
 // file and the same text on the status line. A note made while no window is there waits for one.
 
+#include "../support/SaveLeftovers.h"
 #include "WindowTestSupport.h"
 
 #include "app/KalmirController.h"
@@ -45,11 +46,13 @@ protected:
         // The save's temporary file holds its new bytes whole; their head went over the file.
         const QByteArray fresh = QByteArray(128, 'n') + old.mid(128, 64);
         const QFileInfo info(kivPath);
-        Write(QString::fromStdString(MOXTSaveTemp::FitPrefix(
-                  (info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')).toStdString())) +
-                  QLatin1String(c_endedWriter) + QStringLiteral(".Ab3xYz"),
-              fresh);
+        const QString pair =
+            QString::fromStdString(MOXTSaveTemp::FitPrefix(
+                (info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')).toStdString())) +
+            QLatin1String(c_endedWriter) + QStringLiteral(".Ab3xYz");
+        Write(pair, fresh);
         Write(kivPath, fresh.left(128) + old.mid(128));
+        moxtest::MarkCutShort(kivPath.toStdString(), m_kept.toStdString(), pair.toStdString());
         return old;
     }
     static void Write(const QString& path, const QByteArray& bytes)

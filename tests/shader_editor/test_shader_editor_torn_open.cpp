@@ -2,6 +2,7 @@
 // the old file's tail, the old bytes whole only in the save's kept copy): every road by which the
 // editor reads the file finds it put back whole first, says so once, and leaves nothing beside it;
 // a file that the save's temporary file proves whole keeps its new bytes.
+#include "../support/SaveLeftovers.h"
 #include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -101,6 +102,7 @@ TEST_F(ShaderEditorTornOpen, EveryReadPutsATornFileBackWholeOnce)
         Write(QFile::decodeName(writer.path().c_str()).mid(folder.size() + 1), newBytes);
         const QByteArray before = c.wholeNew ? newBytes : torn;
         Write(name, before);
+        moxtest::MarkCutShort(target, kept, writer.path());
         MOXTSaveTemp::TakeNotes();
 
         switch (c.road)

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace moxtest
@@ -69,6 +70,18 @@ inline std::string Read(const std::string& path)
 inline void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+/**
+ * Marks the file at path as a save in place marks the file it is about to write, naming the kept
+ * copy of its old bytes and the pair with its new ones: what a save cut short leaves on the file.
+ */
+inline void MarkCutShort(const std::string& path, const std::string& kept, const std::string& pair)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(MOXTSaveTemp::Mark(fd, kept, pair), 1) << path;
+    if (fd >= 0)
+        close(fd);
 }
 
 /** Every name of folder with its bytes. */

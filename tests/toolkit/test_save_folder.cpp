@@ -60,6 +60,7 @@ struct SCutShort
         Write(kept, c_oldBytes);
         Write(path, whole ? c_newBytes : c_torn);
         Write(writer->path(), c_newBytes);
+        moxtest::MarkCutShort(path, kept, writer->path());
     }
 
     std::string target;

@@ -5,7 +5,9 @@
 #include "../support/WithoutWriteOverride.h"
 #include "prefs/MOXPreferences.h"
 #include "support/kiv_builder.h"
+#include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTModelKIV.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +117,11 @@ protected:
             "/inplaceXXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         m_root = pattern;
-        // Longer than the new bytes: a write cut short leaves a mix of both.
+        // Longer than the new bytes: a write cut short leaves a mix of both. Both begin with the
+        // same lines, as two versions of one shader do.
+        for (int i = 0; i < 40; ++i)
+            m_head += "// shared line " + std::to_string(i) + "\n";
+        m_old = m_new = m_head;
         for (int i = 0; i < 20000; ++i)
             m_old += "old line " + std::to_string(i) + "\n";
         for (int i = 0; i < 9000; ++i)
@@ -224,7 +230,15 @@ protected:
     std::string Open(EWriter w, const std::string& path)
     {
         if (w == eShader)
+        {
+            // The clean-up before the editor's open, then the open's read.
             MOXTSaveTemp::CleanUpBeforeOpen(path);
+            std::string bytes;
+            int error = 0;
+            EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << MOXTFileErrorText(error);
+            EXPECT_TRUE(bytes == ReadAll(path)) << "the read takes the file as it is left";
+            return bytes;
+        }
         if (w == eScene)
         {
             char options[32] = {};
@@ -388,6 +402,17 @@ protected:
         return act == eRun || act == eKill ? stops : entries;
     }
 
+    // The file at path, checked to keep the owner, group and mode it had before.
+    static struct stat KeptAsItWas(const std::string& path, const struct stat& before)
+    {
+        struct stat after = {};
+        EXPECT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        return after;
+    }
+
     // The copies of the old bytes left beside the file at path.
     static std::vector<std::string> Copies(const std::string& path)
     {
@@ -420,6 +445,7 @@ protected:
 
     std::string m_root;
     std::string m_home;
+    std::string m_head;
     std::string m_old;
     std::string m_new;
     std::string m_sceneOld, m_sceneNew;
@@ -496,15 +522,15 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
                 {
                     EXPECT_LE(notes.size(), 1u);
                 }
+                // An open looks at no folder: a killed save's temporary file is the next save's to
+                // remove, as that save's look at the folder does.
+                if (w == eShader)
+                    CleanUp(path);
                 EXPECT_EQ(Names(folder).size(), folderNames) << "nothing stays beside it";
                 Open(w, path);
                 EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
 
-                struct stat after;
-                ASSERT_EQ(::stat(path.c_str(), &after), 0);
-                EXPECT_EQ(after.st_uid, before.st_uid);
-                EXPECT_EQ(after.st_gid, before.st_gid);
-                EXPECT_EQ(after.st_mode, before.st_mode);
+                const struct stat after = KeptAsItWas(path, before);
                 if (c.secondName)
                 {
                     EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
@@ -523,6 +549,244 @@ TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
                 EXPECT_EQ(torn, 0);
             }
         }
+}
+
+namespace
+{
+
+// How a shader file saved in place is laid out and next read, after a save of it was killed.
+enum ERead
+{
+    eBySecondName, // read by its second name, in another folder
+    eByScene,      // read as the shader of the effect of a scene in the folder above
+    eWrittenSince, // written since as the head old and new share, then read
+    eSharedGroup,  // a shared group's file (0660), saved by a member of the group
+};
+
+} // namespace
+
+// The kill of a save in place at every stop, on the roads the file is next read by: its second
+// name in another folder, the scene whose effect loads it from another folder, and a shared
+// group's file. Each read takes the old bytes or the new ones whole, what was torn is put back
+// and said once, and nothing a save leaves beside the file is readable by one who may not read
+// the file. A file written since (a shorter head both versions share, as a checkout writes) is
+// never written over: it stays, its copy is kept and named once.
+TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
+{
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
+    const struct
+    {
+        const char* what;
+        ERead read;
+        SRoadCase road;
+    } cases[] = {
+        {"read by its second name in another folder", eBySecondName, {"two names", true, false}},
+        {"read through the scene that loads it", eByScene, {"two names", true, false}},
+        {"written since as the head both share", eWrittenSince, {"two names", true, false}},
+        {"of a shared group", eSharedGroup, {"of a shared group", false, true}},
+    };
+    MOXTSaveTemp::TakeNotes();
+    int round = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        // The shader and what reads it: <round>/fx/water.fsh, its second name <round>/other/water.fsh,
+        // the effect <round>/fx/st.jex and the scene <round>/scene.kiv.
+        const auto lay = [&](int n, std::string& read)
+        {
+            const std::string root = m_root + "/" + std::to_string(n);
+            const std::string path = root + "/fx/water.fsh";
+            std::filesystem::create_directories(root + "/fx");
+            std::filesystem::create_directories(root + "/other");
+            std::ofstream(path, std::ios::binary) << m_old;
+            read = path;
+            if (k.read == eBySecondName || k.read == eByScene || k.read == eWrittenSince)
+            {
+                std::filesystem::create_hard_link(path, root + "/other/water.fsh");
+                if (k.read == eBySecondName)
+                    read = root + "/other/water.fsh";
+            }
+            if (k.read == eSharedGroup)
+            {
+                EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
+                EXPECT_EQ(::chmod(path.c_str(), 0660), 0);
+            }
+            if (k.read == eByScene)
+            {
+                std::ofstream(root + "/fx/st.jex")
+                    << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n"
+                       "[/GLSL_CODE]\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
+                    << path
+                    << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER "
+                       "FS\n[/EFFECT]\n";
+                const kivbuild::Builder scene = kivbuild::SmallScene();
+                std::string bytes(scene.Data(), scene.Size());
+                const size_t at = bytes.find("stone.jex");
+                EXPECT_NE(at, std::string::npos);
+                bytes.replace(at, 9, "fx/st.jex");
+                std::ofstream(root + "/scene.kiv", std::ios::binary) << bytes;
+                read = root + "/scene.kiv";
+            }
+            return path;
+        };
+        // What the road reads of the shader.
+        const auto readShader = [&](const std::string& read)
+        {
+            if (k.read != eByScene)
+                return Open(eShader, read);
+            CMOXTModelKIV model;
+            EXPECT_EQ(model.ReadFromFile(read.c_str(), nullptr, 0, nullptr, 0), 0);
+            EXPECT_EQ(model.numMaterials, 1u);
+            if (model.numMaterials != 1 || !model.materials[0].effectFile)
+                return std::string();
+            const std::string effect = read.substr(0, read.rfind('/') + 1) + model.materials[0].effectFile;
+            CMOXTJEXParser parser;
+            CMOXTString error;
+            EXPECT_EQ(parser.ParseFromFile(effect.c_str(), &error), 0u) << error.c_str();
+            return parser.GetNumberFragmentShaders() == 1 && parser.GetFragmentShader(0).code
+                       ? std::string(parser.GetFragmentShader(0).code)
+                       : std::string();
+        };
+
+        std::string read;
+        const std::string whole = lay(++round, read);
+        int status = 0;
+        std::string reported;
+        const int stops = RunChild(k.road, whole, eRun, 0, status, reported);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(readShader(read) == m_new);
+        int torn = 0;
+        int changed = 0;
+        for (int at = 1; at <= stops; ++at)
+        {
+            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+            const std::string path = lay(++round, read);
+            const std::string folder = path.substr(0, path.rfind('/'));
+            struct stat before;
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            RunChild(k.road, path, eKill, at, status, reported);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            const std::string left = ReadAll(path);
+            const bool wasTorn = left != m_old && left != m_new;
+            const std::vector<std::string> copies = Copies(path);
+            // Nothing beside the file may be read by whom the file shuts out.
+            for (const std::string& name : Names(folder))
+            {
+                struct stat st;
+                ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0007 & ~before.st_mode, 0u) << name;
+                EXPECT_TRUE(st.st_gid == before.st_gid || (st.st_mode & 0070) == 0)
+                    << name << " group " << st.st_gid;
+            }
+
+            std::string expected;
+            if (k.read == eWrittenSince)
+            {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << m_head;
+                expected = m_head;
+            }
+            const std::string now = readShader(read);
+            const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+            if (k.read == eWrittenSince)
+            {
+                EXPECT_TRUE(now == m_head) << "size " << now.size();
+                EXPECT_TRUE(ReadAll(path) == m_head) << "never written over";
+                EXPECT_EQ(Copies(path), copies) << "its copy is kept";
+                EXPECT_EQ(notes.size(), copies.size());
+                if (!copies.empty() && notes.size() == copies.size())
+                {
+                    EXPECT_NE(notes[0].find("changed since"), std::string::npos) << notes[0];
+                    EXPECT_NE(notes[0].find(copies[0]), std::string::npos) << notes[0];
+                }
+                changed += !copies.empty();
+            }
+            else
+            {
+                EXPECT_TRUE(now == m_new || now == m_old) << "size " << now.size();
+                EXPECT_TRUE(ReadAll(path) == now);
+                torn += wasTorn;
+                if (wasTorn)
+                {
+                    EXPECT_EQ(notes.size(), 1u);
+                    EXPECT_TRUE(notes.size() == 1 && notes[0].find("put back") != std::string::npos);
+                    EXPECT_TRUE(now == m_old);
+                }
+                EXPECT_LE(notes.size(), 1u);
+                EXPECT_TRUE(Copies(path).empty()) << "no copy stays";
+            }
+            readShader(read);
+            EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+            EXPECT_EQ(KeptAsItWas(path, before).st_nlink, before.st_nlink);
+            std::filesystem::remove_all(m_root + "/" + std::to_string(round));
+        }
+        if (k.read == eWrittenSince)
+        {
+            EXPECT_GT(changed, 0);
+        }
+        else
+        {
+            EXPECT_GT(torn, 0);
+        }
+    }
+}
+
+// A read beside a save in place of another program: while that save holds the file torn, the read
+// waits for it a bounded time and then says the file is still being saved, reading nothing torn;
+// a read begun before the save goes on takes the new bytes whole once it is done.
+TEST_F(SaveInPlace, AReadBesideASaveOfAnotherProgramWaitsForIt)
+{
+    if (!MayTrace())
+        GTEST_SKIP() << "this process may not trace its children";
+    const SRoadCase& c = c_roads[0];
+    const std::string path = Lay(c, 1);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(ends[0]);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(3);
+        ::raise(SIGSTOP);
+        ::_exit(SaveBytes(path, m_new, nullptr, 4096) ? 0 : 1);
+    }
+    ::close(ends[1]);
+    ::close(ends[0]);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    // To the first stop where the file is torn.
+    bool tornNow = false;
+    while (!tornNow)
+    {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr), 0);
+        ::waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) || WIFSIGNALED(status)) << "the save ended before the file was torn";
+        const std::string bytes = ReadAll(path);
+        tornNow = bytes != m_old && bytes != m_new;
+    }
+
+    std::string bytes;
+    int error = 0;
+    EXPECT_FALSE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << "size " << bytes.size();
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_EQ(MOXTFileErrorText(error), "another program is still saving it");
+    EXPECT_TRUE(bytes.empty());
+
+    bool read = false;
+    std::thread reader([&] { read = MOXTReadRegularFile(path.c_str(), bytes, &error); });
+    // Let go, the save runs to its end at once.
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, child, nullptr, nullptr), 0);
+    ::waitpid(child, &status, 0);
+    reader.join();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(read) << MOXTFileErrorText(error);
+    EXPECT_TRUE(bytes == m_new) << "size " << bytes.size();
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
 }
 
 // A disk that fills while the old bytes are being kept: the save says so, the file keeps its old

@@ -3,8 +3,10 @@
 // gives the same small ones again), and a user may keep files of their own whose names end like
 // a save's kept copy or temporary file.
 #include "../support/SaveLeftovers.h"
+#include "../support/WithoutWriteOverride.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTKIVWriter.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ protected:
         Write(kept, c_oldBytes);
         Write(path, c_torn);
         Write(MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail, c_newBytes);
+        moxtest::MarkCutShort(path, kept, MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail);
         return kept;
     }
 };
@@ -178,6 +181,18 @@ TEST_F(SaveLeftoverNames, OnlyATornFileIsPutBack)
         {"the new bytes whole", c_newBytes, c_newBytes, false, ""},
         {"changed since", later, later, true, "has been changed since"},
         {"longer than either", c_oldBytes + "x", c_oldBytes + "x", true, "has been changed since"},
+        // Every byte the old one at its place, or the new one, and still no cut-short write's.
+        {"a prefix of the old bytes, shorter than both", c_oldBytes.substr(0, 950), c_oldBytes.substr(0, 950),
+         true, "has been changed since"},
+        {"a prefix of the new bytes, shorter than the old", c_newBytes.substr(0, 20000),
+         c_newBytes.substr(0, 20000), true, "has been changed since"},
+        {"new bytes again after old ones",
+         c_newBytes.substr(0, 100) + c_oldBytes.substr(100, 100) + c_torn.substr(200),
+         c_newBytes.substr(0, 100) + c_oldBytes.substr(100, 100) + c_torn.substr(200), true,
+         "has been changed since"},
+        {"the new bytes whole, cut short before the old ones' end",
+         c_newBytes + c_oldBytes.substr(30000, 100), c_newBytes + c_oldBytes.substr(30000, 100), true,
+         "has been changed since"},
     };
     for (const bool viaOther : {false, true})
         for (const auto& c : cases)
@@ -236,4 +251,131 @@ TEST_F(SaveLeftoverNames, AnotherFilesCopyIsNotAPair)
     const auto notes = MOXTSaveTemp::TakeNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find(a), std::string::npos) << notes[0];
+}
+
+// A file written since its save was cut short is the user's: told once with the copy that holds
+// its contents before that save, however often its folder is saved in or the file opened.
+TEST_F(SaveLeftoverNames, AFileChangedSinceIsSaidOnce)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const std::string kept = LeaveCutShort(a, 2000000000);
+    const std::string later = "the user's edit after the save was cut short";
+    Write(a, later);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(Save(m_folder + "/scene.kiv", "B" + std::to_string(i)));
+        std::string bytes;
+        ASSERT_TRUE(MOXTReadRegularFile(a.c_str(), bytes));
+        EXPECT_EQ(bytes, later);
+    }
+    const auto notes = MOXTSaveTemp::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("has been changed since"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find(kept), std::string::npos) << notes[0];
+    EXPECT_EQ(Read(a), later);
+    EXPECT_EQ(Read(kept), c_oldBytes) << "the copy stays the user's";
+}
+
+// A reader who may read the file and not write it: a file whole as the save left it is read
+// as it is and nothing is said; a torn one is read as it was before that save, from its copy,
+// and said once to be left torn, with the copy named; neither is written.
+TEST_F(SaveLeftoverNames, AReaderWhoMayNotWriteReadsTheFileWhole)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const struct
+    {
+        const char* what;
+        std::string holds;
+        std::string read;
+        bool copyStays;
+        const char* note;
+    } cases[] = {
+        {"the new bytes whole", c_newBytes, c_newBytes, false, ""},
+        {"the old bytes whole", c_oldBytes, c_oldBytes, false, ""},
+        {"torn", c_torn, c_oldBytes, true, "could not be put back"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = LeaveCutShort(a, 2000000000);
+        Write(a, c.holds);
+        ASSERT_EQ(chmod(a.c_str(), 0444), 0);
+        std::vector<std::string> reads;
+        {
+            moxtest::WithoutWriteOverride reader;
+            ASSERT_TRUE(reader.Held());
+            for (int i = 0; i < 2; ++i)
+            {
+                // The clean-up before an open, then the open's read.
+                MOXTSaveTemp::CleanUpBeforeOpen(a);
+                std::string bytes;
+                int error = 0;
+                EXPECT_TRUE(MOXTReadRegularFile(a.c_str(), bytes, &error)) << MOXTFileErrorText(error);
+                reads.push_back(bytes);
+            }
+        }
+        for (const std::string& bytes : reads)
+            EXPECT_TRUE(bytes == c.read) << "size " << bytes.size();
+        EXPECT_TRUE(Read(a) == c.holds) << "the file is not written";
+        EXPECT_EQ(std::filesystem::exists(kept), c.copyStays);
+        const auto notes = MOXTSaveTemp::TakeNotes();
+        if (*c.note)
+        {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+            EXPECT_NE(notes[0].find(kept), std::string::npos) << notes[0];
+        }
+        else
+        {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        }
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+}
+
+// The save's temporary file, which holds its new bytes, is the one thing that tells a torn file
+// from one written since: a reader who may not read it (another's, of a mode that shuts others
+// out) puts nothing back, keeps the copy and says so once.
+TEST_F(SaveLeftoverNames, AnUnreadablePairTellsNothing)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const struct
+    {
+        const char* what;
+        std::string holds;
+    } cases[] = {
+        {"rewritten by its owner since", std::string(50015, 'w')},
+        {"as a cut-short write leaves it", c_torn},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = LeaveCutShort(a, 2000000000);
+        MOXTSaveTemp::STarget t;
+        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a, t));
+        const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
+        ASSERT_EQ(chown(pair.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(chmod(pair.c_str(), 0600), 0);
+        Write(a, c.holds);
+        {
+            moxtest::WithoutPowers reader((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            ASSERT_TRUE(reader.Held());
+            for (int i = 0; i < 2; ++i)
+            {
+                std::string bytes;
+                EXPECT_TRUE(MOXTReadRegularFile(a.c_str(), bytes));
+                EXPECT_TRUE(bytes == c.holds) << "size " << bytes.size();
+            }
+            ASSERT_TRUE(Save(m_folder + "/scene.kiv", "B"));
+        }
+        EXPECT_TRUE(Read(a) == c.holds) << "size " << Read(a).size();
+        EXPECT_TRUE(std::filesystem::exists(kept));
+        const auto notes = MOXTSaveTemp::TakeNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("could not be told"), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find(kept), std::string::npos) << notes[0];
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
 }

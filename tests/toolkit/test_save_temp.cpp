@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <string>
 #include <sys/file.h>
@@ -340,6 +341,7 @@ TEST_F(SaveTemp, TheCleanUpPutsATornFileBackFromItsKeptCopy)
                 ::unlink(writer.path().c_str());
             else
                 std::ofstream(writer.path(), std::ios::binary) << newBytes;
+            moxtest::MarkCutShort(target, kept, writer.path());
             const int holder = open(target.c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(holder, 0);
             if (c.state == eLocked)
@@ -409,6 +411,9 @@ TEST_F(SaveTemp, TheNoteSinkGetsEveryNoteOnce)
                       std::ios::binary)
             << "new";
         std::ofstream(target, std::ios::binary) << "nld";
+        moxtest::MarkCutShort(target,
+                              MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(target)) + "2000000000.Ab3xYz",
+                              MOXTSaveTemp::FitPrefix(m_folder + "/." + name + ".") + "2000000000.Ab3xYz");
         const std::string said = MOXTSaveTemp::CleanUpBeforeOpen(target);
         EXPECT_NE(said.find(target), std::string::npos) << said;
         return said;
@@ -430,4 +435,55 @@ TEST_F(SaveTemp, TheNoteSinkGetsEveryNoteOnce)
     const std::string fourth = tear("d.fsh");
     EXPECT_EQ(got.size(), 3u) << "no sink: nothing is delivered";
     EXPECT_EQ(MOXTSaveTemp::TakeNotes(), std::vector<std::string>{fourth});
+}
+
+// The save's temporary file holds the file's new bytes before they are in place: a saver of a
+// shared group's file (0660) whose own group is another gives it the file's group where it is a
+// member of it, and otherwise takes the group's bits away, so nobody may read it who may not read
+// the file.
+TEST_F(SaveTemp, TheTemporaryFileHasTheFilesReadersAndNoOthers)
+{
+    const gid_t shared = 4322;
+    const struct
+    {
+        const char* what;
+        bool member;
+    } cases[] = {
+        {"a member of the file's group", true},
+        {"not a member of it", false},
+    };
+    std::vector<gid_t> groups(size_t(getgroups(0, nullptr)));
+    ASSERT_EQ(getgroups(int(groups.size()), groups.data()), int(groups.size()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string target = NextFolder() + "/water.fsh";
+        std::ofstream(target) << "old";
+        ASSERT_EQ(chown(target.c_str(), 4321, shared), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0660), 0);
+        MOXTSaveTemp::STarget t;
+        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(target, t));
+        ASSERT_EQ(setgroups(c.member ? 1 : 0, &shared), 0);
+        struct stat st;
+        {
+            moxtest::WithoutPowers saver(1u << CAP_CHOWN);
+            ASSERT_TRUE(saver.Held());
+            MOXTSaveTemp::CSave save;
+            const int fd = save.Begin(t.path, t.tempPrefix);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            ASSERT_EQ(fstat(fd, &st), 0);
+            close(fd);
+        }
+        ASSERT_EQ(setgroups(groups.size(), groups.data()), 0);
+        if (c.member)
+        {
+            EXPECT_EQ(st.st_gid, shared);
+            EXPECT_EQ(st.st_mode & 0777, 0660u);
+        }
+        else
+        {
+            EXPECT_NE(st.st_gid, shared);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
 }
