@@ -66,16 +66,23 @@ protected:
     // bytes in the kept copy, the new bytes in the save's temporary file.
     static std::string LeaveCutShort(const std::string& path, pid_t pid)
     {
-        MOXTSaveTemp::STarget t;
-        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
-        const std::string tail = std::to_string(pid) + ".Qz7k2M";
-        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + tail;
+        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + Tail(pid);
         Write(kept, c_oldBytes);
         Write(path, c_torn);
-        Write(MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail, c_newBytes);
-        moxtest::MarkCutShort(path, kept, MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail);
+        Write(PairOf(path, pid), c_newBytes);
+        moxtest::MarkCutShort(path, kept, PairOf(path, pid));
         return kept;
     }
+
+    // The save's temporary file LeaveCutShort leaves with the new bytes.
+    static std::string PairOf(const std::string& path, pid_t pid)
+    {
+        MOXTSaveTemp::STarget t;
+        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+        return MOXTSaveTemp::FitPrefix(t.tempPrefix) + Tail(pid);
+    }
+
+    static std::string Tail(pid_t pid) { return std::to_string(pid) + ".Qz7k2M"; }
 };
 
 } // namespace
@@ -352,9 +359,7 @@ TEST_F(SaveLeftoverNames, AnUnreadablePairTellsNothing)
     {
         SCOPED_TRACE(c.what);
         const std::string kept = LeaveCutShort(a, 2000000000);
-        MOXTSaveTemp::STarget t;
-        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a, t));
-        const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
+        const std::string pair = PairOf(a, 2000000000);
         ASSERT_EQ(chown(pair.c_str(), 4321, 4321), 0);
         ASSERT_EQ(chmod(pair.c_str(), 0600), 0);
         Write(a, c.holds);
@@ -412,9 +417,7 @@ TEST_F(SaveLeftoverNames, AMarkThatIsNotTheFilesOwnTouchesNothing)
     {
         SCOPED_TRACE(c.what);
         const std::string kept = LeaveCutShort(a, 2000000000);
-        MOXTSaveTemp::STarget t;
-        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a, t));
-        const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
+        const std::string pair = PairOf(a, 2000000000);
         Write(secret, c.ownMark ? "secret" : c_oldBytes.substr(0, 10000));
         Write(other, c_newBytes);
         Write(b, c.holds);
