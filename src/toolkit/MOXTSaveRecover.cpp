@@ -118,8 +118,94 @@ enum class EMark
     eNoMarks, // the file system keeps none
 };
 
+// Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
+// comes before the pid, else 0.
+size_t StemOf(const std::string& name)
+{
+    const size_t six = 6;
+    if (name.size() < six + 3 || name[name.size() - six - 1] != '.')
+        return 0;
+    size_t i = name.size() - six - 1;
+    const size_t dot = i;
+    while (i > 0 && dot - i < 10 && name[i - 1] >= '0' && name[i - 1] <= '9')
+        --i;
+    return i < dot && i > 0 && name[i - 1] == '.' ? i : 0;
+}
+
+// Whether stem ends as a fitted prefix does: "~", sixteen hexadecimal digits and a dot.
+bool FittedStem(const std::string& stem)
+{
+    const size_t hash = 18;
+    if (stem.size() <= hash || stem[stem.size() - hash] != '~')
+        return false;
+    for (size_t i = stem.size() - hash + 1; i + 1 < stem.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(stem[i])))
+            return false;
+    return true;
+}
+
+// The names of a folder that may be a file whose kept copy's name was fitted: only a name near
+// the limit is fitted.
+const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
+
+// Whether name, in folder, is a name of the file open at fd whose save in place names its copy
+// kept and its pair pair: what a save of that name calls them, with one pid and suffix.
+bool SavedAs(int fd, const std::string& folder, const std::string& name, const std::string& kept,
+             const std::string& pair, const std::string& tail)
+{
+    using MOXTSaveTemp::FitPrefix;
+    const std::string file = folder + "/" + name;
+    if (name.empty() || name == "." || name == ".." ||
+        FitPrefix(MOXTSaveTemp::KeptPrefix(file)) + tail != kept ||
+        (FitPrefix(folder + "/." + name + ".") + tail != pair && FitPrefix(file + ".tmp.") + tail != pair))
+        return false;
+    struct stat named;
+    struct stat opened;
+    return lstat(file.c_str(), &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Whether the copy and the pair a mark names are the file's own: a save of one of the file's
+// names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
+// by hand, names files that are not this file's to put back from or to remove. The name is taken
+// from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
+// names of the folder.
+bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
+{
+    const size_t slash = kept.rfind('/');
+    if (slash == std::string::npos || pair.compare(0, slash + 1, kept, 0, slash + 1) != 0 ||
+        pair.find('/', slash + 1) != std::string::npos)
+        return false;
+    const std::string folder = kept.substr(0, slash);
+    const std::string name = kept.substr(slash + 1);
+    const size_t stem = StemOf(name);
+    if (stem == 0)
+        return false;
+    const std::string tail = name.substr(stem);
+    static const std::string c_kept = ".kept.";
+    if (stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0 &&
+        SavedAs(fd, folder, name.substr(0, stem - c_kept.size()), kept, pair, tail))
+        return true;
+    MOXTSaveTemp::STarget target;
+    if (path && MOXTSaveTemp::SaveTarget(path, target) &&
+        SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail))
+        return true;
+    if (!FittedStem(name.substr(0, stem)))
+        return false;
+    bool own = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+            if (!own && strlen(entry->d_name) >= c_fittedFrom)
+                own = SavedAs(fd, folder, entry->d_name, kept, pair, tail);
+        closedir(dir);
+    }
+    return own;
+}
+
 // The mark of the file open at fd (Mark), with the copy and the pair it names; a mark of names
-// alone names them in the folder of the save's target, the end of path's links.
+// alone names them in the folder of the save's target, the end of path's links. Where path is
+// given, a mark that does not name the file's own copy and pair (MarkIsOwn) is none.
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr)
 {
     // Two paths of the longest a path may be, and their separator.
@@ -143,6 +229,8 @@ EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, b
         kept = target.folder + "/" + kept;
         pair = target.folder + "/" + pair;
     }
+    if (path && !MarkIsOwn(fd, path, kept, pair))
+        return EMark::eNone;
     return EMark::eMarked;
 }
 
@@ -370,32 +458,6 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
     close(file);
 }
 
-// Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
-// comes before the pid, else 0.
-size_t StemOf(const std::string& name)
-{
-    const size_t six = 6;
-    if (name.size() < six + 3 || name[name.size() - six - 1] != '.')
-        return 0;
-    size_t i = name.size() - six - 1;
-    const size_t dot = i;
-    while (i > 0 && dot - i < 10 && name[i - 1] >= '0' && name[i - 1] <= '9')
-        --i;
-    return i < dot && i > 0 && name[i - 1] == '.' ? i : 0;
-}
-
-// Whether stem ends as a fitted prefix does: "~", sixteen hexadecimal digits and a dot.
-bool FittedStem(const std::string& stem)
-{
-    const size_t hash = 18;
-    if (stem.size() <= hash || stem[stem.size() - hash] != '~')
-        return false;
-    for (size_t i = stem.size() - hash + 1; i + 1 < stem.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(stem[i])))
-            return false;
-    return true;
-}
-
 // A kept copy in the folder of another file than the one cleaned up: its file is found from its
 // name, `<file>.kept.<pid>.<six>`, or for a long name by its fitted prefix among the folder's names.
 struct SOther
@@ -425,15 +487,10 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
         other.file = name.substr(0, stem - c_kept.size());
         // A name a save would have fitted is not what a save made.
         const std::string prefix = folder + "/" + name.substr(0, stem);
-        return other.file != "." && other.file != ".." &&
-               MOXTSaveTemp::FitPrefix(prefix) == prefix;
+        return other.file != "." && other.file != ".." && MOXTSaveTemp::FitPrefix(prefix) == prefix;
     }
     return FittedStem(name.substr(0, stem));
 }
-
-// The names of a folder that may be a file whose kept copy's name was fitted: only a name near
-// the limit is fitted.
-const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
 
 // Puts right the other files of folder that the kept copies in others stand beside: a fitted
 // copy's file is found among the long names of the folder's one look. Each copy's pair is the

@@ -66,16 +66,23 @@ protected:
     // bytes in the kept copy, the new bytes in the save's temporary file.
     static std::string LeaveCutShort(const std::string& path, pid_t pid)
     {
-        MOXTSaveTemp::STarget t;
-        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
-        const std::string tail = std::to_string(pid) + ".Qz7k2M";
-        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + tail;
+        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + Tail(pid);
         Write(kept, c_oldBytes);
         Write(path, c_torn);
-        Write(MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail, c_newBytes);
-        moxtest::MarkCutShort(path, kept, MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail);
+        Write(PairOf(path, pid), c_newBytes);
+        moxtest::MarkCutShort(path, kept, PairOf(path, pid));
         return kept;
     }
+
+    // The save's temporary file LeaveCutShort leaves with the new bytes.
+    static std::string PairOf(const std::string& path, pid_t pid)
+    {
+        MOXTSaveTemp::STarget t;
+        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+        return MOXTSaveTemp::FitPrefix(t.tempPrefix) + Tail(pid);
+    }
+
+    static std::string Tail(pid_t pid) { return std::to_string(pid) + ".Qz7k2M"; }
 };
 
 } // namespace
@@ -352,9 +359,7 @@ TEST_F(SaveLeftoverNames, AnUnreadablePairTellsNothing)
     {
         SCOPED_TRACE(c.what);
         const std::string kept = LeaveCutShort(a, 2000000000);
-        MOXTSaveTemp::STarget t;
-        ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a, t));
-        const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
+        const std::string pair = PairOf(a, 2000000000);
         ASSERT_EQ(chown(pair.c_str(), 4321, 4321), 0);
         ASSERT_EQ(chmod(pair.c_str(), 0600), 0);
         Write(a, c.holds);
@@ -378,4 +383,70 @@ TEST_F(SaveLeftoverNames, AnUnreadablePairTellsNothing)
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }
+}
+
+// A mark that is not the file's own: one carried along by a copy made with its attributes
+// (`cp -a`) to another folder, or one made by hand naming files that have nothing to do with the
+// file. Nothing it names is a copy of this file: an open of the file reads the file as it is,
+// writes nothing over it, and never removes or reads into it any file the mark names; the file
+// the copy came from is still put right on its own open.
+TEST_F(SaveLeftoverNames, AMarkThatIsNotTheFilesOwnTouchesNothing)
+{
+    const std::string a = m_folder + "/water.fsh";
+    const std::string elsewhere = moxtest::NewFolder("elsewhere");
+    ASSERT_FALSE(elsewhere.empty());
+    const std::string secret = elsewhere + "/secret";
+    const std::string other = elsewhere + "/other";
+    const std::string b = elsewhere + "/copy.fsh";
+    const struct
+    {
+        const char* what;
+        std::string holds; // the bytes of the file the mark is on
+        bool ownMark;      // the mark of a's save, carried along; else one naming secret and other
+    } cases[] = {
+        {"a copy of the torn file", c_torn, true},
+        {"a copy written since as the new bytes", c_newBytes, true},
+        {"a copy written since as other text", "the copy's own text", true},
+        {"as the named copy holds", c_oldBytes.substr(0, 10000), false},
+        {"as the named pair holds", c_newBytes, false},
+        {"other text", "the file's own text", false},
+        // What a cut-short write of the named files would leave: the named copy would be read into it.
+        {"as a cut-short write of the named files leaves", c_newBytes.substr(0, 20000), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = LeaveCutShort(a, 2000000000);
+        const std::string pair = PairOf(a, 2000000000);
+        Write(secret, c.ownMark ? "secret" : c_oldBytes.substr(0, 10000));
+        Write(other, c_newBytes);
+        Write(b, c.holds);
+        if (c.ownMark)
+            moxtest::MarkCutShort(b, kept, pair);
+        else
+            moxtest::MarkCutShort(b, secret, other);
+        const auto here = Contents(m_folder);
+        const auto there = Contents(elsewhere);
+
+        std::string bytes;
+        int error = 0;
+        EXPECT_TRUE(MOXTReadRegularFile(b.c_str(), bytes, &error)) << MOXTFileErrorText(error);
+        EXPECT_TRUE(bytes == c.holds) << "size " << bytes.size();
+        MOXTSaveTemp::CleanUpBeforeOpen(b);
+        EXPECT_TRUE(Contents(elsewhere) == there) << "nothing beside the file changes";
+        EXPECT_TRUE(Contents(m_folder) == here) << "the files the mark names stay";
+        EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+
+        if (c.ownMark)
+        {
+            MOXTSaveTemp::CleanUpBeforeOpen(a);
+            EXPECT_TRUE(Read(a) == c_oldBytes) << "size " << Read(a).size();
+            MOXTSaveTemp::TakeNotes();
+        }
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+            std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove_all(elsewhere);
 }
