@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -218,10 +219,12 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
         m_logDock->OnCompileEnd();
 }
 
-int MOXKalmirWindow::DoModifiedDocumentRequest(bool writable)
+int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writable)
 {
+    OnShowEditor();
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
+    box.setText(file);
     if (writable)
     {
         box.setInformativeText(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSaveChangesQuestion));
@@ -235,6 +238,12 @@ int MOXKalmirWindow::DoModifiedDocumentRequest(bool writable)
         box.setDefaultButton(QMessageBox::Cancel);
     }
     return box.exec();
+}
+
+int MOXKalmirWindow::DoSaveQuestion(const QString& file, const QString& question)
+{
+    OnShowEditor();
+    return IShaderEditorDelegate::DoSaveQuestion(file, question);
 }
 
 int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)
@@ -315,6 +324,9 @@ void MOXKalmirWindow::OnNewShaderFileDialog()
 void MOXKalmirWindow::OnShowEditor()
 {
     m_tabs->setCurrentIndex(1);
+    // A floating editor may be behind the main window.
+    if (m_floatingEditor)
+        m_floatingEditor->raise();
 }
 
 void MOXKalmirWindow::ShowOutputWidget(const QString& name, bool show, Qt::DockWidgetArea area)
