@@ -103,7 +103,8 @@ public:
      *  as the box's text, then Save, Discard and Cancel (default Save) when writable, Discard
      *  and Cancel (default Cancel) when not; the pressed button. */
     int DoModifiedDocumentRequest(const QString& file, bool writable) override;
-    /** The editor's question before a save, asked with the editor brought forward. */
+    /** The editor's question before a save, asked with the editor brought forward; the page
+     *  shown before comes back once it is answered. */
     int DoSaveQuestion(const QString& file, const QString& question) override;
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
     bool DoFileSaveAs(QString& name, const QString& suggested) override;

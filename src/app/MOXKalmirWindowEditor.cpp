@@ -242,8 +242,13 @@ int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writabl
 
 int MOXKalmirWindow::DoSaveQuestion(const QString& file, const QString& question)
 {
+    // The save goes on to what asked for it (Apply Shaders, a material's change): once answered,
+    // the window shows again the page it showed.
+    const int page = m_tabs->currentIndex();
     OnShowEditor();
-    return IShaderEditorDelegate::DoSaveQuestion(file, question);
+    const int answer = IShaderEditorDelegate::DoSaveQuestion(file, question);
+    m_tabs->setCurrentIndex(page);
+    return answer;
 }
 
 int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)

@@ -465,13 +465,18 @@ QString CShaderEditor::NameInQuestion(int index) const
     return m_pTabWidget ? WithoutModifiedMark(m_pTabWidget->tabText(index)) : QString();
 }
 
-bool CShaderEditor::AskBeforeSave(const CShaderEditPanel* panel, const QString& path, const char* question)
+bool CShaderEditor::AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question)
 {
     // Without a delegate nobody can be asked: the file stays as it is.
     if (!m_pDelegate)
         return false;
+    // The tab comes forward for this question: its own reload question, which showing it would
+    // ask, must not come first, and the outside change this question is about is then known.
+    panel->HoldDiskCheck(true);
     ShowTab(TabOfPanel(panel));
-    return m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question)) == c_buttonSave;
+    const int answer = m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question));
+    panel->HoldDiskCheck(false, true);
+    return answer == c_buttonSave;
 }
 
 CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk)
@@ -589,8 +594,11 @@ bool CShaderEditor::OnCloseTabRequest(int index, bool force)
         // Without a delegate nobody can be asked: the tab stays, as after Cancel.
         if (!m_pDelegate)
             return false;
+        // Brought forward, the tab's own reload question waits until this one is answered.
+        panel->HoldDiskCheck(true);
         ShowTab(index);
         const int answer = m_pDelegate->DoModifiedDocumentRequest(NameInQuestion(index), panel->IsWritable());
+        panel->HoldDiskCheck(false);
         if (answer == c_buttonCancel)
             return false;
         if (answer == c_buttonSave)
