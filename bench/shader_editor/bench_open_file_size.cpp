@@ -60,7 +60,7 @@ class CQuietDelegate : public IShaderEditorDelegate
 {
 public:
     QString lastError;
-    int DoModifiedDocumentRequest(bool) override { return 0x800000; }
+    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
     int DoPrintDialog(QPrinter*, bool) override { return 0; }
     bool DoFileSaveAs(QString&, const QString&) override { return false; }
     bool DoFileOpen(QStringList&) override { return false; }

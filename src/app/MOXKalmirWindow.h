@@ -99,9 +99,13 @@ public:
     qint64 LatestCompileRequest() const { return m_latestCompileRequest; }
 
     // The shader editor's delegate.
-    /** The save question for a modified panel: Save, Discard and Cancel (default Save) when
-     *  writable, Discard and Cancel (default Cancel) when not; the pressed button. */
-    int DoModifiedDocumentRequest(bool writable) override;
+    /** The save question for a modified panel, the editor brought forward first: the file
+     *  as the box's text, then Save, Discard and Cancel (default Save) when writable, Discard
+     *  and Cancel (default Cancel) when not; the pressed button. */
+    int DoModifiedDocumentRequest(const QString& file, bool writable) override;
+    /** The editor's question before a save, asked with the editor brought forward; the page
+     *  shown before comes back once it is answered. */
+    int DoSaveQuestion(const QString& file, const QString& question) override;
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
     bool DoFileSaveAs(QString& name, const QString& suggested) override;
     bool DoFileOpen(QStringList& list) override;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -218,10 +219,12 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
         m_logDock->OnCompileEnd();
 }
 
-int MOXKalmirWindow::DoModifiedDocumentRequest(bool writable)
+int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writable)
 {
+    OnShowEditor();
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
+    box.setText(file);
     if (writable)
     {
         box.setInformativeText(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eSaveChangesQuestion));
@@ -235,6 +238,17 @@ int MOXKalmirWindow::DoModifiedDocumentRequest(bool writable)
         box.setDefaultButton(QMessageBox::Cancel);
     }
     return box.exec();
+}
+
+int MOXKalmirWindow::DoSaveQuestion(const QString& file, const QString& question)
+{
+    // The save goes on to what asked for it (Apply Shaders, a material's change): once answered,
+    // the window shows again the page it showed.
+    const int page = m_tabs->currentIndex();
+    OnShowEditor();
+    const int answer = IShaderEditorDelegate::DoSaveQuestion(file, question);
+    m_tabs->setCurrentIndex(page);
+    return answer;
 }
 
 int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)
@@ -315,6 +329,9 @@ void MOXKalmirWindow::OnNewShaderFileDialog()
 void MOXKalmirWindow::OnShowEditor()
 {
     m_tabs->setCurrentIndex(1);
+    // A floating editor may be behind the main window.
+    if (m_floatingEditor)
+        m_floatingEditor->raise();
 }
 
 void MOXKalmirWindow::ShowOutputWidget(const QString& name, bool show, Qt::DockWidgetArea area)

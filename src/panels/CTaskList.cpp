@@ -80,6 +80,9 @@ void CTaskList::CreateUI()
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A message ends with what it is about (the line, the reason, a limit such as "(maximum is
+    // 5000)"): a narrow column keeps its start and its end, and the cell's tip shows it whole.
+    m_table->setTextElideMode(Qt::ElideMiddle);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(eColIcon, QHeaderView::Fixed);
     header->setSectionResizeMode(eColDescription, QHeaderView::Interactive);
@@ -126,7 +129,9 @@ void CTaskList::AppendRows(QVector<TaskListItem> items)
         if (const char* path = IconFor(item.kind))
             icon->setIcon(SharedIcon(QString::fromLatin1(path)));
         m_table->setItem(row, eColIcon, icon);
-        m_table->setItem(row, eColDescription, NewCell(PrefixFor(item.kind) + item.description));
+        QTableWidgetItem* description = NewCell(PrefixFor(item.kind) + item.description);
+        description->setToolTip(description->text());
+        m_table->setItem(row, eColDescription, description);
         m_table->setItem(row, eColFile, NewCell(ShortFileName(item.filePath)));
         QTableWidgetItem* line = NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
         line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

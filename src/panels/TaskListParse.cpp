@@ -59,28 +59,122 @@ QString WithoutQuotedRuns(QString text)
     return text;
 }
 
+bool IsQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QLatin1Char('"');
+}
+
+// A quote that may open a quoted run: not inside a word ("can't" opens nothing).
+int FirstOpeningQuote(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        if (IsQuote(text[i]) && (i == 0 || !IsWordCharacter(text[i - 1])))
+            return i;
+    return -1;
+}
+
+// Where "line" and its number stand in a message, and how the message goes on after them.
+struct SLineMention
+{
+    int number = -1;
+    // Led by a word ("on line 9", "at line 23"), not by the quote that ends a name
+    // ("artists' line 2"), and followed by the end of the message, of its sentence, or by ": "
+    // and the text the message quotes after its line: the message's own mention.
+    bool own = false;
+    // Followed by ": " and more: what follows is the effect file's text, not the message's.
+    bool textFollows = false;
+};
+
+const QRegularExpression& LineWord()
+{
+    static const QRegularExpression re(QStringLiteral("\\bline\\s+(\\d+)"));
+    return re;
+}
+
+SLineMention MentionAt(const QString& text, const QRegularExpressionMatch& m)
+{
+    SLineMention mention;
+    mention.number = FirstNumberIn(m.captured(1));
+    int before = m.capturedStart() - 1;
+    while (before >= 0 && text[before].isSpace())
+        --before;
+    const bool ledByQuote = before >= 0 && IsQuote(text[before]);
+    int after = m.capturedEnd(1);
+    while (after < text.size() && text[after].isSpace())
+        ++after;
+    // Only what the messages write after their line ends it: nothing, "." or ":" and a blank.
+    // "line 2.0/", "line 2.fsh" or "line 3, old" go on as a name does.
+    const bool atEnd = after == text.size();
+    const bool mark = !atEnd && (text[after] == QLatin1Char('.') || text[after] == QLatin1Char(':')) &&
+                      (after + 1 == text.size() || text[after + 1].isSpace());
+    mention.own = !ledByQuote && (atEnd || mark);
+    mention.textFollows = mention.own && mark && text[after] == QLatin1Char(':') && after + 1 < text.size();
+    return mention;
+}
+
+// The first mention of a line in text, quoted runs blanked; number -1 when there is none.
+SLineMention FirstMention(const QString& text)
+{
+    const QString blanked = WithoutQuotedRuns(text);
+    const QRegularExpressionMatch m = LineWord().match(blanked);
+    return m.hasMatch() ? MentionAt(blanked, m) : SLineMention();
+}
+
+// Whether a quoted run holds what can only be the message's own line with the text it quotes
+// after it ("... in [TEXTURES] on line 3: TEX 'a' b line 2"): the run ends before it.
+bool HoldsMessageLine(const QString& run)
+{
+    for (QRegularExpressionMatchIterator it = LineWord().globalMatch(run); it.hasNext();)
+        if (MentionAt(run, it.next()).textFollows)
+            return true;
+    return false;
+}
+
+// The message's line read with the first quoted run closed at the latest quote that can close
+// it: a name may hold quotes of its own ("Kids' line 2.0/blue.fsh"), and the message names its
+// line after the name. -1 when no reading gives the message a line of its own. Only the last
+// closing quotes are tried, so a line of many quotes costs a bounded number of passes.
+int LineAfterQuotedName(const QString& line)
+{
+    const int open = FirstOpeningQuote(line);
+    if (open < 0)
+        return -1;
+    constexpr int c_closesTried = 32;
+    QVector<int> closes;
+    for (int i = line.size() - 1; i > open && closes.size() < c_closesTried; --i)
+        if (line[i] == line[open] && (i + 1 == line.size() || !IsWordCharacter(line[i + 1])))
+            closes.append(i);
+    for (const int close : closes)
+    {
+        const SLineMention first = FirstMention(line.mid(close + 1));
+        if (first.own && first.number >= 0 && !HoldsMessageLine(line.mid(open + 1, close - open - 1)))
+            return first.number;
+    }
+    return -1;
+}
+
 // The line the message itself names ("on line 9", "at line 23"): "line" as a word and the number
-// right after it, outside any quoted name or text; -1 when it names none. A file the effect parser
+// right after it, after any quoted name or text; -1 when it names none. A file the effect parser
 // could not open is named unquoted and is no line of it ("/data/line 3/big.jex"), nor is a
 // refused file's size ("the file is 4.00 MiB").
-// A quote inside a quoted name or text can end its run early ("'/data/artists' line 2/a.fsh'"), so
-// the number that ends the message or its first clause ("on line 9", "on line 9: ...") is taken
-// before one that only goes on ("line 2/a.fsh", "line 2 later").
 int NamedLine(const QString& line)
 {
     if (line.startsWith(QLatin1String("Unable to open file ")))
         return -1;
-    static const QRegularExpression c_lineWord(QStringLiteral("\\bline\\s+(\\d+)(\\s*(?:[.:,;]|$))?"));
+    const int afterName = LineAfterQuotedName(line);
+    if (afterName >= 0)
+        return afterName;
+    // No reading of the quotes gives the message a line of its own: the first mention that
+    // ends a clause, else the first at all, outside the runs as the quotes first close them.
+    const QString blanked = WithoutQuotedRuns(line);
     int first = -1;
-    QRegularExpressionMatchIterator lineWords = c_lineWord.globalMatch(WithoutQuotedRuns(line));
-    while (lineWords.hasNext())
+    for (QRegularExpressionMatchIterator it = LineWord().globalMatch(blanked); it.hasNext();)
     {
-        const QRegularExpressionMatch lineWord = lineWords.next();
-        const int n = FirstNumberIn(lineWord.captured(1));
-        if (lineWord.capturedLength(2) > 0 || lineWord.capturedEnd(1) == line.size())
-            return n;
+        const SLineMention mention = MentionAt(blanked, it.next());
+        if (mention.own)
+            return mention.number;
         if (first < 0)
-            first = n;
+            first = mention.number;
     }
     return first;
 }

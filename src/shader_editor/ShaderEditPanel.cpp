@@ -503,9 +503,17 @@ void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAd
     insert.endEditBlock();
 }
 
+void CShaderEditPanel::HoldDiskCheck(bool held, bool seen)
+{
+    m_bDiskCheckHeld = held;
+    if (!held && seen && !m_fileName.isEmpty())
+        m_lastModified = QFileInfo(m_fileName).lastModified();
+}
+
 bool CShaderEditPanel::event(QEvent* event)
 {
-    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && !m_fileName.isEmpty())
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && !m_fileName.isEmpty() &&
+        !m_bDiskCheckHeld)
         CheckFileOnDisk();
     return QPlainTextEdit::event(event);
 }

@@ -137,6 +137,11 @@ public:
     void ReplaceLines(const QString& text, int first, int last, bool reindent);
     /** Clears the modified flag silently and re-reads the file's time. */
     void SetContentsSaved();
+    /** While held, showing or activating the panel does not look for changes made outside (nor
+     *  ask to reload): the editor holds it while it asks a question of its own about the tab.
+     *  Released with seen, the file as it is now counts as known, so an outside change the
+     *  question was about is not asked about again. */
+    void HoldDiskCheck(bool held, bool seen = false);
     /**
      * Reads the file again. When it cannot be read the document is kept as it
      * is and ReloadFailed reports the file and the reason; returns false then.
@@ -218,6 +223,7 @@ private:
     bool m_bLatin1 = false;
     CMOXTHash m_identifier = 0;
     bool m_bWritable = true;
+    bool m_bDiskCheckHeld = false;
     QList<QTextEdit::ExtraSelection> m_findResults;
     QList<QTextEdit::ExtraSelection> m_cursorMatches;
     QList<QTextEdit::ExtraSelection> m_braceMatches;

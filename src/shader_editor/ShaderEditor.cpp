@@ -448,10 +448,35 @@ bool CShaderEditor::OnOpenFile()
     return ok;
 }
 
-bool CShaderEditor::AskBeforeSave(const QString& path, const char* question) const
+void CShaderEditor::ShowTab(int index)
+{
+    // A question is answered about the text in front of the user: asked about a tab behind
+    // another, Save or Discard would be chosen for the wrong file.
+    if (m_pTabWidget && index >= 0 && index != m_pTabWidget->currentIndex())
+        m_pTabWidget->setCurrentIndex(index);
+}
+
+QString CShaderEditor::NameInQuestion(int index) const
+{
+    const CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
+    if (panel && !panel->GetFileName().isEmpty())
+        return panel->GetFileName();
+    // An untitled tab is known only by its title.
+    return m_pTabWidget ? WithoutModifiedMark(m_pTabWidget->tabText(index)) : QString();
+}
+
+bool CShaderEditor::AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question)
 {
     // Without a delegate nobody can be asked: the file stays as it is.
-    return m_pDelegate && m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question)) == c_buttonSave;
+    if (!m_pDelegate)
+        return false;
+    // The tab comes forward for this question: its own reload question, which showing it would
+    // ask, must not come first, and the outside change this question is about is then known.
+    panel->HoldDiskCheck(true);
+    ShowTab(TabOfPanel(panel));
+    const int answer = m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question));
+    panel->HoldDiskCheck(false, true);
+    return answer == c_buttonSave;
 }
 
 CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk)
@@ -460,15 +485,15 @@ CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const Q
     {
         // Another editor or a checkout may have written the file since the tab read it.
         const CShaderEditPanel::EFileOnDisk onDisk = panel->FileOnDisk();
-        if (onDisk == CShaderEditPanel::FileModified && !AskBeforeSave(path, c_fileModifiedBeforeSave))
+        if (onDisk == CShaderEditPanel::FileModified && !AskBeforeSave(panel, path, c_fileModifiedBeforeSave))
             return EWrite::Declined;
-        if (onDisk == CShaderEditPanel::FileRemoved && !AskBeforeSave(path, c_fileDeletedBeforeSave))
+        if (onDisk == CShaderEditPanel::FileRemoved && !AskBeforeSave(panel, path, c_fileDeletedBeforeSave))
             return EWrite::Declined;
     }
     QByteArray bytes;
     if (!panel->BytesToSave(false, bytes))
     {
-        if (!AskBeforeSave(path, c_notUtf8BeforeSave))
+        if (!AskBeforeSave(panel, path, c_notUtf8BeforeSave))
             return EWrite::Declined;
         panel->BytesToSave(true, bytes);
     }
@@ -569,7 +594,11 @@ bool CShaderEditor::OnCloseTabRequest(int index, bool force)
         // Without a delegate nobody can be asked: the tab stays, as after Cancel.
         if (!m_pDelegate)
             return false;
-        const int answer = m_pDelegate->DoModifiedDocumentRequest(panel->IsWritable());
+        // Brought forward, the tab's own reload question waits until this one is answered.
+        panel->HoldDiskCheck(true);
+        ShowTab(index);
+        const int answer = m_pDelegate->DoModifiedDocumentRequest(NameInQuestion(index), panel->IsWritable());
+        panel->HoldDiskCheck(false);
         if (answer == c_buttonCancel)
             return false;
         if (answer == c_buttonSave)

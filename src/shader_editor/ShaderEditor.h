@@ -201,7 +201,9 @@ private:
         Failed
     };
     EWrite WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk);
-    bool AskBeforeSave(const QString& path, const char* question) const;
+    bool AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question);
+    void ShowTab(int index);
+    QString NameInQuestion(int index) const;
     CShaderEditPanel* AddPanelTab(const QString& title, const QByteArray& content, const QString& filePath,
                                   bool fromFile);
     CShaderEditPanel* PanelOfDocument(const QObject* document) const;

@@ -13,9 +13,11 @@ class QPrinter;
 class IShaderEditorDelegate
 {
 public:
-    /** Asks whether to save a modified document before it closes; writable
-     * tells whether Save can be offered. Returns the pressed button. */
-    virtual int DoModifiedDocumentRequest(bool writable) = 0;
+    /** Asks whether to save a modified document before it closes; file is what
+     * the question names (the tab's file, or an untitled tab's title), writable
+     * tells whether Save can be offered. The editor has made that tab current
+     * before it asks. Returns the pressed button. */
+    virtual int DoModifiedDocumentRequest(const QString& file, bool writable) = 0;
     /** Runs a print dialog; returns its result. */
     virtual int DoPrintDialog(QPrinter* printer, bool hasSelection) = 0;
     /** Asks for a file to save to; false when cancelled. */
@@ -30,7 +32,8 @@ public:
     /**
      * Asks before a save writes something the user may not want: over a file
      * changed outside the program, or in another encoding than the file's.
-     * The question says which in plain words. Returns 0x800 (Save) to write;
+     * The question says which in plain words; the editor has made the tab it
+     * is about current. Returns 0x800 (Save) to write;
      * any other button leaves the file as it is. By default a message box asks.
      */
     virtual int DoSaveQuestion(const QString& file, const QString& question);

@@ -698,16 +698,18 @@ TEST_F(WindowEditorTest, TheSaveQuestionOffersWhatThePanelAllows)
         {false, QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
          "The current file is read-only. It is not possible to save changes."},
     };
+    // The question names the file it is about.
+    const QString file = home() + QStringLiteral("/shaders/blur.fsh");
     for (const auto& c : cases)
     {
         SBox seen;
         whenModal(Answer(seen, QMessageBox::Discard));
-        EXPECT_EQ(m_window->DoModifiedDocumentRequest(c.writable), int(QMessageBox::Discard));
+        EXPECT_EQ(m_window->DoModifiedDocumentRequest(file, c.writable), int(QMessageBox::Discard));
         stopModalWatchers();
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
         EXPECT_EQ(seen.informative, QString::fromLatin1(c.informative));
-        EXPECT_TRUE(seen.text.isEmpty());
+        EXPECT_EQ(seen.text, file);
         EXPECT_EQ(seen.icon, QMessageBox::Question);
         EXPECT_FALSE(seen.hasParent);
     }

@@ -277,6 +277,10 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Render > Default Lighting, Edit Scene > Centre Selected",
         "The edges with the default shading",
         "plain shader files are edited and highlighted, not compiled",
+        "for a .jex file given on the command line",
+        "for an effect opened from the Scene Explorer",
+        ".mox .ktx .ktx2 .dds .astc .basis",
+        "the Scene Explorer shows no picture of it",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -302,6 +306,19 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "the Output dock says \"This compiler cannot compile OpenCL kernel shaders.\"",
         "an effect saved under a .frag name is compiled as a fragment shader from then on",
         "a tab closed meanwhile gets nothing.",
+        "asked with that tab in front and naming its file",
+        "a tab with unsaved changes is brought forward before it is asked about, and the question (Save, "
+        "Discard or Cancel) names its file",
+        "An effect file of more than 5,000 lines (a line feed ending the 5,000th line begins another) is not "
+        "loaded either, whatever its size: its Task List row says \"Too many lines of text in file (maximum "
+        "is 5000)\" and names the file",
+        "a scene also reads no effect file of more than 5,000 lines",
+        "A scene's texture loads MOX files and images only: for such a file the Task List says \"File type "
+        "'ktx' unknown for texture file",
+        "the KIV Explorer shows no picture of it.",
+        "the command line opens only scene files",
+        "The command line opens only scene files: an argument that is not an existing .kiv file, a .jex "
+        "effect file among them, opens nothing.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;

@@ -56,6 +56,28 @@ TEST_F(TaskListTest, RowsCarryIconPrefixFileAndLine)
     EXPECT_EQ(list.Items()[0].filePath, QStringLiteral("dir/file.jex"));
 }
 
+// A description too long for its column still shows how it ends, where a limit or a reason
+// stands, and its tip holds it whole.
+TEST_F(TaskListTest, ALongDescriptionShowsItsEnd)
+{
+    list.AddItemParseJEXString(QStringLiteral("Too many lines of text in file (maximum is 5000)\n"),
+                               QStringLiteral("big.jex"));
+    const QTableWidgetItem* cell = table()->item(0, 1);
+    ASSERT_NE(cell, nullptr);
+    const QString whole = QStringLiteral("Error: Too many lines of text in file (maximum is 5000)");
+    EXPECT_EQ(cell->text(), whole);
+    EXPECT_EQ(cell->toolTip(), whole);
+    const QFontMetrics metrics(cell->font());
+    for (const int width : {metrics.horizontalAdvance(whole) * 2 / 3, metrics.horizontalAdvance(whole) / 2})
+    {
+        SCOPED_TRACE(width);
+        const QString shown = metrics.elidedText(whole, table()->textElideMode(), width);
+        EXPECT_NE(shown, whole);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("5000)"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Error"))) << shown.toStdString();
+    }
+}
+
 TEST_F(TaskListTest, ClearingEmptiesAndRowsStartAgainAtZero)
 {
     list.ClearAllItems();

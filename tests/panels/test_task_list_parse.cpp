@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Text after the message's own line is the effect file's line as it stands.
         SJexCase{"Texture name missing in [TEXTURES] on line 5: line 3 x", 5, TaskListType::eError,
                  "Texture name missing in [TEXTURES] on line 5: line 3 x"},
+        // The effect file's line quoted after the message's own may hold quotes and "line" with
+        // a number of its own: the name before the message's line is the quoted word alone.
+        SJexCase{"Unknown keyword 'FAST' in [TEXTURES] on line 3: FILE t t.mox FAST 'a' line 2", 3,
+                 TaskListType::eError, "Unknown keyword 'FAST' in [TEXTURES] on line 3: FILE t t.mox FAST 'a' line 2"},
+        SJexCase{"Unknown keyword 'FAST' in [TEXTURES] on line 3: FILE t t.mox FAST 'a' b line 2.", 3,
+                 TaskListType::eError,
+                 "Unknown keyword 'FAST' in [TEXTURES] on line 3: FILE t t.mox FAST 'a' b line 2."},
         // An apostrophe inside a word quotes nothing; a quote never closed hides no line.
         SJexCase{"can't read at line 8", 8, TaskListType::eError, "can't read at line 8"},
         SJexCase{"'unclosed at line 4", 4, TaskListType::eError, "'unclosed at line 4"},

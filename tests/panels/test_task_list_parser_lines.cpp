@@ -62,17 +62,33 @@ QByteArray EffectNaming(const QByteArray& shaderFile)
 
 TEST_F(TaskListParserLines, AMissingShaderFileTakesTheLineThatNamesIt)
 {
-    // Folder names as users give them: a plural's apostrophe ends a word and is followed by a blank,
-    // as the closing quote of the name is.
-    const char* const folders[] = {
-        "scan line 2",   "o'brien line 2",  "artists' line 2",  "the artists' line 2 'best'",
-        "can't line 2",  "\"line 2\"",      "C:\\data\\line 2", "'line 2",
-        "line 2' draft", "rock 'n' line 2",
+    // Names as users give them: a plural's apostrophe ends a word and is followed by a blank, as
+    // the closing quote of the name is, and what follows may end as the message's own line does.
+    const char* const names[] = {
+        "scan line 2/blue.fsh",
+        "o'brien line 2/blue.fsh",
+        "artists' line 2/blue.fsh",
+        "the artists' line 2 'best'/blue.fsh",
+        "can't line 2/blue.fsh",
+        "\"line 2\"/blue.fsh",
+        "C:\\data\\line 2/blue.fsh",
+        "'line 2/blue.fsh",
+        "line 2' draft/blue.fsh",
+        "rock 'n' line 2/blue.fsh",
+        "Kids' line 2.0/blue.fsh",
+        "artists' line 2.fsh",
+        "clients' line 3, old/blue.fsh",
+        "clients' line 3; old/blue.fsh",
+        "clients' line 3: old/blue.fsh",
+        "clients' line 3. old/blue.fsh",
+        "artists' old line 2. new/blue.fsh",
+        "artists' old line 2, new/blue.fsh",
+        "artists' old line 2.fsh",
     };
-    for (const char* folder : folders)
+    for (const char* name : names)
     {
-        SCOPED_TRACE(folder);
-        const QByteArray shader = m_dir.filePath(QString::fromUtf8(folder) + "/blue.fsh").toUtf8();
+        SCOPED_TRACE(name);
+        const QByteArray shader = m_dir.filePath(QString::fromUtf8(name)).toUtf8();
         const QString effect = Write(QStringLiteral("effect.jex"), EffectNaming(shader));
         const TaskListItem row = RowOf(effect);
         ASSERT_TRUE(row.sourceText.startsWith(QStringLiteral("Error loading file '")))

@@ -19,15 +19,20 @@ public:
 
     QList<int> answers;         // close prompt answers, first first
     QList<bool> promptWritable; // the argument of every close prompt
+    QStringList promptFiles;    // the file every close prompt names
+    std::function<void()> whenAsked; // runs as each close prompt is asked, before it answers
     QString saveAsPath;         // empty: the save dialog is cancelled
     QStringList suggestedNames; // the suggestion of every save dialog
     QStringList openPaths;      // chosen in the open dialog
     bool openCancelled = false;
     QList<QPair<QString, QString>> ioErrors;
 
-    int DoModifiedDocumentRequest(bool writable) override
+    int DoModifiedDocumentRequest(const QString& file, bool writable) override
     {
         promptWritable << writable;
+        promptFiles << file;
+        if (whenAsked)
+            whenAsked();
         return answers.isEmpty() ? Cancel : answers.takeFirst();
     }
     int DoPrintDialog(QPrinter*, bool) override { return 0; }

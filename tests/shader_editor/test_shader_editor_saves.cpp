@@ -39,6 +39,8 @@ public:
     int DoSaveQuestion(const QString& file, const QString& question) override
     {
         questions.append({file, question});
+        if (whenAsked)
+            whenAsked();
         return saveAnswers.isEmpty() ? Cancel : saveAnswers.takeFirst();
     }
 };
@@ -548,11 +550,15 @@ TEST_F(ShaderEditorSaves, AFileChangedOutsideIsWrittenOnlyWhenTheUserSaysSo)
         const auto before = Snapshot(dir.path());
 
         delegate.saveAnswers = {c.answer};
+        // The question is asked with the tab it is about in front, also from Save All.
+        QString inFront;
+        delegate.whenAsked = [&] { inFront = editor.CurrentEditPanel()->GetFileName(); };
         // Cancel saves nothing, which the save reports: a reload must not follow it.
         EXPECT_EQ(c.background ? editor.OnSaveAllTabs() : editor.OnSaveCurrentTab(),
                   c.answer == CFakeEditorDelegate::Save);
         ASSERT_EQ(delegate.questions.size(), 1);
         EXPECT_EQ(delegate.questions[0].first, a);
+        EXPECT_EQ(inFront, a);
         EXPECT_EQ(delegate.questions[0].second,
                   QStringLiteral("This file has been modified outside of Quillwork.\n\nDo you want to save "
                                  "and lose the changes made outside?"));

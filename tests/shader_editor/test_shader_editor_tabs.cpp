@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -38,6 +39,16 @@ protected:
     QTabWidget* Tabs() const { return m_editor->findChild<QTabWidget*>(); }
     QString Title(int index) const { return Tabs()->tabText(index); }
     void Type(const QString& text) { m_editor->CurrentEditPanel()->insertPlainText(text); }
+    // a.fsh ("a") and b.fsh ("b") open, "1" and "2" typed into them, b.fsh current.
+    void OpenTwoChangedTabs(QString& a, QString& b)
+    {
+        a = Write(QStringLiteral("a.fsh"), "a");
+        b = Write(QStringLiteral("b.fsh"), "b");
+        ASSERT_TRUE(m_editor->OnOpenFile(a));
+        Type(QStringLiteral("1"));
+        ASSERT_TRUE(m_editor->OnOpenFile(b));
+        Type(QStringLiteral("2"));
+    }
 };
 
 TEST(ShaderEditorNames, NewFileDuplicationNumbers)
@@ -203,12 +214,9 @@ TEST_F(ShaderEditorTabs, ClosePromptAnswers)
 
 TEST_F(ShaderEditorTabs, SaveInThePromptSavesTheClosingTabAndKeepsItWhenTheSaveFails)
 {
-    const QString a = Write(QStringLiteral("a.fsh"), "a");
-    const QString b = Write(QStringLiteral("b.fsh"), "b");
-    ASSERT_TRUE(m_editor->OnOpenFile(a));
-    Type(QStringLiteral("1"));
-    ASSERT_TRUE(m_editor->OnOpenFile(b));
-    Type(QStringLiteral("2"));
+    QString a;
+    QString b;
+    OpenTwoChangedTabs(a, b);
     // The tab being closed is not the current one.
     m_delegate.answers = {CFakeEditorDelegate::Save};
     EXPECT_TRUE(m_editor->OnCloseTabRequest(0));
@@ -233,6 +241,57 @@ TEST_F(ShaderEditorTabs, SaveInThePromptSavesTheClosingTabAndKeepsItWhenTheSaveF
     EXPECT_FALSE(m_editor->OnCloseCurrentTab());
     EXPECT_EQ(m_editor->TabCount(), 2);
     EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("unsaved"));
+}
+
+// A close question is asked with its tab in front and names that tab's file, so Save and
+// Discard are chosen for the text the user sees: a.fsh behind b.fsh, both changed.
+TEST_F(ShaderEditorTabs, ACloseQuestionShowsItsTabAndNamesIt)
+{
+    const struct
+    {
+        const char* command;
+        std::function<bool(CShaderEditor&)> close;
+        bool result;
+        QByteArray aAfter;
+        int tabsLeft;
+    } cases[] = {
+        // Save for the first question, Cancel for the second.
+        {"Close All", [](CShaderEditor& e) { return e.OnCloseAllTabs(); }, false, "1a", 1},
+        {"the close button of the tab behind", [](CShaderEditor& e) { return e.OnCloseTabRequest(0); }, true,
+         "1a", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        QString a;
+        QString b;
+        OpenTwoChangedTabs(a, b);
+        QStringList inFront;
+        m_delegate.whenAsked = [&] { inFront << m_editor->CurrentEditPanel()->GetFileName(); };
+        m_delegate.promptFiles.clear();
+        m_delegate.answers = {CFakeEditorDelegate::Save, CFakeEditorDelegate::Cancel};
+
+        EXPECT_EQ(c.close(*m_editor), c.result);
+        EXPECT_EQ(inFront, m_delegate.promptFiles);
+        ASSERT_FALSE(m_delegate.promptFiles.isEmpty());
+        EXPECT_EQ(m_delegate.promptFiles[0], a);
+        EXPECT_EQ(Read(a), c.aAfter);
+        EXPECT_EQ(Read(b), QByteArray("b"));
+        EXPECT_EQ(m_editor->TabCount(), c.tabsLeft);
+        EXPECT_EQ(m_editor->CurrentEditPanel()->GetFileName(), b);
+        EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("2b"));
+        m_delegate.whenAsked = nullptr;
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+    }
+
+    // An untitled tab has no file: the question names it by its title.
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+    m_delegate.promptFiles.clear();
+    m_delegate.answers = {CFakeEditorDelegate::Cancel};
+    EXPECT_FALSE(m_editor->OnCloseTabRequest(0));
+    EXPECT_EQ(m_delegate.promptFiles, QStringList{QStringLiteral("New File")});
+    EXPECT_EQ(Tabs()->currentIndex(), 0) << "the tab asked about stays in front after Cancel";
 }
 
 TEST_F(ShaderEditorTabs, WithoutADelegateDialogsActAsCancelled)
