@@ -139,6 +139,10 @@ int LineAfterQuotedName(const QString& line)
     const int open = FirstOpeningQuote(line);
     if (open < 0)
         return -1;
+    // A shader file's name may hold anything, "on line 2: b" too ("a' on line 2: b/blue.fsh"),
+    // while what the message says after it (the section, its line, the reason) holds no quote:
+    // the name runs to the last quote that can close it.
+    const bool nameRuns = line.startsWith(QLatin1String("Error loading file '"));
     constexpr int c_closesTried = 32;
     QVector<int> closes;
     for (int i = line.size() - 1; i > open && closes.size() < c_closesTried; --i)
@@ -147,7 +151,8 @@ int LineAfterQuotedName(const QString& line)
     for (const int close : closes)
     {
         const SLineMention first = FirstMention(line.mid(close + 1));
-        if (first.own && first.number >= 0 && !HoldsMessageLine(line.mid(open + 1, close - open - 1)))
+        if (first.own && first.number >= 0 &&
+            (nameRuns || !HoldsMessageLine(line.mid(open + 1, close - open - 1))))
             return first.number;
     }
     return -1;

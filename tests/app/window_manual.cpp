@@ -281,6 +281,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "for an effect opened from the Scene Explorer",
         ".mox .ktx .ktx2 .dds .astc .basis",
         "the Scene Explorer shows no picture of it",
+        "except a compiler choice or compiler path, which the editor's compiles use as soon as you change it",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -319,6 +320,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "the command line opens only scene files",
         "The command line opens only scene files: an argument that is not an existing .kiv file, a .jex "
         "effect file among them, opens nothing.",
+        "Cancel drops them, a compiler choice or compiler path included: the editor's compiles take a "
+        "compiler only with OK.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;

@@ -63,7 +63,8 @@ QByteArray EffectNaming(const QByteArray& shaderFile)
 TEST_F(TaskListParserLines, AMissingShaderFileTakesTheLineThatNamesIt)
 {
     // Names as users give them: a plural's apostrophe ends a word and is followed by a blank, as
-    // the closing quote of the name is, and what follows may end as the message's own line does.
+    // the closing quote of the name is, and what follows may end as the message's own line does,
+    // or read as the message's line with the text it quotes after it ("on line 2: b").
     const char* const names[] = {
         "scan line 2/blue.fsh",
         "o'brien line 2/blue.fsh",
@@ -84,6 +85,10 @@ TEST_F(TaskListParserLines, AMissingShaderFileTakesTheLineThatNamesIt)
         "artists' old line 2. new/blue.fsh",
         "artists' old line 2, new/blue.fsh",
         "artists' old line 2.fsh",
+        "a' on line 2: b/blue.fsh",
+        "a' in [X] on line 2/blue.fsh",
+        "a' in [X] on line 2: b/blue.fsh",
+        "it's 'line 2: x'/blue.fsh",
     };
     for (const char* name : names)
     {
