@@ -15,6 +15,9 @@ const char c_findHeight[] = "FindReplace/Height";
 const char c_findOpts[] = "FindReplace/Opts";
 const char c_generalState[] = "GeneralState";
 const char c_generalGeometry[] = "GeneralGeometry";
+// The one record of the compiler choice, and the key that runs before it read the choice from.
+const char c_compilerRecordKey[] = "Compiler/CompilerSelection";
+const char c_earlierCompilerKey[] = "Rendering/selectedCompilerIdx";
 
 // 0xFFC0C0C0 and 0xFF808080 as the store's signed integers.
 constexpr int c_defaultGridColourA = -4144960;
@@ -89,6 +92,7 @@ CKalmirData::CKalmirData(KalmirController* controller) : m_controller(controller
     CShaderEditController::SetAppName(m_appName);
     m_mainStore = OpenStore(m_appName);
     ReadSettings();
+    AdoptEarlierCompilerChoice();
     m_exportedStore = OpenStore(c_exportedStoreName);
 }
 
@@ -98,6 +102,16 @@ CKalmirData::~CKalmirData()
     m_mainStore->save(false);
     m_mainStore.reset();
     m_exportedStore.reset();
+}
+
+void CKalmirData::AdoptEarlierCompilerChoice()
+{
+    // A run from before the choice had one record kept it only where its compiles read it;
+    // dropping it would silently run another compiler than the one the user had.
+    MOXPreferences& s = *m_mainStore;
+    if (s.keyExists(c_compilerRecordKey) || !s.keyExists(c_earlierCompilerKey))
+        return;
+    CShaderEditController::GetController()->AdoptCompilerSelection(ReadInt(s, c_earlierCompilerKey, 2));
 }
 
 void CKalmirData::ReadSettings()

@@ -141,7 +141,8 @@ public:
     // Compiler choice.
     /** The compiler index in use (3 names the custom compiler): the one record of the choice,
      *  the editor's compiler settings ("Compiler/CompilerSelection"), which Preferences shows
-     *  and saves with the custom path beside it. A start reads it there only; the exit writes
+     *  and saves with the custom path beside it. A start reads it there (or, in a store from
+     *  before that record, where runs then kept it: AdoptEarlierCompilerChoice); the exit writes
      *  nothing of it, so another window's later exit never undoes what OK saved. */
     int GetSelectedCompilerIndex() const override;
     /** Takes the index as given and, where it differs from the one in use, saves it at once
@@ -212,6 +213,10 @@ public:
 
 private:
     void ReadSettings();
+    /** The compiler index a store from before the choice's one record keeps only under
+     *  "Rendering/selectedCompilerIdx" taken as the choice in use, written nowhere; a store
+     *  with "Compiler/CompilerSelection" keeps that. */
+    void AdoptEarlierCompilerChoice();
     void WriteSettings();
     void Update(unsigned code);
     template <typename T> void SetAndUpdate(T& field, T value, unsigned code)

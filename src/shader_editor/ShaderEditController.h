@@ -43,6 +43,10 @@ public:
     static void SetAppName(const std::string& name);
 
     const Settings::SCompiler& CompilerSettings() const { return m_compilerSettings; }
+    /** Makes index the compiler choice in use (CompilerSettings().CompilerSelection) without
+     *  storing it: a choice the application found kept elsewhere stays there until
+     *  SetCompilerSettings stores one. */
+    void AdoptCompilerSelection(int index) { m_compilerSettings.CompilerSelection = index; }
     const Settings::SEditor& EditorSettings() const { return m_editorSettings; }
 
     /** FNV-1 hash of name followed by the local time "hh:mm:ss.zzz": an id for a

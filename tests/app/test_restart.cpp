@@ -178,6 +178,47 @@ TEST_F(RestartTest, AStartTakesTheCompilerChoiceFromItsOneRecordAndTheExitLeaves
     EXPECT_EQ(index, 1);
 }
 
+// A store kept by a run from before the choice had one record holds the choice only under the
+// key that run's compiles read: a start keeps running and showing it, and the exit writes nothing
+// of it, until Preferences' OK saves the one record. A store with the record takes the record.
+TEST_F(RestartTest, AStartKeepsTheChoiceAnEarlierRunKeptUnderItsOwnKey)
+{
+    const struct
+    {
+        const char* what;
+        int record;  // -1: not in the store
+        int earlier; // -1: not in the store
+        const char* started;
+    } cases[] = {
+        {"Mk1 chosen before", -1, 0, "0"},    {"Mk1b chosen before", -1, 1, "1"},
+        {"custom chosen before", -1, 3, "3"}, {"nothing kept", -1, -1, "2"},
+        {"the record beside it", 0, 1, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+            std::string errors;
+            store.load(errors, false);
+            store.clearKey("Compiler/CompilerSelection");
+            store.clearKey("Rendering/selectedCompilerIdx");
+            if (c.record >= 0)
+                store.setValue("Compiler/CompilerSelection", c.record);
+            if (c.earlier >= 0)
+                store.setValue("Rendering/selectedCompilerIdx", c.earlier);
+            ASSERT_TRUE(store.save(true));
+        }
+        EXPECT_EQ(Run().at("compilerIdx"), c.started);
+        // The next start, after that exit, runs the same.
+        EXPECT_EQ(Run().at("compilerIdx"), c.started);
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        ASSERT_TRUE(store.load(errors, false)) << errors;
+        EXPECT_EQ(store.keyExists("Compiler/CompilerSelection"), c.record >= 0);
+    }
+}
+
 TEST_F(RestartTest, CommandLineSetsTheStartupFileAndTheScreenshotMode)
 {
     MakeFile("scene.kiv");
