@@ -282,6 +282,9 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         ".mox .ktx .ktx2 .dds .astc .basis",
         "the Scene Explorer shows no picture of it",
         "except a compiler choice or compiler path, which the editor's compiles use as soon as you change it",
+        "Task List: messages from loading effects:",
+        "the compiler's messages for the effect being edited",
+        "An existing file keeps its other names, owner and group.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -322,6 +325,12 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "effect file among them, opens nothing.",
         "Cancel drops them, a compiler choice or compiler path included: the editor's compiles take a "
         "compiler only with OK.",
+        "Task List: messages from loading effects, and about the other files the program reads and "
+        "writes (such as a settings file that could not be saved): information,",
+        "Output: the compiler's messages of the latest compile of an editor tab",
+        "up to screenshot9999.bmp (the first number not yet taken, so no screenshot is written over); once "
+        "all of these are taken, every screenshot is saved as screenshot.bmp, replacing the one before.",
+        "A screenshot.bmp it replaces keeps its other names, owner and group.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
