@@ -285,6 +285,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Task List: messages from loading effects:",
         "the compiler's messages for the effect being edited",
         "An existing file keeps its other names, owner and group.",
+        "a right-click on a dock's title bar offers these and the Output dock.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -331,6 +332,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "up to screenshot9999.bmp (the first number not yet taken, so no screenshot is written over); once "
         "all of these are taken, every screenshot is saved as screenshot.bmp, replacing the one before.",
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
+        "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
+        "buttons under the menu bar).",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
