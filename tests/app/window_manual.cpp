@@ -286,6 +286,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "the compiler's messages for the effect being edited",
         "An existing file keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these and the Output dock.",
+        "Pans, in every mouse mode.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -334,6 +335,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
+        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, it rotates instead.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
