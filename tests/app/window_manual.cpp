@@ -287,6 +287,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "An existing file keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these and the Output dock.",
         "Pans, in every mouse mode.",
+        "A file whose suffix names no shader, such as .glsl or .txt, is not compiled.",
+        "What a tab is compiled as goes by its file's suffix, not by how it is highlighted",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -336,6 +338,12 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
         "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, it rotates instead.",
+        "A file opened with a suffix that names no shader, such as .glsl or .txt, is not compiled.",
+        "What a tab is compiled as goes by its file's suffix where that names a shader, not by how it is "
+        "highlighted",
+        "Under a suffix that names no shader, such as .txt, how it is highlighted decides: a tab highlighted "
+        "as an effect is compiled as an effect, one highlighted as an OpenCL kernel as a kernel, and one "
+        "highlighted as GLSL ES not at all.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
