@@ -282,6 +282,13 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         ".mox .ktx .ktx2 .dds .astc .basis",
         "the Scene Explorer shows no picture of it",
         "except a compiler choice or compiler path, which the editor's compiles use as soon as you change it",
+        "Task List: messages from loading effects:",
+        "the compiler's messages for the effect being edited",
+        "An existing file keeps its other names, owner and group.",
+        "a right-click on a dock's title bar offers these and the Output dock.",
+        "Pans, in every mouse mode.",
+        "A file whose suffix names no shader, such as .glsl or .txt, is not compiled.",
+        "What a tab is compiled as goes by its file's suffix, not by how it is highlighted",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -322,6 +329,21 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "effect file among them, opens nothing.",
         "Cancel drops them, a compiler choice or compiler path included: the editor's compiles take a "
         "compiler only with OK.",
+        "Task List: messages from loading effects, and about the other files the program reads and "
+        "writes (such as a settings file that could not be saved): information,",
+        "Output: the compiler's messages of the latest compile of an editor tab",
+        "up to screenshot9999.bmp (the first number not yet taken, so no screenshot is written over); once "
+        "all of these are taken, every screenshot is saved as screenshot.bmp, replacing the one before.",
+        "A screenshot.bmp it replaces keeps its other names, owner and group.",
+        "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
+        "buttons under the menu bar).",
+        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, it rotates instead.",
+        "A file opened with a suffix that names no shader, such as .glsl or .txt, is not compiled.",
+        "What a tab is compiled as goes by its file's suffix where that names a shader, not by how it is "
+        "highlighted",
+        "Under a suffix that names no shader, such as .txt, how it is highlighted decides: a tab highlighted "
+        "as an effect is compiled as an effect, one highlighted as an OpenCL kernel as a kernel, and one "
+        "highlighted as GLSL ES not at all.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
