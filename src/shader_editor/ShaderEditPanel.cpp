@@ -542,6 +542,9 @@ void CShaderEditPanel::CheckFileOnDisk()
             box.setInformativeText(
                 CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eFileDeletedQuestion));
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            // No closes the tab without a save question, and the tab may hold the file's only copy:
+            // Escape and the box's close button keep it, so only the button itself lets it go.
+            box.setEscapeButton(QMessageBox::Yes);
             if (box.exec() == QMessageBox::No)
             {
                 emit RequestClose();

@@ -12,14 +12,20 @@
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderFileWriter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -602,6 +608,69 @@ TEST_F(ShaderEditorSaves, AFileDeletedOutsideIsWrittenAgainOnlyWhenTheUserSaysSo
     EXPECT_EQ(m_delegate.questions.size(), 2);
     EXPECT_EQ(Read(path), QByteArray("x\n"));
     EXPECT_FALSE(panel->HasChanges());
+}
+
+// A tab whose file another program deleted asks, when the window is next activated, whether to
+// keep it: only the No button closes it; Escape and the box's close button keep the tab and the
+// edits it holds, which may be the only copy left.
+TEST_F(ShaderEditorSaves, OnlyNoClosesATabWhoseFileWasDeleted)
+{
+    struct SCase
+    {
+        const char* way;
+        std::function<void(QMessageBox*)> answer;
+        bool closes;
+    };
+    const SCase cases[] = {
+        {"Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, false},
+        {"No", [](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, true},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"close button", [](QMessageBox* box) { box->close(); }, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        const QString path = m_dir.filePath(QStringLiteral("gone.fsh"));
+        CShaderEditPanel* panel = Open(QStringLiteral("gone.fsh"), "x\n");
+        TypeAtEnd(panel, QStringLiteral("edited"));
+        ASSERT_TRUE(QFile::remove(path));
+
+        QString asked;
+        bool answered = false;
+        // Answers the box as soon as it shows, however long the machine takes to show it.
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answered)
+                return;
+            answered = true;
+            asked = box->informativeText();
+            c.answer(box);
+        });
+        watch.start();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(panel, &activate);
+        watch.stop();
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(asked.contains(QLatin1String("deleted")));
+        // The close the answer asks for runs from the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (c.closes)
+        {
+            EXPECT_EQ(m_editor->TabCount(), 0);
+        }
+        else
+        {
+            ASSERT_EQ(m_editor->TabCount(), 1);
+            EXPECT_EQ(m_editor->CurrentEditPanel()->toPlainText(), QStringLiteral("x\nedited"));
+            EXPECT_TRUE(m_editor->CurrentEditPanel()->HasChanges());
+            EXPECT_FALSE(QFile::exists(path));
+            ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
+        }
+        EXPECT_TRUE(m_delegate.questions.isEmpty());
+    }
 }
 
 // A tab open on a symbolic link into a shared folder, whose file another program deleted: Save
