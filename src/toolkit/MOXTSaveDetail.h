@@ -68,9 +68,12 @@ bool PutBack(int from, int file, mode_t mode);
  * CleanUp of target with tempPrefix, which also puts right every other file of the folder that a
  * kept copy of an ended writer stands beside. Where left is given, the copies of target itself
  * that were left as they were (their file locked, or gone) and whose writer is another process
- * are added to it, for the save to drop once its new bytes are in place (DropKept).
+ * are added to it, for the save to drop once its new bytes are in place (DropKept). Where
+ * tornKept is given, it is set to the copy of target that holds its bytes whole while target stays
+ * torn (a reader that may not write it), else left as it is.
  */
-std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left);
+std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left,
+                          std::string* tornKept = nullptr);
 
 /// Removes the copies of kept and flushes that: a save that put its new bytes in place whole has
 /// made them stale.

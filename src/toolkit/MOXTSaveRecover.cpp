@@ -432,19 +432,20 @@ int OpenToPutRight(const std::string& target, bool& writable)
 
 // One kept copy of the file at target, left by writer and found in its folder: the file is put
 // right from it, or, where a save of the file is still under way, it is left to that save. A copy
-// without its pair is never taken: no save leaves one that way, so it is the user's.
-void PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
+// without its pair is never taken: no save leaves one that way, so it is the user's. Whether the
+// file stays torn, its old bytes only in the copy.
+bool PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
               std::string& said)
 {
     using namespace MOXTSaveTemp::detail;
     const bool own = writer == getpid();
     if (!HasPair(temp))
-        return;
+        return false;
     bool writable = true;
     const int file = OpenToPutRight(target, writable);
     // A file the reader may not even read is not theirs to be told about.
     if (file < 0)
-        return;
+        return false;
     // A save writing the file in place holds its lock from before its copy is made until after it
     // is removed: a free lock means the copy's writer has ended, whatever program its pid names
     // now (pids are reused). Only without locks is the pid asked, and only another process's.
@@ -452,10 +453,11 @@ void PutRight(const std::string& target, const std::string& kept, const std::str
         (errno == EWOULDBLOCK || errno == EINTR || own || Running(writer)))
     {
         close(file);
-        return;
+        return false;
     }
-    Settle(file, writable, target, kept, temp, said);
+    const bool torn = Settle(file, writable, target, kept, temp, said) == EOutcome::eTornKept;
     close(file);
+    return torn;
 }
 
 // A kept copy in the folder of another file than the one cleaned up: its file is found from its
@@ -541,7 +543,8 @@ namespace MOXTSaveTemp
 namespace detail
 {
 
-std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left)
+std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left,
+                          std::string* tornKept)
 {
     std::string said;
     std::string folder;
@@ -577,7 +580,8 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     {
         const std::string kept = folder + "/" + copy.second;
         const std::string pair = tempFolder + "/" + tempName + copy.second.substr(keptName.size());
-        PutRight(target, kept, pair, copy.first, said);
+        if (PutRight(target, kept, pair, copy.first, said) && tornKept)
+            *tornKept = kept;
         if (left && copy.first != getpid() && access(kept.c_str(), F_OK) == 0 && HasPair(pair))
             left->push_back(SKept{copy.first, kept});
     }
@@ -650,6 +654,22 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
             *error = reason;
         return -1;
     };
+    // A torn file the reader may not put right: its copy holds the file as it was before that
+    // save, whole, and is what is read.
+    const auto readCopy = [fd, &fail](const std::string& kept)
+    {
+        const int copy = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st;
+        if (copy < 0 || fstat(copy, &st) != 0 || !S_ISREG(st.st_mode) ||
+            fcntl(copy, F_SETFL, fcntl(copy, F_GETFL) & ~O_NONBLOCK) != 0)
+        {
+            if (copy >= 0)
+                close(copy);
+            return fail(c_iMOXTFileTorn);
+        }
+        close(fd);
+        return copy;
+    };
     std::string settled; // the name of the copy this open has judged
     // A few rounds: a save of another program may begin between two of them.
     for (int round = 0; round < 4; ++round)
@@ -673,8 +693,14 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
             struct statfs fs;
             const bool kernels =
                 fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC);
+            std::string tornKept;
             if (!target.path.empty() && !kernels)
-                CleanUp(target.path, target.tempPrefix);
+            {
+                const std::string more = CleanUpFolder(target.path, target.tempPrefix, nullptr, &tornKept);
+                said += (said.empty() || more.empty() ? "" : "\n") + more;
+            }
+            if (!tornKept.empty())
+                return readCopy(tornKept);
             WaitLock(fd, LOCK_SH);
             return fd;
         }
@@ -708,20 +734,7 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
         if (file >= 0)
             close(file);
         if (outcome == EOutcome::eTornKept)
-        {
-            // The copy holds the file as it was before that save, whole: that is what is read.
-            const int copy = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            struct stat st;
-            if (copy < 0 || fstat(copy, &st) != 0 || !S_ISREG(st.st_mode) ||
-                fcntl(copy, F_SETFL, fcntl(copy, F_GETFL) & ~O_NONBLOCK) != 0)
-            {
-                if (copy >= 0)
-                    close(copy);
-                return fail(c_iMOXTFileTorn);
-            }
-            close(fd);
-            return copy;
-        }
+            return readCopy(kept);
         // Where it was judged under the shared lock, that lock is the read's.
         if (!writable)
             return fd;
