@@ -23,9 +23,11 @@ protected:
 
 namespace TaskListDescription
 {
-/** Characters kept of each end of a text too long for any column: more than a screen's width
- *  shows, so what is painted is as if the whole text were cut. */
-constexpr int c_keptEnd = 1024;
+/** Characters kept of each end of a text too long for any column. A column cut in the middle
+ *  shows half its width of each end, and 512 characters are some 3,000 pixels or more: what
+ *  is painted is as if the whole text were cut, and painting a line of 4,096 characters (a
+ *  compiler's cut line) takes half the time it took wrapped. */
+constexpr int c_keptEnd = 512;
 
 /**
  * What a row paints of `text`: its lines joined by one space each, line breaks at its ends

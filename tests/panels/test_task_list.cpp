@@ -1,6 +1,7 @@
 // The task-list panel: rows, icons and prefixes, what a description paints in a column of any
 // width, clearing, and path shortening in the cells.
 #include "panels/CTaskList.h"
+#include "panels/TaskListDescriptionDelegate.h"
 
 #include "../support/PaintedText.h"
 #include "../support/QtTextPrinting.h"
@@ -222,6 +223,42 @@ TEST_F(TaskListTest, AMessageLongerThanAnyScreenPaintsItsStartAndItsEnd)
             EXPECT_TRUE(painted.text.contains(QStringLiteral("again, 'flood'")))
                 << painted.text.toStdString();
         }
+    }
+}
+
+// What a row paints of a message: its lines joined by one space, breaks at its ends dropped;
+// of a text longer than any column only its ends, never half a character.
+TEST(TaskListDescriptionTest, OneLineJoinsLinesAndKeepsTheEndsOfALongText)
+{
+    const int kept = TaskListDescription::c_keptEnd;
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString a(kept - 1, QLatin1Char('a'));
+    const QString b(kept + 100, QLatin1Char('b'));
+    const QString c(kept - 1, QLatin1Char('c'));
+    const QChar ellipsis(0x2026);
+    const struct
+    {
+        QString text;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("one line"), QStringLiteral("one line")},
+        {QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a b c d")},
+        {QStringLiteral("\n\nstart\n\n\nend\r\n"), QStringLiteral("start end")},
+        {QStringLiteral("a \nb\n c  d"), QStringLiteral("a b c  d")},
+        {QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b") +
+             QChar(QChar::ParagraphSeparator) + QStringLiteral("c"),
+         QStringLiteral("a b c")},
+        {QString(2 * kept + 1, QLatin1Char('x')), QString(2 * kept + 1, QLatin1Char('x'))},
+        {QString(kept, QLatin1Char('x')) + QStringLiteral("yy") + QString(kept, QLatin1Char('z')),
+         QString(kept, QLatin1Char('x')) + ellipsis + QString(kept, QLatin1Char('z'))},
+        // A pair of surrogates across either cut stays whole, on the side it ends.
+        {a + smile + b + smile + c, a + ellipsis + smile + c},
+    };
+    for (const auto& c : cases)
+    {
+        const QString line = TaskListDescription::OneLine(c.text);
+        EXPECT_EQ(line, c.line) << c.text.left(40).toStdString();
+        EXPECT_TRUE(line.isValidUtf16());
     }
 }
 
