@@ -2,6 +2,7 @@
 
 #include "gui_common/SharedIcon.h"
 
+#include "panels/TaskListDescriptionDelegate.h"
 #include "panels/TaskListParse.h"
 
 #include <QDir>
@@ -80,9 +81,10 @@ void CTaskList::CreateUI()
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A message ends with what it is about (the line, the reason, a limit such as "(maximum is
-    // 5000)"): a narrow column keeps its start and its end, and the cell's tip shows it whole.
     m_table->setTextElideMode(Qt::ElideMiddle);
+    // The table wraps words, which would cut a long message after its first line; the
+    // description is painted on one line instead, cut in the middle, its end shown.
+    m_table->setItemDelegateForColumn(eColDescription, new CTaskListDescriptionDelegate(m_table));
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(eColIcon, QHeaderView::Fixed);
     header->setSectionResizeMode(eColDescription, QHeaderView::Interactive);

@@ -1,7 +1,17 @@
-// The task-list panel: rows, icons and prefixes, clearing, and path shortening in the cells.
+// The task-list panel: rows, icons and prefixes, what a description paints in a column of any
+// width, clearing, and path shortening in the cells.
 #include "panels/CTaskList.h"
+#include "panels/TaskListDescriptionDelegate.h"
+
+#include "../support/PaintedText.h"
+#include "../support/QtTextPrinting.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -56,25 +66,199 @@ TEST_F(TaskListTest, RowsCarryIconPrefixFileAndLine)
     EXPECT_EQ(list.Items()[0].filePath, QStringLiteral("dir/file.jex"));
 }
 
-// A description too long for its column still shows how it ends, where a limit or a reason
-// stands, and its tip holds it whole.
-TEST_F(TaskListTest, ALongDescriptionShowsItsEnd)
+// What row 0's description cell paints: its runs of text, left to right, joined.
+struct SPaintedCell
 {
-    list.AddItemParseJEXString(QStringLiteral("Too many lines of text in file (maximum is 5000)\n"),
-                               QStringLiteral("big.jex"));
-    const QTableWidgetItem* cell = table()->item(0, 1);
-    ASSERT_NE(cell, nullptr);
-    const QString whole = QStringLiteral("Error: Too many lines of text in file (maximum is 5000)");
-    EXPECT_EQ(cell->text(), whole);
-    EXPECT_EQ(cell->toolTip(), whole);
-    const QFontMetrics metrics(cell->font());
-    for (const int width : {metrics.horizontalAdvance(whole) * 2 / 3, metrics.horizontalAdvance(whole) / 2})
+    QString text;
+    bool oneLine = true; ///< every run on the same baseline
+    bool inside = true;  ///< every run within the cell
+};
+
+SPaintedCell PaintedDescription(QTableWidget* table)
+{
+    const QRect cell = table->visualRect(table->model()->index(0, 1));
+    std::vector<SPaintedRun> runs;
+    for (SPaintedRun& run : CPaintedTextRecorder::Render(table->viewport()))
+    {
+        // Whatever the cell's text became, wrapped below it or spilt beside it, is its own.
+        const double middle = run.box.center().x();
+        if (middle >= cell.left() && middle < cell.left() + cell.width())
+            runs.push_back(std::move(run));
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const SPaintedRun& a, const SPaintedRun& b)
+              {
+                  return qFuzzyCompare(a.box.bottom(), b.box.bottom()) ? a.box.left() < b.box.left()
+                                                                       : a.box.bottom() < b.box.bottom();
+              });
+    SPaintedCell painted;
+    const QRectF within = QRectF(cell).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const SPaintedRun& run : runs)
+    {
+        painted.text += run.text;
+        painted.oneLine = painted.oneLine && qFuzzyCompare(run.box.bottom(), runs.front().box.bottom());
+        painted.inside = painted.inside && within.contains(run.box);
+    }
+    return painted;
+}
+
+// A message too long for its column shows its start and its end on the row's one line, where
+// a reason, a name or a limit stands, with an ellipsis for what is left out of the middle, in
+// a column of any width; its tip holds it whole.
+TEST_F(TaskListTest, ADescriptionPaintsItsStartAndItsEndInAColumnOfAnyWidth)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CTaskList&)> add;
+        QString whole; ///< the cell's text and tip
+        QString shown; ///< what the row shows of it when it is wide enough
+        QString end;   ///< what the row shows at its end once there is room for it
+    };
+    const SCase cases[] = {
+        {"compiler error",
+         [](CTaskList& l)
+         {
+             l.AddItemParseJEXString(
+                 QStringLiteral("ERROR: 0:15: '' :  syntax error, unexpected IDENTIFIER\n"),
+                 QStringLiteral("water.fsh"));
+         },
+         QStringLiteral("Error: 0:15: '' :  syntax error, unexpected IDENTIFIER"), QString(),
+         QStringLiteral("IDENTIFIER")},
+        {"effect limit",
+         [](CTaskList& l)
+         {
+             l.AddItemParseJEXString(QStringLiteral("Too many lines of text in file (maximum is 5000)\n"),
+                                     QStringLiteral("big.jex"));
+         },
+         QStringLiteral("Error: Too many lines of text in file (maximum is 5000)"), QString(),
+         QStringLiteral("(maximum is 5000)")},
+        {"short", [](CTaskList& l) { l.AddItem(QStringLiteral("no effect"), TaskListType::eWarning); },
+         QStringLiteral("Warning: no effect"), QString(), QStringLiteral("effect")},
+        {"two lines",
+         [](CTaskList& l)
+         {
+             l.AddItem(QStringLiteral("Mesh 'hull' has no normals;\nmaterial 'steel' needs them.\n"),
+                       TaskListType::eError);
+         },
+         QStringLiteral("Error: Mesh 'hull' has no normals;\nmaterial 'steel' needs them.\n"),
+         QStringLiteral("Error: Mesh 'hull' has no normals; material 'steel' needs them."),
+         QStringLiteral("needs them.")},
+    };
+    const QChar ellipsis(0x2026);
+    list.resize(900, 200);
+    list.show();
+    for (const SCase& c : cases)
+    {
+        list.ClearAllItems();
+        c.add(list);
+        const QTableWidgetItem* cell = table()->item(0, 1);
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_EQ(cell->text(), c.whole) << c.name;
+        EXPECT_EQ(cell->toolTip(), c.whole) << c.name;
+        const QString shown = c.shown.isEmpty() ? c.whole : c.shown;
+        // With room for the text and its cell's margins it shows whole. The middle is cut
+        // evenly, as many characters kept of the start as of the end: with room for the
+        // ellipsis and that many of each, the end shows whole.
+        const QFontMetrics metrics(table()->font());
+        const int needed = metrics.horizontalAdvance(shown) + 12;
+        const int n = c.end.size();
+        const int roomForEnd = metrics.horizontalAdvance(shown.left(n)) +
+                               metrics.horizontalAdvance(ellipsis) +
+                               metrics.horizontalAdvance(shown.right(n)) + 16;
+        for (const int width : {needed + 40, needed, needed * 2 / 3, roomForEnd, needed / 2, needed / 3, 60})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", column " + std::to_string(width));
+            table()->setColumnWidth(1, width);
+            const SPaintedCell painted = PaintedDescription(table());
+            EXPECT_TRUE(painted.oneLine) << painted.text.toStdString();
+            EXPECT_TRUE(painted.inside) << painted.text.toStdString();
+            if (width >= needed)
+            {
+                EXPECT_EQ(painted.text, shown);
+                continue;
+            }
+            // Cut in the middle only: a start of the text, the ellipsis, an end of it.
+            const int at = painted.text.indexOf(ellipsis);
+            ASSERT_GE(at, 0) << painted.text.toStdString();
+            const QString start = painted.text.left(at);
+            const QString end = painted.text.mid(at + 1);
+            EXPECT_TRUE(shown.startsWith(start)) << painted.text.toStdString();
+            EXPECT_TRUE(shown.endsWith(end)) << painted.text.toStdString();
+            EXPECT_FALSE(end.isEmpty()) << painted.text.toStdString();
+            if (width >= roomForEnd)
+            {
+                EXPECT_TRUE(end.endsWith(c.end)) << painted.text.toStdString();
+            }
+        }
+    }
+}
+
+// A message longer than any screen, such as a flooding compiler's line, shows its start and
+// its end too, and its tip keeps every character of it.
+TEST_F(TaskListTest, AMessageLongerThanAnyScreenPaintsItsStartAndItsEnd)
+{
+    QString message = QStringLiteral("'flood' : undeclared identifier");
+    while (message.size() < 200000)
+        message += QStringLiteral(" and again,\n 'flood' : undeclared identifier");
+    message += QStringLiteral(" (the last words)");
+    list.resize(900, 200);
+    list.show();
+    list.AddItem(message, TaskListType::eError);
+    EXPECT_EQ(table()->item(0, 1)->toolTip(), QStringLiteral("Error: ") + message);
+    for (const int width : {400, 3000})
     {
         SCOPED_TRACE(width);
-        const QString shown = metrics.elidedText(whole, table()->textElideMode(), width);
-        EXPECT_NE(shown, whole);
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("5000)"))) << shown.toStdString();
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("Error"))) << shown.toStdString();
+        table()->setColumnWidth(1, width);
+        const SPaintedCell painted = PaintedDescription(table());
+        EXPECT_TRUE(painted.oneLine);
+        EXPECT_TRUE(painted.inside);
+        EXPECT_TRUE(painted.text.startsWith(QStringLiteral("Error: 'flood'"))) << painted.text.toStdString();
+        EXPECT_TRUE(painted.text.endsWith(QStringLiteral("(the last words)"))) << painted.text.toStdString();
+        EXPECT_EQ(painted.text.count(QChar(0x2026)), 1) << painted.text.toStdString();
+        // A wide column is filled, the message's lines joined by spaces.
+        if (width > 1000)
+        {
+            EXPECT_GT(painted.text.size(), 200) << painted.text.toStdString();
+            EXPECT_TRUE(painted.text.contains(QStringLiteral("again, 'flood'")))
+                << painted.text.toStdString();
+        }
+    }
+}
+
+// What a row paints of a message: its lines joined by one space, breaks at its ends dropped;
+// of a text longer than any column only its ends, never half a character.
+TEST(TaskListDescriptionTest, OneLineJoinsLinesAndKeepsTheEndsOfALongText)
+{
+    const int kept = TaskListDescription::c_keptEnd;
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString a(kept - 1, QLatin1Char('a'));
+    const QString b(kept + 100, QLatin1Char('b'));
+    const QString c(kept - 1, QLatin1Char('c'));
+    const QChar ellipsis(0x2026);
+    const struct
+    {
+        QString text;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("one line"), QStringLiteral("one line")},
+        {QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a b c d")},
+        {QStringLiteral("\n\nstart\n\n\nend\r\n"), QStringLiteral("start end")},
+        {QStringLiteral("a \nb\n c  d"), QStringLiteral("a b c  d")},
+        {QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b") +
+             QChar(QChar::ParagraphSeparator) + QStringLiteral("c"),
+         QStringLiteral("a b c")},
+        {QString(2 * kept + 1, QLatin1Char('x')), QString(2 * kept + 1, QLatin1Char('x'))},
+        {QString(kept, QLatin1Char('x')) + QStringLiteral("yy") + QString(kept, QLatin1Char('z')),
+         QString(kept, QLatin1Char('x')) + ellipsis + QString(kept, QLatin1Char('z'))},
+        // A pair of surrogates across either cut stays whole, on the side it ends.
+        {a + smile + b + smile + c, a + ellipsis + smile + c},
+    };
+    for (const auto& c : cases)
+    {
+        const QString line = TaskListDescription::OneLine(c.text);
+        EXPECT_EQ(line, c.line) << c.text.left(40).toStdString();
+        EXPECT_TRUE(line.isValidUtf16());
     }
 }
 

@@ -1,0 +1,58 @@
+#include "panels/TaskListDescriptionDelegate.h"
+
+namespace
+{
+bool IsLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+// Where to cut `text` near `at` without parting a surrogate pair.
+int CutAt(const QString& text, int at)
+{
+    return at > 0 && at < text.size() && text.at(at).isLowSurrogate() ? at - 1 : at;
+}
+} // namespace
+
+QString TaskListDescription::OneLine(const QString& text)
+{
+    QString kept = text;
+    if (text.size() > 2 * c_keptEnd + 1)
+    {
+        const int head = CutAt(text, c_keptEnd);
+        const int tail = CutAt(text, text.size() - c_keptEnd);
+        kept = text.left(head) + QChar(0x2026) + text.mid(tail);
+    }
+    QString line;
+    line.reserve(kept.size());
+    bool broken = false;
+    for (const QChar c : kept)
+    {
+        if (IsLineBreak(c))
+        {
+            broken = !line.isEmpty();
+            continue;
+        }
+        if (broken && !c.isSpace() && !line.back().isSpace())
+            line += QLatin1Char(' ');
+        broken = false;
+        line += c;
+    }
+    return line;
+}
+
+QString CTaskListDescriptionDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    if (value.userType() != QMetaType::QString)
+        return QStyledItemDelegate::displayText(value, locale);
+    return TaskListDescription::OneLine(value.toString());
+}
+
+void CTaskListDescriptionDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                                   const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->features &= ~QStyleOptionViewItem::WrapText;
+    option->textElideMode = Qt::ElideMiddle;
+}
