@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /// Scratch record handed from a configuration's compile step to its
 /// processing step for one shader.
@@ -12,7 +13,8 @@ struct CompileIntermediates
     QString tempDirectory; ///< folder (with trailing separator) holding those files
     qint32 processResult = 0;
     QString compilerOutput; ///< collected standard output and standard error
-    /// The program the compile ran (the first word of ICompilerConfiguration::executableFor),
-    /// which the result's version row names; empty when none was chosen.
-    QString program;
+    /// The program the compile ran and the arguments the user gave before the compile's own
+    /// (ICompilerConfiguration::executableFor), which the result's version row asks; empty when
+    /// none was chosen.
+    QStringList command;
 };

@@ -1,5 +1,5 @@
-// The version question put to a compiler program: asked once for the program file as it stands,
-// its answer (or that it gave none) kept until another program is at the path.
+// The version question put to a compiler command: asked once for the command and the program file
+// as it stands, its answer (or that it gave none) kept until another program is at the path.
 
 #include "compilers/CCompilerSpawner.h"
 #include "compilers/ICompilerConfiguration.h"
@@ -19,6 +19,8 @@ struct SVersion
 {
     // Being asked on some thread: others wait for its answer.
     bool asking = true;
+    // The program file asked (programFileIdentity): an answer of another is no answer.
+    std::string program;
     std::string text;
     unsigned long long askedAt = 0;
 };
@@ -28,7 +30,7 @@ struct SKeptVersions
 {
     std::mutex lock;
     std::condition_variable answered;
-    std::map<std::string, SVersion> byProgram;
+    std::map<std::string, SVersion> byCommand;
     unsigned long long questions = 0;
 };
 
@@ -40,13 +42,13 @@ SKeptVersions& keptVersions()
 
 void dropOldestAnswer(SKeptVersions& kept)
 {
-    auto oldest = kept.byProgram.end();
-    for (auto it = kept.byProgram.begin(); it != kept.byProgram.end(); ++it)
+    auto oldest = kept.byCommand.end();
+    for (auto it = kept.byCommand.begin(); it != kept.byCommand.end(); ++it)
         if (!it->second.asking &&
-            (oldest == kept.byProgram.end() || it->second.askedAt < oldest->second.askedAt))
+            (oldest == kept.byCommand.end() || it->second.askedAt < oldest->second.askedAt))
             oldest = it;
-    if (oldest != kept.byProgram.end())
-        kept.byProgram.erase(oldest);
+    if (oldest != kept.byCommand.end())
+        kept.byCommand.erase(oldest);
 }
 
 } // namespace
@@ -58,14 +60,21 @@ QString ICompilerConfiguration::getMoxVersionStr(bool refresh) const
 
 QString ICompilerConfiguration::versionOf(const QString& program, bool refresh) const
 {
-    // The program file as it stands: one replaced at the path since is asked anew. Every copy
-    // of a configuration shares its answers.
-    std::string key = programFileIdentity(program).toStdString();
-    for (const QString& part : {program, m_name})
+    return versionOf(QStringList{program}, refresh);
+}
+
+QString ICompilerConfiguration::versionOf(const QStringList& command, bool refresh) const
+{
+    // A launcher's arguments may choose the compiler that answers: each command has its answer.
+    // Every copy of a configuration shares them.
+    std::string key;
+    for (const QString& part : QStringList{m_name} + command)
     {
-        key += '\0';
-        key += part.toStdString();
+        const std::string bytes = part.toStdString();
+        key += std::to_string(bytes.size()) + ':' + bytes;
     }
+    // The program file as it stands: one replaced at the path since is asked anew.
+    const std::string program = programFileIdentity(command.value(0)).toStdString();
     SKeptVersions& kept = keptVersions();
     {
         std::unique_lock<std::mutex> lock(kept.lock);
@@ -76,17 +85,18 @@ QString ICompilerConfiguration::versionOf(const QString& program, bool refresh) 
             kept.answered.wait(lock,
                                [&]
                                {
-                                   const auto it = kept.byProgram.find(key);
-                                   return it == kept.byProgram.end() || !it->second.asking;
+                                   const auto it = kept.byCommand.find(key);
+                                   return it == kept.byCommand.end() || !it->second.asking;
                                });
-            const auto it = kept.byProgram.find(key);
-            if (it != kept.byProgram.end())
+            const auto it = kept.byCommand.find(key);
+            if (it != kept.byCommand.end() && it->second.program == program)
                 return QString::fromStdString(it->second.text);
         }
-        if (kept.byProgram.size() >= c_keptVersions && !kept.byProgram.count(key))
+        if (kept.byCommand.size() >= c_keptVersions && !kept.byCommand.count(key))
             dropOldestAnswer(kept);
-        SVersion& asking = kept.byProgram[key];
+        SVersion& asking = kept.byCommand[key];
         asking.asking = true;
+        asking.program = program;
         asking.askedAt = ++kept.questions;
     }
 
@@ -96,7 +106,7 @@ QString ICompilerConfiguration::versionOf(const QString& program, bool refresh) 
     int exitCode = 0;
     QString output;
     QString text = QStringLiteral("Unknown version");
-    if (spawner.DoCompile(program, QStringList(), &exitCode, &output, nullptr) == 0)
+    if (spawner.DoCompile(command.value(0), command.mid(1), &exitCode, &output, nullptr) == 0)
     {
         QString architecture;
         QString version;
@@ -105,9 +115,14 @@ QString ICompilerConfiguration::versionOf(const QString& program, bool refresh) 
     }
     {
         std::lock_guard<std::mutex> lock(kept.lock);
-        SVersion& answer = kept.byProgram[key];
-        answer.asking = false;
-        answer.text = text.toStdString();
+        // A refresh may have begun asking another program file at the path meanwhile: its
+        // answer is the one to keep.
+        SVersion& answer = kept.byCommand[key];
+        if (answer.program == program)
+        {
+            answer.asking = false;
+            answer.text = text.toStdString();
+        }
     }
     kept.answered.notify_all();
     return text;
@@ -115,7 +130,8 @@ QString ICompilerConfiguration::versionOf(const QString& program, bool refresh) 
 
 QString ICompilerConfiguration::versionOfRun(const CompileIntermediates& intermediates) const
 {
-    if (intermediates.program.isEmpty() || intermediates.program == executableFilePath(m_executable))
+    const QStringList& command = intermediates.command;
+    if (command.isEmpty() || command == QStringList{executableFilePath(m_executable)})
         return getVersionStr(false);
-    return versionOf(intermediates.program, false);
+    return versionOf(command, false);
 }

@@ -2,8 +2,6 @@
 
 #include "compilers/CCompilerSpawner.h"
 #include "compilers/CompilerTempDirectory.h"
-#include "compilers/ProgramDigest.h"
-#include "toolkit/MOXTKernelPath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,18 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <pwd.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -59,86 +49,6 @@ QString textUpToNul(const QByteArray& bytes)
     return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
 }
 
-// The file the runner starts for a program name: the name itself when it holds a '/', else
-// the first match on PATH, as the process runner looks it up. Empty when there is none.
-QString programFile(const QString& program)
-{
-    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
-}
-
-bool runnable(const QString& program)
-{
-    return !program.isEmpty() && compilerStartProblem(program).isEmpty();
-}
-
-// The home folder a shell gives "~": $HOME when it is set, else the user's entry.
-QString homeFolder()
-{
-    if (const char* home = std::getenv("HOME"))
-        return QFile::decodeName(home);
-    const struct passwd* entry = ::getpwuid(::getuid());
-    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
-}
-
-// text with a leading "~/" taken as a shell takes it; a quoted "~" is a name.
-QString withHomeFolder(const QString& text)
-{
-    return text.startsWith(QLatin1String("~/")) ? homeFolder() + text.mid(1) : text;
-}
-
-// A relative program path holding a '/' as the path it is in the current folder now; a bare
-// name (found on PATH when it runs) and an absolute path as they are.
-QString absoluteProgram(const QString& program)
-{
-    if (!program.contains(QLatin1Char('/')) || QDir::isAbsolutePath(program))
-        return program;
-    return QFile::decodeName(MOXTKernelPath(QFile::encodeName(program).toStdString()).c_str());
-}
-
-// Where the first word of a command line ends, read as QProcess::splitCommand reads it:
-// blanks outside double quotes separate words, three quotes in a row are one quote.
-int firstWordEnd(const QString& text)
-{
-    int quotes = 0;
-    bool quoted = false;
-    bool inWord = false;
-    for (int i = 0; i < text.size(); ++i)
-    {
-        if (text.at(i) == QLatin1Char('"'))
-        {
-            if (++quotes == 3)
-            {
-                quotes = 0;
-                inWord = true;
-            }
-            continue;
-        }
-        if (quotes == 1)
-            quoted = !quoted;
-        quotes = 0;
-        if (!quoted && text.at(i).isSpace())
-        {
-            if (inWord)
-                return i;
-            continue;
-        }
-        inWord = true;
-    }
-    return text.size();
-}
-
-// program as the first word of a command line: in double quotes when it holds a blank or a
-// quote. Empty when no quoting reads back as the program.
-QString commandWord(const QString& program)
-{
-    QString word = program;
-    if (word.contains(QLatin1Char('"')) ||
-        std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); }))
-        word =
-            QLatin1Char('"') + word.replace(QLatin1String("\""), QLatin1String("\"\"\"")) + QLatin1Char('"');
-    return QProcess::splitCommand(word) == QStringList{program} ? word : QString();
-}
-
 } // namespace
 
 const char* const ICompilerConfiguration::c_msgTempFileFailed = "Failed to create temporary file for compile";
@@ -165,92 +75,6 @@ QString executableFilePath(const QString& executable)
 QString getPathToExecutable(const QString& executable)
 {
     return QLatin1Char('"') + executableFilePath(executable) + QLatin1Char('"');
-}
-
-QStringList compilerCommandLine(const QString& typed)
-{
-    if (typed.isEmpty())
-        return {};
-    // A path chosen with Browse is never quoted; a folder name such as "My Compilers" must
-    // not make two words of it.
-    if (typed.contains(QLatin1Char('/')) && runnable(typed))
-        return {typed};
-    const QStringList words = QProcess::splitCommand(typed);
-    if (words.size() > 1 && !runnable(words.first()))
-        return {typed};
-    return words;
-}
-
-QString absoluteCompilerPath(const QString& typed)
-{
-    const QString whole = withHomeFolder(typed);
-    // One program, blanks and all: a path that runs as it stands, as Browse gives it.
-    if (whole.contains(QLatin1Char('/')) && runnable(whole))
-        return absoluteProgram(whole);
-    const QStringList words = QProcess::splitCommand(typed);
-    if (words.isEmpty())
-        return typed;
-    // The program as a shell takes it: a quoted "~" is a name.
-    const int end = firstWordEnd(typed);
-    const QString first = typed.left(end).trimmed().startsWith(QLatin1String("~/"))
-                              ? withHomeFolder(words.first())
-                              : words.first();
-    // A single word is one program, whose quotes go; so is text that is no command line (its
-    // first word runs nothing and nothing is quoted), as compilerCommandLine reads it.
-    if (words.size() > 1 && !runnable(first) && !typed.contains(QLatin1Char('"')))
-        return absoluteProgram(whole);
-    const QString program = absoluteProgram(first);
-    if (program == words.first())
-        return typed;
-    if (words.size() == 1)
-        return program;
-    // A command line: its program made absolute, its arguments kept as typed.
-    const QString word = commandWord(program);
-    return word.isEmpty() ? typed : word + typed.mid(end);
-}
-
-QString compilerStartProblem(const QString& program)
-{
-    const QString file = programFile(program);
-    struct stat status;
-    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
-        return QStringLiteral("there is no such file");
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("it is a folder");
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (::access(QFile::encodeName(file).constData(), X_OK) != 0)
-        return QStringLiteral("it is not executable");
-    return QString();
-}
-
-QString compilerStartFailure(const QString& program)
-{
-    const QString why = compilerStartProblem(program);
-    return why.isEmpty() ? QStringLiteral("the system could not run it") : why;
-}
-
-QString compilerCannotStartText(const QString& program)
-{
-    return QStringLiteral("The compiler \"%1\" could not start: %2. %3")
-        .arg(program, compilerStartFailure(program),
-             QLatin1String(ICompilerConfiguration::c_msgChooseInPreferences));
-}
-
-QByteArray programFileIdentity(const QString& program)
-{
-    const QString file = programFile(program);
-    struct stat status;
-    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &status) != 0)
-        return QByteArray();
-    // Device, inode, size and time tell a program renamed over it or rewritten; its bytes tell
-    // one written over in place with its size and time put back (`touch -r`, an unpacker).
-    QByteArray identity;
-    for (const quint64 part : {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size),
-                               quint64(status.st_mtim.tv_sec), quint64(status.st_mtim.tv_nsec)})
-        identity += QByteArray::number(part) + ':';
-    identity += keptProgramDigest(QFile::encodeName(file).toStdString(), status).toHex();
-    return identity;
 }
 
 QString generateTmpName()
@@ -439,7 +263,7 @@ QStringList ICompilerConfiguration::compileExecutable(const CompileInputData& in
     if (executable.isEmpty())
         intermediates->log = QString::fromLatin1(c_msgNoPath);
     else
-        intermediates->program = executable.first();
+        intermediates->command = executable;
     return executable;
 }
 

@@ -4,6 +4,7 @@
 #include "compilers/CompileInputData.h"
 #include "compilers/CompileIntermediates.h"
 #include "compilers/CompileOutput.h"
+#include "compilers/CompilerCommandLine.h"
 #include "compilers/CompilerWisdom.h"
 
 #include <QByteArray>
@@ -21,49 +22,6 @@ QString getPathToExecutable(const QString& executable);
 /// The full path of `executable` in the folder of the running program, as it
 /// is. The folder is looked up once per process.
 QString executableFilePath(const QString& executable);
-
-/// The program and leading arguments a typed compiler command runs. Text that
-/// names an executable file as it stands is that one program, blanks and all
-/// (as a file dialog gives a path); otherwise it is read as a command line,
-/// double quotes grouping a part that holds blanks, as long as its first word
-/// is a program that can run; text that is neither is one program name, so a
-/// failure names the whole of it. Empty for empty text.
-QStringList compilerCommandLine(const QString& typed);
-
-/// The compiler text to keep for a path the user gives now. Its program (the
-/// whole text when it names one program, else the first word of the command
-/// line, compilerCommandLine's reading) is taken as a shell takes it: a leading
-/// unquoted "~/" is the home folder ($HOME, else the user's entry in the
-/// password file), and a relative path holding a '/' is made absolute against
-/// the current folder as it is now (MOXTKernelPath), so that a folder made
-/// current later (a scene opened) does not change the program it names. The
-/// arguments after it are kept as typed; a program that needs them is written
-/// in double quotes. An absolute path, a bare name (looked up on PATH) and
-/// empty text are kept as given.
-QString absoluteCompilerPath(const QString& typed);
-
-/// Why the program a compiler command runs (a first word of compilerCommandLine,
-/// found on PATH when it holds no '/', as the runner finds it) cannot start: "there
-/// is no such file", "it is a folder", "it is not a regular file" or "it is not
-/// executable". Empty when it names an executable file.
-QString compilerStartProblem(const QString& program);
-
-/// Why a program that could not start did not: compilerStartProblem, or, for a file
-/// that looks runnable, "the system could not run it" (a script whose interpreter is
-/// missing, a program for another machine).
-QString compilerStartFailure(const QString& program);
-
-/// What the editor's log says of a compiler that could not start: the program, why
-/// (compilerStartFailure) and where to choose another
-/// (ICompilerConfiguration::c_msgChooseInPreferences).
-QString compilerCannotStartText(const QString& program);
-
-/// What tells apart the program file a command's program names (found on PATH
-/// when it holds no '/', as the runner finds it): its device, inode, size,
-/// modification time in nanoseconds and the digest of its bytes (read again
-/// only when its change time moves, keptProgramDigest), followed through
-/// links. Empty when no such file can be examined.
-QByteArray programFileIdentity(const QString& program);
 
 /// Draws a new base name for the files of one compile: "rovuzuv_", a counter
 /// unique within the process, and the URL-safe base64 SHA-256 of the current
@@ -115,13 +73,16 @@ public:
     QStringList executableFor(const CompileInputData& input) const;
     /// The version text of the configuration's own executable (versionOf).
     QString getMoxVersionStr(bool refresh) const;
-    /// The version text `program` prints when run without arguments, as "<architecture>
-    /// <version>" (parseCompilerInfo), or "Unknown version" when it gave no answer (could not
-    /// start, timed out, crashed). Asked once for the program file as it stands
-    /// (programFileIdentity) and kept for every copy of this configuration (by its name), a
-    /// failure too, until another program is at its path; `refresh` asks again. A caller that
-    /// finds the question being asked on another thread waits for that answer rather than
-    /// asking again. Safe to call from several threads.
+    /// The version text `command` (a program and the arguments the user gave it, as executableFor
+    /// gives them) prints when run with nothing more, as "<architecture> <version>"
+    /// (parseCompilerInfo), or "Unknown version" when it gave no answer (could not start, timed
+    /// out, crashed). Asked once for each command of this configuration (by its name) and the
+    /// program file as it stands (programFileIdentity), and kept for every copy of the
+    /// configuration, a failure too; dropped when another program is at its path; `refresh` asks
+    /// again. A caller that finds the question being asked on another thread waits for that
+    /// answer rather than asking again. Safe to call from several threads.
+    QString versionOf(const QStringList& command, bool refresh) const;
+    /// versionOf of `program` run alone.
     QString versionOf(const QString& program, bool refresh) const;
     void parseCompilerInfo(const QString& text, QString& architecture, QString& version) const;
     bool parseMoxOutput(const CompileIntermediates& intermediates, CompileOutput* output);
@@ -154,12 +115,13 @@ protected:
     /// temporary file could not be written.
     bool writeCompileSource(const CompileInputData& input, CompileIntermediates* intermediates,
                             QString* folder, QString* baseName, QString* sourcePath);
-    /// executableFor for a compile, its program kept in `intermediates` for the version row
+    /// executableFor for a compile, kept in `intermediates` for the version row
     /// (versionOfRun): empty, with the compile's log saying there is no path to execute, when
     /// there is nothing to run.
     QStringList compileExecutable(const CompileInputData& input, CompileIntermediates* intermediates) const;
-    /// The version text of the program the compile ran: getVersionStr(false) for the
-    /// configuration's own executable, versionOf for any other (a custom compiler).
+    /// The version text of the command the compile ran: getVersionStr(false) for the
+    /// configuration's own executable, versionOf for any other (a custom compiler, with its
+    /// user's arguments).
     QString versionOfRun(const CompileIntermediates& intermediates) const;
     /// `program` (as executableFor gives it) followed by the source path, the
     /// output base, the stage flag and `flags`, each one argument.

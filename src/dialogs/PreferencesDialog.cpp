@@ -121,8 +121,14 @@ void CPreferencesDialog::LoadSettings()
     // An edited store may hold any number; one that names no entry shows the default.
     const int stored = compiler.CompilerSelection;
     const bool named = stored >= 0 && stored < ui->compilerCombo->count();
-    ui->compilerCombo->setCurrentIndex(named ? stored : c_defaultCompilerEntry);
-    ui->compilerPath->setText(QString::fromUtf8(compiler.GLSLES.c_str()));
+    const int entry = named ? stored : c_defaultCompilerEntry;
+    ui->compilerCombo->setCurrentIndex(entry);
+    m_shownCompilerEntry = entry;
+    // A listed entry runs the program beside this MOXKalmir, whatever path a program in another
+    // folder saved with it; the custom entry runs the path saved.
+    const QList<const ICompilerConfiguration*>& configurations = CompilerWisdom::availableCompilers();
+    ui->compilerPath->setText(entry < configurations.size() ? configurations.at(entry)->getExecutablePath()
+                                                            : QString::fromUtf8(compiler.GLSLES.c_str()));
     emit CloseWithMiddleMouseChanged(editorSettings.CloseTabsMiddleMouse);
 
     const std::shared_ptr<IEngineSettings> settings = IEngineHost::Get().GetEngineSettings();

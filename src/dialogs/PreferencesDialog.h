@@ -24,8 +24,9 @@ class Ui_PreferencesDialog;
  * controls from the settings as they are then. OK writes the editor settings page, this
  * dialog's settings and the colours page, in that order, and closes the dialog once they are
  * stored; when the preferences file cannot be written it says why and stays open with the
- * edits, for another OK. A custom compiler path given that names no executable file is said
- * at OK, with its path, before anything is saved. Cancel, Escape and the window's close
+ * edits, for another OK. A listed compiler shows the program beside this MOXKalmir, which it
+ * runs. A custom compiler path given that names no executable file is said at OK, with its
+ * program and why, before anything is saved. Cancel, Escape and the window's close
  * button drop every page's pending edits. The application settings and the open scene are the
  * engine host's; the editor settings are the shader editor controller's.
  */
@@ -70,7 +71,8 @@ private:
     /** The API choice saved: a change asks for a restart first. */
     void SaveApiType(IEngineSettings& settings);
     /** The compiler path OK saves: the field's text taken as the user gave it
-     *  (absoluteCompilerPath), the saved path left untouched as it is. */
+     *  (absoluteCompilerPath); the saved path, untouched, when the field holds it or when the
+     *  listed entry shown at this showing's load is still chosen. */
     QString CompilerPathToSave() const;
     /** Whether OK may save the compiler choice: true unless "Custom Compiler", chosen or given
      *  another path in this showing, names a program that cannot start and the user, asked with
@@ -88,4 +90,6 @@ private:
     CScene* m_backgroundScene = nullptr;
     /** The colour the button showed for that scene. */
     QColor m_loadedBackground;
+    /** The compiler entry the last load showed. */
+    int m_shownCompilerEntry = -1;
 };

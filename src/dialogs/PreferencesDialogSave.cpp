@@ -33,11 +33,15 @@ uint32_t OpaqueArgb(const QColor& colour)
 QString CPreferencesDialog::CompilerPathToSave() const
 {
     // A relative path typed now names the program it names now: a scene opened later changes the
-    // folder. The path as saved, untouched, keeps its bytes.
+    // folder. The path as saved, untouched, keeps its bytes; so does the path saved with the
+    // listed entry saved, which runs its own program whatever the path.
     const QString typed = ui->compilerPath->text();
-    const QString saved =
-        QString::fromUtf8(CShaderEditController::GetController()->CompilerSettings().GLSLES.c_str());
-    return typed == saved ? typed : absoluteCompilerPath(typed);
+    const Settings::SCompiler& compiler = CShaderEditController::GetController()->CompilerSettings();
+    const QString saved = QString::fromUtf8(compiler.GLSLES.c_str());
+    const int entry = ui->compilerCombo->currentIndex();
+    const bool listedAsShown =
+        entry == m_shownCompilerEntry && entry < CompilerWisdom::availableCompilers().size();
+    return typed == saved || listedAsShown ? saved : absoluteCompilerPath(typed);
 }
 
 bool CPreferencesDialog::CompilerChoiceConfirmed()

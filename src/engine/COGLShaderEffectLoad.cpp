@@ -60,6 +60,8 @@ std::string LowerSuffix(const std::string& file)
 // start why and where another is chosen, as the editor's log says it.
 CMOXTString NoAnswerRow(const CShaderValidationLoad::SChosen& compiler, CompileOutput::ENoAnswer reason)
 {
+    // A custom command that could not start is named by its program, as the editor's log names it.
+    QString name = compiler.Name();
     QString how;
     switch (reason)
     {
@@ -71,11 +73,13 @@ CMOXTString NoAnswerRow(const CShaderValidationLoad::SChosen& compiler, CompileO
         break;
     default:
         how = QStringLiteral("could not start: ") + compilerStartFailure(compiler.Program());
+        if (!compiler.customPath.isEmpty())
+            name = compiler.Program();
         break;
     }
     std::string row = CMOXTString()
                           .format(CKalmirText::Text(CKalmirText::eCompilerDidNotAnswer).c_str(),
-                                  compiler.Name().toUtf8().constData(), how.toUtf8().constData())
+                                  name.toUtf8().constData(), how.toUtf8().constData())
                           .c_str();
     if (reason == CompileOutput::ENoAnswer::FailedToStart)
         row += std::string(" ") + ICompilerConfiguration::c_msgChooseInPreferences;

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 
 #include <fcntl.h>
@@ -38,6 +39,11 @@
 
 namespace
 {
+
+const QStringList c_passed3 = {QStringLiteral("passed."), QStringLiteral("passed."),
+                               QStringLiteral("passed.")};
+const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed."),
+                               QStringLiteral("failed.")};
 
 class WindowCompilerPathsTest : public MainWindowFixture
 {
@@ -102,6 +108,13 @@ protected:
         ChooseCustomCompiler(compiler);
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
     }
+    // The compiles recorded of a command whose user's arguments are `arguments`: every run but
+    // the version question, which runs the command with those arguments alone.
+    static int Compiles(const QString& record, const QStringList& arguments)
+    {
+        const QList<QStringList> runs = moxtest::recordedRuns(record);
+        return int(runs.size() - std::count(runs.begin(), runs.end(), arguments));
+    }
     // The rows of the task list that hold text.
     QStringList TaskRows(const QString& text) const
     {
@@ -125,7 +138,8 @@ protected:
     // Opens the scene's effect file in the editor and waits for the end of the compile its
     // opening asks for; the number of results. With `logHolds`, waits until the log dock shows
     // that text and gives what it shows in `log`, before the tab closes and empties it.
-    int EditorCompile(const QString& jex, const QString& logHolds = QString(), QString* log = nullptr)
+    int EditorCompile(const QString& jex, const QString& logHolds = QString(), QString* log = nullptr,
+                      QList<CompileOutput>* results = nullptr)
     {
         CCompileWatch watch;
         const qint64 before = m_window->LatestCompileRequest();
@@ -142,16 +156,83 @@ protected:
             *log = shown();
         }
         m_window->ShaderEditor()->OnCloseAllTabs(false);
+        if (results && asked)
+            *results = watch.ResultsOf(id);
         return asked ? watch.ResultsOf(id).size() : 0;
+    }
+    // The compiler path Preferences shows at its next showing, which is then cancelled.
+    QString ShownCompilerPath()
+    {
+        QString shown;
+        whenModal(
+            [&shown](QWidget* w)
+            {
+                auto* d = qobject_cast<CPreferencesDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                shown = d->findChild<QLineEdit*>(QStringLiteral("compilerPath"))->text();
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            });
+        m_window->Form().actionPreferences->trigger();
+        stopModalWatchers();
+        return shown;
+    }
+    // A custom compiler, chosen as `typed`, at `compiler`, that ran; then deleted, replaced by
+    // a folder, or left without its execute bit: the editor's log names its program with its
+    // path, says why it could not start and points to Preferences, as the task list does at
+    // Apply Shaders.
+    void ExpectCannotStartSaidOf(const QString& compiler, const QString& typed)
+    {
+        const QString record = home() + QStringLiteral("/record");
+        ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, record));
+        const QString scene = besideprogram::WriteThreeMaterialScene(home());
+        ASSERT_FALSE(scene.isEmpty());
+        EXPECT_FALSE(ChooseCustomCompiler(typed).shown);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+        EXPECT_EQ(EffectFileOutcomes(), c_passed3);
+
+        const QString preferences =
+            QStringLiteral("Choose a compiler, or correct its path, in Tools > Preferences.");
+        const struct
+        {
+            const char* name;
+            std::function<bool()> change;
+            const char* why;
+        } cases[] = {
+            {"deleted", [&] { return QFile::remove(compiler); }, "there is no such file"},
+            {"a folder", [&] { return QDir().mkpath(compiler); }, "it is a folder"},
+            {"not executable",
+             [&]
+             {
+                 if (!QDir().rmdir(compiler))
+                     return false;
+                 PlaceCompiler(compiler, record);
+                 return QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner);
+             },
+             "it is not executable"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.change());
+            const QString said = QStringLiteral("The compiler \"%1\" could not start: %2. ")
+                                     .arg(compiler, QLatin1String(c.why)) +
+                                 preferences;
+            QString log;
+            EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex"), said, &log), 2);
+            EXPECT_TRUE(log.contains(said)) << log.toStdString();
+
+            m_window->Form().actionApply_Shaders->trigger();
+            const QStringList rows = TaskRows(QStringLiteral("did not answer"));
+            ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+            EXPECT_TRUE(rows[0].contains(QStringLiteral("'%1' did not answer (could not start: %2)")
+                                             .arg(compiler, QLatin1String(c.why))))
+                << rows[0].toStdString();
+            EXPECT_TRUE(rows[0].endsWith(preferences)) << rows[0].toStdString();
+        }
     }
 
     CScenePanel* m_view = nullptr;
 };
-
-const QStringList c_passed3 = {QStringLiteral("passed."), QStringLiteral("passed."),
-                               QStringLiteral("passed.")};
-const QStringList c_failed3 = {QStringLiteral("failed."), QStringLiteral("failed."),
-                               QStringLiteral("failed.")};
 
 // "tools/compiler", alone and with an argument, chosen while the current folder is the one the
 // user works in; a scene opened from another folder that holds a "tools/compiler" of its own. The
@@ -182,13 +263,13 @@ TEST_F(WindowCompilerPathsTest, ARelativeCustomPathRunsTheProgramItNamedWhenChos
         ASSERT_TRUE(QDir::setCurrent(work));
         EXPECT_FALSE(ChooseCustomCompiler(QString::fromLatin1(c.typed)).shown);
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
-        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 2);
+        EXPECT_EQ(Compiles(chosenRecord, c.arguments), 2);
         EXPECT_EQ(EffectFileOutcomes(), c_passed3);
 
         m_window->Form().actionApply_Shaders->trigger();
-        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 4);
+        EXPECT_EQ(Compiles(chosenRecord, c.arguments), 4);
         EXPECT_EQ(EditorCompile(sceneFolder + QStringLiteral("/green.jex")), 2);
-        EXPECT_EQ(moxtest::recordedCompiles(chosenRecord), 6);
+        EXPECT_EQ(Compiles(chosenRecord, c.arguments), 6);
         EXPECT_EQ(moxtest::recordedCompiles(otherRecord), 0);
         for (const QStringList& run : moxtest::recordedRuns(chosenRecord))
         {
@@ -228,53 +309,111 @@ TEST_F(WindowCompilerPathsTest, AHomeFolderPathRunsThatProgramAndOneNamingNoProg
     EXPECT_EQ(moxtest::recordedCompiles(record), 4);
 }
 
-// A custom compiler that ran, then deleted, replaced by a folder, or left without its execute
-// bit: the editor's log names it with its path, says why it could not start and points to
-// Preferences, as the task list does at Apply Shaders.
+// A custom compiler that can no longer start is named by its path, with why.
 TEST_F(WindowCompilerPathsTest, TheEditorsLogNamesACustomCompilerThatCannotStart)
 {
     const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
-    const QString record = home() + QStringLiteral("/record");
-    ASSERT_NO_FATAL_FAILURE(OpenWithCustomCompiler(compiler, record));
-    EXPECT_EQ(EffectFileOutcomes(), c_passed3);
+    ASSERT_NO_FATAL_FAILURE(ExpectCannotStartSaidOf(compiler, compiler));
+}
 
-    const QString preferences = QStringLiteral("Choose a compiler, or correct its path, in Tools > Preferences.");
+// "~/tools/compiler -O2": what cannot start is the program a shell would run, not the whole
+// command, and that is what the log, the task list and the question at OK name, with the true
+// reason.
+TEST_F(WindowCompilerPathsTest, ACommandWithAnArgumentThatCannotStartIsNamedByItsProgram)
+{
+    const QString compiler = home() + QStringLiteral("/tools/compiler");
+    ASSERT_NO_FATAL_FAILURE(ExpectCannotStartSaidOf(compiler, QStringLiteral("~/tools/compiler -O2")));
+
+    // Left without its execute bit, then a folder: the question at OK says so of the program.
+    for (const char* why : {"it is not executable", "it is a folder"})
+    {
+        SCOPED_TRACE(why);
+        if (QLatin1String(why) == QLatin1String("it is a folder"))
+        {
+            ASSERT_TRUE(QFile::remove(compiler) && QDir().mkpath(compiler));
+        }
+        const QString inUse = CShaderEditController::GetController()->m_compilerPath;
+        const SBox asked = ChooseCustomCompiler(QStringLiteral("~/tools/compiler  -O2"), QMessageBox::Cancel);
+        EXPECT_TRUE(asked.shown);
+        EXPECT_EQ(asked.text,
+                  QStringLiteral("No compiler can start from \"%1\": %2.").arg(compiler, QLatin1String(why)));
+        EXPECT_EQ(CShaderEditController::GetController()->m_compilerPath, inUse);
+    }
+}
+
+// A path typed as a shell user types a name with blanks (in single or double quotes, or with
+// backslashes), with an argument or not: OK asks nothing, the editor's compile and the scene's
+// check run that program with the argument, and Preferences shows the path as it was typed.
+TEST_F(WindowCompilerPathsTest, AQuotedPathRunsTheProgramAShellWouldRunAndIsKeptAsTyped)
+{
+    const QString compiler = home() + QStringLiteral("/My Compilers/compiler");
+    const QString record = home() + QStringLiteral("/record");
+    ASSERT_NO_FATAL_FAILURE(PlaceCompiler(compiler, record));
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    QString escaped = compiler;
+    escaped.replace(QLatin1Char(' '), QStringLiteral("\\ "));
     const struct
     {
-        const char* name;
-        std::function<bool()> change;
-        const char* why;
+        QString typed;
+        QStringList arguments;
     } cases[] = {
-        {"deleted", [&] { return QFile::remove(compiler); }, "there is no such file"},
-        {"a folder", [&] { return QDir().mkpath(compiler); }, "it is a folder"},
-        {"not executable",
-         [&]
-         {
-             if (!QDir().rmdir(compiler))
-                 return false;
-             PlaceCompiler(compiler, record);
-             return QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner);
-         },
-         "it is not executable"},
+        {'\'' + compiler + '\'', {}},
+        {'\'' + compiler + QStringLiteral("' -O2 'a b'"), {QStringLiteral("-O2"), QStringLiteral("a b")}},
+        {'"' + compiler + QStringLiteral("\" -O2"), {QStringLiteral("-O2")}},
+        {escaped + QStringLiteral(" -O2"), {QStringLiteral("-O2")}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.change());
-        const QString said = QStringLiteral("The compiler \"%1\" could not start: %2. ")
-                                 .arg(compiler, QLatin1String(c.why)) + preferences;
-        QString log;
-        EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex"), said, &log), 2);
-        EXPECT_TRUE(log.contains(said)) << log.toStdString();
-
-        m_window->Form().actionApply_Shaders->trigger();
-        const QStringList rows = TaskRows(QStringLiteral("did not answer"));
-        ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
-        EXPECT_TRUE(rows[0].contains(QStringLiteral("'%1' did not answer (could not start: %2)")
-                                         .arg(compiler, QLatin1String(c.why))))
-            << rows[0].toStdString();
-        EXPECT_TRUE(rows[0].endsWith(preferences)) << rows[0].toStdString();
+        SCOPED_TRACE(c.typed.toStdString());
+        QFile::remove(record);
+        const SBox asked = ChooseCustomCompiler(c.typed);
+        EXPECT_FALSE(asked.shown) << asked.text.toStdString();
+        EXPECT_EQ(ShownCompilerPath(), c.typed);
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, m_view));
+        EXPECT_EQ(EffectFileOutcomes(), c_passed3);
+        EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex")), 2);
+        EXPECT_EQ(Compiles(record, c.arguments), 4);
+        for (const QStringList& run : moxtest::recordedRuns(record))
+        {
+            if (!run.isEmpty())
+            {
+                EXPECT_EQ(run.mid(0, c.arguments.size()), c.arguments) << run.join(' ').toStdString();
+            }
+        }
     }
+}
+
+// A launcher whose argument chooses the compiler: the version row of the editor's compile is
+// the answer of the command as it compiled, "…/sdk-run 1.2" and "…/sdk-run 1.1" each their own.
+TEST_F(WindowCompilerPathsTest, TheVersionRowOfACommandIsAskedWithItsArguments)
+{
+    const QString launcher = home() + QStringLiteral("/sdk/sdk-run");
+    const QString record = home() + QStringLiteral("/record");
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/sdk")));
+    ASSERT_TRUE(moxtest::writeFile(
+        launcher,
+        QStringLiteral("#!/bin/sh\nversion=$1\nshift\nMOX_FAKE_RECORD='%1' MOX_FAKE_BANNER=\"Launcher for Mk4. "
+                       "Version $version@7\" exec '%2' \"$@\"\n")
+            .arg(record, QString::fromLocal8Bit(MOX_FAKE_COMPILER))
+            .toLocal8Bit(),
+        true));
+    ASSERT_FALSE(besideprogram::WriteThreeMaterialScene(home()).isEmpty());
+    for (const char* version : {"1.2", "1.1", "1.2"})
+    {
+        SCOPED_TRACE(version);
+        EXPECT_FALSE(ChooseCustomCompiler(launcher + QLatin1Char(' ') + QLatin1String(version)).shown);
+        QList<CompileOutput> results;
+        EXPECT_EQ(EditorCompile(home() + QStringLiteral("/green.jex"), QString(), nullptr, &results), 2);
+        const QString row = QStringLiteral("Compiler version: Mk4 %1@7").arg(QLatin1String(version));
+        for (const CompileOutput& result : results)
+        {
+            EXPECT_EQ(result.profileRows.value(0).first + result.profileRows.value(0).second, row);
+        }
+    }
+    // Asked once for each command.
+    const QList<QStringList> runs = moxtest::recordedRuns(record);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), QStringList()), 2);
 }
 
 // A custom compiler that passed the scene, written over in place by one that refuses every

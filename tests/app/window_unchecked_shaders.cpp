@@ -843,7 +843,8 @@ TEST_F(WindowChosenCompilerTest, AnotherWindowClosedAfterTheChoiceLeavesItToTheN
                       d.reject();
                   });
     EXPECT_EQ(shownEntry, QStringLiteral("Custom Compiler"));
-    EXPECT_EQ(shownPath, Custom());
+    // Kept quoted, as one program, for its folder "My Compilers".
+    EXPECT_EQ(shownPath, QLatin1Char('"') + Custom() + QLatin1Char('"'));
 
     QString record;
     ASSERT_NO_FATAL_FAILURE(record = OpenRecorded());

@@ -251,12 +251,14 @@ TEST_F(CompilerProgramChangesTest, ACompilerPathIsKeptAsTheProgramItNamesWhenGiv
         QStringList arguments;
     } cases[] = {
         {"bare name", QStringLiteral("compiler"), QStringLiteral("compiler"), QString(), {}},
-        {"relative with a folder", QStringLiteral("./compiler"), here + QStringLiteral("/./compiler"), m_program,
-         {}},
-        {"dot-dot", QStringLiteral("../tools/compiler"), here + QStringLiteral("/../tools/compiler"),
+        // Kept in double quotes where its folder's name holds a blank, so that it reads as that one
+        // program even once no file is there.
+        {"relative with a folder", QStringLiteral("./compiler"), '"' + here + QStringLiteral("/./compiler\""),
+         m_program, {}},
+        {"dot-dot", QStringLiteral("../tools/compiler"), '"' + here + QStringLiteral("/../tools/compiler\""),
          root + QStringLiteral("/tools/compiler"), {}},
         {"quoted relative", QStringLiteral("\"../My Compilers/compiler\""),
-         here + QStringLiteral("/../My Compilers/compiler"), m_program, {}},
+         '"' + here + QStringLiteral("/../My Compilers/compiler\""), m_program, {}},
         {"absolute, quoted", quotedAbsolute, quotedAbsolute, m_program, {}},
         {"relative with arguments", QStringLiteral("./compiler -x \"a b\""),
          '"' + here + QStringLiteral("/./compiler\" -x \"a b\""), m_program, {"-x", "a b"}},
@@ -264,14 +266,14 @@ TEST_F(CompilerProgramChangesTest, ACompilerPathIsKeptAsTheProgramItNamesWhenGiv
          '"' + here + QStringLiteral("/../tools/compiler\" -O2"), root + QStringLiteral("/tools/compiler"),
          {"-O2"}},
         {"bare name with arguments", QStringLiteral("compiler -x"), QStringLiteral("compiler -x"), QString(), {}},
-        {"home folder", QStringLiteral("~/bin/compiler"), home + QStringLiteral("/bin/compiler"),
+        {"home folder", QStringLiteral("~/bin/compiler"), '"' + home + QStringLiteral("/bin/compiler\""),
          home + QStringLiteral("/bin/compiler"), {}},
         {"home folder with arguments", QStringLiteral("~/bin/compiler -O2"),
          '"' + home + QStringLiteral("/bin/compiler\" -O2"), home + QStringLiteral("/bin/compiler"), {"-O2"}},
-        {"home folder, not there yet", QStringLiteral("~/bin/later"), home + QStringLiteral("/bin/later"),
+        {"home folder, not there yet", QStringLiteral("~/bin/later"), '"' + home + QStringLiteral("/bin/later\""),
          QString(), {}},
-        {"quoted tilde is a name", QStringLiteral("\"~/bin/compiler\""), here + QStringLiteral("/~/bin/compiler"),
-         QString(), {}},
+        {"quoted tilde is a name", QStringLiteral("\"~/bin/compiler\""),
+         '"' + here + QStringLiteral("/~/bin/compiler\""), QString(), {}},
         {"empty", QString(), QString(), QString(), {}},
     };
     for (const auto& c : cases)

@@ -246,13 +246,22 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
         {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n", {}},
         {"quoted_blanks_with_arguments", "\"" + blanks + "/fake\" -x \"a b\"", true, 0,
          "Process exited normally\n", {"-x", "a b"}},
+        // Unquoted blanks that name no file separate words, as a shell takes them.
         {"missing_with_blanks", blanks + "/missing", true, 1,
-         cannotStart(blanks + "/missing", "there is no such file"), {}},
+         cannotStart(m_scratch.path(QStringLiteral("dir")), "there is no such file"), {}},
         {"folder", blanks, true, 1, cannotStart(blanks, "it is a folder"), {}},
         {"not_executable", blanks + "/not executable", true, 1,
          cannotStart(blanks + "/not executable", "it is not executable"), {}},
+        // A command that cannot start is named by the program a shell would run, with why.
         {"quoted_missing_with_arguments", "\"" + blanks + "/missing\" -x", true, 1,
-         cannotStart("\"" + blanks + "/missing\" -x", "there is no such file"), {}},
+         cannotStart(blanks + "/missing", "there is no such file"), {}},
+        {"not_executable_with_arguments", "'" + blanks + "/not executable' -O2", true, 1,
+         cannotStart(blanks + "/not executable", "it is not executable"), {}},
+        {"folder_with_arguments", "'" + blanks + "' -O2", true, 1, cannotStart(blanks, "it is a folder"), {}},
+        {"single_quoted_with_arguments", "'" + blanks + "/fake' -x 'a b'", true, 0, "Process exited normally\n",
+         {"-x", "a b"}},
+        {"escaped_blanks", QString(blanks + "/fake").replace(' ', "\\ ") + " -x", true, 0,
+         "Process exited normally\n", {"-x"}},
     };
     for (const Case& c : cases)
     {
@@ -356,6 +365,66 @@ TEST_F(FakeCompilerTest, TheVersionRowNamesTheProgramThatCompiled)
               QStringLiteral("Custom 9.9@99"));
     moxtest::removeListed(tarsk);
     EXPECT_EQ(bareRuns(customRecord), 4);
+}
+
+// A launcher whose argument chooses the compiler that runs: the version row of a compile is the
+// answer of the command as it compiled, arguments and all, asked once for each command however it
+// is quoted, and asked again once another program is at the launcher's path.
+TEST_F(FakeCompilerTest, TheVersionRowAsksTheCommandWithItsArguments)
+{
+    const QString launcher = m_scratch.path(QStringLiteral("sdk/sdk-run"));
+    const QString launcherRecord = file("launcher-record");
+    const auto placeLauncher = [&](const QByteArray& build)
+    {
+        const QByteArray text = "#!/bin/sh\nversion=$1\nshift\nMOX_FAKE_RECORD='" + launcherRecord.toLocal8Bit() +
+                                "' MOX_FAKE_BANNER=\"Launcher for Mk4. Version $version@" + build +
+                                "\" exec '" + (moxtest::binDir() + "/mox_fake_compiler").toLocal8Bit() + "' \"$@\"\n";
+        QDir().mkpath(QFileInfo(launcher).absolutePath());
+        return moxtest::writeFile(launcher + ".new", text, true) &&
+               std::rename(QFile::encodeName(launcher + ".new").constData(),
+                           QFile::encodeName(launcher).constData()) == 0;
+    };
+    const auto questions = [&]
+    {
+        const QList<QStringList> runs = moxtest::recordedRuns(launcherRecord);
+        return int(std::count(runs.begin(), runs.end(), QStringList()));
+    };
+    CTestTarsk tarsk;
+    const auto versionRow = [&](const QString& command)
+    {
+        const moxtest::SCompileRun run = moxtest::compileOnce(tarsk, request(1, {{"customPath", command}}));
+        moxtest::removeListed(tarsk);
+        EXPECT_EQ(run.intermediates.processResult, 0) << run.intermediates.log.toStdString();
+        return run.output.profileRows.value(0).first + run.output.profileRows.value(0).second;
+    };
+
+    ASSERT_TRUE(placeLauncher("7"));
+    const struct
+    {
+        QString command;
+        const char* row;
+        int questions; // asked of the launcher so far
+    } compiles[] = {
+        {launcher + " 1.2", "Compiler version: Mk4 1.2@7", 1},
+        {launcher + " 1.1", "Compiler version: Mk4 1.1@7", 2},
+        {launcher + " 1.2", "Compiler version: Mk4 1.2@7", 2},
+        {"'" + launcher + "'  \"1.1\"", "Compiler version: Mk4 1.1@7", 2},
+        {launcher + " 1.1", "Compiler version: Mk4 1.1@7", 2},
+    };
+    for (const auto& c : compiles)
+    {
+        SCOPED_TRACE(c.command.toStdString());
+        EXPECT_EQ(versionRow(c.command), QString::fromLatin1(c.row));
+        EXPECT_EQ(questions(), c.questions);
+    }
+    EXPECT_EQ(moxtest::recordedCompiles(launcherRecord), 5);
+
+    // Another launcher at the path: each command is asked anew, once.
+    ASSERT_TRUE(placeLauncher("8"));
+    EXPECT_EQ(versionRow(launcher + " 1.2"), QStringLiteral("Compiler version: Mk4 1.2@8"));
+    EXPECT_EQ(versionRow(launcher + " 1.1"), QStringLiteral("Compiler version: Mk4 1.1@8"));
+    EXPECT_EQ(versionRow(launcher + " 1.2"), QStringLiteral("Compiler version: Mk4 1.2@8"));
+    EXPECT_EQ(questions(), 4);
 }
 
 TEST_F(FakeCompilerTest, RunnerFailuresSkipProcessing)

@@ -5,6 +5,7 @@
 #include "compilers/ICompilerConfiguration.h"
 
 #include "support/CompilerTestSupport.h"
+#include "../support/CurrentFolderBack.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,11 @@ protected:
 
 } // namespace
 
-TEST_F(CustomCompilerPathTest, APathNamingAProgramIsThatOneProgramAndOtherwiseACommandLine)
+TEST_F(CustomCompilerPathTest, APathNamingAFileIsThatOneProgramAndOtherwiseACommandLineAsAShellReadsIt)
 {
     const QString program = m_blanks + "/mycompiler";
     const QString plain = m_dir.path() + "/plain";
+    const moxtest::ScopedEnv homeFolder("HOME", QFile::encodeName(m_dir.path() + "/home"));
     const struct
     {
         const char* name;
@@ -48,12 +50,38 @@ TEST_F(CustomCompilerPathTest, APathNamingAProgramIsThatOneProgramAndOtherwiseAC
         QStringList runs;
     } cases[] = {
         {"empty", QString(), {}},
+        {"blanks only", " \t ", {}},
         {"blanks_unquoted", program, {program}},
         {"blanks_quoted", '"' + program + '"', {program}},
+        {"blanks_single_quoted", '\'' + program + '\'', {program}},
+        {"blanks_escaped", QString(program).replace(' ', "\\ "), {program}},
+        {"quoted part", m_dir.path() + "/'My Compilers'/mycompiler", {program}},
         {"quoted_with_arguments", '"' + program + "\" -x \"a b\"", {program, "-x", "a b"}},
+        {"single_quoted_with_arguments", '\'' + program + "' -x 'a \"b\" c'", {program, "-x", "a \"b\" c"}},
         {"plain_with_arguments", plain + " -x", {plain, "-x"}},
-        // Neither a program nor a program with arguments: one name, so that a failure names it whole.
-        {"missing_with_blanks", m_blanks + "/missing", {m_blanks + "/missing"}},
+        {"blanks around", "  " + plain + "\t-x  ", {plain, "-x"}},
+        {"empty argument", plain + " '' -x", {plain, "", "-x"}},
+        {"escapes in double quotes", plain + " \"a\\\"b\\\\c\\d\\$e\"", {plain, "a\"b\\c\\d$e"}},
+        {"escape outside quotes", plain + " a\\\"b", {plain, "a\"b"}},
+        {"single quotes keep backslashes", plain + " 'a\\b'", {plain, "a\\b"}},
+        {"a joined line", plain + " -x \\\n-y", {plain, "-x", "-y"}},
+        {"three quotes", plain + " \"\"\"a\"", {plain, "a"}},
+        {"quote left open", plain + " 'a b", {plain, "a b"}},
+        // The home folder is taken when the command is given (absoluteCompilerPath): a "~" kept is
+        // a name, whatever $HOME is when it runs.
+        {"a tilde kept", "~/bin/cc -O2", {"~/bin/cc", "-O2"}},
+        {"a tilde kept as an argument", plain + " ~ ~/inc", {plain, "~", "~/inc"}},
+        {"a quoted tilde", "'~/bin/cc' -O2", {"~/bin/cc", "-O2"}},
+        {"a tilde inside a word", plain + " a~/b", {plain, "a~/b"}},
+        {"relative", "tools/cc -O2", {"tools/cc", "-O2"}},
+        {"bare name", "cc -O2", {"cc", "-O2"}},
+        // What a shell would run: the first word, whatever it names, with its arguments.
+        {"missing_with_blanks", m_blanks + "/missing", {m_dir.path() + "/My", "Compilers/missing"}},
+        {"missing_with_arguments", m_dir.path() + "/missing -O2", {m_dir.path() + "/missing", "-O2"}},
+        {"not executable with arguments", '"' + m_blanks + "/not-a-program\" -O2",
+         {m_blanks + "/not-a-program", "-O2"}},
+        {"folder with arguments", m_dir.path() + " -O2", {m_dir.path(), "-O2"}},
+        // A file named by the text as it stands is one program, whatever becomes of it.
         {"not_executable_with_blanks", m_blanks + "/not-a-program", {m_blanks + "/not-a-program"}},
         {"folder_with_blanks", m_blanks, {m_blanks}},
     };
@@ -61,6 +89,87 @@ TEST_F(CustomCompilerPathTest, APathNamingAProgramIsThatOneProgramAndOtherwiseAC
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(compilerCommandLine(c.typed), c.runs);
+    }
+}
+
+// A command given now is kept as text that reads back as the same program and arguments, its
+// program taken once as a shell takes it now: "~/" the home folder, a relative path the one in
+// the current folder. Text whose program needs nothing is kept as typed, quotes and all.
+TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
+{
+    const moxtest::CurrentFolderBack back;
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    // The folder as the kernel names it, which a relative path is put after.
+    const QString here = QDir::currentPath();
+    const QString program = m_blanks + "/mycompiler";
+    const QString relative = here + "/My Compilers/mycompiler";
+    const moxtest::ScopedEnv homeFolder("HOME", QFile::encodeName(m_dir.path() + "/home"));
+    const QString home = m_dir.path() + "/home";
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QString kept;
+        QStringList runs;
+    } cases[] = {
+        {"empty", QString(), QString(), {}},
+        {"single quoted", '\'' + program + '\'', '\'' + program + '\'', {program}},
+        {"double quoted", '"' + program + '"', '"' + program + '"', {program}},
+        {"escaped blank", QString(program).replace(' ', "\\ "), QString(program).replace(' ', "\\ "), {program}},
+        {"single quoted with arguments", '\'' + program + "' -O2 'a b'", '\'' + program + "' -O2 'a b'",
+         {program, "-O2", "a b"}},
+        {"unquoted, as Browse gives it", program, '"' + program + '"', {program}},
+        {"relative, blanks unquoted", "My Compilers/mycompiler", '"' + relative + '"', {relative}},
+        {"relative, single quoted", "'My Compilers/mycompiler' -O2", '"' + relative + "\" -O2", {relative, "-O2"}},
+        {"relative, escaped", "My\\ Compilers/mycompiler -O2", '"' + relative + "\" -O2", {relative, "-O2"}},
+        {"relative with dot", "./plain -x", here + "/./plain -x", {here + "/./plain", "-x"}},
+        {"relative, missing", "tools/cc -x", here + "/tools/cc -x", {here + "/tools/cc", "-x"}},
+        {"home folder", "~/bin/cc  -O2 ~/inc", home + "/bin/cc  -O2 ~/inc", {home + "/bin/cc", "-O2", "~/inc"}},
+        {"home folder alone", "~", home, {home}},
+        {"quoted tilde is a name", "'~/bin/cc'", here + "/~/bin/cc", {here + "/~/bin/cc"}},
+        {"bare name", "cc -O2", "cc -O2", {"cc", "-O2"}},
+        {"absolute, missing, blanks", "/opt/My Compilers/cc", "/opt/My Compilers/cc", {"/opt/My", "Compilers/cc"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString kept = absoluteCompilerPath(c.typed);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(compilerCommandLine(kept), c.runs);
+    }
+
+    // A program whose name holds what double quotes must escape reads back as itself.
+    const QString name = QStringLiteral("a \"b\" $c `d` \\e");
+    ASSERT_TRUE(QFile::copy(m_dir.path() + "/plain", m_dir.path() + '/' + name));
+    const QString odd = here + "/./" + name;
+    EXPECT_EQ(compilerCommandLine(absoluteCompilerPath("./" + name)), QStringList{odd});
+    EXPECT_EQ(compilerCommandLine(absoluteCompilerPath("'./" + name + "' -x")), (QStringList{odd, "-x"}));
+}
+
+// The program a command runs is the one the start check examines: a program with an argument
+// that lost its execute bit, or that is a folder, is said to be so by its own path.
+TEST_F(CustomCompilerPathTest, TheStartCheckExaminesTheProgramOfACommand)
+{
+    const moxtest::ScopedEnv homeFolder("HOME", QFile::encodeName(m_dir.path() + "/home"));
+    const QString home = m_dir.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/tools/folder"));
+    ASSERT_TRUE(moxtest::writeFile(home + "/tools/compiler", "#!/bin/sh\n"));
+    const struct
+    {
+        const char* typed;
+        QString program;
+        const char* problem;
+    } cases[] = {
+        {"~/tools/compiler -O2", home + "/tools/compiler", "it is not executable"},
+        {"~/tools/folder -O2", home + "/tools/folder", "it is a folder"},
+        {"~/tools/missing -O2", home + "/tools/missing", "there is no such file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const QString program = compilerCommandLine(absoluteCompilerPath(c.typed)).value(0);
+        EXPECT_EQ(program, c.program);
+        EXPECT_EQ(compilerStartProblem(program), QString::fromLatin1(c.problem));
     }
 }
 

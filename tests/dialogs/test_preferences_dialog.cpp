@@ -139,33 +139,40 @@ protected:
     std::unique_ptr<CPreferencesDialog> dialog;
 };
 
+// A listed entry shows the program beside this MOXKalmir, which its compiles run, whatever path
+// was saved with it (by a MOXKalmir in another folder); OK without an edit keeps what was saved.
 TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneCompiledWith)
 {
     struct Case
     {
         int stored;
-        QString path;
+        QString path; // saved with the choice, and kept by OK
         QString shown;
+        QString shownPath;
         bool pathEditable;
         int kept; // the selection OK stores, in the editor's settings and the application's
     };
+    const QString elsewhere = QStringLiteral("\"/other/MOXKalmir/ESSLCompiler_Mk1\"");
     const Case cases[] = {
-        {3, "/opt/esslc/bin/custom", "Custom Compiler", true, 3},
-        {7, "", "Talvora Tarsk", false, 2},
-        {-1, "", "Talvora Tarsk", false, 2},
-        {0, Quoted("ESSLCompiler_Mk1"), "Talvora Mk1", false, 0},
-        {1, Quoted("ESSLCompiler_Mk1b"), "Talvora Mk1b", false, 1},
+        {3, "/opt/esslc/bin/custom", "Custom Compiler", "/opt/esslc/bin/custom", true, 3},
+        {7, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 2},
+        {-1, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 2},
+        {0, Quoted("ESSLCompiler_Mk1"), "Talvora Mk1", Quoted("ESSLCompiler_Mk1"), false, 0},
+        {1, Quoted("ESSLCompiler_Mk1b"), "Talvora Mk1b", Quoted("ESSLCompiler_Mk1b"), false, 1},
+        {0, elsewhere, "Talvora Mk1", Quoted("ESSLCompiler_Mk1"), false, 0},
+        {2, "/opt/esslc/bin/custom", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(c.path.toStdString());
         StoreCompiler(c.stored, c.path);
         host->settings->compilerIndex = 99;
         dialog->show();
         auto* combo = W<QComboBox>("compilerCombo");
         EXPECT_EQ(combo->count(), 4);
         EXPECT_EQ(combo->currentText(), c.shown);
-        EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), c.path);
+        EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), c.shownPath);
         EXPECT_EQ(W<QLineEdit>("compilerPath")->isEnabled(), c.pathEditable);
         EXPECT_EQ(W<QPushButton>("browseCompilerPathBtn")->isEnabled(), c.pathEditable);
         // The custom path saved and left as it was is not asked about again.
@@ -173,7 +180,19 @@ TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneComp
         EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, c.kept);
         EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.path);
         EXPECT_EQ(host->settings->compilerIndex, c.kept);
+        EXPECT_EQ(Editor()->m_compilerPath, c.pathEditable ? c.path : c.shownPath);
     }
+
+    // A listed entry saved and shown again, left as it is: OK writes nothing new.
+    StoreCompiler(0, elsewhere);
+    dialog->show();
+    Ok();
+    const QByteArray stored = Bytes(StoreFile());
+    dialog->show();
+    EXPECT_EQ(W<QLineEdit>("compilerPath")->text(), Quoted("ESSLCompiler_Mk1"));
+    Ok();
+    EXPECT_EQ(Bytes(StoreFile()), stored);
+    EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), elsewhere);
 }
 
 TEST_F(PreferencesDialogTest, AChosenCompilerTakesEffectWithOkAndEveryWayOfCancellingDropsIt)
@@ -606,8 +625,12 @@ TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
         QString saved;
         bool asks; // whether OK says that the path names no program
     } cases[] = {
-        {"typed relative", "", "tools/esslc", folder + QStringLiteral("/tools/esslc"), false},
-        {"typed with ..", "", "tools/../tools/esslc", folder + QStringLiteral("/tools/../tools/esslc"), false},
+        // Kept as a command that reads back as that one program: "work area" holds a blank.
+        {"typed relative", "", "tools/esslc", '"' + folder + QStringLiteral("/tools/esslc\""), false},
+        {"typed with ..", "", "tools/../tools/esslc", '"' + folder + QStringLiteral("/tools/../tools/esslc\""),
+         false},
+        {"typed single quoted, absolute", "", "'/opt/My Compilers/esslc' -O2", "'/opt/My Compilers/esslc' -O2",
+         true},
         {"typed relative with an argument", "", "tools/esslc -O2",
          '"' + folder + QStringLiteral("/tools/esslc\" -O2"), false},
         {"typed in the home folder", "", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), false},
@@ -642,18 +665,33 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
     ASSERT_FALSE(makeFile(QStringLiteral("work area/not executable"), "#!/bin/sh\n").isEmpty());
     const moxtest::CurrentFolderBack back;
     ASSERT_TRUE(QDir::setCurrent(folder));
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/tools/folder")));
+    ASSERT_FALSE(makeFile(QStringLiteral("tools/compiler"), "#!/bin/sh\n").isEmpty());
     const struct
     {
         const char* what;
         const char* typed;
-        QString named;
+        QString named; // the program the box names
         const char* why;
+        QString saved;
     } cases[] = {
-        {"missing", "/opt/no/such/esslc", QStringLiteral("/opt/no/such/esslc"), "there is no such file"},
-        {"missing in the home folder", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), "there is no such file"},
-        {"missing, relative", "tools/esslc", folder + QStringLiteral("/tools/esslc"), "there is no such file"},
-        {"a folder", "./a folder", folder + QStringLiteral("/./a folder"), "it is a folder"},
-        {"not executable", "./not executable", folder + QStringLiteral("/./not executable"), "it is not executable"},
+        {"missing", "/opt/no/such/esslc", QStringLiteral("/opt/no/such/esslc"), "there is no such file",
+         QStringLiteral("/opt/no/such/esslc")},
+        {"missing in the home folder", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), "there is no such file",
+         home() + QStringLiteral("/bin/esslc")},
+        {"missing, relative", "tools/esslc", folder + QStringLiteral("/tools/esslc"), "there is no such file",
+         '"' + folder + QStringLiteral("/tools/esslc\"")},
+        {"a folder", "./a folder", folder + QStringLiteral("/./a folder"), "it is a folder",
+         '"' + folder + QStringLiteral("/./a folder\"")},
+        {"not executable", "./not executable", folder + QStringLiteral("/./not executable"), "it is not executable",
+         '"' + folder + QStringLiteral("/./not executable\"")},
+        // The program of a command with an argument, not the whole text.
+        {"not executable, with an argument", "~/tools/compiler -O2", home() + QStringLiteral("/tools/compiler"),
+         "it is not executable", home() + QStringLiteral("/tools/compiler -O2")},
+        {"a folder, with an argument", "~/tools/folder -O2", home() + QStringLiteral("/tools/folder"),
+         "it is a folder", home() + QStringLiteral("/tools/folder -O2")},
+        {"single quoted, missing", "'/opt/My Compilers/esslc'", QStringLiteral("/opt/My Compilers/esslc"),
+         "there is no such file", QStringLiteral("'/opt/My Compilers/esslc'")},
     };
     for (const auto& c : cases)
     {
@@ -690,8 +728,8 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
         EXPECT_EQ(seen.title, QStringLiteral("Compiler Cannot Start"));
         EXPECT_EQ(seen.text, QStringLiteral("No compiler can start from \"%1\": %2.").arg(c.named, QLatin1String(c.why)));
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.named);
-        EXPECT_EQ(Editor()->m_compilerPath, c.named);
+        EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.saved);
+        EXPECT_EQ(Editor()->m_compilerPath, c.saved);
         EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 3);
         EXPECT_EQ(host->settings->compilerIndex, 3);
     }
