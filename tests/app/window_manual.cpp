@@ -289,6 +289,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Pans, in every mouse mode.",
         "A file whose suffix names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix, not by how it is highlighted",
+        "A tab kept from the last session",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -344,6 +345,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Under a suffix that names no shader, such as .txt, how it is highlighted decides: a tab highlighted "
         "as an effect is compiled as an effect, one highlighted as an OpenCL kernel as a kernel, and one "
         "highlighted as GLSL ES not at all.",
+        "a tab whose file has grown past the limit keeps its text, and a save asks before it writes over "
+        "that file.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
