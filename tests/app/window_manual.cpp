@@ -290,6 +290,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A file whose suffix names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix, not by how it is highlighted",
         "A tab kept from the last session",
+        "OK applies the changes, which are written with the other settings;",
+        "Settings are written when you quit (the layout also when the window closes). To start afresh",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -347,6 +349,11 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "highlighted as GLSL ES not at all.",
         "a tab whose file has grown past the limit keeps its text, and a save asks before it writes over "
         "that file.",
+        "OK applies the changes. Those of the two Editor pages, the closing of tabs with the middle button "
+        "and the compiler choice are written to the settings file at once; the others are written with the "
+        "other settings when you quit.",
+        "Settings are written when you quit (the layout also when the window closes, and some of the "
+        "preferences at once, when you press OK).",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
