@@ -292,6 +292,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A tab kept from the last session",
         "OK applies the changes, which are written with the other settings;",
         "Settings are written when you quit (the layout also when the window closes). To start afresh",
+        "while the KIV Explorer has the keyboard focus, it rotates instead.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -340,7 +341,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
-        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, it rotates instead.",
+        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
+        "while the scene's own window is the active one, it rotates instead.",
         "A file opened with a suffix that names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix where that names a shader, not by how it is "
         "highlighted",
