@@ -289,6 +289,10 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Pans, in every mouse mode.",
         "A file whose suffix names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix, not by how it is highlighted",
+        "A tab kept from the last session",
+        "OK applies the changes, which are written with the other settings;",
+        "Settings are written when you quit (the layout also when the window closes). To start afresh",
+        "while the KIV Explorer has the keyboard focus, it rotates instead.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -337,13 +341,21 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
-        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, it rotates instead.",
+        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
+        "while the scene's own window is the active one, it rotates instead.",
         "A file opened with a suffix that names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix where that names a shader, not by how it is "
         "highlighted",
         "Under a suffix that names no shader, such as .txt, how it is highlighted decides: a tab highlighted "
         "as an effect is compiled as an effect, one highlighted as an OpenCL kernel as a kernel, and one "
         "highlighted as GLSL ES not at all.",
+        "a tab whose file has grown past the limit keeps its text, and a save asks before it writes over "
+        "that file.",
+        "OK applies the changes. Those of the two Editor pages, the closing of tabs with the middle button "
+        "and the compiler choice are written to the settings file at once; the others are written with the "
+        "other settings when you quit.",
+        "Settings are written when you quit (the layout also when the window closes, and some of the "
+        "preferences at once, when you press OK).",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
