@@ -54,9 +54,12 @@ bool CPreferencesDialog::CompilerChoiceConfirmed()
     const bool custom = entry >= CompilerWisdom::availableCompilers().size();
     const bool changed = entry != saved.CompilerSelection ||
                          ui->compilerPath->text() != QString::fromUtf8(saved.GLSLES.c_str());
-    const QString program = compilerCommandLine(CompilerPathToSave()).value(0);
-    if (!custom || !changed || program.isEmpty())
+    // Text of no word names no program to check; a quoted empty word ('' -O2) is a program of
+    // no name, which cannot start.
+    const QStringList command = compilerCommandLine(CompilerPathToSave());
+    if (!custom || !changed || command.isEmpty())
         return true;
+    const QString program = command.first();
     const QString problem = compilerStartProblem(program);
     if (problem.isEmpty())
         return true;

@@ -1,5 +1,10 @@
 #include "panels/TaskListDescriptionDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
+
 namespace
 {
 bool IsLineBreak(QChar c)
@@ -55,4 +60,20 @@ void CTaskListDescriptionDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     option->features &= ~QStyleOptionViewItem::WrapText;
     option->textElideMode = Qt::ElideMiddle;
+}
+
+bool CTaskListDescriptionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                             const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    // A tip that looks like rich text is shown as rich text, its tags taken away; such a message
+    // is given to the tip escaped, so that what shows is what the compiler wrote.
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (!event || !view || event->type() != QEvent::ToolTip || !Qt::mightBeRichText(tip))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRect cell = view->visualRect(index);
+    QToolTip::showText(event->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre-wrap\">") + tip.toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       view, QRect(view->mapToGlobal(cell.topLeft()), cell.size()));
+    return true;
 }

@@ -16,6 +16,11 @@ public:
     /** The description as OneLineDescription gives it. */
     QString displayText(const QVariant& value, const QLocale& locale) const override;
 
+    /** The cell's tip as written: a message that looks like rich text (a tag such as "<b>", an
+     *  entity such as "&lt;") is shown as its characters, its blanks and lines kept. */
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
 protected:
     /** No word wrap, the text cut in the middle. */
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -692,6 +692,11 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
          "it is a folder", home() + QStringLiteral("/tools/folder -O2")},
         {"single quoted, missing", "'/opt/My Compilers/esslc'", QStringLiteral("/opt/My Compilers/esslc"),
          "there is no such file", QStringLiteral("'/opt/My Compilers/esslc'")},
+        // A quoted empty word is a program of no name, which no shell can run: the compiles do
+        // not fall back on the listed compiler as they do for an empty path.
+        {"an empty program, with an argument", "'' -O2", QString(), "there is no such file",
+         QStringLiteral("'' -O2")},
+        {"an empty program", "\"\"", QString(), "there is no such file", QStringLiteral("\"\"")},
     };
     for (const auto& c : cases)
     {

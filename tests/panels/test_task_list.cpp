@@ -16,7 +16,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace
 {
@@ -224,6 +228,58 @@ TEST_F(TaskListTest, AMessageLongerThanAnyScreenPaintsItsStartAndItsEnd)
                 << painted.text.toStdString();
         }
     }
+}
+
+// The tip a row's description shows on hovering, as the person reads it: the text of the tip
+// label, read as its label reads it (rich text when it looks like rich text).
+QString ShownTip(QTableWidget* table, int row)
+{
+    QToolTip::hideText();
+    QWidget* viewport = table->viewport();
+    const QPoint at = table->visualItemRect(table->item(row, 1)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &hover);
+    const QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            tip = qobject_cast<const QLabel*>(widget);
+    if (!tip)
+        return QString();
+    const bool rich = tip->textFormat() == Qt::RichText ||
+                      (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(tip->text()));
+    if (!rich)
+        return tip->text();
+    QTextDocument document;
+    document.setHtml(tip->text());
+    return document.toPlainText();
+}
+
+// A row's tip shows its message whole as written, whatever the message holds: a message that
+// looks like rich text (a tag, an entity) keeps its characters, its blanks and its lines.
+TEST_F(TaskListTest, ARowsTipShowsItsMessageAsWritten)
+{
+    const struct
+    {
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"plain", QStringLiteral("0:15: '' :  syntax error, unexpected IDENTIFIER")},
+        {"two lines", QStringLiteral("Mesh 'hull' has no normals;\nmaterial 'steel' needs them.")},
+        {"a tag", QStringLiteral("0:5: 'p' : <b>bold</b> is not  a type")},
+        {"a tag and lines", QStringLiteral("<p> in 'a.fsh'\n  line two\tend")},
+        {"an entity", QStringLiteral("0:2: 'x' : a &lt; b & c")},
+        {"a comparison", QStringLiteral("0:7: '<' : wrong operand types")},
+    };
+    list.resize(900, 200);
+    list.show();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list.ClearAllItems();
+        list.AddItem(c.message, TaskListType::eError);
+        EXPECT_EQ(ShownTip(table(), 0), QStringLiteral("Error: ") + c.message);
+    }
+    QToolTip::hideText();
 }
 
 // What a row paints of a message: its lines joined by one space, breaks at its ends dropped;
