@@ -9,6 +9,7 @@
 #include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTResourceFile.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -35,6 +36,9 @@ bool IndexValid(int32_t index, uint32_t count)
 
 CScene::CScene(const std::string& kivPath)
 {
+    // The scene's file is read more than once, beside the built-in ones: its folder is looked at
+    // once.
+    const MOXTSaveTemp::CFolderLooks looks;
     try
     {
         LoadKiv(kivPath);
@@ -99,7 +103,8 @@ void CScene::LoadKiv(const std::string& path)
 
 bool CScene::ValidateKIV(SKIVScene& s)
 {
-    if (static_cast<uint64_t>(s.numNodes) < static_cast<uint64_t>(s.numMeshNodes) + s.numLights + s.numCameras)
+    if (static_cast<uint64_t>(s.numNodes) <
+        static_cast<uint64_t>(s.numMeshNodes) + s.numLights + s.numCameras)
         throw std::runtime_error("Error in KIV file: Number of nodes does not match.");
     if (s.numNodes > 0 && !s.nodes)
         throw std::runtime_error("Node array does not exist.");
