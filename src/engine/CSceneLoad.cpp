@@ -103,8 +103,7 @@ void CScene::LoadKiv(const std::string& path)
 
 bool CScene::ValidateKIV(SKIVScene& s)
 {
-    if (static_cast<uint64_t>(s.numNodes) <
-        static_cast<uint64_t>(s.numMeshNodes) + s.numLights + s.numCameras)
+    if (static_cast<uint64_t>(s.numNodes) < static_cast<uint64_t>(s.numMeshNodes) + s.numLights + s.numCameras)
         throw std::runtime_error("Error in KIV file: Number of nodes does not match.");
     if (s.numNodes > 0 && !s.nodes)
         throw std::runtime_error("Node array does not exist.");
