@@ -3,7 +3,12 @@
 // scene with them in a folder of their own (the peer), each with the scene in the folder above
 // and with the scene beside its effects; and there too the open of one shader (the clean-up the
 // editor's open ran before its read, and the read) and a save of it (renamed into place), beside
-// the same in the small folder. MOX_BENCH_FOLDER_FILES sets another number of other files.
+// the same in the small folder. Each case runs as well on a file system that keeps no extended
+// attributes (FAT, exFAT, older NFS), whose answers this program's own attribute calls give where
+// a case asks for them: there a read finds a save's kept copy only by looking at the folder, and
+// a load keeps its one look of each folder as the program's scene load does (CFolderLooks around
+// the scene's file, then around its effects). MOX_BENCH_FOLDER_FILES sets another number of other
+// files.
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"
@@ -12,18 +17,67 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+// Whether the attribute calls answer as on a file system without them.
+std::atomic<bool> g_withoutMarks{false};
+
+template <typename F> F Real(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept
+{
+    static const auto real = Real<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr");
+    if (!g_withoutMarks)
+        return real(fd, name, value, size);
+    errno = ENOTSUP;
+    return -1;
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept
+{
+    static const auto real = Real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    if (!g_withoutMarks)
+        return real(fd, name, value, size, flags);
+    errno = ENOTSUP;
+    return -1;
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept
+{
+    static const auto real = Real<int (*)(int, const char*)>("fremovexattr");
+    if (!g_withoutMarks)
+        return real(fd, name);
+    errno = ENOTSUP;
+    return -1;
+}
+
+namespace
+{
+
+// A case's file system: with marks, or without (set for the case's run, back after it).
+struct SMarks
+{
+    explicit SMarks(bool without) { g_withoutMarks = without; }
+    ~SMarks() { g_withoutMarks = false; }
+};
 
 const int c_effects = 10;
 
@@ -118,8 +172,9 @@ const std::string& Root(bool big)
     return root;
 }
 
-void BM_SceneLoad(benchmark::State& state, bool big, bool beside)
+void BM_SceneLoad(benchmark::State& state, bool big, bool beside, bool withoutMarks)
 {
+    const SMarks marks(withoutMarks);
     const std::string& laid = Root(big);
     if (laid.empty())
     {
@@ -131,11 +186,16 @@ void BM_SceneLoad(benchmark::State& state, bool big, bool beside)
     for (auto _ : state)
     {
         CMOXTModelKIV model;
-        if (model.ReadFromFile(scene.c_str(), nullptr, 0, nullptr, 0) != 0 || model.numMaterials != c_effects)
         {
-            state.SkipWithError("the scene does not load");
-            return;
+            const MOXTSaveTemp::CFolderLooks sceneFile;
+            if (model.ReadFromFile(scene.c_str(), nullptr, 0, nullptr, 0) != 0 ||
+                model.numMaterials != c_effects)
+            {
+                state.SkipWithError("the scene does not load");
+                return;
+            }
         }
+        const MOXTSaveTemp::CFolderLooks effects;
         for (uint32_t i = 0; i < model.numMaterials; ++i)
         {
             CMOXTJEXParser parser;
@@ -151,8 +211,9 @@ void BM_SceneLoad(benchmark::State& state, bool big, bool beside)
     }
 }
 
-void BM_ShaderOpen(benchmark::State& state, bool big)
+void BM_ShaderOpen(benchmark::State& state, bool big, bool withoutMarks)
 {
+    const SMarks marks(withoutMarks);
     const std::string& root = Root(big);
     const std::string shader = root + "/fx/s0.fsh";
     for (auto _ : state)
@@ -168,8 +229,9 @@ void BM_ShaderOpen(benchmark::State& state, bool big)
     }
 }
 
-void BM_ShaderSave(benchmark::State& state, bool big)
+void BM_ShaderSave(benchmark::State& state, bool big, bool withoutMarks)
 {
+    const SMarks marks(withoutMarks);
     const std::string& root = Root(big);
     const std::string shader = root + "/fx/s0.fsh";
     const std::string text = Shader(0);
@@ -192,14 +254,26 @@ void BM_ShaderSave(benchmark::State& state, bool big)
     }
 }
 
-BENCHMARK_CAPTURE(BM_SceneLoad, small_folder, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneLoad, folder_of_many, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_small_folder, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_folder_of_many, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShaderOpen, small_folder, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShaderOpen, folder_of_many, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShaderSave, small_folder, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShaderSave, folder_of_many, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, small_folder, false, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, folder_of_many, true, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_small_folder, false, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_folder_of_many, true, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, small_folder_without_marks, false, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, folder_of_many_without_marks, true, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_small_folder_without_marks, false, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, beside_in_folder_of_many_without_marks, true, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderOpen, small_folder, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderOpen, folder_of_many, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderOpen, small_folder_without_marks, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderOpen, folder_of_many_without_marks, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderSave, small_folder, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderSave, folder_of_many, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderSave, small_folder_without_marks, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShaderSave, folder_of_many_without_marks, true, true)->Unit(benchmark::kMillisecond);
 
 // The laid folders go once every case has run.
 struct SCleanUp

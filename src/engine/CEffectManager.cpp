@@ -12,6 +12,7 @@
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
 #include "engine/SUniformDesc.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <stdexcept>
 
@@ -84,6 +85,8 @@ void CEffectManager::DeleteAllEffects()
 
 void CEffectManager::LoadEffects(ELoad load)
 {
+    // The effects, their shaders and textures lie in a few folders: each is looked at once.
+    const MOXTSaveTemp::CFolderLooks looks;
     m_pOutputController->TaskListClearAllItems();
     m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
                                          TaskListType::eInformation);

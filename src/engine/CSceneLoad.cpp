@@ -9,6 +9,7 @@
 #include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTResourceFile.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -35,6 +36,9 @@ bool IndexValid(int32_t index, uint32_t count)
 
 CScene::CScene(const std::string& kivPath)
 {
+    // The scene's file is read more than once, beside the built-in ones: its folder is looked at
+    // once.
+    const MOXTSaveTemp::CFolderLooks looks;
     try
     {
         LoadKiv(kivPath);

@@ -2,6 +2,7 @@
 
 #include "prefs/MOXPreferencesUnix.h"
 #include "prefs/MOXPreferencesXml.h"
+#include "toolkit/MOXTRegularFile.h"
 
 #include <tinyxml2.h>
 
@@ -45,7 +46,8 @@ MOXPreferences::SSaveFailure g_lastFailure;
 
 std::string reasonOf(int error, const std::string& otherwise)
 {
-    return error ? std::string(std::strerror(error)) : otherwise;
+    // A read's own reasons (a store left torn) are the toolkit's to word.
+    return error < 0 ? MOXTFileErrorText(error) : error ? std::string(std::strerror(error)) : otherwise;
 }
 
 bool failedSave(const std::string& file, const std::string& reason)

@@ -1,5 +1,6 @@
 #include "prefs/MOXPreferencesUnix.h"
 
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <cerrno>
@@ -224,24 +225,28 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
         }
     }
 
-    record->file = std::fopen(record->path.c_str(), "rbe");
+    // Read as every file the program reads: under its shared lock, so a save of another copy of
+    // the program in place never writes it while it is read, and whole, or refused as still being
+    // saved.
+    int error = 0;
+    const int fd = MOXTOpenRegularFile(record->path.c_str(), &error);
+    if (fd >= 0)
+    {
+        record->file = ::fdopen(fd, "rb");
+        if (!record->file)
+        {
+            error = errno;
+            ::close(fd);
+        }
+    }
     if (!record->file)
     {
-        record->error = errno;
-        message = "Failed to open preference file: " + systemError(errno);
-        return record;
-    }
-    int error = 0;
-    if (::fstat(fileno(record->file), &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (error)
-    {
-        std::fclose(record->file);
-        record->file = nullptr;
+        if (error == c_iMOXTNotRegularFile)
+            error = ::stat(record->path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         record->error = error;
-        message = "Failed to open preference file: " + systemError(error);
+        message =
+            "Failed to open preference file: " +
+            (error == EBUSY || error == c_iMOXTFileTorn ? MOXTFileErrorText(error) : systemError(error));
     }
     return record;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,32 @@ int OpenRegularFile(const char* path)
     return fd;
 }
 
+#if defined(__GLIBCXX__)
+// The descriptor a stream's file buffer reads, which the C++ library keeps to itself.
+struct SStreamFile : std::filebuf
+{
+    static int Of(std::filebuf& buffer) { return (buffer.*&SStreamFile::_M_file).fd(); }
+};
+#endif
+
+// The stream's own open of the file shares the shared lock of fd, the open that settled it: a
+// lock belongs to one open of a file, and goes with fd. Taken while fd still holds its own, so no
+// save of the file in place can come between.
+void ShareLock(std::fstream& stream, int fd)
+{
+#if defined(__GLIBCXX__)
+    const int opened = stream.is_open() ? SStreamFile::Of(*stream.rdbuf()) : -1;
+    struct stat held;
+    struct stat mine;
+    if (opened >= 0 && ::fstat(fd, &held) == 0 && ::fstat(opened, &mine) == 0 && held.st_dev == mine.st_dev &&
+        held.st_ino == mine.st_ino && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        ::flock(opened, LOCK_SH | LOCK_NB);
+#else
+    (void)stream;
+    (void)fd;
+#endif
+}
+
 bool ReadOnly(std::ios_base::openmode mode)
 {
     return (mode & (std::ios_base::out | std::ios_base::app | std::ios_base::trunc)) == 0;
@@ -50,6 +77,7 @@ std::fstream MOXfstream(const char* path, std::ios_base::openmode mode)
         if (fd >= 0)
         {
             stream.open("/proc/self/fd/" + std::to_string(fd), mode);
+            ShareLock(stream, fd);
             ::close(fd);
         }
         else

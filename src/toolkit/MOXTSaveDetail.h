@@ -75,6 +75,22 @@ bool PutBack(int from, int file, mode_t mode);
 std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left,
                           std::string* tornKept = nullptr);
 
+/**
+ * Keeps, while a CFolderLooks lives, what a look at folder found: copies, the names of the kept
+ * copies that lie there after it (every name a save's copy may have, of any file of the folder).
+ */
+void KeepLook(const std::string& folder, const std::vector<std::string>& copies);
+
+/**
+ * Whether a look at folder kept while a CFolderLooks lives found no copy named with
+ * keptName (the name part of a file's fitted kept prefix): a read of that file needs no look of
+ * its own. False where no look is kept.
+ */
+bool LookedWithoutCopy(const std::string& folder, const std::string& keptName);
+
+/// Drops a look kept of folder: a save of this process left a copy there.
+void ForgetLook(const std::string& folder);
+
 /// Removes the copies of kept and flushes that: a save that put its new bytes in place whole has
 /// made them stale.
 void DropKept(const std::vector<SKept>& kept);
@@ -88,6 +104,39 @@ bool WaitLock(int fd, int op);
 
 /// Removes the mark (Mark) of the file open at fd where it names the kept copy kept.
 void ClearMark(int fd, const std::string& kept);
+
+/// The last part of path.
+std::string NameOf(const std::string& path);
+
+/// Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
+/// comes before the pid, else 0.
+size_t StemOf(const std::string& name);
+
+/// Whether stem ends as a fitted prefix does: "~", sixteen hexadecimal digits and a dot.
+bool FittedStem(const std::string& stem);
+
+/// The shortest name that may be a file whose kept copy's name was fitted: only a name near the
+/// limit is fitted.
+extern const size_t c_fittedFrom;
+
+enum class EMark
+{
+    eNone,
+    eMarked,
+    eNoMarks, // the file system keeps none
+};
+
+/**
+ * The mark of the file open at fd (Mark), with the copy and the pair it names; a mark of names
+ * alone names them in the folder of the save's target, the end of path's links. Where path is
+ * given, the mark counts only where it names the file's own copy and pair: those a save of one of
+ * the file's names in their folder made, found where the mark names them or, for a folder moved
+ * or renamed since, beside the name opened; or, where the name that save wrote by is gone, those
+ * named as a save names them beside where it was, the mark made on this very file. A mark carried
+ * to a copy of the file (`cp -a`) or made by hand is none. byName, where given, is set where the
+ * copy is not sure to be where the save made it (a copy missing there says nothing).
+ */
+EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr);
 
 /**
  * Gives the new file open at fd, made by the saver beside the file st describes, the file's

@@ -25,6 +25,13 @@
 namespace
 {
 
+using MOXTSaveTemp::detail::c_fittedFrom;
+using MOXTSaveTemp::detail::EMark;
+using MOXTSaveTemp::detail::FittedStem;
+using MOXTSaveTemp::detail::NameOf;
+using MOXTSaveTemp::detail::ReadMark;
+using MOXTSaveTemp::detail::StemOf;
+
 std::mutex s_notesMutex;
 std::vector<std::string> s_notes;
 std::function<void(const std::string&)> s_noteSink;
@@ -101,137 +108,6 @@ bool HasPair(const std::string& temp)
 {
     struct stat st;
     return !temp.empty() && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-const char c_markName[] = "user.moxkalmir.save";
-
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-enum class EMark
-{
-    eNone,
-    eMarked,
-    eNoMarks, // the file system keeps none
-};
-
-// Where the name of a save's file ends in `.<pid>.<six letters or digits>`: the length of what
-// comes before the pid, else 0.
-size_t StemOf(const std::string& name)
-{
-    const size_t six = 6;
-    if (name.size() < six + 3 || name[name.size() - six - 1] != '.')
-        return 0;
-    size_t i = name.size() - six - 1;
-    const size_t dot = i;
-    while (i > 0 && dot - i < 10 && name[i - 1] >= '0' && name[i - 1] <= '9')
-        --i;
-    return i < dot && i > 0 && name[i - 1] == '.' ? i : 0;
-}
-
-// Whether stem ends as a fitted prefix does: "~", sixteen hexadecimal digits and a dot.
-bool FittedStem(const std::string& stem)
-{
-    const size_t hash = 18;
-    if (stem.size() <= hash || stem[stem.size() - hash] != '~')
-        return false;
-    for (size_t i = stem.size() - hash + 1; i + 1 < stem.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(stem[i])))
-            return false;
-    return true;
-}
-
-// The names of a folder that may be a file whose kept copy's name was fitted: only a name near
-// the limit is fitted.
-const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
-
-// Whether name, in folder, is a name of the file open at fd whose save in place names its copy
-// kept and its pair pair: what a save of that name calls them, with one pid and suffix.
-bool SavedAs(int fd, const std::string& folder, const std::string& name, const std::string& kept,
-             const std::string& pair, const std::string& tail)
-{
-    using MOXTSaveTemp::FitPrefix;
-    const std::string file = folder + "/" + name;
-    if (name.empty() || name == "." || name == ".." ||
-        FitPrefix(MOXTSaveTemp::KeptPrefix(file)) + tail != kept ||
-        (FitPrefix(folder + "/." + name + ".") + tail != pair && FitPrefix(file + ".tmp.") + tail != pair))
-        return false;
-    struct stat named;
-    struct stat opened;
-    return lstat(file.c_str(), &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &opened) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
-// Whether the copy and the pair a mark names are the file's own: a save of one of the file's
-// names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
-// by hand, names files that are not this file's to put back from or to remove. The name is taken
-// from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
-// names of the folder.
-bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
-{
-    const size_t slash = kept.rfind('/');
-    if (slash == std::string::npos || pair.compare(0, slash + 1, kept, 0, slash + 1) != 0 ||
-        pair.find('/', slash + 1) != std::string::npos)
-        return false;
-    const std::string folder = kept.substr(0, slash);
-    const std::string name = kept.substr(slash + 1);
-    const size_t stem = StemOf(name);
-    if (stem == 0)
-        return false;
-    const std::string tail = name.substr(stem);
-    static const std::string c_kept = ".kept.";
-    if (stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0 &&
-        SavedAs(fd, folder, name.substr(0, stem - c_kept.size()), kept, pair, tail))
-        return true;
-    MOXTSaveTemp::STarget target;
-    if (path && MOXTSaveTemp::SaveTarget(path, target) &&
-        SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail))
-        return true;
-    if (!FittedStem(name.substr(0, stem)))
-        return false;
-    bool own = false;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (const dirent* entry = readdir(dir))
-            if (!own && strlen(entry->d_name) >= c_fittedFrom)
-                own = SavedAs(fd, folder, entry->d_name, kept, pair, tail);
-        closedir(dir);
-    }
-    return own;
-}
-
-// The mark of the file open at fd (Mark), with the copy and the pair it names; a mark of names
-// alone names them in the folder of the save's target, the end of path's links. Where path is
-// given, a mark that does not name the file's own copy and pair (MarkIsOwn) is none.
-EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr)
-{
-    // Two paths of the longest a path may be, and their separator.
-    char value[2 * 4096 + 1];
-    const ssize_t n = fgetxattr(fd, c_markName, value, sizeof value);
-    if (n < 0)
-        return errno == ENOTSUP ? EMark::eNoMarks : EMark::eNone;
-    const std::string text(value, size_t(n));
-    const size_t split = text.find('\0');
-    if (split == std::string::npos || split == 0 || split + 1 >= text.size())
-        return EMark::eNone;
-    kept = text.substr(0, split);
-    pair = text.substr(split + 1);
-    if (byName)
-        *byName = kept[0] != '/';
-    if (kept[0] != '/' && path)
-    {
-        MOXTSaveTemp::STarget target;
-        if (!MOXTSaveTemp::SaveTarget(path, target))
-            return EMark::eNone;
-        kept = target.folder + "/" + kept;
-        pair = target.folder + "/" + pair;
-    }
-    if (path && !MarkIsOwn(fd, path, kept, pair))
-        return EMark::eNone;
-    return EMark::eMarked;
 }
 
 // What the file holds beside the two whole states of a save cut short. A save in place writes
@@ -587,6 +463,16 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     }
     if (!others.empty())
         PutRightOthers(folder, others, longNames, said);
+    // What a load's later reads of the folder need of this look: the copies that are still there.
+    std::vector<std::string> stay;
+    struct stat st;
+    for (const auto& copy : copies)
+        if (lstat((folder + "/" + copy.second).c_str(), &st) == 0)
+            stay.push_back(copy.second);
+    for (const SOther& other : others)
+        if (lstat((folder + "/" + other.name).c_str(), &st) == 0)
+            stay.push_back(other.name);
+    KeepLook(folder, stay);
     if (staleHere)
         stale.Remove();
     else
@@ -606,35 +492,17 @@ void DropKept(const std::vector<SKept>& kept)
         SyncFolderOf(kept.front().path);
 }
 
-void ClearMark(int fd, const std::string& kept)
-{
-    std::string markedCopy;
-    std::string pair;
-    // Only the mark of this copy: a later save's mark names its own.
-    if (ReadMark(fd, nullptr, markedCopy, pair) == EMark::eMarked && NameOf(markedCopy) == NameOf(kept))
-        fremovexattr(fd, c_markName);
-}
-
 } // namespace detail
 
 std::string CleanUp(const std::string& target, const std::string& tempPrefix)
 {
+    std::string folder;
+    std::string keptName;
+    detail::SplitPrefix(FitPrefix(KeptPrefix(target)), folder, keptName);
+    // A load that looked at the folder already put right what it could there.
+    if (detail::LookedWithoutCopy(folder, keptName))
+        return std::string();
     return detail::CleanUpFolder(target, tempPrefix, nullptr);
-}
-
-int Mark(int fd, const std::string& kept, const std::string& pair)
-{
-    const std::string paths = MOXTKernelPath(kept) + '\0' + MOXTKernelPath(pair);
-    if (fsetxattr(fd, c_markName, paths.data(), paths.size(), 0) == 0)
-        return 1;
-    if (errno == ENOTSUP)
-        return 0;
-    // A file system with a small room for marks (a block) takes the names where it cannot take a
-    // long folder's paths.
-    if (errno != E2BIG && errno != ENOSPC && errno != ERANGE)
-        return -1;
-    const std::string names = NameOf(kept) + '\0' + NameOf(pair);
-    return fsetxattr(fd, c_markName, names.data(), names.size(), 0) == 0 ? 1 : -1;
 }
 
 } // namespace MOXTSaveTemp
@@ -676,10 +544,11 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
     {
         std::string kept;
         std::string pair;
-        // Only a save in place marks the file it holds the lock of: a lock of another kind of
-        // program is waited on no longer than a save's, and the read then goes on.
+        // A lock held longer than a save's wait is a save of another program all the same: one in
+        // place holds it from before it marks the file, and a read that went on without the
+        // lock would take the bytes it writes meanwhile after the old ones.
         if (!WaitLock(fd, LOCK_SH))
-            return ReadMark(fd, path, kept, pair) == EMark::eMarked ? fail(EBUSY) : fd;
+            return fail(EBUSY);
         const EMark mark = ReadMark(fd, path, kept, pair);
         if (mark == EMark::eNone || (mark == EMark::eMarked && NameOf(kept) == settled))
             return fd;
@@ -694,15 +563,18 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
             const bool kernels =
                 fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC);
             std::string tornKept;
-            if (!target.path.empty() && !kernels)
+            std::string folder;
+            std::string keptName;
+            SplitPrefix(FitPrefix(KeptPrefix(target.path)), folder, keptName);
+            // A load that looked at the folder already found no copy of this file there.
+            if (!target.path.empty() && !kernels && !LookedWithoutCopy(folder, keptName))
             {
                 const std::string more = CleanUpFolder(target.path, target.tempPrefix, nullptr, &tornKept);
                 said += (said.empty() || more.empty() ? "" : "\n") + more;
             }
             if (!tornKept.empty())
                 return readCopy(tornKept);
-            WaitLock(fd, LOCK_SH);
-            return fd;
+            return WaitLock(fd, LOCK_SH) ? fd : fail(EBUSY);
         }
         bool writable = true;
         int file = OpenToPutRight(named, writable);
@@ -715,7 +587,14 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
             close(file);
             file = -1;
         }
-        writable = file >= 0 && writable;
+        // A reader that may not write judges under the shared lock of its own descriptor, which
+        // the read then keeps: another descriptor's lock would go with it.
+        if (file >= 0 && !writable)
+        {
+            close(file);
+            file = -1;
+        }
+        writable = file >= 0;
         const int judged = file >= 0 ? file : fd;
         if (!WaitLock(judged, writable ? LOCK_EX : LOCK_SH))
         {

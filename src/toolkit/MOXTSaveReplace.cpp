@@ -328,8 +328,13 @@ bool CSave::CommitInPlace()
         if (!whole)
         {
             // The temporary file stays as the copy's pair, by which a later open knows the copy
-            // for a save's and puts the file back from it.
+            // for a save's and puts the file back from it; a load's look of the folder did not
+            // see it.
             m_kept = kept;
+            std::string folder;
+            std::string name;
+            SplitPrefix(kept, folder, name);
+            ForgetLook(folder);
             m_temp.clear();
         }
     }

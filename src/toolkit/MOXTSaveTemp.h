@@ -101,6 +101,24 @@ int Mark(int fd, const std::string& kept, const std::string& pair);
 int SettleForRead(int fd, const char* path, int* error);
 
 /**
+ * While one lives (a scene's load: its file, its effects, their shaders and images, read one after
+ * another), a read on a file system without marks looks at each folder once instead of at every
+ * file it reads: what that look found beside the files (the kept copies still there once it has
+ * put right what it could) is kept, and a later read of a file of the folder looks again only
+ * where a copy of that file was found. Every clean-up of a folder (a save's, a scene's open) looks
+ * anew and is kept in place of the last. What was kept goes when the last one ends, so no read
+ * after the load relies on it. Any thread may make one; they nest.
+ */
+class CFolderLooks
+{
+public:
+    CFolderLooks();
+    ~CFolderLooks();
+    CFolderLooks(const CFolderLooks&) = delete;
+    CFolderLooks& operator=(const CFolderLooks&) = delete;
+};
+
+/**
  * The notes of the clean-ups since the last call (files put back from their kept copies), each
  * once, in their order: for the window to show after an open or a save. At most 64 are kept.
  */

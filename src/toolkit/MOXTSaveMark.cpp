@@ -1,0 +1,300 @@
+// The mark a save in place leaves on the file it writes (MOXTSaveTemp::Mark), and which marks a
+// read may take as the file's own: the copy and pair a mark names are found where they were made
+// or beside the name the file is opened by, and taken only where a save of the file made them.
+#include "toolkit/MOXTSaveDetail.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include "toolkit/MOXTKernelPath.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+const char c_markName[] = "user.moxkalmir.save";
+// The file the mark was made on, as `<device>:<inode>`: the same file under a name it was given
+// since, and no copy made of it, which is a file of its own.
+const char c_fileName[] = "user.moxkalmir.save.file";
+
+std::string IdentityOf(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) : std::string();
+}
+
+// Whether name, in folder, is a name of the file open at fd whose save in place names its copy
+// kept and its pair pair: what a save of that name calls them, with one pid and suffix.
+bool SavedAs(int fd, const std::string& folder, const std::string& name, const std::string& kept,
+             const std::string& pair, const std::string& tail)
+{
+    using MOXTSaveTemp::FitPrefix;
+    const std::string file = folder + "/" + name;
+    if (name.empty() || name == "." || name == ".." ||
+        FitPrefix(MOXTSaveTemp::KeptPrefix(file)) + tail != kept ||
+        (FitPrefix(folder + "/." + name + ".") + tail != pair && FitPrefix(file + ".tmp.") + tail != pair))
+        return false;
+    struct stat named;
+    struct stat opened;
+    return lstat(file.c_str(), &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// The folder kept and pair share, with the tail (`.<pid>.<six>`) they share and where the copy's
+// pid starts; false where a save never names them so.
+bool SplitNames(const std::string& kept, const std::string& pair, std::string& folder, std::string& name,
+                size_t& stem)
+{
+    using MOXTSaveTemp::detail::StemOf;
+    const size_t slash = kept.rfind('/');
+    if (slash == std::string::npos || pair.compare(0, slash + 1, kept, 0, slash + 1) != 0 ||
+        pair.find('/', slash + 1) != std::string::npos)
+        return false;
+    folder = kept.substr(0, slash);
+    name = kept.substr(slash + 1);
+    stem = StemOf(name);
+    const std::string pairName = pair.substr(slash + 1);
+    const size_t pairStem = StemOf(pairName);
+    return stem != 0 && pairStem != 0 && pairName.compare(pairStem, std::string::npos, name, stem) == 0;
+}
+
+const std::string c_kept = ".kept.";
+
+// The name a copy's name was made from, `<file>.kept.<pid>.<six>`; "" for a fitted one.
+std::string CopiedName(const std::string& name, size_t stem)
+{
+    return stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0
+               ? name.substr(0, stem - c_kept.size())
+               : std::string();
+}
+
+// Whether the copy and the pair a mark names are the file's own: a save of one of the file's
+// names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
+// by hand, names files that are not this file's to put back from or to remove. The name is taken
+// from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
+// names of the folder.
+bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
+{
+    using namespace MOXTSaveTemp::detail;
+    std::string folder;
+    std::string name;
+    size_t stem = 0;
+    if (!SplitNames(kept, pair, folder, name, stem))
+        return false;
+    const std::string tail = name.substr(stem);
+    const std::string copied = CopiedName(name, stem);
+    if (!copied.empty() && SavedAs(fd, folder, copied, kept, pair, tail))
+        return true;
+    MOXTSaveTemp::STarget target;
+    if (path && MOXTSaveTemp::SaveTarget(path, target) &&
+        SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail))
+        return true;
+    if (!FittedStem(name.substr(0, stem)))
+        return false;
+    bool own = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+            if (!own && strlen(entry->d_name) >= c_fittedFrom)
+                own = SavedAs(fd, folder, entry->d_name, kept, pair, tail);
+        closedir(dir);
+    }
+    return own;
+}
+
+// Whether name in folder, a regular file of one name on the device of the file st describes, is
+// what a save made beside that file.
+bool MadeBeside(const std::string& path, const struct stat& st)
+{
+    struct stat made;
+    return lstat(path.c_str(), &made) == 0 && S_ISREG(made.st_mode) && made.st_nlink == 1 &&
+           made.st_dev == st.st_dev;
+}
+
+// Whether the copy and the pair a mark names are the file's own although the name its save wrote
+// by is gone (the file keeps another): the mark was made on this very file, the copy and the pair
+// are named as a save names them, each a file of one name beside where that name was, and no
+// file of the folder has that name now (a file named so is the one the copy would be of).
+bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
+{
+    using namespace MOXTSaveTemp::detail;
+    using MOXTSaveTemp::FitPrefix;
+    using MOXTSaveTemp::KeptPrefix;
+    char value[64];
+    const ssize_t n = fgetxattr(fd, c_fileName, value, sizeof value);
+    struct stat st;
+    std::string folder;
+    std::string name;
+    size_t stem = 0;
+    if (n <= 0 || std::string(value, size_t(n)) != IdentityOf(fd) || fstat(fd, &st) != 0 ||
+        !SplitNames(kept, pair, folder, name, stem) || !MadeBeside(kept, st) || !MadeBeside(pair, st))
+        return false;
+    const std::string tail = name.substr(stem);
+    const std::string copied = CopiedName(name, stem);
+    struct stat named;
+    if (!copied.empty())
+    {
+        const std::string file = folder + "/" + copied;
+        return FitPrefix(KeptPrefix(file)) + tail == kept &&
+               (FitPrefix(folder + "/." + copied + ".") + tail == pair ||
+                FitPrefix(file + ".tmp.") + tail == pair) &&
+               lstat(file.c_str(), &named) != 0 && errno == ENOENT;
+    }
+    if (!FittedStem(name.substr(0, stem)))
+        return false;
+    // A fitted name tells its file only by a look among the folder's long names.
+    bool taken = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+            if (!taken && strlen(entry->d_name) >= c_fittedFrom)
+                taken = FitPrefix(KeptPrefix(folder + "/" + entry->d_name)) + tail == kept;
+        closedir(dir);
+    }
+    return !taken;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+namespace MOXTSaveTemp
+{
+namespace detail
+{
+
+const size_t c_fittedFrom = 255 - 10 - 1 - 6 - 6;
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+size_t StemOf(const std::string& name)
+{
+    const size_t six = 6;
+    if (name.size() < six + 3 || name[name.size() - six - 1] != '.')
+        return 0;
+    size_t i = name.size() - six - 1;
+    const size_t dot = i;
+    while (i > 0 && dot - i < 10 && name[i - 1] >= '0' && name[i - 1] <= '9')
+        --i;
+    return i < dot && i > 0 && name[i - 1] == '.' ? i : 0;
+}
+
+bool FittedStem(const std::string& stem)
+{
+    const size_t hash = 18;
+    if (stem.size() <= hash || stem[stem.size() - hash] != '~')
+        return false;
+    for (size_t i = stem.size() - hash + 1; i + 1 < stem.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(stem[i])))
+            return false;
+    return true;
+}
+
+EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName)
+{
+    // Two paths of the longest a path may be, and their separator.
+    char value[2 * 4096 + 1];
+    const ssize_t n = fgetxattr(fd, c_markName, value, sizeof value);
+    if (n < 0)
+        return errno == ENOTSUP ? EMark::eNoMarks : EMark::eNone;
+    const std::string text(value, size_t(n));
+    const size_t split = text.find('\0');
+    if (split == std::string::npos || split == 0 || split + 1 >= text.size())
+        return EMark::eNone;
+    const std::string markedKept = text.substr(0, split);
+    const std::string markedPair = text.substr(split + 1);
+    if (!path)
+    {
+        kept = markedKept;
+        pair = markedPair;
+        if (byName)
+            *byName = kept[0] != '/';
+        return EMark::eMarked;
+    }
+    // Where the copy and the pair may lie now: where the mark names them, and beside the name
+    // opened (the end of its links), where a mark of names alone names them and where a folder
+    // moved or renamed since has taken them. Only the first is sure to be where the save made
+    // them: a copy missing beside another name says nothing of the file.
+    struct SPlace
+    {
+        std::string kept;
+        std::string pair;
+        bool sure;
+    };
+    std::vector<SPlace> places;
+    if (markedKept[0] == '/')
+        places.push_back(SPlace{markedKept, markedPair, true});
+    STarget target;
+    if (SaveTarget(path, target))
+    {
+        const std::string beside = target.folder + "/" + NameOf(markedKept);
+        if (places.empty() || beside != places[0].kept)
+            places.push_back(SPlace{beside, target.folder + "/" + NameOf(markedPair), false});
+    }
+    const SPlace* own = nullptr;
+    for (const SPlace& place : places)
+        if (MarkIsOwn(fd, path, place.kept, place.pair) &&
+            (!own || (!Exists(own->kept) && Exists(place.kept))))
+            own = &place;
+    for (const SPlace& place : places)
+        if (!own && MarkIsOwnByFile(fd, place.kept, place.pair))
+            own = &place;
+    if (!own)
+        return EMark::eNone;
+    kept = own->kept;
+    pair = own->pair;
+    if (byName)
+        *byName = !own->sure;
+    return EMark::eMarked;
+}
+
+void ClearMark(int fd, const std::string& kept)
+{
+    std::string markedCopy;
+    std::string pair;
+    // Only the mark of this copy: a later save's mark names its own.
+    if (ReadMark(fd, nullptr, markedCopy, pair) == EMark::eMarked && NameOf(markedCopy) == NameOf(kept))
+    {
+        fremovexattr(fd, c_markName);
+        fremovexattr(fd, c_fileName);
+    }
+}
+
+} // namespace detail
+
+int Mark(int fd, const std::string& kept, const std::string& pair)
+{
+    using detail::NameOf;
+    // The file itself first: a mark is never without it, and one left without a mark is the next
+    // save's to replace.
+    const std::string file = IdentityOf(fd);
+    if (!file.empty() && fsetxattr(fd, c_fileName, file.data(), file.size(), 0) != 0 && errno == ENOTSUP)
+        return 0;
+    const std::string paths = MOXTKernelPath(kept) + '\0' + MOXTKernelPath(pair);
+    if (fsetxattr(fd, c_markName, paths.data(), paths.size(), 0) == 0)
+        return 1;
+    if (errno == ENOTSUP)
+        return 0;
+    // A file system with a small room for marks (a block) takes the names where it cannot take a
+    // long folder's paths.
+    if (errno != E2BIG && errno != ENOSPC && errno != ERANGE)
+        return -1;
+    const std::string names = NameOf(kept) + '\0' + NameOf(pair);
+    return fsetxattr(fd, c_markName, names.data(), names.size(), 0) == 0 ? 1 : -1;
+}
+
+} // namespace MOXTSaveTemp

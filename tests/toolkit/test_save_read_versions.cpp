@@ -1,0 +1,454 @@
+// A read takes one version of a file whole: under the file's shared lock, which keeps a save in
+// place of any copy of the program from writing it meanwhile, or not at all; and a file a save
+// in place left torn is read whole by any of its names after its folder moved or the name that
+// save wrote by went, while its copy and pair lie beside it.
+#include "../support/SaveLeftovers.h"
+#include "../support/WithoutWriteOverride.h"
+#include "prefs/MOXPreferences.h"
+#include "toolkit/MOXTRegularFile.h"
+#include "toolkit/MOXTSaveTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+using moxtest::c_newBytes;
+using moxtest::c_oldBytes;
+using moxtest::c_torn;
+using moxtest::Contents;
+using moxtest::Read;
+using moxtest::Write;
+
+namespace
+{
+
+class SaveReadVersions : public moxtest::CSaveFolderTest
+{
+protected:
+    SaveReadVersions() : CSaveFolderTest("versions") {}
+
+    // What a save in place of path, cut short after its first write of the new bytes, leaves:
+    // the torn file marked as that save marks it, its old bytes in the kept copy and the new
+    // bytes in the save's temporary file, named with a pid no program has.
+    static std::string LeaveCutShort(const std::string& path, std::string* pairOut = nullptr)
+    {
+        MOXTSaveTemp::STarget t;
+        EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+        const std::string tail = "2000000000.Qz7k2M";
+        const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(t.path)) + tail;
+        const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + tail;
+        Write(kept, c_oldBytes);
+        Write(pair, c_newBytes);
+        Write(path, c_torn);
+        moxtest::MarkCutShort(path, kept, pair);
+        if (pairOut)
+            *pairOut = pair;
+        return kept;
+    }
+};
+
+// Whether another open of path could take the file's write lock now: a save in place could write
+// the file under a reader that holds no shared lock.
+bool WritableUnderTheRead(const std::string& path)
+{
+    const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) == 0;
+    if (probe >= 0)
+        close(probe);
+    return free;
+}
+
+// Another copy of the program saving path in place, held at the point where it has the file's
+// write lock and has not marked the file yet (still copying the old bytes away, say). Told to go
+// on, it writes its new bytes over the file as the save does, and says when they are written.
+class COtherCopysSave
+{
+public:
+    COtherCopysSave(const std::string& path, const std::string& bytes)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            close(toChild[1]);
+            close(fromChild[0]);
+            const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            char go = 0;
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(fromChild[1], "L", 1) != 1 ||
+                read(toChild[0], &go, 1) != 1)
+                _exit(1);
+            const bool written = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+                                 ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+            if (write(fromChild[1], written ? "W" : "F", 1) != 1 || read(toChild[0], &go, 1) != 1)
+                _exit(1);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_to = toChild[1];
+        m_from = fromChild[0];
+    }
+    ~COtherCopysSave()
+    {
+        if (m_to >= 0)
+            close(m_to);
+        if (m_from >= 0)
+            close(m_from);
+        if (m_pid > 0)
+        {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    COtherCopysSave(const COtherCopysSave&) = delete;
+    COtherCopysSave& operator=(const COtherCopysSave&) = delete;
+
+    /// Waits for the child's next word: 'L' once it holds the lock, 'W' once its bytes are written.
+    char Heard()
+    {
+        char word = 0;
+        return m_from >= 0 && read(m_from, &word, 1) == 1 ? word : 0;
+    }
+    /// Lets the save go on to its next step.
+    void GoOn()
+    {
+        if (m_to >= 0)
+            (void)!write(m_to, "g", 1);
+    }
+    /// Lets it end, its lock with it.
+    void End()
+    {
+        if (m_to >= 0)
+            close(m_to);
+        m_to = -1;
+        if (m_pid > 0)
+        {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+};
+
+// The current folder changed for a scope ("" leaves it) and put back at its end.
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const std::string& folder)
+    {
+        if (!folder.empty() && getcwd(m_back, sizeof m_back) && chdir(folder.c_str()) == 0)
+            m_changed = true;
+    }
+    ~CurrentFolder()
+    {
+        if (m_changed)
+            (void)!chdir(m_back);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    char m_back[4096] = {};
+    bool m_changed = false;
+};
+
+// Reads n bytes of fd from where it is, as a reader that parses as it reads.
+std::string ReadSome(int fd, size_t n)
+{
+    std::string bytes(n, '\0');
+    size_t got = 0;
+    while (got < n)
+    {
+        const ssize_t r = read(fd, &bytes[got], n - got);
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
+// Another copy's save holds the file's lock but has not marked it yet. A read begun then takes
+// one version whole or says the file is still being saved: never the old bytes up to where it
+// had read and the save's new ones after. Once that save is done the file reads as it left it.
+TEST_F(SaveReadVersions, AReadBesideAnotherCopysSaveBeforeItsMarkTakesOneVersion)
+{
+    const std::string path = m_folder + "/scene.kiv";
+    Write(path, c_oldBytes);
+    const std::string newer(c_oldBytes.size(), 'n');
+    COtherCopysSave save(path, newer);
+    ASSERT_EQ(save.Heard(), 'L');
+
+    int error = 0;
+    uint64_t size = 0;
+    const int fd = MOXTOpenRegularFile(path.c_str(), &error, &size);
+    std::string bytes;
+    if (fd >= 0)
+    {
+        bytes = ReadSome(fd, c_oldBytes.size() / 2);
+        save.GoOn();
+        EXPECT_EQ(save.Heard(), 'W');
+        bytes += ReadSome(fd, c_oldBytes.size());
+        close(fd);
+        EXPECT_TRUE(bytes == c_oldBytes || bytes == newer)
+            << "a mix: " << bytes.find('n') << " old bytes, then " << bytes.size() - bytes.find('n')
+            << " new";
+    }
+    else
+    {
+        EXPECT_EQ(error, EBUSY);
+        EXPECT_EQ(MOXTFileErrorText(error), "another program is still saving it");
+        save.GoOn();
+        EXPECT_EQ(save.Heard(), 'W');
+    }
+    save.End();
+    std::string after;
+    EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), after, &error)) << MOXTFileErrorText(error);
+    EXPECT_TRUE(after == newer);
+}
+
+// The descriptor every open gives holds the file's shared lock for as long as it is open, so no
+// save in place writes the file under the read: a file without a mark, a marked one that is
+// whole, read by who may write it and by who may not.
+TEST_F(SaveReadVersions, EveryReadHoldsTheFilesSharedLock)
+{
+    const struct
+    {
+        const char* what;
+        bool marked;
+        bool readOnly;
+    } cases[] = {
+        {"a file without a mark", false, false},
+        {"a marked whole file, read by who may write it", true, false},
+        {"a marked whole file, read by who may not write it", true, true},
+        {"a file without a mark, read by who may not write it", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = NextFolder();
+        const std::string path = folder + "/water.fsh";
+        Write(path, c_oldBytes);
+        if (c.marked)
+        {
+            // A save that ended after its copy went and before its mark did: whole.
+            MOXTSaveTemp::STarget t;
+            ASSERT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+            moxtest::MarkCutShort(
+                path, MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + "2000000000.Qz7k2M",
+                MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M");
+        }
+        if (c.readOnly)
+        {
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
+        int fd = -1;
+        int error = 0;
+        {
+            moxtest::WithoutPowers reader(c.readOnly ? 1u << CAP_DAC_OVERRIDE : 0u);
+            ASSERT_TRUE(reader.Held());
+            fd = MOXTOpenRegularFile(path.c_str(), &error);
+        }
+        ASSERT_GE(fd, 0) << MOXTFileErrorText(error);
+        EXPECT_FALSE(WritableUnderTheRead(path)) << "read without the file's lock";
+        EXPECT_TRUE(ReadSome(fd, c_oldBytes.size() + 1) == c_oldBytes);
+        close(fd);
+        EXPECT_TRUE(WritableUnderTheRead(path)) << "the lock outlives the read";
+        MOXTSaveTemp::TakeNotes();
+    }
+}
+
+// A save in place cut short, then the folder renamed or moved, or the name the save wrote by
+// removed while the file keeps another: the read by the name it has now finds the copy and the
+// pair beside it, puts the file back (or, for who may not write it, reads the copy) and says so
+// once; nothing stays beside it.
+TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWent)
+{
+    enum EAfter
+    {
+        eFolderRenamed,
+        eFolderMoved,      // into another folder, the read by a relative name from there
+        eSavedNameRemoved, // the file keeps a second name in the same folder
+        eFolderRenamedReadOnly,
+    };
+    const struct
+    {
+        const char* what;
+        EAfter after;
+    } cases[] = {
+        {"the folder renamed", eFolderRenamed},
+        {"the folder moved into another", eFolderMoved},
+        {"the name the save wrote by removed, read by the second name", eSavedNameRemoved},
+        {"the folder renamed, read by who may not write the file", eFolderRenamedReadOnly},
+    };
+    for (const auto& c : cases)
+    {
+        for (const std::string& name : moxtest::ShortAndLongNames())
+        {
+            SCOPED_TRACE(moxtest::CaseTrace(c.what, name));
+            const std::string root = NextFolder();
+            const std::string before = root + "/project";
+            std::filesystem::create_directories(before);
+            const std::string saved = before + "/" + name;
+            Write(saved, c_oldBytes);
+            const std::string second = before + "/second.fsh";
+            if (c.after == eSavedNameRemoved)
+                std::filesystem::create_hard_link(saved, second);
+            const std::string kept = LeaveCutShort(saved);
+            std::string folder = before;
+            std::string path = saved;
+            switch (c.after)
+            {
+            case eFolderRenamed:
+            case eFolderRenamedReadOnly:
+                folder = root + "/renamed";
+                ASSERT_EQ(rename(before.c_str(), folder.c_str()), 0);
+                path = folder + "/" + name;
+                break;
+            case eFolderMoved:
+                std::filesystem::create_directories(root + "/elsewhere");
+                folder = root + "/elsewhere/project";
+                ASSERT_EQ(rename(before.c_str(), folder.c_str()), 0);
+                path = folder + "/" + name;
+                break;
+            case eSavedNameRemoved:
+                ASSERT_EQ(unlink(saved.c_str()), 0);
+                path = second;
+                break;
+            }
+            const bool readOnly = c.after == eFolderRenamedReadOnly;
+            if (readOnly)
+            {
+                ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+            }
+            for (int time = 0; time < 2; ++time)
+            {
+                SCOPED_TRACE(time == 0 ? "the first read" : "the read after it");
+                std::string bytes;
+                int error = 0;
+                {
+                    moxtest::WithoutPowers reader(readOnly ? 1u << CAP_DAC_OVERRIDE : 0u);
+                    ASSERT_TRUE(reader.Held());
+                    const CurrentFolder here(c.after == eFolderMoved ? root + "/elsewhere" : std::string());
+                    const std::string opened = c.after == eFolderMoved ? "project/" + name : path;
+                    EXPECT_TRUE(MOXTReadRegularFile(opened.c_str(), bytes, &error))
+                        << MOXTFileErrorText(error);
+                }
+                EXPECT_TRUE(bytes == c_oldBytes) << "size " << bytes.size();
+                const auto notes = MOXTSaveTemp::TakeNotes();
+                EXPECT_EQ(notes.size(), time == 0 ? 1u : 0u) << "said once";
+                if (readOnly)
+                {
+                    EXPECT_TRUE(Read(path) == c_torn) << "not written by who may not";
+                    EXPECT_TRUE(time > 0 || (notes.size() == 1 &&
+                                             notes[0].find("could not be put back") != std::string::npos));
+                }
+                else
+                {
+                    EXPECT_TRUE(Read(path) == c_oldBytes);
+                    EXPECT_EQ(Contents(folder).size(), 1u) << "nothing stays beside the file";
+                    EXPECT_TRUE(time > 0 ||
+                                (notes.size() == 1 && notes[0].find("put back") != std::string::npos));
+                }
+            }
+        }
+    }
+}
+
+// A copy of a torn file made with its marks (`cp -a`) beside it, the original's name then
+// removed: the copy's mark names the original's copy and pair, named after a name that is gone,
+// but it was made on another file. The copy is read as it is, and nothing the mark names is read
+// into it or removed.
+TEST_F(SaveReadVersions, ACopyCarryingTheMarkOfAFileWhoseNameWentTouchesNothing)
+{
+    const std::string path = m_folder + "/water.fsh";
+    Write(path, c_oldBytes);
+    const std::string kept = LeaveCutShort(path);
+    const std::string copy = m_folder + "/copy.fsh";
+    Write(copy, c_torn);
+    {
+        // Every attribute of the file, as `cp -a` takes them.
+        const int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        char names[4096];
+        const ssize_t n = flistxattr(from, names, sizeof names);
+        ASSERT_GT(n, 0);
+        for (const char* name = names; name < names + n; name += strlen(name) + 1)
+        {
+            char value[8192];
+            const ssize_t v = fgetxattr(from, name, value, sizeof value);
+            ASSERT_GE(v, 0) << name;
+            ASSERT_EQ(fsetxattr(to, name, value, size_t(v), 0), 0) << name;
+        }
+        close(from);
+        close(to);
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    const auto here = Contents(m_folder);
+    std::string bytes;
+    int error = 0;
+    EXPECT_TRUE(MOXTReadRegularFile(copy.c_str(), bytes, &error)) << MOXTFileErrorText(error);
+    EXPECT_TRUE(bytes == c_torn) << "size " << bytes.size();
+    EXPECT_TRUE(Contents(m_folder) == here) << "nothing the mark names is touched";
+    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+}
+
+// The settings store is read as every file is: while another copy's save holds it, its load says
+// the store is still being saved and reads nothing; once that save is done it loads.
+TEST_F(SaveReadVersions, TheSettingsLoadWaitsForAnotherCopysSave)
+{
+    // The store goes with the test's folder.
+    const char* home = getenv("HOME");
+    const std::string homeBack = home ? home : "";
+    ASSERT_EQ(setenv("HOME", m_folder.c_str(), 1), 0);
+    struct SHomeBack
+    {
+        std::string home;
+        ~SHomeBack() { setenv("HOME", home.c_str(), 1); }
+    } back{homeBack};
+    MOXPreferences first("Versions", MOXPreferences::eUser);
+    std::string errors;
+    ASSERT_TRUE(first.load(errors, false)) << errors;
+    ASSERT_EQ(first.setValue("k", 1), MOXPreferences::eSuccess);
+    ASSERT_TRUE(first.save(true));
+    ASSERT_FALSE(first.path().empty());
+    const std::string store = first.path() + "/com.talvora.Versions.plist";
+    ASSERT_TRUE(std::filesystem::exists(store));
+    COtherCopysSave save(store, Read(store));
+    ASSERT_EQ(save.Heard(), 'L');
+    MOXPreferences second("Versions", MOXPreferences::eUser);
+    errors.clear();
+    EXPECT_FALSE(second.load(errors, false));
+    EXPECT_NE(errors.find("another program is still saving it"), std::string::npos) << errors;
+    save.GoOn();
+    EXPECT_EQ(save.Heard(), 'W');
+    save.End();
+    errors.clear();
+    EXPECT_TRUE(second.load(errors, false)) << errors;
+    int v = 0;
+    EXPECT_EQ(second.getValue("k", &v), MOXPreferences::eSuccess);
+    EXPECT_EQ(v, 1);
+}
