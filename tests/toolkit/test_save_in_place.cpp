@@ -354,10 +354,11 @@ protected:
     }
 
     // Runs the save in a traced child and acts at its `at`-th system call stop (for eKill an entry
-    // or an exit, for eFail the `at`-th entry). Returns the stops the child made; sets how it
-    // ended and the copy of the old bytes it reported.
+    // or an exit, for eFail the `at`-th entry). Returns the stops the child made (an entry and an
+    // exit for each call but the last, which ends it) and sets `calls` to the calls it entered;
+    // sets how it ended and the copy of the old bytes it reported.
     int RunChild(const SRoadCase& c, const std::string& path, EAct act, int at, int& status,
-                 std::string& reported, EWriter w = eShader)
+                 std::string& reported, EWriter w = eShader, int* calls = nullptr)
     {
         int ends[2];
         EXPECT_EQ(::pipe(ends), 0);
@@ -390,9 +391,12 @@ protected:
         int entries = 0;
         bool entering = true;
         bool failing = false;
+        // Once its one call has failed, a save is let run to its end with no more stops: nothing
+        // more is done to it, and each stop costs the tracer a turn of the processor.
+        __ptrace_request resume = PTRACE_SYSCALL;
         for (;;)
         {
-            if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
+            if (::ptrace(resume, child, nullptr, nullptr) != 0)
                 break;
             ::waitpid(child, &status, 0);
             if (WIFEXITED(status) || WIFSIGNALED(status))
@@ -430,6 +434,8 @@ protected:
             {
                 ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, rax), long(-EIO));
                 failing = false;
+                if (act == eFail)
+                    resume = PTRACE_CONT;
             }
 #endif
         }
@@ -438,7 +444,9 @@ protected:
         while ((n = ::read(ends[0], buffer, sizeof(buffer))) > 0)
             reported.append(buffer, size_t(n));
         ::close(ends[0]);
-        return act == eRun || act == eKill ? stops : entries;
+        if (calls)
+            *calls = entries;
+        return stops;
     }
 
     // The file at path, checked to keep the owner, group and mode it had before.
@@ -954,11 +962,13 @@ TEST_P(SaveFailing, AFailureAtAnyCallIsSaidAndLosesNothing)
     const std::string whole = Lay(c, ++round);
     int status = 0;
     std::string reported;
-    const int calls = RunChild(c, whole, eRun, 0, status, reported);
+    int calls = 0;
+    RunChild(c, whole, eRun, 0, status, reported, eShader, &calls);
     ASSERT_GT(calls, 10);
     int failed = 0;
     int named = 0;
-    for (int at = 1; at <= calls; ++at)
+    // One round past the last call, which fails none: the save makes no call the count missed.
+    for (int at = 1; at <= calls + 1; ++at)
     {
         SCOPED_TRACE("call " + std::to_string(at) + " of " + std::to_string(calls) + " failed");
         const std::string path = Lay(c, ++round);
@@ -966,6 +976,10 @@ TEST_P(SaveFailing, AFailureAtAnyCallIsSaidAndLosesNothing)
         reported.clear();
         RunChild(c, path, act, at, status, reported);
         ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (at > calls)
+        {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
         CleanUp(path);
         const std::string now = ReadAll(path);
         const std::vector<std::string> copies = Copies(path);
