@@ -60,16 +60,63 @@ enum EWriter
 
 const char c_storeName[] = "Kill";
 
+// What the traced run of a save does at its chosen system call stop.
+enum EAct
+{
+    eRun,      // to the end
+    eKill,     // killed at the stop
+    eFail,     // the call entered at the stop fails with EIO instead of being made
+    eFailFrom, // that call and every later write to disk fail so: a disk going bad
+};
+
 const SRoadCase c_roads[] = {
     {"a file with a second name, written in place", true, false},
     {"a file of another owner, written in place", false, true},
     {"a file of one name and the saver's, renamed into place", false, false},
 };
 
+// A road's name in the names of the tests that run on it.
+std::string RoadName(const SRoadCase& c)
+{
+    return c.secondName ? "TwoNames" : (c.otherOwner ? "AnothersFile" : "RenamedIntoPlace");
+}
+
+// The file's bytes, none where it cannot be opened.
 std::string ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(size_t(st.st_size));
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof(buffer))) > 0;)
+        bytes.append(buffer, size_t(n));
+    ::close(fd);
+    return bytes;
+}
+
+// Whether the file holds exactly these bytes. Compared through one small buffer: the kill tests
+// look at the files after each of thousands of forks, after which every page the test writes
+// anew costs a fault of its own.
+bool Holds(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[16384];
+    size_t at = 0;
+    ssize_t n = 0;
+    bool same = true;
+    while (same && (n = ::read(fd, buffer, sizeof(buffer))) > 0)
+    {
+        same = at + size_t(n) <= bytes.size() && std::memcmp(buffer, bytes.data() + at, size_t(n)) == 0;
+        at += size_t(n);
+    }
+    ::close(fd);
+    return same && n == 0 && at == bytes.size();
 }
 
 std::vector<std::string> Names(const std::string& folder)
@@ -236,7 +283,7 @@ protected:
             std::string bytes;
             int error = 0;
             EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << MOXTFileErrorText(error);
-            EXPECT_TRUE(bytes == ReadAll(path)) << "the read takes the file as it is left";
+            EXPECT_TRUE(Holds(path, bytes)) << "the read takes the file as it is left";
             return bytes;
         }
         if (w == eScene)
@@ -306,19 +353,12 @@ protected:
         return SaveBytes(path, bytes, &kept, 65536);
     }
 
-    enum EAct
-    {
-        eRun,      // to the end
-        eKill,     // killed at the stop
-        eFail,     // the call entered at the stop fails with EIO instead of being made
-        eFailFrom, // that call and every later write to disk fail so: a disk going bad
-    };
-
     // Runs the save in a traced child and acts at its `at`-th system call stop (for eKill an entry
-    // or an exit, for eFail the `at`-th entry). Returns the stops the child made; sets how it
-    // ended and the copy of the old bytes it reported.
+    // or an exit, for eFail the `at`-th entry). Returns the stops the child made (an entry and an
+    // exit for each call but the last, which ends it) and sets `calls` to the calls it entered;
+    // sets how it ended and the copy of the old bytes it reported.
     int RunChild(const SRoadCase& c, const std::string& path, EAct act, int at, int& status,
-                 std::string& reported, EWriter w = eShader)
+                 std::string& reported, EWriter w = eShader, int* calls = nullptr)
     {
         int ends[2];
         EXPECT_EQ(::pipe(ends), 0);
@@ -351,9 +391,12 @@ protected:
         int entries = 0;
         bool entering = true;
         bool failing = false;
+        // Once its one call has failed, a save is let run to its end with no more stops: nothing
+        // more is done to it, and each stop costs the tracer a turn of the processor.
+        __ptrace_request resume = PTRACE_SYSCALL;
         for (;;)
         {
-            if (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
+            if (::ptrace(resume, child, nullptr, nullptr) != 0)
                 break;
             ::waitpid(child, &status, 0);
             if (WIFEXITED(status) || WIFSIGNALED(status))
@@ -391,6 +434,8 @@ protected:
             {
                 ::ptrace(PTRACE_POKEUSER, child, offsetof(struct user_regs_struct, rax), long(-EIO));
                 failing = false;
+                if (act == eFail)
+                    resume = PTRACE_CONT;
             }
 #endif
         }
@@ -399,7 +444,9 @@ protected:
         while ((n = ::read(ends[0], buffer, sizeof(buffer))) > 0)
             reported.append(buffer, size_t(n));
         ::close(ends[0]);
-        return act == eRun || act == eKill ? stops : entries;
+        if (calls)
+            *calls = entries;
+        return stops;
     }
 
     // The file at path, checked to keep the owner, group and mode it had before.
@@ -460,96 +507,130 @@ protected:
 // new ones whole, a file that was torn is put back and said once by name, nothing stays beside
 // it, and the file keeps its names, owner, group and mode. A copy of another's file that the kill
 // left can be read by the file's group as the file could.
-TEST_F(SaveInPlace, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
+namespace
+{
+
+// A writer and the road its save takes: a case of the kill test.
+struct SKillCase
+{
+    EWriter writer;
+    const SRoadCase* road;
+};
+
+std::vector<SKillCase> KillCases(EWriter w)
+{
+    std::vector<SKillCase> cases;
+    for (const SRoadCase& c : c_roads)
+        cases.push_back({w, &c});
+    return cases;
+}
+
+std::string KillCaseName(const ::testing::TestParamInfo<SKillCase>& info)
+{
+    return RoadName(*info.param.road);
+}
+
+void PrintTo(const SKillCase& k, std::ostream* out)
+{
+    *out << (k.writer == eShader ? "a shader: " : (k.writer == eScene ? "a scene: " : "the store: "))
+         << k.road->what;
+}
+
+// Each case of the kill test is a test of its own: each is thousands of traced saves, and the
+// program's test entries (tests/toolkit/CMakeLists.txt) run them side by side, a writer each.
+class SaveKilled : public SaveInPlace, public ::testing::WithParamInterface<SKillCase>
+{
+};
+
+} // namespace
+
+TEST_P(SaveKilled, AWriterKilledAtAnyPointLosesNothingOnceOpenedAgain)
 {
     if (!MayTrace())
         GTEST_SKIP() << "this process may not trace its children";
+    const EWriter w = GetParam().writer;
+    const SRoadCase& c = *GetParam().road;
     MakeWriterBytes();
     MOXTSaveTemp::TakeNotes();
     int round = 0;
-    for (const EWriter w : {eShader, eScene, eStore})
-        for (const SRoadCase& c : c_roads)
+    const std::string whole = Lay(c, ++round, w);
+    int status = 0;
+    std::string reported;
+    const int stops = RunChild(c, whole, eRun, 0, status, reported, w);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(ReadAll(whole) == NewOf(w));
+    ASSERT_GT(stops, 10);
+    const size_t folderNames = c.secondName ? 2 : 1;
+    EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames) << "nothing left beside it";
+
+    int torn = 0;
+    int copiesSeen = 0;
+    for (int at = 1; at <= stops; ++at)
+    {
+        SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+        const std::string path = Lay(c, ++round, w);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        RunChild(c, path, eKill, at, status, reported, w);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+        const bool wasTorn = !Holds(path, OldOf(w)) && !Holds(path, NewOf(w));
+        torn += wasTorn;
+        for (const std::string& copy : Copies(path))
         {
-            SCOPED_TRACE(
-                std::string(w == eShader ? "a shader: " : (w == eScene ? "a scene: " : "the store: ")) +
-                c.what);
-            const std::string whole = Lay(c, ++round, w);
-            int status = 0;
-            std::string reported;
-            const int stops = RunChild(c, whole, eRun, 0, status, reported, w);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            ASSERT_TRUE(ReadAll(whole) == NewOf(w));
-            ASSERT_GT(stops, 10);
-            const size_t folderNames = c.secondName ? 2 : 1;
-            EXPECT_EQ(Names(whole.substr(0, whole.rfind('/'))).size(), folderNames)
-                << "nothing left beside it";
-
-            int torn = 0;
-            int copiesSeen = 0;
-            for (int at = 1; at <= stops; ++at)
-            {
-                SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
-                const std::string path = Lay(c, ++round, w);
-                const std::string folder = path.substr(0, path.rfind('/'));
-                struct stat before;
-                ASSERT_EQ(::stat(path.c_str(), &before), 0);
-                RunChild(c, path, eKill, at, status, reported, w);
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-
-                const std::string left = ReadAll(path);
-                const bool wasTorn = left != OldOf(w) && left != NewOf(w);
-                torn += wasTorn;
-                for (const std::string& copy : Copies(path))
-                {
-                    ++copiesSeen;
-                    struct stat st;
-                    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
-                    EXPECT_TRUE(ReadAll(copy) == OldOf(w)) << "a named copy is whole";
-                    EXPECT_EQ(st.st_gid, before.st_gid) << "the copy has the file's group";
-                    EXPECT_EQ(st.st_mode & 0044, before.st_mode & 0044) << "and its read bits";
-                }
-
-                const std::string now = Open(w, path);
-                EXPECT_TRUE(now == NewOf(w) || now == OldOf(w)) << "size " << now.size();
-                const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
-                if (wasTorn)
-                {
-                    ASSERT_EQ(notes.size(), 1u);
-                    EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
-                    EXPECT_TRUE(now == OldOf(w));
-                }
-                else
-                {
-                    EXPECT_LE(notes.size(), 1u);
-                }
-                // An open looks at no folder: a killed save's temporary file is the next save's to
-                // remove, as that save's look at the folder does.
-                if (w == eShader)
-                    CleanUp(path);
-                EXPECT_EQ(Names(folder).size(), folderNames) << "nothing stays beside it";
-                Open(w, path);
-                EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
-
-                const struct stat after = KeptAsItWas(path, before);
-                if (c.secondName)
-                {
-                    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
-                    EXPECT_EQ(after.st_nlink, 2u);
-                }
-                std::filesystem::remove_all(m_root + "/" + std::to_string(round));
-            }
-            // The writes in place were caught midway, where only the copy held the old bytes.
-            if (c.secondName || c.otherOwner)
-            {
-                EXPECT_GT(torn, 0);
-                EXPECT_GT(copiesSeen, 0);
-            }
-            else
-            {
-                EXPECT_EQ(torn, 0);
-            }
+            ++copiesSeen;
+            struct stat st;
+            ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+            EXPECT_TRUE(Holds(copy, OldOf(w))) << "a named copy is whole";
+            EXPECT_EQ(st.st_gid, before.st_gid) << "the copy has the file's group";
+            EXPECT_EQ(st.st_mode & 0044, before.st_mode & 0044) << "and its read bits";
         }
+
+        const std::string now = Open(w, path);
+        EXPECT_TRUE(now == NewOf(w) || now == OldOf(w)) << "size " << now.size();
+        const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+        if (wasTorn)
+        {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
+            EXPECT_TRUE(now == OldOf(w));
+        }
+        else
+        {
+            EXPECT_LE(notes.size(), 1u);
+        }
+        // An open looks at no folder: a killed save's temporary file is the next save's to
+        // remove, as that save's look at the folder does.
+        if (w == eShader)
+            CleanUp(path);
+        EXPECT_EQ(Names(folder).size(), folderNames) << "nothing stays beside it";
+        Open(w, path);
+        EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+
+        const struct stat after = KeptAsItWas(path, before);
+        if (c.secondName)
+        {
+            EXPECT_TRUE(Holds(folder + "/shared.fsh", now)) << "both names are one file";
+            EXPECT_EQ(after.st_nlink, 2u);
+        }
+        std::filesystem::remove_all(m_root + "/" + std::to_string(round));
+    }
+    // The writes in place were caught midway, where only the copy held the old bytes.
+    if (c.secondName || c.otherOwner)
+    {
+        EXPECT_GT(torn, 0);
+        EXPECT_GT(copiesSeen, 0);
+    }
+    else
+    {
+        EXPECT_EQ(torn, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shader, SaveKilled, ::testing::ValuesIn(KillCases(eShader)), KillCaseName);
+INSTANTIATE_TEST_SUITE_P(Scene, SaveKilled, ::testing::ValuesIn(KillCases(eScene)), KillCaseName);
+INSTANTIATE_TEST_SUITE_P(Store, SaveKilled, ::testing::ValuesIn(KillCases(eStore)), KillCaseName);
 
 namespace
 {
@@ -563,6 +644,32 @@ enum ERead
     eSharedGroup,  // a shared group's file (0660), saved by a member of the group
 };
 
+// A road a killed save's file is next read by.
+struct SReadCase
+{
+    const char* what;
+    const char* name; // in the test's name
+    ERead read;
+    SRoadCase road;
+};
+
+void PrintTo(const SReadCase& k, std::ostream* out)
+{
+    *out << k.what;
+}
+
+const SReadCase c_readCases[] = {
+    {"read by its second name in another folder", "BySecondName", eBySecondName, {"two names", true, false}},
+    {"read through the scene that loads it", "ByScene", eByScene, {"two names", true, false}},
+    {"written since as the head both share", "WrittenSince", eWrittenSince, {"two names", true, false}},
+    {"of a shared group", "SharedGroup", eSharedGroup, {"of a shared group", false, true}},
+};
+
+// A road a test of its own, as the kill test's cases are.
+class SaveKilledRead : public SaveInPlace, public ::testing::WithParamInterface<SReadCase>
+{
+};
+
 } // namespace
 
 // The kill of a save in place at every stop, on the roads the file is next read by: its second
@@ -571,165 +678,154 @@ enum ERead
 // and said once, and nothing a save leaves beside the file is readable by one who may not read
 // the file. A file written since (a shorter head both versions share, as a checkout writes) is
 // never written over: it stays, its copy is kept and named once.
-TEST_F(SaveInPlace, AKilledSaveIsReadWholeByEveryRoad)
+TEST_P(SaveKilledRead, AKilledSaveIsReadWholeByEveryRoad)
 {
     if (!MayTrace())
         GTEST_SKIP() << "this process may not trace its children";
-    const struct
-    {
-        const char* what;
-        ERead read;
-        SRoadCase road;
-    } cases[] = {
-        {"read by its second name in another folder", eBySecondName, {"two names", true, false}},
-        {"read through the scene that loads it", eByScene, {"two names", true, false}},
-        {"written since as the head both share", eWrittenSince, {"two names", true, false}},
-        {"of a shared group", eSharedGroup, {"of a shared group", false, true}},
-    };
+    const SReadCase& k = GetParam();
     MOXTSaveTemp::TakeNotes();
     int round = 0;
-    for (const auto& k : cases)
+    // The shader and what reads it: <round>/fx/water.fsh, its second name <round>/other/water.fsh,
+    // the effect <round>/fx/st.jex and the scene <round>/scene.kiv.
+    const auto lay = [&](int n, std::string& read)
     {
-        SCOPED_TRACE(k.what);
-        // The shader and what reads it: <round>/fx/water.fsh, its second name <round>/other/water.fsh,
-        // the effect <round>/fx/st.jex and the scene <round>/scene.kiv.
-        const auto lay = [&](int n, std::string& read)
+        const std::string root = m_root + "/" + std::to_string(n);
+        const std::string path = root + "/fx/water.fsh";
+        std::filesystem::create_directories(root + "/fx");
+        std::filesystem::create_directories(root + "/other");
+        std::ofstream(path, std::ios::binary) << m_old;
+        read = path;
+        if (k.read == eBySecondName || k.read == eByScene || k.read == eWrittenSince)
         {
-            const std::string root = m_root + "/" + std::to_string(n);
-            const std::string path = root + "/fx/water.fsh";
-            std::filesystem::create_directories(root + "/fx");
-            std::filesystem::create_directories(root + "/other");
-            std::ofstream(path, std::ios::binary) << m_old;
-            read = path;
-            if (k.read == eBySecondName || k.read == eByScene || k.read == eWrittenSince)
-            {
-                std::filesystem::create_hard_link(path, root + "/other/water.fsh");
-                if (k.read == eBySecondName)
-                    read = root + "/other/water.fsh";
-            }
-            if (k.read == eSharedGroup)
-            {
-                EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
-                EXPECT_EQ(::chmod(path.c_str(), 0660), 0);
-            }
-            if (k.read == eByScene)
-            {
-                std::ofstream(root + "/fx/st.jex")
-                    << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n"
-                       "[/GLSL_CODE]\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
-                    << path
-                    << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER "
-                       "FS\n[/EFFECT]\n";
-                const kivbuild::Builder scene = kivbuild::SmallScene();
-                std::string bytes(scene.Data(), scene.Size());
-                const size_t at = bytes.find("stone.jex");
-                EXPECT_NE(at, std::string::npos);
-                bytes.replace(at, 9, "fx/st.jex");
-                std::ofstream(root + "/scene.kiv", std::ios::binary) << bytes;
-                read = root + "/scene.kiv";
-            }
-            return path;
-        };
-        // What the road reads of the shader.
-        const auto readShader = [&](const std::string& read)
-        {
-            if (k.read != eByScene)
-                return Open(eShader, read);
-            CMOXTModelKIV model;
-            EXPECT_EQ(model.ReadFromFile(read.c_str(), nullptr, 0, nullptr, 0), 0);
-            EXPECT_EQ(model.numMaterials, 1u);
-            if (model.numMaterials != 1 || !model.materials[0].effectFile)
-                return std::string();
-            const std::string effect = read.substr(0, read.rfind('/') + 1) + model.materials[0].effectFile;
-            CMOXTJEXParser parser;
-            CMOXTString error;
-            EXPECT_EQ(parser.ParseFromFile(effect.c_str(), &error), 0u) << error.c_str();
-            return parser.GetNumberFragmentShaders() == 1 && parser.GetFragmentShader(0).code
-                       ? std::string(parser.GetFragmentShader(0).code)
-                       : std::string();
-        };
-
-        std::string read;
-        const std::string whole = lay(++round, read);
-        int status = 0;
-        std::string reported;
-        const int stops = RunChild(k.road, whole, eRun, 0, status, reported);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        ASSERT_TRUE(readShader(read) == m_new);
-        int torn = 0;
-        int changed = 0;
-        for (int at = 1; at <= stops; ++at)
-        {
-            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
-            const std::string path = lay(++round, read);
-            const std::string folder = path.substr(0, path.rfind('/'));
-            struct stat before;
-            ASSERT_EQ(::stat(path.c_str(), &before), 0);
-            RunChild(k.road, path, eKill, at, status, reported);
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            const std::string left = ReadAll(path);
-            const bool wasTorn = left != m_old && left != m_new;
-            const std::vector<std::string> copies = Copies(path);
-            // Nothing beside the file may be read by whom the file shuts out.
-            for (const std::string& name : Names(folder))
-            {
-                struct stat st;
-                ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 0007 & ~before.st_mode, 0u) << name;
-                EXPECT_TRUE(st.st_gid == before.st_gid || (st.st_mode & 0070) == 0)
-                    << name << " group " << st.st_gid;
-            }
-
-            std::string expected;
-            if (k.read == eWrittenSince)
-            {
-                std::ofstream(path, std::ios::binary | std::ios::trunc) << m_head;
-                expected = m_head;
-            }
-            const std::string now = readShader(read);
-            const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
-            if (k.read == eWrittenSince)
-            {
-                EXPECT_TRUE(now == m_head) << "size " << now.size();
-                EXPECT_TRUE(ReadAll(path) == m_head) << "never written over";
-                EXPECT_EQ(Copies(path), copies) << "its copy is kept";
-                EXPECT_EQ(notes.size(), copies.size());
-                if (!copies.empty() && notes.size() == copies.size())
-                {
-                    EXPECT_NE(notes[0].find("changed since"), std::string::npos) << notes[0];
-                    EXPECT_NE(notes[0].find(copies[0]), std::string::npos) << notes[0];
-                }
-                changed += !copies.empty();
-            }
-            else
-            {
-                EXPECT_TRUE(now == m_new || now == m_old) << "size " << now.size();
-                EXPECT_TRUE(ReadAll(path) == now);
-                torn += wasTorn;
-                if (wasTorn)
-                {
-                    EXPECT_EQ(notes.size(), 1u);
-                    EXPECT_TRUE(notes.size() == 1 && notes[0].find("put back") != std::string::npos);
-                    EXPECT_TRUE(now == m_old);
-                }
-                EXPECT_LE(notes.size(), 1u);
-                EXPECT_TRUE(Copies(path).empty()) << "no copy stays";
-            }
-            readShader(read);
-            EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
-            EXPECT_EQ(KeptAsItWas(path, before).st_nlink, before.st_nlink);
-            std::filesystem::remove_all(m_root + "/" + std::to_string(round));
+            std::filesystem::create_hard_link(path, root + "/other/water.fsh");
+            if (k.read == eBySecondName)
+                read = root + "/other/water.fsh";
         }
+        if (k.read == eSharedGroup)
+        {
+            EXPECT_EQ(::chown(path.c_str(), c_otherOwner, c_otherGroup), 0);
+            EXPECT_EQ(::chmod(path.c_str(), 0660), 0);
+        }
+        if (k.read == eByScene)
+        {
+            std::ofstream(root + "/fx/st.jex")
+                << "[VERTEXSHADER]\nNAME VS\n[GLSL_CODE]\nvoid main() { gl_Position = vec4(0.0); }\n"
+                   "[/GLSL_CODE]\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME FS\nFILE "
+                << path
+                << "\n[/FRAGMENTSHADER]\n[EFFECT]\nNAME E\nVERTEXSHADER VS\nFRAGMENTSHADER "
+                   "FS\n[/EFFECT]\n";
+            const kivbuild::Builder scene = kivbuild::SmallScene();
+            std::string bytes(scene.Data(), scene.Size());
+            const size_t at = bytes.find("stone.jex");
+            EXPECT_NE(at, std::string::npos);
+            bytes.replace(at, 9, "fx/st.jex");
+            std::ofstream(root + "/scene.kiv", std::ios::binary) << bytes;
+            read = root + "/scene.kiv";
+        }
+        return path;
+    };
+    // What the road reads of the shader.
+    const auto readShader = [&](const std::string& read)
+    {
+        if (k.read != eByScene)
+            return Open(eShader, read);
+        CMOXTModelKIV model;
+        EXPECT_EQ(model.ReadFromFile(read.c_str(), nullptr, 0, nullptr, 0), 0);
+        EXPECT_EQ(model.numMaterials, 1u);
+        if (model.numMaterials != 1 || !model.materials[0].effectFile)
+            return std::string();
+        const std::string effect = read.substr(0, read.rfind('/') + 1) + model.materials[0].effectFile;
+        CMOXTJEXParser parser;
+        CMOXTString error;
+        EXPECT_EQ(parser.ParseFromFile(effect.c_str(), &error), 0u) << error.c_str();
+        return parser.GetNumberFragmentShaders() == 1 && parser.GetFragmentShader(0).code
+                   ? std::string(parser.GetFragmentShader(0).code)
+                   : std::string();
+    };
+
+    std::string read;
+    const std::string whole = lay(++round, read);
+    int status = 0;
+    std::string reported;
+    const int stops = RunChild(k.road, whole, eRun, 0, status, reported);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(readShader(read) == m_new);
+    int torn = 0;
+    int changed = 0;
+    for (int at = 1; at <= stops; ++at)
+    {
+        SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+        const std::string path = lay(++round, read);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        RunChild(k.road, path, eKill, at, status, reported);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const bool wasTorn = !Holds(path, m_old) && !Holds(path, m_new);
+        const std::vector<std::string> copies = Copies(path);
+        // Nothing beside the file may be read by whom the file shuts out.
+        for (const std::string& name : Names(folder))
+        {
+            struct stat st;
+            ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0007 & ~before.st_mode, 0u) << name;
+            EXPECT_TRUE(st.st_gid == before.st_gid || (st.st_mode & 0070) == 0)
+                << name << " group " << st.st_gid;
+        }
+
+        std::string expected;
         if (k.read == eWrittenSince)
         {
-            EXPECT_GT(changed, 0);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << m_head;
+            expected = m_head;
+        }
+        const std::string now = readShader(read);
+        const std::vector<std::string> notes = MOXTSaveTemp::TakeNotes();
+        if (k.read == eWrittenSince)
+        {
+            EXPECT_TRUE(now == m_head) << "size " << now.size();
+            EXPECT_TRUE(Holds(path, m_head)) << "never written over";
+            EXPECT_EQ(Copies(path), copies) << "its copy is kept";
+            EXPECT_EQ(notes.size(), copies.size());
+            if (!copies.empty() && notes.size() == copies.size())
+            {
+                EXPECT_NE(notes[0].find("changed since"), std::string::npos) << notes[0];
+                EXPECT_NE(notes[0].find(copies[0]), std::string::npos) << notes[0];
+            }
+            changed += !copies.empty();
         }
         else
         {
-            EXPECT_GT(torn, 0);
+            EXPECT_TRUE(now == m_new || now == m_old) << "size " << now.size();
+            EXPECT_TRUE(Holds(path, now));
+            torn += wasTorn;
+            if (wasTorn)
+            {
+                EXPECT_EQ(notes.size(), 1u);
+                EXPECT_TRUE(notes.size() == 1 && notes[0].find("put back") != std::string::npos);
+                EXPECT_TRUE(now == m_old);
+            }
+            EXPECT_LE(notes.size(), 1u);
+            EXPECT_TRUE(Copies(path).empty()) << "no copy stays";
         }
+        readShader(read);
+        EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+        EXPECT_EQ(KeptAsItWas(path, before).st_nlink, before.st_nlink);
+        std::filesystem::remove_all(m_root + "/" + std::to_string(round));
+    }
+    if (k.read == eWrittenSince)
+    {
+        EXPECT_GT(changed, 0);
+    }
+    else
+    {
+        EXPECT_GT(torn, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, SaveKilledRead, ::testing::ValuesIn(c_readCases),
+                         [](const ::testing::TestParamInfo<SReadCase>& info)
+                         { return std::string(info.param.name); });
 
 // A read beside a save in place of another program: while that save holds the file torn, the read
 // waits for it a bounded time and then says the file is still being saved, reading nothing torn;
@@ -814,73 +910,114 @@ TEST_F(SaveInPlace, AFullDiskIsSaidAndTheOldBytesStay)
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"shared.fsh", "water.fsh"}));
 }
 
+namespace
+{
+
+// A way a save's calls fail, and the road the save takes.
+struct SFailCase
+{
+    EAct act; // eFail or eFailFrom
+    const SRoadCase* road;
+};
+
+std::vector<SFailCase> FailCases(EAct act)
+{
+    std::vector<SFailCase> cases;
+    for (const SRoadCase& c : c_roads)
+        cases.push_back({act, &c});
+    return cases;
+}
+
+std::string FailCaseName(const ::testing::TestParamInfo<SFailCase>& info)
+{
+    return RoadName(*info.param.road);
+}
+
+void PrintTo(const SFailCase& f, std::ostream* out)
+{
+    *out << f.road->what << (f.act == eFail ? ", one call failing" : ", the disk failing");
+}
+
+// A way and a road a test of its own, as the kill test's cases are.
+class SaveFailing : public SaveInPlace, public ::testing::WithParamInterface<SFailCase>
+{
+};
+
+} // namespace
+
 // Each system call of a save fails in turn (the kernel is not asked; the writer is told EIO),
 // alone or with every later write to disk: a save that says it failed leaves the old bytes under
 // the file's name, or, where even putting them back failed, in the copy its failure names; one
 // that says it saved leaves the new bytes.
-TEST_F(SaveInPlace, AFailureAtAnyCallIsSaidAndLosesNothing)
+TEST_P(SaveFailing, AFailureAtAnyCallIsSaidAndLosesNothing)
 {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "a call is made to fail through the x86-64 registers";
 #endif
     if (!MayTrace())
         GTEST_SKIP() << "this process may not trace its children";
+    const EAct act = GetParam().act;
+    const SRoadCase& c = *GetParam().road;
     int round = 0;
-    for (const EAct act : {eFail, eFailFrom})
-        for (const SRoadCase& c : c_roads)
+    const std::string whole = Lay(c, ++round);
+    int status = 0;
+    std::string reported;
+    int calls = 0;
+    RunChild(c, whole, eRun, 0, status, reported, eShader, &calls);
+    ASSERT_GT(calls, 10);
+    int failed = 0;
+    int named = 0;
+    // One round past the last call, which fails none: the save makes no call the count missed.
+    for (int at = 1; at <= calls + 1; ++at)
+    {
+        SCOPED_TRACE("call " + std::to_string(at) + " of " + std::to_string(calls) + " failed");
+        const std::string path = Lay(c, ++round);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        reported.clear();
+        RunChild(c, path, act, at, status, reported);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (at > calls)
         {
-            SCOPED_TRACE(std::string(c.what) + (act == eFail ? ", one call failing" : ", the disk failing"));
-            const std::string whole = Lay(c, ++round);
-            int status = 0;
-            std::string reported;
-            const int calls = RunChild(c, whole, eRun, 0, status, reported);
-            ASSERT_GT(calls, 10);
-            int failed = 0;
-            int named = 0;
-            for (int at = 1; at <= calls; ++at)
-            {
-                SCOPED_TRACE("call " + std::to_string(at) + " of " + std::to_string(calls) + " failed");
-                const std::string path = Lay(c, ++round);
-                const std::string folder = path.substr(0, path.rfind('/'));
-                reported.clear();
-                RunChild(c, path, act, at, status, reported);
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                CleanUp(path);
-                const std::string now = ReadAll(path);
-                const std::vector<std::string> copies = Copies(path);
-                if (WEXITSTATUS(status) == 0)
-                {
-                    EXPECT_TRUE(now == m_new) << "size " << now.size();
-                }
-                else
-                {
-                    ++failed;
-                    const bool keptOld = copies.size() == 1 && ReadAll(copies[0]) == m_old;
-                    EXPECT_TRUE(now == m_old || keptOld) << "size " << now.size();
-                    if (now != m_old)
-                    {
-                        EXPECT_EQ(reported, copies.empty() ? std::string() : copies[0])
-                            << "the failure names the copy";
-                    }
-                    named += !reported.empty();
-                }
-                for (const std::string& copy : copies)
-                {
-                    EXPECT_TRUE(ReadAll(copy) == m_old) << copy;
-                }
-                if (c.secondName)
-                {
-                    EXPECT_TRUE(ReadAll(folder + "/shared.fsh") == now) << "both names are one file";
-                }
-                std::filesystem::remove_all(folder);
-            }
-            EXPECT_GT(failed, 5);
-            if (act == eFailFrom && (c.secondName || c.otherOwner))
-            {
-                EXPECT_GT(named, 0) << "a save that could not put the old bytes back said where they are";
-            }
+            EXPECT_EQ(WEXITSTATUS(status), 0);
         }
+        CleanUp(path);
+        const std::string now = ReadAll(path);
+        const std::vector<std::string> copies = Copies(path);
+        if (WEXITSTATUS(status) == 0)
+        {
+            EXPECT_TRUE(now == m_new) << "size " << now.size();
+        }
+        else
+        {
+            ++failed;
+            const bool keptOld = copies.size() == 1 && Holds(copies[0], m_old);
+            EXPECT_TRUE(now == m_old || keptOld) << "size " << now.size();
+            if (now != m_old)
+            {
+                EXPECT_EQ(reported, copies.empty() ? std::string() : copies[0])
+                    << "the failure names the copy";
+            }
+            named += !reported.empty();
+        }
+        for (const std::string& copy : copies)
+        {
+            EXPECT_TRUE(Holds(copy, m_old)) << copy;
+        }
+        if (c.secondName)
+        {
+            EXPECT_TRUE(Holds(folder + "/shared.fsh", now)) << "both names are one file";
+        }
+        std::filesystem::remove_all(folder);
+    }
+    EXPECT_GT(failed, 5);
+    if (act == eFailFrom && (c.secondName || c.otherOwner))
+    {
+        EXPECT_GT(named, 0) << "a save that could not put the old bytes back said where they are";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(OneCall, SaveFailing, ::testing::ValuesIn(FailCases(eFail)), FailCaseName);
+INSTANTIATE_TEST_SUITE_P(Disk, SaveFailing, ::testing::ValuesIn(FailCases(eFailFrom)), FailCaseName);
 
 // The old and the new bytes of every length that matters, on both roads: the file holds the new
 // bytes exactly (nothing of a longer old file after their end), under both names where it has
