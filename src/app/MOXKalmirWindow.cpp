@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
@@ -162,6 +163,10 @@ void MOXKalmirWindow::OnEditorStateChanged(int uiState)
         enable = true;
     else if (uiState == 1)
     {
+        // No tab is open: the line and column of the last one closed would speak of a tab
+        // that is gone.
+        m_lineNumber->setNum(0);
+        m_columnNumber->setNum(0);
         QWidget* find = findChild<QWidget*>(QStringLiteral("FindReplaceDialog"));
         if (find && find->isVisible() && m_ui->actionFind->isChecked())
         {

@@ -78,9 +78,10 @@ void MOXKalmirWindow::CreateUI()
 
     setWindowTitle(BaseTitle());
 
-    m_lineNumber = new QLabel(QStringLiteral("0"), this);
+    // The numbers show "0" while no tab is open, from OnEditorStateChanged(1) below.
+    m_lineNumber = new QLabel(this);
     m_lineNumber->setMinimumWidth(30);
-    m_columnNumber = new QLabel(QStringLiteral("0"), this);
+    m_columnNumber = new QLabel(this);
     m_columnNumber->setMinimumWidth(30);
     ui.statusBar->addPermanentWidget(new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eLine), this));
     ui.statusBar->addPermanentWidget(m_lineNumber);
