@@ -159,12 +159,17 @@ void MOXKalmirWindow::OnSceneMaterialsModified()
 void MOXKalmirWindow::OnEditorStateChanged(int uiState)
 {
     bool enable = false;
+    if (uiState == 1 || uiState == 2)
+    {
+        // Without a tab there is no line or column to tell of, and the last one closed must not
+        // be told of as if it were still there.
+        for (QLabel* label : {m_lineCaption, m_lineNumber, m_columnCaption, m_columnNumber})
+            label->setVisible(uiState == 2);
+    }
     if (uiState == 2)
         enable = true;
     else if (uiState == 1)
     {
-        // No tab is open: the line and column of the last one closed would speak of a tab
-        // that is gone.
         m_lineNumber->setNum(0);
         m_columnNumber->setNum(0);
         QWidget* find = findChild<QWidget*>(QStringLiteral("FindReplaceDialog"));

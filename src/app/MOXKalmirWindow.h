@@ -256,7 +256,9 @@ private:
     QVBoxLayout* m_centralLayout = nullptr;
     CTaskList* m_taskList = nullptr;
     QDockWidget* m_taskListDock = nullptr;
+    QLabel* m_lineCaption = nullptr;
     QLabel* m_lineNumber = nullptr;
+    QLabel* m_columnCaption = nullptr;
     QLabel* m_columnNumber = nullptr;
     QPointer<QWidget> m_sceneView;
     /** The open sensitivity pop-up; it deletes itself when it closes. */

@@ -102,7 +102,7 @@ protected:
         MainWindowFixture::SetUp();
         // Before any tab is open, the status bar names no line and column.
         m_noTab = StatusBarLabels(*m_window);
-        ASSERT_EQ(m_noTab, QStringLiteral("Line 0 Col 0"));
+        ASSERT_EQ(m_noTab, QString());
     }
 
     void TearDown() override
