@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
@@ -158,10 +159,19 @@ void MOXKalmirWindow::OnSceneMaterialsModified()
 void MOXKalmirWindow::OnEditorStateChanged(int uiState)
 {
     bool enable = false;
+    if (uiState == 1 || uiState == 2)
+    {
+        // Without a tab there is no line or column to tell of, and the last one closed must not
+        // be told of as if it were still there.
+        for (QLabel* label : {m_lineCaption, m_lineNumber, m_columnCaption, m_columnNumber})
+            label->setVisible(uiState == 2);
+    }
     if (uiState == 2)
         enable = true;
     else if (uiState == 1)
     {
+        m_lineNumber->setNum(0);
+        m_columnNumber->setNum(0);
         QWidget* find = findChild<QWidget*>(QStringLiteral("FindReplaceDialog"));
         if (find && find->isVisible() && m_ui->actionFind->isChecked())
         {

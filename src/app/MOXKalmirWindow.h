@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,12 +100,11 @@ public:
     qint64 LatestCompileRequest() const { return m_latestCompileRequest; }
 
     // The shader editor's delegate.
-    /** The save question for a modified panel, the editor brought forward first: the file
+    /** The save question for a modified panel, asked over the editor (AskOverEditor): the file
      *  as the box's text, then Save, Discard and Cancel (default Save) when writable, Discard
      *  and Cancel (default Cancel) when not; the pressed button. */
     int DoModifiedDocumentRequest(const QString& file, bool writable) override;
-    /** The editor's question before a save, asked with the editor brought forward; the page
-     *  shown before comes back once it is answered. */
+    /** The editor's question before a save, asked over the editor (AskOverEditor). */
     int DoSaveQuestion(const QString& file, const QString& question) override;
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
     bool DoFileSaveAs(QString& name, const QString& suggested) override;
@@ -147,6 +147,8 @@ public slots:
     void OnKIVInfoDialog();
     void ShowFindReplaceDialog();
     void ClosedFindReplaceDialog();
+    /** The editor commands follow the editor's state: on with a tab open (2), off with none
+     *  (1), when the status bar's line and column go back to 0. */
     void OnEditorStateChanged(int uiState);
     void OnKIVFileOpened(QString FileName);
     void OnOpenBuiltinKIV(QAction* action);
@@ -195,6 +197,12 @@ protected:
 
 private:
     void ShowFileError(const QString& text, const QString& reason);
+    /** Runs ask, a question about the editor's current tab, with the editor brought forward;
+     *  once it is answered the window shows again the page it showed. Every question the
+     *  editor asks goes through here. Returns what ask returned. */
+    int AskOverEditor(const std::function<int()>& ask);
+    /** The box of DoModifiedDocumentRequest. */
+    static int ModifiedDocumentQuestion(const QString& file, bool writable);
     void CreateUI();
     void ConnectUI();
     /** The editor's signals and the editor actions. */
@@ -248,7 +256,9 @@ private:
     QVBoxLayout* m_centralLayout = nullptr;
     CTaskList* m_taskList = nullptr;
     QDockWidget* m_taskListDock = nullptr;
+    QLabel* m_lineCaption = nullptr;
     QLabel* m_lineNumber = nullptr;
+    QLabel* m_columnCaption = nullptr;
     QLabel* m_columnNumber = nullptr;
     QPointer<QWidget> m_sceneView;
     /** The open sensitivity pop-up; it deletes itself when it closes. */

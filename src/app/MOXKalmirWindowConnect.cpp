@@ -38,8 +38,10 @@ void MOXKalmirWindow::ConnectUI()
     connect(controller, &KalmirController::OpenFileNameChanged, this,
             &MOXKalmirWindow::OnOpenFileNameChanged);
     auto openRecent = [controller](const QString& path) { controller->OnOpenFile(path); };
-    connect(controller->GetRecentFiles(), &RecentFiles::triggered, controller, openRecent);
-    connect(controller->GetRecentlyExportedFiles(), &RecentFiles::triggered, controller, openRecent);
+    // The lists are the controller's and outlive the window: the connections go with the window,
+    // or an entry would open its file once for every window made since the start.
+    connect(controller->GetRecentFiles(), &RecentFiles::triggered, this, openRecent);
+    connect(controller->GetRecentlyExportedFiles(), &RecentFiles::triggered, this, openRecent);
     connect(controller, &KalmirController::KIVFileOpened, this, &MOXKalmirWindow::OnKIVFileOpened);
     connect(controller, &KalmirController::SceneHasEffects, ui.actionApply_Shaders, &QAction::setEnabled);
     connect(controller, &KalmirController::SceneHasEffects, ui.actionRebuild_Shaders, &QAction::setEnabled);

@@ -23,6 +23,8 @@
 #include <QPrintDialog>
 #include <QTabWidget>
 
+#include <functional>
+
 // The main window's side of shader editing: the editor's delegate, the compile
 // requests and their results, the find dialog and the new-effect command.
 
@@ -219,9 +221,25 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
         m_logDock->OnCompileEnd();
 }
 
+int MOXKalmirWindow::AskOverEditor(const std::function<int()>& ask)
+{
+    // What asked goes on, or stops, on the page the user was on: a tab closed for a scene's
+    // reload, open or close, or saved for Apply Shaders, leaves them looking at the scene, and
+    // a cancelled question puts them back where they were.
+    const int page = m_tabs->currentIndex();
+    OnShowEditor();
+    const int answer = ask();
+    m_tabs->setCurrentIndex(page);
+    return answer;
+}
+
 int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writable)
 {
-    OnShowEditor();
+    return AskOverEditor([&file, writable] { return ModifiedDocumentQuestion(file, writable); });
+}
+
+int MOXKalmirWindow::ModifiedDocumentQuestion(const QString& file, bool writable)
+{
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
     box.setText(file);
@@ -242,13 +260,8 @@ int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writabl
 
 int MOXKalmirWindow::DoSaveQuestion(const QString& file, const QString& question)
 {
-    // The save goes on to what asked for it (Apply Shaders, a material's change): once answered,
-    // the window shows again the page it showed.
-    const int page = m_tabs->currentIndex();
-    OnShowEditor();
-    const int answer = IShaderEditorDelegate::DoSaveQuestion(file, question);
-    m_tabs->setCurrentIndex(page);
-    return answer;
+    return AskOverEditor([this, &file, &question]
+                         { return IShaderEditorDelegate::DoSaveQuestion(file, question); });
 }
 
 int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)

@@ -78,14 +78,15 @@ void MOXKalmirWindow::CreateUI()
 
     setWindowTitle(BaseTitle());
 
-    m_lineNumber = new QLabel(QStringLiteral("0"), this);
+    // Hidden while no tab is open, from OnEditorStateChanged(1) below.
+    m_lineCaption = new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eLine), this);
+    m_lineNumber = new QLabel(this);
     m_lineNumber->setMinimumWidth(30);
-    m_columnNumber = new QLabel(QStringLiteral("0"), this);
+    m_columnCaption = new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eCol), this);
+    m_columnNumber = new QLabel(this);
     m_columnNumber->setMinimumWidth(30);
-    ui.statusBar->addPermanentWidget(new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eLine), this));
-    ui.statusBar->addPermanentWidget(m_lineNumber);
-    ui.statusBar->addPermanentWidget(new QLabel(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eCol), this));
-    ui.statusBar->addPermanentWidget(m_columnNumber);
+    for (QLabel* label : {m_lineCaption, m_lineNumber, m_columnCaption, m_columnNumber})
+        ui.statusBar->addPermanentWidget(label);
 
     OnEditorStateChanged(1);
 

@@ -741,6 +741,8 @@ void CShaderEditor::OnPanelChanged(int index)
         return;
     emit UndoAvailable(panel->document()->isUndoAvailable());
     emit RedoAvailable(panel->document()->isRedoAvailable());
+    // The line and column shown are the current tab's, also when the one before it closed.
+    OnPanelCursorPositionChanged(panel->textCursor());
 }
 
 void CShaderEditor::OnPanelReloadFailed(const QString& fileName, const QString& details)

@@ -109,6 +109,8 @@ public:
     QList<TabFindAllResults> findInAllTabs(const QString& text, const std::bitset<9>& options);
 
 signals:
+    /** The current tab's cursor position, 1-based: when its cursor moves and when another tab
+     *  becomes current. */
     void LineChanged(int line);
     void ColChanged(int column);
     void OverwriteModeChanged(QString mode);

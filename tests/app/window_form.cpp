@@ -294,7 +294,8 @@ TEST_F(WindowFormTest, TitleTabsDocksAndStatusBar)
     for (QLabel* label : m_window->statusBar()->findChildren<QLabel*>())
         if (label->isVisible())
             status << label->text();
-    EXPECT_EQ(status, QStringList({"Line", "0", "Col", "0"}));
+    // No tab is open yet, so there is no line or column to name.
+    EXPECT_EQ(status, QStringList());
 }
 
 TEST_F(WindowFormTest, CheckableActionsStartInTheStateOfTheirSettings)

@@ -1,11 +1,16 @@
 // The editor's save questions in the real main window under Xvfb, through the window's own
 // commands: each is asked with the tab it is about in front, the editor shown even when the
-// scene was, and names that tab's file, so Save writes the file the user was looking at.
+// scene was, and names that tab's file, so Save writes the file the user was looking at. Once
+// the command has run, answered or cancelled, the window shows the page the user was on, and
+// the status bar's line and column are those of the tab in front, or none when no tab is left.
 
 #include "WindowTestSupport.h"
 
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "gui_common/RecentFiles.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
@@ -15,14 +20,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -30,6 +46,42 @@ QByteArray Read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pages of the window on screen, by name: "ScenePage" or "EditorPage" when one page is in
+// front, as the user sees it.
+QString PagesOnScreen(const MOXKalmirWindow& window)
+{
+    QStringList shown;
+    const QTabWidget* tabs = window.Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isVisible())
+            shown << tabs->widget(i)->objectName();
+    return shown.join(QLatin1Char('+'));
+}
+
+// What the status bar's labels read, left to right ("Line 2 Col 3").
+QString StatusBarLabels(const MOXKalmirWindow& window)
+{
+    std::vector<QLabel*> labels;
+    for (QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        if (label->isVisible())
+            labels.push_back(label);
+    std::sort(labels.begin(), labels.end(),
+              [&window](const QLabel* a, const QLabel* b)
+              { return a->mapTo(&window, QPoint()).x() < b->mapTo(&window, QPoint()).x(); });
+    QStringList texts;
+    for (const QLabel* label : labels)
+        texts << label->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+// Puts the panel's cursor on line, at column (both from 1), as a click there does.
+void PutCursor(CShaderEditPanel* panel, int line, int column)
+{
+    QTextCursor at(panel->document()->findBlockByNumber(line - 1));
+    at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column - 1);
+    panel->setTextCursor(at);
 }
 
 // One question as the user met it: the box, and what the window showed behind it.
@@ -44,6 +96,14 @@ class WindowSaveQuestionsTest : public MainWindowFixture
 {
 protected:
     WindowSaveQuestionsTest() : MainWindowFixture(QSize(1000, 700)) {}
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // Before any tab is open, the status bar names no line and column.
+        m_noTab = StatusBarLabels(*m_window);
+        ASSERT_EQ(m_noTab, QString());
+    }
 
     void TearDown() override
     {
@@ -73,7 +133,13 @@ protected:
     std::function<void(QWidget*)> Record(SQuestion& seen, QMessageBox::StandardButton button,
                                          const char* grab)
     {
-        return [this, &seen, button, grab](QWidget* w)
+        return Record(seen, Answer(seen.box, button), grab);
+    }
+    // Records what the window shows at the question, then answers it through answer.
+    std::function<void(QWidget*)> Record(SQuestion& seen, std::function<void(QWidget*)> answer,
+                                         const char* grab)
+    {
+        return [this, &seen, answer, grab](QWidget* w)
         {
             const CShaderEditPanel* panel = Editor()->CurrentEditPanel();
             seen.tabInFront = panel ? panel->GetFileName() : QString();
@@ -85,12 +151,13 @@ protected:
                 QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) +
                                                                      QLatin1Char('/') + QLatin1String(grab));
             }
-            Answer(seen.box, button)(w);
+            answer(w);
         };
     }
 
     QString m_a;
     QString m_b;
+    QString m_noTab;
 };
 
 // Close All Shaders and closing the window, each answered Save then Cancel. Each question has
@@ -139,6 +206,251 @@ TEST_F(WindowSaveQuestionsTest, EachSaveQuestionAsksAboutTheTabInFront)
         EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(),
                   c.currentFirst ? QStringLiteral("1a") : QStringLiteral("2b"));
         Editor()->OnCloseAllTabs(false);
+    }
+}
+// Closing tabs by every road: the status bar shows the line and column of the tab in front,
+// never those of a tab that is gone, and none once no tab is left.
+TEST_F(WindowSaveQuestionsTest, TheStatusBarShowsTheTabInFrontOrNoLineAndColumn)
+{
+    using Close = std::function<void(MOXKalmirWindow&)>;
+    const Close closeShader = [](MOXKalmirWindow& w) { w.Form().actionClose_Shader->trigger(); };
+    const Close closeButton = [](MOXKalmirWindow& w)
+    {
+        auto* bar = w.ShaderEditor()->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        QWidget* button = bar->tabButton(bar->currentIndex(), QTabBar::RightSide);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const Close closeAll = [](MOXKalmirWindow& w) { w.Form().actionClose_All_Shaders->trigger(); };
+    const struct
+    {
+        const char* road;
+        Close closeFirst;
+        Close closeRest;
+    } cases[] = {
+        {"Close Shader", closeShader, closeShader},
+        {"the tab's close button", closeButton, closeButton},
+        {"Close Shader, then Close All Shaders", closeShader, closeAll},
+    };
+    const QString a = makeFile(QStringLiteral("shaders/a.fsh"), "void main()\n{\n}\n");
+    const QString b = makeFile(QStringLiteral("shaders/b.fsh"), "x\ny\nz\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(Editor()->OnOpenFile(a));
+        PutCursor(Editor()->CurrentEditPanel(), 1, 6);
+        ASSERT_TRUE(Editor()->OnOpenFile(b));
+        PutCursor(Editor()->CurrentEditPanel(), 3, 2);
+        EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 3 Col 2"));
+        // Another tab brought forward shows its own place.
+        m_window->ShaderEditor()->findChild<QTabWidget*>()->setCurrentIndex(0);
+        EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 1 Col 6"));
+        m_window->ShaderEditor()->findChild<QTabWidget*>()->setCurrentIndex(1);
+        EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 3 Col 2"));
+
+        c.closeFirst(*m_window);
+        ASSERT_EQ(Editor()->TabCount(), 1);
+        EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 1 Col 6"));
+        c.closeRest(*m_window);
+        ASSERT_EQ(Editor()->TabCount(), 0);
+        EXPECT_EQ(StatusBarLabels(*m_window), m_noTab);
+    }
+}
+
+// A scene's reload, open or close from the scene page with a changed tab: the tab's question is
+// asked over the editor, and the window then shows the scene page again.
+class WindowSceneQuestionsTest : public WindowSaveQuestionsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowSaveQuestionsTest::SetUp();
+        m_scene = SavedScene(QStringLiteral("scenes/teapot.kiv"));
+        m_other = SavedScene(QStringLiteral("scenes/other.kiv"));
+    }
+    void TearDown() override
+    {
+        stopModalWatchers();
+        if (Editor())
+            Editor()->OnCloseAllTabs(false);
+        KalmirController::GetController()->CloseCurrentKiv();
+        WindowSaveQuestionsTest::TearDown();
+    }
+
+    QString SavedScene(const QString& relative) const
+    {
+        const QString path = home() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        builtIn.SaveKiv(path.toStdString());
+        return path;
+    }
+
+    // The scene file open and drawn, c.fsh open in a tab and changed, the cursor on its line 2
+    // at column 3, and the scene page in front.
+    void SceneWithAChangedTab()
+    {
+        // The view draws only while its page is in front.
+        m_window->Tabs()->setCurrentIndex(0);
+        CScenePanel* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_scene, view));
+        m_c = makeFile(QStringLiteral("shaders/c.fsh"), c_shader);
+        ASSERT_TRUE(Editor()->OnOpenFile(m_c));
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        QTextCursor(panel->document()).insertText(QStringLiteral("// typed\n"));
+        PutCursor(panel, 2, 3);
+        m_window->Tabs()->setCurrentIndex(0);
+        ASSERT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
+        ASSERT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 2 Col 3"));
+    }
+
+    // A command of the File menu on the scene, its tab question answered by question.
+    struct SCommand
+    {
+        const char* name;
+        std::function<void(WindowSceneQuestionsTest&, std::function<void(QWidget*)>)> run;
+        // Whether a scene is open once the command has closed the old one.
+        bool sceneAfter;
+    };
+    static std::vector<SCommand> Commands()
+    {
+        return {
+            {"Reload KIV",
+             [](WindowSceneQuestionsTest& t, std::function<void(QWidget*)> question)
+             {
+                 whenModals({question});
+                 t.m_window->Form().actionReload_KIV->trigger();
+             },
+             true},
+            {"Open KIV",
+             [](WindowSceneQuestionsTest& t, std::function<void(QWidget*)> question)
+             {
+                 const QString other = t.m_other;
+                 whenModals(
+                     {[other](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), other); }, question});
+                 t.m_window->Form().actionOpen_KIV->trigger();
+             },
+             true},
+            {"Open Recent KIV",
+             [](WindowSceneQuestionsTest& t, std::function<void(QWidget*)> question)
+             {
+                 KalmirController::GetController()->GetRecentFiles()->addFile(t.m_other);
+                 QMenu* menu = t.m_window->Form().menuOpen_Recent_KIV;
+                 emit menu->aboutToShow();
+                 QAction* entry = nullptr;
+                 for (QAction* a : menu->actions())
+                     if (a->toolTip() == t.m_other)
+                         entry = a;
+                 ASSERT_NE(entry, nullptr);
+                 whenModals({question});
+                 entry->trigger();
+             },
+             true},
+            {"Open Built-in Object",
+             [](WindowSceneQuestionsTest& t, std::function<void(QWidget*)> question)
+             {
+                 QAction* sphere = nullptr;
+                 for (QAction* a : t.m_window->Form().menuOpen_Built_in_Object->actions())
+                     if (a->data().toString() == QStringLiteral("__sphere.kiv"))
+                         sphere = a;
+                 ASSERT_NE(sphere, nullptr);
+                 whenModals({question});
+                 sphere->trigger();
+             },
+             true},
+            {"Close KIV",
+             [](WindowSceneQuestionsTest& t, std::function<void(QWidget*)> question)
+             {
+                 whenModals({question});
+                 t.m_window->Form().actionClose_KIV->trigger();
+             },
+             false},
+        };
+    }
+
+    static constexpr const char* c_shader = "void main()\n{\n}\n";
+    QString m_scene;
+    QString m_other;
+    QString m_c;
+};
+
+TEST_F(WindowSceneQuestionsTest, AnsweredTheCommandEndsOnTheScenePageWithNoLineAndColumn)
+{
+    KalmirController* c = KalmirController::GetController();
+    for (const SCommand& command : Commands())
+    {
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Save, QMessageBox::Discard})
+        {
+            SCOPED_TRACE(std::string(command.name) + (answer == QMessageBox::Save ? ", Save" : ", Discard"));
+            ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+            SQuestion question;
+            QSignalSpy views(c, &KalmirController::ScenePanelCreated);
+            command.run(*this, Record(question, answer, nullptr));
+            stopModalWatchers();
+            // The scene is opened once, however many windows this process has made before.
+            EXPECT_EQ(views.count(), command.sceneAfter ? 1 : 0);
+
+            ASSERT_TRUE(question.box.shown);
+            EXPECT_EQ(question.box.text, m_c);
+            EXPECT_EQ(question.tabInFront, m_c);
+            EXPECT_TRUE(question.tabOnScreen);
+            EXPECT_EQ(Editor()->TabCount(), 0);
+            EXPECT_EQ(Read(m_c), answer == QMessageBox::Save ? QByteArray("// typed\n") + c_shader
+                                                             : QByteArray(c_shader));
+            EXPECT_EQ(c->GetScene() != nullptr, command.sceneAfter);
+            EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
+            EXPECT_EQ(StatusBarLabels(*m_window), m_noTab);
+        }
+    }
+}
+
+// Cancel, Escape or the box's close button: the command stops where the user was, on the scene
+// page, with the scene, the tab and its text as they were and nothing written.
+TEST_F(WindowSceneQuestionsTest, CancelledTheCommandLeavesThePageTheSceneAndTheTab)
+{
+    KalmirController* c = KalmirController::GetController();
+    ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+    const CScene* scene = c->GetScene();
+    const struct
+    {
+        const char* way;
+        std::function<void(QMessageBox*)> cancel;
+    } ways[] = {
+        {"Cancel", [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"close button", [](QMessageBox* box) { box->close(); }},
+    };
+    for (const SCommand& command : Commands())
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(std::string(command.name) + ", " + way.way);
+            SQuestion question;
+            const auto cancelIt = [&question, cancel = way.cancel](QWidget* w)
+            {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                question.box.shown = true;
+                question.box.text = box->text();
+                cancel(box);
+            };
+            command.run(*this, Record(question, cancelIt, nullptr));
+            stopModalWatchers();
+
+            ASSERT_TRUE(question.box.shown);
+            EXPECT_EQ(question.box.text, m_c);
+            EXPECT_TRUE(question.tabOnScreen);
+            EXPECT_EQ(c->GetScene(), scene);
+            EXPECT_EQ(c->GetKalmirData()->GetKivFilename(), m_scene.toStdString());
+            ASSERT_EQ(Editor()->TabCount(), 1);
+            EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(),
+                      QStringLiteral("// typed\n") + QString::fromLatin1(c_shader));
+            EXPECT_EQ(Read(m_c), QByteArray(c_shader));
+            EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
+            EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 2 Col 3"));
+        }
     }
 }
 } // namespace
