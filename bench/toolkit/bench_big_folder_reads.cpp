@@ -5,10 +5,10 @@
 // editor's open ran before its read, and the read) and a save of it (renamed into place), beside
 // the same in the small folder. Each case runs as well on a file system that keeps no extended
 // attributes (FAT, exFAT, older NFS), whose answers this program's own attribute calls give where
-// a case asks for them: there a read finds a save's kept copy only by looking at the folder, and
-// a load keeps its one look of each folder as the program's scene load does (CFolderLooks around
-// the scene's file, then around its effects). MOX_BENCH_FOLDER_FILES sets another number of other
-// files.
+// a case asks for them: there a save in place leaves a sign beside the file instead of a mark, a
+// read asks for the sign alone and looks at the folder only beside one, and a load keeps its one
+// look of each folder as the program's scene load does (CFolderLooks around the scene's file, then
+// around its effects). MOX_BENCH_FOLDER_FILES sets another number of other files.
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIV.h"

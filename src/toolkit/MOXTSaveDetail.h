@@ -91,6 +91,22 @@ bool LookedWithoutCopy(const std::string& folder, const std::string& keptName);
 /// Drops a look kept of folder: a save of this process left a copy there.
 void ForgetLook(const std::string& folder);
 
+/// Whether anything has the name of target's sign (SignOf): a read then looks at the folder.
+bool SignBeside(const std::string& target);
+
+/// Removes target's sign where it is exactly one and no copy it names lies beside its pair. The
+/// caller holds the file's lock, or, unlocked (a file system without locks), no writer it names
+/// may still run.
+void DropSign(const std::string& target, bool unlocked = false);
+
+/// DropSign of file's sign under the file's shared lock, where no save in place holds the file.
+void DropSignIfEnded(const std::string& file);
+
+/// The file of folder whose sign name is (longNames: the folder's names a fitted sign may be
+/// of); "" where name is no sign's.
+std::string SignedFile(const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& longNames);
+
 /// Removes the copies of kept and flushes that: a save that put its new bytes in place whole has
 /// made them stale.
 void DropKept(const std::vector<SKept>& kept);

@@ -30,6 +30,7 @@ using MOXTSaveTemp::detail::EMark;
 using MOXTSaveTemp::detail::FittedStem;
 using MOXTSaveTemp::detail::NameOf;
 using MOXTSaveTemp::detail::ReadMark;
+using MOXTSaveTemp::detail::SignBeside;
 using MOXTSaveTemp::detail::StemOf;
 
 std::mutex s_notesMutex;
@@ -345,6 +346,7 @@ struct SOther
     size_t stem;      // where its pid starts
     std::string file; // the name of the file it belongs to, "" while not found
     bool temporary;   // the name is also that of a temporary file of a file of the folder
+    std::string pair; // its pair's path, "" where it has none
 };
 
 // The copy of another file that name may be, with file set where the name says it.
@@ -359,7 +361,7 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
     if (writer == 0)
         return false;
     static const std::string c_kept = ".kept.";
-    other = SOther{writer, name, stem, std::string(), false};
+    other = SOther{writer, name, stem, std::string(), false, std::string()};
     if (stem > c_kept.size() && name.compare(stem - c_kept.size(), c_kept.size(), c_kept) == 0)
     {
         other.file = name.substr(0, stem - c_kept.size());
@@ -390,7 +392,7 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
         other.temporary = stem.size() > 2 && stem[0] == '.' &&
                           lstat((folder + "/" + stem.substr(1, stem.size() - 2)).c_str(), &named) == 0;
     }
-    for (const SOther& other : others)
+    for (SOther& other : others)
     {
         struct stat st;
         const std::string file = folder + "/" + other.file;
@@ -400,14 +402,13 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
         // The pair is the temporary file a save of that file names with the copy's pid and
         // suffix: a scene's or shader's `.<file>.`, the settings store's `<file>.tmp.`. Another
         // name that merely ends the same way is somebody else's.
-        std::string pair;
         for (const std::string& prefix : {folder + "/." + other.file + ".", file + ".tmp."})
         {
             const std::string candidate = MOXTSaveTemp::FitPrefix(prefix) + other.name.substr(other.stem);
             if (HasPair(candidate))
-                pair = candidate;
+                other.pair = candidate;
         }
-        PutRight(file, folder + "/" + other.name, pair, other.writer, said);
+        PutRight(file, folder + "/" + other.name, other.pair, other.writer, said);
     }
 }
 
@@ -432,6 +433,7 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     std::vector<std::pair<pid_t, std::string>> copies;
     std::vector<SOther> others;
     std::vector<std::string> longNames;
+    std::vector<std::string> signs; // names of the signs of saves in place (Sign)
     // The save's leftovers are of the same look where they lie in the same folder, as they do.
     CStaleTemps stale(tempPrefix);
     const bool staleHere = tempFolder == folder;
@@ -446,6 +448,8 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
                 others.push_back(std::move(other));
             if (staleHere)
                 stale.Take(entry->d_name);
+            if (entry->d_name[0] == '.' && strstr(entry->d_name, ".sign"))
+                signs.emplace_back(entry->d_name);
             if (strlen(entry->d_name) >= c_fittedFrom)
                 longNames.emplace_back(entry->d_name);
         }
@@ -465,13 +469,30 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
         PutRightOthers(folder, others, longNames, said);
     // What a load's later reads of the folder need of this look: the copies that are still there.
     std::vector<std::string> stay;
+    // The files a copy still lies beside its pair for: their signs stay.
+    std::set<std::string> unsettled;
     struct stat st;
     for (const auto& copy : copies)
         if (lstat((folder + "/" + copy.second).c_str(), &st) == 0)
+        {
             stay.push_back(copy.second);
+            if (HasPair(tempFolder + "/" + tempName + copy.second.substr(keptName.size())))
+                unsettled.insert(NameOf(target));
+        }
     for (const SOther& other : others)
         if (lstat((folder + "/" + other.name).c_str(), &st) == 0)
+        {
             stay.push_back(other.name);
+            if (HasPair(other.pair))
+                unsettled.insert(other.file);
+        }
+    // A sign whose file is whole now and whose writer has ended has told what it had to.
+    for (const std::string& sign : signs)
+    {
+        const std::string file = SignedFile(folder, sign, longNames);
+        if (!file.empty() && !unsettled.count(file))
+            DropSignIfEnded(folder + "/" + file);
+    }
     KeepLook(folder, stay);
     if (staleHere)
         stale.Remove();
@@ -552,9 +573,16 @@ int SettleForRead(int fd, const char* path, int* error, std::string& said)
         const EMark mark = ReadMark(fd, path, kept, pair);
         if (mark == EMark::eNone || (mark == EMark::eMarked && NameOf(kept) == settled))
             return fd;
-        flock(fd, LOCK_UN);
         STarget target;
         const std::string named = SaveTarget(path, target) ? target.path : std::string(path);
+        // Without marks a save in place leaves its sign beside the name it writes by from before
+        // the file's first byte changes until its copy is gone, and holds the lock this read
+        // holds meanwhile: with no sign beside the name opened, the file is whole. (A copy a
+        // program without signs left there is put right by that folder's next save or scene's
+        // open, which look at it.)
+        if (mark == EMark::eNoMarks && (target.path.empty() || !SignBeside(target.path)))
+            return fd;
+        flock(fd, LOCK_UN);
         if (mark == EMark::eNoMarks)
         {
             // Without marks the copy is found beside the name the file was opened by; a file of

@@ -276,6 +276,7 @@ bool CSave::CommitInPlace()
     // carries the pid and suffix of the save's temporary file, which holds the new bytes whole: a
     // later clean-up finds the two as a pair and tells from them whether the file is whole.
     std::string copy;
+    bool signedBeside = false;
     const std::string kept = FitPrefix(KeptPrefix(m_target)) + m_temp.substr(FitPrefix(m_prefix).size());
     const int keep = Create(m_prefix, 0600, copy);
     bool ok = keep >= 0;
@@ -286,8 +287,12 @@ bool CSave::CommitInPlace()
         // temporary file (its pair), flushed before its first byte changes, so an open by any of
         // its names finds them.
         ok = ShareAsFile(keep, st, 0600 | (st.st_mode & 0044)) && CopyWhole(file, keep) && Sync(keep);
-        const int marked = ok ? Mark(file, kept, m_temp) : 0;
-        ok = ok && marked >= 0 && (marked == 0 || Sync(file)) && std::rename(copy.c_str(), kept.c_str()) == 0;
+        const int marked = ok ? Mark(file, kept, m_temp) : -1;
+        // Where the file system keeps no marks, a sign beside the file's name tells a read by it
+        // to look for the copy.
+        signedBeside = marked == 0 && Sign(m_target, m_prefix, kept, m_temp);
+        ok = ok && (marked > 0 || signedBeside) && (marked == 0 || Sync(file)) &&
+             std::rename(copy.c_str(), kept.c_str()) == 0;
         if (!ok)
             error = errno;
         close(keep);
@@ -297,6 +302,8 @@ bool CSave::CommitInPlace()
             unlink(copy.c_str());
         else
             SyncFolderOf(kept);
+        if (!ok && signedBeside)
+            DropSign(m_target);
     }
     else
     {
@@ -350,6 +357,9 @@ bool CSave::CommitInPlace()
     // Older copies Begin had to leave go only under the lock, once the new bytes are whole.
     if (ok)
         DropKept(m_stale);
+    // The sign goes once no copy it names is left (a put-back that failed leaves it).
+    if (signedBeside)
+        DropSign(m_target);
     close(file);
     Abandon();
     errno = error;

@@ -82,15 +82,36 @@ std::string CleanUpBeforeOpen(const std::string& path);
  * copy of the old bytes and the pair with the new ones, as absolute paths, or as names in the
  * folder of the save's target where the file system cannot hold so long a mark. An open of the
  * file by any name, from any folder, finds the copy through it without looking at a folder.
- * Returns 1 when marked, 0 where the file system keeps no marks (a read then looks in the folder
- * of the name it opens), and -1 with errno set where the mark could not be made.
+ * Returns 1 when marked, 0 where the file system keeps no marks (the save then leaves its sign
+ * beside the file's name instead, Sign), and -1 with errno set where the mark could not be made.
  */
 int Mark(int fd, const std::string& kept, const std::string& pair);
 
 /**
+ * Where a save in place of target leaves its sign on a file system that keeps no marks (Mark
+ * returns 0): `<folder>/.<name>.sign`, the name fitted as FitPrefix fits the save's other names.
+ * A read by that name asks only for it: without it the file is whole, and with it (or with any
+ * other file of that name) the folder is looked at for a kept copy.
+ */
+std::string SignOf(const std::string& target);
+
+/**
+ * Leaves the sign of a save in place of target beside it, flushed with its folder, before the
+ * file's first byte changes, naming the kept copy and the pair (as names in the target's folder)
+ * and the copies earlier saves left still beside their pairs. Written whole under a temporary name
+ * of tempPrefix first. A file of the sign's name that is not exactly a sign is the user's: it is
+ * left as it is (it makes reads look at the folder all the same). The sign goes, under the file's
+ * lock, once no copy it names lies beside its pair: after the save removed its copy, or at a
+ * clean-up (CleanUp) once the save's writer has ended. Returns false with errno set.
+ */
+bool Sign(const std::string& target, const std::string& tempPrefix, const std::string& kept,
+          const std::string& pair);
+
+/**
  * Makes what fd, a regular file just opened for reading by path, reads whole before its first
  * byte is read: a file whose mark (Mark) names a save in place cut short is put right first by
- * the rule of CleanUp (on a file system without marks, from one look at the folder of path), and
+ * the rule of CleanUp (on a file system without marks, where a sign lies beside path, SignOf, from
+ * one look at its folder; without one the file is whole), and
  * a file a save of another program is writing in place is waited for, at most two seconds.
  * Returns the descriptor to read, holding a shared lock until it is closed, so that no save in
  * place writes the file while it is read: fd itself, or, for a torn file the reader may not put
@@ -102,8 +123,8 @@ int SettleForRead(int fd, const char* path, int* error);
 
 /**
  * While one lives (a scene's load: its file, its effects, their shaders and images, read one after
- * another), a read on a file system without marks looks at each folder once instead of at every
- * file it reads: what that look found beside the files (the kept copies still there once it has
+ * another), a read on a file system without marks that finds a sign beside its file looks at each
+ * folder once instead of at every such file it reads: what that look found beside the files (the kept copies still there once it has
  * put right what it could) is kept, and a later read of a file of the folder looks again only
  * where a copy of that file was found. Every clean-up of a folder (a save's, a scene's open) looks
  * anew and is kept in place of the last. What was kept goes when the last one ends, so no read
@@ -177,9 +198,11 @@ struct SKept
  *   copy named `<target>.kept.<pid>.<six characters>` (fitted as FitPrefix does, with the pid and
  *   suffix of the save's temporary file) only once it is whole and its name flushed, then the new
  *   bytes are written over the target, cut to their length and flushed, and only then the copy is
- *   removed and that removal flushed. The copy has the target's group and read bits as far as the
- *   saver can give them. A failed write puts the old bytes back from the copy (where even that
- *   fails, the copy and its pair stay for the next open to put the file right); after a writer
+ *   removed and that removal flushed (the file marked before its first byte changes, Mark, or
+ *   where the file system keeps no marks signed beside it, Sign, until then). The copy has the
+ *   target's group and read bits as far as the saver can give them. A failed write puts the old
+ *   bytes back from the copy (where even that fails, the copy and its pair stay for the next open
+ *   to put the file right); after a writer
  *   killed midway the next open or save of the file (CleanUp) finds the copy and puts the file
  *   right, so the target's name holds the old bytes or the new ones whole.
  * A missing target, or one that is not a regular file, takes the rename road.

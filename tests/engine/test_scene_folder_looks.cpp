@@ -139,8 +139,9 @@ protected:
 
 } // namespace
 
-// A scene whose 400 effect files lie in one folder: its load looks at that folder once, and at the
-// scene's own once, and reads every file whole; a torn file among them is still put right.
+// A scene whose 400 effect files lie in one folder: its load looks at the scene's folder once, and
+// at that folder only where a save in place left its sign there, once, and reads every file whole;
+// a torn file among them is still put right.
 TEST(SceneFolderLooks, ASceneLoadLooksAtEachFolderOnce)
 {
     const int c_files = 400;
@@ -154,38 +155,54 @@ TEST(SceneFolderLooks, ASceneLoadLooksAtEachFolderOnce)
     for (int i = 0; i < c_files; ++i)
         moxtest::Write(fx + "/e" + std::to_string(i) + ".jex", "effect " + std::to_string(i));
     // The last one left torn by a save in place cut short, as such a file system leaves it: no
-    // mark, its copy and pair beside it.
+    // mark, its copy and pair beside it, and its sign.
     const std::string torn = fx + "/e" + std::to_string(c_files - 1) + ".jex";
     const std::string tail = "2000000000.Qz7k2M";
-    moxtest::Write(torn, moxtest::c_torn);
-    moxtest::Write(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(torn)) + tail, moxtest::c_oldBytes);
-    moxtest::Write(fx + "/.e" + std::to_string(c_files - 1) + ".jex." + tail, moxtest::c_newBytes);
+    const std::string kept = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(torn)) + tail;
+    const std::string pair = fx + "/.e" + std::to_string(c_files - 1) + ".jex." + tail;
+    const auto leaveTorn = [&]
+    {
+        moxtest::Write(torn, moxtest::c_torn);
+        moxtest::Write(kept, moxtest::c_oldBytes);
+        moxtest::Write(pair, moxtest::c_newBytes);
+        moxtest::SignCutShort(torn, kept, pair);
+    };
+    leaveTorn();
     SceneRecord record(1, c_files, 0, 0, 0);
     const std::string path = dir.File("scene.kiv");
     ASSERT_TRUE(record.Write(path));
 
-    s_counting = true;
-    auto scene = std::make_unique<CScene>(path);
-    scene->Load();
-    for (int i = 0; i < c_files; ++i)
-        scene->SetMaterialToUseEffectFile(static_cast<unsigned>(i), fx + "/e" + std::to_string(i) + ".jex",
-                                          "Effect");
-    CReadingManager manager(scene.get(), settings, &passes, &output, nullptr);
-    manager.Init(nullptr, std::make_shared<CNull3DCapabilities>());
-    s_counting = false;
+    // Loaded twice: with the torn file, then with every file whole.
+    for (const bool whole : {false, true})
+    {
+        SCOPED_TRACE(whole ? "every file whole" : "one file torn");
+        {
+            const std::lock_guard<std::mutex> lock(s_looksMutex);
+            s_looks.clear();
+        }
+        s_counting = true;
+        auto scene = std::make_unique<CScene>(path);
+        scene->Load();
+        for (int i = 0; i < c_files; ++i)
+            scene->SetMaterialToUseEffectFile(static_cast<unsigned>(i),
+                                              fx + "/e" + std::to_string(i) + ".jex", "Effect");
+        CReadingManager manager(scene.get(), settings, &passes, &output, nullptr);
+        manager.Init(nullptr, std::make_shared<CNull3DCapabilities>());
+        s_counting = false;
 
-    EXPECT_EQ(LooksAt(fx), 1) << "the folder of the effects";
-    EXPECT_EQ(LooksAt(dir.File("")), 1) << "the scene's folder";
-    ASSERT_EQ(manager.read.size(), size_t(c_files));
-    for (int i = 0; i + 1 < c_files; ++i)
-        EXPECT_EQ(manager.read[size_t(i)], "effect " + std::to_string(i));
-    EXPECT_TRUE(manager.read.back() == moxtest::c_oldBytes) << "the torn file put back";
-    EXPECT_EQ(MOXTSaveTemp::TakeNotes().size(), 1u);
+        // A folder is looked at only where a save's sign lies in it.
+        EXPECT_EQ(LooksAt(fx), whole ? 0 : 1) << "the folder of the effects";
+        EXPECT_EQ(LooksAt(dir.File("")), 1) << "the scene's folder, by the scene's open";
+        ASSERT_EQ(manager.read.size(), size_t(c_files));
+        for (int i = 0; i + 1 < c_files; ++i)
+            EXPECT_EQ(manager.read[size_t(i)], "effect " + std::to_string(i));
+        EXPECT_TRUE(manager.read.back() == moxtest::c_oldBytes) << "the torn file put back";
+        EXPECT_EQ(MOXTSaveTemp::TakeNotes().size(), whole ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(MOXTSaveTemp::SignOf(torn)), false) << "its sign is gone";
+    }
 
     // After the load a read looks again: nothing a look found is kept past it.
-    moxtest::Write(torn, moxtest::c_torn);
-    moxtest::Write(MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(torn)) + tail, moxtest::c_oldBytes);
-    moxtest::Write(fx + "/.e" + std::to_string(c_files - 1) + ".jex." + tail, moxtest::c_newBytes);
+    leaveTorn();
     std::string bytes;
     EXPECT_TRUE(MOXTReadRegularFile(torn.c_str(), bytes));
     EXPECT_TRUE(bytes == moxtest::c_oldBytes);

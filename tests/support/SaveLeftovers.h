@@ -84,6 +84,17 @@ inline void MarkCutShort(const std::string& path, const std::string& kept, const
         close(fd);
 }
 
+/**
+ * Leaves the sign a save in place of path leaves beside it where the file system keeps no marks,
+ * naming the kept copy of its old bytes and the pair with its new ones.
+ */
+inline void SignCutShort(const std::string& path, const std::string& kept, const std::string& pair)
+{
+    MOXTSaveTemp::STarget t;
+    EXPECT_TRUE(MOXTSaveTemp::SaveTarget(path, t)) << path;
+    EXPECT_TRUE(MOXTSaveTemp::Sign(t.path, t.tempPrefix, kept, pair)) << path;
+}
+
 /** Every name of folder with its bytes. */
 inline std::map<std::string, std::string> Contents(const std::string& folder)
 {
