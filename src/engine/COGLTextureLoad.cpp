@@ -52,9 +52,12 @@ void PutLE32(uint8_t* p, uint32_t v)
 void LoadMOX(const std::string& path, uint32_t& name, uint32_t& width, uint32_t& height, uint32_t& flags)
 {
     moxtexture::MOXTextureHeaderV3 header;
-    if (MOXTTextureLoadFromMOX(path.c_str(), &name, &header, true, 0, nullptr) != 0)
-        throw Failure("Could not load MOX texture '" + path +
-                      "'. File may be corrupt or is not a valid OpenGL format.");
+    // A file that is there and cannot be read now (another program still saving it) says why.
+    int error = 0;
+    if (MOXTTextureLoadFromMOX(path.c_str(), &name, &header, true, 0, nullptr, &error) != 0)
+        throw error != 0 ? UnreadableFile(path, error)
+                         : Failure("Could not load MOX texture '" + path +
+                                   "'. File may be corrupt or is not a valid OpenGL format.");
     if (header.u32NumFaces == 6)
         flags = c_uiTextureCubeMap;
     width = header.u32Width;

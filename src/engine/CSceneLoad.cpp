@@ -8,6 +8,7 @@
 #include "engine/SceneSettings.h"
 #include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTModelKIV.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
 #include "toolkit/MOXTSaveTemp.h"
 
@@ -69,13 +70,23 @@ void CScene::LoadKiv(const std::string& path)
     // the whole file in memory beside them.
     std::vector<char> options(c_textLength + 1, '\0');
     std::vector<char> history(c_textLength + 1, '\0');
+    // A file that is there and cannot be read whole now says why, once: another program still
+    // saving it is waited for by the first read alone.
+    const auto failed = [this]
+    {
+        const int reason = kivModel->ReadError();
+        return std::runtime_error(std::string("Scene: 170: Reading the file failed") +
+                                  (reason != 0 ? ": " + MOXTFileErrorText(reason) : std::string()) + ".");
+    };
     kivModel->ReadFromFile(path.c_str(), options.data(), c_textLength, history.data(), c_textLength);
+    if (kivModel->ReadError() != 0)
+        throw failed();
     kivModel->Destroy();
     exportOptionsText = BoundedText(options);
     historyText = BoundedText(history);
 
     if (kivModel->ReadFromFile(path.c_str()) != 0)
-        throw std::runtime_error("Scene: 170: Reading the file failed.");
+        throw failed();
 
     COptions exportOptions;
     const std::string optionsText = exportOptionsText.substr(0, COptions::c_textLimit);

@@ -47,11 +47,12 @@ void CKIVFileSource::Close()
 bool CKIVFileSource::Open(const char* path)
 {
     Close();
+    m_error = 0;
     if (!path)
         return false;
     // Only a regular file, refused without waiting on a pipe in its place.
     uint64_t size = 0;
-    const int fd = MOXTOpenRegularFile(path, nullptr, &size);
+    const int fd = MOXTOpenRegularFile(path, &m_error, &size);
     if (fd < 0)
         return false;
     if (size == 0)

@@ -23,6 +23,11 @@ public:
 
     /** Opens a regular, non-empty file; false for anything else (nothing stays open). */
     bool Open(const char* path);
+    /**
+     * Why the last Open failed, as MOXTOpenRegularFile says it (EBUSY for a file another
+     * program is still saving); 0 where it opened, or the file was empty.
+     */
+    int Error() const { return m_error; }
 
     bool Read(void* buffer, uint32_t n) override;
     bool Skip(uint32_t n) override;
@@ -45,4 +50,5 @@ private:
     uint64_t m_fileOffset; ///< offset of the next byte not yet read from the file
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_ahead; ///< bytes a refill reads: grows while small items follow one another
+    int m_error = 0;
 };

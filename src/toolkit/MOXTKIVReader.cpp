@@ -6,7 +6,10 @@
 #include "toolkit/MOXTKIVTags.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTModelKIVImpl.h"
+#include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +242,7 @@ int ReadFromSourceStream(CMOXTModelKIV* model, CSource& source, char* optionsTex
 int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t optionsTextLength,
                                 char* historyText, size_t historyTextLength)
 {
+    m_readError = 0;
     if (!path)
         return 1;
     // Before the first byte is read: a save cut short may have left the file torn.
@@ -254,6 +258,13 @@ int CMOXTModelKIV::ReadFromFile(const char* path, char* optionsText, size_t opti
         {
             return ReadFromSourceStream(this, file, optionsText, optionsTextLength, historyText,
                                         historyTextLength);
+        }
+        // The file is there and cannot be read whole now: another read would wait for it again,
+        // and no file of its name from elsewhere is the scene.
+        if (file.Error() == EBUSY || file.Error() == c_iMOXTFileTorn)
+        {
+            m_readError = file.Error();
+            return 1;
         }
     }
     CSourceStream source;

@@ -38,6 +38,13 @@ public:
      */
     int ReadFromFile(const char* path, char* optionsText = nullptr, size_t optionsTextLength = 0,
                      char* historyText = nullptr, size_t historyTextLength = 0);
+    /**
+     * Why the last ReadFromFile could not read the file on disk that is there: EBUSY where
+     * another program is still saving it, c_iMOXTFileTorn (toolkit/MOXTRegularFile.h) where it is
+     * torn and its older bytes cannot be read; 0 otherwise, a file that is not there or not a
+     * scene among them.
+     */
+    int ReadError() const { return m_readError; }
     /// The same over a memory block.
     int ReadFromMemory(const char* data, size_t size, char* optionsText = nullptr,
                        size_t optionsTextLength = 0, char* historyText = nullptr,
@@ -128,6 +135,7 @@ private:
     void ClearFields();
 
     SMOXTModelKIVImpl* m_pImpl;
+    int m_readError = 0;
 };
 
 /// Deep copies of one record into a zero-filled destination. A failed allocation leaves

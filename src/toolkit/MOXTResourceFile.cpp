@@ -208,9 +208,11 @@ void* CMOXTResourceFile::LoadWithin(const char* path, char** data, size_t& size,
     if (!MOXTReadRegularFileInto(path, std::min<uint64_t>(limit, SIZE_MAX - 1), room, &length, &code) || !block)
     {
         delete[] block;
-        // Only what makes a file that is there unreadable as a whole is kept; a file that is not
-        // there, or not a regular one, leaves the registry to be asked.
-        if (error && (code == c_iMOXTFileTooLarge || code == ENOMEM))
+        // Only what makes a file that is there unreadable as a whole is kept (a save of another
+        // program still writing it, a torn file whose older bytes cannot be read among them); a
+        // file that is not there, or not a regular one, leaves the registry to be asked.
+        if (error &&
+            (code == c_iMOXTFileTooLarge || code == ENOMEM || code == EBUSY || code == c_iMOXTFileTorn))
             *error = code;
         if (refusedSize && code == c_iMOXTFileTooLarge)
             *refusedSize = length;

@@ -38,9 +38,11 @@ int MOXTTextureLoadFromPointer(const void* texture, size_t textureSize, uint32_t
 /// and uploads it with MOXTTextureLoadFromPointer. A v3 file written in the opposite
 /// byte order is converted on a private copy first. 1 without a message when the file
 /// cannot be opened or its byte-reversed channel type is above 12; 1 with the reason and size
-/// for a disk file over moxtexture::CMOXTexture::FileSizeLimit(), which is never read.
+/// for a disk file over moxtexture::CMOXTexture::FileSizeLimit(), which is never read. Where
+/// error is given, it is set to why a disk file that is there could not be read (as
+/// CMOXTResourceFile::Error says it: too large, or another program still saving it), else 0.
 int MOXTTextureLoadFromMOX(const char* fileName, uint32_t* textureName, void* headerOut, bool allowDecompress,
-                           uint32_t firstLevel, moxtexture::MetaDataMap* metaData);
+                           uint32_t firstLevel, moxtexture::MetaDataMap* metaData, int* error = nullptr);
 
 /// Builds a new single-face 2D texture (52-byte v3 header followed by its data, freed
 /// with delete[] on the uint8_t block) of `repeat` times the input width on each side

@@ -217,14 +217,20 @@ int MOXTTextureLoadFromPointer(const void* texture, size_t textureSize, uint32_t
 }
 
 int MOXTTextureLoadFromMOX(const char* fileName, uint32_t* textureName, void* headerOut, bool allowDecompress,
-                           uint32_t firstLevel, moxtexture::MetaDataMap* metaData)
+                           uint32_t firstLevel, moxtexture::MetaDataMap* metaData, int* error)
 {
+    if (error)
+        *error = 0;
     if (fileName == nullptr)
         return 1;
     // A file grown past the texture limit since the caller asked its size is not read whole.
     CMOXTResourceFile file(fileName, CMOXTResourceFile::SReadLimit{moxtexture::CMOXTexture::FileSizeLimit()});
     if (!file.IsOpen())
+    {
+        if (error)
+            *error = file.Error();
         return file.Error() ? Report(file.ErrorText().c_str()) : 1;
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.DataPtr());
     const size_t size = file.Size();
 

@@ -13,15 +13,18 @@
 
 #include "../support/OddSizedFiles.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -130,6 +133,34 @@ TEST_F(GLTextureFileSize, EveryReaderSaysItsRefusalInTheSameWords)
     }
     EXPECT_EQ(MOXTFileTooLargeText(size), "too large to open: the file is 2.00 GiB (2147483648 bytes)");
     EXPECT_TRUE(manager.GetTextures().empty());
+}
+
+// A texture another copy of the program is still saving is left out saying so, whichever reader
+// its suffix chooses (a lock belongs to one open of a file, so an open of the test's stands for
+// that save); once the save is done it loads.
+TEST_F(GLTextureFileSize, ATextureAnotherProgramIsSavingIsLeftOutSayingSo)
+{
+    moxtest::MoxFileBuilder small;
+    small.v3Header(moxtest::kRGBA8, 2, 2, 1, 1, 1, 1, 0).pattern(16, 0);
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    CTextureManager manager(&m_context, &m_output);
+    for (const char* suffix : {"mox", "png"})
+    {
+        SCOPED_TRACE(suffix);
+        const std::string path = Path(std::string("saved.") + suffix);
+        if (std::string(suffix) == "mox")
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(small.data().data()), small.data().size());
+        else
+            ASSERT_TRUE(image.save(QString::fromStdString(path)));
+        const int save = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(save, LOCK_EX), 0);
+        EXPECT_EQ(Refusal(manager, path),
+                  "Cannot open texture file '" + path + "': another program is still saving it.");
+        ::close(save);
+        EXPECT_EQ(Refusal(manager, path), "");
+    }
 }
 
 // A texture of 144 MiB of uncompressed pixels is an ordinary large texture: read and drawn whole.

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace scenefixture;
 
@@ -101,6 +104,14 @@ TEST(SceneLoad, RefusedFilesEndInTheReadError)
         EXPECT_EQ(LoadError(dir.File(c.name)), "Scene: 170: Reading the file failed.");
     }
     EXPECT_EQ(LoadError(dir.File("missing.kiv")), "Scene: 170: Reading the file failed.");
+    EXPECT_EQ(LoadError(good), "");
+
+    // A save of another copy of the program holds the file (a lock belongs to one open of a file,
+    // so this one stands for it): the box says why, and once that save is done the scene loads.
+    const int holder = open(good.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(LoadError(good), "Scene: 170: Reading the file failed: another program is still saving it.");
+    close(holder);
     EXPECT_EQ(LoadError(good), "");
 }
 

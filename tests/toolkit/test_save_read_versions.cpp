@@ -5,7 +5,10 @@
 #include "../support/SaveLeftovers.h"
 #include "../support/WithoutWriteOverride.h"
 #include "prefs/MOXPreferences.h"
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTRegularFile.h"
+#include "toolkit/MOXTResourceFile.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -451,4 +455,51 @@ TEST_F(SaveReadVersions, TheSettingsLoadWaitsForAnotherCopysSave)
     int v = 0;
     EXPECT_EQ(second.getValue("k", &v), MOXPreferences::eSuccess);
     EXPECT_EQ(v, 1);
+}
+
+// A file another copy's save holds is refused for that reason by every reader built on the open,
+// which the window then names: the resource file keeps it (and takes no file of its name from
+// elsewhere), the effect parser says it, and the scene reader keeps it for its message.
+TEST_F(SaveReadVersions, AFileAnotherCopyIsSavingIsRefusedForThatReasonByEveryReader)
+{
+    const std::string path = m_folder + "/scene.kiv";
+    Write(path, c_oldBytes);
+    // A lock belongs to one open of the file: this one stands for the other copy's save.
+    const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const std::string reason = MOXTFileErrorText(EBUSY);
+    const struct
+    {
+        const char* reader;
+        std::function<std::string()> says;
+    } cases[] = {
+        {"the resource file",
+         [&path]
+         {
+             const CMOXTResourceFile file(path.c_str(), CMOXTResourceFile::SReadLimit{1u << 20});
+             return file.IsOpen() ? std::string("opened") : file.ErrorText();
+         }},
+        {"the effect parser",
+         [&path]
+         {
+             CMOXTJEXParser parser;
+             CMOXTString error;
+             return parser.ParseFromFile(path.c_str(), &error) == 0 ? std::string("parsed")
+                                                                    : std::string(error.c_str());
+         }},
+        {"the scene reader",
+         [&path]
+         {
+             CMOXTModelKIV model;
+             return model.ReadFromFile(path.c_str()) == 0 ? std::string("read")
+                                                          : MOXTFileErrorText(model.ReadError());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reader);
+        const std::string said = c.says();
+        EXPECT_NE(said.find(reason), std::string::npos) << said;
+    }
+    close(holder);
 }
