@@ -117,10 +117,25 @@ bool MadeBeside(const std::string& path, const struct stat& st)
            made.st_dev == st.st_dev;
 }
 
+// Whether the file at path carries a mark naming the copy kept: the copy is that file's then, not
+// one of a file whose mark was made to name it.
+bool MarkOfFileNames(const std::string& path, const std::string& kept)
+{
+    char value[2 * 4096 + 1];
+    const ssize_t n = lgetxattr(path.c_str(), c_markName, value, sizeof value);
+    if (n <= 0)
+        return false;
+    const std::string marked(value, strnlen(value, size_t(n)));
+    const size_t slash = marked.rfind('/');
+    return (slash == std::string::npos ? marked : marked.substr(slash + 1)) ==
+           kept.substr(kept.rfind('/') + 1);
+}
+
 // Whether the copy and the pair a mark names are the file's own although the name its save wrote
-// by is gone (the file keeps another): the mark was made on this very file, the copy and the pair
-// are named as a save names them, each a file of one name beside where that name was, and no
-// file of the folder has that name now (a file named so is the one the copy would be of).
+// by no longer names it (the file keeps another; that name is gone, or names a file made since):
+// the mark was made on this very file, the copy and the pair are named as a save of that name
+// names them, each a file of one name beside where that name was, and no file of that name
+// carries a mark naming the copy (whose copy it would be).
 bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
 {
     using namespace MOXTSaveTemp::detail;
@@ -137,14 +152,13 @@ bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
         return false;
     const std::string tail = name.substr(stem);
     const std::string copied = CopiedName(name, stem);
-    struct stat named;
     if (!copied.empty())
     {
         const std::string file = folder + "/" + copied;
         return FitPrefix(KeptPrefix(file)) + tail == kept &&
                (FitPrefix(folder + "/." + copied + ".") + tail == pair ||
                 FitPrefix(file + ".tmp.") + tail == pair) &&
-               lstat(file.c_str(), &named) != 0 && errno == ENOENT;
+               !MarkOfFileNames(file, kept);
     }
     if (!FittedStem(name.substr(0, stem)))
         return false;
@@ -154,7 +168,10 @@ bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
     {
         while (const dirent* entry = readdir(dir))
             if (!taken && strlen(entry->d_name) >= c_fittedFrom)
-                taken = FitPrefix(KeptPrefix(folder + "/" + entry->d_name)) + tail == kept;
+            {
+                const std::string file = folder + "/" + entry->d_name;
+                taken = FitPrefix(KeptPrefix(file)) + tail == kept && MarkOfFileNames(file, kept);
+            }
         closedir(dir);
     }
     return !taken;

@@ -294,6 +294,7 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
         eFolderRenamed,
         eFolderMoved,      // into another folder, the read by a relative name from there
         eSavedNameRemoved, // the file keeps a second name in the same folder
+        eSavedNameMadeAgain, // and another file was then made under the removed name
         eFolderRenamedReadOnly,
     };
     const struct
@@ -304,6 +305,8 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
         {"the folder renamed", eFolderRenamed},
         {"the folder moved into another", eFolderMoved},
         {"the name the save wrote by removed, read by the second name", eSavedNameRemoved},
+        {"the name the save wrote by made again as another file, read by the second name",
+         eSavedNameMadeAgain},
         {"the folder renamed, read by who may not write the file", eFolderRenamedReadOnly},
     };
     for (const auto& c : cases)
@@ -317,7 +320,8 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
             const std::string saved = before + "/" + name;
             Write(saved, c_oldBytes);
             const std::string second = before + "/second.fsh";
-            if (c.after == eSavedNameRemoved)
+            const bool secondName = c.after == eSavedNameRemoved || c.after == eSavedNameMadeAgain;
+            if (secondName)
                 std::filesystem::create_hard_link(saved, second);
             const std::string kept = LeaveCutShort(saved);
             std::string folder = before;
@@ -337,7 +341,10 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
                 path = folder + "/" + name;
                 break;
             case eSavedNameRemoved:
+            case eSavedNameMadeAgain:
                 ASSERT_EQ(unlink(saved.c_str()), 0);
+                if (c.after == eSavedNameMadeAgain)
+                    Write(saved, "another file");
                 path = second;
                 break;
             }
@@ -371,7 +378,12 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
                 else
                 {
                     EXPECT_TRUE(Read(path) == c_oldBytes);
-                    EXPECT_EQ(Contents(folder).size(), 1u) << "nothing stays beside the file";
+                    EXPECT_EQ(Contents(folder).size(), c.after == eSavedNameMadeAgain ? 2u : 1u)
+                        << "nothing stays beside the file";
+                    if (c.after == eSavedNameMadeAgain)
+                    {
+                        EXPECT_EQ(Read(saved), "another file") << "the other file is not touched";
+                    }
                     EXPECT_TRUE(time > 0 ||
                                 (notes.size() == 1 && notes[0].find("put back") != std::string::npos));
                 }
