@@ -107,6 +107,7 @@ public:
     /** The editor's question before a save, asked over the editor (AskOverEditor). */
     int DoSaveQuestion(const QString& file, const QString& question) override;
     int DoPrintDialog(QPrinter* printer, bool hasSelection) override;
+    /** The save dialog for a tab without a file, asked over the editor (AskOverEditor). */
     bool DoFileSaveAs(QString& name, const QString& suggested) override;
     bool DoFileOpen(QStringList& list) override;
     /** A file the editor could not open or save: a critical box headed as an open or a

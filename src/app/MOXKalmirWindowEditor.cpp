@@ -275,8 +275,15 @@ int MOXKalmirWindow::DoPrintDialog(QPrinter* printer, bool hasSelection)
 
 bool MOXKalmirWindow::DoFileSaveAs(QString& name, const QString& suggested)
 {
-    name = QFileDialog::getSaveFileName(this, MainWindowText("Save as"), suggested,
-                                        QString::fromLatin1(c_effectFilter));
+    // Asked over the editor as the tab's questions are: a close question answered Save, or a
+    // save of all tabs, from the scene page would otherwise name a text the user cannot see.
+    AskOverEditor(
+        [this, &name, &suggested]
+        {
+            name = QFileDialog::getSaveFileName(this, MainWindowText("Save as"), suggested,
+                                                QString::fromLatin1(c_effectFilter));
+            return 0;
+        });
     return !name.isEmpty();
 }
 

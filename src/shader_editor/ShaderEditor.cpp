@@ -541,8 +541,12 @@ bool CShaderEditor::SaveTabAs(int index)
     if (suggested.isEmpty())
         suggested = WithoutModifiedMark(m_pTabWidget->tabText(index));
     QString path;
-    // Without a delegate there is no dialog to ask: as if it were cancelled.
-    if (!m_pDelegate || !m_pDelegate->DoFileSaveAs(path, suggested))
+    // Without a delegate there is no dialog to ask: as if it were cancelled. The name is chosen
+    // for the text in front of the user, also when Save All reaches a tab behind another.
+    if (!m_pDelegate)
+        return true;
+    ShowTab(index);
+    if (!m_pDelegate->DoFileSaveAs(path, suggested))
         return true;
     if (WritePanel(panel, path, false) != EWrite::Written)
         return false;

@@ -453,4 +453,88 @@ TEST_F(WindowSceneQuestionsTest, CancelledTheCommandLeavesThePageTheSceneAndTheT
         }
     }
 }
+
+// An untitled tab is saved through the Save As dialog: the dialog too is asked with its tab in
+// front, the editor shown even from the scene page, so the name is chosen for the text the user
+// sees. Cancelled, it keeps the tab, the scene and the page the user was on.
+TEST_F(WindowSceneQuestionsTest, AnUntitledTabsSaveAsDialogShowsItsTabAndCancelledKeepsThePage)
+{
+    KalmirController* c = KalmirController::GetController();
+    const struct
+    {
+        const char* command;
+        std::function<void(MOXKalmirWindow&)> run;
+        // Whether the close question comes before the dialog (answered Save).
+        bool asked;
+    } cases[] = {
+        {"Save All Shaders", [](MOXKalmirWindow& w) { w.Form().actionSave_All_Shaders->trigger(); }, false},
+        {"Close KIV", [](MOXKalmirWindow& w) { w.Form().actionClose_KIV->trigger(); }, true},
+        {"Reload KIV", [](MOXKalmirWindow& w) { w.Form().actionReload_KIV->trigger(); }, true},
+        {"Quit", [](MOXKalmirWindow& w) { w.Form().actionQuit->trigger(); }, true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.command);
+        ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+        Editor()->OnCloseAllTabs(false);
+        // Two untitled tabs, changed, the second in front, and the scene page in front.
+        for (int i = 0; i < 2; ++i)
+        {
+            m_window->Form().actionNew_Shader->trigger();
+            CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+            QTextCursor(panel->document()).insertText(QStringLiteral("// typed\n"));
+            PutCursor(panel, 2, 3);
+        }
+        m_window->Tabs()->setCurrentIndex(0);
+        const CScene* scene = c->GetScene();
+
+        // What the user sees behind each Save As dialog: the page, and the tab in front, by
+        // the name the dialog suggests for it.
+        struct SDialog
+        {
+            QString pages;
+            QString suggested;
+            QString tabInFront;
+            bool tabOnScreen = false;
+        };
+        std::vector<SDialog> dialogs;
+        const auto cancelDialog = [this, &dialogs](QWidget* w)
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            const CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+            auto* tabs = Editor()->findChild<QTabWidget*>();
+            dialogs.push_back({PagesOnScreen(*m_window),
+                               QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                               tabs->tabText(tabs->currentIndex()), panel && panel->isVisible()});
+            dialog->reject();
+        };
+        SQuestion question;
+        std::vector<std::function<void(QWidget*)>> modals;
+        if (k.asked)
+            modals.push_back(Record(question, QMessageBox::Save, nullptr));
+        modals.push_back(cancelDialog);
+        if (!k.asked)
+            modals.push_back(cancelDialog);
+        whenModals(modals);
+        k.run(*m_window);
+        stopModalWatchers();
+
+        ASSERT_EQ(dialogs.size(), k.asked ? 1u : 2u);
+        for (const SDialog& d : dialogs)
+        {
+            EXPECT_EQ(d.pages, QStringLiteral("EditorPage"));
+            EXPECT_TRUE(d.tabOnScreen);
+            // The tab in front is the one the dialog names (its title bears the changed mark).
+            EXPECT_TRUE(d.tabInFront.startsWith(d.suggested))
+                << d.tabInFront.toStdString() << " / " << d.suggested.toStdString();
+        }
+        EXPECT_TRUE(m_window->isVisible());
+        EXPECT_EQ(c->GetScene(), scene);
+        ASSERT_EQ(Editor()->TabCount(), 2);
+        EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
+        EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 2 Col 3"));
+        Editor()->OnCloseAllTabs(false);
+    }
+}
 } // namespace
