@@ -64,6 +64,21 @@ bool SplitNames(const std::string& kept, const std::string& pair, std::string& f
     return stem != 0 && pairStem != 0 && pairName.compare(pairStem, std::string::npos, name, stem) == 0;
 }
 
+// Whether any name of folder long enough to have been fitted answers f: a fitted name tells its
+// file only by a look among them.
+template <class F> bool AnyLongName(const std::string& folder, F f)
+{
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+            if (!found && strlen(entry->d_name) >= MOXTSaveTemp::detail::c_fittedFrom)
+                found = f(entry->d_name);
+        closedir(dir);
+    }
+    return found;
+}
+
 const std::string c_kept = ".kept.";
 
 // The name a copy's name was made from, `<file>.kept.<pid>.<six>`; "" for a fitted one.
@@ -95,17 +110,9 @@ bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::str
     if (path && MOXTSaveTemp::SaveTarget(path, target) &&
         SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail))
         return true;
-    if (!FittedStem(name.substr(0, stem)))
-        return false;
-    bool own = false;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (const dirent* entry = readdir(dir))
-            if (!own && strlen(entry->d_name) >= c_fittedFrom)
-                own = SavedAs(fd, folder, entry->d_name, kept, pair, tail);
-        closedir(dir);
-    }
-    return own;
+    return FittedStem(name.substr(0, stem)) &&
+           AnyLongName(folder,
+                       [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); });
 }
 
 // Whether name in folder, a regular file of one name on the device of the file st describes, is
@@ -160,21 +167,14 @@ bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
                 FitPrefix(file + ".tmp.") + tail == pair) &&
                !MarkOfFileNames(file, kept);
     }
-    if (!FittedStem(name.substr(0, stem)))
-        return false;
     // A fitted name tells its file only by a look among the folder's long names.
-    bool taken = false;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (const dirent* entry = readdir(dir))
-            if (!taken && strlen(entry->d_name) >= c_fittedFrom)
-            {
-                const std::string file = folder + "/" + entry->d_name;
-                taken = FitPrefix(KeptPrefix(file)) + tail == kept && MarkOfFileNames(file, kept);
-            }
-        closedir(dir);
-    }
-    return !taken;
+    return FittedStem(name.substr(0, stem)) &&
+           !AnyLongName(folder,
+                        [&](const char* entry)
+                        {
+                            const std::string file = folder + "/" + entry;
+                            return FitPrefix(KeptPrefix(file)) + tail == kept && MarkOfFileNames(file, kept);
+                        });
 }
 
 bool Exists(const std::string& path)
