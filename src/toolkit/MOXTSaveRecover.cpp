@@ -62,11 +62,12 @@ void Tell(const std::string& note, std::string& said)
 
 // Tells note unless it was told of the same copy as it is now: a copy left where it was is found
 // again at the next open or save, and what it said has not changed.
-void TellOnce(int copy, const std::string& note, std::string& said)
+// Says note unless it was said of this copy as it is (st, its status) before.
+void TellOnce(const struct stat* copy, const std::string& note, std::string& said)
 {
-    struct stat st;
-    if (fstat(copy, &st) == 0)
+    if (copy)
     {
+        const struct stat& st = *copy;
         const std::string key = note + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) +
                                 ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
                                 std::to_string(st.st_ctim.tv_nsec);
@@ -77,6 +78,12 @@ void TellOnce(int copy, const std::string& note, std::string& said)
             return;
     }
     Tell(note, said);
+}
+
+void TellOnce(int copy, const std::string& note, std::string& said)
+{
+    struct stat st;
+    TellOnce(fstat(copy, &st) == 0 ? &st : nullptr, note, said);
 }
 
 std::string NotPutBack(const std::string& target, const std::string& kept)
@@ -232,8 +239,13 @@ EOutcome Settle(int file, bool writable, const std::string& target, const std::s
     {
         // A save that ended removed its copy: the file is whole, and only the mark may be left.
         const bool gone = from < 0 && errno == ENOENT;
+        // A copy the reader may not read tells nothing of the file, as a pair it may not read.
+        const bool shut = from < 0 && (errno == EACCES || errno == EPERM);
         if (from >= 0)
             close(from);
+        struct stat copy;
+        if (shut)
+            TellOnce(lstat(kept.c_str(), &copy) == 0 ? &copy : nullptr, Unchecked(target, kept), said);
         if (gone && writable && sure)
             ClearMark(file, kept);
         return gone ? EOutcome::eWhole : EOutcome::eLeft;

@@ -341,27 +341,31 @@ TEST_F(SaveLeftoverNames, AReaderWhoMayNotWriteReadsTheFileWhole)
     }
 }
 
-// The save's temporary file, which holds its new bytes, is the one thing that tells a torn file
-// from one written since: a reader who may not read it (another's, of a mode that shuts others
-// out) puts nothing back, keeps the copy and says so once.
-TEST_F(SaveLeftoverNames, AnUnreadablePairTellsNothing)
+// The save's temporary file, which holds its new bytes, and the copy of the old ones are what
+// tell a torn file from one written since: a reader who may not read either (another's, of a mode
+// that shuts others out) puts nothing back, keeps the copy and says so once.
+TEST_F(SaveLeftoverNames, AnUnreadablePairOrCopyTellsNothing)
 {
     const std::string a = m_folder + "/water.fsh";
     const struct
     {
         const char* what;
         std::string holds;
+        bool copyShut; // the copy the reader may not read, else the pair
     } cases[] = {
-        {"rewritten by its owner since", std::string(50015, 'w')},
-        {"as a cut-short write leaves it", c_torn},
+        {"rewritten by its owner since, the pair shut", std::string(50015, 'w'), false},
+        {"as a cut-short write leaves it, the pair shut", c_torn, false},
+        {"rewritten by its owner since, the copy shut", std::string(50015, 'w'), true},
+        {"as a cut-short write leaves it, the copy shut", c_torn, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::string kept = LeaveCutShort(a, 2000000000);
         const std::string pair = PairOf(a, 2000000000);
-        ASSERT_EQ(chown(pair.c_str(), 4321, 4321), 0);
-        ASSERT_EQ(chmod(pair.c_str(), 0600), 0);
+        const std::string& shut = c.copyShut ? kept : pair;
+        ASSERT_EQ(chown(shut.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(chmod(shut.c_str(), 0600), 0);
         Write(a, c.holds);
         {
             moxtest::WithoutPowers reader((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
