@@ -17,7 +17,8 @@ namespace
 
 using namespace MOXTSaveTemp::detail;
 
-// What a sign holds before the copies and pairs it names, one name a line.
+// What a sign holds before the copies and pairs it names, each name ended by a zero byte, the one
+// byte no name holds (a newline may be in one).
 const char c_magic[] = "MOXKalmir: a save in place of the file beside this one\n";
 // Far more than any sign holds: a larger file is none.
 const off_t c_signMax = 65536;
@@ -75,12 +76,12 @@ ESign ReadSign(const std::string& target, std::vector<SEntry>& entries)
     }
     close(fd);
     const std::string magic = c_magic;
-    if (text.compare(0, magic.size(), magic) != 0 || text.back() != '\n')
+    if (text.compare(0, magic.size(), magic) != 0 || text.back() != '\0')
         return ESign::eOther;
     std::vector<std::string> names;
     for (size_t at = magic.size(); at < text.size();)
     {
-        const size_t end = text.find('\n', at);
+        const size_t end = text.find('\0', at);
         names.push_back(text.substr(at, end - at));
         at = end + 1;
     }
@@ -168,15 +169,21 @@ bool Sign(const std::string& target, const std::string& tempPrefix, const std::s
     // not be judged) still need the folder looked at after this save.
     for (const SEntry& entry : entries)
         if (entry.kept != detail::NameOf(kept) && Beside(target, entry.kept) && Beside(target, entry.pair))
-            text += entry.kept + '\n' + entry.pair + '\n';
-    text += detail::NameOf(kept) + '\n' + detail::NameOf(pair) + '\n';
+            text += entry.kept + '\0' + entry.pair + '\0';
+    text += detail::NameOf(kept) + '\0' + detail::NameOf(pair) + '\0';
     // Written whole under a name of the save's temporary files, which the next clean-up removes
     // where it was left, and only then given the sign's name: a sign cut short would be nobody's.
+    // It names the file's copy: whoever may read the file may read it, as the copy, and nobody
+    // else.
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
+        return false;
     std::string made;
-    const int fd = Create(tempPrefix, -1, made);
+    const int fd = Create(tempPrefix, 0600, made);
     if (fd < 0)
         return false;
-    bool ok = WriteWhole(fd, text) && detail::Sync(fd);
+    bool ok =
+        detail::ShareAsFile(fd, st, 0600 | (st.st_mode & 0044)) && WriteWhole(fd, text) && detail::Sync(fd);
     ok = close(fd) == 0 && ok;
     const std::string sign = SignOf(target);
     ok = ok && PutInPlace(made, sign, was == ESign::eSign);

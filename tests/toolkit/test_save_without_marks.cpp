@@ -478,6 +478,8 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
         const std::string sign = Read(MOXTSaveTemp::SignOf(path0));
         ASSERT_FALSE(sign.empty());
         const std::string firstLine = sign.substr(0, sign.find('\n') + 1);
+        // What ends each name the sign holds.
+        const char end = sign.back();
         const struct
         {
             const char* what;
@@ -486,7 +488,8 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
             {"notes of the user's", "my notes\n"},
             {"a sign's first line alone", firstLine},
             {"a sign with a line more", sign + "more\n"},
-            {"a sign naming another file's copy", firstLine + "other.kept.99.Qz7k2M\n.other.99.Qz7k2M\n"},
+            {"a sign naming another file's copy",
+             firstLine + "other.kept.99.Qz7k2M" + end + ".other.99.Qz7k2M" + end},
             {"a folder", ""},
         };
         for (const auto& f : files)
@@ -539,5 +542,57 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
         close(held);
         MOXTSaveTemp::CleanUp(t.path, t.tempPrefix);
         EXPECT_FALSE(Exists(MOXTSaveTemp::SignOf(path0))) << "its save has ended";
+    }
+}
+
+// Whatever the file's name (a newline in it, a leading dot, 255 bytes), a save in place signs
+// beside it and the sign goes with the save: a read after it looks at no folder, and nothing stays
+// beside the file. A sign shows nobody more than the file does: whom the file shuts out cannot
+// read it, and it takes the file's group where it can be read by a group.
+TEST_F(SaveWithoutMarks, ASignOfAnyNameGoesWithItsSaveAndShowsNoMoreThanItsFile)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        mode_t mode;
+        gid_t group; // given to the file where not 0
+    } cases[] = {
+        {"a newline in the name", "water\nfoam.fsh", 0644, 0},
+        {"a name of newlines alone", "\n\n", 0644, 0},
+        {"a leading dot", ".water.fsh", 0644, 0},
+        {"a name of 255 bytes", std::string(251, 'w') + ".fsh", 0644, 0},
+        {"of the owner alone", "water.fsh", 0600, 0},
+        {"of a group of its own", "water.fsh", 0640, 4322},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string folder = NextFolder();
+        const std::string path = folder + "/" + k.name;
+        Write(path, c_oldBytes);
+        ASSERT_EQ(chmod(path.c_str(), k.mode), 0);
+        if (k.group != 0)
+        {
+            ASSERT_EQ(chown(path.c_str(), uid_t(-1), k.group), 0);
+        }
+        std::filesystem::create_hard_link(path, folder + "/second.fsh");
+        ASSERT_TRUE(moxtest::Save(path, c_newBytes));
+        int looked = -1;
+        EXPECT_TRUE(ReadAsProgram(path, &looked) == c_newBytes);
+        EXPECT_EQ(looked, 0) << "no sign is left to look for";
+        EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the file";
+
+        // A sign as a save leaves it while it writes.
+        moxtest::SignCutShort(path, MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + "99.Qz7k2M",
+                              MOXTSaveTemp::FitPrefix(folder + "/." + k.name + ".") + "99.Qz7k2M");
+        struct stat file;
+        struct stat sign;
+        ASSERT_EQ(stat(path.c_str(), &file), 0);
+        ASSERT_EQ(lstat(MOXTSaveTemp::SignOf(path).c_str(), &sign), 0);
+        EXPECT_EQ(sign.st_mode & 0077 & ~file.st_mode, 0u) << std::oct << sign.st_mode;
+        EXPECT_TRUE(sign.st_gid == file.st_gid || (sign.st_mode & 0070) == 0) << "group " << sign.st_gid;
+        EXPECT_TRUE(ReadAsProgram(path) == c_newBytes);
+        EXPECT_EQ(Contents(folder).size(), 2u) << "the sign of a save that ended goes";
     }
 }
