@@ -99,6 +99,11 @@ bool SignBeside(const std::string& target);
 /// may still run.
 void DropSign(const std::string& target, bool unlocked = false);
 
+/// DropSign of each of the names a save signed beside (Sign), the name saved last: a save killed
+/// meanwhile leaves a sign beside that name, whose next read looks at the folder and removes them
+/// all.
+void DropSigns(const std::vector<std::string>& names);
+
 /// DropSign of file's sign under the file's shared lock, where no save in place holds the file.
 void DropSignIfEnded(const std::string& file);
 

@@ -276,7 +276,7 @@ bool CSave::CommitInPlace()
     // carries the pid and suffix of the save's temporary file, which holds the new bytes whole: a
     // later clean-up finds the two as a pair and tells from them whether the file is whole.
     std::string copy;
-    bool signedBeside = false;
+    std::vector<std::string> signs; // the names of the file signed beside (Sign)
     const std::string kept = FitPrefix(KeptPrefix(m_target)) + m_temp.substr(FitPrefix(m_prefix).size());
     const int keep = Create(m_prefix, 0600, copy);
     bool ok = keep >= 0;
@@ -290,7 +290,7 @@ bool CSave::CommitInPlace()
         const int marked = ok ? Mark(file, kept, m_temp) : -1;
         // Where the file system keeps no marks, a sign beside the file's name tells a read by it
         // to look for the copy.
-        signedBeside = marked == 0 && Sign(m_target, m_prefix, kept, m_temp);
+        const bool signedBeside = marked == 0 && Sign(m_target, m_prefix, kept, m_temp, &signs);
         ok = ok && (marked > 0 || signedBeside) && (marked == 0 || Sync(file)) &&
              std::rename(copy.c_str(), kept.c_str()) == 0;
         if (!ok)
@@ -302,8 +302,8 @@ bool CSave::CommitInPlace()
             unlink(copy.c_str());
         else
             SyncFolderOf(kept);
-        if (!ok && signedBeside)
-            DropSign(m_target);
+        if (!ok)
+            DropSigns(signs);
     }
     else
     {
@@ -357,9 +357,8 @@ bool CSave::CommitInPlace()
     // Older copies Begin had to leave go only under the lock, once the new bytes are whole.
     if (ok)
         DropKept(m_stale);
-    // The sign goes once no copy it names is left (a put-back that failed leaves it).
-    if (signedBeside)
-        DropSign(m_target);
+    // The signs go once no copy they name is left (a put-back that failed leaves them).
+    DropSigns(signs);
     close(file);
     Abandon();
     errno = error;

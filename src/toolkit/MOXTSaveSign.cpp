@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,14 +18,17 @@ namespace
 
 using namespace MOXTSaveTemp::detail;
 
-// What a sign holds before the copies and pairs it names, one name a line.
+// What a sign holds before the files, copies and pairs it names, each name ended by a zero byte,
+// the one byte no name holds (a newline may be in one).
 const char c_magic[] = "MOXKalmir: a save in place of the file beside this one\n";
 // Far more than any sign holds: a larger file is none.
 const off_t c_signMax = 65536;
 
-// A kept copy and its pair, as names in the file's folder.
+// A kept copy and its pair of a save of file, as names in the file's folder: a sign beside another
+// name of the file in that folder names the save's target.
 struct SEntry
 {
+    std::string file;
     std::string kept;
     std::string pair;
 };
@@ -75,22 +79,24 @@ ESign ReadSign(const std::string& target, std::vector<SEntry>& entries)
     }
     close(fd);
     const std::string magic = c_magic;
-    if (text.compare(0, magic.size(), magic) != 0 || text.back() != '\n')
+    if (text.compare(0, magic.size(), magic) != 0 || text.back() != '\0')
         return ESign::eOther;
     std::vector<std::string> names;
     for (size_t at = magic.size(); at < text.size();)
     {
-        const size_t end = text.find('\n', at);
+        const size_t end = text.find('\0', at);
         names.push_back(text.substr(at, end - at));
         at = end + 1;
     }
-    if (names.empty() || names.size() % 2 != 0)
+    if (names.empty() || names.size() % 3 != 0)
         return ESign::eOther;
-    for (size_t i = 0; i < names.size(); i += 2)
+    for (size_t i = 0; i < names.size(); i += 3)
     {
-        if (!SavesNames(target, names[i], names[i + 1]))
+        const std::string& file = names[i];
+        if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
+            !SavesNames(FolderOf(target) + "/" + file, names[i + 1], names[i + 2]))
             return ESign::eOther;
-        entries.push_back(SEntry{names[i], names[i + 1]});
+        entries.push_back(SEntry{file, names[i + 1], names[i + 2]});
     }
     return ESign::eSign;
 }
@@ -144,6 +150,67 @@ bool PutInPlace(const std::string& made, const std::string& sign, bool replace)
     return errno == ENOENT && std::rename(made.c_str(), sign.c_str()) == 0;
 }
 
+// The names of the file at target (st) in its folder, target first: a read by any of them looks
+// for the sign beside the name it opens.
+std::vector<std::string> NamesInFolder(const std::string& target, const struct stat& st)
+{
+    std::vector<std::string> names{target};
+    if (st.st_nlink < 2)
+        return names;
+    const std::string folder = FolderOf(target);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir))
+    {
+        struct stat other;
+        const std::string path = folder + "/" + entry->d_name;
+        if (entry->d_ino == st.st_ino && entry->d_name != NameOf(target) &&
+            lstat(path.c_str(), &other) == 0 && S_ISREG(other.st_mode) && other.st_dev == st.st_dev &&
+            other.st_ino == st.st_ino)
+            names.push_back(path);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Leaves the sign beside name of a save of file (a name of folder) as Sign does.
+bool SignBesideName(const std::string& name, const std::string& file, const struct stat& st,
+                    const std::string& tempPrefix, const std::string& kept, const std::string& pair)
+{
+    std::vector<SEntry> entries;
+    const ESign was = ReadSign(name, entries);
+    // Anything of the sign's name makes a read look at the folder already; what is not a sign is
+    // the user's, and is never replaced.
+    if (was == ESign::eOther)
+        return true;
+    std::string text = c_magic;
+    // Copies an earlier save left beside their pairs (a put-back that failed, a copy that could
+    // not be judged) still need the folder looked at after this save.
+    for (const SEntry& entry : entries)
+        if (entry.kept != NameOf(kept) && Beside(name, entry.kept) && Beside(name, entry.pair))
+            text += entry.file + '\0' + entry.kept + '\0' + entry.pair + '\0';
+    text += file + '\0' + NameOf(kept) + '\0' + NameOf(pair) + '\0';
+    // Written whole under a name of the save's temporary files, which the next clean-up removes
+    // where it was left, and only then given the sign's name: a sign cut short would be nobody's.
+    // It names the file's copy: whoever may read the file may read it, as the copy, and nobody
+    // else.
+    std::string made;
+    const int fd = MOXTSaveTemp::Create(tempPrefix, 0600, made);
+    if (fd < 0)
+        return false;
+    bool ok = ShareAsFile(fd, st, 0600 | (st.st_mode & 0044)) && WriteWhole(fd, text) && Sync(fd);
+    ok = close(fd) == 0 && ok;
+    const std::string sign = MOXTSaveTemp::SignOf(name);
+    ok = ok && PutInPlace(made, sign, was == ESign::eSign);
+    const int error = errno;
+    unlink(made.c_str());
+    if (ok)
+        SyncFolderOf(sign);
+    errno = error;
+    return ok;
+}
+
 } // namespace
 
 namespace MOXTSaveTemp
@@ -155,37 +222,20 @@ std::string SignOf(const std::string& target)
 }
 
 bool Sign(const std::string& target, const std::string& tempPrefix, const std::string& kept,
-          const std::string& pair)
+          const std::string& pair, std::vector<std::string>* signs)
 {
-    std::vector<SEntry> entries;
-    const ESign was = ReadSign(target, entries);
-    // Anything of the sign's name makes a read look at the folder already; what is not a sign is
-    // the user's, and is never replaced.
-    if (was == ESign::eOther)
-        return true;
-    std::string text = c_magic;
-    // Copies an earlier save left beside their pairs (a put-back that failed, a copy that could
-    // not be judged) still need the folder looked at after this save.
-    for (const SEntry& entry : entries)
-        if (entry.kept != detail::NameOf(kept) && Beside(target, entry.kept) && Beside(target, entry.pair))
-            text += entry.kept + '\n' + entry.pair + '\n';
-    text += detail::NameOf(kept) + '\n' + detail::NameOf(pair) + '\n';
-    // Written whole under a name of the save's temporary files, which the next clean-up removes
-    // where it was left, and only then given the sign's name: a sign cut short would be nobody's.
-    std::string made;
-    const int fd = Create(tempPrefix, -1, made);
-    if (fd < 0)
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
         return false;
-    bool ok = WriteWhole(fd, text) && detail::Sync(fd);
-    ok = close(fd) == 0 && ok;
-    const std::string sign = SignOf(target);
-    ok = ok && PutInPlace(made, sign, was == ESign::eSign);
-    const int error = errno;
-    unlink(made.c_str());
-    if (ok)
-        detail::SyncFolderOf(sign);
-    errno = error;
-    return ok;
+    // Beside each name of the file in its folder: a read by another name there looks too.
+    for (const std::string& name : NamesInFolder(target, st))
+    {
+        if (!SignBesideName(name, detail::NameOf(target), st, tempPrefix, kept, pair))
+            return false;
+        if (signs)
+            signs->push_back(name);
+    }
+    return true;
 }
 
 namespace detail
@@ -203,13 +253,21 @@ void DropSign(const std::string& target, bool unlocked)
     if (ReadSign(target, entries) != ESign::eSign || Needed(target, entries))
         return;
     // Without locks a save under way is known only by its pid.
-    std::string folder;
-    std::string keptName;
-    SplitPrefix(FitPrefix(KeptPrefix(target)), folder, keptName);
     for (const SEntry& entry : entries)
+    {
+        std::string folder;
+        std::string keptName;
+        SplitPrefix(FitPrefix(KeptPrefix(FolderOf(target) + "/" + entry.file)), folder, keptName);
         if (unlocked && Running(WriterOf(entry.kept.c_str(), keptName)))
             return;
+    }
     unlink(SignOf(target).c_str());
+}
+
+void DropSigns(const std::vector<std::string>& names)
+{
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        DropSign(*name);
 }
 
 void DropSignIfEnded(const std::string& file)

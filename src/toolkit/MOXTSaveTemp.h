@@ -96,16 +96,17 @@ int Mark(int fd, const std::string& kept, const std::string& pair);
 std::string SignOf(const std::string& target);
 
 /**
- * Leaves the sign of a save in place of target beside it, flushed with its folder, before the
- * file's first byte changes, naming the kept copy and the pair (as names in the target's folder)
- * and the copies earlier saves left still beside their pairs. Written whole under a temporary name
+ * Leaves the sign of a save in place of target beside it and beside each other name of the file in
+ * its folder (signs, where given, gets the paths signed beside), flushed with its folder, before
+ * the file's first byte changes, naming the file, the kept copy and the pair (as names in the
+ * target's folder) and the copies earlier saves left still beside their pairs. Written whole under a temporary name
  * of tempPrefix first. A file of the sign's name that is not exactly a sign is the user's: it is
  * left as it is (it makes reads look at the folder all the same). The sign goes, under the file's
  * lock, once no copy it names lies beside its pair: after the save removed its copy, or at a
  * clean-up (CleanUp) once the save's writer has ended. Returns false with errno set.
  */
 bool Sign(const std::string& target, const std::string& tempPrefix, const std::string& kept,
-          const std::string& pair);
+          const std::string& pair, std::vector<std::string>* signs = nullptr);
 
 /**
  * Makes what fd, a regular file just opened for reading by path, reads whole before its first

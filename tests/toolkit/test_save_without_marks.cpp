@@ -382,84 +382,99 @@ TEST_F(SaveWithoutMarks, AReadLooksAtTheFolderOnlyWhereASignLies)
     }
 }
 
-// A save killed at each of its system call stops in turn, of a file with a second name (written in
-// place): before its sign, after it before the copy is named, after the copy, midway through the
-// new bytes, after the copy's removal. The next read finds the old bytes or the new ones whole, a
-// torn file put back and said once; where no sign was left it looks at no folder; the sign is gone
-// once the file is whole, and nothing stays beside the file after the next save's clean-up.
+// A save killed at each of its system call stops in turn, of a file with a second name in its
+// folder (written in place): before its sign, after it before the copy is named, after the copy,
+// midway through the new bytes, after the copy's removal. The next read, by the name saved or by
+// the second, finds the old bytes or the new ones whole, a torn file put back and said once; where
+// no sign was left it looks at no folder; the signs are gone once the file is whole, and nothing
+// stays beside the file after the next save's clean-up.
 TEST_F(SaveWithoutMarks, AWriterKilledAtAnyStopIsReadWhole)
 {
-    for (const std::string& name : moxtest::ShortAndLongNames())
+    const struct
     {
-        SCOPED_TRACE(moxtest::CaseTrace("killed", name));
-        const auto lay = [this, &name](std::string& folder)
+        const char* what;
+        bool bySecond; // read by its second name, not the name saved
+    } reads[] = {
+        {"read by the name saved", false},
+        {"read by its second name in the same folder", true},
+    };
+    for (const auto& r : reads)
+        for (const std::string& name : moxtest::ShortAndLongNames())
         {
-            folder = NextFolder();
-            Write(folder + "/" + name, c_oldBytes);
-            std::filesystem::create_hard_link(folder + "/" + name, folder + "/second.fsh");
-            return folder + "/" + name;
-        };
-        std::string folder;
-        std::string path = lay(folder);
-        const int stops = SaveKilledAt(path, c_newBytes, 0);
-        if (stops == 0)
-            GTEST_SKIP() << "this process may not trace its children";
-        ASSERT_TRUE(Read(path) == c_newBytes);
-        ASSERT_EQ(Contents(folder).size(), 2u);
-        // What the kills left: a sign with no copy named yet, a sign and the copy with the file
-        // as it was, the file torn, the sign after the copy was removed.
-        int signAlone = 0;
-        int signAndCopy = 0;
-        int torn = 0;
-        int signAfter = 0;
-        for (int at = 1; at <= stops; ++at)
-        {
-            SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
-            path = lay(folder);
-            SaveKilledAt(path, c_newBytes, at);
-            MOXTSaveTemp::STarget t;
-            ASSERT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
-            const std::string left = Read(path);
-            const bool sign = Exists(MOXTSaveTemp::SignOf(path));
-            const std::string keptPrefix = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path));
-            bool copy = false;
-            for (const auto& entry : Contents(folder))
-                copy = copy || (folder + "/" + entry.first).rfind(keptPrefix, 0) == 0;
-            const bool wasTorn = left != c_oldBytes && left != c_newBytes;
-            signAlone += sign && !copy && left == c_oldBytes;
-            signAndCopy += sign && copy && left == c_oldBytes;
-            torn += wasTorn;
-            signAfter += sign && !copy && left == c_newBytes;
-            EXPECT_TRUE(!wasTorn || (sign && copy)) << "a torn file has its sign and copy";
+            SCOPED_TRACE(moxtest::CaseTrace(r.what, name));
+            const auto lay = [this, &name](std::string& folder)
+            {
+                folder = NextFolder();
+                Write(folder + "/" + name, c_oldBytes);
+                std::filesystem::create_hard_link(folder + "/" + name, folder + "/second.fsh");
+                return folder + "/" + name;
+            };
+            std::string folder;
+            std::string path = lay(folder);
+            const int stops = SaveKilledAt(path, c_newBytes, 0);
+            if (stops == 0)
+                GTEST_SKIP() << "this process may not trace its children";
+            ASSERT_TRUE(Read(path) == c_newBytes);
+            ASSERT_EQ(Contents(folder).size(), 2u);
+            // What the kills left: a sign with no copy named yet, a sign and the copy with the file
+            // as it was, the file torn, the sign after the copy was removed.
+            int signAlone = 0;
+            int signAndCopy = 0;
+            int torn = 0;
+            int signAfter = 0;
+            for (int at = 1; at <= stops; ++at)
+            {
+                SCOPED_TRACE("killed at stop " + std::to_string(at) + " of " + std::to_string(stops));
+                path = lay(folder);
+                SaveKilledAt(path, c_newBytes, at);
+                MOXTSaveTemp::STarget t;
+                ASSERT_TRUE(MOXTSaveTemp::SaveTarget(path, t));
+                const std::string left = Read(path);
+                const std::string read = r.bySecond ? folder + "/second.fsh" : path;
+                const bool sign = Exists(MOXTSaveTemp::SignOf(path));
+                const bool signRead = Exists(MOXTSaveTemp::SignOf(read));
+                const std::string keptPrefix = MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path));
+                bool copy = false;
+                for (const auto& entry : Contents(folder))
+                    copy = copy || (folder + "/" + entry.first).rfind(keptPrefix, 0) == 0;
+                const bool wasTorn = left != c_oldBytes && left != c_newBytes;
+                signAlone += sign && !copy && left == c_oldBytes;
+                signAndCopy += sign && copy && left == c_oldBytes;
+                torn += wasTorn;
+                signAfter += sign && !copy && left == c_newBytes;
+                EXPECT_TRUE(!wasTorn || (sign && signRead && copy)) << "a torn file has its signs and copy";
 
-            int looked = -1;
-            const std::string now = ReadAsProgram(path, &looked);
-            EXPECT_TRUE(now == c_oldBytes || now == c_newBytes) << "size " << now.size();
-            const auto notes = MOXTSaveTemp::TakeNotes();
-            if (wasTorn)
-            {
-                ASSERT_EQ(notes.size(), 1u);
-                EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
-                EXPECT_TRUE(now == c_oldBytes);
+                int looked = -1;
+                const std::string now = ReadAsProgram(read, &looked);
+                EXPECT_TRUE(now == c_oldBytes || now == c_newBytes) << "size " << now.size();
+                const auto notes = MOXTSaveTemp::TakeNotes();
+                if (wasTorn)
+                {
+                    ASSERT_EQ(notes.size(), 1u);
+                    EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
+                    EXPECT_TRUE(now == c_oldBytes);
+                }
+                else
+                {
+                    EXPECT_LE(notes.size(), 1u);
+                }
+                EXPECT_EQ(looked, signRead ? 1 : 0) << "a look only beside a sign";
+                EXPECT_FALSE(Exists(MOXTSaveTemp::SignOf(read))) << "the sign is gone once the file is whole";
+                MOXTSaveTemp::CleanUp(t.path, t.tempPrefix);
+                EXPECT_FALSE(Exists(MOXTSaveTemp::SignOf(path)) ||
+                             Exists(MOXTSaveTemp::SignOf(folder + "/second.fsh")))
+                    << "no sign stays after the clean-up";
+                EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the file";
+                EXPECT_TRUE(ReadAsProgram(path) == now);
+                EXPECT_TRUE(Read(folder + "/second.fsh") == now) << "both names are one file";
+                EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
+                std::filesystem::remove_all(folder);
             }
-            else
-            {
-                EXPECT_LE(notes.size(), 1u);
-            }
-            EXPECT_EQ(looked, sign ? 1 : 0) << "a look only beside a sign";
-            EXPECT_FALSE(Exists(MOXTSaveTemp::SignOf(path))) << "the sign is gone once the file is whole";
-            MOXTSaveTemp::CleanUp(t.path, t.tempPrefix);
-            EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the file";
-            EXPECT_TRUE(ReadAsProgram(path) == now);
-            EXPECT_TRUE(Read(folder + "/second.fsh") == now) << "both names are one file";
-            EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "said once";
-            std::filesystem::remove_all(folder);
+            EXPECT_GT(signAlone, 0);
+            EXPECT_GT(signAndCopy, 0);
+            EXPECT_GT(torn, 0);
+            EXPECT_GT(signAfter, 0);
         }
-        EXPECT_GT(signAlone, 0);
-        EXPECT_GT(signAndCopy, 0);
-        EXPECT_GT(torn, 0);
-        EXPECT_GT(signAfter, 0);
-    }
 }
 
 // A file of the sign's name that is not exactly a sign a save writes is the user's: a save in
@@ -478,6 +493,8 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
         const std::string sign = Read(MOXTSaveTemp::SignOf(path0));
         ASSERT_FALSE(sign.empty());
         const std::string firstLine = sign.substr(0, sign.find('\n') + 1);
+        // What ends each name the sign holds.
+        const char end = sign.back();
         const struct
         {
             const char* what;
@@ -486,7 +503,8 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
             {"notes of the user's", "my notes\n"},
             {"a sign's first line alone", firstLine},
             {"a sign with a line more", sign + "more\n"},
-            {"a sign naming another file's copy", firstLine + "other.kept.99.Qz7k2M\n.other.99.Qz7k2M\n"},
+            {"a sign naming another file's copy",
+             firstLine + "other.kept.99.Qz7k2M" + end + ".other.99.Qz7k2M" + end},
             {"a folder", ""},
         };
         for (const auto& f : files)
@@ -539,5 +557,57 @@ TEST_F(SaveWithoutMarks, OnlyASignOfASaveThatEndedIsRemoved)
         close(held);
         MOXTSaveTemp::CleanUp(t.path, t.tempPrefix);
         EXPECT_FALSE(Exists(MOXTSaveTemp::SignOf(path0))) << "its save has ended";
+    }
+}
+
+// Whatever the file's name (a newline in it, a leading dot, 255 bytes), a save in place signs
+// beside it and the sign goes with the save: a read after it looks at no folder, and nothing stays
+// beside the file. A sign shows nobody more than the file does: whom the file shuts out cannot
+// read it, and it takes the file's group where it can be read by a group.
+TEST_F(SaveWithoutMarks, ASignOfAnyNameGoesWithItsSaveAndShowsNoMoreThanItsFile)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        mode_t mode;
+        gid_t group; // given to the file where not 0
+    } cases[] = {
+        {"a newline in the name", "water\nfoam.fsh", 0644, 0},
+        {"a name of newlines alone", "\n\n", 0644, 0},
+        {"a leading dot", ".water.fsh", 0644, 0},
+        {"a name of 255 bytes", std::string(251, 'w') + ".fsh", 0644, 0},
+        {"of the owner alone", "water.fsh", 0600, 0},
+        {"of a group of its own", "water.fsh", 0640, 4322},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string folder = NextFolder();
+        const std::string path = folder + "/" + k.name;
+        Write(path, c_oldBytes);
+        ASSERT_EQ(chmod(path.c_str(), k.mode), 0);
+        if (k.group != 0)
+        {
+            ASSERT_EQ(chown(path.c_str(), uid_t(-1), k.group), 0);
+        }
+        std::filesystem::create_hard_link(path, folder + "/second.fsh");
+        ASSERT_TRUE(moxtest::Save(path, c_newBytes));
+        int looked = -1;
+        EXPECT_TRUE(ReadAsProgram(path, &looked) == c_newBytes);
+        EXPECT_EQ(looked, 0) << "no sign is left to look for";
+        EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the file";
+
+        // A sign as a save leaves it while it writes.
+        moxtest::SignCutShort(path, MOXTSaveTemp::FitPrefix(MOXTSaveTemp::KeptPrefix(path)) + "99.Qz7k2M",
+                              MOXTSaveTemp::FitPrefix(folder + "/." + k.name + ".") + "99.Qz7k2M");
+        struct stat file;
+        struct stat sign;
+        ASSERT_EQ(stat(path.c_str(), &file), 0);
+        ASSERT_EQ(lstat(MOXTSaveTemp::SignOf(path).c_str(), &sign), 0);
+        EXPECT_EQ(sign.st_mode & 0077 & ~file.st_mode, 0u) << std::oct << sign.st_mode;
+        EXPECT_TRUE(sign.st_gid == file.st_gid || (sign.st_mode & 0070) == 0) << "group " << sign.st_gid;
+        EXPECT_TRUE(ReadAsProgram(path) == c_newBytes);
+        EXPECT_EQ(Contents(folder).size(), 2u) << "the sign of a save that ended goes";
     }
 }
