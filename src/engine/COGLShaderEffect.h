@@ -103,7 +103,9 @@ public:
     bool LoadEffectFromFilename(CJEXEffect* record, CMOXTString file, CMOXTString effect);
     bool LoadEffect(CJEXEffect* record, const std::string& text);
     /** Parses and binds text into the two slots; nothing is reported. */
-    bool LoadAndInitJEXFromMemory(const std::string& text, CMOXTJEXParser** parser, CMOXTJEXEffect** effect);
+    /** Parses text, at most maxLines lines, into parser and binds its effect. */
+    bool LoadAndInitJEXFromMemory(const std::string& text, CMOXTJEXParser** parser, CMOXTJEXEffect** effect,
+                                  unsigned maxLines);
     /** Blanks the GL ES qualifiers of every shader; true. */
     static bool StripGLSLES2Modifiers(CMOXTJEXParser* parser);
     /** Rewrites the version line of every shader; false at the first it cannot convert. */

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -351,32 +352,49 @@ bool COGLShaderEffect::LoadEffect()
 {
     if (m_Effect.IsLoaded())
         return true;
-    return LoadAndInitJEXFromMemory(GetEffectFileContents(), &m_Effect.parser, &m_Effect.effect);
+    return LoadAndInitJEXFromMemory(GetEffectFileContents(), &m_Effect.parser, &m_Effect.effect,
+                                    CMOXTJEXParser::MAX_LINES);
 }
+
+namespace
+{
+// The lines a variant of an effect file may have: the file's limit, and the lines the variant's
+// longer fragment shader added, so a file the user may have loads in every render mode.
+unsigned VariantLineLimit(const std::string& file, const std::string& variant)
+{
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    const auto added = lines(variant) - lines(file);
+    return CMOXTJEXParser::MAX_LINES + static_cast<unsigned>(std::max<decltype(added)>(added, 0));
+}
+} // namespace
 
 bool COGLShaderEffect::LoadEffectWhite()
 {
     if (m_EffectWhite.IsLoaded())
         return true;
-    return LoadAndInitJEXFromMemory(GetWhiteEffectFromMemory(GetEffectFileContents()), &m_EffectWhite.parser,
-                                    &m_EffectWhite.effect);
+    const std::string file = GetEffectFileContents();
+    const std::string white = GetWhiteEffectFromMemory(file);
+    return LoadAndInitJEXFromMemory(white, &m_EffectWhite.parser, &m_EffectWhite.effect,
+                                    VariantLineLimit(file, white));
 }
 
 bool COGLShaderEffect::LoadEffectDepthComplexity()
 {
     if (m_EffectDepthComplexity.IsLoaded())
         return true;
-    return LoadAndInitJEXFromMemory(GetDepthComplexityEffectFromMemory(GetEffectFileContents()),
-                                    &m_EffectDepthComplexity.parser, &m_EffectDepthComplexity.effect);
+    const std::string file = GetEffectFileContents();
+    const std::string depth = GetDepthComplexityEffectFromMemory(file);
+    return LoadAndInitJEXFromMemory(depth, &m_EffectDepthComplexity.parser, &m_EffectDepthComplexity.effect,
+                                    VariantLineLimit(file, depth));
 }
 
 bool COGLShaderEffect::LoadEffect(CJEXEffect* record, const std::string& text)
 {
-    return LoadAndInitJEXFromMemory(text, &record->parser, &record->effect);
+    return LoadAndInitJEXFromMemory(text, &record->parser, &record->effect, CMOXTJEXParser::MAX_LINES);
 }
 
 bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJEXParser** parser,
-                                                CMOXTJEXEffect** effect)
+                                                CMOXTJEXEffect** effect, unsigned maxLines)
 {
     // The old binding refers to the old parse.
     delete *effect;
@@ -384,7 +402,7 @@ bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJE
     delete *parser;
     *parser = new CMOXTJEXParser();
     CMOXTString error;
-    if ((*parser)->ParseFromMemory(text.c_str(), &error) != 0 || (*parser)->GetNumberEffects() == 0)
+    if ((*parser)->ParseFromMemory(text.c_str(), &error, maxLines) != 0 || (*parser)->GetNumberEffects() == 0)
         return false;
     // The built-in texts are GLSL ES, and the view draws with desktop GL, whose GLSL before
     // 1.30 refuses precision qualifiers: they go whatever API type the user writes for.

@@ -120,7 +120,7 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
     return ParseFromMemory(text.get(), err);
 }
 
-uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error)
+uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines)
 {
     if (!text)
     {
@@ -129,7 +129,7 @@ uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error)
     CMOXTString scratch;
     CMOXTString* err = error ? error : &scratch;
 
-    std::unique_ptr<CMOXTJEXParserReadContext> context(new CMOXTJEXParserReadContext(MAX_LINES));
+    std::unique_ptr<CMOXTJEXParserReadContext> context(new CMOXTJEXParserReadContext(maxLines));
     std::vector<char> buffer;
     const char* position = text;
     for (;;)
@@ -154,7 +154,7 @@ uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error)
             *comment = '\0';
         }
         ReduceWhitespace(buffer.data());
-        if (context->GetNumLines() >= MAX_LINES)
+        if (context->GetNumLines() >= maxLines)
         {
             err->format("Too many lines of text in file (maximum is %d)\n", static_cast<int>(MAX_LINES));
             return 1;

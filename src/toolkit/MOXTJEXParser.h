@@ -53,8 +53,10 @@ public:
      * (": too large to open: the file is ..." with its size).
      */
     uint32_t ParseFromFile(const char* fileName, CMOXTString* error);
-    /** Parses a NUL-terminated text; a null text gives 1 without a message. */
-    uint32_t ParseFromMemory(const char* text, CMOXTString* error);
+    /** Parses a NUL-terminated text of at most maxLines lines; a null text gives 1 without a
+     *  message. A text the program made from a file of MAX_LINES lines (an effect whose fragment
+     *  shader was replaced) is given the lines it added. */
+    uint32_t ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines = MAX_LINES);
 
     /** Tabs and line feeds to spaces, leading and trailing spaces removed, runs of spaces collapsed. */
     static void ReduceWhitespace(char* line);

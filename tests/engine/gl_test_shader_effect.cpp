@@ -17,6 +17,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -305,6 +307,48 @@ TEST_F(GLShaderEffect, DepthComplexityAccumulatesGrey)
     EXPECT_FALSE(m_depthTestAfterInit);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)); // Disable turns the depth test back on
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+// An effect file the parser takes, up to its last allowed line, loads in every render mode: the
+// white and depth-complexity variants replace its fragment shader with a longer one, and those
+// added lines do not count against the user's file.
+TEST_F(GLShaderEffect, AFileUpToTheLineLimitLoadsInEveryRenderMode)
+{
+    const std::string body = ColourEffect();
+    const long bodyLines = std::count(body.begin(), body.end(), '\n');
+    const struct
+    {
+        long lineFeeds;
+        bool loads;
+    } cases[] = {{4996, true}, {4997, true}, {4999, true}, {5000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lineFeeds);
+        m_output.items.clear();
+        m_output.parsed.clear();
+        const std::string file = m_dir.File("long.jex");
+        WriteText(file, body + std::string(size_t(c.lineFeeds - bodyLines), '\n'));
+        auto effect = Effect(file);
+        if (!c.loads)
+        {
+            EXPECT_ANY_THROW(effect->Load());
+            bool said = false;
+            for (const auto& row : m_output.parsed)
+                said = said || row.text.find("Too many lines of text in file (maximum is 5000)") != std::string::npos;
+            EXPECT_TRUE(said) << Describe(Rows());
+            continue;
+        }
+        ASSERT_NO_THROW(effect->Load()) << Describe(Rows());
+        EXPECT_TRUE(ErrorRows().empty()) << Describe(Rows());
+        const CPixel grey = Centre(Render(*effect, eRenderDepthComplexity));
+        EXPECT_NEAR(grey[0], 77, 2);
+        const std::vector<uint8_t> lines = Render(*effect, eRenderWireframeNoEffects);
+        int white = 0;
+        for (int y = 0; y < c_size; ++y)
+            for (int x = 0; x < c_size; ++x)
+                white += At(lines, x, y) == CPixel{255, 255, 255, 255};
+        EXPECT_GT(white, 0);
+    }
 }
 
 TEST_F(GLShaderEffect, CompilerErrorBecomesARowAtItsEffectFileLine)
