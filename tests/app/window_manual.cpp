@@ -293,6 +293,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "OK applies the changes, which are written with the other settings;",
         "Settings are written when you quit (the layout also when the window closes). To start afresh",
         "while the KIV Explorer has the keyboard focus, it rotates instead.",
+        "the compiler choice are written to the settings file at once; the others are written with the other "
+        "settings when you quit.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -352,8 +354,9 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "a tab whose file has grown past the limit keeps its text, and a save asks before it writes over "
         "that file.",
         "OK applies the changes. Those of the two Editor pages, the closing of tabs with the middle button "
-        "and the compiler choice are written to the settings file at once; the others are written with the "
-        "other settings when you quit.",
+        "and the compiler choice are written to the settings file at once; the background colour is a change "
+        "to the open scene, saved with the scene; the others are written with the other settings when you "
+        "quit.",
         "Settings are written when you quit (the layout also when the window closes, and some of the "
         "preferences at once, when you press OK).",
     };
