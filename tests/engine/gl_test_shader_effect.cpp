@@ -332,9 +332,10 @@ TEST_F(GLShaderEffect, AFileUpToTheLineLimitLoadsInEveryRenderMode)
         if (!c.loads)
         {
             EXPECT_ANY_THROW(effect->Load());
+            const std::string tooMany = "Too many lines of text in file (maximum is 5000)";
             bool said = false;
             for (const auto& row : m_output.parsed)
-                said = said || row.text.find("Too many lines of text in file (maximum is 5000)") != std::string::npos;
+                said = said || row.text.find(tooMany) != std::string::npos;
             EXPECT_TRUE(said) << Describe(Rows());
             continue;
         }
