@@ -18,7 +18,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target mox_manual_shots moxkalmir
+cmake --build "$build" --target mox_manual_shots moxkalmir esslc_standins
 
 # A fixed scratch folder: its paths show in the pictures.
 work=${TMPDIR:-/tmp}/moxkalmir-manual
@@ -28,6 +28,10 @@ mkdir -p "$work/home" "$work/xdg/runtime" "$work/Scenes" "$out"
 rm -f "$out"/*.png
 chmod 700 "$work/xdg/runtime"
 cp "$build/samples/teapot.kiv" "$work/Scenes/teapot.kiv"
+# The program runs from a folder of the scratch one, with the compilers beside it as an install has
+# them, so the compiler paths the pictures show are not the build folder's.
+mkdir -p "$work/MOXKalmir"
+cp "$build/bin/mox_manual_shots" "$build"/bin/ESSLCompiler_* "$work/MOXKalmir/"
 
 env -i PATH="$PATH" HOME="$work/home" LANG=C.UTF-8 \
   LIBGL_ALWAYS_SOFTWARE=1 QT_XCB_GL_INTEGRATION=xcb_glx \
@@ -35,7 +39,7 @@ env -i PATH="$PATH" HOME="$work/home" LANG=C.UTF-8 \
   XDG_CONFIG_HOME="$work/xdg/config" XDG_DATA_HOME="$work/xdg/data" XDG_CACHE_HOME="$work/xdg/cache" \
   XDG_STATE_HOME="$work/xdg/state" XDG_RUNTIME_DIR="$work/xdg/runtime" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/bin/mox_manual_shots" "$out" "$work/Scenes/teapot.kiv"
+  "$work/MOXKalmir/mox_manual_shots" "$out" "$work/Scenes/teapot.kiv"
 
 # Fewer colours make the pictures a third of their size; without pngquant they stay as taken.
 if command -v pngquant >/dev/null; then
