@@ -295,6 +295,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "while the KIV Explorer has the keyboard focus, it rotates instead.",
         "the compiler choice are written to the settings file at once; the others are written with the other "
         "settings when you quit.",
+        "messages on the left, and the line and column of the editor's cursor on the right.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -359,6 +360,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "quit.",
         "Settings are written when you quit (the layout also when the window closes, and some of the "
         "preferences at once, when you press OK).",
+        "messages on the left, and, while a shader tab is open, the line and column of the editor's cursor "
+        "on the right.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
