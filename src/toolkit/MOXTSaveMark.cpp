@@ -23,10 +23,30 @@ const char c_markName[] = "user.moxkalmir.save";
 // since, and no copy made of it, which is a file of its own.
 const char c_fileName[] = "user.moxkalmir.save.file";
 
+std::string IdentityOf(const struct stat& st)
+{
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+}
+
 std::string IdentityOf(int fd)
 {
     struct stat st;
-    return fstat(fd, &st) == 0 ? std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) : std::string();
+    return fstat(fd, &st) == 0 ? IdentityOf(st) : std::string();
+}
+
+// The file a mark was made on as it says (n the length read of value), "" where it says none.
+std::string MarkedFile(const char* value, ssize_t n)
+{
+    return n > 0 ? std::string(value, size_t(n)) : std::string();
+}
+
+// Whether the file at fd carries a mark made on another file: one carried along to a copy of
+// that file (`cp -a`), whose copy and pair are the other file's, never this one's.
+bool MarkOfAnotherFile(int fd)
+{
+    char value[64];
+    const std::string made = MarkedFile(value, fgetxattr(fd, c_fileName, value, sizeof value));
+    return !made.empty() && made != IdentityOf(fd);
 }
 
 // Whether name, in folder, is a name of the file open at fd whose save in place names its copy
@@ -100,7 +120,7 @@ bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::str
     std::string folder;
     std::string name;
     size_t stem = 0;
-    if (!SplitNames(kept, pair, folder, name, stem))
+    if (!SplitNames(kept, pair, folder, name, stem) || MarkOfAnotherFile(fd))
         return false;
     const std::string tail = name.substr(stem);
     const std::string copied = CopiedName(name, stem);
@@ -124,10 +144,16 @@ bool MadeBeside(const std::string& path, const struct stat& st)
            made.st_dev == st.st_dev;
 }
 
-// Whether the file at path carries a mark naming the copy kept: the copy is that file's then, not
-// one of a file whose mark was made to name it.
+// Whether the file at path carries a mark of its own naming the copy kept: the copy is that file's
+// then, not one of a file whose mark was made to name it. A mark carried along to it from the file
+// the copy is of (`cp -a`) says nothing of it.
 bool MarkOfFileNames(const std::string& path, const std::string& kept)
 {
+    struct stat st;
+    char made[64];
+    if (lstat(path.c_str(), &st) != 0 ||
+        MarkedFile(made, lgetxattr(path.c_str(), c_fileName, made, sizeof made)) != IdentityOf(st))
+        return false;
     char value[2 * 4096 + 1];
     const ssize_t n = lgetxattr(path.c_str(), c_markName, value, sizeof value);
     if (n <= 0)
@@ -149,12 +175,12 @@ bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
     using MOXTSaveTemp::FitPrefix;
     using MOXTSaveTemp::KeptPrefix;
     char value[64];
-    const ssize_t n = fgetxattr(fd, c_fileName, value, sizeof value);
     struct stat st;
     std::string folder;
     std::string name;
     size_t stem = 0;
-    if (n <= 0 || std::string(value, size_t(n)) != IdentityOf(fd) || fstat(fd, &st) != 0 ||
+    if (fstat(fd, &st) != 0 ||
+        MarkedFile(value, fgetxattr(fd, c_fileName, value, sizeof value)) != IdentityOf(st) ||
         !SplitNames(kept, pair, folder, name, stem) || !MadeBeside(kept, st) || !MadeBeside(pair, st))
         return false;
     const std::string tail = name.substr(stem);

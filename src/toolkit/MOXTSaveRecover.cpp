@@ -239,13 +239,14 @@ EOutcome Settle(int file, bool writable, const std::string& target, const std::s
     {
         // A save that ended removed its copy: the file is whole, and only the mark may be left.
         const bool gone = from < 0 && errno == ENOENT;
-        // A copy the reader may not read tells nothing of the file, as a pair it may not read.
+        // A copy the reader may not read tells nothing of the file, as a pair it may not read; a
+        // folder shut to it in the copy's place is no copy.
         const bool shut = from < 0 && (errno == EACCES || errno == EPERM);
         if (from >= 0)
             close(from);
         struct stat copy;
-        if (shut)
-            TellOnce(lstat(kept.c_str(), &copy) == 0 ? &copy : nullptr, Unchecked(target, kept), said);
+        if (shut && lstat(kept.c_str(), &copy) == 0 && S_ISREG(copy.st_mode))
+            TellOnce(&copy, Unchecked(target, kept), said);
         if (gone && writable && sure)
             ClearMark(file, kept);
         return gone ? EOutcome::eWhole : EOutcome::eLeft;

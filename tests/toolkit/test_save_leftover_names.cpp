@@ -389,6 +389,61 @@ TEST_F(SaveLeftoverNames, AnUnreadablePairOrCopyTellsNothing)
     }
 }
 
+// What stands in the copy's place where it is not a file (a folder, a link) is no save's copy,
+// whether the reader may look into it or not: nothing is said of it as one, and the file is read
+// as it is.
+TEST_F(SaveLeftoverNames, NoFileInTheCopysPlaceIsSaidAsTheCopy)
+{
+    const std::string a = m_folder + "/water.fsh";
+    enum EInPlace
+    {
+        eFolder,
+        eShutFolder, // another's, of a mode that shuts others out
+        eLinkToAShutFile,
+    };
+    const struct
+    {
+        const char* what;
+        EInPlace in;
+    } cases[] = {
+        {"a folder", eFolder},
+        {"a folder the reader may not read", eShutFolder},
+        {"a link to a file the reader may not read", eLinkToAShutFile},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = LeaveCutShort(a, 2000000000);
+        const std::string shut = m_folder + "/shut";
+        ASSERT_EQ(rename(kept.c_str(), shut.c_str()), 0);
+        if (c.in == eLinkToAShutFile)
+        {
+            ASSERT_EQ(symlink(shut.c_str(), kept.c_str()), 0);
+        }
+        else
+        {
+            ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+            if (c.in == eShutFolder)
+            {
+                ASSERT_EQ(chown(kept.c_str(), 4321, 4321), 0);
+            }
+        }
+        ASSERT_EQ(chown(shut.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(chmod(shut.c_str(), 0600), 0);
+        {
+            moxtest::WithoutPowers reader((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            ASSERT_TRUE(reader.Held());
+            std::string bytes;
+            EXPECT_TRUE(MOXTReadRegularFile(a.c_str(), bytes));
+            EXPECT_TRUE(bytes == c_torn) << "size " << bytes.size();
+        }
+        const auto notes = MOXTSaveTemp::TakeNotes();
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+}
+
 // A mark that is not the file's own: one carried along by a copy made with its attributes
 // (`cp -a`) to another folder, or one made by hand naming files that have nothing to do with the
 // file. Nothing it names is a copy of this file: an open of the file reads the file as it is,

@@ -292,8 +292,8 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
     enum EAfter
     {
         eFolderRenamed,
-        eFolderMoved,      // into another folder, the read by a relative name from there
-        eSavedNameRemoved, // the file keeps a second name in the same folder
+        eFolderMoved,        // into another folder, the read by a relative name from there
+        eSavedNameRemoved,   // the file keeps a second name in the same folder
         eSavedNameMadeAgain, // and another file was then made under the removed name
         eFolderRenamedReadOnly,
     };
@@ -396,6 +396,27 @@ TEST_F(SaveReadVersions, ATornFileIsReadWholeAfterItsFolderMovedOrItsSavedNameWe
 // removed: the copy's mark names the original's copy and pair, named after a name that is gone,
 // but it was made on another file. The copy is read as it is, and nothing the mark names is read
 // into it or removed.
+// Every attribute of from onto to, as `cp -a` takes them.
+void CopyAttributes(const std::string& from, const std::string& to)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    char names[4096];
+    const ssize_t n = flistxattr(in, names, sizeof names);
+    ASSERT_GT(n, 0);
+    for (const char* name = names; name < names + n; name += strlen(name) + 1)
+    {
+        char value[8192];
+        const ssize_t v = fgetxattr(in, name, value, sizeof value);
+        ASSERT_GE(v, 0) << name;
+        ASSERT_EQ(fsetxattr(out, name, value, size_t(v), 0), 0) << name;
+    }
+    close(in);
+    close(out);
+}
+
 TEST_F(SaveReadVersions, ACopyCarryingTheMarkOfAFileWhoseNameWentTouchesNothing)
 {
     const std::string path = m_folder + "/water.fsh";
@@ -403,25 +424,7 @@ TEST_F(SaveReadVersions, ACopyCarryingTheMarkOfAFileWhoseNameWentTouchesNothing)
     const std::string kept = LeaveCutShort(path);
     const std::string copy = m_folder + "/copy.fsh";
     Write(copy, c_torn);
-    {
-        // Every attribute of the file, as `cp -a` takes them.
-        const int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const int to = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(from, 0);
-        ASSERT_GE(to, 0);
-        char names[4096];
-        const ssize_t n = flistxattr(from, names, sizeof names);
-        ASSERT_GT(n, 0);
-        for (const char* name = names; name < names + n; name += strlen(name) + 1)
-        {
-            char value[8192];
-            const ssize_t v = fgetxattr(from, name, value, sizeof value);
-            ASSERT_GE(v, 0) << name;
-            ASSERT_EQ(fsetxattr(to, name, value, size_t(v), 0), 0) << name;
-        }
-        close(from);
-        close(to);
-    }
+    CopyAttributes(path, copy);
     ASSERT_EQ(unlink(path.c_str()), 0);
     const auto here = Contents(m_folder);
     std::string bytes;
@@ -430,6 +433,52 @@ TEST_F(SaveReadVersions, ACopyCarryingTheMarkOfAFileWhoseNameWentTouchesNothing)
     EXPECT_TRUE(bytes == c_torn) << "size " << bytes.size();
     EXPECT_TRUE(Contents(m_folder) == here) << "nothing the mark names is touched";
     EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+}
+
+// A torn file of two names whose saved name was removed and made again as a copy of it with its
+// marks (`cp -a`, or `mv` and `cp -a` back): the copy's marks name the torn file's copy, but were
+// made on another file. Whichever name is read first, the torn file is put right from its copy,
+// and the copy under the saved name is read as it is and never written.
+TEST_F(SaveReadVersions, ASavedNameMadeAgainAsACopyCarryingTheMarksLeavesTheCopyTheTornFiles)
+{
+    const struct
+    {
+        const char* what;
+        bool copyReadFirst;
+    } cases[] = {
+        {"the torn file read first, by its second name", false},
+        {"the copy under the saved name read first", true},
+    };
+    for (const auto& c : cases)
+    {
+        for (const std::string& name : moxtest::ShortAndLongNames())
+        {
+            SCOPED_TRACE(moxtest::CaseTrace(c.what, name));
+            const std::string folder = NextFolder();
+            std::filesystem::create_directories(folder);
+            const std::string saved = folder + "/" + name;
+            Write(saved, c_oldBytes);
+            const std::string second = folder + "/second.fsh";
+            std::filesystem::create_hard_link(saved, second);
+            LeaveCutShort(saved);
+            ASSERT_EQ(unlink(saved.c_str()), 0);
+            Write(saved, c_torn);
+            CopyAttributes(second, saved);
+            for (const std::string& path : c.copyReadFirst ? std::vector<std::string>{saved, second}
+                                                           : std::vector<std::string>{second, saved})
+            {
+                SCOPED_TRACE(path == saved ? "the copy read" : "the torn file read");
+                std::string bytes;
+                int error = 0;
+                EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << MOXTFileErrorText(error);
+                EXPECT_TRUE(bytes == (path == saved ? c_torn : c_oldBytes)) << "size " << bytes.size();
+                MOXTSaveTemp::TakeNotes();
+            }
+            EXPECT_TRUE(Read(saved) == c_torn) << "the copy is not written";
+            EXPECT_TRUE(Read(second) == c_oldBytes) << "the torn file is put right";
+            EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the files";
+        }
+    }
 }
 
 // The settings store is read as every file is: while another copy's save holds it, its load says
