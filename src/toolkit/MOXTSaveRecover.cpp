@@ -60,9 +60,9 @@ void Tell(const std::string& note, std::string& said)
     sink(note);
 }
 
-// Tells note unless it was told of the same copy as it is now: a copy left where it was is found
-// again at the next open or save, and what it said has not changed.
-// Says note unless it was said of this copy as it is (st, its status) before.
+// Tells note unless it was told of the same copy as it is now (copy, its status; none where it
+// could not be had): a copy left where it was is found again at the next open or save, and what it
+// said has not changed.
 void TellOnce(const struct stat* copy, const std::string& note, std::string& said)
 {
     if (copy)

@@ -296,14 +296,15 @@ bool CSave::CommitInPlace()
         if (!ok)
             error = errno;
         close(keep);
-        if (!ok && marked > 0)
-            ClearMark(file, kept);
-        if (!ok)
-            unlink(copy.c_str());
-        else
+        if (ok)
             SyncFolderOf(kept);
-        if (!ok)
+        else
+        {
+            if (marked > 0)
+                ClearMark(file, kept);
+            unlink(copy.c_str());
             DropSigns(signs);
+        }
     }
     else
     {
