@@ -2,10 +2,12 @@
 
 #include "gui_common/WholeFileWrite.h"
 
+#include <QHash>
 #include <QList>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -85,6 +87,125 @@ QByteArray MostCommonLineEnd(const QList<SLine>& lines)
     return QByteArrayLiteral("\n");
 }
 
+// The most edits the search below weighs at once. Up to it the lines kept are as many as can be;
+// past it the search keeps the lines of the path that got furthest and goes on from there, so a
+// large rewrite of a large file costs time in proportion to the file, and the steps' record stays
+// within a few MiB.
+constexpr int c_maxEditsAtOnce = 1024;
+
+// For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
+// hold the lines as numbers, equal for equal text. The lines kept are a longest common
+// subsequence (Myers' greedy search over edit counts), found piecewise past c_maxEditsAtOnce: a
+// line that an edit left between edited lines is kept, however the edits lie.
+std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
+{
+    std::vector<int> kept(a.size(), -1);
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = static_cast<int>(a.size());
+    int y1 = static_cast<int>(b.size());
+    while (x1 > x0 && y1 > y0 && a[x1 - 1] == b[y1 - 1])
+    {
+        --x1;
+        --y1;
+        kept[x1] = y1;
+    }
+    // steps[d][k + d]: the furthest x on diagonal k (x - y) reached with d edits, -1 where none.
+    std::vector<std::vector<int>> steps;
+    for (;;)
+    {
+        while (x0 < x1 && y0 < y1 && a[x0] == b[y0])
+        {
+            kept[x0] = y0;
+            ++x0;
+            ++y0;
+        }
+        const int n = x1 - x0;
+        const int m = y1 - y0;
+        if (n == 0 || m == 0)
+            return kept;
+        auto snake = [&](int x, int k)
+        {
+            while (x < n && x - k < m && a[x0 + x] == b[y0 + x - k])
+                ++x;
+            return x;
+        };
+        // The x a step d reaches on diagonal k, from the step before: down (a line of b added) or
+        // right (a line of a taken away), whichever gets further; -1 when neither stays in bounds.
+        auto from = [&](int d, int k, bool* down)
+        {
+            const std::vector<int>& before = steps[d - 1];
+            const int up = (k + 1 <= d - 1) ? before[k + 1 + d - 1] : -1;
+            const int left = (k - 1 >= -(d - 1)) ? before[k - 1 + d - 1] : -1;
+            const bool downOk = up >= 0 && up - k <= m;
+            const bool rightOk = left >= 0 && left + 1 <= n;
+            *down = downOk && (!rightOk || up >= left + 1);
+            return *down ? up : (rightOk ? left + 1 : -1);
+        };
+        steps.clear();
+        steps.push_back({snake(0, 0)});
+        const int maxD = std::min(n + m, c_maxEditsAtOnce);
+        int endD = 0;
+        int endK = 0;
+        bool done = steps[0][0] >= n && steps[0][0] >= m;
+        for (int d = 1; d <= maxD && !done; ++d)
+        {
+            steps.emplace_back(2 * d + 1, -1);
+            for (int k = -d; k <= d; k += 2)
+            {
+                bool down = false;
+                const int start = from(d, k, &down);
+                if (start < 0)
+                    continue;
+                const int x = snake(start, k);
+                steps[d][k + d] = x;
+                if (x >= n && x - k >= m)
+                {
+                    done = true;
+                    endD = d;
+                    endK = k;
+                    break;
+                }
+            }
+        }
+        if (!done)
+        {
+            // The point furthest along after the most edits weighed at once.
+            endD = static_cast<int>(steps.size()) - 1;
+            int best = -1;
+            for (int k = -endD; k <= endD; k += 2)
+            {
+                const int x = steps[endD][k + endD];
+                if (x >= 0 && 2 * x - k > best)
+                {
+                    best = 2 * x - k;
+                    endK = k;
+                }
+            }
+        }
+        // Back along the path to the start, keeping the lines of its runs of equal lines.
+        const int endX = steps[endD][endK + endD];
+        int x = endX;
+        int k = endK;
+        for (int d = endD; d >= 0; --d)
+        {
+            bool down = false;
+            const int start = d == 0 ? 0 : from(d, k, &down);
+            for (int i = start; i < x; ++i)
+                kept[x0 + i] = y0 + i - k;
+            if (d == 0)
+                break;
+            k = down ? k + 1 : k - 1;
+            x = steps[d - 1][k + d - 1];
+        }
+        if (done)
+            return kept;
+        const int endY = endX - endK;
+        x0 += endX;
+        y0 += endY;
+    }
+}
+
 bool EncodeLine(const QString& text, bool latin1, QByteArray& out)
 {
     if (!latin1)
@@ -142,6 +263,9 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
     const QByteArray lineEnd = MostCommonLineEnd(was);
     const int n = was.size();
     const int m = lines.size();
+    // The lines the edit did not touch: the runs at the start and the end are found by comparing
+    // text, those between (untouched lines between two edits) by a line diff over numbers that
+    // stand for the text, so each line is decoded once.
     auto same = [&](int i, int j) { return DecodeLine(was[i].bytes, originalLatin1) == lines[j]; };
     int head = 0;
     while (head < n && head < m && same(head, head))
@@ -149,12 +273,32 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
     int tail = 0;
     while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail))
         ++tail;
+    std::vector<int> wasAt(static_cast<size_t>(m), -1); // the original's line each line of the document is
+    for (int j = 0; j < head; ++j)
+        wasAt[j] = j;
+    for (int j = m - tail; j < m; ++j)
+        wasAt[j] = j - m + n;
+    {
+        QHash<QString, int> numbers;
+        auto number = [&](const QString& text)
+        { return *numbers.insert(text, numbers.value(text, numbers.size())); };
+        std::vector<int> a;
+        std::vector<int> b;
+        for (int i = head; i < n - tail; ++i)
+            a.push_back(number(DecodeLine(was[i].bytes, originalLatin1)));
+        for (int j = head; j < m - tail; ++j)
+            b.push_back(number(lines[j]));
+        const std::vector<int> kept = KeptLines(a, b);
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i] >= 0)
+                wasAt[head + kept[i]] = head + static_cast<int>(i);
+    }
     const bool keepBytes = originalLatin1 == latin1;
 
     QByteArray result;
     for (int j = 0; j < m; ++j)
     {
-        const int i = j < head ? j : (j >= m - tail ? j - m + n : -1);
+        const int i = wasAt[j];
         QByteArray bytes;
         if (i >= 0 && keepBytes)
             bytes = was[i].bytes;

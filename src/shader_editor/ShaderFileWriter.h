@@ -35,11 +35,13 @@ QString Decode(const QByteArray& bytes, bool latin1);
  * The bytes that give a document's lines (without their line ends) back to a
  * file that held original, changing no more of it than the edit did. The
  * original is split into lines as the document splits its text (at CR LF, LF
- * and a lone CR, and in UTF-8 also at U+2029, U+FDD0 and U+FDD1). Lines that
- * are as they were at the start and at the end of original keep their bytes
- * and line ends; the lines between take the line end most of the original's
- * lines have (LF when it has none) and are encoded in Latin-1 when latin1,
- * otherwise in UTF-8. A UTF-8 byte-order mark belongs to the file, not to its
+ * and a lone CR, and in UTF-8 also at U+2029, U+FDD0 and U+FDD1). Lines the
+ * edit left as they were keep their bytes and line ends wherever they lie,
+ * between two edited lines too (a line diff of original against lines finds
+ * them, as many as it can; the last line of lines has no line end, and a kept
+ * line that had none takes the common one when lines follow it); the other
+ * lines take the line end most of the original's lines have (LF when it has
+ * none) and are encoded in Latin-1 when latin1, otherwise in UTF-8. A UTF-8 byte-order mark belongs to the file, not to its
  * first line: UTF-8 bytes start with exactly one when the original did or the
  * text starts with U+FEFF, and with none otherwise. The original is read as
  * Latin-1 when originalLatin1, otherwise as UTF-8; when that differs from

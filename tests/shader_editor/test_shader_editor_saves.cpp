@@ -8,6 +8,7 @@
 #include "FakeEditorDelegate.h"
 #include "TabbedEditorFixture.h"
 #include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceSearch.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderFileWriter.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -325,6 +327,145 @@ TEST(ShaderFileLines, WhatThePanelReadsItWritesBackByteForByte)
         QByteArray out;
         ASSERT_TRUE(panel.BytesToSave(false, out));
         EXPECT_EQ(out, c.bytes);
+    }
+}
+
+// One step of the user's editing of a panel's text.
+using PanelEdit = std::function<void(CShaderEditPanel&)>;
+
+// Selects count characters from column of line (across line ends, as a
+// selection does) and types text over them, one step of the undo history.
+PanelEdit Type(int line, int column, int count, const QString& text)
+{
+    return [=](CShaderEditPanel& panel)
+    {
+        QTextCursor cursor(panel.document()->findBlockByNumber(line));
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, count);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+    };
+}
+
+PanelEdit ReplaceAll(const QString& find, const QString& replacement)
+{
+    return [=](CShaderEditPanel& panel)
+    {
+        CFindReplaceSearch::ReplaceAll(panel.textCursor(), find, FindOptFlags(eFindForward | eFindTextual),
+                                       replacement);
+    };
+}
+
+PanelEdit Undo()
+{
+    return [](CShaderEditPanel& panel) { panel.undo(); };
+}
+
+// Lines of "vec2" declarations between lines without it, in turn with CR LF,
+// LF and CR: a replace-all changes every other line, more lines than the
+// save's line diff weighs at once. replaced: as a save writes them after a
+// replace-all to "vec3", the changed lines with the most common line end (LF,
+// as no end is more common than another).
+QByteArray ManyLines(bool replaced)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const bool vec = i % 2 == 0;
+        bytes += (vec ? (replaced ? "vec3 v" : "vec2 v") : "float f") + QByteArray::number(i) + ";";
+        if (vec && replaced)
+            bytes += "\n";
+        else
+            bytes += i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
+    }
+    return bytes;
+}
+
+// Lines the user did not edit keep their bytes and line ends however the edits
+// lie around them; the lines edited take the file's most common line end.
+TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
+{
+    struct SCase
+    {
+        const char* name;
+        QByteArray original;
+        QList<PanelEdit> edits;
+        QByteArray expected;
+        bool asUtf8 = false; // the save answered "as UTF-8" for a Latin-1 file
+    };
+    const SCase cases[] = {
+        {"lines 1 and 4 edited, the CR LF lines between keep theirs",
+         "a\nb\r\nc\r\nd\ne\n",
+         {Type(0, 0, 1, "A"), Type(3, 0, 1, "D")},
+         "A\nb\r\nc\r\nD\ne\n"},
+        {"blank lines between two edits keep their own line ends",
+         "a\n\r\n\nb\n",
+         {Type(0, 1, 0, "1"), Type(3, 1, 0, "2")},
+         "a1\n\r\n\nb2\n"},
+        {"the first and the last line edited, the last without a line end",
+         "a\r\nb\nc\rd",
+         {Type(0, 0, 1, "A"), Type(3, 0, 1, "D")},
+         "A\nb\nc\rD"},
+        {"a file of lone CRs: an LF line between two edits keeps it",
+         "a\rb\nc\rd\r",
+         {Type(0, 0, 1, "A"), Type(3, 0, 1, "D")},
+         "A\rb\nc\rD\r"},
+        {"two lines joined and a later line edited",
+         "a\r\nb\nc\r\nd\re\n",
+         {Type(0, 1, 1, ""), Type(3, 0, 1, "E")},
+         "ab\nc\r\nd\rE\n"},
+        {"a line split and a later line edited",
+         "ab\rc\r\nd\ne\n",
+         {Type(0, 1, 0, "\n"), Type(4, 0, 1, "E")},
+         "a\nb\nc\r\nd\nE\n"},
+        {"a line added between, after an edited line",
+         "a\nb\r\nc\r\nd\n",
+         {Type(0, 0, 1, "A"), Type(2, 1, 0, "\nx")},
+         "A\nb\r\nc\r\nx\nd\n"},
+        {"a whole line deleted between two edits",
+         "a\nb\r\nc\r\nd\re\n",
+         {Type(0, 0, 1, "A"), Type(2, 0, 2, ""), Type(3, 0, 1, "E")},
+         "A\nb\r\nd\rE\n"},
+        {"the middle of three edits undone: its line is the file's again",
+         "a\r\nb\nc\r\nd\ne\r\n",
+         {Type(0, 0, 1, "A"), Type(2, 0, 1, "C"), Type(4, 0, 1, "E"), Undo(), Undo(), Type(4, 0, 1, "E")},
+         "A\r\nb\nc\r\nd\nE\r\n"},
+        {"every edit undone gives every byte back",
+         "a\r\nb\nc\rd\n",
+         {Type(0, 0, 1, "A"), Type(3, 0, 1, "D"), Type(1, 1, 0, "\n"), Undo(), Undo(), Undo()},
+         "a\r\nb\nc\rd\n"},
+        {"a replace-all leaves the lines it did not change as they were",
+         "vec2 a;\nfloat b;\r\nvec2 c;\nint d;\r\nvec2 e;\n",
+         {ReplaceAll("vec2", "vec3")},
+         "vec3 a;\nfloat b;\r\nvec3 c;\nint d;\r\nvec3 e;\n"},
+        {"a replace-all over many lines", ManyLines(false), {ReplaceAll("vec2", "vec3")}, ManyLines(true)},
+        {"byte-order mark file, the first and last lines edited",
+         "\xef\xbb\xbf"
+         "a\r\nb\nc\r\n",
+         {Type(0, 0, 1, "A"), Type(2, 0, 1, "C")},
+         "\xef\xbb\xbf"
+         "A\r\nb\nC\r\n"},
+        {"Latin-1 file written back as Latin-1",
+         "caf\xe9\nb\r\nc\nd\n",
+         {Type(0, 4, 0, "s"), Type(2, 0, 1, "C")},
+         "caf\xe9s\nb\r\nC\nd\n"},
+        {"Latin-1 file written as UTF-8: each line anew, the line ends kept",
+         "caf\xe9\nb\r\nc\nd\n",
+         {Type(0, 4, 0, QString::fromUtf8("\xe2\x86\x92")), Type(2, 0, 1, "C")},
+         "caf\xc3\xa9\xe2\x86\x92\nb\r\nC\nd\n",
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CShaderEditPanel panel(nullptr, QString());
+        ASSERT_TRUE(panel.SetContentFromFile(c.original));
+        for (const PanelEdit& edit : c.edits)
+            edit(panel);
+        QByteArray out;
+        ASSERT_TRUE(panel.BytesToSave(c.asUtf8, out));
+        EXPECT_EQ(out, c.expected);
     }
 }
 
