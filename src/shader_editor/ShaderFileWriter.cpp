@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QTextCodec>
+#include <QVector>
 
 #include <algorithm>
 #include <vector>
@@ -91,13 +92,13 @@ QByteArray MostCommonLineEnd(const QList<SLine>& lines)
 // past it the search keeps the lines of the path that got furthest and goes on from there, so a
 // large rewrite of a large file costs time in proportion to the file, and the steps' record stays
 // within a few MiB.
-constexpr int c_maxEditsAtOnce = 1024;
+constexpr int c_maxEditsAtOnce = 256;
 
 // For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
 // hold the lines as numbers, equal for equal text. The lines kept are a longest common
 // subsequence (Myers' greedy search over edit counts), found piecewise past c_maxEditsAtOnce: a
 // line that an edit left between edited lines is kept, however the edits lie.
-std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
+std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b)
 {
     std::vector<int> kept(a.size(), -1);
     int x0 = 0;
@@ -220,6 +221,57 @@ bool EncodeLine(const QString& text, bool latin1, QByteArray& out)
     return true;
 }
 
+// The bytes line has in the original's encoding, standing for its text: equal to a line of the
+// original exactly when the texts are equal. False when no line of the original can hold the text.
+bool LineKey(const QString& line, bool latin1, QByteArray& key)
+{
+    if (!EncodeLine(line, latin1, key))
+        return false;
+    // A lone surrogate has no UTF-8 of its own: its stand-in would match another text.
+    const bool surrogates = std::any_of(line.begin(), line.end(), [](QChar c) { return c.isSurrogate(); });
+    return latin1 || !surrogates || DecodeLine(key, false) == line;
+}
+
+// As KeptLinesOfShared. A line whose text the other side has nowhere is never kept: left out of
+// the search, lines rewritten anew (a replace-all, the whole text replaced) cost no more than the
+// lines themselves.
+std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
+{
+    int numbers = 0;
+    for (const int number : a)
+        numbers = std::max(numbers, number + 1);
+    for (const int number : b)
+        numbers = std::max(numbers, number + 1);
+    std::vector<char> inA(static_cast<size_t>(numbers), 0);
+    std::vector<char> inB(static_cast<size_t>(numbers), 0);
+    for (const int number : a)
+        inA[number] = 1;
+    for (const int number : b)
+        inB[number] = 1;
+    std::vector<int> sharedA;
+    std::vector<int> atA; // where each of sharedA lies in a
+    for (size_t i = 0; i < a.size(); ++i)
+        if (inB[a[i]])
+        {
+            sharedA.push_back(a[i]);
+            atA.push_back(static_cast<int>(i));
+        }
+    std::vector<int> sharedB;
+    std::vector<int> atB;
+    for (size_t j = 0; j < b.size(); ++j)
+        if (inA[b[j]])
+        {
+            sharedB.push_back(b[j]);
+            atB.push_back(static_cast<int>(j));
+        }
+    const std::vector<int> keptShared = KeptLinesOfShared(sharedA, sharedB);
+    std::vector<int> kept(a.size(), -1);
+    for (size_t i = 0; i < keptShared.size(); ++i)
+        if (keptShared[i] >= 0)
+            kept[atA[i]] = atB[keptShared[i]];
+    return kept;
+}
+
 } // namespace
 
 bool ShaderFileWriter::WriteText(const QString& path, const QString& text, QString& error)
@@ -263,10 +315,14 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
     const QByteArray lineEnd = MostCommonLineEnd(was);
     const int n = was.size();
     const int m = lines.size();
-    // The lines the edit did not touch: the runs at the start and the end are found by comparing
-    // text, those between (untouched lines between two edits) by a line diff over numbers that
-    // stand for the text, so each line is decoded once.
-    auto same = [&](int i, int j) { return DecodeLine(was[i].bytes, originalLatin1) == lines[j]; };
+    // The lines the edit did not touch: the runs at the start and the end, and those between (untouched
+    // lines between two edits) by a line diff over numbers that stand for the lines. A line is
+    // compared in the original's bytes, which stand for its text one to one.
+    QVector<QByteArray> keys(m);
+    QVector<bool> keyed(m);
+    for (int j = 0; j < m; ++j)
+        keyed[j] = LineKey(lines[j], originalLatin1, keys[j]);
+    auto same = [&](int i, int j) { return keyed[j] && keys[j] == was[i].bytes; };
     int head = 0;
     while (head < n && head < m && same(head, head))
         ++head;
@@ -279,15 +335,21 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
     for (int j = m - tail; j < m; ++j)
         wasAt[j] = j - m + n;
     {
-        QHash<QString, int> numbers;
-        auto number = [&](const QString& text)
-        { return *numbers.insert(text, numbers.value(text, numbers.size())); };
+        QHash<QByteArray, int> numbers;
+        numbers.reserve(n - head - tail);
+        int next = 0;
         std::vector<int> a;
-        std::vector<int> b;
         for (int i = head; i < n - tail; ++i)
-            a.push_back(number(DecodeLine(was[i].bytes, originalLatin1)));
+        {
+            auto it = numbers.find(was[i].bytes);
+            if (it == numbers.end())
+                it = numbers.insert(was[i].bytes, next++);
+            a.push_back(*it);
+        }
+        // A line of the document that no line of the original has takes a number none of them has.
+        std::vector<int> b;
         for (int j = head; j < m - tail; ++j)
-            b.push_back(number(lines[j]));
+            b.push_back(keyed[j] ? numbers.value(keys[j], next) : next);
         const std::vector<int> kept = KeptLines(a, b);
         for (size_t i = 0; i < kept.size(); ++i)
             if (kept[i] >= 0)
@@ -302,6 +364,8 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
         QByteArray bytes;
         if (i >= 0 && keepBytes)
             bytes = was[i].bytes;
+        else if (keepBytes && keyed[j])
+            bytes = keys[j];
         else if (!EncodeLine(lines[j], latin1, bytes))
             return false;
         result += bytes;

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,10 +364,9 @@ PanelEdit Undo()
 }
 
 // Lines of "vec2" declarations between lines without it, in turn with CR LF,
-// LF and CR: a replace-all changes every other line, more lines than the
-// save's line diff weighs at once. replaced: as a save writes them after a
-// replace-all to "vec3", the changed lines with the most common line end (LF,
-// as no end is more common than another).
+// LF and CR: a replace-all changes every other line of a long file. replaced:
+// as a save writes them after a replace-all to "vec3", the changed lines with
+// the most common line end (LF, as no end is more common than another).
 QByteArray ManyLines(bool replaced)
 {
     QByteArray bytes;
@@ -380,6 +380,31 @@ QByteArray ManyLines(bool replaced)
             bytes += i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
     }
     return bytes;
+}
+
+// Blocks of "{" (LF, the most common end), a line of its own (CR) and "}" (CR
+// LF) after another "{": the same few lines again and again, as in code.
+// Without the first "{" of the first deleted blocks.
+QByteArray Blocks(int deleted)
+{
+    QByteArray bytes;
+    for (int block = 0; block < 750; ++block)
+    {
+        if (block >= deleted)
+            bytes += "{\n";
+        bytes += "f" + QByteArray::number(block) + ";\r{\n}\r\n";
+    }
+    return bytes;
+}
+
+// Deletes the first line of each of the first blocks of Blocks, as many edits
+// among lines of the same text as the save's line diff weighs at once and more.
+QList<PanelEdit> DeleteBlockStarts(int deleted)
+{
+    QList<PanelEdit> edits;
+    for (int block = deleted - 1; block >= 0; --block)
+        edits.append(Type(4 * block, 0, 2, ""));
+    return edits;
 }
 
 // Lines the user did not edit keep their bytes and line ends however the edits
@@ -440,6 +465,7 @@ TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
          {ReplaceAll("vec2", "vec3")},
          "vec3 a;\nfloat b;\r\nvec3 c;\nint d;\r\nvec3 e;\n"},
         {"a replace-all over many lines", ManyLines(false), {ReplaceAll("vec2", "vec3")}, ManyLines(true)},
+        {"many lines deleted among lines of the same text", Blocks(0), DeleteBlockStarts(400), Blocks(400)},
         {"byte-order mark file, the first and last lines edited",
          "\xef\xbb\xbf"
          "a\r\nb\nc\r\n",
@@ -466,6 +492,75 @@ TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
         QByteArray out;
         ASSERT_TRUE(panel.BytesToSave(c.asUtf8, out));
         EXPECT_EQ(out, c.expected);
+    }
+}
+
+// Files of lines that each have a text of their own (LF, the most common end)
+// or one of a few texts that repeat, each always with the same line end; edits
+// that delete lines, change them to new text and add new lines, at random
+// places, up to hundreds of deletions among the repeating lines. Every line
+// left keeps its bytes and line end, the new ones take LF, whichever lines of
+// the same text the save takes for the ones left.
+TEST(ShaderFileLines, LinesLeftKeepTheirBytesWhereverTheEditsLie)
+{
+    const QByteArray repeated[][2] = {{"{", "\r\n"}, {"}", "\r"}, {"    return;", "\r\n"}, {"#endif", "\r"}};
+    std::mt19937 random(125);
+    for (int round = 0; round < 300; ++round)
+    {
+        const int n = 1 + static_cast<int>(random() % (round < 280 ? 60 : 3000));
+        const bool endsWithLineEnd = random() % 2;
+        const int percentDeleted = static_cast<int>(random() % 50);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " lines");
+        // Each line of the file and of the document: its text, the line end it had (none for new text).
+        QList<QPair<QByteArray, QByteArray>> original;
+        for (int i = 0; i < n; ++i)
+        {
+            // The last line may have no line end: a text of its own, so that no line of the
+            // same text has another end.
+            if (i % 5 < 3 || i == n - 1)
+                original.append({"line " + QByteArray::number(i), "\n"});
+            else
+            {
+                const QByteArray* line = repeated[random() % 4];
+                original.append({line[0], line[1]});
+            }
+        }
+        if (endsWithLineEnd)
+            original.append({QByteArray(), QByteArray()});
+        else
+            original.last().second.clear();
+        QByteArray bytes;
+        for (const auto& line : original)
+            bytes += line.first + line.second;
+
+        QList<QPair<QByteArray, QByteArray>> edited;
+        int added = 0;
+        for (const auto& line : original)
+        {
+            const int dice = static_cast<int>(random() % 100);
+            if (dice < percentDeleted)
+                continue;
+            if (dice < percentDeleted + 10)
+                edited.append({"new " + QByteArray::number(added++), QByteArray()});
+            else
+                edited.append(line);
+            if (random() % 100 < 10)
+                edited.append({"new " + QByteArray::number(added++), QByteArray()});
+        }
+        if (edited.isEmpty())
+            edited.append({QByteArray(), QByteArray()});
+        QStringList lines;
+        QByteArray expected;
+        for (int j = 0; j < edited.size(); ++j)
+        {
+            lines.append(QString::fromLatin1(edited[j].first));
+            expected += edited[j].first;
+            if (j + 1 < edited.size())
+                expected += edited[j].second.isEmpty() ? QByteArray("\n") : edited[j].second;
+        }
+        QByteArray out;
+        ASSERT_TRUE(ShaderFileWriter::EncodeLines(lines, bytes, false, false, out));
+        ASSERT_EQ(out, expected);
     }
 }
 
