@@ -368,10 +368,17 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
             bytes = keys[j];
         else if (!EncodeLine(lines[j], latin1, bytes))
             return false;
+        // An empty line's LF right after a lone CR would be read as one line end, CR LF, and the
+        // line lost: it goes as CR LF. (A line between them deleted, or an empty line added after a
+        // line that ends in CR in a file of LFs.)
+        const bool afterLoneCr = bytes.isEmpty() && result.endsWith('\r');
         result += bytes;
         // The document's last line has nothing after it.
         if (j + 1 < m)
-            result += (i >= 0 && !was[i].end.isEmpty()) ? was[i].end : lineEnd;
+        {
+            const QByteArray& end = (i >= 0 && !was[i].end.isEmpty()) ? was[i].end : lineEnd;
+            result += (afterLoneCr && end == "\n") ? QByteArrayLiteral("\r\n") : end;
+        }
     }
     if (!latin1)
     {

@@ -41,7 +41,9 @@ QString Decode(const QByteArray& bytes, bool latin1);
  * them, as many as it can; the last line of lines has no line end, and a kept
  * line that had none takes the common one when lines follow it); the other
  * lines take the line end most of the original's lines have (LF when it has
- * none) and are encoded in Latin-1 when latin1, otherwise in UTF-8. A UTF-8 byte-order mark belongs to the file, not to its
+ * none) and are encoded in Latin-1 when latin1, otherwise in UTF-8. An empty
+ * line's LF that would follow a lone CR is written as CR LF, so the file keeps
+ * the document's lines. A UTF-8 byte-order mark belongs to the file, not to its
  * first line: UTF-8 bytes start with exactly one when the original did or the
  * text starts with U+FEFF, and with none otherwise. The original is read as
  * Latin-1 when originalLatin1, otherwise as UTF-8; when that differs from

@@ -408,7 +408,8 @@ QList<PanelEdit> DeleteBlockStarts(int deleted)
 }
 
 // Lines the user did not edit keep their bytes and line ends however the edits
-// lie around them; the lines edited take the file's most common line end.
+// lie around them; the lines edited take the file's most common line end; the
+// saved file, read again, holds the document's lines.
 TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
 {
     struct SCase
@@ -460,6 +461,15 @@ TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
          "a\r\nb\nc\rd\n",
          {Type(0, 0, 1, "A"), Type(3, 0, 1, "D"), Type(1, 1, 0, "\n"), Undo(), Undo(), Undo()},
          "a\r\nb\nc\rd\n"},
+        // Written byte for byte, the lone CR and the LF would read as one line end.
+        {"an empty line added after a line that ends in a lone CR",
+         "a\rb\nc\n",
+         {Type(0, 1, 0, "\n")},
+         "a\r\r\nb\nc\n"},
+        {"the line between a lone CR and an empty line deleted",
+         "a\rx\n\nb\n",
+         {Type(1, 0, 2, "")},
+         "a\r\r\nb\n"},
         {"a replace-all leaves the lines it did not change as they were",
          "vec2 a;\nfloat b;\r\nvec2 c;\nint d;\r\nvec2 e;\n",
          {ReplaceAll("vec2", "vec3")},
@@ -492,6 +502,10 @@ TEST(ShaderFileLines, LinesNotEditedKeepTheirLineEndsBetweenEdits)
         QByteArray out;
         ASSERT_TRUE(panel.BytesToSave(c.asUtf8, out));
         EXPECT_EQ(out, c.expected);
+        // Read again, the saved file holds the lines the user had.
+        CShaderEditPanel again(nullptr, QString());
+        ASSERT_TRUE(again.SetContentFromFile(out));
+        EXPECT_EQ(again.toPlainText(), panel.toPlainText());
     }
 }
 
