@@ -90,8 +90,8 @@ QByteArray MostCommonLineEnd(const QList<SLine>& lines)
 
 // The most edits the search below weighs at once. Up to it the lines kept are as many as can be;
 // past it the search keeps the lines of the path that got furthest and goes on from there, so a
-// large rewrite of a large file costs time in proportion to the file, and the steps' record stays
-// within a few MiB.
+// large rewrite of a large file costs time in proportion to the file, and the record of the steps
+// stays under a MiB.
 constexpr int c_maxEditsAtOnce = 256;
 
 // For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
