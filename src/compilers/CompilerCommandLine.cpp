@@ -282,8 +282,8 @@ SCommandReading readCommand(const QString& text, bool home)
     reading.words = shellWords(text, home);
     if (reading.words.empty() || namesProgramFile(reading.words.front().word))
         return reading;
-    // A command saved before this reading ran the program its own reading names: a folder
-    // named "bob's" or "a\b" is still that folder.
+    // A command saved before commands were read as a shell reads them ran the program the
+    // earlier reading names: a folder named "bob's" or "a\b" is still that folder.
     std::vector<SShellWord> earlier = earlierWords(text, home);
     if (!earlier.empty() && namesProgramFile(earlier.front().word))
     {
