@@ -1,5 +1,6 @@
-// A compiler command as the user types it: one reading of its words, a shell's, shared by the
-// runner, the version question, the start check and Preferences' OK.
+// A compiler command as the user types it: one rule for its words, a shell's reading where it
+// names a program and the reading commands were saved by before where only that one does, shared
+// by the runner, the version question, the start check and Preferences' OK.
 
 #include "compilers/CompilerCommandLine.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -115,6 +117,61 @@ std::vector<SShellWord> shellWords(const QString& text, bool home)
     }
 }
 
+// The words of a command line as commands saved before were read: blanks (any white space)
+// outside double quotes separate words, double quotes group and are dropped, three in a row are
+// one quote; single quotes and backslashes are characters of a name. With `home`, an unquoted "~"
+// starting a word is the home folder, as shellWords takes it.
+std::vector<SShellWord> earlierWords(const QString& text, bool home)
+{
+    std::vector<SShellWord> words;
+    SShellWord word;
+    bool inWord = false;
+    bool quoted = false;
+    int quotes = 0;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+        {
+            if (++quotes == 3)
+            {
+                quotes = 0;
+                word.word += c;
+                inWord = true;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            quoted = !quoted;
+        quotes = 0;
+        if (!quoted && c.isSpace())
+        {
+            if (!word.word.isEmpty())
+            {
+                word.end = i;
+                words.push_back(word);
+            }
+            word = SShellWord();
+            inWord = false;
+            continue;
+        }
+        if (!inWord && home && !quoted && homeAt(text, i) && (i == 0 || text.at(i - 1) != QLatin1Char('"')))
+        {
+            word.word = homeFolder();
+            word.home = true;
+        }
+        else
+            word.word += c;
+        inWord = true;
+    }
+    if (!word.word.isEmpty())
+    {
+        word.end = text.size();
+        words.push_back(word);
+    }
+    return words;
+}
+
 // The text with a leading "~/" taken as the home folder, for a path given whole.
 QString withHomeFolder(const QString& text)
 {
@@ -161,33 +218,114 @@ QString programFile(const QString& program)
     return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
 }
 
+// Whether a program word names a file of any kind where the runner looks for it.
+bool namesProgramFile(const QString& program)
+{
+    const QString file = programFile(program);
+    struct stat status;
+    return !file.isEmpty() && ::lstat(QFile::encodeName(file).constData(), &status) == 0;
+}
+
+// Whether the folder a program path names is there, so that the path is one a program was in.
+bool folderThere(const QString& program)
+{
+    const int slash = program.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    struct stat status;
+    const QString folder = slash == 0 ? QStringLiteral("/") : program.left(slash);
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// earlierWords with an unquoted path given whole: when the text holds no double quote, its
+// program runs from the first word to the last one holding a '/' before any option ("-..."), so
+// "/home/u/My Compilers/plain -x" is "/home/u/My Compilers/plain" and "-x".
+std::vector<SShellWord> earlierPathWords(const QString& text, bool home)
+{
+    std::vector<SShellWord> words = earlierWords(text, home);
+    if (words.size() < 2 || text.contains(QLatin1Char('"')))
+        return words;
+    size_t last = 0;
+    for (size_t i = 1; i < words.size() && !words[i].word.startsWith(QLatin1Char('-')); ++i)
+        if (words[i].word.contains(QLatin1Char('/')))
+            last = i;
+    SShellWord& program = words.front();
+    program.word += text.mid(program.end, words[last].end - program.end);
+    program.end = words[last].end;
+    words.erase(words.begin() + 1, words.begin() + long(last) + 1);
+    return words;
+}
+
+struct SCommandReading
+{
+    std::vector<SShellWord> words;
+    // The whole text is one program, which names a file.
+    bool whole = false;
+};
+
+// The one rule every road reads a command by (compilerCommandLine tells it), with the home
+// folder taken when `home` is set.
+SCommandReading readCommand(const QString& text, bool home)
+{
+    SCommandReading reading;
+    const QString whole = home ? withHomeFolder(text) : text;
+    if (namesFile(whole))
+    {
+        SShellWord program;
+        program.word = whole;
+        program.end = text.size();
+        program.home = whole != text;
+        reading.words.push_back(program);
+        reading.whole = true;
+        return reading;
+    }
+    reading.words = shellWords(text, home);
+    if (reading.words.empty() || namesProgramFile(reading.words.front().word))
+        return reading;
+    // A command saved before commands were read as a shell reads them ran the program the
+    // earlier reading names: a folder named "bob's" or "a\b" is still that folder.
+    std::vector<SShellWord> earlier = earlierWords(text, home);
+    if (!earlier.empty() && namesProgramFile(earlier.front().word))
+    {
+        reading.words = earlier;
+        return reading;
+    }
+    // No program is there: the one the user would know by its path is named. Text without
+    // quotes or backslashes is an unquoted path, kept whole; otherwise the shell's reading,
+    // unless only the earlier one names a folder that is there.
+    earlier = earlierPathWords(text, home);
+    const bool plain = std::none_of(
+        text.begin(), text.end(),
+        [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\'); });
+    if (!earlier.empty() &&
+        (plain || (folderThere(earlier.front().word) && !folderThere(reading.words.front().word))))
+        reading.words = earlier;
+    return reading;
+}
+
 } // namespace
 
 QStringList compilerCommandLine(const QString& typed)
 {
-    // A path chosen with Browse and kept from before is not quoted; a folder name such as "My
-    // Compilers" must not make two words of it while it names a file. The home folder was taken
-    // when the command was given (absoluteCompilerPath): a "~" kept is a name.
-    if (namesFile(typed))
-        return {typed};
+    // The home folder was taken when the command was given (absoluteCompilerPath): a "~" kept is
+    // a name.
     QStringList command;
-    for (const SShellWord& word : shellWords(typed, false))
+    for (const SShellWord& word : readCommand(typed, false).words)
         command << word.word;
     return command;
 }
 
 QString absoluteCompilerPath(const QString& typed)
 {
+    const SCommandReading reading = readCommand(typed, true);
+    if (reading.words.empty())
+        return typed;
+    const SShellWord& first = reading.words.front();
+    const QString program = absoluteProgram(first.word);
     // One program, blanks and all, as Browse gives it: quoted where it is kept, so that it reads
     // as that program even once no file is there.
-    const QString whole = withHomeFolder(typed);
-    if (namesFile(whole))
-        return commandWord(absoluteProgram(whole));
-    const std::vector<SShellWord> words = shellWords(typed, true);
-    if (words.empty())
-        return typed;
-    const SShellWord& first = words.front();
-    const QString program = absoluteProgram(first.word);
+    if (reading.whole)
+        return commandWord(program);
     if (program == first.word && !first.home)
         return typed;
     return commandWord(program) + typed.mid(first.end);

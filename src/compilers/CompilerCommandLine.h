@@ -4,21 +4,28 @@
 #include <QString>
 #include <QStringList>
 
-/// The program and leading arguments a typed compiler command runs, read as a POSIX shell reads
-/// a command line: blanks (spaces, tabs, line feeds) outside quotes separate words; single quotes
-/// keep everything up to the next single quote; double quotes keep blanks, a backslash in them
-/// escaping only '$', '`', '"', '\' and a line feed; outside quotes a backslash keeps the next
-/// character. Nothing is expanded: the home folder was taken when the command was given
-/// (absoluteCompilerPath), so a "~" here is a name. A quote left open runs to the end of the text.
-/// Text that, as it stands, names a file is that one program, blanks and all, as a path saved
-/// from a file dialog before was kept. Empty for text that holds no word.
+/// The program and leading arguments a typed compiler command runs. Text that, as it stands,
+/// names a file is that one program, blanks and all, as a path saved from a file dialog before
+/// was kept. Otherwise it is read as a POSIX shell reads a command line: blanks (spaces, tabs,
+/// line feeds) outside quotes separate words; single quotes keep everything up to the next single
+/// quote; double quotes keep blanks, a backslash in them escaping only '$', '`', '"', '\' and a
+/// line feed; outside quotes a backslash keeps the next character; a quote left open runs to the
+/// end of the text. Nothing is expanded: the home folder was taken when the command was given
+/// (absoluteCompilerPath), so a "~" here is a name. Where that reading's program names no file
+/// and the reading commands were saved by before does (blanks outside double quotes separate
+/// words, double quotes group, three in a row are one quote, apostrophes and backslashes are
+/// characters of names), that one holds, so "/home/u/bob's/cc -x" runs the program it ran.
+/// Where neither names a file, the program is named by the path the text gives: text without
+/// quotes or backslashes is an unquoted path up to its last word holding a '/' before any option
+/// ("-..."), blanks and all; other text the shell's reading, unless only the earlier reading's
+/// program lies in a folder that is there. Empty for text that holds no word.
 QStringList compilerCommandLine(const QString& typed);
 
 /// The compiler text to keep for a command the user gives now: the same command
-/// (compilerCommandLine reads it back as the same words) with its program taken as a shell takes
-/// it once, now: an unquoted "~" or "~/" starting it as the home folder ($HOME, else the user's
-/// entry in the password file), and
-/// a relative path holding a '/' made absolute against the current folder as it is now
+/// (compilerCommandLine reads it back as the same words) with its program, found by
+/// compilerCommandLine's rule against the files there now, taken as a shell takes it once: an
+/// unquoted "~" or "~/" starting it as the home folder ($HOME, else the user's entry in the
+/// password file), and a relative path holding a '/' made absolute against the current folder as it is now
 /// (MOXTKernelPath), so that a folder made current later (a scene opened) does not change the
 /// program it names. A program changed so, or one holding blanks that the text gave unquoted, is
 /// written in double quotes when it needs them; the arguments after it are kept as typed. Text

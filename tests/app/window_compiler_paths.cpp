@@ -316,6 +316,67 @@ TEST_F(WindowCompilerPathsTest, TheEditorsLogNamesACustomCompilerThatCannotStart
     ASSERT_NO_FATAL_FAILURE(ExpectCannotStartSaidOf(compiler, compiler));
 }
 
+// A window made from settings an earlier version saved: "Custom Compiler" with the command
+// Saved(), as it was kept then, unquoted.
+class WindowSavedCommandTest : public WindowCompilerPathsTest
+{
+protected:
+    void BeforeWindow() override
+    {
+        // Through the editor's controller, which reads the store once a process: the record in
+        // use and the store as a start from that store has them. 0x82: the path and the selection.
+        Settings::SCompiler saved;
+        saved.CompilerSelection = 3;
+        saved.GLSLES = Saved().toStdString();
+        CShaderEditController::GetController()->SetCompilerSettings(saved, 0x82);
+    }
+    virtual QString Saved() const = 0;
+    // The saved command's program.
+    virtual QString Program() const = 0;
+
+    // The saved command, kept by OK as it was, runs its program; once that program is gone, a
+    // folder or not executable, the log and the task list name it by its path, and so does the
+    // box at OK when the user adds an argument to the command.
+    void ExpectSavedCommandRunsAndIsNamed()
+    {
+        ASSERT_NO_FATAL_FAILURE(ExpectCannotStartSaidOf(Program(), Saved()));
+        EXPECT_EQ(ShownCompilerPath(), Saved());
+
+        ASSERT_TRUE(QDir().rmdir(Program()) || QFile::remove(Program()));
+        const SBox asked = ChooseCustomCompiler(Saved() + QStringLiteral(" -g"), QMessageBox::Cancel);
+        EXPECT_TRUE(asked.shown);
+        EXPECT_EQ(asked.text,
+                  QStringLiteral("No compiler can start from \"%1\": there is no such file.").arg(Program()));
+        EXPECT_EQ(ShownCompilerPath(), Saved());
+    }
+};
+
+// A path with blanks, as Browse gave it before.
+class WindowSavedPathWithBlanksTest : public WindowSavedCommandTest
+{
+protected:
+    QString Saved() const override { return Program(); }
+    QString Program() const override { return home() + QStringLiteral("/My Compilers/compiler"); }
+};
+
+TEST_F(WindowSavedPathWithBlanksTest, AProgramGoneFromASavedPathWithBlanksIsNamedByTheWholePath)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedCommandRunsAndIsNamed());
+}
+
+// A program in a folder whose name holds an apostrophe, with an argument.
+class WindowSavedCommandWithAnApostropheTest : public WindowSavedCommandTest
+{
+protected:
+    QString Saved() const override { return Program() + QStringLiteral(" -O2"); }
+    QString Program() const override { return home() + QStringLiteral("/bob's/compiler"); }
+};
+
+TEST_F(WindowSavedCommandWithAnApostropheTest, ASavedCommandInAFolderWithAnApostropheRunsItsProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedCommandRunsAndIsNamed());
+}
+
 // "~/tools/compiler -O2": what cannot start is the program a shell would run, not the whole
 // command, and that is what the log, the task list and the question at OK name, with the true
 // reason.

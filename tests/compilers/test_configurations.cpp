@@ -246,9 +246,9 @@ TEST_F(FakeCompilerTest, CustomPathAndMissingFolderMessages)
         {"quoted_blanks", "\"" + blanks + "/fake\"", true, 0, "Process exited normally\n", {}},
         {"quoted_blanks_with_arguments", "\"" + blanks + "/fake\" -x \"a b\"", true, 0,
          "Process exited normally\n", {"-x", "a b"}},
-        // Unquoted blanks that name no file separate words, as a shell takes them.
+        // An unquoted path with blanks whose program is gone is named whole, as the user knows it.
         {"missing_with_blanks", blanks + "/missing", true, 1,
-         cannotStart(m_scratch.path(QStringLiteral("dir")), "there is no such file"), {}},
+         cannotStart(blanks + "/missing", "there is no such file"), {}},
         {"folder", blanks, true, 1, cannotStart(blanks, "it is a folder"), {}},
         {"not_executable", blanks + "/not executable", true, 1,
          cannotStart(blanks + "/not executable", "it is not executable"), {}},

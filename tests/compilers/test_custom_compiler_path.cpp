@@ -5,6 +5,7 @@
 #include "compilers/ICompilerConfiguration.h"
 
 #include "support/CompilerTestSupport.h"
+#include "support/TestConfiguration.h"
 #include "../support/CurrentFolderBack.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,32 @@ protected:
         ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", m_blanks + "/mycompiler"));
         ASSERT_TRUE(QFile::copy(moxtest::binDir() + "/mox_fake_compiler", m_dir.path() + "/plain"));
         moxtest::writeFile(m_blanks + "/not-a-program", "text");
+        // Folders whose names a shell reads otherwise: "bobs" and "ab".
+        m_apostrophe = m_dir.path() + "/bob's";
+        m_backslash = m_dir.path() + "/a\\b";
+        for (const QString& folder : {m_apostrophe, m_backslash})
+            ASSERT_NO_FATAL_FAILURE(PlaceStandIn(folder));
+    }
+
+    // A stand-in compiler in folder: the recording fake, recording into Record(folder).
+    void PlaceStandIn(const QString& folder) const
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray text = QStringLiteral("#!/bin/sh\nMOX_FAKE_RECORD='%1' exec '%2' \"$@\"\n")
+                                    .arg(Record(folder), moxtest::binDir() + "/mox_fake_compiler")
+                                    .toLocal8Bit();
+        ASSERT_TRUE(moxtest::writeFile(folder + "/plain", text, true));
+    }
+    // Beside the folders, so that no odd name is quoted in the stand-in's script.
+    QString Record(const QString& folder) const
+    {
+        return m_dir.path() + "/record-" + QString::number(qHash(folder));
     }
 
     QTemporaryDir m_dir;
     QString m_blanks;
+    QString m_apostrophe;
+    QString m_backslash;
 };
 
 } // namespace
@@ -75,9 +98,10 @@ TEST_F(CustomCompilerPathTest, APathNamingAFileIsThatOneProgramAndOtherwiseAComm
         {"a tilde inside a word", plain + " a~/b", {plain, "a~/b"}},
         {"relative", "tools/cc -O2", {"tools/cc", "-O2"}},
         {"bare name", "cc -O2", {"cc", "-O2"}},
-        // What a shell would run: the first word, whatever it names, with its arguments.
-        {"missing_with_blanks", m_blanks + "/missing", {m_dir.path() + "/My", "Compilers/missing"}},
+        // No program there: an unquoted path is named whole (more below).
+        {"missing_with_blanks", m_blanks + "/missing", {m_blanks + "/missing"}},
         {"missing_with_arguments", m_dir.path() + "/missing -O2", {m_dir.path() + "/missing", "-O2"}},
+        // What a shell would run, with its arguments, where a program is there.
         {"not executable with arguments", '"' + m_blanks + "/not-a-program\" -O2",
          {m_blanks + "/not-a-program", "-O2"}},
         {"folder with arguments", m_dir.path() + " -O2", {m_dir.path(), "-O2"}},
@@ -89,6 +113,84 @@ TEST_F(CustomCompilerPathTest, APathNamingAFileIsThatOneProgramAndOtherwiseAComm
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(compilerCommandLine(c.typed), c.runs);
+    }
+}
+
+// Commands saved before a shell read them, their program in a folder whose name holds an
+// apostrophe or a backslash: each runs that program, with its arguments as they were read then,
+// for the compile and for the version question, as long as a shell's reading names no file.
+TEST_F(CustomCompilerPathTest, ACommandSavedBeforeRunsTheProgramItRan)
+{
+    const struct
+    {
+        const char* name;
+        QString saved;
+        QString folder;
+        QStringList arguments;
+    } cases[] = {
+        {"apostrophe", m_apostrophe + "/plain -x", m_apostrophe, {"-x"}},
+        {"backslash", m_backslash + "/plain -x", m_backslash, {"-x"}},
+        {"argument in double quotes", m_apostrophe + "/plain -x \"a b\"", m_apostrophe, {"-x", "a b"}},
+        {"backslash, argument with an apostrophe", m_backslash + "/plain -D'x'", m_backslash, {"-D'x'"}},
+        // Where both readings name a program, the shell's runs.
+        {"both readings name a program", m_dir.path() + "/c\\d/plain -x", m_dir.path() + "/cd", {"-x"}},
+    };
+    for (const QString& folder : {m_dir.path() + "/c\\d", m_dir.path() + "/cd"})
+        ASSERT_NO_FATAL_FAILURE(PlaceStandIn(folder));
+    moxtest::CTestTarsk tarsk;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString program = c.folder + "/plain";
+        const QString record = Record(c.folder);
+        QFile::remove(record);
+        EXPECT_EQ(compilerCommandLine(c.saved), QStringList{program} + c.arguments);
+        CompileInputData request;
+        request.source = QStringLiteral("void main() {}\n");
+        request.kind = CompilerWisdom::ShaderStage(1);
+        request.options.insert(QStringLiteral("customPath"), c.saved);
+        const moxtest::SCompileRun run = moxtest::compileOnce(tarsk, request);
+        moxtest::removeListed(tarsk);
+        EXPECT_EQ(run.intermediates.processResult, 0) << run.intermediates.log.toStdString();
+        // The compile, then the version question: the arguments saved, then the compile's own.
+        const QList<QStringList> runs = moxtest::recordedRuns(record);
+        EXPECT_EQ(runs.size(), 2);
+        if (runs.size() != 2)
+            continue;
+        EXPECT_EQ(runs.at(0).mid(0, c.arguments.size()), c.arguments);
+        EXPECT_GT(runs.at(0).size(), c.arguments.size());
+        EXPECT_EQ(runs.at(1), c.arguments);
+    }
+}
+
+// A program that is not there is named by the path the text gives, as the user would know it: an
+// unquoted one whole, one in a folder still there by that folder's name, one quoted as Preferences
+// keeps it as a shell reads it.
+TEST_F(CustomCompilerPathTest, AProgramThatIsNotThereIsNamedByThePathTheTextGives)
+{
+    const struct
+    {
+        const char* name;
+        QString saved;
+        QStringList runs;
+    } cases[] = {
+        {"blanks and options, unquoted", m_blanks + "/gone -O2 -I/inc", {m_blanks + "/gone", "-O2", "-I/inc"}},
+        {"blanks, quoted", '"' + m_blanks + "/gone\" -O2", {m_blanks + "/gone", "-O2"}},
+        {"blanks, single quoted", '\'' + m_blanks + "/gone' -O2", {m_blanks + "/gone", "-O2"}},
+        {"blanks, unquoted, folder gone too",
+         m_dir.path() + "/Old Compilers/gone -O2",
+         {m_dir.path() + "/Old Compilers/gone", "-O2"}},
+        {"apostrophe", m_apostrophe + "/gone -x", {m_apostrophe + "/gone", "-x"}},
+        {"backslash", m_backslash + "/gone -x", {m_backslash + "/gone", "-x"}},
+        {"apostrophe and blanks",
+         m_dir.path() + "/bob's/../My Compilers/gone -x",
+         {m_dir.path() + "/bob's/../My Compilers/gone", "-x"}},
+        {"backslash kept quoted", '"' + m_dir.path() + "/a\\\\b/gone\" -x", {m_backslash + "/gone", "-x"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compilerCommandLine(c.saved), c.runs);
     }
 }
 
@@ -128,7 +230,11 @@ TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
         {"home folder alone", "~", home, {home}},
         {"quoted tilde is a name", "'~/bin/cc'", here + "/~/bin/cc", {here + "/~/bin/cc"}},
         {"bare name", "cc -O2", "cc -O2", {"cc", "-O2"}},
-        {"absolute, missing, blanks", "/opt/My Compilers/cc", "/opt/My Compilers/cc", {"/opt/My", "Compilers/cc"}},
+        {"absolute, missing, blanks", "/opt/My Compilers/cc", "/opt/My Compilers/cc", {"/opt/My Compilers/cc"}},
+        {"relative, apostrophe in a folder", "bob's/plain -x", '"' + here + "/bob's/plain\" -x",
+         {here + "/bob's/plain", "-x"}},
+        {"relative, backslash in a folder", "a\\b/plain -x", '"' + here + "/a\\\\b/plain\" -x",
+         {here + "/a\\b/plain", "-x"}},
     };
     for (const auto& c : cases)
     {
