@@ -67,10 +67,12 @@ bool PutBack(int from, int file, mode_t mode);
 /**
  * CleanUp of target with tempPrefix, which also puts right every other file of the folder that a
  * kept copy of an ended writer stands beside. Where left is given, the copies of target itself
- * that were left as they were (their file locked, or gone) and whose writer is another process
- * are added to it, for the save to drop once its new bytes are in place (DropKept). Where
- * tornKept is given, it is set to the copy of target that holds its bytes whole while target stays
- * torn (a reader that may not write it), else left as it is.
+ * left unjudged because the file's lock was held (a save of it may still be under way), whose
+ * writer is another process, are added to it, for the save to drop once its new bytes are in
+ * place (DropKept); a copy the file was not put back from for any other reason stays. Where
+ * tornKept is given, it is set to the copy that holds target's bytes whole while target stays torn
+ * (a reader that may not write it), else left as it is: target's own copy, or that of another name
+ * of the file in the folder.
  */
 std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left,
                           std::string* tornKept = nullptr);
