@@ -201,7 +201,8 @@ bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::str
         (path && MOXTSaveTemp::SaveTarget(path, target) &&
          SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail)) ||
         (FittedStem(name.substr(0, stem)) &&
-         AnyLongName(folder, [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); }));
+         AnyLongName(folder,
+                     [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); }));
     if (!named)
         return false;
     if (on == EMadeOn::eThis || on == EMadeOn::eUntold)

@@ -399,8 +399,8 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
 // one of them is the file target names by another name (its second name in the folder) and stays
 // torn, tornKept is set to its copy, which holds the file whole.
 void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
-                    const std::vector<std::string>& longNames, const std::string& target, std::string* tornKept,
-                    std::string& said)
+                    const std::vector<std::string>& longNames, const std::string& target,
+                    std::string* tornKept, std::string& said)
 {
     struct stat opened;
     const bool targetIs = tornKept && stat(target.c_str(), &opened) == 0;
@@ -434,7 +434,8 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
             if (HasPair(candidate))
                 other.pair = candidate;
         }
-        if (PutRight(file, folder + "/" + other.name, other.pair, other.writer, said) == EPutRight::eTornKept &&
+        if (PutRight(file, folder + "/" + other.name, other.pair, other.writer, said) ==
+                EPutRight::eTornKept &&
             targetIs && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino)
             *tornKept = folder + "/" + other.name;
     }

@@ -128,8 +128,9 @@ public:
     explicit CDiskOfItsOwn(const std::string& at) : m_at(at)
     {
         static const int unshared =
-            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0
-                                                                                                       : errno;
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                ? 0
+                : errno;
         std::error_code ignored;
         std::filesystem::create_directories(at, ignored);
         if (unshared != 0)
@@ -430,8 +431,8 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
                 const auto notes = MOXTSaveTemp::TakeNotes();
                 EXPECT_EQ(notes.size(), time == 0 ? 1u : 0u) << "said once";
                 const std::string said = notes.empty() ? std::string() : notes[0];
-                EXPECT_TRUE(time > 0 || said.find(readOnly ? "could not be put back" : "put back as it was") !=
-                                            std::string::npos)
+                EXPECT_TRUE(time > 0 || said.find(readOnly ? "could not be put back"
+                                                           : "put back as it was") != std::string::npos)
                     << said;
                 EXPECT_TRUE(Read(path) == (readOnly ? c_torn : c_oldBytes));
                 EXPECT_EQ(Contents(there).size(), readOnly ? 3u : 1u) << "nothing stays beside the file";

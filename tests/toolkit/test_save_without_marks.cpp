@@ -343,7 +343,8 @@ TEST_F(SaveWithoutMarks, ATornFileIsReadWholeByASecondNameInItsFolder)
             }
             const auto notes = MOXTSaveTemp::TakeNotes();
             ASSERT_EQ(notes.size(), 1u) << "said once";
-            EXPECT_NE(notes[0].find(k.readOnly ? "could not be put back" : "put back as it was"), std::string::npos)
+            EXPECT_NE(notes[0].find(k.readOnly ? "could not be put back" : "put back as it was"),
+                      std::string::npos)
                 << notes[0];
         }
     }
