@@ -67,10 +67,12 @@ bool PutBack(int from, int file, mode_t mode);
 /**
  * CleanUp of target with tempPrefix, which also puts right every other file of the folder that a
  * kept copy of an ended writer stands beside. Where left is given, the copies of target itself
- * that were left as they were (their file locked, or gone) and whose writer is another process
- * are added to it, for the save to drop once its new bytes are in place (DropKept). Where
- * tornKept is given, it is set to the copy of target that holds its bytes whole while target stays
- * torn (a reader that may not write it), else left as it is.
+ * left unjudged because the file's lock was held (a save of it may still be under way), whose
+ * writer is another process, are added to it, for the save to drop once its new bytes are in
+ * place (DropKept); a copy the file was not put back from for any other reason stays. Where
+ * tornKept is given, it is set to the copy that holds target's bytes whole while target stays torn
+ * (a reader that may not write it), else left as it is: target's own copy, or that of another name
+ * of the file in the folder.
  */
 std::string CleanUpFolder(const std::string& target, const std::string& tempPrefix, std::vector<SKept>* left,
                           std::string* tornKept = nullptr);
@@ -154,7 +156,10 @@ enum class EMark
  * the file's names in their folder made, found where the mark names them or, for a folder moved
  * or renamed since, beside the name opened; or, where the name that save wrote by is gone, those
  * named as a save names them beside where it was, the mark made on this very file. A mark carried
- * to a copy of the file (`cp -a`) or made by hand is none. byName, where given, is set where the
+ * to a copy of the file (`cp -a`) or made by hand is none. A mark made on a device of another
+ * number (the disk mounted again, the folder moved to another file system) counts only where its
+ * copy and pair lie beside the file on its device as a save leaves them and no other file of
+ * their folder carries the mark of the same file. byName, where given, is set where the
  * copy is not sure to be where the save made it (a copy missing there says nothing).
  */
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr);

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,7 +21,8 @@ namespace
 
 const char c_markName[] = "user.moxkalmir.save";
 // The file the mark was made on, as `<device>:<inode>`: the same file under a name it was given
-// since, and no copy made of it, which is a file of its own.
+// since, and no copy made of it on its device, which is a file of its own. The device's number
+// holds only while the disk stays mounted (MadeOn).
 const char c_fileName[] = "user.moxkalmir.save.file";
 
 std::string IdentityOf(const struct stat& st)
@@ -40,13 +42,43 @@ std::string MarkedFile(const char* value, ssize_t n)
     return n > 0 ? std::string(value, size_t(n)) : std::string();
 }
 
-// Whether the file at fd carries a mark made on another file: one carried along to a copy of
-// that file (`cp -a`), whose copy and pair are the other file's, never this one's.
-bool MarkOfAnotherFile(int fd)
+// The file the mark on the file open at fd says it was made on, "" where it says none (a mark of
+// an earlier version, which kept no such word).
+std::string MarkedFile(int fd)
 {
     char value[64];
-    const std::string made = MarkedFile(value, fgetxattr(fd, c_fileName, value, sizeof value));
-    return !made.empty() && made != IdentityOf(fd);
+    return MarkedFile(value, fgetxattr(fd, c_fileName, value, sizeof value));
+}
+
+// What the file a mark says it was made on is to the file st describes, which carries it. A
+// device's number is not the disk's own: a disk mounted again, disks plugged in another order and
+// btrfs subvolumes after a restart give their files another, and a folder moved to another file
+// system with mv, which carries the attributes along, gives its files another device and inode.
+// Only a number that is this file's device tells of another file by another inode.
+enum class EMadeOn
+{
+    eUntold,     // the mark says none
+    eThis,       // this very file
+    eRenumbered, // this file's inode, on a device that has another number now
+    eElsewhere,  // another device and another inode: moved to another file system, or a copy
+    eOther,      // another file of this device: a copy made with the attributes (`cp -a`)
+};
+
+EMadeOn MadeOn(const struct stat& st, const std::string& made)
+{
+    if (made.empty())
+        return EMadeOn::eUntold;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    int end = 0;
+    if (sscanf(made.c_str(), "%llu:%llu%n", &device, &inode, &end) != 2 || size_t(end) != made.size() ||
+        !std::isdigit(static_cast<unsigned char>(made[0])))
+        return EMadeOn::eOther;
+    const bool sameDevice = device == static_cast<unsigned long long>(st.st_dev);
+    const bool sameInode = inode == static_cast<unsigned long long>(st.st_ino);
+    if (sameDevice)
+        return sameInode ? EMadeOn::eThis : EMadeOn::eOther;
+    return sameInode ? EMadeOn::eRenumbered : EMadeOn::eElsewhere;
 }
 
 // Whether name, in folder, is a name of the file open at fd whose save in place names its copy
@@ -109,39 +141,81 @@ std::string CopiedName(const std::string& name, size_t stem)
                : std::string();
 }
 
-// Whether the copy and the pair a mark names are the file's own: a save of one of the file's
-// names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
-// by hand, names files that are not this file's to put back from or to remove. The name is taken
-// from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
-// names of the folder.
-bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
-{
-    using namespace MOXTSaveTemp::detail;
-    std::string folder;
-    std::string name;
-    size_t stem = 0;
-    if (!SplitNames(kept, pair, folder, name, stem) || MarkOfAnotherFile(fd))
-        return false;
-    const std::string tail = name.substr(stem);
-    const std::string copied = CopiedName(name, stem);
-    if (!copied.empty() && SavedAs(fd, folder, copied, kept, pair, tail))
-        return true;
-    MOXTSaveTemp::STarget target;
-    if (path && MOXTSaveTemp::SaveTarget(path, target) &&
-        SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail))
-        return true;
-    return FittedStem(name.substr(0, stem)) &&
-           AnyLongName(folder,
-                       [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); });
-}
-
-// Whether name in folder, a regular file of one name on the device of the file st describes, is
+// Whether path, in folder, is a regular file of one name on the device of the file st describes:
 // what a save made beside that file.
 bool MadeBeside(const std::string& path, const struct stat& st)
 {
     struct stat made;
     return lstat(path.c_str(), &made) == 0 && S_ISREG(made.st_mode) && made.st_nlink == 1 &&
            made.st_dev == st.st_dev;
+}
+
+// Whether a file of folder other than the one st describes carries a mark that says it was made
+// on the file made names: the file a copy with the attributes (`cp -a`) was made of, still there
+// beside it. Its device's number may have changed since as well, which the two would share.
+bool OtherCarrier(const std::string& folder, const struct stat& st, const std::string& made)
+{
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            if (found || entry->d_ino == st.st_ino || entry->d_type == DT_DIR)
+                continue;
+            char value[64];
+            const std::string path = folder + "/" + entry->d_name;
+            found = MarkedFile(value, lgetxattr(path.c_str(), c_fileName, value, sizeof value)) == made;
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+// Whether the copy and the pair a mark names are the file's own: a save of one of the file's
+// names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
+// by hand, names files that are not this file's to put back from or to remove. The name is taken
+// from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
+// names of the folder. Where the mark was made on a device of another number (the disk mounted
+// again, or the folder moved to another file system), the copy and the pair must also lie beside
+// the file on its device now as a save leaves them, and no other file of their folder may carry
+// the mark of the same file: a copy of the file made with it would otherwise take the copy away
+// from the file it was made of.
+bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
+{
+    using namespace MOXTSaveTemp::detail;
+    std::string folder;
+    std::string name;
+    size_t stem = 0;
+    struct stat st;
+    if (!SplitNames(kept, pair, folder, name, stem) || fstat(fd, &st) != 0)
+        return false;
+    const std::string made = MarkedFile(fd);
+    const EMadeOn on = MadeOn(st, made);
+    if (on == EMadeOn::eOther)
+        return false;
+    const std::string tail = name.substr(stem);
+    const std::string copied = CopiedName(name, stem);
+    MOXTSaveTemp::STarget target;
+    const bool named =
+        (!copied.empty() && SavedAs(fd, folder, copied, kept, pair, tail)) ||
+        (path && MOXTSaveTemp::SaveTarget(path, target) &&
+         SavedAs(fd, folder, target.path.substr(target.path.rfind('/') + 1), kept, pair, tail)) ||
+        (FittedStem(name.substr(0, stem)) &&
+         AnyLongName(folder,
+                     [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); }));
+    if (!named)
+        return false;
+    if (on == EMadeOn::eThis || on == EMadeOn::eUntold)
+        return true;
+    return MadeBeside(kept, st) && MadeBeside(pair, st) && !OtherCarrier(folder, st, made);
+}
+
+// Whether the mark made, on the file st describes, was made on that very file, its device
+// numbered as it is now or otherwise since (the inode stays where the disk is mounted again).
+bool MadeOnThisInode(const struct stat& st, const std::string& made)
+{
+    const EMadeOn on = MadeOn(st, made);
+    return on == EMadeOn::eThis || on == EMadeOn::eRenumbered;
 }
 
 // Whether the file at path carries a mark of its own naming the copy kept: the copy is that file's
@@ -152,7 +226,7 @@ bool MarkOfFileNames(const std::string& path, const std::string& kept)
     struct stat st;
     char made[64];
     if (lstat(path.c_str(), &st) != 0 ||
-        MarkedFile(made, lgetxattr(path.c_str(), c_fileName, made, sizeof made)) != IdentityOf(st))
+        !MadeOnThisInode(st, MarkedFile(made, lgetxattr(path.c_str(), c_fileName, made, sizeof made))))
         return false;
     char value[2 * 4096 + 1];
     const ssize_t n = lgetxattr(path.c_str(), c_markName, value, sizeof value);
@@ -166,21 +240,19 @@ bool MarkOfFileNames(const std::string& path, const std::string& kept)
 
 // Whether the copy and the pair a mark names are the file's own although the name its save wrote
 // by no longer names it (the file keeps another; that name is gone, or names a file made since):
-// the mark was made on this very file, the copy and the pair are named as a save of that name
-// names them, each a file of one name beside where that name was, and no file of that name
-// carries a mark naming the copy (whose copy it would be).
+// the mark was made on this very file (its inode, whatever number its device has now), the copy
+// and the pair are named as a save of that name names them, each a file of one name beside where
+// that name was, and no file of that name carries a mark naming the copy (whose copy it would be).
 bool MarkIsOwnByFile(int fd, const std::string& kept, const std::string& pair)
 {
     using namespace MOXTSaveTemp::detail;
     using MOXTSaveTemp::FitPrefix;
     using MOXTSaveTemp::KeptPrefix;
-    char value[64];
     struct stat st;
     std::string folder;
     std::string name;
     size_t stem = 0;
-    if (fstat(fd, &st) != 0 ||
-        MarkedFile(value, fgetxattr(fd, c_fileName, value, sizeof value)) != IdentityOf(st) ||
+    if (fstat(fd, &st) != 0 || !MadeOnThisInode(st, MarkedFile(fd)) ||
         !SplitNames(kept, pair, folder, name, stem) || !MadeBeside(kept, st) || !MadeBeside(pair, st))
         return false;
     const std::string tail = name.substr(stem);

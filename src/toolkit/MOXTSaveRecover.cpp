@@ -320,22 +320,30 @@ int OpenToPutRight(const std::string& target, bool& writable)
     return file;
 }
 
+// What became of one kept copy at a clean-up.
+enum class EPutRight
+{
+    eJudged,   // the file was judged: whole, put back, or left as it is and said
+    eTornKept, // the file stays torn, its old bytes only in the copy
+    eBusy,     // the file's lock is held: a save of it may still be under way
+    eUntaken,  // not a save's copy (no pair), or no file here to judge
+};
+
 // One kept copy of the file at target, left by writer and found in its folder: the file is put
 // right from it, or, where a save of the file is still under way, it is left to that save. A copy
-// without its pair is never taken: no save leaves one that way, so it is the user's. Whether the
-// file stays torn, its old bytes only in the copy.
-bool PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
-              std::string& said)
+// without its pair is never taken: no save leaves one that way, so it is the user's.
+EPutRight PutRight(const std::string& target, const std::string& kept, const std::string& temp, pid_t writer,
+                   std::string& said)
 {
     using namespace MOXTSaveTemp::detail;
     const bool own = writer == getpid();
     if (!HasPair(temp))
-        return false;
+        return EPutRight::eUntaken;
     bool writable = true;
     const int file = OpenToPutRight(target, writable);
     // A file the reader may not even read is not theirs to be told about.
     if (file < 0)
-        return false;
+        return EPutRight::eUntaken;
     // A save writing the file in place holds its lock from before its copy is made until after it
     // is removed: a free lock means the copy's writer has ended, whatever program its pid names
     // now (pids are reused). Only without locks is the pid asked, and only another process's.
@@ -343,11 +351,11 @@ bool PutRight(const std::string& target, const std::string& kept, const std::str
         (errno == EWOULDBLOCK || errno == EINTR || own || Running(writer)))
     {
         close(file);
-        return false;
+        return EPutRight::eBusy;
     }
     const bool torn = Settle(file, writable, target, kept, temp, said) == EOutcome::eTornKept;
     close(file);
-    return torn;
+    return torn ? EPutRight::eTornKept : EPutRight::eJudged;
 }
 
 // A kept copy in the folder of another file than the one cleaned up: its file is found from its
@@ -387,10 +395,15 @@ bool OtherCopy(const std::string& folder, const char* entry, SOther& other)
 
 // Puts right the other files of folder that the kept copies in others stand beside: a fitted
 // copy's file is found among the long names of the folder's one look. Each copy's pair is the
-// save's temporary file of that file, which carries the same pid and suffix as its copy.
+// save's temporary file of that file, which carries the same pid and suffix as its copy. Where
+// one of them is the file target names by another name (its second name in the folder) and stays
+// torn, tornKept is set to its copy, which holds the file whole.
 void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
-                    const std::vector<std::string>& longNames, std::string& said)
+                    const std::vector<std::string>& longNames, const std::string& target,
+                    std::string* tornKept, std::string& said)
 {
+    struct stat opened;
+    const bool targetIs = tornKept && stat(target.c_str(), &opened) == 0;
     for (SOther& other : others)
     {
         const std::string stem = other.name.substr(0, other.stem);
@@ -421,7 +434,10 @@ void PutRightOthers(const std::string& folder, std::vector<SOther>& others,
             if (HasPair(candidate))
                 other.pair = candidate;
         }
-        PutRight(file, folder + "/" + other.name, other.pair, other.writer, said);
+        if (PutRight(file, folder + "/" + other.name, other.pair, other.writer, said) ==
+                EPutRight::eTornKept &&
+            targetIs && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino)
+            *tornKept = folder + "/" + other.name;
     }
 }
 
@@ -473,13 +489,16 @@ std::string CleanUpFolder(const std::string& target, const std::string& tempPref
     {
         const std::string kept = folder + "/" + copy.second;
         const std::string pair = tempFolder + "/" + tempName + copy.second.substr(keptName.size());
-        if (PutRight(target, kept, pair, copy.first, said) && tornKept)
+        const EPutRight put = PutRight(target, kept, pair, copy.first, said);
+        if (put == EPutRight::eTornKept && tornKept)
             *tornKept = kept;
-        if (left && copy.first != getpid() && access(kept.c_str(), F_OK) == 0 && HasPair(pair))
+        // Only a copy whose file a save still held: any other copy that stays holds bytes the
+        // file was not put back from, which no save may take away.
+        if (left && put == EPutRight::eBusy && copy.first != getpid())
             left->push_back(SKept{copy.first, kept});
     }
     if (!others.empty())
-        PutRightOthers(folder, others, longNames, said);
+        PutRightOthers(folder, others, longNames, target, tornKept, said);
     // What a load's later reads of the folder need of this look: the copies that are still there.
     std::vector<std::string> stay;
     // The files a copy still lies beside its pair for: their signs stay.

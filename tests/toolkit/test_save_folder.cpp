@@ -3,6 +3,7 @@
 // too, not only the one being saved; and a save that puts its new bytes in place never leaves an
 // older copy of its own file to be put back over them later.
 #include "../support/SaveLeftovers.h"
+#include "../support/WithoutWriteOverride.h"
 #include "support/writer_process.h"
 #include "toolkit/MOXTKIVWriter.h"
 #include "toolkit/MOXTSaveTemp.h"
@@ -255,5 +256,56 @@ TEST_F(SaveFolder, ASaveDropsTheOlderCopyItHadToLeave)
             MOXTSaveTemp::CleanUpBeforeOpen(a.target);
             EXPECT_EQ(Read(a.target), saved);
             EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty());
+        }
+}
+
+// A save that finds its file's kept copy and did not put the file back from it (the pair holding
+// the new bytes may not be read, so whether the file is torn cannot be told; or the file was
+// removed, and the save makes it anew) leaves the copy, by either road: the copy may hold the
+// only whole bytes the file had, and a note may have named it as where they are kept.
+TEST_F(SaveFolder, ASaveKeepsACopyItDidNotPutTheFileBackFrom)
+{
+    enum ECase
+    {
+        eUnreadablePair,
+        eUnreadablePairInPlace, // a second name takes the in-place road
+        eFileRemoved,
+    };
+    const struct
+    {
+        const char* what;
+        ECase c;
+    } cases[] = {
+        {"a pair the saver may not read, renamed into place", eUnreadablePair},
+        {"a pair the saver may not read, written in place", eUnreadablePairInPlace},
+        {"the file removed and made anew", eFileRemoved},
+    };
+    for (const std::string& name : ShortAndLongNames())
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(CaseTrace(c.what, name));
+            const std::string folder = NextFolder();
+            SCutShort a(folder + "/" + name, CWriterProcess::eKilled, false);
+            ASSERT_FALSE(a.kept.empty());
+            if (c.c == eUnreadablePairInPlace)
+                std::filesystem::create_hard_link(a.target, folder + "/shared.fsh");
+            if (c.c == eFileRemoved)
+            {
+                ASSERT_EQ(unlink(a.target.c_str()), 0);
+            }
+            else
+            {
+                ASSERT_EQ(chmod(a.writer->path().c_str(), 0), 0);
+            }
+            const std::string saved = "the user's newest bytes";
+            {
+                moxtest::WithoutPowers saver(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+                ASSERT_TRUE(saver.Held());
+                ASSERT_TRUE(Save(a.target, saved)) << std::strerror(errno);
+            }
+            EXPECT_EQ(Read(a.target), saved);
+            EXPECT_TRUE(Read(a.kept) == c_oldBytes) << "the copy is kept";
+            for (const std::string& note : MOXTSaveTemp::TakeNotes())
+                EXPECT_NE(note.find(a.kept), std::string::npos) << note;
         }
 }

@@ -299,6 +299,57 @@ TEST_F(SaveWithoutMarks, AReadByASecondNameElsewhereLeavesTheCopyForTheFirst)
     }
 }
 
+// A torn file of two names in one folder, read first by its second name: who may write it puts it
+// back there; who may not reads the kept copy by either name, the file left torn and its copy
+// kept, and that said once.
+TEST_F(SaveWithoutMarks, ATornFileIsReadWholeByASecondNameInItsFolder)
+{
+    const struct
+    {
+        const char* what;
+        bool readOnly;
+    } cases[] = {
+        {"read by who may write it", false},
+        {"read by who may not write it", true},
+    };
+    for (const auto& k : cases)
+    {
+        for (const std::string& name : moxtest::ShortAndLongNames())
+        {
+            SCOPED_TRACE(moxtest::CaseTrace(k.what, name));
+            const std::string folder = NextFolder();
+            const std::string path = folder + "/" + name;
+            const std::string second = folder + "/second.fsh";
+            Write(path, c_oldBytes);
+            std::filesystem::create_hard_link(path, second);
+            const std::string kept = LeaveCutShort(path);
+            ASSERT_TRUE(Exists(MOXTSaveTemp::SignOf(second))) << "signed beside the second name";
+            if (k.readOnly)
+            {
+                ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+            }
+            for (const std::string& read : {second, path, second})
+            {
+                SCOPED_TRACE(read == path ? "by the saved name" : "by the second name");
+                std::string now;
+                {
+                    moxtest::WithoutPowers reader(k.readOnly ? 1u << CAP_DAC_OVERRIDE : 0u);
+                    ASSERT_TRUE(reader.Held());
+                    now = ReadAsProgram(read);
+                }
+                EXPECT_TRUE(now == c_oldBytes) << "size " << now.size();
+                EXPECT_TRUE(Read(path) == (k.readOnly ? c_torn : c_oldBytes));
+                EXPECT_EQ(Exists(kept), k.readOnly);
+            }
+            const auto notes = MOXTSaveTemp::TakeNotes();
+            ASSERT_EQ(notes.size(), 1u) << "said once";
+            EXPECT_NE(notes[0].find(k.readOnly ? "could not be put back" : "put back as it was"),
+                      std::string::npos)
+                << notes[0];
+        }
+    }
+}
+
 // A read looks at the folder of the name it opens only where a sign lies beside that name: a
 // whole file costs no look however long its folder is. A sign without its copy (a save killed
 // before it named its copy) and a sign with a torn file are looked into and go once the file is
