@@ -269,7 +269,7 @@ TEST_F(WindowUserSemanticsTest, EveryReloadThatKeepsTheSceneKeepsTheSemanticAndI
     EXPECT_GT(PixelsNear(Frame(), c_zero), teapot / 2);
 }
 
-TEST_F(WindowUserSemanticsTest, ReloadKivReadsTheSceneWithoutThem)
+TEST_F(WindowUserSemanticsTest, TheyAreNoChangeToTheSceneAndReloadKivReadsItWithoutThem)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTeapot());
     KalmirController* c = KalmirController::GetController();
@@ -279,8 +279,16 @@ TEST_F(WindowUserSemanticsTest, ReloadKivReadsTheSceneWithoutThem)
     ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.75));
     ASSERT_GT(PixelsNear(Frame(), c_valued), teapot / 2);
 
-    // Unchanged, the scene reloads without a question.
-    m_window->Form().actionReload_KIV->trigger();
+    // No change to the scene: Save KIV leaves its file alone, and it reloads without a question.
+    const QByteArray written = Bytes(m_kivPath);
+    ASSERT_FALSE(written.isEmpty());
+    m_window->Form().actionSave_KIV->trigger();
+    EXPECT_EQ(Bytes(m_kivPath), written);
+    {
+        const CNextMessageBoxAnswer discard(QMessageBox::Discard);
+        m_window->Form().actionReload_KIV->trigger();
+        EXPECT_FALSE(discard.Seen().shown) << discard.Seen().text.toStdString();
+    }
     ASSERT_NE(c->GetScene(), nullptr);
     EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
     EXPECT_EQ(UnknownRows(), 1);
