@@ -347,9 +347,10 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
-        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, in Floating Scene while "
-        "the scene's own window is the active one, or in Floating Editor while the editor's window is the "
-        "active one, it rotates instead.",
+        "Pans, in every mouse mode, while the main window is the active one; while the KIV Explorer has the "
+        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window in "
+        "Floating Scene, the editor's in Floating Editor, a dock you have made float, or a dialog left open "
+        "such as JEX Semantics), it rotates instead.",
         "A user semantic and its value last only while the scene stays open: they are not saved with the "
         "scene, and adding or editing one is no change to it (Save KIV does not write it, and closing does "
         "not ask about it). Apply Shaders, Anti-Alias and the other commands that load the effects again "
