@@ -265,8 +265,23 @@ TEST_F(WindowUserSemanticsTest, EveryReloadThatKeepsTheSceneKeepsTheSemanticAndI
     EXPECT_FLOAT_EQ(scene->GetClientData(0, 73)->values[0].f, 0.75f);
 
     // The value edited again after the reloads reaches the picture as before.
-    ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.0));
+    ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.25));
+    EXPECT_GT(PixelsNear(Frame(), qRgb(64, 64, 128)), teapot / 2);
+
+    // Deleted with the Delete key on its row, it stays deleted through the next reload.
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
+        if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("Strength"))
+            row = *it;
+    ASSERT_NE(row, nullptr);
+    m_kiv->setCurrentItem(row);
+    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    ui.actionApply_Shaders->trigger();
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    EXPECT_EQ(UnknownRows(), 1);
     EXPECT_GT(PixelsNear(Frame(), c_zero), teapot / 2);
+    EXPECT_EQ(scene->GetClientData(0, 73), nullptr);
 }
 
 TEST_F(WindowUserSemanticsTest, TheyAreNoChangeToTheSceneAndReloadKivReadsItWithoutThem)
