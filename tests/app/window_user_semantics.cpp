@@ -234,27 +234,26 @@ TEST_F(WindowUserSemanticsTest, EveryReloadThatKeepsTheSceneKeepsTheSemanticAndI
     {
         const char* name;
         std::function<void()> road;
-        QString material; // the semantic's material afterwards
     } roads[] = {
-        {"Apply Shaders", [&] { ui.actionApply_Shaders->trigger(); }, QStringLiteral("Glowing")},
-        {"Anti-Alias on", [&] { ui.actionAnti_Alias->trigger(); }, QStringLiteral("Glowing")},
-        {"Anti-Alias off", [&] { ui.actionAnti_Alias->trigger(); }, QStringLiteral("Glowing")},
+        {"Apply Shaders", [&] { ui.actionApply_Shaders->trigger(); }},
+        {"Anti-Alias on", [&] { ui.actionAnti_Alias->trigger(); }},
+        {"Anti-Alias off", [&] { ui.actionAnti_Alias->trigger(); }},
+        {"Floating Scene", [&] { ui.actionFloating_Scene->trigger(); }},
+        {"Tabbed", [&] { ui.actionTabbed->trigger(); }},
         {"Delete Material of the material before it",
          [&]
          {
              SelectMaterialRow(m_window.get(), 0);
              ui.actionDelete_Material->trigger();
-         },
-         QStringLiteral("Glowing")},
-        {"Apply Shaders after the material moved up", [&] { ui.actionApply_Shaders->trigger(); },
-         QStringLiteral("Glowing")},
+         }},
+        {"Apply Shaders after the material moved up", [&] { ui.actionApply_Shaders->trigger(); }},
     };
     for (const auto& r : roads)
     {
         SCOPED_TRACE(r.name);
         r.road();
         ASSERT_EQ(scene, c->GetScene());
-        EXPECT_EQ(UniformRows(r.material), rows);
+        EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), rows);
         EXPECT_EQ(UnknownRows(), 0);
         const QImage frame = Frame();
         EXPECT_GT(PixelsNear(frame, c_valued), teapot / 2) << "the value is drawn";
