@@ -70,6 +70,8 @@ unsigned KalmirController::AddUserSemantic(unsigned material, const char* name,
     if (id == 0)
         return 0;
     m_pScene->SetClientData(material, id, StartingValue(description));
+    // Kept with the value, so that every later load of the material's effect knows the name.
+    m_pScene->SetUserSemanticName(material, id, name ? name : "");
     return id;
 }
 

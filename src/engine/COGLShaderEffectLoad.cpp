@@ -195,6 +195,15 @@ bool COGLShaderEffect::LoadEffectFromFilename(CJEXEffect* record, CMOXTString fi
         m_pOutputController->TaskListAddItemParseJEXString(error, file);
         return false;
     }
+    // The semantics the user added to the material are known before the effect binds its
+    // uniforms, as they were when added: a reload keeps them and their values.
+    if (record == &m_Effect && GetMaterialNumber() >= 0)
+        for (const auto& user : m_pScene->GetUserSemantics(static_cast<unsigned>(GetMaterialNumber())))
+        {
+            // Its id is above the program's own and unique among the material's: never refused.
+            const SMOXTJEXUniformSemantic row = {user.second.c_str(), user.first};
+            record->effect->RegisterUniformSemantic(&row, 1, nullptr);
+        }
     unsigned unknown = 0;
     if (record->effect->Load(parser, effect.c_str(), file.c_str(), nullptr, unknown, &error) != 0)
     {

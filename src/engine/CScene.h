@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMOXTModelKIV;
@@ -288,6 +289,13 @@ public:
     void DeleteClientData(unsigned material, unsigned index);
     const SGenericUniform* GetClientData(unsigned material, unsigned index) const;
     const std::map<unsigned, SGenericUniform>& GetClientDataMap() const;
+    /** Names the user semantic whose value is stored under (material, index). Every load of
+     *  the material's effect registers the name again under that index, so the semantic and
+     *  its value outlive a reload of the effects; the name goes with the value
+     *  (DeleteClientData, the material's deletion) and, like it, is neither saved nor a change. */
+    void SetUserSemanticName(unsigned material, unsigned index, const std::string& name);
+    /** The material's named user semantics that hold a value, in index order. */
+    std::vector<std::pair<unsigned, std::string>> GetUserSemantics(unsigned material) const;
 
     // ---- State ------------------------------------------------------------------------
 
@@ -350,4 +358,6 @@ private:
     std::vector<SMeshExt> meshExts;
     std::vector<SObjectExt> objectExts;
     std::map<unsigned, SGenericUniform> clientData;
+    /** The names of the user semantics among clientData, under the same keys. */
+    std::map<unsigned, std::string> userSemanticNames;
 };

@@ -126,6 +126,7 @@ void CScene::SetClientData(unsigned material, unsigned index, const SGenericUnif
 void CScene::DeleteClientData(unsigned material, unsigned index)
 {
     clientData.erase(ClientKey(material, index));
+    userSemanticNames.erase(ClientKey(material, index));
 }
 
 const SGenericUniform* CScene::GetClientData(unsigned material, unsigned index) const
@@ -137,4 +138,20 @@ const SGenericUniform* CScene::GetClientData(unsigned material, unsigned index) 
 const std::map<unsigned, SGenericUniform>& CScene::GetClientDataMap() const
 {
     return clientData;
+}
+
+void CScene::SetUserSemanticName(unsigned material, unsigned index, const std::string& name)
+{
+    userSemanticNames[ClientKey(material, index)] = name;
+}
+
+std::vector<std::pair<unsigned, std::string>> CScene::GetUserSemantics(unsigned material) const
+{
+    std::vector<std::pair<unsigned, std::string>> named;
+    const auto first = userSemanticNames.lower_bound(ClientKey(material, 0));
+    const auto end = userSemanticNames.upper_bound(ClientKey(material, 0xFFFFu));
+    for (auto it = first; it != end; ++it)
+        if (clientData.count(it->first))
+            named.emplace_back(it->first & 0xFFFFu, it->second);
+    return named;
 }

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -60,6 +62,23 @@ void SetColour4(float c[4], const MOXTVec4& v)
 bool IsRelative(const std::string& path)
 {
     return path.empty() || path[0] != '/';
+}
+
+// The user's uniform values, and their names, are keyed by material index: those of the
+// deleted material go, and those of every later material move down with it, or the renderer
+// would hand them to the wrong material.
+template <class Value> void RenumberAfterMaterial(std::map<unsigned, Value>& keyed, unsigned deleted)
+{
+    std::map<unsigned, Value> renumbered;
+    for (auto& entry : keyed)
+    {
+        const unsigned material = entry.first >> 16;
+        if (material < deleted)
+            renumbered.emplace_hint(renumbered.end(), entry.first, std::move(entry.second));
+        else if (material > deleted)
+            renumbered.emplace_hint(renumbered.end(), entry.first - (1u << 16), std::move(entry.second));
+    }
+    keyed.swap(renumbered);
 }
 
 } // namespace
@@ -546,19 +565,8 @@ void CScene::DeleteMaterial(unsigned i)
             --index;
     }
 
-    // The user's uniform values are keyed by material index: those of the deleted material go,
-    // and those of every later material move down with it, or the renderer would hand them to
-    // the wrong material.
-    std::map<unsigned, SGenericUniform> renumbered;
-    for (const auto& entry : clientData)
-    {
-        const unsigned material = entry.first >> 16;
-        if (material < i)
-            renumbered.emplace_hint(renumbered.end(), entry);
-        else if (material > i)
-            renumbered.emplace_hint(renumbered.end(), entry.first - (1u << 16), entry.second);
-    }
-    clientData.swap(renumbered);
+    RenumberAfterMaterial(clientData, i);
+    RenumberAfterMaterial(userSemanticNames, i);
     Changed(7);
     IEngineHost::Get().HandleUpdate(0);
 }

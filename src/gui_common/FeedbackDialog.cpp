@@ -7,6 +7,20 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QKeySequence>
+
+namespace
+{
+// The keys that select all and copy on the desktop the dialog runs on, as its menus name them:
+// the label asks the user to press them in the text above it.
+QString SelectAndCopyText()
+{
+    const auto keys = [](QKeySequence::StandardKey key)
+    { return QKeySequence(key).toString(QKeySequence::NativeText); };
+    return QStringLiteral("Select text [%1] and copy [%2]")
+        .arg(keys(QKeySequence::SelectAll), keys(QKeySequence::Copy));
+}
+} // namespace
 
 FeedbackDialog::FeedbackDialog(const QString& title, const QString& extraText, QWidget* parent,
                                Qt::WindowFlags flags)
@@ -43,7 +57,7 @@ void FeedbackDialog::translateUI(int lang)
     m_ui->ForumLabel->setText(S::QtText(S::ePostFeedbackInForum));
     m_ui->SupportEmailLabel->setText(S::QtText(S::eSendFeedbackToSupport));
     m_ui->RequiredTextLabel->setText(S::QtText(S::eIncludeTextInFeedback));
-    m_ui->SelectAndCopyLabel->setText(S::QtText(S::eSelectAndCopyCmd));
+    m_ui->SelectAndCopyLabel->setText(SelectAndCopyText());
     setWindowTitle(S::QtText(S::eFeedback));
 }
 

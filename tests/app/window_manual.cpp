@@ -296,6 +296,9 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "the compiler choice are written to the settings file at once; the others are written with the other "
         "settings when you quit.",
         "messages on the left, and the line and column of the editor's cursor on the right.",
+        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
+        "while the scene's own window is the active one, it rotates instead.",
+        "You change materials, effects, colours, light and camera values, the background and user semantics.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -344,8 +347,16 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
-        "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
-        "while the scene's own window is the active one, it rotates instead.",
+        "Pans, in every mouse mode, while the main window is the active one; while the KIV Explorer has the "
+        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window in "
+        "Floating Scene, the editor's in Floating Editor, a dock you have made float, or a dialog left open "
+        "such as JEX Semantics), it rotates instead.",
+        "A user semantic and its value last only while the scene stays open: they are not saved with the "
+        "scene, and adding or editing one is no change to it (Save KIV does not write it, and closing does "
+        "not ask about it). Apply Shaders, Anti-Alias and the other commands that load the effects again "
+        "keep them; Reload KIV, or opening the scene again, reads the file without them.",
+        "You change materials, effects, colours, light and camera values and the background, and add user "
+        "semantics, which last only while the scene is open: they are not saved with it.",
         "A file opened with a suffix that names no shader, such as .glsl or .txt, is not compiled.",
         "What a tab is compiled as goes by its file's suffix where that names a shader, not by how it is "
         "highlighted",

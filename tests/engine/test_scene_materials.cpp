@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 using namespace scenefixture;
@@ -358,6 +361,39 @@ TEST(SceneMaterials, DeleteMovesUserValuesWithTheirMaterials)
     m.scene->DeleteMaterial(1);
     ASSERT_EQ(m.scene->GetClientDataMap().size(), 1u);
     EXPECT_NE(m.scene->GetClientData(0, 80), nullptr);
+}
+
+// The names an effect registers at each load are those of the material's values: they move
+// with a deleted material's followers and go with their value.
+TEST(SceneMaterials, UserSemanticNamesFollowTheirValues)
+{
+    MaterialScene m;
+    using Named = std::vector<std::pair<unsigned, std::string>>;
+    const auto add = [&m](unsigned material, unsigned id, const char* name)
+    {
+        SGenericUniform u{};
+        u.desc = {SGenericUniformDesc::eScalar, SGenericUniformDesc::eFloat, 1, 1};
+        m.scene->SetClientData(material, id, u);
+        m.scene->SetUserSemanticName(material, id, name);
+    };
+    add(0, 73, "FIRST");
+    add(1, 73, "GONE");
+    add(2, 74, "LATER");
+    add(2, 73, "EARLIER");
+    // A value stored without a name (the program's own uniform overrides) registers nothing.
+    m.scene->SetClientData(2, 75, SGenericUniform{});
+    EXPECT_EQ(m.scene->GetUserSemantics(2), (Named{{73, "EARLIER"}, {74, "LATER"}}));
+
+    m.scene->DeleteMaterial(1);
+    EXPECT_EQ(m.scene->GetUserSemantics(0), (Named{{73, "FIRST"}}));
+    EXPECT_EQ(m.scene->GetUserSemantics(1), (Named{{73, "EARLIER"}, {74, "LATER"}}));
+    EXPECT_EQ(m.scene->GetUserSemantics(2), Named{});
+
+    // Deleted, the value takes its name along: a value stored again there is nameless.
+    m.scene->DeleteClientData(1, 74);
+    EXPECT_EQ(m.scene->GetUserSemantics(1), (Named{{73, "EARLIER"}}));
+    m.scene->SetClientData(1, 74, SGenericUniform{});
+    EXPECT_EQ(m.scene->GetUserSemantics(1), (Named{{73, "EARLIER"}}));
 }
 
 TEST(SceneMaterials, SetObjectMaterialByNameChangesTheFirstMatchOnly)

@@ -7,9 +7,12 @@
 #include "gui_common/MOXStats.h"
 #include "prefs/MOXPreferences.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
@@ -236,6 +239,34 @@ TEST_F(AboutBoxTest, FeedbackTextHasTwoParagraphs)
               QString("MOXKalmir 2.9 (SDK build 21.2@6162260)\nGL 3.3 Mesa"));
 }
 
+// The sentence under the text names the keys that select and copy it on this desktop: pressed
+// in the text as the dialog shows them, they put the whole text on the clipboard.
+TEST_F(AboutBoxTest, FeedbackNamesTheKeysThatSelectAndCopyHere)
+{
+    FeedbackDialog dialog("MOXKalmir 2.9", "GL 3.3 Mesa", &m_window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString shown = dialog.findChild<QLabel*>("SelectAndCopyLabel")->text();
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(shown.toStdString(), "Select text [Ctrl+A] and copy [Ctrl+C]");
+#endif
+    const QRegularExpressionMatch keys =
+        QRegularExpression("^Select text \\[(.+)\\] and copy \\[(.+)\\]$").match(shown);
+    ASSERT_TRUE(keys.hasMatch()) << shown.toStdString();
+
+    QPlainTextEdit* text = dialog.findChild<QPlainTextEdit*>("RequiredText");
+    text->setFocus();
+    QApplication::clipboard()->setText("before");
+    for (int k = 1; k <= 2; ++k)
+    {
+        const QKeySequence pressed = QKeySequence::fromString(keys.captured(k), QKeySequence::NativeText);
+        ASSERT_EQ(pressed.count(), 1) << keys.captured(k).toStdString();
+        QTest::keySequence(text, pressed);
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "MOXKalmir 2.9 (SDK build 21.2@6162260)\nGL 3.3 Mesa");
+}
+
 TEST_F(AboutBoxTest, FeedbackLabelsComeFromTheStringTable)
 {
     FeedbackDialog dialog("MOXKalmir 2.9", QString(), &m_window);
@@ -247,7 +278,6 @@ TEST_F(AboutBoxTest, FeedbackLabelsComeFromTheStringTable)
         {"ForumLabel", "Post your feedback in the Talvora Circle Forum"},
         {"SupportEmailLabel", "Send your feedback to Talvora Zodizovud Technology"},
         {"RequiredTextLabel", "Please include the following text in your feedback"},
-        {"SelectAndCopyLabel", "Select text [Cmd + A] and copy [Cmd + C]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dialog.findChild<QLabel*>(c.name)->text(), c.text) << c.name;

@@ -1,0 +1,312 @@
+// A user semantic added to a material in the real main window under Xvfb, its value set in the
+// value editor the KIV Explorer opens: every command that loads the effects again but keeps the
+// scene keeps the semantic, with its row under the material, its value in the drawn pixels and
+// no "unknown" row in the Task List. Reload KIV reads the scene from its file, where user
+// semantics are not kept: they go.
+
+#include "ViewPixels.h"
+#include "WindowTestSupport.h"
+
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "dialogs/AddSemanticDialog.h"
+#include "dialogs/EditSemanticDialog.h"
+#include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+#include "panels/CTaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+// Effect "Glow" draws the object with its MYFLOAT value in red; "Plain" draws it green.
+const char c_effects[] =
+    "[HEADER]\n\tVERSION 01.00.00.00\n\tDESCRIPTION test\n\tCOPYRIGHT test\n[/HEADER]\n"
+    "[TEXTURES]\n[/TEXTURES]\n"
+    "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\t\tattribute highp vec3 inVertex;\n"
+    "\t\tuniform highp mat4 WVP;\n\t\tvoid main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n"
+    "\t[/GLSL_CODE]\n[/VERTEXSHADER]\n"
+    "[FRAGMENTSHADER]\n\tNAME Grey\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+    "\t\tuniform float Strength;\n"
+    "\t\tvoid main() { gl_FragColor = vec4(Strength, 0.25, 0.5, 1.0); }\n"
+    "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+    "[FRAGMENTSHADER]\n\tNAME Green\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+    "\t\tvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+    "[EFFECT]\n\tNAME Glow\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+    "\tUNIFORM Strength MYFLOAT\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER Grey\n[/EFFECT]\n"
+    "[EFFECT]\n\tNAME Plain\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+    "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Green\n[/EFFECT]\n";
+
+// The colour of 0.75, and that of a uniform left at zero.
+const QRgb c_valued = qRgb(191, 64, 128);
+const QRgb c_zero = qRgb(0, 64, 128);
+const char c_unknown[] = "Semantic unknown to application: MYFLOAT";
+
+class WindowUserSemanticsTest : public MainWindowFixture
+{
+protected:
+    WindowUserSemanticsTest() : MainWindowFixture(QSize(1200, 900)) {}
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        ASSERT_NE(m_kiv, nullptr);
+    }
+    void TearDown() override
+    {
+        stopModalWatchers();
+        KalmirController* c = KalmirController::GetController();
+        if (c->GetScene() && c->GetScene()->GetModified())
+            c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+        MainWindowFixture::TearDown();
+    }
+
+    // The teapot with two materials of one effect file: "Spare" (Plain) on nothing, then
+    // "Glowing" (Glow) on the teapot; saved, opened and drawn.
+    void OpenTeapot()
+    {
+        const QString jex = makeFile(QStringLiteral("scenes/glow.jex"), QByteArray(c_effects));
+        m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("Spare");
+            builtIn.AddMaterial("Glowing");
+            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Plain");
+            builtIn.SetMaterialToUseEffectFile(1, jex.toStdString(), "Glow");
+            builtIn.SetObjectMaterial(0, 1);
+            builtIn.SaveKiv(m_kivPath.toStdString());
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+    }
+
+    // The KIV Explorer's row of the material named name; null when there is none.
+    QTreeWidgetItem* MaterialRow(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(m_kiv); *it; ++it)
+            if ((*it)->type() == TreePanel::eMaterial && (*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+
+    // The user semantics' rows under the material's row: each row's text and the first line
+    // of its tooltip, one row a line.
+    std::string UniformRows(const QString& material) const
+    {
+        QStringList rows;
+        QTreeWidgetItem* row = MaterialRow(material);
+        if (!row)
+            return "no row of " + material.toStdString();
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item)
+        {
+            for (int i = 0; i < item->childCount(); ++i)
+            {
+                QTreeWidgetItem* child = item->child(i);
+                const QString tip = child->toolTip(0).section(QLatin1Char('\n'), 0, 0);
+                if (child->type() == TreePanel::eUniformData &&
+                    tip.startsWith(QStringLiteral("User Semantic")))
+                    rows << child->text(0) + QStringLiteral(" | ") + tip + QLatin1Char('\n');
+                walk(child);
+            }
+        };
+        walk(row);
+        return rows.join(QString()).toStdString();
+    }
+
+    // The Task List's rows that name MYFLOAT as unknown.
+    int UnknownRows() const
+    {
+        const auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+        if (!list)
+            return -1;
+        int n = 0;
+        for (const TaskListItem& item : list->Items())
+            n += item.description.contains(QLatin1String(c_unknown)) ? 1 : 0;
+        return n;
+    }
+
+    // "Add User Semantic" on the material's effect file, as its right-click menu offers it:
+    // a Float named MYFLOAT.
+    void AddSemantic(unsigned material)
+    {
+        QAction action(QStringLiteral("Add User Semantic"), nullptr);
+        action.setData(material);
+        QObject::connect(&action, SIGNAL(triggered()), KalmirController::GetController(),
+                         SLOT(OnAddUserSemantic()));
+        bool accepted = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<AddSemanticDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("semanticNameText")),
+                                 "MYFLOAT");
+                dialog->findChild<QComboBox*>(QStringLiteral("dataTypeCombobox"))
+                    ->setCurrentText(QStringLiteral("Float"));
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
+            });
+        action.trigger();
+        stopModalWatchers();
+        ASSERT_TRUE(accepted);
+    }
+
+    // Double-clicks the semantic's row under the material and sets its value in the editor.
+    void SetValue(const QString& material, double value)
+    {
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
+            if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("Strength"))
+                row = *it;
+        ASSERT_NE(row, nullptr) << "no row of the semantic under " << material.toStdString();
+        m_kiv->scrollToItem(row);
+        m_kiv->setCurrentItem(row);
+        bool edited = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<EditSemanticDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                const auto editors = dialog->findChildren<QDoubleSpinBox*>();
+                ASSERT_EQ(editors.size(), 1);
+                editors[0]->setValue(value);
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                edited = true;
+            });
+        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           m_kiv->visualItemRect(row).center());
+        stopModalWatchers();
+        ASSERT_TRUE(edited);
+    }
+
+    // The view's next frame, as it is on screen.
+    QImage Frame()
+    {
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        const QString file = home() + QStringLiteral("/frame.png");
+        if (!m_view || !m_view->SaveScreenshot(file))
+            return QImage();
+        return QImage(file);
+    }
+
+    CContainerTreePanel* m_kiv = nullptr;
+    CScenePanel* m_view = nullptr;
+    QString m_kivPath;
+};
+
+TEST_F(WindowUserSemanticsTest, EveryReloadThatKeepsTheSceneKeepsTheSemanticAndItsValue)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot());
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& ui = m_window->Form();
+    CScene* scene = c->GetScene();
+    const int teapot = PixelsNear(Frame(), c_zero);
+    ASSERT_GT(teapot, 1000) << "without a value the uniform is zero";
+    ASSERT_EQ(UnknownRows(), 1) << "the effect names a semantic nobody added yet";
+
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(1));
+    const std::string rows = "Strength | User Semantic: MYFLOAT [float]\n";
+    ASSERT_EQ(UniformRows(QStringLiteral("Glowing")), rows);
+    ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.75));
+    ASSERT_GT(PixelsNear(Frame(), c_valued), teapot / 2) << "the value is drawn";
+    EXPECT_FALSE(scene->GetModified()) << "a user semantic is no change to the scene";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> road;
+    } roads[] = {
+        {"Apply Shaders", [&] { ui.actionApply_Shaders->trigger(); }},
+        {"Anti-Alias on", [&] { ui.actionAnti_Alias->trigger(); }},
+        {"Anti-Alias off", [&] { ui.actionAnti_Alias->trigger(); }},
+        {"Floating Scene", [&] { ui.actionFloating_Scene->trigger(); }},
+        {"Tabbed", [&] { ui.actionTabbed->trigger(); }},
+        {"Delete Material of the material before it",
+         [&]
+         {
+             SelectMaterialRow(m_window.get(), 0);
+             ui.actionDelete_Material->trigger();
+         }},
+        {"Apply Shaders after the material moved up", [&] { ui.actionApply_Shaders->trigger(); }},
+    };
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.name);
+        r.road();
+        ASSERT_EQ(scene, c->GetScene());
+        EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), rows);
+        EXPECT_EQ(UnknownRows(), 0);
+        const QImage frame = Frame();
+        EXPECT_GT(PixelsNear(frame, c_valued), teapot / 2) << "the value is drawn";
+        EXPECT_LT(PixelsNear(frame, c_zero), teapot / 10) << "not the uniform at zero";
+    }
+    EXPECT_EQ(scene->NumberOfMaterials(), 1);
+    ASSERT_NE(scene->GetClientData(0, 73), nullptr);
+    EXPECT_FLOAT_EQ(scene->GetClientData(0, 73)->values[0].f, 0.75f);
+
+    // The value edited again after the reloads reaches the picture as before.
+    ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.25));
+    EXPECT_GT(PixelsNear(Frame(), qRgb(64, 64, 128)), teapot / 2);
+
+    // Deleted with the Delete key on its row, it stays deleted through the next reload.
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
+        if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("Strength"))
+            row = *it;
+    ASSERT_NE(row, nullptr);
+    m_kiv->setCurrentItem(row);
+    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    ui.actionApply_Shaders->trigger();
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    EXPECT_EQ(UnknownRows(), 1);
+    EXPECT_GT(PixelsNear(Frame(), c_zero), teapot / 2);
+    EXPECT_EQ(scene->GetClientData(0, 73), nullptr);
+}
+
+TEST_F(WindowUserSemanticsTest, TheyAreNoChangeToTheSceneAndReloadKivReadsItWithoutThem)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot());
+    KalmirController* c = KalmirController::GetController();
+    const int teapot = PixelsNear(Frame(), c_zero);
+    ASSERT_GT(teapot, 1000);
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(1));
+    ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.75));
+    ASSERT_GT(PixelsNear(Frame(), c_valued), teapot / 2);
+
+    // No change to the scene: Save KIV leaves its file alone, and it reloads without a question.
+    const QByteArray written = Bytes(m_kivPath);
+    ASSERT_FALSE(written.isEmpty());
+    m_window->Form().actionSave_KIV->trigger();
+    EXPECT_EQ(Bytes(m_kivPath), written);
+    {
+        const CNextMessageBoxAnswer discard(QMessageBox::Discard);
+        m_window->Form().actionReload_KIV->trigger();
+        EXPECT_FALSE(discard.Seen().shown) << discard.Seen().text.toStdString();
+    }
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    EXPECT_EQ(UnknownRows(), 1);
+    EXPECT_GT(PixelsNear(Frame(), c_zero), teapot / 2);
+    EXPECT_EQ(c->GetScene()->GetClientData(1, 73), nullptr);
+}
+} // namespace
