@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <memory>
@@ -36,6 +37,23 @@ bool SceneHasChanges(const CScene& scene, const CKalmirData& data)
         return true;
     const std::string file = data.GetKivFilename();
     return !file.empty() && !QFileInfo::exists(QString::fromStdString(file));
+}
+
+// Brings the scene just opened into sight: its page in front of the window's other pages, and
+// a floating window that holds it in front of the main window, as a shown editor's is.
+void ShowOpenedScene(QWidget* view, const QWidget* mainWindow)
+{
+    if (!view)
+        return;
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+    {
+        auto* pages = qobject_cast<QTabWidget*>(w);
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(view))
+                pages->setCurrentIndex(i);
+    }
+    if (view->window() != mainWindow)
+        view->window()->raise();
 }
 } // namespace
 
@@ -118,6 +136,7 @@ bool KalmirController::OpenKiv(const QString& file)
             QGuiApplication::restoreOverrideCursor();
             DoInitNewKiv();
             SelectNode(-1);
+            ShowOpenedScene(m_pScenePanel, m_pMainWindow);
             result = true;
         }
     }
@@ -301,6 +320,7 @@ void KalmirController::OpenBuiltInKiv(const QString& name)
         {
             m_data->SetKivFilename(QDir::currentPath().toStdString(), name.toStdString());
             DoInitNewKiv();
+            ShowOpenedScene(m_pScenePanel, m_pMainWindow);
         }
         m_output->StatusReady();
         QGuiApplication::restoreOverrideCursor();

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayoutItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,6 +50,26 @@ bool StoredGeometry(const MOXTVec4& stored, QRect& rect)
     rect = QRect(int(stored.x), int(stored.y), int(stored.z), int(stored.w));
     return !rect.isEmpty();
 }
+
+// A floating window holds the scene or the editor, not a question: Escape pressed in the view
+// or the text, and not taken there, leaves the window and the mode the user chose. Its close
+// button still closes it.
+class CFloatingWindow : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+        {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
 
 // Drops a floating window without its closed slot running: its geometry is not stored.
 void DisposeFloatingWindow(QDialog*& window, QObject* receiver, const char* closedSlot)
@@ -123,7 +145,7 @@ void MOXKalmirWindow::ConvertMainWindow(int mode)
 QDialog* MOXKalmirWindow::CreateFloatingWindow(const char* closedSlot, QWidget* toolbar, QWidget* content,
                                                const MOXTVec4& stored, const QString& title)
 {
-    QDialog* window = new QDialog(this, Qt::WindowCloseButtonHint);
+    QDialog* window = new CFloatingWindow(this, Qt::WindowCloseButtonHint);
     connect(window, SIGNAL(finished(int)), this, closedSlot);
     QVBoxLayout* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

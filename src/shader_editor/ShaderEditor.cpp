@@ -575,7 +575,10 @@ bool CShaderEditor::OnSaveAllTabs()
         const CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
         if (panel && !panel->HasChanges())
             continue;
-        ok = SaveTab(i) && ok;
+        // An untitled tab whose file dialog was cancelled is no error to SaveTab, but its text
+        // is in no file: a caller that goes on to read the files must not take it as saved.
+        const bool saved = SaveTab(i) && !(panel && panel->HasChanges());
+        ok = saved && ok;
     }
     return ok;
 }

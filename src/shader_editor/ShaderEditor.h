@@ -146,7 +146,8 @@ public slots:
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();
-    /** Saves every tab with changes; false when any of them was not saved (see SaveTab). */
+    /** Saves every tab with changes; false when any of them is still unsaved afterwards (see
+     *  SaveTab), an untitled tab whose file dialog was cancelled included. */
     bool OnSaveAllTabs();
     bool OnCloseCurrentTab();
     bool OnCloseTab();

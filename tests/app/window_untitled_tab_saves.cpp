@@ -1,0 +1,276 @@
+// Commands that reload the effects save the editor's tabs first. An untitled tab is saved
+// through the file dialog: cancelled (its Cancel button or Escape) the tab's text is in no
+// file, so the command stops and changes nothing (the view draws what it drew, the material
+// stays, Anti-Alias keeps its check mark), the status line says why and the tab keeps its
+// changed mark. A name chosen in the dialog saves the tab and the command goes on. Checked in
+// the real main window under Xvfb, from the scene page.
+
+#include "ViewPixels.h"
+#include "WindowTestSupport.h"
+
+#include "../engine/support/JexPieces.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "engine/CScene.h"
+#include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+const char c_notReloaded[] = "Effects not reloaded: saving the shaders was cancelled or failed.";
+const QRgb c_blue = qRgb(0, 0, 255);
+const QRgb c_red = qRgb(255, 0, 0);
+
+// An effect file whose effect "Material" draws the object in colour ("r, g, b, a").
+QByteArray EffectFile(const std::string& colour)
+{
+    using namespace jexpieces;
+    return QByteArray::fromStdString(std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + c_objectVertexShader +
+                                     ConstantFragmentShader("Colour", colour) +
+                                     "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n"
+                                     "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n"
+                                     "\tFRAGMENTSHADER Colour\n[/EFFECT]\n");
+}
+
+// How the user answers the untitled tab's file dialog.
+enum EWay
+{
+    eCancelButton,
+    eEscape,
+    eNameChosen,
+};
+
+enum ECommand
+{
+    eApplyShaders,
+    eAntiAlias,
+    eDeleteMaterial,
+};
+
+class WindowUntitledTabSavesTest : public MainWindowFixture
+{
+protected:
+    WindowUntitledTabSavesTest() : MainWindowFixture(QSize(1000, 700)) {}
+
+    void TearDown() override
+    {
+        stopModalWatchers();
+        CloseAll();
+        MainWindowFixture::TearDown();
+    }
+
+    void CloseAll()
+    {
+        KalmirController* c = KalmirController::GetController();
+        if (CShaderEditor* editor = m_window->ShaderEditor())
+            editor->OnCloseAllTabs(false);
+        if (c->GetScene())
+            c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+    }
+
+    // The built-in teapot with two materials from glaze.jex, drawn blue: "Spare", which no
+    // object uses, and "Glaze", which the teapot uses; saved, opened and drawn.
+    void OpenTeapot()
+    {
+        m_glaze = makeFile(QStringLiteral("scenes/glaze.jex"), EffectFile("0.0, 0.0, 1.0, 1.0"));
+        const QString kiv = home() + QStringLiteral("/scenes/teapot.kiv");
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("Spare");
+            builtIn.AddMaterial("Glaze");
+            builtIn.SetMaterialToUseEffectFile(0, m_glaze.toStdString(), "Material");
+            builtIn.SetMaterialToUseEffectFile(1, m_glaze.toStdString(), "Material");
+            builtIn.SetObjectMaterial(0, 1);
+            builtIn.SaveKiv(kiv.toStdString());
+        }
+        m_window->Tabs()->setCurrentIndex(0);
+        CScenePanel* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, view));
+    }
+
+    // The rows the KIV explorer shows for materials.
+    int MaterialRows() const
+    {
+        constexpr int materialRow = 1002;
+        const QDockWidget* dock = m_window->findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
+        QTreeWidget* tree = dock ? dock->findChild<QTreeWidget*>() : nullptr;
+        if (!tree)
+            return -1;
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            rows += (*it)->type() == materialRow ? 1 : 0;
+        return rows;
+    }
+
+    // The editor's tab titles, as its tab bar shows them.
+    QStringList TabTitles() const
+    {
+        QStringList titles;
+        const QTabWidget* tabs = m_window->ShaderEditor()->findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            titles << tabs->tabText(i);
+        return titles;
+    }
+
+    // The page of the window in front, by name.
+    QString PageInFront() const { return m_window->Tabs()->currentWidget()->objectName(); }
+
+    // How many of the view's next frame's pixels are colour.
+    int Drawn(QRgb colour)
+    {
+        CScenePanel* view = KalmirController::GetController()->GetMainScenePanel();
+        if (!view)
+            return -1;
+        DrawOneFrame(view);
+        return ColourPixels(view, home() + QStringLiteral("/frame.png"), colour);
+    }
+
+    QString m_glaze;
+};
+
+TEST_F(WindowUntitledTabSavesTest, ACancelledFileDialogStopsTheCommandAndSaysSo)
+{
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& ui = m_window->Form();
+    const struct
+    {
+        const char* command;
+        ECommand which;
+        std::function<void()> run;
+    } commands[] = {
+        {"Apply Shaders", eApplyShaders, [&ui] { ui.actionApply_Shaders->trigger(); }},
+        {"Anti-Alias", eAntiAlias, [&ui] { ui.actionAnti_Alias->trigger(); }},
+        {"Delete Material",
+         eDeleteMaterial,
+         [this, &ui]
+         {
+             ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(m_window.get(), 0));
+             ui.actionDelete_Material->trigger();
+         }},
+    };
+    const struct
+    {
+        const char* name;
+        EWay way;
+    } ways[] = {{"Cancel", eCancelButton}, {"Escape", eEscape}, {"a name chosen", eNameChosen}};
+
+    for (const auto& command : commands)
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(std::string(command.command) + ", " + way.name);
+            CloseAll();
+            ASSERT_NO_FATAL_FAILURE(OpenTeapot());
+            const int teapot = Drawn(c_blue);
+            ASSERT_GT(teapot, 1000);
+            ASSERT_EQ(MaterialRows(), 2);
+            const bool antiAliased = ui.actionAnti_Alias->isChecked();
+            ASSERT_EQ(antiAliased, c->GetKalmirData()->GetAntialiasing());
+
+            // A new untitled tab with a character typed, then back to the scene page.
+            ui.actionNew_Shader->trigger();
+            CShaderEditPanel* tab = m_window->ShaderEditor()->CurrentEditPanel();
+            ASSERT_NE(tab, nullptr);
+            QTextCursor(tab->document()).insertText(QStringLiteral("x"));
+            const QStringList changedTitles = TabTitles();
+            ASSERT_EQ(changedTitles.size(), 1);
+            ASSERT_TRUE(changedTitles[0].endsWith(QLatin1String(" *"))) << changedTitles[0].toStdString();
+            m_window->Tabs()->setCurrentIndex(0);
+            // Written outside in red: an effects reload that reads the files shows.
+            QFile file(m_glaze);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(EffectFile("1.0, 0.0, 0.0, 1.0"));
+            file.close();
+            m_window->statusBar()->clearMessage();
+
+            const QString chosen = home() + QStringLiteral("/shaders/mine.jex");
+            QDir().mkpath(QFileInfo(chosen).path());
+            bool dialogShown = false;
+            whenModal(
+                [&](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    dialogShown = true;
+                    switch (way.way)
+                    {
+                    case eCancelButton:
+                        dialog->reject();
+                        break;
+                    case eEscape:
+                        // Where the user's key goes: the dialog's focus widget, the name field.
+                        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+                        break;
+                    case eNameChosen:
+                        chooseFile(dialog, chosen);
+                        break;
+                    }
+                });
+            command.run();
+            // Read before anything waits: the line is shown for a while only.
+            const QString said = m_window->statusBar()->currentMessage();
+            stopModalWatchers();
+            ASSERT_TRUE(dialogShown);
+            EXPECT_EQ(PageInFront().toStdString(), "ScenePage");
+            ASSERT_NE(c->GetScene(), nullptr);
+
+            const bool goesOn = way.way == eNameChosen;
+            if (goesOn)
+            {
+                EXPECT_EQ(Bytes(chosen), tab->toPlainText().toUtf8());
+                EXPECT_EQ(TabTitles(), QStringList{QStringLiteral("mine.jex")});
+                EXPECT_NE(said.toStdString(), c_notReloaded);
+            }
+            else
+            {
+                EXPECT_FALSE(QFileInfo::exists(chosen));
+                EXPECT_EQ(TabTitles(), changedTitles);
+                EXPECT_TRUE(tab->HasChanges());
+                EXPECT_EQ(said.toStdString(), c_notReloaded);
+                EXPECT_FALSE(c->GetScene()->GetModified());
+            }
+            switch (command.which)
+            {
+            case eApplyShaders:
+                // Reloaded, the effect is read from its file as it is now.
+                EXPECT_GT(Drawn(goesOn ? c_red : c_blue), teapot / 2);
+                break;
+            case eAntiAlias:
+                EXPECT_EQ(ui.actionAnti_Alias->isChecked(), goesOn ? !antiAliased : antiAliased);
+                EXPECT_EQ(c->GetKalmirData()->GetAntialiasing(), ui.actionAnti_Alias->isChecked());
+                EXPECT_GT(Drawn(goesOn ? c_red : c_blue), teapot / 2);
+                if (goesOn)
+                    ui.actionAnti_Alias->trigger();
+                break;
+            case eDeleteMaterial:
+                EXPECT_EQ(MaterialRows(), goesOn ? 1 : 2);
+                EXPECT_EQ(c->GetScene()->NumberOfMaterials(), goesOn ? 1 : 2);
+                EXPECT_GT(Drawn(goesOn ? c_red : c_blue), teapot / 2);
+                break;
+            }
+            QFile::remove(chosen);
+        }
+}
+} // namespace
