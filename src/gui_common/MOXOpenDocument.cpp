@@ -1,21 +1,203 @@
 #include "gui_common/MOXOpenDocument.h"
 
 #include "gui_common/MOXBundlePath.h"
-#include "gui_common/MOXDetachedProcess.h"
 #include "prefs/MOXPreferences.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
+#include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 // The desktop's "open with the default application" command.
 const char c_documentOpener[] = "xdg-open";
+
+// What of the opener's output a failure shows: its last words, as an opener
+// says why it failed last, within a box of bounded size.
+constexpr int c_keptOutputBytes = 4096;
+constexpr int c_shownLines = 10;
+constexpr int c_shownLineChars = 200;
+
+// Starting is the kernel's exec, which ends before any of the opener's own
+// code runs; the bound only keeps a stuck exec from holding the window.
+constexpr int c_startBoundMs = 10000;
+
+QMessageBox* OpenerBox(QWidget* parent, const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    // The path and the opener's words are shown as they are and can be copied.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return box;
+}
+
+QString NotStartedText(const QString& path)
+{
+    return QString("Could not start the program: ") + c_documentOpener +
+           "\nPlease open the file another way: " + path + "\n";
+}
+
+// The opener's last lines, each cut to a shown length; "…" marks what was left out.
+QString LastWords(const QByteArray& tail, bool cutAtFront)
+{
+    QString text = QString::fromLocal8Bit(tail);
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control && c != '\n' && c != '\t')
+            c = ' ';
+    QStringList lines = text.split('\n');
+    // The first line of a tail cut at its front is a part of a line.
+    if (cutAtFront && lines.size() > 1)
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    bool more = cutAtFront;
+    if (lines.size() > c_shownLines)
+    {
+        lines = lines.mid(lines.size() - c_shownLines);
+        more = true;
+    }
+    for (QString& line : lines)
+        if (line.size() > c_shownLineChars)
+            line = line.left(c_shownLineChars) + QChar(0x2026);
+    if (more && !lines.isEmpty())
+        lines.prepend(QString(QChar(0x2026)));
+    return lines.join('\n');
+}
+
+/**
+ * One run of the opener. It lives until the opener ends, then goes: a running
+ * opener is never waited for and never stopped, not even when the program
+ * ends (a QProcess destroyed while its program runs would kill it and wait).
+ * Its output is read as it comes, so it never blocks on a full pipe, and only
+ * the last few kilobytes are kept. An opener that ends in failure is said in
+ * a box over the parent, if that is still there.
+ */
+class OpenerRun : public QProcess
+{
+public:
+    OpenerRun(QObject* owner, QWidget* parent, const QString& path)
+        : QProcess(owner), m_parent(parent), m_path(path)
+    {
+        long maxFd = ::sysconf(_SC_OPEN_MAX);
+        m_maxFd = maxFd < 0 || maxFd > 65536 ? 65536 : static_cast<int>(maxFd);
+        setProcessChannelMode(QProcess::MergedChannels);
+        setStandardInputFile(QProcess::nullDevice());
+        connect(this, &QProcess::readyReadStandardOutput, this, &OpenerRun::Keep);
+        connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &OpenerRun::Ended);
+        connect(this, &QProcess::errorOccurred, this,
+                [this](QProcess::ProcessError error)
+                {
+                    // A start that failed within the bound was said by the caller.
+                    if (error == QProcess::FailedToStart && m_startReported)
+                    {
+                        Show(OpenerBox(m_parent, "Document Opener Not Started", NotStartedText(m_path)));
+                        deleteLater();
+                    }
+                });
+    }
+
+    /** From now on a failed start is said here, not by the caller. */
+    void ReportStartFromNowOn() { m_startReported = true; }
+
+protected:
+    // Between fork and exec: only calls that are safe there.
+    void setupChildProcess() override
+    {
+        // Its own session: a signal to the program's terminal or group is not the opener's.
+        ::setsid();
+        // The opener inherits no descriptor but standard input, output and
+        // error (a pipe of the program held open by a long-lived viewer would
+        // never end). Close-on-exec keeps QProcess's own report of a failed exec.
+#ifdef SYS_close_range
+        if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
+#endif
+            for (int fd = 3; fd < m_maxFd; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // The opener meets a closed pipe as any program does, whatever this one ignores.
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &standard, nullptr);
+    }
+
+private:
+    void Keep()
+    {
+        m_tail += readAllStandardOutput();
+        if (m_tail.size() > c_keptOutputBytes)
+        {
+            m_tail.remove(0, m_tail.size() - c_keptOutputBytes);
+            m_cut = true;
+        }
+    }
+
+    void Ended(int exitCode, QProcess::ExitStatus status)
+    {
+        Keep();
+        deleteLater();
+        if (status == QProcess::NormalExit && exitCode == 0)
+            return;
+        QString text = QString("The program ") + c_documentOpener +
+                       (status == QProcess::NormalExit ? QString(" failed with exit status %1.").arg(exitCode)
+                                                       : QString(" stopped abnormally."));
+        const QString words = LastWords(m_tail, m_cut);
+        if (!words.isEmpty())
+            text += "\nIt said:\n" + words;
+        text += "\nPlease open the file another way: " + m_path + "\n";
+        Show(OpenerBox(m_parent, "Document Opener Failed", text));
+    }
+
+    // The box does not hold up whatever the window is doing when the opener ends.
+    static void Show(QMessageBox* box)
+    {
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+
+    QPointer<QWidget> m_parent;
+    QString m_path;
+    QByteArray m_tail;
+    bool m_cut = false;
+    bool m_startReported = false;
+    int m_maxFd = 65536;
+};
+
+// Owns the runs still going, so that nothing ever destroys one while its opener runs.
+QObject* RunningOpeners()
+{
+    static QObject* const owner = new QObject;
+    return owner;
+}
+
+// Starts the opener on `argument`; false when it could not be started. Its end is watched.
+bool StartOpener(QWidget* parent, const QString& argument, const QString& path)
+{
+    // Looked up here: a bare name that PATH lacks would otherwise be run from the current folder.
+    const QString program = QStandardPaths::findExecutable(c_documentOpener);
+    if (program.isEmpty())
+        return false;
+    auto* run = new OpenerRun(RunningOpeners(), parent, path);
+    run->start(program, {argument}, QIODevice::ReadOnly);
+    if (!run->waitForStarted(c_startBoundMs) && run->state() == QProcess::NotRunning)
+    {
+        delete run;
+        return false;
+    }
+    run->ReportStartFromNowOn();
+    return true;
+}
 } // namespace
 
 void OpenDocsRunnablePath(QString& out)
@@ -89,20 +271,23 @@ bool MOXOpenDocument::openDocs(const std::string& path)
     std::string argument = path;
     if (argument[0] == '-')
         argument = "./" + argument;
-    m_openerFailed = !MOXStartDetached(c_documentOpener, {argument});
+    m_openerFailed =
+        !StartOpener(m_parent, QString::fromStdString(argument), QString::fromStdString(path));
     return !m_openerFailed;
+}
+
+int MOXOpenDocument::runningOpeners()
+{
+    return RunningOpeners()->children().size();
 }
 
 void MOXOpenDocument::ReportOpenerFailure(const std::string& path)
 {
-    QMessageBox box(QMessageBox::Warning, "Document Opener Not Started",
-                    QString("Could not start the program: ") + c_documentOpener +
-                        "\nPlease open the file another way: " + QString::fromStdString(path) + "\n",
-                    QMessageBox::Ok, m_parent);
-    // The path is shown as it is and can be copied.
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+    // Guarded: a parent destroyed while the box runs takes the box with it.
+    QPointer<QMessageBox> box =
+        OpenerBox(m_parent, "Document Opener Not Started", NotStartedText(QString::fromStdString(path)));
+    box->exec();
+    delete box.data();
 }
 
 bool MOXOpenDocument::tryOpen(std::string& found, const std::string& folder, const std::string& nameFilter)
