@@ -461,7 +461,10 @@ TEST_F(OpenDocumentTest, AnOpenerThatKeepsRunningIsNotWaitedFor)
 {
     makeFile("manual/Manual.html");
     const QString release = home() + "/release";
-    useStandIn(("while [ ! -e '" + release.toUtf8() + "' ]; do sleep 0.05; done\nexit 0\n").constData());
+    // It also ends once the test's folder is gone, so a failed test leaves no process behind.
+    useStandIn(("while [ ! -e '" + release.toUtf8() + "' ] && [ -d '" + home().toUtf8() +
+                "' ]; do sleep 0.05; done\nexit 0\n")
+                   .constData());
     QWidget window;
     auto* field = new QLineEdit(&window);
     window.show();
