@@ -271,8 +271,7 @@ bool MOXOpenDocument::openDocs(const std::string& path)
     std::string argument = path;
     if (argument[0] == '-')
         argument = "./" + argument;
-    m_openerFailed =
-        !StartOpener(m_parent, QString::fromStdString(argument), QString::fromStdString(path));
+    m_openerFailed = !StartOpener(m_parent, QString::fromStdString(argument), QString::fromStdString(path));
     return !m_openerFailed;
 }
 

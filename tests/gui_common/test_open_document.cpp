@@ -8,12 +8,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtTest/QTest>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
@@ -126,9 +126,9 @@ protected:
     void useStandIn(const char* body)
     {
         QFile::remove(pidFile());
-        const QString opener =
-            makeFile("bin/xdg-open", "#!/bin/sh\necho $$ > \"" + pidFile().toUtf8() + ".part\" && mv \"" +
-                                         pidFile().toUtf8() + ".part\" \"" + pidFile().toUtf8() + "\"\n" + body);
+        const QString opener = makeFile(
+            "bin/xdg-open", "#!/bin/sh\necho $$ > \"" + pidFile().toUtf8() + ".part\" && mv \"" +
+                                pidFile().toUtf8() + ".part\" \"" + pidFile().toUtf8() + "\"\n" + body);
         QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString pidFile() const { return home() + "/opener.pid"; }
@@ -408,7 +408,8 @@ TEST_F(OpenDocumentTest, AnOpenerThatEndsInFailureIsSaidWithItsWords)
     } cases[] = {
         {"exits_0", "echo opened \"$1\"\nexit 0\n", QString()},
         {"says_why_and_exits_3", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
-         "The program xdg-open failed with exit status 3.\nIt said:\nxdg-open: no method available for opening '" +
+         "The program xdg-open failed with exit status 3.\nIt said:\nxdg-open: no method available for "
+         "opening '" +
              manual + "'" + tail},
         {"exits_4_silently", "exit 4\n", "The program xdg-open failed with exit status 4." + tail},
         {"killed", "echo 'about to go'\nkill -KILL $$\n",

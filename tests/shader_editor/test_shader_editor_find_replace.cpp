@@ -478,10 +478,10 @@ QImage ShownIndicator(CFindReplaceDialog& dialog, const char* name)
 struct SMethodCase
 {
     const char* name;
-    unsigned long options;          // as stored
-    bool regularExpressionShown;    // otherwise Textual
-    int matchesOfAdotC;             // in "a.c abc": 1 found textually, 2 as a pattern
-    unsigned long reportedAtClose;  // GenerateOptions() when Closed() arrives, nothing edited
+    unsigned long options;         // as stored
+    bool regularExpressionShown;   // otherwise Textual
+    int matchesOfAdotC;            // in "a.c abc": 1 found textually, 2 as a pattern
+    unsigned long reportedAtClose; // GenerateOptions() when Closed() arrives, nothing edited
 };
 
 class ShownMethodTest : public testing::TestWithParam<SMethodCase>
@@ -528,16 +528,19 @@ TEST_P(ShownMethodTest, IsTheMethodTheSearchUses)
     EXPECT_EQ(reported.to_ulong(), c.reportedAtClose);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, ShownMethodTest,
-    testing::Values(
-        SMethodCase{"DefaultWithoutMethod", eFindBackward | eFindInSelection, false, 1, eFindTextual},
-        SMethodCase{"Empty", 0, false, 1, eFindTextual},
-        SMethodCase{"Textual", eFindTextual | eFindWrapAround, false, 1, eFindTextual | eFindWrapAround},
-        SMethodCase{"RegularExpression", eFindRegularExpression | eFindMatchCase, true, 2,
-                    eFindRegularExpression | eFindMatchCase},
-        SMethodCase{"BothMethodBits", eFindTextual | eFindRegularExpression, true, 2, eFindRegularExpression}),
-    [](const testing::TestParamInfo<SMethodCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stored, ShownMethodTest,
+                         testing::Values(SMethodCase{"DefaultWithoutMethod", eFindBackward | eFindInSelection,
+                                                     false, 1, eFindTextual},
+                                         SMethodCase{"Empty", 0, false, 1, eFindTextual},
+                                         SMethodCase{"Textual", eFindTextual | eFindWrapAround, false, 1,
+                                                     eFindTextual | eFindWrapAround},
+                                         SMethodCase{"RegularExpression",
+                                                     eFindRegularExpression | eFindMatchCase, true, 2,
+                                                     eFindRegularExpression | eFindMatchCase},
+                                         SMethodCase{"BothMethodBits", eFindTextual | eFindRegularExpression,
+                                                     true, 2, eFindRegularExpression}),
+                         [](const testing::TestParamInfo<SMethodCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(FindReplaceDialogTest, ShowingPresetsTheQueryAndHighlightsItsMatches)
 {
