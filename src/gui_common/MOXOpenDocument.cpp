@@ -7,12 +7,15 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -78,24 +81,105 @@ QString LastWords(const QByteArray& tail, bool cutAtFront)
 }
 
 /**
+ * The read end of the pipe that the opener and whatever it starts write their
+ * output to. It is read as output comes, keeping only the last few kilobytes,
+ * until every writer has closed it, also after the opener itself has ended: a
+ * viewer the opener started inherits the pipe, and must not meet a closed pipe
+ * while this program runs.
+ */
+class OutputDrain : public QObject
+{
+public:
+    /** The last bytes read, and whether more came before them. */
+    struct STail
+    {
+        QByteArray bytes;
+        bool cut = false;
+    };
+
+    OutputDrain(QObject* owner, int fd)
+        : QObject(owner), m_fd(fd), m_notifier(fd, QSocketNotifier::Read, this),
+          m_tail(std::make_shared<STail>())
+    {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { ReadAvailable(); });
+    }
+    ~OutputDrain() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    /**
+     * Reads what is in the pipe now, without waiting; at most a few pipe
+     * loads, so a writer faster than the reads cannot hold the caller.
+     */
+    void ReadAvailable()
+    {
+        char chunk[65536];
+        for (int loads = 0; m_fd >= 0 && loads < 16; ++loads)
+        {
+            const ssize_t n = ::read(m_fd, chunk, sizeof(chunk));
+            if (n > 0)
+            {
+                QByteArray& bytes = m_tail->bytes;
+                bytes.append(chunk, static_cast<int>(n));
+                if (bytes.size() > c_keptOutputBytes)
+                {
+                    bytes.remove(0, bytes.size() - c_keptOutputBytes);
+                    m_tail->cut = true;
+                }
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            // End of file (every writer is gone) or a failed read: nothing more will come.
+            m_notifier.setEnabled(false);
+            ::close(m_fd);
+            m_fd = -1;
+            deleteLater();
+        }
+    }
+
+    /** Kept by the opener's run too: the drain may see its end of file first, and go. */
+    std::shared_ptr<const STail> Tail() const { return m_tail; }
+
+private:
+    int m_fd;
+    QSocketNotifier m_notifier;
+    std::shared_ptr<STail> m_tail;
+};
+
+// Owns the drains still reading.
+QObject* OpenDrains()
+{
+    static QObject* const owner = new QObject;
+    return owner;
+}
+
+/**
  * One run of the opener. It lives until the opener ends, then goes: a running
  * opener is never waited for and never stopped, not even when the program
  * ends (a QProcess destroyed while its program runs would kill it and wait).
- * Its output is read as it comes, so it never blocks on a full pipe, and only
- * the last few kilobytes are kept. An opener that ends in failure is said in
- * a box over the parent, if that is still there.
+ * Its standard output and error go to `outputFd`, the write end of a drain's
+ * pipe (-1 for none). An opener that ends in failure is said in a box over the
+ * parent, if that is still there, with the last words the drain kept.
  */
 class OpenerRun : public QProcess
 {
 public:
-    OpenerRun(QObject* owner, QWidget* parent, const QString& path)
-        : QProcess(owner), m_parent(parent), m_path(path)
+    OpenerRun(QObject* owner, QWidget* parent, const QString& path, int outputFd, OutputDrain* drain)
+        : QProcess(owner), m_parent(parent), m_path(path), m_outputFd(outputFd), m_drain(drain),
+          m_tail(drain ? drain->Tail() : nullptr)
     {
         long maxFd = ::sysconf(_SC_OPEN_MAX);
         m_maxFd = maxFd < 0 || maxFd > 65536 ? 65536 : static_cast<int>(maxFd);
-        setProcessChannelMode(QProcess::MergedChannels);
+        // QProcess's own pipes would close when the opener ends, under a viewer it started.
         setStandardInputFile(QProcess::nullDevice());
-        connect(this, &QProcess::readyReadStandardOutput, this, &OpenerRun::Keep);
+        setStandardOutputFile(QProcess::nullDevice());
+        setStandardErrorFile(QProcess::nullDevice());
         connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &OpenerRun::Ended);
         connect(this, &QProcess::errorOccurred, this,
                 [this](QProcess::ProcessError error)
@@ -118,6 +202,11 @@ protected:
     {
         // Its own session: a signal to the program's terminal or group is not the opener's.
         ::setsid();
+        if (m_outputFd >= 0)
+        {
+            ::dup2(m_outputFd, STDOUT_FILENO);
+            ::dup2(m_outputFd, STDERR_FILENO);
+        }
         // The opener inherits no descriptor but standard input, output and
         // error (a pipe of the program held open by a long-lived viewer would
         // never end). Close-on-exec keeps QProcess's own report of a failed exec.
@@ -126,33 +215,26 @@ protected:
 #endif
             for (int fd = 3; fd < m_maxFd; ++fd)
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        // The opener meets a closed pipe as any program does, whatever this one ignores.
-        struct sigaction standard = {};
-        standard.sa_handler = SIG_DFL;
-        ::sigaction(SIGPIPE, &standard, nullptr);
+        // The output pipe closes when this program ends: a viewer the opener
+        // started and left running then gets an error from a write, not its end.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
     }
 
 private:
-    void Keep()
-    {
-        m_tail += readAllStandardOutput();
-        if (m_tail.size() > c_keptOutputBytes)
-        {
-            m_tail.remove(0, m_tail.size() - c_keptOutputBytes);
-            m_cut = true;
-        }
-    }
-
     void Ended(int exitCode, QProcess::ExitStatus status)
     {
-        Keep();
         deleteLater();
         if (status == QProcess::NormalExit && exitCode == 0)
             return;
         QString text = QString("The program ") + c_documentOpener +
                        (status == QProcess::NormalExit ? QString(" failed with exit status %1.").arg(exitCode)
                                                        : QString(" stopped abnormally."));
-        const QString words = LastWords(m_tail, m_cut);
+        // What the opener wrote is in the pipe by now: it wrote before it ended.
+        if (m_drain)
+            m_drain->ReadAvailable();
+        const QString words = m_tail ? LastWords(m_tail->bytes, m_tail->cut) : QString();
         if (!words.isEmpty())
             text += "\nIt said:\n" + words;
         text += "\nPlease open the file another way: " + m_path + "\n";
@@ -168,8 +250,9 @@ private:
 
     QPointer<QWidget> m_parent;
     QString m_path;
-    QByteArray m_tail;
-    bool m_cut = false;
+    int m_outputFd;
+    QPointer<OutputDrain> m_drain;
+    std::shared_ptr<const OutputDrain::STail> m_tail;
     bool m_startReported = false;
     int m_maxFd = 65536;
 };
@@ -188,11 +271,21 @@ bool StartOpener(QWidget* parent, const QString& argument, const QString& path)
     const QString program = QStandardPaths::findExecutable(c_documentOpener);
     if (program.isEmpty())
         return false;
-    auto* run = new OpenerRun(RunningOpeners(), parent, path);
+    // Without a pipe (no descriptor left) the opener still runs, only its words are not kept.
+    int output[2] = {-1, -1};
+    OutputDrain* drain = nullptr;
+    if (::pipe2(output, O_CLOEXEC) == 0)
+        drain = new OutputDrain(OpenDrains(), output[0]);
+    auto* run = new OpenerRun(RunningOpeners(), parent, path, output[1], drain);
     run->start(program, {argument}, QIODevice::ReadOnly);
-    if (!run->waitForStarted(c_startBoundMs) && run->state() == QProcess::NotRunning)
+    const bool started = run->waitForStarted(c_startBoundMs) || run->state() != QProcess::NotRunning;
+    // The opener holds the write end now; with no writer left the drain reads its end of file.
+    if (output[1] >= 0)
+        ::close(output[1]);
+    if (!started)
     {
         delete run;
+        delete drain;
         return false;
     }
     run->ReportStartFromNowOn();

@@ -489,6 +489,33 @@ TEST_F(OpenDocumentTest, AnOpenerThatKeepsRunningIsNotWaitedFor)
     EXPECT_EQ(zombieChildren(), 0);
 }
 
+// A viewer the opener starts and leaves running (as a desktop's opener does) inherits the
+// opener's output: it can still write there once the opener has ended well, unharmed.
+TEST_F(OpenDocumentTest, AViewerTheOpenerLeavesRunningCanStillWrite)
+{
+    makeFile("manual/Manual.html");
+    const QByteArray release = (home() + "/release").toUtf8();
+    const QByteArray written = (home() + "/written").toUtf8();
+    const QByteArray folder = home().toUtf8();
+    useStandIn(("( while [ ! -e '" + release + "' ] && [ -d '" + folder + "' ]; do sleep 0.05; done\n" +
+                "  echo 'a viewer says' && echo 'more' >&2 && echo yes > '" + written + "' ) &\nexit 0\n")
+                   .constData());
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    MOXOpenDocument(&window, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
+    const pid_t pid = standInPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownBox() || ended(pid); }, c_waitBoundMs));
+    EXPECT_EQ(shownBox(), nullptr) << shownText(shownBox()).toStdString();
+
+    makeFile("release");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromUtf8(written)); }, c_waitBoundMs))
+        << "the viewer's write failed, or the viewer was ended";
+    EXPECT_EQ(shownBox(), nullptr);
+}
+
 TEST_F(OpenDocumentTest, CancelStoresNothing)
 {
     bool asked = false;
