@@ -16,6 +16,11 @@ void OpenDocsRunnablePath(QString& out);
  * the user to locate the file, remembering a located file that opened. When
  * the file is found but the opener itself cannot be started, it says so,
  * naming the opener and the file, instead of asking for a file it has.
+ *
+ * A started opener is watched without waiting for it: when it ends in failure
+ * (an exit status other than 0, or killed), a box over the parent names the
+ * opener, its last words (a bounded tail of its output) and the file. One that
+ * keeps running is neither waited for nor stopped, and outlives this object.
  */
 class MOXOpenDocument
 {
@@ -25,13 +30,20 @@ public:
 
     /**
      * Starts the opener on `path` (an existing file), passing the path as one
-     * argument that no shell interprets. True when the opener was started;
-     * false for a missing file, and for an existing one whose opener could not
-     * be started (openerFailed() then tells).
+     * argument that no shell interprets, and returns without waiting for it.
+     * True when the opener was started (its failure later is said in a box of
+     * its own); false for a missing file, and for an existing one whose opener
+     * could not be started (openerFailed() then tells).
      */
     bool openDocs(const std::string& path);
     /** Whether the last openDocs found its file but could not start the opener. */
     bool openerFailed() const { return m_openerFailed; }
+
+    /**
+     * How many openers started here are still watched: their end has not yet
+     * been seen (a failure is said as it is seen).
+     */
+    static int runningOpeners();
 
     /** The first readable file in `folder` matching `nameFilter`, by name ignoring case. */
     bool tryOpen(std::string& found, const std::string& folder, const std::string& nameFilter);

@@ -24,8 +24,11 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
         button->setDefault(false);
     }
 
-    m_ui->methodTextual->setChecked(HasOption(options, eFindTextual));
-    m_ui->methodRegEx->setChecked(HasOption(options, eFindRegularExpression));
+    // Searches run textually unless the regular expression is chosen, so an
+    // option set without a method bit (the stored default) shows Textual.
+    const bool regularExpression = HasOption(options, eFindRegularExpression);
+    m_ui->methodRegEx->setChecked(regularExpression);
+    m_ui->methodTextual->setChecked(!regularExpression);
     m_ui->optMatchCase->setChecked(HasOption(options, eFindMatchCase));
     m_ui->optMatchWord->setChecked(HasOption(options, eFindWholeWord));
     m_ui->optWrapAround->setChecked(HasOption(options, eFindWrapAround));

@@ -18,7 +18,11 @@ class CFindReplaceDialog : public QDialog
     Q_OBJECT
 
 public:
-    /** Presets the controls from options (all but "In selection"). */
+    /**
+     * Presets the controls from options (all but "In selection"). The method
+     * shown is Regular Expression with bit 128 and Textual otherwise, the one
+     * the searches use.
+     */
     CFindReplaceDialog(QWidget* parent, const FindOptFlags& options);
     ~CFindReplaceDialog() override;
 

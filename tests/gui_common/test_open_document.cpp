@@ -8,11 +8,17 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -116,6 +122,48 @@ protected:
         return zombies;
     }
 
+    // Makes the stand-in opener on PATH: it writes its process id to pidFile(), then runs `body`.
+    void useStandIn(const char* body)
+    {
+        QFile::remove(pidFile());
+        const QString opener = makeFile(
+            "bin/xdg-open", "#!/bin/sh\necho $$ > \"" + pidFile().toUtf8() + ".part\" && mv \"" +
+                                pidFile().toUtf8() + ".part\" \"" + pidFile().toUtf8() + "\"\n" + body);
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString pidFile() const { return home() + "/opener.pid"; }
+
+    // The process id the stand-in wrote, once it is there (0 if it never came).
+    pid_t standInPid()
+    {
+        QByteArray pid;
+        (void)QTest::qWaitFor(
+            [&]
+            {
+                QFile f(pidFile());
+                if (f.open(QIODevice::ReadOnly))
+                    pid = f.readAll().trimmed();
+                return !pid.isEmpty();
+            },
+            c_waitBoundMs);
+        return static_cast<pid_t>(pid.toLong());
+    }
+
+    // Ended and reaped, by whoever its parent is.
+    static bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+    // The stand-in's end has been seen, and said if it failed.
+    static bool ended(pid_t pid) { return gone(pid) && MOXOpenDocument::runningOpeners() == 0; }
+
+    static QMessageBox* shownBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+    // The box's text as its label shows it.
+    static QString shownText(QMessageBox* box)
+    {
+        auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
     std::unique_ptr<P> m_prefs;
     std::string m_oldPath;
 };
@@ -146,8 +194,8 @@ TEST_F(OpenDocumentTest, HostilePathsReachTheOpenerUnchangedAndLeaveNoZombie)
     std::sort(flat.begin(), flat.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(flat, expected);
-    QTest::qWait(100);
-    EXPECT_EQ(zombieChildren(), 0);
+    // Each run is reaped once its end comes through the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; }, c_waitBoundMs));
     EXPECT_FALSE(QFile::exists(home() + "/out"));
 }
 
@@ -338,6 +386,134 @@ TEST_F(OpenDocumentTest, ALocatedFileThatDoesNotOpen)
         EXPECT_EQ(lastText, expectedText);
         EXPECT_FALSE(m_prefs->keyExists("OpenDocs/UserManual"));
     }
+}
+
+// An opener that starts and then fails is said over the window, with the file and its own
+// last words, bounded; one that succeeds says nothing.
+TEST_F(OpenDocumentTest, AnOpenerThatEndsInFailureIsSaidWithItsWords)
+{
+    const QString manual = makeFile("manual/Manual.html");
+    const QString tail = "\nPlease open the file another way: " + manual + "\n";
+    // A flood's box: its last 10 lines, each of at most 200 characters, control characters
+    // shown as blanks, and a mark that more was said.
+    QString floodWords = QString(QChar(0x2026));
+    for (int i = 4; i < 12; ++i)
+        floodWords += QString("\nlast %1 [0m").arg(i);
+    floodWords += "\n" + QString(200, 'y') + QChar(0x2026) + "\nthe end";
+    const struct
+    {
+        const char* name;
+        const char* body;
+        QString text; // of the box; empty for none
+    } cases[] = {
+        {"exits_0", "echo opened \"$1\"\nexit 0\n", QString()},
+        {"says_why_and_exits_3", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         "The program xdg-open failed with exit status 3.\nIt said:\nxdg-open: no method available for "
+         "opening '" +
+             manual + "'" + tail},
+        {"exits_4_silently", "exit 4\n", "The program xdg-open failed with exit status 4." + tail},
+        {"killed", "echo 'about to go'\nkill -KILL $$\n",
+         "The program xdg-open stopped abnormally.\nIt said:\nabout to go" + tail},
+        // Megabytes of output with a line longer than any box, then its last words.
+        {"floods_and_exits_1",
+         "i=0\nwhile [ $i -lt 20000 ]; do echo \"line $i of the flood ..............................\"; "
+         "i=$((i+1)); done\n"
+         "head -c 300000 /dev/zero | tr '\\000' x\necho\n"
+         "i=0\nwhile [ $i -lt 12 ]; do printf 'last %s\\033[0m\\n' $i; i=$((i+1)); done\n"
+         "head -c 500 /dev/zero | tr '\\000' y >&2\necho >&2\necho 'the end' >&2\nexit 1\n",
+         "The program xdg-open failed with exit status 1.\nIt said:\n" + floodWords + tail},
+    };
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        useStandIn(c.body);
+        MOXOpenDocument(&window, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
+        const pid_t pid = standInPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownBox() || ended(pid); }, c_waitBoundMs));
+        QMessageBox* box = shownBox();
+        if (c.text.isEmpty())
+        {
+            EXPECT_EQ(box, nullptr) << shownText(box).toStdString();
+        }
+        else
+        {
+            ASSERT_NE(box, nullptr) << "the failure was not said";
+            EXPECT_EQ(box->windowTitle(), QString("Document Opener Failed"));
+            EXPECT_EQ(box->parentWidget(), &window);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(shownText(box), c.text);
+        }
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownBox(); }, c_waitBoundMs));
+        std::string stored;
+        m_prefs->getValue("OpenDocs/UserManual", &stored);
+        EXPECT_EQ(stored, "") << "a file found where it is looked for is not remembered";
+    }
+}
+
+// An opener that keeps running is not waited for: the window answers, no box comes, and it
+// is not stopped; it is reaped once it ends, without a word where it ends well.
+TEST_F(OpenDocumentTest, AnOpenerThatKeepsRunningIsNotWaitedFor)
+{
+    makeFile("manual/Manual.html");
+    const QString release = home() + "/release";
+    // It also ends once the test's folder is gone, so a failed test leaves no process behind.
+    useStandIn(("while [ ! -e '" + release.toUtf8() + "' ] && [ -d '" + home().toUtf8() +
+                "' ]; do sleep 0.05; done\nexit 0\n")
+                   .constData());
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    MOXOpenDocument(&window, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
+    const pid_t pid = standInPid();
+    ASSERT_GT(pid, 0);
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, c_waitBoundMs));
+    QTest::keyClicks(field, "still here");
+    EXPECT_EQ(field->text(), QString("still here"));
+    EXPECT_EQ(shownBox(), nullptr);
+    EXPECT_FALSE(gone(pid)) << "the opener was stopped";
+
+    EXPECT_EQ(MOXOpenDocument::runningOpeners(), 1);
+    makeFile("release");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownBox() || ended(pid); }, c_waitBoundMs));
+    EXPECT_EQ(shownBox(), nullptr) << shownText(shownBox()).toStdString();
+    EXPECT_EQ(zombieChildren(), 0);
+}
+
+// A viewer the opener starts and leaves running (as a desktop's opener does) inherits the
+// opener's output: it can still write there once the opener has ended well, unharmed.
+TEST_F(OpenDocumentTest, AViewerTheOpenerLeavesRunningCanStillWrite)
+{
+    makeFile("manual/Manual.html");
+    const QByteArray release = (home() + "/release").toUtf8();
+    const QByteArray written = (home() + "/written").toUtf8();
+    const QByteArray folder = home().toUtf8();
+    useStandIn(("( while [ ! -e '" + release + "' ] && [ -d '" + folder + "' ]; do sleep 0.05; done\n" +
+                "  echo 'a viewer says' && echo 'more' >&2 && echo yes > '" + written + "' ) &\nexit 0\n")
+                   .constData());
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    MOXOpenDocument(&window, *m_prefs, "Manual.html", homePath() + "/manual", "UserManual");
+    const pid_t pid = standInPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownBox() || ended(pid); }, c_waitBoundMs));
+    EXPECT_EQ(shownBox(), nullptr) << shownText(shownBox()).toStdString();
+
+    makeFile("release");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromUtf8(written)); }, c_waitBoundMs))
+        << "the viewer's write failed, or the viewer was ended";
+    EXPECT_EQ(shownBox(), nullptr);
 }
 
 TEST_F(OpenDocumentTest, CancelStoresNothing)

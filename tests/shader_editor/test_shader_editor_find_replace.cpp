@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -456,11 +458,89 @@ TEST(FindReplaceDialogTest, ControlsArePresetFromTheOptionsExceptInSelection)
 
     CFindReplaceDialog none(nullptr, FindOptFlags());
     EXPECT_FALSE(Child<QRadioButton>(&none, "methodRegEx")->isChecked());
-    EXPECT_FALSE(Child<QRadioButton>(&none, "methodTextual")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(&none, "methodTextual")->isChecked());
     EXPECT_EQ(none.GenerateOptions().to_ulong(), static_cast<unsigned long>(eFindTextual));
     EXPECT_EQ(none.windowTitle(), QStringLiteral("Find"));
     EXPECT_FALSE(none.windowFlags() & Qt::WindowContextHelpButtonHint);
 }
+
+// The radio button's indicator as the shown dialog paints it.
+QImage ShownIndicator(CFindReplaceDialog& dialog, const char* name)
+{
+    QRadioButton* button = Child<QRadioButton>(&dialog, name);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+    return button->grab(indicator).toImage();
+}
+
+struct SMethodCase
+{
+    const char* name;
+    unsigned long options;         // as stored
+    bool regularExpressionShown;   // otherwise Textual
+    int matchesOfAdotC;            // in "a.c abc": 1 found textually, 2 as a pattern
+    unsigned long reportedAtClose; // GenerateOptions() when Closed() arrives, nothing edited
+};
+
+class ShownMethodTest : public testing::TestWithParam<SMethodCase>
+{
+};
+
+// The dialog shows the method its searches use, also for a stored option set
+// without a method bit (the default 6: backward and in selection); closing it
+// unedited reports what the stored set means.
+TEST_P(ShownMethodTest, IsTheMethodTheSearchUses)
+{
+    const SMethodCase& c = GetParam();
+
+    // What an indicator that is on looks like, from a dialog showing Regular
+    // Expression, and one that is off.
+    QImage on, off;
+    {
+        CFindReplaceDialog reference(nullptr, FindOptFlags(eFindRegularExpression));
+        reference.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+        on = ShownIndicator(reference, "methodRegEx");
+        off = ShownIndicator(reference, "methodTextual");
+        reference.close();
+    }
+    ASSERT_NE(on, off);
+
+    SDialogFixture f(QStringLiteral("a.c abc"), c.options);
+    FindOptFlags reported;
+    QObject::connect(&f.dialog, &CFindReplaceDialog::Closed, [&] { reported = f.dialog.GenerateOptions(); });
+    f.dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
+    const QImage textual = ShownIndicator(f.dialog, "methodTextual");
+    const QImage regularExpression = ShownIndicator(f.dialog, "methodRegEx");
+    EXPECT_EQ(textual == on, !c.regularExpressionShown);
+    EXPECT_EQ(textual == off, c.regularExpressionShown);
+    EXPECT_EQ(regularExpression == on, c.regularExpressionShown);
+    EXPECT_EQ(regularExpression == off, !c.regularExpressionShown);
+
+    QTest::keyClicks(f.find, QStringLiteral("a.c"));
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(),
+              QStringLiteral("Matches: %1").arg(c.matchesOfAdotC));
+
+    Child<QDialogButtonBox>(&f.dialog, "buttonBox")->button(QDialogButtonBox::Close)->click();
+    EXPECT_EQ(reported.to_ulong(), c.reportedAtClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, ShownMethodTest,
+                         testing::Values(SMethodCase{"DefaultWithoutMethod", eFindBackward | eFindInSelection,
+                                                     false, 1, eFindTextual},
+                                         SMethodCase{"Empty", 0, false, 1, eFindTextual},
+                                         SMethodCase{"Textual", eFindTextual | eFindWrapAround, false, 1,
+                                                     eFindTextual | eFindWrapAround},
+                                         SMethodCase{"RegularExpression",
+                                                     eFindRegularExpression | eFindMatchCase, true, 2,
+                                                     eFindRegularExpression | eFindMatchCase},
+                                         SMethodCase{"BothMethodBits", eFindTextual | eFindRegularExpression,
+                                                     true, 2, eFindRegularExpression}),
+                         [](const testing::TestParamInfo<SMethodCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(FindReplaceDialogTest, ShowingPresetsTheQueryAndHighlightsItsMatches)
 {
