@@ -241,6 +241,8 @@ TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
          {here + "/bob's/plain", "-x"}},
         {"relative, backslash in a folder", "a\\b/plain -x", '"' + here + "/a\\\\b/plain\" -x",
          {here + "/a\\b/plain", "-x"}},
+        {"relative, apostrophe in a folder not there", "gone's/plain -x", '"' + here + "/gone's/plain\" -x",
+         {here + "/gone's/plain", "-x"}},
     };
     for (const auto& c : cases)
     {
