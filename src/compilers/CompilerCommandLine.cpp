@@ -55,9 +55,12 @@ struct SShellWord
 };
 
 // The words of a command line as a POSIX shell splits them (compilerCommandLine tells the rule),
-// with no expansion but, when `home` is set, the home folder's.
-std::vector<SShellWord> shellWords(const QString& text, bool home)
+// with no expansion but, when `home` is set, the home folder's. `open`, when given, tells whether
+// a quote was left open, text a shell refuses.
+std::vector<SShellWord> shellWords(const QString& text, bool home, bool* open = nullptr)
 {
+    if (open)
+        *open = false;
     static const QString escapedInDoubleQuotes = QStringLiteral("$`\"\\\n");
     const QChar backslash = QLatin1Char('\\');
     const int size = text.size();
@@ -85,7 +88,11 @@ std::vector<SShellWord> shellWords(const QString& text, bool home)
             {
                 int close = text.indexOf(QLatin1Char('\''), i + 1);
                 if (close < 0)
+                {
                     close = size;
+                    if (open)
+                        *open = true;
+                }
                 word.word += text.mid(i + 1, close - i - 1);
                 i = close + 1;
             }
@@ -98,6 +105,8 @@ std::vector<SShellWord> shellWords(const QString& text, bool home)
                         continue;
                     word.word += text.at(i);
                 }
+                if (i >= size && open)
+                    *open = true;
                 ++i;
             }
             else if (c == backslash && i + 1 < size)
@@ -279,7 +288,8 @@ SCommandReading readCommand(const QString& text, bool home)
         reading.whole = true;
         return reading;
     }
-    reading.words = shellWords(text, home);
+    bool quoteOpen = false;
+    reading.words = shellWords(text, home, &quoteOpen);
     if (reading.words.empty() || namesProgramFile(reading.words.front().word))
         return reading;
     // A command saved before commands were read as a shell reads them ran the program the
@@ -291,14 +301,15 @@ SCommandReading readCommand(const QString& text, bool home)
         return reading;
     }
     // No program is there: the one the user would know by its path is named. Text without
-    // quotes or backslashes is an unquoted path, kept whole; otherwise the shell's reading,
-    // unless only the earlier one names a folder that is there.
+    // quotes or backslashes is an unquoted path, kept whole, and so is text a shell refuses for
+    // a quote left open ("/home/u/bob's/cc -x" once its folder is gone); otherwise the shell's
+    // reading, unless only the earlier one names a folder that is there.
     earlier = earlierPathWords(text, home);
     const bool plain = std::none_of(
         text.begin(), text.end(),
         [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\'); });
     if (!earlier.empty() &&
-        (plain || (folderThere(earlier.front().word) && !folderThere(reading.words.front().word))))
+        (plain || quoteOpen || (folderThere(earlier.front().word) && !folderThere(reading.words.front().word))))
         reading.words = earlier;
     return reading;
 }

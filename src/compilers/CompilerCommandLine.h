@@ -16,8 +16,8 @@
 /// words, double quotes group, three in a row are one quote, apostrophes and backslashes are
 /// characters of names), that one holds, so "/home/u/bob's/cc -x" runs the program it ran.
 /// Where neither names a file, the program is named by the path the text gives: text without
-/// quotes or backslashes is an unquoted path up to its last word holding a '/' before any option
-/// ("-..."), blanks and all; other text the shell's reading, unless only the earlier reading's
+/// quotes or backslashes, and text that leaves a quote open (which no shell runs), is an unquoted
+/// path up to its last word holding a '/' before any option ("-..."), blanks and all; other text the shell's reading, unless only the earlier reading's
 /// program lies in a folder that is there. Empty for text that holds no word.
 QStringList compilerCommandLine(const QString& typed);
 

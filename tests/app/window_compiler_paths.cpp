@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -336,18 +337,26 @@ protected:
 
     // The saved command, kept by OK as it was, runs its program; once that program is gone, a
     // folder or not executable, the log and the task list name it by its path, and so does the
-    // box at OK when the user adds an argument to the command.
+    // box at OK when the user adds an argument to the command, its folder gone too or not.
     void ExpectSavedCommandRunsAndIsNamed()
     {
         ASSERT_NO_FATAL_FAILURE(ExpectCannotStartSaidOf(Program(), Saved()));
         EXPECT_EQ(ShownCompilerPath(), Saved());
 
         ASSERT_TRUE(QDir().rmdir(Program()) || QFile::remove(Program()));
-        const SBox asked = ChooseCustomCompiler(Saved() + QStringLiteral(" -g"), QMessageBox::Cancel);
-        EXPECT_TRUE(asked.shown);
-        EXPECT_EQ(asked.text,
-                  QStringLiteral("No compiler can start from \"%1\": there is no such file.").arg(Program()));
-        EXPECT_EQ(ShownCompilerPath(), Saved());
+        for (const bool folderThere : {true, false})
+        {
+            SCOPED_TRACE(folderThere ? "folder there" : "folder gone");
+            if (!folderThere)
+            {
+                ASSERT_TRUE(QDir().rmdir(QFileInfo(Program()).path()));
+            }
+            const SBox asked = ChooseCustomCompiler(Saved() + QStringLiteral(" -g"), QMessageBox::Cancel);
+            EXPECT_TRUE(asked.shown);
+            EXPECT_EQ(asked.text,
+                      QStringLiteral("No compiler can start from \"%1\": there is no such file.").arg(Program()));
+            EXPECT_EQ(ShownCompilerPath(), Saved());
+        }
     }
 };
 

@@ -186,6 +186,12 @@ TEST_F(CustomCompilerPathTest, AProgramThatIsNotThereIsNamedByThePathTheTextGive
          m_dir.path() + "/bob's/../My Compilers/gone -x",
          {m_dir.path() + "/bob's/../My Compilers/gone", "-x"}},
         {"backslash kept quoted", '"' + m_dir.path() + "/a\\\\b/gone\" -x", {m_backslash + "/gone", "-x"}},
+        // An apostrophe a shell would take as a quote left open: no shell reads the text, which was
+        // saved before as a path, so the path it gives is named, whose folder is gone too.
+        {"apostrophe, folder gone", m_dir.path() + "/gone's/plain -x", {m_dir.path() + "/gone's/plain", "-x"}},
+        {"apostrophe, backslash and blanks, folder gone",
+         m_dir.path() + "/Old bob's a\\b/plain -x -I/inc",
+         {m_dir.path() + "/Old bob's a\\b/plain", "-x", "-I/inc"}},
     };
     for (const auto& c : cases)
     {
@@ -235,6 +241,8 @@ TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
          {here + "/bob's/plain", "-x"}},
         {"relative, backslash in a folder", "a\\b/plain -x", '"' + here + "/a\\\\b/plain\" -x",
          {here + "/a\\b/plain", "-x"}},
+        {"relative, apostrophe in a folder not there", "gone's/plain -x", '"' + here + "/gone's/plain\" -x",
+         {here + "/gone's/plain", "-x"}},
     };
     for (const auto& c : cases)
     {
