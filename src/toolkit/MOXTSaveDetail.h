@@ -156,10 +156,11 @@ enum class EMark
  * the file's names in their folder made, found where the mark names them or, for a folder moved
  * or renamed since, beside the name opened; or, where the name that save wrote by is gone, those
  * named as a save names them beside where it was, the mark made on this very file. A mark carried
- * to a copy of the file (`cp -a`) or made by hand is none. A mark made on a device of another
- * number (the disk mounted again, the folder moved to another file system) counts only where its
- * copy and pair lie beside the file on its device as a save leaves them and no other file of
- * their folder carries the mark of the same file. byName, where given, is set where the
+ * to a copy of the file (`cp -a`) or made by hand is none. A mark made on this inode of a device
+ * numbered otherwise since (the disk mounted again) is the file's; one made on another inode of
+ * another device (the folder moved to another file system) counts only where its copy and pair
+ * lie beside the file on its device as a save leaves them and no other file of their folder
+ * carries the mark of the same file. byName, where given, is set where the
  * copy is not sure to be where the save made it (a copy missing there says nothing).
  */
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr);

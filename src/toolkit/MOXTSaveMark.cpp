@@ -175,11 +175,12 @@ bool OtherCarrier(const std::string& folder, const struct stat& st, const std::s
 // names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
 // by hand, names files that are not this file's to put back from or to remove. The name is taken
 // from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
-// names of the folder. Where the mark was made on a device of another number (the disk mounted
-// again, or the folder moved to another file system), the copy and the pair must also lie beside
-// the file on its device now as a save leaves them, and no other file of their folder may carry
-// the mark of the same file: a copy of the file made with it would otherwise take the copy away
-// from the file it was made of.
+// names of the folder. Where the mark was made on another inode of a device of another number
+// (the folder moved to another file system), the copy and the pair must also lie beside the file
+// on its device now as a save leaves them, and no other file of their folder may carry the mark
+// of the same file: a copy of the file made with it would otherwise take the copy away from the
+// file it was made of. The same inode on a device numbered anew (the disk mounted again) is the
+// file itself.
 bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
 {
     using namespace MOXTSaveTemp::detail;
@@ -205,7 +206,11 @@ bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::str
                      [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); }));
     if (!named)
         return false;
-    if (on == EMadeOn::eThis || on == EMadeOn::eUntold)
+    // This very inode, whatever its device is numbered now, is the file the mark was made on: a
+    // copy made with the mark in its folder has another. Refused, the file would be read torn,
+    // and the next save of its name, which puts it right from these by their names, would then
+    // write the torn bytes over what it put back.
+    if (on == EMadeOn::eThis || on == EMadeOn::eUntold || on == EMadeOn::eRenumbered)
         return true;
     return MadeBeside(kept, st) && MadeBeside(pair, st) && !OtherCarrier(folder, st, made);
 }
