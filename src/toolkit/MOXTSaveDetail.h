@@ -166,6 +166,13 @@ enum class EMark
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr);
 
 /**
+ * Whether the file open at fd, by path, carries a mark naming the kept copy kept (by its name)
+ * that ReadMark does not take as the file's: one carried to a copy of the file made with it
+ * (`cp -a`), which a read of path reads as it is, so the copy is not its to be put back from.
+ */
+bool MarkOfAnotherNames(int fd, const std::string& path, const std::string& kept);
+
+/**
  * Gives the new file open at fd, made by the saver beside the file st describes, the file's
  * readers and no others: the file's owner and group where the saver may hand it on (root), else
  * the file's group where the saver is one of it; mode, less its group bits where the new file

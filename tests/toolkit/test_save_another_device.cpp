@@ -381,9 +381,10 @@ TEST_F(SaveAnotherDevice, ACopyMadeWithTheMarksTouchesNothingAfterTheDiskIsNumbe
 
 // A folder with a torn file in it moved with mv to a file system of its own, which carries the
 // attributes along and gives every file another device and inode: the read there puts the file
-// back from the copy that came along (or, for who may not write it, reads the copy), and the save
-// of what was read keeps the old bytes. The file alone copied there with `cp -a` is read as it is,
-// and the torn file it came from keeps its copy.
+// back from the copy that came along (or, for who may not write it, reads the copy), also where a
+// copy of the file made with `cp -a` came along beside it, and the save of what was read keeps the
+// old bytes and never writes that copy. The file alone copied there with `cp -a` is read as it
+// is, and the torn file it came from keeps its copy.
 TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFromItsOwnCopy)
 {
     const CDiskOfItsOwn disk(m_folder + "/disk");
@@ -393,6 +394,7 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
     {
         eMoved,
         eMovedReadOnly,
+        eMovedWithACopy,
         eFileCopied,
     };
     const struct
@@ -402,6 +404,7 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
     } cases[] = {
         {"the folder moved, read by who may write the file", eMoved},
         {"the folder moved, read by who may not write the file", eMovedReadOnly},
+        {"the folder moved with a copy of the file made with cp -a beside it", eMovedWithACopy},
         {"the file alone copied there with cp -a", eFileCopied},
     };
     int round = 0;
@@ -416,6 +419,11 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
             Write(saved, c_oldBytes);
             const std::string kept = LeaveCutShort(saved);
             const std::string there = m_folder + "/disk/" + std::to_string(++round);
+            const bool withCopy = c.c == eMovedWithACopy;
+            if (withCopy)
+            {
+                ASSERT_TRUE(RunProgram({"cp", "-a", saved, project + "/copy.fsh"}));
+            }
             if (c.c == eFileCopied)
             {
                 std::filesystem::create_directories(there);
@@ -464,13 +472,18 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
                                                            : "put back as it was") != std::string::npos)
                     << said;
                 EXPECT_TRUE(Read(path) == (readOnly ? c_torn : c_oldBytes));
-                EXPECT_EQ(Contents(there).size(), readOnly ? 3u : 1u) << "nothing stays beside the file";
+                EXPECT_EQ(Contents(there).size(), (readOnly ? 3u : 1u) + (withCopy ? 1u : 0u))
+                    << "nothing stays beside the file";
             }
             if (readOnly)
                 continue;
             ASSERT_TRUE(moxtest::Save(path, bytes));
             EXPECT_TRUE(Read(path) == c_oldBytes) << "the save of what was read loses nothing";
-            EXPECT_EQ(Contents(there).size(), 1u);
+            EXPECT_EQ(Contents(there).size(), withCopy ? 2u : 1u);
+            if (withCopy)
+            {
+                EXPECT_TRUE(Read(there + "/copy.fsh") == c_torn) << "the copy beside it is never written";
+            }
             MOXTSaveTemp::TakeNotes();
         }
     }
