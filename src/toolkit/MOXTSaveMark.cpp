@@ -160,14 +160,15 @@ bool MarkedFileBeside(const std::string& folder, const struct stat& st, const st
 {
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    if (sscanf(made.c_str(), "%llu:%llu", &device, &inode) != 2 || inode == (unsigned long long)st.st_ino)
+    if (sscanf(made.c_str(), "%llu:%llu", &device, &inode) != 2 ||
+        inode == static_cast<unsigned long long>(st.st_ino))
         return false;
     bool found = false;
     if (DIR* dir = opendir(folder.c_str()))
     {
         while (const dirent* entry = readdir(dir))
         {
-            if (found || (unsigned long long)entry->d_ino != inode)
+            if (found || static_cast<unsigned long long>(entry->d_ino) != inode)
                 continue;
             char value[64];
             struct stat other;

@@ -230,7 +230,8 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
                 MOXTSaveTemp::STarget t;
                 ASSERT_TRUE(MOXTSaveTemp::SaveTarget(saved, t));
                 const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
-                std::filesystem::create_hard_link(c.after == eKeptLinked ? kept : pair, root + "/other/backup");
+                std::filesystem::create_hard_link(c.after == eKeptLinked ? kept : pair,
+                                                  root + "/other/backup");
             }
             const size_t stay = c.after == eCopyBeside ? 2u : 1u;
             NumberDeviceAnew(saved);
