@@ -173,6 +173,14 @@ EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, b
 bool MarkOfAnotherNames(int fd, const std::string& path, const std::string& kept);
 
 /**
+ * Whether the file open at fd, which carries no mark naming the kept copy kept, is not that copy's
+ * file although the copy bears its name: another file of the copy's folder carries a mark naming
+ * it that ReadMark takes as that file's own (the torn file, under another name since, whose saved
+ * name a copy of it made with the marks took and then saved without them).
+ */
+bool KeptForAnother(int fd, const std::string& kept);
+
+/**
  * Gives the new file open at fd, made by the saver beside the file st describes, the file's
  * readers and no others: the file's owner and group where the saver may hand it on (root), else
  * the file's group where the saver is one of it; mode, less its group bits where the new file

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -400,6 +401,44 @@ bool MarkOfAnotherNames(int fd, const std::string& path, const std::string& kept
     if (ReadMark(fd, nullptr, marked, pair) != EMark::eMarked || NameOf(marked) != NameOf(kept))
         return false;
     return ReadMark(fd, path.c_str(), marked, pair) != EMark::eMarked || NameOf(marked) != NameOf(kept);
+}
+
+bool KeptForAnother(int fd, const std::string& kept)
+{
+    char value[2 * 4096 + 1];
+    struct stat st;
+    // A file system without marks has no file to ask; a file with a mark of this copy was asked.
+    if ((fgetxattr(fd, c_markName, value, sizeof value) < 0 && errno == ENOTSUP) || fstat(fd, &st) != 0)
+        return false;
+    std::string marked;
+    std::string pair;
+    if (ReadMark(fd, nullptr, marked, pair) == EMark::eMarked && NameOf(marked) == NameOf(kept))
+        return false;
+    const std::string folder = kept.substr(0, kept.rfind('/'));
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            if (found || entry->d_ino == st.st_ino || entry->d_type == DT_DIR)
+                continue;
+            const std::string path = folder + "/" + entry->d_name;
+            const ssize_t n = lgetxattr(path.c_str(), c_markName, value, sizeof value);
+            const std::string names = n > 0 ? std::string(value, size_t(n)) : std::string();
+            const size_t split = names.find('\0');
+            if (split == std::string::npos || NameOf(names.substr(0, split)) != NameOf(kept))
+                continue;
+            const int other = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat os;
+            found = other >= 0 && fstat(other, &os) == 0 && S_ISREG(os.st_mode) &&
+                    ReadMark(other, path.c_str(), marked, pair) == EMark::eMarked &&
+                    NameOf(marked) == NameOf(kept);
+            if (other >= 0)
+                close(other);
+        }
+        closedir(dir);
+    }
+    return found;
 }
 
 void ClearMark(int fd, const std::string& kept)
