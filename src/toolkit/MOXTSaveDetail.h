@@ -156,13 +156,29 @@ enum class EMark
  * the file's names in their folder made, found where the mark names them or, for a folder moved
  * or renamed since, beside the name opened; or, where the name that save wrote by is gone, those
  * named as a save names them beside where it was, the mark made on this very file. A mark carried
- * to a copy of the file (`cp -a`) or made by hand is none. A mark made on a device of another
- * number (the disk mounted again, the folder moved to another file system) counts only where its
- * copy and pair lie beside the file on its device as a save leaves them and no other file of
- * their folder carries the mark of the same file. byName, where given, is set where the
+ * to a copy of the file (`cp -a`) or made by hand is none. A mark made on this inode of a device
+ * numbered otherwise since (the disk mounted again) is the file's; one made on another inode of
+ * another device (the folder moved to another file system) counts only where its copy and pair
+ * lie beside the file on its device as a save leaves them and no other file of their folder
+ * carries the mark of the same file. byName, where given, is set where the
  * copy is not sure to be where the save made it (a copy missing there says nothing).
  */
 EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, bool* byName = nullptr);
+
+/**
+ * Whether the file open at fd, by path, carries a mark naming the kept copy kept (by its name)
+ * that ReadMark does not take as the file's: one carried to a copy of the file made with it
+ * (`cp -a`), which a read of path reads as it is, so the copy is not its to be put back from.
+ */
+bool MarkOfAnotherNames(int fd, const std::string& path, const std::string& kept);
+
+/**
+ * Whether the file open at fd, which carries no mark naming the kept copy kept, is not that copy's
+ * file although the copy bears its name: another file of the copy's folder carries a mark naming
+ * it that ReadMark takes as that file's own (the torn file, under another name since, whose saved
+ * name a copy of it made with the marks took and then saved without them).
+ */
+bool KeptForAnother(int fd, const std::string& kept);
 
 /**
  * Gives the new file open at fd, made by the saver beside the file st describes, the file's

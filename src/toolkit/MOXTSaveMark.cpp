@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -150,21 +151,32 @@ bool MadeBeside(const std::string& path, const struct stat& st)
            made.st_dev == st.st_dev;
 }
 
-// Whether a file of folder other than the one st describes carries a mark that says it was made
-// on the file made names: the file a copy with the attributes (`cp -a`) was made of, still there
-// beside it. Its device's number may have changed since as well, which the two would share.
-bool OtherCarrier(const std::string& folder, const struct stat& st, const std::string& made)
+// Whether a file of folder other than the one st describes is the file the mark made names: its
+// inode, carrying that mark, on a device numbered anew since (the disk mounted again), so the file
+// st describes is a copy made with the attributes (`cp -a`) that took its name. Where every file
+// of the folder has another inode than the one the mark names (the folder moved to another file
+// system), none is known for the file the mark was made on, and the one its copy is named after
+// is taken, as the next save of that name takes it.
+bool MarkedFileBeside(const std::string& folder, const struct stat& st, const std::string& made)
 {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    if (sscanf(made.c_str(), "%llu:%llu", &device, &inode) != 2 ||
+        inode == static_cast<unsigned long long>(st.st_ino))
+        return false;
     bool found = false;
     if (DIR* dir = opendir(folder.c_str()))
     {
         while (const dirent* entry = readdir(dir))
         {
-            if (found || entry->d_ino == st.st_ino || entry->d_type == DT_DIR)
+            if (found || static_cast<unsigned long long>(entry->d_ino) != inode)
                 continue;
             char value[64];
+            struct stat other;
             const std::string path = folder + "/" + entry->d_name;
-            found = MarkedFile(value, lgetxattr(path.c_str(), c_fileName, value, sizeof value)) == made;
+            found = lstat(path.c_str(), &other) == 0 && other.st_ino == entry->d_ino &&
+                    other.st_dev == st.st_dev && S_ISREG(other.st_mode) &&
+                    MarkedFile(value, lgetxattr(path.c_str(), c_fileName, value, sizeof value)) == made;
         }
         closedir(dir);
     }
@@ -175,11 +187,12 @@ bool OtherCarrier(const std::string& folder, const struct stat& st, const std::s
 // names in their folder made them. A mark carried along to a copy of the file (`cp -a`), or made
 // by hand, names files that are not this file's to put back from or to remove. The name is taken
 // from the copy's, from the one opened, or, for a fitted copy's name, looked for among the long
-// names of the folder. Where the mark was made on a device of another number (the disk mounted
-// again, or the folder moved to another file system), the copy and the pair must also lie beside
-// the file on its device now as a save leaves them, and no other file of their folder may carry
-// the mark of the same file: a copy of the file made with it would otherwise take the copy away
-// from the file it was made of.
+// names of the folder. Where the mark was made on another inode of a device of another number
+// (the folder moved to another file system), the copy and the pair must also lie beside the file
+// on its device now as a save leaves them, and the file the mark was made on must not lie in
+// their folder under another name: a copy of the file made with it would otherwise take the copy
+// away from the file it was made of. The same inode on a device numbered anew (the disk mounted
+// again) is the file itself.
 bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::string& pair)
 {
     using namespace MOXTSaveTemp::detail;
@@ -205,9 +218,13 @@ bool MarkIsOwn(int fd, const char* path, const std::string& kept, const std::str
                      [&](const char* entry) { return SavedAs(fd, folder, entry, kept, pair, tail); }));
     if (!named)
         return false;
-    if (on == EMadeOn::eThis || on == EMadeOn::eUntold)
+    // This very inode, whatever its device is numbered now, is the file the mark was made on: a
+    // copy made with the mark in its folder has another. Refused, the file would be read torn,
+    // and the next save of its name, which puts it right from these by their names, would then
+    // write the torn bytes over what it put back.
+    if (on == EMadeOn::eThis || on == EMadeOn::eUntold || on == EMadeOn::eRenumbered)
         return true;
-    return MadeBeside(kept, st) && MadeBeside(pair, st) && !OtherCarrier(folder, st, made);
+    return MadeBeside(kept, st) && MadeBeside(pair, st) && !MarkedFileBeside(folder, st, made);
 }
 
 // Whether the mark made, on the file st describes, was made on that very file, its device
@@ -375,6 +392,53 @@ EMark ReadMark(int fd, const char* path, std::string& kept, std::string& pair, b
     if (byName)
         *byName = !own->sure;
     return EMark::eMarked;
+}
+
+bool MarkOfAnotherNames(int fd, const std::string& path, const std::string& kept)
+{
+    std::string marked;
+    std::string pair;
+    if (ReadMark(fd, nullptr, marked, pair) != EMark::eMarked || NameOf(marked) != NameOf(kept))
+        return false;
+    return ReadMark(fd, path.c_str(), marked, pair) != EMark::eMarked || NameOf(marked) != NameOf(kept);
+}
+
+bool KeptForAnother(int fd, const std::string& kept)
+{
+    char value[2 * 4096 + 1];
+    struct stat st;
+    // A file system without marks has no file to ask; a file with a mark of this copy was asked.
+    if ((fgetxattr(fd, c_markName, value, sizeof value) < 0 && errno == ENOTSUP) || fstat(fd, &st) != 0)
+        return false;
+    std::string marked;
+    std::string pair;
+    if (ReadMark(fd, nullptr, marked, pair) == EMark::eMarked && NameOf(marked) == NameOf(kept))
+        return false;
+    const std::string folder = kept.substr(0, kept.rfind('/'));
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            if (found || entry->d_ino == st.st_ino || entry->d_type == DT_DIR)
+                continue;
+            const std::string path = folder + "/" + entry->d_name;
+            const ssize_t n = lgetxattr(path.c_str(), c_markName, value, sizeof value);
+            const std::string names = n > 0 ? std::string(value, size_t(n)) : std::string();
+            const size_t split = names.find('\0');
+            if (split == std::string::npos || NameOf(names.substr(0, split)) != NameOf(kept))
+                continue;
+            const int other = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat os;
+            found = other >= 0 && fstat(other, &os) == 0 && S_ISREG(os.st_mode) &&
+                    ReadMark(other, path.c_str(), marked, pair) == EMark::eMarked &&
+                    NameOf(marked) == NameOf(kept);
+            if (other >= 0)
+                close(other);
+        }
+        closedir(dir);
+    }
+    return found;
 }
 
 void ClearMark(int fd, const std::string& kept)

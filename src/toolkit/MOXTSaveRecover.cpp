@@ -28,6 +28,8 @@ namespace
 using MOXTSaveTemp::detail::c_fittedFrom;
 using MOXTSaveTemp::detail::EMark;
 using MOXTSaveTemp::detail::FittedStem;
+using MOXTSaveTemp::detail::KeptForAnother;
+using MOXTSaveTemp::detail::MarkOfAnotherNames;
 using MOXTSaveTemp::detail::NameOf;
 using MOXTSaveTemp::detail::ReadMark;
 using MOXTSaveTemp::detail::SignBeside;
@@ -352,6 +354,15 @@ EPutRight PutRight(const std::string& target, const std::string& kept, const std
     {
         close(file);
         return EPutRight::eBusy;
+    }
+    // A file carrying a mark of this copy made on another file (a copy of it made with the marks)
+    // is read as it is: put back here, its save would write what was read over the old bytes, and
+    // the file they are of would lose its copy. So is a file without it beside another file whose
+    // own mark names the copy (such a copy once it was saved).
+    if (MarkOfAnotherNames(file, target, kept) || KeptForAnother(file, kept))
+    {
+        close(file);
+        return EPutRight::eUntaken;
     }
     const bool torn = Settle(file, writable, target, kept, temp, said) == EOutcome::eTornKept;
     close(file);

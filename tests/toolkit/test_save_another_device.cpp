@@ -161,9 +161,11 @@ private:
 
 // A save in place cut short, and the disk then numbered anew. The file is read by its saved name,
 // by a second name in another folder, after its folder was renamed, by its second name in the
-// same folder once the saved name went, and by who may not write it: the read puts the file back
-// from its own copy (or, for who may not write it, reads the copy), says so once, and nothing
-// stays beside it. The save of what was read, unedited, keeps the file's old bytes.
+// same folder once the saved name went, and by who may not write it; beside a copy of it made
+// with the marks (`cp -a`), and with its kept copy or its pair given a second name elsewhere (a
+// backup made of links): the read puts the file back from its own copy (or, for who may not write
+// it, reads the copy), says so once, and nothing of the save stays beside it. The save of what was
+// read, unedited, keeps the file's old bytes, and the copy beside it is never written.
 TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumberedAnew)
 {
     enum EAfter
@@ -173,6 +175,9 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
         eFolderRenamed,
         eSavedNameRemoved,
         eReadOnly,
+        eCopyBeside,
+        eKeptLinked,
+        ePairLinked,
     };
     const struct
     {
@@ -184,6 +189,9 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
         {"its folder renamed since", eFolderRenamed},
         {"the saved name removed, read by its second name in the same folder", eSavedNameRemoved},
         {"read by who may not write it", eReadOnly},
+        {"a copy of it made with the marks beside it", eCopyBeside},
+        {"its kept copy given a second name elsewhere", eKeptLinked},
+        {"its pair given a second name elsewhere", ePairLinked},
     };
     for (const auto& c : cases)
     {
@@ -208,6 +216,24 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
                 std::filesystem::create_hard_link(saved, path);
             }
             const std::string kept = LeaveCutShort(saved);
+            // A copy beside the file whose name is not the saved one: the copy the mark names
+            // is never its.
+            const std::string beside = folder + "/copy.fsh";
+            if (c.after == eCopyBeside)
+            {
+                Write(beside, c_torn);
+                CopyAttributes(saved, beside);
+                NumberDeviceAnew(beside);
+            }
+            if (c.after == eKeptLinked || c.after == ePairLinked)
+            {
+                MOXTSaveTemp::STarget t;
+                ASSERT_TRUE(MOXTSaveTemp::SaveTarget(saved, t));
+                const std::string pair = MOXTSaveTemp::FitPrefix(t.tempPrefix) + "2000000000.Qz7k2M";
+                std::filesystem::create_hard_link(c.after == eKeptLinked ? kept : pair,
+                                                  root + "/other/backup");
+            }
+            const size_t stay = c.after == eCopyBeside ? 2u : 1u;
             NumberDeviceAnew(saved);
             if (c.after == eFolderRenamed)
             {
@@ -242,7 +268,7 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
                 else
                 {
                     EXPECT_TRUE(Read(path) == c_oldBytes);
-                    EXPECT_EQ(Contents(folder).size(), 1u) << "nothing stays beside the file";
+                    EXPECT_EQ(Contents(folder).size(), stay) << "nothing stays beside the file";
                     EXPECT_TRUE(time > 0 || said.find("put back") != std::string::npos) << said;
                 }
             }
@@ -250,7 +276,11 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
                 continue;
             ASSERT_TRUE(moxtest::Save(path, bytes));
             EXPECT_TRUE(Read(path) == c_oldBytes) << "the save of what was read loses nothing";
-            EXPECT_EQ(Contents(folder).size(), 1u);
+            EXPECT_EQ(Contents(folder).size(), stay);
+            if (c.after == eCopyBeside)
+            {
+                EXPECT_TRUE(Read(beside) == c_torn) << "the copy beside it is never written";
+            }
             MOXTSaveTemp::TakeNotes();
         }
     }
@@ -352,9 +382,10 @@ TEST_F(SaveAnotherDevice, ACopyMadeWithTheMarksTouchesNothingAfterTheDiskIsNumbe
 
 // A folder with a torn file in it moved with mv to a file system of its own, which carries the
 // attributes along and gives every file another device and inode: the read there puts the file
-// back from the copy that came along (or, for who may not write it, reads the copy), and the save
-// of what was read keeps the old bytes. The file alone copied there with `cp -a` is read as it is,
-// and the torn file it came from keeps its copy.
+// back from the copy that came along (or, for who may not write it, reads the copy), also where a
+// copy of the file made with `cp -a` came along beside it, and the save of what was read keeps the
+// old bytes and never writes that copy. The file alone copied there with `cp -a` is read as it
+// is, and the torn file it came from keeps its copy.
 TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFromItsOwnCopy)
 {
     const CDiskOfItsOwn disk(m_folder + "/disk");
@@ -364,6 +395,7 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
     {
         eMoved,
         eMovedReadOnly,
+        eMovedWithACopy,
         eFileCopied,
     };
     const struct
@@ -373,6 +405,7 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
     } cases[] = {
         {"the folder moved, read by who may write the file", eMoved},
         {"the folder moved, read by who may not write the file", eMovedReadOnly},
+        {"the folder moved with a copy of the file made with cp -a beside it", eMovedWithACopy},
         {"the file alone copied there with cp -a", eFileCopied},
     };
     int round = 0;
@@ -387,6 +420,11 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
             Write(saved, c_oldBytes);
             const std::string kept = LeaveCutShort(saved);
             const std::string there = m_folder + "/disk/" + std::to_string(++round);
+            const bool withCopy = c.c == eMovedWithACopy;
+            if (withCopy)
+            {
+                ASSERT_TRUE(RunProgram({"cp", "-a", saved, project + "/copy.fsh"}));
+            }
             if (c.c == eFileCopied)
             {
                 std::filesystem::create_directories(there);
@@ -435,13 +473,18 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
                                                            : "put back as it was") != std::string::npos)
                     << said;
                 EXPECT_TRUE(Read(path) == (readOnly ? c_torn : c_oldBytes));
-                EXPECT_EQ(Contents(there).size(), readOnly ? 3u : 1u) << "nothing stays beside the file";
+                EXPECT_EQ(Contents(there).size(), (readOnly ? 3u : 1u) + (withCopy ? 1u : 0u))
+                    << "nothing stays beside the file";
             }
             if (readOnly)
                 continue;
             ASSERT_TRUE(moxtest::Save(path, bytes));
             EXPECT_TRUE(Read(path) == c_oldBytes) << "the save of what was read loses nothing";
-            EXPECT_EQ(Contents(there).size(), 1u);
+            EXPECT_EQ(Contents(there).size(), withCopy ? 2u : 1u);
+            if (withCopy)
+            {
+                EXPECT_TRUE(Read(there + "/copy.fsh") == c_torn) << "the copy beside it is never written";
+            }
             MOXTSaveTemp::TakeNotes();
         }
     }

@@ -438,16 +438,20 @@ TEST_F(SaveReadVersions, ACopyCarryingTheMarkOfAFileWhoseNameWentTouchesNothing)
 // A torn file of two names whose saved name was removed and made again as a copy of it with its
 // marks (`cp -a`, or `mv` and `cp -a` back): the copy's marks name the torn file's copy, but were
 // made on another file. Whichever name is read first, the torn file is put right from its copy,
-// and the copy under the saved name is read as it is and never written.
+// and the copy under the saved name is read as it is and never written but by its own save, which
+// takes nothing of the torn file's, nor does a save of it after that.
 TEST_F(SaveReadVersions, ASavedNameMadeAgainAsACopyCarryingTheMarksLeavesTheCopyTheTornFiles)
 {
     const struct
     {
         const char* what;
         bool copyReadFirst;
+        int copySaves;
     } cases[] = {
-        {"the torn file read first, by its second name", false},
-        {"the copy under the saved name read first", true},
+        {"the torn file read first, by its second name", false, 0},
+        {"the copy under the saved name read first", true, 0},
+        {"the copy under the saved name read first and saved as it was read", true, 1},
+        {"the copy under the saved name read first and saved twice as it was read", true, 2},
     };
     for (const auto& c : cases)
     {
@@ -473,8 +477,13 @@ TEST_F(SaveReadVersions, ASavedNameMadeAgainAsACopyCarryingTheMarksLeavesTheCopy
                 EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << MOXTFileErrorText(error);
                 EXPECT_TRUE(bytes == (path == saved ? c_torn : c_oldBytes)) << "size " << bytes.size();
                 MOXTSaveTemp::TakeNotes();
+                for (int save = 0; path == saved && save < c.copySaves; ++save)
+                {
+                    ASSERT_TRUE(moxtest::Save(saved, bytes));
+                    EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "nothing was put back";
+                }
             }
-            EXPECT_TRUE(Read(saved) == c_torn) << "the copy is not written";
+            EXPECT_TRUE(Read(saved) == c_torn) << "the copy holds what it held";
             EXPECT_TRUE(Read(second) == c_oldBytes) << "the torn file is put right";
             EXPECT_EQ(Contents(folder).size(), 2u) << "nothing stays beside the files";
         }
