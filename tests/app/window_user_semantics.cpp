@@ -327,12 +327,15 @@ TEST_F(WindowUserSemanticsTest, DeletingAMaterialTakesItsSemanticsWithItWhenTheN
     const struct
     {
         const char* name;
+        bool spareAdds;                       // Spare, deleted, adds MYFLOAT at 0.75
         std::vector<const char*> glowingAdds; // the semantics Glowing adds, in order; MYFLOAT at 0.25
         std::string rows;                     // Glowing's rows after the deletion
         QRgb drawn;                           // the teapot's colour after it
     } cases[] = {
-        {"the material moving up holds none", {}, "", c_zero},
-        {"the material moving up holds MYFLOAT under another id", {"SPARE", "MYFLOAT"},
+        {"only the material moving up holds one", false, {"MYFLOAT"},
+         "Strength | User Semantic: MYFLOAT [float]\n", qRgb(64, 64, 128)},
+        {"only the deleted material holds one", true, {}, "", c_zero},
+        {"both hold MYFLOAT, under other ids", true, {"SPARE", "MYFLOAT"},
          "Strength | User Semantic: MYFLOAT [float]\n", qRgb(64, 64, 128)},
     };
     for (const auto& k : cases)
@@ -342,8 +345,11 @@ TEST_F(WindowUserSemanticsTest, DeletingAMaterialTakesItsSemanticsWithItWhenTheN
         KalmirController* c = KalmirController::GetController();
         const int teapot = PixelsNear(Frame(), c_zero);
         ASSERT_GT(teapot, 1000);
-        ASSERT_NO_FATAL_FAILURE(AddSemantic(0));
-        ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Spare"), 0.75));
+        if (k.spareAdds)
+        {
+            ASSERT_NO_FATAL_FAILURE(AddSemantic(0));
+            ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Spare"), 0.75));
+        }
         for (const char* name : k.glowingAdds)
             ASSERT_NO_FATAL_FAILURE(AddSemantic(1, name));
         if (!k.glowingAdds.empty())
