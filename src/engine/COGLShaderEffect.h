@@ -90,6 +90,10 @@ public:
     unsigned RegisterUniformSemantic(const CMOXTString& name);
     /** Removes a user semantic; ids up to 72 are left alone. */
     void RemoveUniformSemantic(unsigned id);
+    /** Makes the user semantics the loaded effect knows those the scene keeps for its material,
+     *  under the same ids: an effect kept from an earlier load may have been loaded for the
+     *  material before this one, which a deletion took away. */
+    void MatchUserSemantics();
     /** name := the registered semantic with the id; unchanged when there is none. */
     void QueryUniformSemantic(unsigned id, CMOXTString& name);
     bool DoesUniformSemanticExist(const CMOXTString& name);

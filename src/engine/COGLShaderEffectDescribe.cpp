@@ -1,13 +1,17 @@
 #include "engine/COGLShaderEffect.h"
 
+#include "engine/CScene.h"
 #include "engine/ProgramSemantics.h"
 #include "engine/SGenericUniform.h"
 #include "engine/SUniformDesc.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit_gl/MOXTJEXEffect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -295,6 +299,31 @@ void COGLShaderEffect::RemoveUniformSemantic(unsigned id)
         return;
     CMOXTString error;
     m_Effect.effect->RemoveUniformSemantic(id, &error);
+}
+
+void COGLShaderEffect::MatchUserSemantics()
+{
+    const int material = GetMaterialNumber();
+    if (!m_Effect.IsLoaded() || material < 0)
+        return;
+    const std::vector<std::pair<unsigned, std::string>> kept =
+        m_pScene->GetUserSemantics(static_cast<unsigned>(material));
+    std::vector<std::pair<unsigned, std::string>> known;
+    const CMOXTArray<SMOXTJEXUniformSemantic>& registry = m_Effect.effect->GetSemanticArray();
+    for (unsigned r = 0; r < registry.GetSize(); ++r)
+        if (registry[r].id >= c_firstUserSemantic)
+            known.emplace_back(registry[r].id, registry[r].name ? registry[r].name : "");
+    std::sort(known.begin(), known.end());
+    if (known == kept)
+        return;
+    CMOXTString error;
+    for (const auto& user : known)
+        m_Effect.effect->RemoveUniformSemantic(user.first, &error);
+    for (const auto& user : kept)
+    {
+        const SMOXTJEXUniformSemantic row = {user.second.c_str(), user.first};
+        m_Effect.effect->RegisterUniformSemantic(&row, 1, &error);
+    }
 }
 
 void COGLShaderEffect::QueryUniformSemantic(unsigned id, CMOXTString& name)

@@ -99,7 +99,11 @@ void ReplaceCode(SMOXTJEXParserShader& shader, char* code)
 bool COGLShaderEffect::LoadEffectFromFilename(CMOXTString file, CMOXTString effect)
 {
     if (m_Effect.IsLoaded())
+    {
+        // Kept unchanged, it may hold the semantics of the material a deletion took away.
+        MatchUserSemantics();
         return true;
+    }
     if (LowerSuffix(Str(file)) != "jex")
         m_pOutputController->TaskListAddItem(
             "File extension is not jex. Only Talvora Effect Files can be used for OpenGL and OpenGL ES2.",

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -80,9 +81,9 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The teapot with two materials of one effect file: "Spare" (Plain) on nothing, then
-    // "Glowing" (Glow) on the teapot; saved, opened and drawn.
-    void OpenTeapot()
+    // The teapot with two materials of one effect file: "Spare" (the first effect given, Plain
+    // unless said otherwise) on nothing, then "Glowing" (Glow) on the teapot; saved, opened and drawn.
+    void OpenTeapot(const char* spareEffect = "Plain")
     {
         const QString jex = makeFile(QStringLiteral("scenes/glow.jex"), QByteArray(c_effects));
         m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
@@ -91,7 +92,7 @@ protected:
             builtIn.Load();
             builtIn.AddMaterial("Spare");
             builtIn.AddMaterial("Glowing");
-            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Plain");
+            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), spareEffect);
             builtIn.SetMaterialToUseEffectFile(1, jex.toStdString(), "Glow");
             builtIn.SetObjectMaterial(0, 1);
             builtIn.SaveKiv(m_kivPath.toStdString());
@@ -145,8 +146,8 @@ protected:
     }
 
     // "Add User Semantic" on the material's effect file, as its right-click menu offers it:
-    // a Float named MYFLOAT.
-    void AddSemantic(unsigned material)
+    // a Float named MYFLOAT, or the name given.
+    void AddSemantic(unsigned material, const char* name = "MYFLOAT")
     {
         QAction action(QStringLiteral("Add User Semantic"), nullptr);
         action.setData(material);
@@ -159,7 +160,7 @@ protected:
                 auto* dialog = qobject_cast<AddSemanticDialog*>(w);
                 ASSERT_NE(dialog, nullptr);
                 QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("semanticNameText")),
-                                 "MYFLOAT");
+                                 name);
                 dialog->findChild<QComboBox*>(QStringLiteral("dataTypeCombobox"))
                     ->setCurrentText(QStringLiteral("Float"));
                 dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -174,9 +175,17 @@ protected:
     void SetValue(const QString& material, double value)
     {
         QTreeWidgetItem* row = nullptr;
-        for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
-            if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("Strength"))
-                row = *it;
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item)
+        {
+            for (int i = 0; item && i < item->childCount() && !row; ++i)
+            {
+                QTreeWidgetItem* child = item->child(i);
+                if (child->type() == TreePanel::eUniformData && child->text(0) == QStringLiteral("Strength"))
+                    row = child;
+                walk(child);
+            }
+        };
+        walk(MaterialRow(material));
         ASSERT_NE(row, nullptr) << "no row of the semantic under " << material.toStdString();
         m_kiv->scrollToItem(row);
         m_kiv->setCurrentItem(row);
@@ -308,5 +317,58 @@ TEST_F(WindowUserSemanticsTest, TheyAreNoChangeToTheSceneAndReloadKivReadsItWith
     EXPECT_EQ(UnknownRows(), 1);
     EXPECT_GT(PixelsNear(Frame(), c_zero), teapot / 2);
     EXPECT_EQ(c->GetScene()->GetClientData(1, 73), nullptr);
+}
+
+// Delete Material when the material after the deleted one has the same effect: the reload keeps
+// one of the two loaded effects for the material that moved up, and what it shows and draws must
+// be that material's semantics, not those of the one deleted.
+TEST_F(WindowUserSemanticsTest, DeletingAMaterialTakesItsSemanticsWithItWhenTheNextSharesItsEffect)
+{
+    const struct
+    {
+        const char* name;
+        bool spareAdds;                       // Spare, deleted, adds MYFLOAT at 0.75
+        std::vector<const char*> glowingAdds; // the semantics Glowing adds, in order; MYFLOAT at 0.25
+        std::string rows;                     // Glowing's rows after the deletion
+        QRgb drawn;                           // the teapot's colour after it
+    } cases[] = {
+        {"only the material moving up holds one", false, {"MYFLOAT"},
+         "Strength | User Semantic: MYFLOAT [float]\n", qRgb(64, 64, 128)},
+        {"only the deleted material holds one", true, {}, "", c_zero},
+        {"both hold MYFLOAT, under other ids", true, {"SPARE", "MYFLOAT"},
+         "Strength | User Semantic: MYFLOAT [float]\n", qRgb(64, 64, 128)},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(OpenTeapot("Glow"));
+        KalmirController* c = KalmirController::GetController();
+        const int teapot = PixelsNear(Frame(), c_zero);
+        ASSERT_GT(teapot, 1000);
+        if (k.spareAdds)
+        {
+            ASSERT_NO_FATAL_FAILURE(AddSemantic(0));
+            ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Spare"), 0.75));
+        }
+        for (const char* name : k.glowingAdds)
+            ASSERT_NO_FATAL_FAILURE(AddSemantic(1, name));
+        if (!k.glowingAdds.empty())
+        {
+            ASSERT_NO_FATAL_FAILURE(SetValue(QStringLiteral("Glowing"), 0.25));
+        }
+
+        SelectMaterialRow(m_window.get(), 0);
+        m_window->Form().actionDelete_Material->trigger();
+        ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 1);
+        for (const char* step : {"Delete Material", "Apply Shaders"})
+        {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), k.rows);
+            EXPECT_GT(PixelsNear(Frame(), k.drawn), teapot / 2);
+            m_window->Form().actionApply_Shaders->trigger();
+        }
+        c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+    }
 }
 } // namespace
