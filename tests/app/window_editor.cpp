@@ -1282,12 +1282,14 @@ TEST_F(WindowEditorTest, AKeptTabOfADeletedFileKeepsItsMarkThroughAnEditAndItsUn
     { return tabs->tabText(0).toStdString() + (Form().actionSave_Shader->isEnabled() ? " | save" : " | -"); };
     ASSERT_EQ(shown(), "kept.jex | -");
 
-    // The tab is shown again after the file went: it asks at once, and is kept.
+    // The tab is shown again after the file went: it asks once it is painted, and is kept.
     ASSERT_TRUE(QFile::remove(path));
     m_window->Tabs()->setCurrentIndex(0);
     SBox kept;
     whenModal(Answer(kept, QMessageBox::Yes));
     m_window->Tabs()->setCurrentIndex(1);
+    // The bound only stops a test whose question never comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.text.isEmpty(); }, c_waitBoundMs)) << "no question";
     stopModalWatchers();
     EXPECT_EQ(kept.text, path);
     EXPECT_TRUE(kept.informative.contains(QStringLiteral("deleted"))) << kept.informative.toStdString();
