@@ -114,6 +114,9 @@ public:
      *  save failure, with the system's reason beneath. */
     void IOError(const QString& fileName, const QString& detail) override;
     void SaveError(const QString& fileName, const QString& reason) override;
+    /** The editor's question about a tab's file changed outside, asked over the editor
+     *  (AskOverEditor). */
+    int AskAboutTab(const std::function<int()>& ask) override;
 
     /** The arrangement of scene and editor: 1 the editor floats, 2 the scene floats, 3 both are
      *  tabs. */
@@ -154,6 +157,9 @@ public slots:
     void OnKIVFileOpened(QString FileName);
     void OnOpenBuiltinKIV(QAction* action);
     void OnShowEditor();
+    /** File > Open Shader...: the files chosen in the dialog opened in the editor, which is
+     *  brought forward when one of them opened (or was open already). */
+    void OnOpenShader();
     void onShaderFileOpened(const QString& filepath);
     /** Save Shader on when panel has changes and may be written. */
     void OnPanelChanged(const CShaderEditPanel* panel);
@@ -198,9 +204,10 @@ protected:
 
 private:
     void ShowFileError(const QString& text, const QString& reason);
-    /** Runs ask, a question about the editor's current tab, with the editor brought forward;
-     *  once it is answered the window shows again the page it showed. Every question the
-     *  editor asks goes through here. Returns what ask returned. */
+    /** Runs ask, a question about the editor's current tab, with the editor brought forward
+     *  and uncovered (the floating scene's window hidden while it asks); once it is answered
+     *  the window shows again the page it showed, and the scene's window comes back where it
+     *  was. Every question the editor asks goes through here. Returns what ask returned. */
     int AskOverEditor(const std::function<int()>& ask);
     /** The box of DoModifiedDocumentRequest. */
     static int ModifiedDocumentQuestion(const QString& file, bool writable);

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QTabWidget>
 
@@ -86,7 +87,6 @@ void MOXKalmirWindow::ConnectShaderEditor()
 
     // The editor's slots return whether they succeeded; the actions do not ask.
     const std::pair<QAction*, bool (CShaderEditor::*)()> fileCommands[] = {
-        {ui.actionOpen_Shader, static_cast<bool (CShaderEditor::*)()>(&CShaderEditor::OnOpenFile)},
         {ui.actionSave_Shader, &CShaderEditor::OnSaveCurrentTab},
         {ui.actionSave_All_Shaders, &CShaderEditor::OnSaveAllTabs},
         {ui.actionClose_Shader, &CShaderEditor::OnCloseCurrentTab},
@@ -94,6 +94,7 @@ void MOXKalmirWindow::ConnectShaderEditor()
     };
     for (const auto& [action, slot] : fileCommands)
         connect(action, &QAction::triggered, editor, [editor, slot = slot] { (editor->*slot)(); });
+    connect(ui.actionOpen_Shader, &QAction::triggered, this, &MOXKalmirWindow::OnOpenShader);
 
     const std::pair<QAction*, void (CShaderEditor::*)()> editCommands[] = {
         {ui.actionCut, &CShaderEditor::OnCut},
@@ -228,9 +229,31 @@ int MOXKalmirWindow::AskOverEditor(const std::function<int()>& ask)
     // a cancelled question puts them back where they were.
     const int page = m_tabs->currentIndex();
     OnShowEditor();
+    // The floating scene's window stands over the main window, where the editor is in that
+    // mode: the tab asked about would lie under it. It goes while the question is asked and
+    // comes back as it was.
+    const QPointer<QDialog> scene = m_floatingScene;
+    const bool sceneShown = scene && scene->isVisible();
+    const bool sceneActive = sceneShown && scene->isActiveWindow();
+    const QRect sceneGeometry = sceneShown ? scene->geometry() : QRect();
+    if (sceneShown)
+        scene->hide();
     const int answer = ask();
+    // A question answered for a mode switch or the window's close leaves no scene window to show.
+    if (sceneShown && scene && scene == m_floatingScene && isVisible())
+    {
+        scene->setGeometry(sceneGeometry);
+        scene->show();
+        if (sceneActive)
+            scene->activateWindow();
+    }
     m_tabs->setCurrentIndex(page);
     return answer;
+}
+
+int MOXKalmirWindow::AskAboutTab(const std::function<int()>& ask)
+{
+    return AskOverEditor(ask);
 }
 
 int MOXKalmirWindow::DoModifiedDocumentRequest(const QString& file, bool writable)
@@ -285,6 +308,19 @@ bool MOXKalmirWindow::DoFileSaveAs(QString& name, const QString& suggested)
             return 0;
         });
     return !name.isEmpty();
+}
+
+void MOXKalmirWindow::OnOpenShader()
+{
+    QStringList paths;
+    if (!DoFileOpen(paths))
+        return;
+    bool opened = false;
+    for (const QString& path : paths)
+        opened = m_shaderEditor->OnOpenFile(path) || opened;
+    // From the scene page the tab would open behind it, and the window would look unchanged.
+    if (opened)
+        OnShowEditor();
 }
 
 bool MOXKalmirWindow::DoFileOpen(QStringList& list)

@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -512,14 +514,45 @@ void CShaderEditPanel::HoldDiskCheck(bool held, bool seen)
 
 bool CShaderEditPanel::event(QEvent* event)
 {
+    // Not asked here: a show comes in the middle of a page switch, while the page is not painted
+    // yet, and a question asked then would stand over the page before it. The check waits for
+    // the paint that shows the panel.
     if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && !m_fileName.isEmpty() &&
         !m_bDiskCheckHeld)
-        CheckFileOnDisk();
+    {
+        m_bDiskCheckDue = true;
+        viewport()->update();
+    }
     return QPlainTextEdit::event(event);
+}
+
+void CShaderEditPanel::RunDueDiskCheck()
+{
+    m_bDiskCheckQueued = false;
+    if (!m_bDiskCheckDue)
+        return;
+    // Held, the editor's own question about the tab stands for it; hidden again meanwhile, the
+    // paint that shows the panel again runs it.
+    if (m_bDiskCheckHeld || m_fileName.isEmpty())
+        m_bDiskCheckDue = false;
+    if (!m_bDiskCheckDue || !isVisible())
+        return;
+    m_bDiskCheckDue = false;
+    if (FileTimeChanged() && isSignalConnected(QMetaMethod::fromSignal(&CShaderEditPanel::DiskQuestionDue)))
+        emit DiskQuestionDue();
+    else
+        CheckFileOnDisk();
+}
+
+bool CShaderEditPanel::FileTimeChanged() const
+{
+    return QFileInfo(m_fileName).lastModified() != m_lastModified;
 }
 
 void CShaderEditPanel::CheckFileOnDisk()
 {
+    if (m_fileName.isEmpty())
+        return;
     const QFileInfo info(m_fileName);
     const QDateTime modified = info.lastModified();
     if (modified != m_lastModified)
@@ -635,6 +668,13 @@ void CShaderEditPanel::paintEvent(QPaintEvent* event)
     const std::pair<int, int> visible = VisibleBlocks();
     m_pSyntaxHighlighter->ColourNow(visible.first, visible.second);
     QPlainTextEdit::paintEvent(event);
+    // Queued: it runs once this paint, and the rest of the window's painted with it, is on
+    // the screen.
+    if (m_bDiskCheckDue && !m_bDiskCheckQueued)
+    {
+        m_bDiskCheckQueued = true;
+        QTimer::singleShot(0, this, &CShaderEditPanel::RunDueDiskCheck);
+    }
 }
 
 std::pair<int, int> CShaderEditPanel::VisibleBlocks() const

@@ -143,6 +143,14 @@ public:
      *  question was about is not asked about again. */
     void HoldDiskCheck(bool held, bool seen = false);
     /**
+     * Looks whether the file changed or went since the panel last knew it and asks then, in a
+     * box over the panel, whether to read it again (or, gone, whether to keep the tab); also
+     * follows the file's writability. Showing or activating the panel runs it once the panel
+     * has been painted, so the question is asked over the text it is about: through
+     * DiskQuestionDue when that is connected and there is something to ask, here otherwise.
+     */
+    void CheckFileOnDisk();
+    /**
      * Reads the file again. When it cannot be read the document is kept as it
      * is and ReloadFailed reports the file and the reason; returns false then.
      */
@@ -183,6 +191,9 @@ signals:
     void sig_compileContents(uint identifier, QString text, QString directory, ESyntaxMode::Type mode);
     /** The file could not be read again; the document was kept. */
     void ReloadFailed(QString fileName, QString details);
+    /** The panel, shown and painted, has a change made outside to ask about: the receiver
+     *  runs CheckFileOnDisk(), which asks, where the question can be seen. */
+    void DiskQuestionDue();
 
 public slots:
     void OnEnableOverwrite(bool on);
@@ -206,7 +217,10 @@ private slots:
     void UpdateViewport();
 
 private:
-    void CheckFileOnDisk();
+    /** Runs the check made due by a show or an activation, once the panel is painted. */
+    void RunDueDiskCheck();
+    /** Whether the file's modification time is not the one the panel last knew. */
+    bool FileTimeChanged() const;
     void PlaceMargins();
     void SetFontPointSize(int size);
     bool MoveToIndentationEnd(QKeyEvent* event);
@@ -224,6 +238,10 @@ private:
     CMOXTHash m_identifier = 0;
     bool m_bWritable = true;
     bool m_bDiskCheckHeld = false;
+    /** Shown or activated since the last check: a check waits for the next paint. */
+    bool m_bDiskCheckDue = false;
+    /** The due check is queued to run after the paint that made it go. */
+    bool m_bDiskCheckQueued = false;
     QList<QTextEdit::ExtraSelection> m_findResults;
     QList<QTextEdit::ExtraSelection> m_cursorMatches;
     QList<QTextEdit::ExtraSelection> m_braceMatches;

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace
 {
 constexpr int c_buttonSave = 0x800;
@@ -84,6 +86,11 @@ int IShaderEditorDelegate::DoSaveQuestion(const QString& file, const QString& qu
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec();
+}
+
+int IShaderEditorDelegate::AskAboutTab(const std::function<int()>& ask)
+{
+    return ask();
 }
 
 CShaderEditor::CShaderEditor(EPanelFormat format, IShaderEditorDelegate* delegate, QWidget* parent)
@@ -180,6 +187,24 @@ void CShaderEditor::ConnectPanel(CShaderEditPanel* panel)
             &CShaderEditor::sig_panelRequestCompileContents);
     connect(this, &CShaderEditor::EnableOverwrite, panel, &CShaderEditPanel::OnEnableOverwrite);
     connect(panel, &CShaderEditPanel::ReloadFailed, this, &CShaderEditor::OnPanelReloadFailed);
+    connect(panel, &CShaderEditPanel::DiskQuestionDue, this, [this, panel] { AskAboutDiskChange(panel); });
+}
+
+void CShaderEditor::AskAboutDiskChange(CShaderEditPanel* panel)
+{
+    // Reload or keep is decided about the text the tab shows: the host keeps it uncovered while
+    // the panel asks.
+    const QPointer<CShaderEditPanel> asking(panel);
+    const auto ask = [asking]
+    {
+        if (asking)
+            asking->CheckFileOnDisk();
+        return 0;
+    };
+    if (m_pDelegate)
+        m_pDelegate->AskAboutTab(ask);
+    else
+        ask();
 }
 
 CShaderEditPanel* CShaderEditor::PanelOfPage(QWidget* page)
@@ -425,9 +450,10 @@ bool CShaderEditor::OnOpenFile(const QString& path)
     QString reason;
     if (!LoadShaderFromFile(nativePath, &error, &reason))
     {
-        // A missing or unreadable file keeps its plain message; a folder, pipe or device, or a
-        // file too large to open, says why.
-        const bool said = error == c_iMOXTNotRegularFile || error == c_iMOXTFileTooLarge;
+        // A missing or unreadable file keeps its plain message; a folder, pipe or device, a file
+        // too large to open, or one another program is still saving (its lock held past the
+        // read's wait), says why, as the scene's load says it.
+        const bool said = error == c_iMOXTNotRegularFile || error == c_iMOXTFileTooLarge || error == EBUSY;
         if (m_pDelegate)
             m_pDelegate->IOError(nativePath, said ? reason : QString());
         return false;

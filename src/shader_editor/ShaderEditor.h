@@ -206,6 +206,9 @@ private:
     EWrite WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk);
     bool AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question);
     void ShowTab(int index);
+    /** Has panel, shown with a change made outside its file, ask about it through the
+     *  delegate's AskAboutTab. */
+    void AskAboutDiskChange(CShaderEditPanel* panel);
     QString NameInQuestion(int index) const;
     CShaderEditPanel* AddPanelTab(const QString& title, const QByteArray& content, const QString& filePath,
                                   bool fromFile);

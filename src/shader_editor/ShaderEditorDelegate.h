@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 
 /**
@@ -37,6 +39,12 @@ public:
      * any other button leaves the file as it is. By default a message box asks.
      */
     virtual int DoSaveQuestion(const QString& file, const QString& question);
+    /**
+     * Runs ask, a question of the editor's current tab about its file, where the user sees that
+     * tab: the host brings the editor forward and uncovers it while ask runs, and leaves its
+     * windows as they were afterwards. By default ask just runs. Returns what ask returned.
+     */
+    virtual int AskAboutTab(const std::function<int()>& ask);
 
 protected:
     ~IShaderEditorDelegate() = default;

@@ -51,11 +51,17 @@
 #include <QThreadPool>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -958,6 +964,105 @@ TEST_F(WindowEditorTest, AMissingFileIsReportedOnceByNameAndTheEditorStaysBehind
     EXPECT_EQ(Editor()->TabCount(), 0);
 }
 
+// Another program holding a file's lock as its save in place does, in a process of its own,
+// until Release(): forked, it takes the lock and says so, then waits for its pipe to close.
+class COtherProgramsLock
+{
+public:
+    explicit COtherProgramsLock(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int told[2];
+        int held[2];
+        if (pipe2(told, O_CLOEXEC) != 0 || pipe2(held, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            close(told[0]);
+            close(held[1]);
+            const int fd = open(name.constData(), O_RDWR | O_CLOEXEC);
+            char end = 0;
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(told[1], "L", 1) != 1)
+                _exit(1);
+            (void)!read(held[0], &end, 1);
+            _exit(0);
+        }
+        close(told[1]);
+        close(held[0]);
+        m_held = held[1];
+        char word = 0;
+        m_locked = m_pid > 0 && read(told[0], &word, 1) == 1 && word == 'L';
+        close(told[0]);
+    }
+    ~COtherProgramsLock() { Release(); }
+    COtherProgramsLock(const COtherProgramsLock&) = delete;
+    COtherProgramsLock& operator=(const COtherProgramsLock&) = delete;
+
+    bool Locked() const { return m_locked; }
+    /// The other program ends, and its lock with it.
+    void Release()
+    {
+        if (m_held >= 0)
+            close(m_held);
+        m_held = -1;
+        if (m_pid > 0)
+        {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_held = -1;
+    bool m_locked = false;
+};
+
+// A file another program is still saving (its lock held past the read's wait) is refused by the
+// editor's open with that reason, in the words the scene's load uses, by File > Open Shader...
+// and by the road of the KIV explorer's double-click; nothing opens. Once the other program is
+// done, the same open shows the file.
+TEST_F(WindowEditorTest, AFileAnotherProgramIsStillSavingIsRefusedWithThatReason)
+{
+    const QString path = makeFile(QStringLiteral("shaders/busy.fsh"), "// saved\n");
+    const struct
+    {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"File > Open Shader...", [this] { Form().actionOpen_Shader->trigger(); }},
+        {"the explorer's double-click road", [&path] { EXPECT_FALSE(Controller()->OpenInEditor(path)); }},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.road);
+        m_window->Tabs()->setCurrentIndex(0);
+        COtherProgramsLock other(path);
+        ASSERT_TRUE(other.Locked());
+        SBox seen;
+        std::vector<std::function<void(QWidget*)>> modals;
+        if (std::string(road.road) == "File > Open Shader...")
+            modals.push_back([&path](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), path); });
+        modals.push_back(Answer(seen, QMessageBox::Ok));
+        whenModals(modals);
+        road.open();
+        stopModalWatchers();
+        EXPECT_EQ(seen.text, QStringLiteral("Error opening file: ") + path);
+        EXPECT_EQ(seen.informative.toStdString(), "Another program is still saving it");
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(Editor()->TabCount(), 0);
+        EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
+
+        other.Release();
+        ASSERT_TRUE(Controller()->OpenInEditor(path));
+        ASSERT_EQ(Editor()->TabCount(), 1);
+        EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(), QStringLiteral("// saved\n"));
+        Editor()->OnCloseAllTabs(false);
+    }
+}
+
 // A file chosen by mistake that is too large for the editor (a capture, a video) is refused at
 // once: the box names the file and says how large it is. Sparse, it takes no room on the disk.
 TEST_F(WindowEditorTest, AFileTooLargeToOpenIsRefusedWithItsSize)
@@ -1177,12 +1282,14 @@ TEST_F(WindowEditorTest, AKeptTabOfADeletedFileKeepsItsMarkThroughAnEditAndItsUn
     { return tabs->tabText(0).toStdString() + (Form().actionSave_Shader->isEnabled() ? " | save" : " | -"); };
     ASSERT_EQ(shown(), "kept.jex | -");
 
-    // The tab is shown again after the file went: it asks at once, and is kept.
+    // The tab is shown again after the file went: it asks once it is painted, and is kept.
     ASSERT_TRUE(QFile::remove(path));
     m_window->Tabs()->setCurrentIndex(0);
     SBox kept;
     whenModal(Answer(kept, QMessageBox::Yes));
     m_window->Tabs()->setCurrentIndex(1);
+    // The bound only stops a test whose question never comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.text.isEmpty(); }, c_waitBoundMs)) << "no question";
     stopModalWatchers();
     EXPECT_EQ(kept.text, path);
     EXPECT_TRUE(kept.informative.contains(QStringLiteral("deleted"))) << kept.informative.toStdString();

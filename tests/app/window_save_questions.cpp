@@ -3,6 +3,9 @@
 // scene was, and names that tab's file, so Save writes the file the user was looking at. Once
 // the command has run, answered or cancelled, the window shows the page the user was on, and
 // the status bar's line and column are those of the tab in front, or none when no tab is left.
+// A tab's question about its file changed outside is asked over the editor as painted, a
+// question in a floating mode with its tab uncovered, and Open Shader shows the tab it opened:
+// each read from a grab of the screen.
 
 #include "WindowTestSupport.h"
 
@@ -20,11 +23,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -37,6 +43,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -82,6 +89,47 @@ void PutCursor(CShaderEditPanel* panel, int line, int column)
     QTextCursor at(panel->document()->findBlockByNumber(line - 1));
     at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column - 1);
     panel->setTextCursor(at);
+}
+
+// The whole screen as the X server shows it.
+QImage Screen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of widget's pixels that the screen shows as the widget paints them, leaving out
+// what lies under cover (the box that asks): near 1 where the widget is painted and uncovered,
+// far less where another page or window stands in its place.
+double ShownShare(const QImage& screen, QWidget* widget, const QRect& cover = QRect())
+{
+    const QImage painted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = widget->mapToGlobal(QPoint());
+    int counted = 0;
+    int same = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+        {
+            const QPoint at = origin + QPoint(x, y);
+            if (cover.contains(at) || !screen.rect().contains(at))
+                continue;
+            ++counted;
+            same += (screen.pixel(at) & 0xFFFFFFu) == (painted.pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+        }
+    return counted > 0 ? double(same) / counted : 0.0;
+}
+
+// Shown as painted: a caret that blinks between the two pictures is all that may differ.
+constexpr double c_shown = 0.97;
+
+// Writes bytes over the file as another program does, with a modification time an hour before
+// now, so the change is seen whatever the clock's grain.
+void WriteOutside(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
 }
 
 // One question as the user met it: the box, and what the window showed behind it.
@@ -535,6 +583,247 @@ TEST_F(WindowSceneQuestionsTest, AnUntitledTabsSaveAsDialogShowsItsTabAndCancell
         EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
         EXPECT_EQ(StatusBarLabels(*m_window), QStringLiteral("Line 2 Col 3"));
         Editor()->OnCloseAllTabs(false);
+    }
+}
+
+// The tab's file written by another program while the user works on the scene: going to the
+// tab (by the Editor tab, or by the road of a double-click on the effect in the KIV explorer)
+// asks whether to reload it, and the question is asked over the editor page as it is painted,
+// not over the scene the window showed before. Yes reads the file again, No keeps the text.
+TEST_F(WindowSceneQuestionsTest, TheOutsideChangeQuestionIsAskedOverThePaintedEditorPage)
+{
+    const QByteArray outside("// written outside\n");
+    const struct
+    {
+        const char* road;
+        std::function<void(MOXKalmirWindow&, const QString&)> go;
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"a click on the Editor tab",
+         [](MOXKalmirWindow& w, const QString&)
+         {
+             auto* bar = w.Tabs()->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+             ASSERT_NE(bar, nullptr);
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+         },
+         QMessageBox::No},
+        {"the explorer's double-click road",
+         [](MOXKalmirWindow&, const QString& file)
+         { EXPECT_TRUE(KalmirController::GetController()->OpenInEditor(file)); },
+         QMessageBox::Yes},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.road);
+        ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+        const QString typed = Editor()->CurrentEditPanel()->toPlainText();
+        ASSERT_NO_FATAL_FAILURE(WriteOutside(m_c, outside));
+
+        SQuestion question;
+        QString pages;
+        double editorShown = 0.0;
+        const auto atTheQuestion = [&](QWidget* w)
+        {
+            pages = PagesOnScreen(*m_window);
+            CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+            ASSERT_NE(panel, nullptr);
+            // Where the box stands as it is shown, which may be after it came up.
+            const auto box = [w] { return w->frameGeometry(); };
+            const QImage screen = grabUntil(Screen, [&](const QImage& shown)
+                                            { return ShownShare(shown, panel, box()) >= c_shown; });
+            editorShown = ShownShare(screen, panel, box());
+            if (const char* keep = std::getenv("MOX_KEEP_GRAB"))
+                screen.save(QString::fromLocal8Bit(keep));
+        };
+        SBox another;
+        whenModals({Record(question,
+                           [&, answer = k.answer](QWidget* w)
+                           {
+                               atTheQuestion(w);
+                               Answer(question.box, answer)(w);
+                           },
+                           nullptr),
+                    Answer(another, QMessageBox::No)});
+        k.go(*m_window, m_c);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question.box.shown; }, c_waitBoundMs)) << "no question";
+        stopModalWatchers();
+
+        EXPECT_EQ(question.box.text, m_c);
+        EXPECT_TRUE(question.box.informative.contains(QStringLiteral("modified outside")))
+            << question.box.informative.toStdString();
+        EXPECT_EQ(question.tabInFront, m_c);
+        EXPECT_EQ(pages, QStringLiteral("EditorPage"));
+        EXPECT_GE(editorShown, c_shown) << "the tab's text is not what the screen shows under the question";
+        EXPECT_FALSE(another.shown) << another.text.toStdString();
+        EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("EditorPage"));
+        EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(),
+                  k.answer == QMessageBox::Yes ? QString::fromLatin1(outside) : typed);
+        Editor()->OnCloseAllTabs(false);
+        ASSERT_TRUE(QFile::remove(m_c));
+    }
+}
+
+// With a floating window, a changed tab's question is asked with the tab uncovered: in Floating
+// Scene the scene's window, centred over the main window, does not stand over the editor while
+// the box asks, and in Floating Editor the editor's window is not behind the main window. The
+// question cancelled, the windows are as the user had them and nothing changed.
+TEST_F(WindowSceneQuestionsTest, InAFloatingModeTheTabAskedAboutIsUncoveredAtTheQuestion)
+{
+    KalmirController* c = KalmirController::GetController();
+    std::vector<SCommand> commands = Commands();
+    commands.erase(std::remove_if(commands.begin(), commands.end(),
+                                  [](const SCommand& k)
+                                  {
+                                      const std::string name = k.name;
+                                      return name == "Open Recent KIV" || name == "Open Built-in Object";
+                                  }),
+                   commands.end());
+    for (const char* name : {"Quit", "Close All Shaders"})
+    {
+        commands.push_back({name,
+                            [this, name](WindowSceneQuestionsTest&, std::function<void(QWidget*)> question)
+                            {
+                                whenModals({question});
+                                const Ui_MainWindow& form = m_window->Form();
+                                (std::string(name) == "Quit" ? form.actionQuit : form.actionClose_All_Shaders)
+                                    ->trigger();
+                            },
+                            true});
+    }
+
+    for (const bool floatingScene : {true, false})
+    {
+        SCOPED_TRACE(floatingScene ? "Floating Scene" : "Floating Editor");
+        ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+        const CScene* scene = c->GetScene();
+        (floatingScene ? m_window->Form().actionFloating_Scene : m_window->Form().actionFloating_Editor)->trigger();
+        QDialog* floating = floatingScene ? m_window->FloatingScene() : m_window->FloatingEditor();
+        ASSERT_NE(floating, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        ASSERT_NE(panel, nullptr);
+        QWidget* tabBar = Editor()->findChild<QTabBar*>();
+        ASSERT_NE(tabBar, nullptr);
+        // Where the user put the floating window; the window made for the test is smaller than
+        // the screen, so its size is what the mode gives it.
+        const QRect placed = floating->geometry();
+
+        for (const SCommand& command : commands)
+        {
+            SCOPED_TRACE(command.name);
+            // The main window over the floating editor, as a click on it leaves them; the
+            // scene's window over the main window, as the mode opens it.
+            (floatingScene ? static_cast<QWidget*>(floating) : static_cast<QWidget*>(m_window.get()))->raise();
+            const QImage before = grabUntil(Screen, [&](const QImage& shown)
+                                            { return ShownShare(shown, panel) < 0.5; });
+            ASSERT_LT(ShownShare(before, panel), 0.5) << "the tab is not covered to begin with";
+
+            SQuestion question;
+            double panelShown = 0.0;
+            double tabShown = 0.0;
+            bool floatingOver = true;
+            const auto cancel = [&](QWidget* w)
+            {
+                const auto box = [w] { return w->frameGeometry(); };
+                const QImage screen = grabUntil(Screen,
+                                                [&](const QImage& shown)
+                                                {
+                                                    return ShownShare(shown, panel, box()) >= c_shown &&
+                                                           ShownShare(shown, tabBar, box()) >= c_shown;
+                                                });
+                panelShown = ShownShare(screen, panel, box());
+                tabShown = ShownShare(screen, tabBar, box());
+                if (floatingScene)
+                    floatingOver = floating->isVisible() &&
+                                   floating->frameGeometry().intersects(QRect(panel->mapToGlobal(QPoint()), panel->size()));
+                else
+                    floatingOver = false;
+                Answer(question.box, QMessageBox::Cancel)(w);
+            };
+            command.run(*this, Record(question, cancel, nullptr));
+            stopModalWatchers();
+
+            ASSERT_TRUE(question.box.shown);
+            EXPECT_EQ(question.box.text, m_c);
+            EXPECT_EQ(question.tabInFront, m_c);
+            EXPECT_GE(panelShown, c_shown) << "the tab's text is covered at the question";
+            EXPECT_GE(tabShown, c_shown) << "the tab's title is covered at the question";
+            EXPECT_FALSE(floatingOver) << "the scene's window stands over the tab at the question";
+
+            // Cancelled: the windows as the user had them, the scene and the tab kept.
+            EXPECT_EQ(m_window->WindowMode(), floatingScene ? 2 : 1);
+            ASSERT_EQ(floatingScene ? m_window->FloatingScene() : m_window->FloatingEditor(), floating);
+            EXPECT_TRUE(floating->isVisible());
+            EXPECT_EQ(floating->geometry(), placed);
+            EXPECT_TRUE(m_window->isVisible());
+            EXPECT_EQ(c->GetScene(), scene);
+            ASSERT_EQ(Editor()->TabCount(), 1);
+            EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(),
+                      QStringLiteral("// typed\n") + QString::fromLatin1(c_shader));
+            EXPECT_EQ(Read(m_c), QByteArray(c_shader));
+        }
+        m_window->Form().actionTabbed->trigger();
+        Editor()->OnCloseAllTabs(false);
+    }
+}
+
+// File > Open Shader... on the scene page shows the tab it opened: a file not open yet, or
+// one open in a tab behind another. Cancelled, it leaves the scene page in front.
+TEST_F(WindowSceneQuestionsTest, OpenShaderFromTheScenePageShowsTheTabItOpened)
+{
+    const QString a = makeFile(QStringLiteral("shaders/a.fsh"), "// a\n");
+    const QString b = makeFile(QStringLiteral("shaders/b.fsh"), "// b\n");
+    const struct
+    {
+        const char* chosen;
+        QString file;
+        // The tab in front afterwards, empty when the scene page stays in front.
+        QString tab;
+    } cases[] = {
+        {"a file not open yet", b, b},
+        {"a file open behind another tab", a, a},
+        {"nothing, the dialog cancelled", QString(), QString()},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.chosen);
+        ASSERT_NO_FATAL_FAILURE(SceneWithAChangedTab());
+        Editor()->OnCloseAllTabs(false);
+        ASSERT_TRUE(Editor()->OnOpenFile(a));
+        if (k.file == a)
+        {
+            ASSERT_TRUE(Editor()->OnOpenFile(m_c));
+        }
+        m_window->Tabs()->setCurrentIndex(0);
+        const int tabsBefore = Editor()->TabCount();
+
+        const QString file = k.file;
+        whenModal(
+            [file](QWidget* w)
+            {
+                if (file.isEmpty())
+                    qobject_cast<QDialog*>(w)->reject();
+                else
+                    chooseFile(qobject_cast<QFileDialog*>(w), file);
+            });
+        m_window->Form().actionOpen_Shader->trigger();
+        stopModalWatchers();
+
+        EXPECT_EQ(Editor()->TabCount(), k.file == a ? tabsBefore : tabsBefore + (k.tab.isEmpty() ? 0 : 1));
+        if (k.tab.isEmpty())
+        {
+            EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("ScenePage"));
+            continue;
+        }
+        EXPECT_EQ(PagesOnScreen(*m_window), QStringLiteral("EditorPage"));
+        ASSERT_NE(Editor()->CurrentEditPanel(), nullptr);
+        EXPECT_EQ(Editor()->CurrentEditPanel()->GetFileName(), k.tab);
+        // The tab's text is what the window shows.
+        CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+        const QImage screen =
+            grabUntil(Screen, [&](const QImage& shown) { return ShownShare(shown, panel) >= c_shown; });
+        EXPECT_GE(ShownShare(screen, panel), c_shown);
+        EXPECT_TRUE(panel->toPlainText().startsWith(k.tab == a ? QStringLiteral("// a") : QStringLiteral("// b")));
     }
 }
 } // namespace

@@ -883,6 +883,9 @@ TEST_F(ShaderEditorSaves, OnlyNoClosesATabWhoseFileWasDeleted)
         const QString path = m_dir.filePath(QStringLiteral("gone.fsh"));
         CShaderEditPanel* panel = Open(QStringLiteral("gone.fsh"), "x\n");
         TypeAtEnd(panel, QStringLiteral("edited"));
+        // A tab asks about its file once it is shown and painted, as the user sees it.
+        m_editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
         ASSERT_TRUE(QFile::remove(path));
 
         QString asked;
@@ -901,8 +904,9 @@ TEST_F(ShaderEditorSaves, OnlyNoClosesATabWhoseFileWasDeleted)
         watch.start();
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(panel, &activate);
+        // The bound only stops a test whose question never comes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
         watch.stop();
-        ASSERT_TRUE(answered);
         EXPECT_TRUE(asked.contains(QLatin1String("deleted")));
         // The close the answer asks for runs from the event loop.
         QCoreApplication::sendPostedEvents();

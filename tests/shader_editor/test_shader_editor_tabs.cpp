@@ -314,20 +314,24 @@ TEST_F(ShaderEditorTabs, DeletedFileAnsweredNoClosesTheTabWithoutPrompt)
     ASSERT_TRUE(m_editor->OnOpenFile(path));
     ASSERT_TRUE(QFile::remove(path));
     int boxes = 0;
-    QTimer::singleShot(0,
-                       [&]()
-                       {
-                           // Answer the modal question with No.
-                           for (QWidget* w : QApplication::topLevelWidgets())
-                               if (auto* box = qobject_cast<QMessageBox*>(w))
-                               {
-                                   ++boxes;
-                                   box->button(QMessageBox::No)->click();
-                               }
-                       });
+    // Answers the question with No as soon as it shows: once the shown tab has been painted.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !box->isVisible())
+                             return;
+                         ++boxes;
+                         box->button(QMessageBox::No)->click();
+                     });
+    watch.start();
     QSignalSpy closed(m_editor.get(), &CShaderEditor::FileClosed);
     m_editor->show();
-    QApplication::processEvents();
+    // The bound only stops a test whose question never comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.size() > 0; }, 60000));
+    watch.stop();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(m_editor->TabCount(), 0);
