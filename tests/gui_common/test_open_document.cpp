@@ -412,6 +412,9 @@ TEST_F(OpenDocumentTest, AnOpenerThatEndsInFailureIsSaidWithItsWords)
          "opening '" +
              manual + "'" + tail},
         {"exits_4_silently", "exit 4\n", "The program xdg-open failed with exit status 4." + tail},
+        // A NUL byte in the output ends none of what follows it.
+        {"nul_byte_then_words", "printf 'junk\\000more\\nxdg-open: no browser\\n' >&2\nexit 2\n",
+         "The program xdg-open failed with exit status 2.\nIt said:\njunk more\nxdg-open: no browser" + tail},
         {"killed", "echo 'about to go'\nkill -KILL $$\n",
          "The program xdg-open stopped abnormally.\nIt said:\nabout to go" + tail},
         // Megabytes of output with a line longer than any box, then its last words.
