@@ -54,7 +54,8 @@ QString NotStartedText(const QString& path)
 // The opener's last lines, each cut to a shown length; "…" marks what was left out.
 QString LastWords(const QByteArray& tail, bool cutAtFront)
 {
-    QString text = QString::fromLocal8Bit(tail);
+    // With its size: Qt 5 reads a QByteArray only up to its first NUL byte.
+    QString text = QString::fromLocal8Bit(tail.constData(), tail.size());
     for (QChar& c : text)
         if (c.category() == QChar::Other_Control && c != '\n' && c != '\t')
             c = ' ';

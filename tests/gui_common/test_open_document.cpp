@@ -394,6 +394,9 @@ TEST_F(OpenDocumentTest, AnOpenerThatEndsInFailureIsSaidWithItsWords)
 {
     const QString manual = makeFile("manual/Manual.html");
     const QString tail = "\nPlease open the file another way: " + manual + "\n";
+    // A child the opener leaves behind holds its output open (until the test's folder goes).
+    const QByteArray leavesAChild = "( while [ -d '" + home().toUtf8() +
+                                    "' ]; do sleep 0.2; done ) &\necho 'no viewer started' >&2\nexit 5\n";
     // A flood's box: its last 10 lines, each of at most 200 characters, control characters
     // shown as blanks, and a mark that more was said.
     QString floodWords = QString(QChar(0x2026));
@@ -412,6 +415,12 @@ TEST_F(OpenDocumentTest, AnOpenerThatEndsInFailureIsSaidWithItsWords)
          "opening '" +
              manual + "'" + tail},
         {"exits_4_silently", "exit 4\n", "The program xdg-open failed with exit status 4." + tail},
+        // A NUL byte in the output ends none of what follows it.
+        {"nul_byte_then_words", "printf 'junk\\000more\\nxdg-open: no browser\\n' >&2\nexit 2\n",
+         "The program xdg-open failed with exit status 2.\nIt said:\njunk more\nxdg-open: no browser" + tail},
+        // Said at the opener's end, not when its output closes, which may be never.
+        {"fails_leaving_a_child_holding_its_output", leavesAChild.constData(),
+         "The program xdg-open failed with exit status 5.\nIt said:\nno viewer started" + tail},
         {"killed", "echo 'about to go'\nkill -KILL $$\n",
          "The program xdg-open stopped abnormally.\nIt said:\nabout to go" + tail},
         // Megabytes of output with a line longer than any box, then its last words.
