@@ -109,8 +109,7 @@ bool KalmirController::SaveTabsThen(const std::function<void()>& change)
 {
     if (!SaveTabsForReload())
         return false;
-    // A tab left with changes all the same (an untitled one whose file dialog was
-    // cancelled) is not asked about twice.
+    // Every tab is in its file now: the reload the change makes does not save them again.
     const QScopedValueRollback<bool> saved(m_tabsSavedForReload, true);
     change();
     return true;

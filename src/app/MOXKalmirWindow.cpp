@@ -103,7 +103,12 @@ MOXKalmirWindow::~MOXKalmirWindow()
 
 bool MOXKalmirWindow::DoStartupOpenFile()
 {
-    return KalmirController::GetController()->DoStartupOpenFile();
+    const bool opened = KalmirController::GetController()->DoStartupOpenFile();
+    // The opened scene's floating window comes in front of this window, not of the start-up
+    // box shown over it: only a click on this window puts the box away.
+    if (m_about.isVisible())
+        m_about.raise();
+    return opened;
 }
 
 void MOXKalmirWindow::ShowAboutDialog(bool force)

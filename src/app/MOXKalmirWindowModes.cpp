@@ -153,7 +153,9 @@ QDialog* MOXKalmirWindow::CreateFloatingWindow(const char* closedSlot, QWidget* 
     layout->setAlignment(Qt::AlignTop);
     layout->addWidget(toolbar);
 
-    QRect geometry(window->pos(), m_tabs->size());
+    // The tabs' size; hidden, they may never have had one (the window started floating): the
+    // area they fill when shown.
+    QRect geometry(window->pos(), m_tabs->isVisible() ? m_tabs->size() : centralWidget()->size());
     QRect storedRect;
     if (StoredGeometry(stored, storedRect))
         geometry = storedRect;

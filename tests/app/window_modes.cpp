@@ -330,6 +330,51 @@ TEST_F(WindowModesTest, StoredSizesNoWindowHadAreIgnored)
     EXPECT_EQ(m_window->FloatingScene()->size(), QSize(1000, 500));
 }
 
+// A window that started with one part floating has never shown its tabs: the other part,
+// floated for the first time without a stored size, still takes the size the tabs have in the
+// window, not a strip.
+TEST_F(WindowModesTest, TheFirstFloatingOfTheOtherPartAfterAFloatingStartTakesTheTabsSize)
+{
+    const struct
+    {
+        const char* name;
+        int start;
+        QAction* Ui_MainWindow::*action;
+        QDialog* (MOXKalmirWindow::*window)() const;
+    } cases[] = {
+        {"started with the scene floating", 2, &Ui_MainWindow::actionFloating_Editor,
+         &MOXKalmirWindow::FloatingEditor},
+        {"started with the editor floating", 1, &Ui_MainWindow::actionFloating_Scene,
+         &MOXKalmirWindow::FloatingScene},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        m_window.reset();
+        Settle();
+        Data()->SetMainWindowState(k.start);
+        Data()->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
+        Data()->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
+        ASSERT_NO_FATAL_FAILURE(MakeWindow());
+        Settle();
+        ASSERT_EQ(m_window->WindowMode(), k.start);
+
+        (Ui().*k.action)->trigger();
+        Settle();
+        QDialog* floating = (m_window.get()->*k.window)();
+        ASSERT_NE(floating, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+        const QSize made = floating->size();
+        const QSize least = floating->minimumSize();
+
+        // The tabs, shown now, in the same window.
+        Ui().actionTabbed->trigger();
+        Settle();
+        ASSERT_TRUE(m_window->Tabs()->isVisible());
+        EXPECT_EQ(made, m_window->Tabs()->size().expandedTo(least));
+    }
+}
+
 // The mode and both floating sizes go into the settings when the window closes.
 TEST_F(WindowModesTest, ClosingTheWindowStoresTheModeAndTheFloatingSize)
 {

@@ -11,6 +11,7 @@
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "engine/CScene.h"
+#include "gui_common/AboutBoxDialog.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -24,10 +25,12 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -232,5 +235,51 @@ TEST_F(WindowSceneOpenPageTest, ACommandThatOpensASceneShowsIt)
             }
         }
     }
+}
+
+// Whether the screen shows the window's own pixels where it stands (nearly all of them: a
+// window in front of it hides far more).
+bool OnScreen(QWidget* window)
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(window->mapToGlobal(QPoint(0, 0)), own.size());
+    const QImage shown =
+        window->screen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    if (shown.size() != own.size())
+        return false;
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            same += own.pixel(x, y) == shown.pixel(x, y) ? 1 : 0;
+    return same * 100 >= own.width() * own.height() * 98;
+}
+
+// At start-up the about box shows over the window while the scene of the command line opens:
+// the floating scene window that opening brings forward comes in front of the main window,
+// not of the box, which a click on the main window puts away and one on the scene does not.
+TEST_F(WindowSceneOpenPageTest, TheStartUpBoxStaysInFrontOfTheSceneOpenedAtStartUp)
+{
+    KalmirController* c = KalmirController::GetController();
+    m_first = SavedScene("__teapot.kiv", QStringLiteral("scenes/first.kiv"));
+    m_window->Form().actionFloating_Scene->trigger();
+    QDialog* floating = m_window->FloatingScene();
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+    auto* about = m_window->findChild<AboutBoxDialog*>();
+    ASSERT_NE(about, nullptr);
+    m_window->ShowAboutDialog(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    ASSERT_TRUE(floating->geometry().intersects(about->geometry()));
+
+    c->GetKalmirData()->SetKivFilename(m_first.toStdString(), std::string());
+    ASSERT_TRUE(m_window->DoStartupOpenFile());
+    CScenePanel* view = c->GetMainScenePanel();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window(), floating);
+    ASSERT_NO_FATAL_FAILURE(DrawOneFrame(view));
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([about] { return OnScreen(about); }, 10000));
+    about->hide();
 }
 } // namespace

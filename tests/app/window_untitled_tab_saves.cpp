@@ -273,4 +273,73 @@ TEST_F(WindowUntitledTabSavesTest, ACancelledFileDialogStopsTheCommandAndSaysSo)
             QFile::remove(chosen);
         }
 }
+
+// Save All goes through every changed tab and counts each: a titled tab and an untitled one
+// named in the dialog are written and lose their marks, while an untitled one whose dialog
+// was cancelled before them still stops the command, whatever the tabs after it do.
+TEST_F(WindowUntitledTabSavesTest, OneCancelledDialogAmongSavedTabsStopsTheCommand)
+{
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& ui = m_window->Form();
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot());
+    const int teapot = Drawn(c_blue);
+    ASSERT_GT(teapot, 1000);
+
+    // The effect's own tab, changed to draw red; then two untitled tabs, each changed.
+    ASSERT_TRUE(c->OpenInEditor(m_glaze));
+    CShaderEditPanel* titled = m_window->ShaderEditor()->CurrentEditPanel();
+    ASSERT_NE(titled, nullptr);
+    {
+        QTextCursor all(titled->document());
+        all.select(QTextCursor::Document);
+        all.insertText(QString::fromUtf8(EffectFile("1.0, 0.0, 0.0, 1.0")));
+    }
+    CShaderEditPanel* untitled[2] = {};
+    for (CShaderEditPanel*& tab : untitled)
+    {
+        ui.actionNew_Shader->trigger();
+        tab = m_window->ShaderEditor()->CurrentEditPanel();
+        ASSERT_NE(tab, nullptr);
+        QTextCursor(tab->document()).insertText(QStringLiteral("x"));
+    }
+    const QStringList before = TabTitles();
+    ASSERT_EQ(before.size(), 3);
+    for (const QString& title : before)
+        ASSERT_TRUE(title.endsWith(QLatin1String(" *"))) << title.toStdString();
+    m_window->Tabs()->setCurrentIndex(0);
+
+    const QString chosen = home() + QStringLiteral("/shaders/second.jex");
+    QDir().mkpath(QFileInfo(chosen).path());
+    int dialogs = 0;
+    whenModals({[&dialogs](QWidget* w)
+                {
+                    ++dialogs;
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    dialog->reject();
+                },
+                [&dialogs, &chosen](QWidget* w)
+                {
+                    ++dialogs;
+                    auto* dialog = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    chooseFile(dialog, chosen);
+                }});
+    ui.actionApply_Shaders->trigger();
+    const QString said = m_window->statusBar()->currentMessage();
+    stopModalWatchers();
+
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(said.toStdString(), c_notReloaded);
+    // What was saved is in its file and shows no mark; the cancelled tab keeps its text and mark.
+    EXPECT_EQ(Bytes(m_glaze), titled->toPlainText().toUtf8());
+    EXPECT_EQ(Bytes(chosen), untitled[1]->toPlainText().toUtf8());
+    EXPECT_EQ(TabTitles(), (QStringList{QStringLiteral("glaze.jex"), before[1], QStringLiteral("second.jex")}));
+    EXPECT_FALSE(titled->HasChanges());
+    EXPECT_TRUE(untitled[0]->HasChanges());
+    EXPECT_FALSE(untitled[1]->HasChanges());
+    // Nothing was reloaded: the view draws the effect it had, though its file now says red.
+    EXPECT_GT(Drawn(c_blue), teapot / 2);
+    EXPECT_FALSE(c->GetScene()->GetModified());
+}
 } // namespace
