@@ -230,7 +230,11 @@ TEST_F(WindowTextureToolTest, AToolThatFailsIsSaidWithItsPathAndReason)
         }
         else
         {
-            ASSERT_NE(box, nullptr) << "the failure was not said";
+            if (!box)
+            {
+                ADD_FAILURE() << "the failure was not said";
+                continue;
+            }
             EXPECT_EQ(box->windowTitle().toStdString(), c.title);
             EXPECT_EQ(ShownText(box).toStdString(), c.text.toStdString());
             EXPECT_EQ(box->parentWidget(), m_window.get());
