@@ -191,8 +191,14 @@ public:
     // The texture tool and the texture viewers.
     /** Starts the external texture tool on a texture file (a relative path is taken in the KIV
      *  folder), as one argument and without a shell; a tool that is not installed is looked
-     *  for beside the program, then asked for. */
+     *  for beside the program, then asked for. Returns without waiting for the tool: a tool
+     *  that cannot start, or that ends with a status other than 0 or by a crash, is said later
+     *  in a box over the main window naming it, the reason or its exit status, and the texture.
+     *  A tool that keeps running is never waited for nor stopped, not even at quit. */
     void OpenInLumaforge(const QString& path) override;
+    /** How many texture tools started here are still watched: their end, or their failure to
+     *  start, has not yet been handled (and said, if it was a failure). */
+    static int TextureToolsWatched();
     /** Whether the texture tool can open the texture of a texture row: the tool exists and the
      *  texture is a loaded file texture, not a render target. */
     bool CheckLumaforge(const QTreeWidgetItem* item);

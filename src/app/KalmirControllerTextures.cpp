@@ -4,17 +4,24 @@
 #include "dialogs/TextureViewerDialog.h"
 #include "engine/CTexture.h"
 #include "engine/CTextureManager.h"
+#include "gui_common/MOXProgramFailure.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The texture tool (an external program started on a texture file) and the texture viewers
 // (one dialog per texture file). Names and paths are UTF-8 throughout: a texture in a folder
@@ -47,6 +54,86 @@ CMOXTString Name(const QString& text)
 bool IsFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The first line of a script, if the file is a regular file that starts with "#!": the
+// interpreter the kernel runs it with. Read without waiting, whatever now lies at the path.
+QString Interpreter(const QString& tool)
+{
+    const int fd = ::open(QFile::encodeName(tool).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    char head[256];
+    struct stat info = {};
+    ssize_t n = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        n = ::read(fd, head, sizeof(head));
+    ::close(fd);
+    const QByteArray line = QByteArray(head, n > 0 ? static_cast<int>(n) : 0).split('\n').first();
+    if (!line.startsWith("#!"))
+        return QString();
+    const QList<QByteArray> words = line.mid(2).simplified().split(' ');
+    return words.first().isEmpty() ? QString() : QFile::decodeName(words.first());
+}
+
+// Why the tool could not start, in the user's terms: the kernel says "No such file or
+// directory" for a script whose interpreter is missing, and the tool is there.
+QString NotStartedReason(const QString& tool, const QString& systemSays)
+{
+    const QFileInfo file(tool);
+    if (!file.exists())
+        return QStringLiteral("It is not there.");
+    if (!file.isExecutable())
+        return QStringLiteral("It is not executable.");
+    const QString interpreter = Interpreter(tool);
+    if (!interpreter.isEmpty() && !(QFileInfo(interpreter).isFile() && QFileInfo(interpreter).isExecutable()))
+        return QStringLiteral("The interpreter its first line names was not found: ") + interpreter;
+    return QStringLiteral("The system said: ") + systemSays;
+}
+
+// Owns the process objects of the tools still watched. Nothing destroys it, so nothing destroys
+// one of them while its tool runs: that would stop the tool and wait for it, at quit too.
+QObject* ToolProcesses()
+{
+    static QObject* const owner = new QObject;
+    return owner;
+}
+
+// Starts the tool on the texture and returns at once. The process object goes once the tool
+// has ended or could not start; a failure of either kind is said over the window.
+void StartTool(const QString& tool, const QString& texture, QWidget* window)
+{
+    const QPointer<QWidget> parent(window);
+    auto* process = new QProcess(ToolProcesses());
+    // The tool's output goes where the program's does.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, parent, tool, texture](int exitCode, QProcess::ExitStatus status)
+                     {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode == 0)
+                             return;
+                         MOXShowProgramFailure(
+                             MOXProgramFailureBox(parent, QStringLiteral("Texture Tool Failed"),
+                                                  MOXEndedSentence(tool, exitCode, status) +
+                                                      QStringLiteral("\nIt was started on the texture: ") +
+                                                      texture + QStringLiteral("\n")));
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, parent, tool, texture](QProcess::ProcessError error)
+                     {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         MOXShowProgramFailure(MOXProgramFailureBox(
+                             parent, QStringLiteral("Texture Tool Not Started"),
+                             MOXNotStartedSentence(tool) + QLatin1Char('\n') +
+                                 NotStartedReason(tool, process->errorString()) +
+                                 QStringLiteral("\nThe texture was not opened: ") + texture +
+                                 QStringLiteral("\nThe texture tool is set under Path to Lumaforge, in "
+                                                "Tools > Preferences.\n")));
+                     });
+    process->start(tool, QStringList{texture}, QIODevice::ReadWrite);
 }
 } // namespace
 
@@ -83,19 +170,13 @@ void KalmirController::OpenInLumaforge(const QString& file)
         m_data->SetPathTexToolGUI(tool.toUtf8().toStdString());
     }
 
-    // The tool runs on its own: its output goes where the program's does, and its process
-    // object goes when it ends or cannot start. The path is its one argument; no shell reads it.
-    QProcess* process = new QProcess();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process,
-            [process](QProcess::ProcessError error)
-            {
-                if (error == QProcess::FailedToStart)
-                    process->deleteLater();
-            });
-    process->start(tool, QStringList{path}, QIODevice::ReadWrite);
+    // The path is the tool's one argument; no shell reads it.
+    StartTool(tool, path, m_pMainWindow);
+}
+
+int KalmirController::TextureToolsWatched()
+{
+    return ToolProcesses()->children().size();
 }
 
 void KalmirController::OnOpenLumaforge()

@@ -1,6 +1,7 @@
 #include "gui_common/MOXOpenDocument.h"
 
 #include "gui_common/MOXBundlePath.h"
+#include "gui_common/MOXProgramFailure.h"
 #include "prefs/MOXPreferences.h"
 
 #include <QtCore/QDir>
@@ -36,19 +37,9 @@ constexpr int c_shownLineChars = 200;
 // code runs; the bound only keeps a stuck exec from holding the window.
 constexpr int c_startBoundMs = 10000;
 
-QMessageBox* OpenerBox(QWidget* parent, const QString& title, const QString& text)
-{
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    // The path and the opener's words are shown as they are and can be copied.
-    box->setTextFormat(Qt::PlainText);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return box;
-}
-
 QString NotStartedText(const QString& path)
 {
-    return QString("Could not start the program: ") + c_documentOpener +
-           "\nPlease open the file another way: " + path + "\n";
+    return MOXNotStartedSentence(c_documentOpener) + "\nPlease open the file another way: " + path + "\n";
 }
 
 // The opener's last lines, each cut to a shown length; "…" marks what was left out.
@@ -188,7 +179,8 @@ public:
                     // A start that failed within the bound was said by the caller.
                     if (error == QProcess::FailedToStart && m_startReported)
                     {
-                        Show(OpenerBox(m_parent, "Document Opener Not Started", NotStartedText(m_path)));
+                        MOXShowProgramFailure(MOXProgramFailureBox(m_parent, "Document Opener Not Started",
+                                                                   NotStartedText(m_path)));
                         deleteLater();
                     }
                 });
@@ -229,9 +221,7 @@ private:
         deleteLater();
         if (status == QProcess::NormalExit && exitCode == 0)
             return;
-        QString text = QString("The program ") + c_documentOpener +
-                       (status == QProcess::NormalExit ? QString(" failed with exit status %1.").arg(exitCode)
-                                                       : QString(" stopped abnormally."));
+        QString text = MOXEndedSentence(c_documentOpener, exitCode, status);
         // What the opener wrote is in the pipe by now: it wrote before it ended.
         if (m_drain)
             m_drain->ReadAvailable();
@@ -239,14 +229,7 @@ private:
         if (!words.isEmpty())
             text += "\nIt said:\n" + words;
         text += "\nPlease open the file another way: " + m_path + "\n";
-        Show(OpenerBox(m_parent, "Document Opener Failed", text));
-    }
-
-    // The box does not hold up whatever the window is doing when the opener ends.
-    static void Show(QMessageBox* box)
-    {
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        MOXShowProgramFailure(MOXProgramFailureBox(m_parent, "Document Opener Failed", text));
     }
 
     QPointer<QWidget> m_parent;
@@ -377,8 +360,8 @@ int MOXOpenDocument::runningOpeners()
 void MOXOpenDocument::ReportOpenerFailure(const std::string& path)
 {
     // Guarded: a parent destroyed while the box runs takes the box with it.
-    QPointer<QMessageBox> box =
-        OpenerBox(m_parent, "Document Opener Not Started", NotStartedText(QString::fromStdString(path)));
+    QPointer<QMessageBox> box = MOXProgramFailureBox(m_parent, "Document Opener Not Started",
+                                                     NotStartedText(QString::fromStdString(path)));
     box->exec();
     delete box.data();
 }

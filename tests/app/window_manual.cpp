@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -227,6 +228,37 @@ TEST_F(WindowManualTest, F1WhereTheOpenerCannotStartNamesItAndTheManual)
     EXPECT_EQ(remembered, std::string());
 }
 
+// Where the opener starts but fails (as the desktop's does with no web browser), F1 says how it
+// ended, with its last words and the manual's path, in a box over the window that F1 does not
+// wait for.
+TEST_F(WindowManualTest, F1WhereTheOpenerFailsSaysHowWithItsWordsAndTheManual)
+{
+    const QString opener = makeFile(QStringLiteral("bin/xdg-open"),
+                                    "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                    "exit 3\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ShowWindow();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+
+    const QByteArray path = qgetenv("PATH");
+    ::setenv("PATH", QFileInfo(opener).path().toLocal8Bit().constData(), 1);
+    QTest::keyClick(m_window->Tabs(), Qt::Key_F1);
+    ::setenv("PATH", path.constData(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                                c_waitBoundMs))
+        << "F1 said nothing";
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Document Opener Failed"));
+    EXPECT_EQ(box->parentWidget(), m_window.get());
+    EXPECT_EQ(box->text(),
+              QStringLiteral("The program xdg-open failed with exit status 3.\nIt said:\nxdg-open: no "
+                             "method available for opening '") +
+                  ShippedManual() + QStringLiteral("'\nPlease open the file another way: ") +
+                  ShippedManual() + QStringLiteral("\n"));
+    box->button(QMessageBox::Ok)->click();
+}
+
 TEST_F(WindowManualTest, TheShippedManualIsTheSourceManualWithEveryPictureItNames)
 {
     const QByteArray shipped = ReadAll(ShippedManual());
@@ -299,6 +331,10 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
         "while the scene's own window is the active one, it rotates instead.",
         "You change materials, effects, colours, light and camera values, the background and user semantics.",
+        "F1 shows \"Document Opener Not Started\" with the manual's full path, so you can open it another "
+        "way.",
+        "Double-clicking a texture opens one that an effect draws into in the Texture Viewer, and a texture "
+        "file in Lumaforge.",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -348,7 +384,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
         "Pans, in every mouse mode, while the main window is the active one; while the KIV Explorer has the "
-        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window in "
+        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window "
+        "in "
         "Floating Scene, the editor's in Floating Editor, a dock you have made float, or a dialog left open "
         "such as JEX Semantics), it rotates instead.",
         "A user semantic and its value last only while the scene stays open: they are not saved with the "
@@ -373,6 +410,19 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "preferences at once, when you press OK).",
         "messages on the left, and, while a shader tab is open, the line and column of the editor's cursor "
         "on the right.",
+        "F1 shows \"Document Opener Not Started\" with the manual's full path. Where it starts but then "
+        "fails "
+        "(for instance when no web browser is installed), \"Document Opener Failed\" says how it ended (such "
+        "as \"failed with exit status 3\"), with the last lines it wrote (at most ten) and the manual's full "
+        "path. Either way you can open the manual another way from that path.",
+        "and a texture file in Lumaforge; where no file is at Lumaforge's path, it first asks you where "
+        "Lumaforge is and keeps your choice as its path.",
+        "Lumaforge runs on its own: MOXKalmir does not wait for it and leaves it running when you quit, and "
+        "what it writes goes where MOXKalmir's own output goes. If it cannot be started (for instance when "
+        "its file is not executable), \"Texture Tool Not Started\" names it, the reason and the texture; if "
+        "it "
+        "ends in failure (an exit status other than 0, or a crash), \"Texture Tool Failed\" names it, how it "
+        "ended and the texture.",
     };
     for (const char* sentence : there)
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;

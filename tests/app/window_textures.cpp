@@ -446,10 +446,15 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
     c->OpenInLumaforge(m_texturePath);
     EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
 
-    // A stored tool that cannot start reports nothing and starts nothing.
+    // A stored tool that cannot start starts nothing; it is said (window_texture_tool.cpp
+    // reads what), and the box goes with its OK.
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
     c->OpenInLumaforge(m_texturePath);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                                c_waitBoundMs));
+    auto* said = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    EXPECT_EQ(said->windowTitle(), QStringLiteral("Texture Tool Not Started"));
+    said->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(QFileInfo::exists(m_record));
 }
 } // namespace
