@@ -124,12 +124,14 @@ void CPreferencesDialog::LoadSettings()
     const int entry = named ? stored : c_defaultCompilerEntry;
     ui->compilerCombo->setCurrentIndex(entry);
     m_shownCompilerEntry = entry;
+    m_shown.compilerPath = compiler.GLSLES;
     // A listed entry runs the program beside this MOXKalmir, whatever path a program in another
     // folder saved with it; the custom entry runs the path saved.
     const QList<const ICompilerConfiguration*>& configurations = CompilerWisdom::availableCompilers();
     ui->compilerPath->setText(entry < configurations.size() ? configurations.at(entry)->getExecutablePath()
                                                             : QString::fromUtf8(compiler.GLSLES.c_str()));
     emit CloseWithMiddleMouseChanged(editorSettings.CloseTabsMiddleMouse);
+    m_shown.closeTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
 
     const std::shared_ptr<IEngineSettings> settings = IEngineHost::Get().GetEngineSettings();
     if (settings)
@@ -155,6 +157,13 @@ void CPreferencesDialog::LoadSettings()
         m_gridColourB->SetColour(QColor::fromRgba(settings->GetGridColourB()));
         LoadApiType(settings->GetAPIType());
     }
+    m_shown.fromSettings = settings != nullptr;
+    m_shown.texToolPath = ui->pathToLumaforge->text();
+    m_shown.animationRate = ui->animationFPSSpinbox->value();
+    m_shown.overrideKivFps = ui->overrideKIVCheckbox->isChecked();
+    m_shown.drawLightsAndCameras = ui->drawLightsAndCamsCheckbox->isChecked();
+    m_shown.gridColourA = m_gridColourA->GetColour();
+    m_shown.gridColourB = m_gridColourB->GetColour();
 }
 
 void CPreferencesDialog::LoadApiType(EAPIType type)

@@ -7,6 +7,7 @@
 #include <QtWidgets/QDialog>
 
 #include <memory>
+#include <string>
 
 class CEditorColoursPreferencesWidget;
 class CEditorPreferencesWidget;
@@ -22,8 +23,9 @@ class Ui_PreferencesDialog;
  * light and camera symbols) and the shader editor's settings and colours pages. Built once
  * with the main window and shown modally again and again; every showing reloads the
  * controls from the settings as they are then. OK writes the editor settings page, this
- * dialog's settings and the colours page, in that order, and closes the dialog once they are
- * stored; when the preferences file cannot be written it says why and stays open with the
+ * dialog's settings and the colours page, in that order, each only what the user changed from
+ * what the showing loaded (OK without a change writes nothing), and closes the dialog once they
+ * are stored; when the preferences file cannot be written it says why and stays open with the
  * edits, for another OK. A listed compiler shows the program beside this MOXKalmir, which it
  * runs. A custom compiler path given that names no executable file is said at OK, with its
  * program and why, before anything is saved. Cancel, Escape and the window's close
@@ -92,4 +94,17 @@ private:
     QColor m_loadedBackground;
     /** The compiler entry the last load showed. */
     int m_shownCompilerEntry = -1;
+    /** What the last load showed of the settings OK writes only when changed. */
+    struct SShown
+    {
+        bool closeTabsMiddleMouse = true;
+        std::string compilerPath;  // as stored
+        bool fromSettings = false; // the rest was read from the application settings
+        QString texToolPath;
+        int animationRate = 0;
+        bool overrideKivFps = false;
+        bool drawLightsAndCameras = false;
+        QColor gridColourA;
+        QColor gridColourB;
+    } m_shown;
 };

@@ -21,7 +21,8 @@
 namespace
 {
 // Fields of the editor controller's records that this dialog owns.
-constexpr uint c_compilerPathAndSelection = 0x82;
+constexpr uint c_compilerPath = 0x2;
+constexpr uint c_compilerSelection = 0x80;
 constexpr uint c_closeTabsMiddleMouse = 0x40;
 
 uint32_t OpaqueArgb(const QColor& colour)
@@ -134,29 +135,50 @@ void CPreferencesDialog::OnSave()
     if (settings)
         SaveApiType(*settings);
 
+    // Each setting is written only when the user changed it from what this showing loaded: an
+    // untouched one keeps its bytes in the store, even where the control could not show it
+    // exactly (a compiler number that names no entry, a rate beyond the spin box's range). The
+    // comparison stays with the showing, so an OK again after a save that failed writes again.
     CShaderEditController* editor = CShaderEditController::GetController();
     Settings::SCompiler compiler;
-    compiler.CompilerSelection = ui->compilerCombo->currentIndex();
+    const int entry = ui->compilerCombo->currentIndex();
+    compiler.CompilerSelection = entry;
     const QString path = CompilerPathToSave();
     compiler.GLSLES = path.toUtf8().toStdString();
-    editor->SetCompilerSettings(compiler, c_compilerPathAndSelection);
-    // The editor's compiles run the choice from now on, as the scene's checks do.
-    editor->m_compilerPath = CompilerWisdom::chosenCompilerPath(compiler.CompilerSelection, path);
-    Settings::SEditor editorSettings;
-    editorSettings.CloseTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
-    editor->SetEditorSettings(editorSettings, c_closeTabsMiddleMouse);
+    uint compilerFields = 0;
+    if (entry != m_shownCompilerEntry)
+        compilerFields |= c_compilerSelection;
+    if (compiler.GLSLES != m_shown.compilerPath)
+        compilerFields |= c_compilerPath;
+    if (compilerFields)
+        editor->SetCompilerSettings(compiler, compilerFields);
+    // The editor's compiles run the choice shown from now on, as the scene's checks do.
+    editor->m_compilerPath = CompilerWisdom::chosenCompilerPath(entry, path);
+    if (ui->closeTabsWithMiddleMouse->isChecked() != m_shown.closeTabsMiddleMouse)
+    {
+        Settings::SEditor editorSettings;
+        editorSettings.CloseTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
+        editor->SetEditorSettings(editorSettings, c_closeTabsMiddleMouse);
+    }
 
     if (settings)
     {
         // The index compile requests and effect validation choose their compiler by, kept with
         // the path above; the custom entry compiles with the default configuration and that path.
-        settings->SetSelectedCompilerIndex(compiler.CompilerSelection);
-        settings->SetPathTexToolGUI(ui->pathToLumaforge->text().toUtf8().toStdString());
-        settings->OverideKivFPS(ui->overrideKIVCheckbox->isChecked());
-        settings->SetAnimationInterval(unsigned(ui->animationFPSSpinbox->value()));
-        settings->SetGridColourA(OpaqueArgb(m_gridColourA->GetColour()));
-        settings->SetGridColourB(OpaqueArgb(m_gridColourB->GetColour()));
-        settings->SetDrawLightsAndCameras(ui->drawLightsAndCamsCheckbox->isChecked());
+        settings->SetSelectedCompilerIndex(editor->CompilerSettings().CompilerSelection);
+        const bool loaded = m_shown.fromSettings;
+        if (!loaded || ui->pathToLumaforge->text() != m_shown.texToolPath)
+            settings->SetPathTexToolGUI(ui->pathToLumaforge->text().toUtf8().toStdString());
+        if (!loaded || ui->overrideKIVCheckbox->isChecked() != m_shown.overrideKivFps)
+            settings->OverideKivFPS(ui->overrideKIVCheckbox->isChecked());
+        if (!loaded || ui->animationFPSSpinbox->value() != m_shown.animationRate)
+            settings->SetAnimationInterval(unsigned(ui->animationFPSSpinbox->value()));
+        if (!loaded || m_gridColourA->GetColour() != m_shown.gridColourA)
+            settings->SetGridColourA(OpaqueArgb(m_gridColourA->GetColour()));
+        if (!loaded || m_gridColourB->GetColour() != m_shown.gridColourB)
+            settings->SetGridColourB(OpaqueArgb(m_gridColourB->GetColour()));
+        if (!loaded || ui->drawLightsAndCamsCheckbox->isChecked() != m_shown.drawLightsAndCameras)
+            settings->SetDrawLightsAndCameras(ui->drawLightsAndCamsCheckbox->isChecked());
     }
     IEngineHost::Get().UpdateHelperObjects();
 

@@ -95,7 +95,11 @@ void CEditorColoursPreferencesWidget::LoadSettings()
 
 void CEditorColoursPreferencesWidget::ShowStoredFont()
 {
-    const QFont& font = CShaderHighlightController::GetController()->Font();
+    // What the page shows from here is what OnSave compares with, also after a save: an OK
+    // again after a save that did not reach the disk writes the same changes again.
+    m_shownFont = CShaderHighlightController::GetController()->Font();
+    m_shownRules = CShaderHighlightController::GetController()->getSyntaxRulesTable();
+    const QFont& font = m_shownFont;
     ShowFont(font);
     // The family list may not hold the stored family; the page keeps it rather than the
     // list's stand-in, so accepting without touching the font leaves the family as it was
@@ -138,11 +142,18 @@ void CEditorColoursPreferencesWidget::ShowFormat(const QTextCharFormat& format)
     m_ui->boldCheckbox->setChecked(format.font().weight() == c_boldWeight);
 }
 
+int CEditorColoursPreferencesWidget::ShownSize(const QFont& font)
+{
+    return std::min(std::max(font.pointSize(), c_smallestFontSize), c_largestFontSize);
+}
+
 void CEditorColoursPreferencesWidget::ShowFont(const QFont& font)
 {
     m_ui->fontFaceComboBox->setCurrentFont(font);
-    const int size = std::min(std::max(font.pointSize(), c_smallestFontSize), c_largestFontSize);
-    m_ui->fontSizeComboBox->setCurrentText(QString::number(size));
+    // A family the list lacks shows as a stand-in: while the list still shows it, the family
+    // is the one it stands in for, so that changing the size alone leaves the family alone.
+    m_standIn = qMakePair(m_ui->fontFaceComboBox->currentFont().family(), font.family());
+    m_ui->fontSizeComboBox->setCurrentText(QString::number(ShownSize(font)));
 }
 
 void CEditorColoursPreferencesWidget::slt_syntaxTreeItemChanged()
@@ -191,6 +202,8 @@ void CEditorColoursPreferencesWidget::redrawSampleText()
 void CEditorColoursPreferencesWidget::slt_fontOptionChanged()
 {
     m_selectedFont = m_ui->fontFaceComboBox->currentFont();
+    if (m_selectedFont.family() == m_standIn.first)
+        m_selectedFont.setFamily(m_standIn.second);
     const int size = m_ui->fontSizeComboBox->currentText().toInt();
     if (size > 0)
         m_selectedFont.setPointSize(size);
@@ -218,14 +231,59 @@ void CEditorColoursPreferencesWidget::slt_resetCurrentToDefault()
     redrawSampleText();
 }
 
+SStoredColourFields CEditorColoursPreferencesWidget::ChangedFields(QFont* font) const
+{
+    const QFont& stored = m_shownFont;
+    SStoredColourFields fields;
+    // The size list cannot show every size: a stored size outside it that the user left as
+    // shown is kept, not replaced by the size shown.
+    fields.fontFace = m_selectedFont.family() != stored.family();
+    fields.fontSize = m_selectedFont.pointSize() != ShownSize(stored);
+    *font = m_selectedFont;
+    if (!fields.fontFace)
+        font->setFamily(stored.family());
+    if (!fields.fontSize && stored.pointSize() > 0)
+        font->setPointSize(stored.pointSize());
+
+    // Each attribute is compared as the store keeps it.
+    const SyntaxRulesTable& table = m_shownRules;
+    for (auto mode = m_changedFormats.cbegin(); mode != m_changedFormats.cend(); ++mode)
+    {
+        for (auto rule = mode.value().cbegin(); rule != mode.value().cend(); ++rule)
+        {
+            const QTextCharFormat& pending = rule.value();
+            const QTextCharFormat current = table.value(mode.key()).value(rule.key()).format;
+            unsigned which = 0;
+            if (pending.foreground().color().rgba() != current.foreground().color().rgba())
+                which |= SStoredColourFields::eForeground;
+            if (pending.background().color().rgba() != current.background().color().rgba())
+                which |= SStoredColourFields::eBackground;
+            if ((pending.fontWeight() == c_boldWeight) != (current.fontWeight() == c_boldWeight))
+                which |= SStoredColourFields::eBold;
+            if (pending.fontUnderline() != current.fontUnderline())
+                which |= SStoredColourFields::eUnderline;
+            if (which)
+                fields.rules[mode.key()][rule.key()] = which;
+        }
+    }
+    return fields;
+}
+
 void CEditorColoursPreferencesWidget::OnSave()
 {
+    // Only what the user changed is applied and written; an OK without a change touches
+    // neither the editors nor the store.
+    QFont font;
+    const SStoredColourFields fields = ChangedFields(&font);
+    if (fields.isEmpty())
+        return;
     CShaderHighlightController* controller = CShaderHighlightController::GetController();
-    controller->OnSetFont(m_selectedFont);
-    for (auto mode = m_changedFormats.cbegin(); mode != m_changedFormats.cend(); ++mode)
+    if (fields.fontFace || fields.fontSize)
+        controller->OnSetFont(font);
+    for (auto mode = fields.rules.cbegin(); mode != fields.rules.cend(); ++mode)
         for (auto rule = mode.value().cbegin(); rule != mode.value().cend(); ++rule)
-            controller->setRuleFormat(mode.key(), rule.key(), rule.value());
-    controller->savePreferences();
+            controller->setRuleFormat(mode.key(), rule.key(), m_changedFormats[mode.key()][rule.key()]);
+    controller->savePreferences(fields);
 }
 
 void CEditorColoursPreferencesWidget::onReject()

@@ -9,8 +9,13 @@
 
 namespace
 {
-// Every editor field but bit 0x2, which names none.
-constexpr uint c_editorPageMask = 0x3FD;
+// The controller's bits of the fields the page shows.
+constexpr uint c_treatTabAsSpace = 0x1;
+constexpr uint c_performCursorMatch = 0x4;
+constexpr uint c_cursorMatchColour = 0x8;
+constexpr uint c_highlightFindResults = 0x10;
+constexpr uint c_findResultColour = 0x20;
+constexpr uint c_tabSize = 0x80;
 const char c_cursorMatchButton[] = "CursorMatchColButton";
 const char c_findResultButton[] = "FindResultColButton";
 } // namespace
@@ -65,21 +70,51 @@ void CEditorPreferencesWidget::LoadSettings()
     emit FindResultColChanged(m_settings.FindResultColour);
 }
 
-void CEditorPreferencesWidget::OnSave()
+uint CEditorPreferencesWidget::EditedFields(Settings::SEditor* edited) const
 {
-    m_settings.TreatTabAsSpace = m_pUi->TabAsSpaceCheckbox->checkState() == Qt::Checked;
-    m_settings.PerformCursorMatch = m_pUi->CursorMatchCheckbox->checkState() == Qt::Checked;
-    m_settings.CursorMatchColour =
+    *edited = m_settings;
+    edited->TreatTabAsSpace = m_pUi->TabAsSpaceCheckbox->checkState() == Qt::Checked;
+    edited->PerformCursorMatch = m_pUi->CursorMatchCheckbox->checkState() == Qt::Checked;
+    edited->CursorMatchColour =
         findChild<ColourSelectButton*>(QString::fromLatin1(c_cursorMatchButton))->GetColour();
-    m_settings.HighlightFindResults = m_pUi->FindResultCheckbox->checkState() == Qt::Checked;
-    m_settings.FindResultColour =
+    edited->HighlightFindResults = m_pUi->FindResultCheckbox->checkState() == Qt::Checked;
+    edited->FindResultColour =
         findChild<ColourSelectButton*>(QString::fromLatin1(c_findResultButton))->GetColour();
     // An emptied field keeps the tab size; the validator lets nothing else but numbers through.
     const QString tabSize = m_pUi->TabSize->text();
     if (!tabSize.isEmpty())
-        m_settings.TabSize = tabSize.toInt();
+        edited->TabSize = tabSize.toInt();
 
-    CShaderEditController::GetController()->SetEditorSettings(m_settings, c_editorPageMask);
+    // Colours are compared as the store keeps them, so a colour chosen again as it was, or
+    // told apart only by how it was made, is no change.
+    uint fields = 0;
+    if (edited->TreatTabAsSpace != m_settings.TreatTabAsSpace)
+        fields |= c_treatTabAsSpace;
+    if (edited->PerformCursorMatch != m_settings.PerformCursorMatch)
+        fields |= c_performCursorMatch;
+    if (edited->CursorMatchColour.rgb() != m_settings.CursorMatchColour.rgb())
+        fields |= c_cursorMatchColour;
+    if (edited->HighlightFindResults != m_settings.HighlightFindResults)
+        fields |= c_highlightFindResults;
+    if (edited->FindResultColour.rgb() != m_settings.FindResultColour.rgb())
+        fields |= c_findResultColour;
+    if (edited->TabSize != m_settings.TabSize)
+        fields |= c_tabSize;
+    return fields;
+}
+
+void CEditorPreferencesWidget::OnSave()
+{
+    // Only what the user changed is written: an untouched field keeps its bytes in the store
+    // (and its value, should something else have changed it since the page was loaded), and
+    // an OK without a change writes nothing and announces nothing.
+    Settings::SEditor edited;
+    const uint fields = EditedFields(&edited);
+    if (fields == 0)
+        return;
+    // The page keeps comparing with what it showed: an OK again after a save that did not
+    // reach the disk writes the same fields again.
+    CShaderEditController::GetController()->SetEditorSettings(edited, fields);
 }
 
 void CEditorPreferencesWidget::OnRetranslate()

@@ -177,29 +177,57 @@ void CShaderHighlightController::LoadPreferences()
 
 void CShaderHighlightController::savePreferences()
 {
+    savePreferences(allStoredFields());
+}
+
+SStoredColourFields CShaderHighlightController::allStoredFields() const
+{
+    SStoredColourFields fields;
+    fields.fontFace = true;
+    fields.fontSize = true;
+    const unsigned all = SStoredColourFields::eForeground | SStoredColourFields::eBackground |
+                         SStoredColourFields::eBold | SStoredColourFields::eUnderline;
+    for (auto mode = m_syntaxRules.cbegin(); mode != m_syntaxRules.cend(); ++mode)
+        for (auto rule = mode.value().cbegin(); rule != mode.value().cend(); ++rule)
+            fields.rules[mode.key()][rule.key()] = all;
+    return fields;
+}
+
+void CShaderHighlightController::savePreferences(const SStoredColourFields& fields)
+{
+    if (fields.isEmpty())
+        return;
     MOXPreferences store(CShaderEditController::getAppName(), MOXPreferences::eUser);
     std::string error;
     if (!store.load(error, true))
         return;
 
-    for (auto mode = m_syntaxRules.cbegin(); mode != m_syntaxRules.cend(); ++mode)
+    for (auto mode = fields.rules.cbegin(); mode != fields.rules.cend(); ++mode)
     {
         for (auto rule = mode.value().cbegin(); rule != mode.value().cend(); ++rule)
         {
-            const QTextCharFormat& format = rule.value().format;
-            store.setValue(ColourKey(mode.key(), rule.key(), "Foreground"),
-                           ColourToInt(format.foreground().color()));
-            store.setValue(ColourKey(mode.key(), rule.key(), "Background"),
-                           ColourToInt(format.background().color()));
-            store.setValue(ColourKey(mode.key(), rule.key(), "Bold"), format.fontWeight() == c_boldWeight);
-            store.setValue(ColourKey(mode.key(), rule.key(), "Underline"), format.fontUnderline());
+            const QTextCharFormat format = m_syntaxRules.value(mode.key()).value(rule.key()).format;
+            const unsigned which = rule.value();
+            if (which & SStoredColourFields::eForeground)
+                store.setValue(ColourKey(mode.key(), rule.key(), "Foreground"),
+                               ColourToInt(format.foreground().color()));
+            if (which & SStoredColourFields::eBackground)
+                store.setValue(ColourKey(mode.key(), rule.key(), "Background"),
+                               ColourToInt(format.background().color()));
+            if (which & SStoredColourFields::eBold)
+                store.setValue(ColourKey(mode.key(), rule.key(), "Bold"),
+                               format.fontWeight() == c_boldWeight);
+            if (which & SStoredColourFields::eUnderline)
+                store.setValue(ColourKey(mode.key(), rule.key(), "Underline"), format.fontUnderline());
         }
     }
 
     emit SyntaxColoursChanged();
 
-    store.setValue("Editor/FontFace", m_font.family().toUtf8().toStdString());
-    store.setValue("Editor/FontSize", m_font.pointSize());
+    if (fields.fontFace)
+        store.setValue("Editor/FontFace", m_font.family().toUtf8().toStdString());
+    if (fields.fontSize)
+        store.setValue("Editor/FontSize", m_font.pointSize());
     store.save(false);
 }
 

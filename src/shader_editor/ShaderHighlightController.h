@@ -14,6 +14,25 @@ class CShaderHighlightEngine;
 /** Per mode, the highlighting rules keyed by rule name. */
 using SyntaxRulesTable = QMap<ESyntaxMode::Type, QMap<QString, HighlightingRule>>;
 
+/** Which stored settings of the editor colours a save writes. */
+struct SStoredColourFields
+{
+    /** Attributes of a rule, each a key of its own in the store. */
+    enum : unsigned
+    {
+        eForeground = 0x1,
+        eBackground = 0x2,
+        eBold = 0x4,
+        eUnderline = 0x8
+    };
+    bool fontFace = false;
+    bool fontSize = false;
+    /** Per mode and rule name, the attribute bits to write. */
+    QMap<ESyntaxMode::Type, QMap<QString, unsigned>> rules;
+
+    bool isEmpty() const { return !fontFace && !fontSize && rules.isEmpty(); }
+};
+
 /**
  * Process-wide keeper of how shader text is coloured: the rules of every
  * language mode, the fixed comment, number and preprocessor formats and the
@@ -39,6 +58,10 @@ public:
     /** Writes the font and every rule's attributes, emitting
      * SyntaxColoursChanged; does nothing when the store cannot be read. */
     void savePreferences();
+    /** Writes only the named fields, as the controller holds them now, and emits
+     * SyntaxColoursChanged; does nothing (no save, no signal) when none is named or when
+     * the store cannot be read. */
+    void savePreferences(const SStoredColourFields& fields);
 
     /** "Menlo", 10 point, falling back to the system's fixed-pitch font where Menlo is
      *  not installed. */
@@ -68,6 +91,9 @@ private:
     ~CShaderHighlightController() override = default;
     CShaderHighlightController(const CShaderHighlightController&) = delete;
     CShaderHighlightController& operator=(const CShaderHighlightController&) = delete;
+
+    /** The settings every full save writes: the font and each rule's four attributes. */
+    SStoredColourFields allStoredFields() const;
 
     QFont m_font;
     QTextCharFormat m_commentFormat;

@@ -150,13 +150,14 @@ TEST_F(PreferencesDialogTest, ShowsTheStoredCompilerChoiceAndOkMakesItTheOneComp
         QString shown;
         QString shownPath;
         bool pathEditable;
-        int kept; // the selection OK stores, in the editor's settings and the application's
+        int kept; // the selection after OK, in the editor's settings and the application's
     };
     const QString elsewhere = QStringLiteral("\"/other/MOXKalmir/ESSLCompiler_Mk1\"");
     const Case cases[] = {
         {3, "/opt/esslc/bin/custom", "Custom Compiler", "/opt/esslc/bin/custom", true, 3},
-        {7, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 2},
-        {-1, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 2},
+        // A number that names no entry shows the default one and, untouched, stays as stored.
+        {7, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, 7},
+        {-1, "", "Talvora Tarsk", Quoted("ESSLCompiler_Tarsk"), false, -1},
         {0, Quoted("ESSLCompiler_Mk1"), "Talvora Mk1", Quoted("ESSLCompiler_Mk1"), false, 0},
         {1, Quoted("ESSLCompiler_Mk1b"), "Talvora Mk1b", Quoted("ESSLCompiler_Mk1b"), false, 1},
         {0, elsewhere, "Talvora Mk1", Quoted("ESSLCompiler_Mk1"), false, 0},
@@ -248,7 +249,7 @@ TEST_F(PreferencesDialogTest, AChosenCompilerTakesEffectWithOkAndEveryWayOfCance
     }
 }
 
-TEST_F(PreferencesDialogTest, AnimationRateIsShownAndStoredWithinOneTo100)
+TEST_F(PreferencesDialogTest, AnimationRateIsShownWithinOneTo100AndStoredOnlyWhenChanged)
 {
     struct Case
     {
@@ -268,13 +269,20 @@ TEST_F(PreferencesDialogTest, AnimationRateIsShownAndStoredWithinOneTo100)
         EXPECT_EQ(W<QSpinBox>("animationFPSSpinbox")->isEnabled(), c.override);
         EXPECT_EQ(W<QSlider>("animationFPSSlider")->isEnabled(), c.override);
         EXPECT_EQ(W<QCheckBox>("overrideKIVCheckbox")->isChecked(), c.override);
+        // Untouched, the rate stays as stored, also where the spin box cannot show it.
         Ok();
-        EXPECT_EQ(host->settings->animationInterval, unsigned(c.shown));
+        EXPECT_EQ(host->settings->animationInterval, c.stored);
+        EXPECT_EQ(host->settings->overrideKivFps, c.override);
+
+        dialog->show();
+        W<QSpinBox>("animationFPSSpinbox")->setValue(c.shown == 10 ? 11 : 10);
+        Ok();
+        EXPECT_EQ(host->settings->animationInterval, c.shown == 10 ? 11u : 10u);
         EXPECT_EQ(host->settings->overrideKivFps, c.override);
     }
 }
 
-TEST_F(PreferencesDialogTest, GridColoursAreStoredOpaque)
+TEST_F(PreferencesDialogTest, GridColoursChangedAreStoredOpaque)
 {
     host->settings->gridColourA = 0x80102030u;
     host->settings->gridColourB = 0xFF808080u;
@@ -283,8 +291,9 @@ TEST_F(PreferencesDialogTest, GridColoursAreStoredOpaque)
     auto* b = W<ColourSelectButton>("GridBColour");
     EXPECT_EQ(a->GetColour(), QColor(0x10, 0x20, 0x30, 0x80));
     EXPECT_EQ(b->GetColour(), QColor(0x80, 0x80, 0x80));
+    // Untouched, a colour stays as stored, its alpha too.
     Ok();
-    EXPECT_EQ(host->settings->gridColourA, 0xFF102030u);
+    EXPECT_EQ(host->settings->gridColourA, 0x80102030u);
     EXPECT_EQ(host->settings->gridColourB, 0xFF808080u);
 
     dialog->show();
@@ -441,8 +450,10 @@ TEST_F(PreferencesDialogTest, OkSavesTheEditorPageThenTheDialogThenTheColoursPag
                      &probe, [&order](QFont) { order << "colours page"; });
 
     dialog->show();
-    // The editor page writes back the flag as it loaded it; the dialog's box has the last word.
+    // A change on every page; the editor page leaves the flag it does not show alone.
+    W<QLineEdit>("TabSize")->setText("9");
     W<QCheckBox>("closeTabsWithMiddleMouse")->setChecked(false);
+    W<QComboBox>("fontSizeComboBox")->setCurrentText("17");
     Ok();
     EXPECT_EQ(order, QStringList({"editor page", "editor settings, middle click 1",
                                   "editor settings, middle click 0", "colours page"}));

@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,8 +193,10 @@ TEST_F(EditorSettingsPage, SaveWritesTheControlsAndAnEmptyTabSizeKeepsTheOldOne)
         QSignalSpy wordWrap(Editor(), &CShaderEditController::enableOutputWordWrapStateChanged);
         QSignalSpy settings(Editor(), &CShaderEditController::EditorSettingsChanged);
         page.OnSave();
-        EXPECT_EQ(tabSize.count(), 1);
-        EXPECT_EQ(wordWrap.count(), 1);
+        // Only a tab size changed from the 4 shown is announced; the word wrap, not on the
+        // page, never is.
+        EXPECT_EQ(tabSize.count(), c.stored != 4 ? 1 : 0);
+        EXPECT_EQ(wordWrap.count(), 0);
         EXPECT_EQ(settings.count(), 1);
 
         const Settings::SEditor& now = Editor()->EditorSettings();
@@ -208,20 +212,56 @@ TEST_F(EditorSettingsPage, SaveWritesTheControlsAndAnEmptyTabSizeKeepsTheOldOne)
     }
 }
 
-TEST_F(EditorSettingsPage, FieldsThePageDoesNotShowAreWrittenAsLastLoaded)
+TEST_F(EditorSettingsPage, FieldsThePageDoesNotShowAreNeverWritten)
 {
     CEditorPreferencesWidget page;
+    // Changed by other commands while the page is up, and not loaded again.
     Editor()->OnToggledDisplayWhitespace(true);
-    Settings::SEditor wrap = Editor()->EditorSettings();
-    wrap.EnableOutputWordWrap = true;
-    Editor()->SetEditorSettings(wrap, 0x200);
+    Settings::SEditor other = Editor()->EditorSettings();
+    other.EnableOutputWordWrap = true;
+    other.CloseTabsMiddleMouse = false;
+    Editor()->SetEditorSettings(other, 0x200 | 0x40);
 
-    // Loaded again (as the preferences do at every showing), the page keeps what changed.
-    page.LoadSettings();
+    W<QLineEdit>(&page, "TabSize")->setText("5");
     page.OnSave();
-    EXPECT_TRUE(Editor()->EditorSettings().ShowWhitespace);
-    EXPECT_TRUE(Editor()->EditorSettings().EnableOutputWordWrap);
-    EXPECT_TRUE(SStore().Get<bool>("Editor/ShowWhitespace"));
+    const Settings::SEditor& now = Editor()->EditorSettings();
+    EXPECT_EQ(now.TabSize, 5);
+    EXPECT_TRUE(now.ShowWhitespace);
+    EXPECT_TRUE(now.EnableOutputWordWrap);
+    EXPECT_FALSE(now.CloseTabsMiddleMouse);
+    SStore store;
+    EXPECT_TRUE(store.Get<bool>("Editor/ShowWhitespace"));
+    EXPECT_TRUE(store.Get<bool>("Editor/EnableOutputWordWrap"));
+    EXPECT_FALSE(store.Get<bool>("Editor/CloseTabsMiddleMouse"));
+}
+
+// Saving pages the user did not change announces nothing: no editor re-reads its settings,
+// takes a font or re-colours its text.
+TEST_F(SettingsPagesTest, SavingUnchangedPagesAnnouncesNothing)
+{
+    CEditorPreferencesWidget settingsPage;
+    CEditorColoursPreferencesWidget coloursPage;
+    // Looked at and changed back.
+    W<QLineEdit>(&settingsPage, "TabSize")->setText("8");
+    W<QLineEdit>(&settingsPage, "TabSize")->setText("4");
+    W<QCheckBox>(&coloursPage, "boldCheckbox")->click();
+    W<QCheckBox>(&coloursPage, "boldCheckbox")->click();
+
+    QSignalSpy tabSize(Editor(), &CShaderEditController::TabSizeChanged);
+    QSignalSpy wordWrap(Editor(), &CShaderEditController::enableOutputWordWrapStateChanged);
+    QSignalSpy settings(Editor(), &CShaderEditController::EditorSettingsChanged);
+    QSignalSpy font(Highlight(), &CShaderHighlightController::FontChanged);
+    QSignalSpy colours(Highlight(), &CShaderHighlightController::SyntaxColoursChanged);
+    settingsPage.OnSave();
+    coloursPage.OnSave();
+    EXPECT_EQ(tabSize.count() + wordWrap.count() + settings.count() + font.count() + colours.count(), 0);
+
+    // A change of a rule alone re-colours the editors and leaves their font alone.
+    W<QCheckBox>(&coloursPage, "underlineCheckbox")->click();
+    coloursPage.OnSave();
+    EXPECT_EQ(font.count(), 0);
+    EXPECT_EQ(colours.count(), 1);
+    EXPECT_TRUE(Rule(ESyntaxMode::PlainText, "Text").fontUnderline());
 }
 
 TEST_F(EditorColoursPage, FirstShowsPlainTextInTheDefaultFont)
@@ -290,16 +330,37 @@ TEST_F(EditorColoursPage, PendingChangesAreAppliedByOkAndDroppedByCancel)
     }
 }
 
-TEST_F(EditorColoursPage, ALargeFontShowsAndSavesAs24)
+// The size list cannot show a stored 30: it shows 24, and the 30 stays until the user chooses
+// a size.
+TEST_F(EditorColoursPage, ALargeFontShowsAs24AndIsKeptUntilASizeIsChosen)
 {
     Highlight()->OnSetFont(QFont(QStringLiteral("Menlo"), 30));
+    Highlight()->savePreferences();
     CEditorColoursPreferencesWidget page;
     EXPECT_EQ(W<QComboBox>(&page, "fontSizeComboBox")->currentText(), "24");
     page.OnSave();
-    EXPECT_EQ(Highlight()->Font().pointSize(), 24);
-    EXPECT_EQ(Highlight()->Font().family().toStdString(), "Menlo");
-    EXPECT_EQ(SStore().Get<int>("Editor/FontSize"), 24);
-    EXPECT_EQ(SStore().Get<std::string>("Editor/FontFace"), "Menlo");
+    EXPECT_EQ(Highlight()->Font().pointSize(), 30);
+    EXPECT_EQ(SStore().Get<int>("Editor/FontSize"), 30);
+
+    // The family alone changed: the size stays 30.
+    auto* face = W<QFontComboBox>(&page, "fontFaceComboBox");
+    const QString shown = face->currentFont().family();
+    for (const QString& family : QFontDatabase().families())
+        if (family != shown && face->findText(family) >= 0)
+        {
+            face->setCurrentFont(QFont(family));
+            break;
+        }
+    ASSERT_NE(face->currentFont().family(), shown);
+    page.OnSave();
+    EXPECT_EQ(Highlight()->Font().pointSize(), 30);
+    EXPECT_EQ(Highlight()->Font().family(), face->currentFont().family());
+    EXPECT_EQ(SStore().Get<int>("Editor/FontSize"), 30);
+
+    W<QComboBox>(&page, "fontSizeComboBox")->setCurrentText("12");
+    page.OnSave();
+    EXPECT_EQ(Highlight()->Font().pointSize(), 12);
+    EXPECT_EQ(SStore().Get<int>("Editor/FontSize"), 12);
 }
 
 TEST_F(EditorColoursPage, OnlyTheUsersOwnActionsOnAnElementAreRecorded)
