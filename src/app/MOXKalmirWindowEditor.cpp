@@ -33,6 +33,7 @@ namespace
 {
 const char* const c_effectFilter = "Talvora Effect File (*.jex);;All files (*.*)";
 const char* const c_newEffectTemplate = ":/MOXKalmir/JEX_GLSLES_Textured.txt";
+const char* const c_findOptionsShown = "moxFindOptionsShown";
 
 QString MainWindowText(const char* text)
 {
@@ -355,6 +356,9 @@ void MOXKalmirWindow::ShowFindReplaceDialog()
     const Settings::SFindReplace settings = KalmirController::GetController()->FindReplaceSettings();
     CFindReplaceDialog dialog(this, FindOptFlags(static_cast<unsigned>(settings.Opts) & 0x1FFu));
     dialog.SetDelegate(m_shaderEditor);
+    // The options as the dialog shows them before the user touches them (a stored set without
+    // a method shows, and would give back, its search's method).
+    dialog.setProperty(c_findOptionsShown, static_cast<qulonglong>(dialog.GenerateOptions().to_ulong()));
     connect(&dialog, &CFindReplaceDialog::Closed, this, &MOXKalmirWindow::ClosedFindReplaceDialog);
     if (settings.XPos >= 0 && settings.YPos >= 0 && settings.Width >= 1 && settings.Height >= 1)
         dialog.setGeometry(settings.XPos, settings.YPos, settings.Width, settings.Height);
@@ -372,8 +376,15 @@ void MOXKalmirWindow::ClosedFindReplaceDialog()
     settings.YPos = geometry.y();
     settings.Width = geometry.width();
     settings.Height = geometry.height();
-    settings.Opts = static_cast<int>(dialog->GenerateOptions().to_ulong());
-    KalmirController::GetController()->SetFindReplaceSettings(settings, Settings::eFindReplaceAll);
+    const qulonglong options = dialog->GenerateOptions().to_ulong();
+    settings.Opts = static_cast<int>(options);
+    // Where it stood is kept like the rest of the layout; the options only where the user
+    // changed them, so a look at the dialog leaves the stored set as it was.
+    unsigned mask = Settings::eFindReplaceXPos | Settings::eFindReplaceYPos | Settings::eFindReplaceWidth |
+                    Settings::eFindReplaceHeight;
+    if (options != dialog->property(c_findOptionsShown).toULongLong())
+        mask |= Settings::eFindReplaceOpts;
+    KalmirController::GetController()->SetFindReplaceSettings(settings, mask);
 }
 
 void MOXKalmirWindow::OnNewShaderFileDialog()

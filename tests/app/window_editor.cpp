@@ -918,10 +918,60 @@ TEST_F(WindowEditorTest, TheFindDialogKeepsItsGeometryAndOptions)
     {
         const QRect shownAt = run(c.settings, &options);
         EXPECT_EQ(shownAt, c.expected) << c.settings.Width << " " << c.settings.YPos;
-        // Closing stored where it stood and its options, at once.
+        // Closing stored where it stood, at once; the options, untouched, keep what was stored.
         const Settings::SFindReplace stored = Controller()->FindReplaceSettings();
         EXPECT_EQ(QRect(stored.XPos, stored.YPos, stored.Width, stored.Height), shownAt.translated(7, 0));
-        EXPECT_EQ(static_cast<unsigned>(stored.Opts), options);
+        EXPECT_EQ(stored.Opts, c.settings.Opts);
+        EXPECT_EQ(options, 64u) << "a stored set without a method shows the textual search";
+    }
+}
+
+TEST_F(WindowEditorTest, TheFindDialogStoresOptionsOnlyWhereTheUserChangedThem)
+{
+    const struct
+    {
+        const char* name;
+        int stored;
+        std::function<void(CFindReplaceDialog*)> act;
+        int expected;
+    } cases[] = {
+        {"first look, closed", 6, [](CFindReplaceDialog* d) { d->close(); }, 6},
+        {"first look, Escape", 6, [](CFindReplaceDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 6},
+        {"no method, match case", 8, [](CFindReplaceDialog* d) { d->close(); }, 8},
+        {"match case ticked", 6,
+         [](CFindReplaceDialog* d)
+         {
+             d->findChild<QAbstractButton*>(QStringLiteral("optMatchCase"))->click();
+             d->close();
+         },
+         64 | 8},
+        {"ticked and unticked", 64 | 32,
+         [](CFindReplaceDialog* d)
+         {
+             auto* box = d->findChild<QAbstractButton*>(QStringLiteral("optMatchCase"));
+             box->click();
+             box->click();
+             d->close();
+         },
+         64 | 32},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Controller()->SetFindReplaceSettings({40, 50, 420, 260, c.stored}, Settings::eFindReplaceAll);
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                c.act(dialog);
+            });
+        m_window->ShowFindReplaceDialog();
+        stopModalWatchers();
+        EXPECT_EQ(Controller()->FindReplaceSettings().Opts, c.expected);
+        // What the next run reads: the settings file.
+        CKalmirData next(nullptr);
+        EXPECT_EQ(next.FindReplaceSettings().Opts, c.expected);
     }
 }
 
