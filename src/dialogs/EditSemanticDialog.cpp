@@ -50,6 +50,12 @@ EditSemanticDialog::EditSemanticDialog(QWidget* parent, unsigned material, unsig
     m_value.valuePtr = nullptr;
     if (values)
         std::memcpy(m_value.values, values, size_t(ComponentCount(description)) * sizeof(m_value.values[0]));
+    // The whole stored record, not the copy above: its components past the value's size and its
+    // value pointer go back as they were too.
+    m_scene = IEngineHost::Get().GetScene();
+    if (m_scene)
+        if (const SGenericUniform* stored = m_scene->GetClientData(material, semantic))
+            m_opened = *stored;
     CreateUI(values);
 }
 
@@ -120,6 +126,7 @@ void EditSemanticDialog::CreateUI(const void*)
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     layout->addWidget(buttons);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -127,11 +134,30 @@ void EditSemanticDialog::CreateUI(const void*)
 void EditSemanticDialog::Store(QObject* editor, uint32_t bits)
 {
     const auto found = m_editors.find(editor);
-    if (found == m_editors.end())
+    if (found == m_editors.end() || m_closing)
         return;
     std::memcpy(&m_value.values[found->second], &bits, sizeof bits);
     if (CScene* scene = IEngineHost::Get().GetScene())
+    {
         scene->SetClientData(m_material, m_semantic, m_value);
+        m_written = m_written || scene == m_scene;
+    }
+}
+
+void EditSemanticDialog::done(int result)
+{
+    // Hiding moves the focus out of an editor, which may then finish its edit: after a cancel
+    // that would write again what was just put back.
+    m_closing = result != QDialog::Accepted;
+    if (m_closing && m_written && m_scene == IEngineHost::Get().GetScene())
+    {
+        if (m_opened)
+            m_scene->SetClientData(m_material, m_semantic, *m_opened);
+        else
+            m_scene->DeleteClientData(m_material, m_semantic);
+        m_written = false;
+    }
+    QDialog::done(result);
 }
 
 void EditSemanticDialog::OnDoubleValChanged(double value)

@@ -334,10 +334,30 @@ TEST_F(ControllerSemantics, EditedValuesReachThePictureAndDeletedIdsAreReused)
             editors[2]->setValue(1.0);
             editors[3]->setValue(1.0);
             Grab(dialog, "edit_semantic.png");
+            Button(dialog, QDialogButtonBox::Ok)->click();
+        });
+    controller->OpenEditSemanticDialog(0, 73, QStringLiteral("TINT"), stored->desc, stored->values);
+    stopModalWatchers();
+    EXPECT_EQ(Values(scene->GetClientData(0, 73)), "1 0 1 1 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(Centre(), QColor(255, 0, 255));
+
+    // Drawn while the editor is open; Cancel puts the value and the picture back.
+    QColor live;
+    whenModal(
+        [&](QWidget* w)
+        {
+            auto* dialog = qobject_cast<EditSemanticDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            const auto editors = dialog->findChildren<QDoubleSpinBox*>();
+            ASSERT_EQ(editors.size(), 4);
+            editors[0]->setValue(0.0);
+            editors[1]->setValue(1.0);
+            live = Centre();
             Button(dialog, QDialogButtonBox::Cancel)->click();
         });
     controller->OpenEditSemanticDialog(0, 73, QStringLiteral("TINT"), stored->desc, stored->values);
     stopModalWatchers();
+    EXPECT_EQ(live, QColor(0, 255, 255));
     EXPECT_EQ(Values(scene->GetClientData(0, 73)), "1 0 1 1 0 0 0 0 0 0 0 0 0 0 0 0");
     EXPECT_EQ(Centre(), QColor(255, 0, 255));
 

@@ -1,6 +1,7 @@
 // The semantic dialogs behind the fake engine host: the add semantic dialog's list, its
 // upper-casing and what OK hands on or refuses; the value editor's layout for every data type
 // and the components its editors write; the semantic list window.
+#include "support/CancelWays.h"
 #include "support/DialogHost.h"
 #include "support/WholeScene.h"
 
@@ -19,6 +20,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -31,6 +33,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
+#include <cstdint>
 #include <cstring>
 
 using dialogtest::Boxes;
@@ -431,9 +434,227 @@ TEST_F(SemanticDialogs, ValueEditorLaysOutEveryDataTypeAndWritesTheComponentItEd
             else
                 EXPECT_EQ(written->values[i].b, 1 - stored.values[i].b);
         }
-        // Cancel keeps what was written: there is no snapshot.
+        // The scene held no value when the editor opened: Cancel takes the written one away.
         d.reject();
-        EXPECT_NE(scene->GetClientData(1, 90), nullptr);
+        EXPECT_EQ(scene->GetClientData(1, 90), nullptr);
+    }
+}
+
+namespace
+{
+// Every stored value of the scene, bit for bit (description, value pointer and all 16
+// components, used or not), with the user semantics' names: what the value editor may write.
+std::string StoredValues(const CScene& scene)
+{
+    std::string text;
+    for (const auto& [key, value] : scene.GetClientDataMap())
+    {
+        text += std::to_string(key) + ": " + Text(value.desc) + " @" +
+                std::to_string(reinterpret_cast<uintptr_t>(value.valuePtr)) + " =";
+        for (const auto& component : value.values)
+            text += " " + std::to_string(component.b);
+        const auto names = scene.GetUserSemantics(key >> 16);
+        for (const auto& [index, name] : names)
+            if (index == (key & 0xFFFFu))
+                text += " " + name;
+        text += "\n";
+    }
+    return text;
+}
+
+// A stored value of the data type whose components are no editor's exact value (floats with
+// three decimals, integers beyond the first one hundred) and whose unused components hold a
+// marker, under (1, 90); a neighbour under (1, 91) and another material's under (2, 90).
+void StoreValues(CScene& scene, const Desc& desc)
+{
+    SGenericUniform value{};
+    value.desc = desc;
+    const unsigned n = desc.rows * desc.columns;
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        if (i >= n)
+            value.values[i].b = 0xA5A5A5A5u;
+        else if (desc.componentType == Desc::eFloat)
+            value.values[i].f = 0.123f + float(i);
+        else if (desc.componentType == Desc::eInt)
+            value.values[i].i = 500 - 37 * int32_t(i);
+        else
+            value.values[i].b = i % 3 == 0 ? 1 : 0;
+    }
+    scene.SetClientData(1, 90, value);
+    scene.SetUserSemanticName(1, 90, "EDITED");
+    SGenericUniform other = value;
+    other.values[0].b ^= 1u;
+    scene.SetClientData(1, 91, other);
+    scene.SetUserSemanticName(1, 91, "NEIGHBOUR");
+    scene.SetClientData(2, 90, other);
+    scene.SetUserSemanticName(2, 90, "ELSEWHERE");
+}
+
+// How the value is changed while the editor is open.
+enum class Edit
+{
+    none,          // opened and left alone
+    every,         // every editor set to another value
+    everyAndBack,  // every editor set to another value, then to the one it showed at opening
+};
+
+// Changes each editor by the edit; returns the components the editors then hold, each as the
+// editor writes it (a float as its two-decimal value).
+std::vector<uint32_t> EditEvery(EditSemanticDialog& d, Edit edit)
+{
+    std::vector<uint32_t> written;
+    if (edit == Edit::none)
+        return written;
+    unsigned k = 0;
+    for (const auto& row : Grid(d))
+        for (const Cell& cell : row)
+        {
+            ++k;
+            uint32_t bits = 0;
+            if (auto* f = qobject_cast<QDoubleSpinBox*>(cell.editor))
+            {
+                const double shown = f->value();
+                f->setValue(100.0 + 1.5 * k);
+                if (edit == Edit::everyAndBack)
+                    f->setValue(shown);
+                const float value = float(f->value());
+                std::memcpy(&bits, &value, sizeof bits);
+            }
+            else if (auto* i = qobject_cast<QSpinBox*>(cell.editor))
+            {
+                const int shown = i->value();
+                i->setValue(-7 - int(k));
+                if (edit == Edit::everyAndBack)
+                    i->setValue(shown);
+                bits = uint32_t(i->value());
+            }
+            else if (auto* b = qobject_cast<QComboBox*>(cell.editor))
+            {
+                const int shown = b->currentIndex();
+                b->setCurrentIndex(1 - shown);
+                if (edit == Edit::everyAndBack)
+                    b->setCurrentIndex(shown);
+                bits = uint32_t(b->currentIndex());
+            }
+            written.push_back(bits);
+        }
+    return written;
+}
+
+const char* const c_dataTypes[] = {
+    "2x2 Matrix (Float)", "3x3 Matrix (Float)", "4x4 Matrix (Float)", "Vec2 (Float)", "Vec3 (Float)",
+    "Vec4 (Float)",       "Vec2 (Integer)",     "Vec3 (Integer)",     "Vec4 (Integer)", "Vec2 (Boolean)",
+    "Vec3 (Boolean)",     "Vec4 (Boolean)",     "Float",              "Boolean",        "Integer",
+    "RGB",                "RGBA"};
+} // namespace
+
+// Every way of cancelling, after any edit of any data type, leaves every stored value and name
+// as the editor found it, the scene unmodified and its saved form as it was; while open, each
+// edit was in the scene at once.
+TEST_F(SemanticDialogs, ValueEditorCancelledAnyWayPutsBackTheValueItOpenedWith)
+{
+    const struct
+    {
+        const char* what;
+        Edit edit;
+    } edits[] = {{"no edit", Edit::none}, {"every editor", Edit::every},
+                 {"every editor and back", Edit::everyAndBack}};
+    for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+        for (const char* type : c_dataTypes)
+            for (const auto& e : edits)
+            {
+                SCOPED_TRACE(std::string(type) + ", " + e.what + ", " + way.what);
+                scene->DeleteClientData(1, 90);
+                const Desc desc = DescOf(type);
+                StoreValues(*scene, desc);
+                scene->RestoreModified(false);
+                const std::string stored = StoredValues(*scene);
+                const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+                const SGenericUniform opened = *scene->GetClientData(1, 90);
+                {
+                    EditSemanticDialog d(nullptr, 1, 90, "EDITED", opened.desc, opened.values);
+                    const std::vector<uint32_t> written = EditEvery(d, e.edit);
+                    if (e.edit != Edit::none)
+                    {
+                        // Drawn live: the editors' values are in the scene while the editor is open.
+                        const SGenericUniform* live = scene->GetClientData(1, 90);
+                        ASSERT_NE(live, nullptr);
+                        ASSERT_EQ(written.size(), size_t(desc.rows * desc.columns));
+                        for (size_t i = 0; i < written.size(); ++i)
+                            EXPECT_EQ(live->values[i].b, written[i]) << "component " << i;
+                        if (e.edit == Edit::every)
+                        {
+                            EXPECT_NE(StoredValues(*scene), stored);
+                        }
+                    }
+                    way.cancel(d);
+                    EXPECT_EQ(d.result(), int(QDialog::Rejected));
+                    EXPECT_FALSE(d.isVisible());
+                    EXPECT_EQ(StoredValues(*scene), stored);
+                }
+                EXPECT_EQ(StoredValues(*scene), stored) << "nothing written as the editor goes";
+                EXPECT_FALSE(scene->GetModified());
+                dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+            }
+}
+
+// OK keeps every component the editors wrote and leaves every other stored value, the
+// components past the value's size and the scene's modified flag as they were.
+TEST_F(SemanticDialogs, ValueEditorOkKeepsWhatTheEditorsWrote)
+{
+    for (const char* type : c_dataTypes)
+    {
+        SCOPED_TRACE(type);
+        scene->DeleteClientData(1, 90);
+        const Desc desc = DescOf(type);
+        StoreValues(*scene, desc);
+        scene->RestoreModified(false);
+        const SGenericUniform opened = *scene->GetClientData(1, 90);
+        SGenericUniform expected = opened;
+        EditSemanticDialog d(nullptr, 1, 90, "EDITED", opened.desc, opened.values);
+        const std::vector<uint32_t> written = EditEvery(d, Edit::every);
+        ASSERT_EQ(written.size(), size_t(desc.rows * desc.columns));
+        for (size_t i = 0; i < written.size(); ++i)
+            expected.values[i].b = written[i];
+        SGenericUniform keptOther = *scene->GetClientData(1, 91);
+        d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        const SGenericUniform* kept = scene->GetClientData(1, 90);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(Text(kept->desc), Text(desc));
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(kept->values[i].b, expected.values[i].b) << "component " << i;
+        EXPECT_EQ(std::memcmp(scene->GetClientData(1, 91)->values, keptOther.values, sizeof keptOther.values), 0);
+        EXPECT_FALSE(scene->GetModified());
+    }
+}
+
+// Digits typed into a spin box are written as they are typed; Escape pressed in that box, with
+// the edit unfinished, puts the value back all the same.
+TEST_F(SemanticDialogs, ValueEditorPutsBackAValueStillBeingTypedWhenEscapeIsPressed)
+{
+    for (const char* type : {"Float", "Vec3 (Integer)"})
+    {
+        SCOPED_TRACE(type);
+        StoreValues(*scene, DescOf(type));
+        const std::string stored = StoredValues(*scene);
+        const SGenericUniform opened = *scene->GetClientData(1, 90);
+        EditSemanticDialog d(nullptr, 1, 90, "EDITED", opened.desc, opened.values);
+        auto* field = qobject_cast<QAbstractSpinBox*>(Grid(d)[0][0].editor);
+        ASSERT_NE(field, nullptr);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, "42");
+        ASSERT_EQ(scene->GetClientData(1, 90)->values[0].b == opened.values[0].b, false) << "written live";
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(StoredValues(*scene), stored);
     }
 }
 
