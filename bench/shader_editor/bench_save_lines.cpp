@@ -1,13 +1,21 @@
 // What a save of a changed tab costs to map the document's lines back onto the file's bytes
-// (ShaderFileWriter::EncodeLines, which finds the lines the edit left as they were), for a file of
-// shader lines with mixed line ends at the largest size a tab opens
-// (CShaderEditPanel::FileSizeLimit()), by how the edit lies:
-// - "two_edits": the first and the last line changed;
-// - "every_other_line": every other line changed, as a replace-all does;
+// (ShaderFileWriter::EncodeLines, which keeps the lines the edit left as they were), beside its
+// peer in the same run: the whole re-encode the save did before it kept lines, every line written
+// anew with the file's most common line end. By how the edit lies:
+// - "two_edits": the first and the last line of a file at the largest size a tab opens
+//   (CShaderEditPanel::FileSizeLimit()) of shader lines with mixed line ends;
+// - "every_other_line": every other line of it changed, as a replace-all does;
 // - "all_new": every line changed;
 // - "reversed": the same lines in the opposite order (few can be kept);
-// - "braces_kept": every line of code changed, the braces and blank lines between them left.
-// "ms" is the time of one mapping (the mean of the iterations).
+// - "braces_kept": every line of code changed, the braces and blank lines between them left;
+// - "braces_2000": 1.6 million two-byte lines, "{" and "}" in turn, with 2,000 scattered edits (a
+//   line turned into the other brace, one deleted, one added): a line diff's worst, every line
+//   has thousands of equals;
+// - "comments_blanked": a file at the size limit of which every fifth line is a comment, each
+//   blanked by a replace-all, among blank lines of its own;
+// - "small_one_edit": an ordinary shader of 4 KB, one line in the middle changed.
+// "ms" is the time of one line-keeping save's mapping, "whole_ms" that of the whole re-encode of
+// the same lines and "x_whole" the first over the second (medians of the repetitions).
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderFileWriter.h"
 
@@ -17,6 +25,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 
 namespace
 {
@@ -28,26 +38,49 @@ enum EShape
     eAllNew,
     eReversed,
     eBracesKept,
+    eBraces2000,
+    eCommentsBlanked,
+    eSmallOneEdit,
 };
 
-// The file's lines: code, braces and blank lines, each with CR LF, LF or CR in turn.
-QByteArray Original(QStringList& lines)
+const char* const c_ends[] = {"\r\n", "\n", "\r"};
+
+// The file's lines up to limit bytes: code, braces and blank lines, each with CR LF, LF or CR in
+// turn; with comments every fifth line when comments.
+QByteArray Original(qint64 limit, bool comments, QStringList& lines)
 {
-    const qint64 limit = static_cast<qint64>(CShaderEditPanel::FileSizeLimit());
     QByteArray bytes;
     for (int i = 0; bytes.size() + 64 < limit; ++i)
     {
         QByteArray line;
-        switch (i % 4)
-        {
-        case 0: line = "vec4 colour" + QByteArray::number(i) + " = texture2D(sTexture, vUv);"; break;
-        case 1: line = "{"; break;
-        case 2: line = "    gl_FragColor = colour" + QByteArray::number(i - 2) + ";"; break;
-        default: line = (i % 8 == 3) ? "}" : ""; break;
-        }
+        if (comments && i % 5 == 4)
+            line = "    // the colour of step " + QByteArray::number(i);
+        else
+            switch (i % 4)
+            {
+            case 0: line = "vec4 colour" + QByteArray::number(i) + " = texture2D(sTexture, vUv);"; break;
+            case 1: line = "{"; break;
+            case 2: line = "    gl_FragColor = colour" + QByteArray::number(i - 2) + ";"; break;
+            default: line = (i % 8 == 3) ? "}" : ""; break;
+            }
         lines.append(QString::fromLatin1(line));
         bytes += line;
-        bytes += i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
+        bytes += c_ends[i % 3];
+    }
+    lines.append(QString());
+    return bytes;
+}
+
+// 1.6 million lines, "{" and "}" in turn, each with an LF.
+QByteArray Braces(QStringList& lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1600000; ++i)
+    {
+        const char* line = i % 2 ? "}" : "{";
+        lines.append(QString::fromLatin1(line));
+        bytes += line;
+        bytes += '\n';
     }
     lines.append(QString());
     return bytes;
@@ -78,28 +111,118 @@ QStringList Edited(QStringList lines, EShape shape)
             if (line.size() > 1)
                 line += QStringLiteral(" // changed");
         break;
+    case eBraces2000:
+    {
+        // From the end, so the places are those of the file.
+        unsigned random = 2000;
+        const int step = n / 2000;
+        for (int e = 1999; e >= 0; --e)
+        {
+            random = random * 1103515245u + 12345u;
+            const int at = e * step + static_cast<int>((random >> 8) % static_cast<unsigned>(step));
+            switch (e % 3)
+            {
+            case 0: lines[at] = lines[at] == QLatin1String("{") ? QStringLiteral("}") : QStringLiteral("{"); break;
+            case 1: lines.removeAt(at); break;
+            default: lines.insert(at, QStringLiteral("{")); break;
+            }
+        }
+        break;
+    }
+    case eCommentsBlanked:
+        for (QString& line : lines)
+            if (line.startsWith(QLatin1String("    //")))
+                line.clear();
+        break;
+    case eSmallOneEdit:
+        lines[n / 2] += QStringLiteral(" // changed");
+        break;
     }
     return lines;
 }
 
+// What the save did before it kept lines: every line encoded anew, with the file's most common
+// line end.
+QByteArray WholeReencode(const QStringList& lines, const QByteArray& original)
+{
+    int crlf = 0, lf = 0, cr = 0;
+    for (int i = 0; i < original.size(); ++i)
+    {
+        if (original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n')
+        {
+            ++crlf;
+            ++i;
+        }
+        else if (original[i] == '\n')
+            ++lf;
+        else if (original[i] == '\r')
+            ++cr;
+    }
+    const QString end = (crlf > lf && crlf >= cr) ? QStringLiteral("\r\n")
+                        : (cr > lf && cr > crlf)   ? QStringLiteral("\r")
+                                                   : QStringLiteral("\n");
+    return lines.join(end).toUtf8();
+}
+
+struct SCase
+{
+    QByteArray original;
+    QStringList lines;
+    QStringList edited;
+};
+
+const SCase& Case(EShape shape)
+{
+    static std::map<int, SCase> cases;
+    auto it = cases.find(shape);
+    if (it != cases.end())
+        return it->second;
+    SCase c;
+    const qint64 limit = static_cast<qint64>(CShaderEditPanel::FileSizeLimit());
+    if (shape == eBraces2000)
+        c.original = Braces(c.lines);
+    else if (shape == eSmallOneEdit)
+        c.original = Original(4096, true, c.lines);
+    else
+        c.original = Original(limit, shape == eCommentsBlanked, c.lines);
+    c.edited = Edited(c.lines, shape);
+    return cases.emplace(shape, std::move(c)).first->second;
+}
+
 void BM_SaveLines(benchmark::State& state)
 {
-    QStringList lines;
-    const QByteArray original = Original(lines);
-    const QStringList edited = Edited(lines, static_cast<EShape>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    const SCase& c = Case(static_cast<EShape>(state.range(0)));
     QByteArray out;
+    double wholeSeconds = 0;
+    double keepSeconds = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ShaderFileWriter::EncodeLines(edited, original, false, false, out));
-    state.counters["lines"] = lines.size();
+    {
+        const Clock::time_point before = Clock::now();
+        QByteArray whole = WholeReencode(c.edited, c.original);
+        benchmark::DoNotOptimize(whole.data());
+        const Clock::time_point between = Clock::now();
+        benchmark::DoNotOptimize(ShaderFileWriter::EncodeLines(c.edited, c.original, false, false, out));
+        const Clock::time_point after = Clock::now();
+        const double keep = std::chrono::duration<double>(after - between).count();
+        wholeSeconds += std::chrono::duration<double>(between - before).count();
+        keepSeconds += keep;
+        state.SetIterationTime(keep);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["lines"] = c.lines.size();
+    state.counters["whole_ms"] = 1000 * wholeSeconds / iterations;
+    state.counters["x_whole"] = wholeSeconds > 0 ? keepSeconds / wholeSeconds : 0;
 }
 
 void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
-    for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept})
+    for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000, eCommentsBlanked,
+                      eSmallOneEdit})
         b->Arg(shape);
 }
 
 } // namespace
 
-BENCHMARK(BM_SaveLines)->Apply(Shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLines)->Apply(Shapes)->UseManualTime()->Repetitions(5)->Unit(benchmark::kMillisecond);

@@ -3,83 +3,108 @@
 #include "gui_common/WholeFileWrite.h"
 
 #include <QHash>
-#include <QList>
 #include <QTextCodec>
-#include <QVector>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
 {
 const char c_utf8Mark[] = "\xEF\xBB\xBF";
 
-// One line of a file: its bytes and the line end after them (empty for the last).
-struct SLine
+// One line of a byte buffer, without a copy of its bytes: where they start, how many there are,
+// and the length of the line end after them (0 for the last line). A save of a file at a tab's
+// size limit has millions of lines; a heap block for each was most of its time.
+struct SLineView
 {
-    QByteArray bytes;
-    QByteArray end;
+    int start;
+    int length;
+    int endLength;
 };
 
-// The length of the line end at i, 0 when there is none. The editor's document
-// ends a line at CR LF, LF or a lone CR, and in a text read as UTF-8 also at
-// U+2029 (paragraph separator) and at U+FDD0 and U+FDD1, which it takes for
-// frame marks; U+2028 (line separator) stays inside its line. Split otherwise,
-// a line holding one of these never matches its document line, and the save
-// rewrites it.
-int LineEndAt(const QByteArray& bytes, int i, bool latin1)
+// One line of the document in the original's encoding: where its bytes lie in the buffer of all
+// of them; keyed when they stand for its text one to one, so that equal bytes mean equal text.
+struct SKeyView
 {
-    const char c = bytes.at(i);
+    int start;
+    int length;
+    bool keyed;
+};
+
+// The length of the line end at data[i], 0 when there is none. The editor's document ends a
+// line at CR LF, LF or a lone CR, and in a text read as UTF-8 also at U+2029 (paragraph
+// separator) and at U+FDD0 and U+FDD1, which it takes for frame marks; U+2028 (line separator)
+// stays inside its line. Split otherwise, a line holding one of these never matches its
+// document line, and the save rewrites it.
+int LineEndAt(const char* data, int size, int i, bool latin1)
+{
+    const char c = data[i];
     if (c == '\r')
-        return (i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ? 2 : 1;
+        return (i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
     if (c == '\n')
         return 1;
-    if (latin1 || (c != '\xE2' && c != '\xEF') || i + 2 >= bytes.size())
+    if (latin1 || (c != '\xE2' && c != '\xEF') || i + 2 >= size)
         return 0;
-    const QByteArray three = bytes.mid(i, 3);
-    return (three == "\xE2\x80\xA9" || three == "\xEF\xB7\x90" || three == "\xEF\xB7\x91") ? 3 : 0;
+    const char b1 = data[i + 1];
+    const char b2 = data[i + 2];
+    if (c == '\xE2')
+        return (b1 == '\x80' && b2 == '\xA9') ? 3 : 0;
+    return (b1 == '\xB7' && (b2 == '\x90' || b2 == '\x91')) ? 3 : 0;
 }
 
-// Split as the editor's document splits the text of the bytes into lines.
-QList<SLine> SplitLines(const QByteArray& bytes, bool latin1)
+bool MayEndALine(char c, bool latin1)
 {
-    QList<SLine> lines;
+    return c == '\n' || c == '\r' || (!latin1 && (c == '\xE2' || c == '\xEF'));
+}
+
+// Split as the editor's document splits the text of the bytes into lines; the list is sized
+// once, from the bytes that may end a line.
+std::vector<SLineView> SplitLines(const char* data, int size, bool latin1)
+{
+    size_t most = 1;
+    for (int i = 0; i < size; ++i)
+        most += MayEndALine(data[i], latin1);
+    std::vector<SLineView> lines;
+    lines.reserve(most);
     int start = 0;
-    for (int i = 0; i < bytes.size(); ++i)
+    for (int i = 0; i < size; ++i)
     {
-        const int endLength = LineEndAt(bytes, i, latin1);
+        if (!MayEndALine(data[i], latin1))
+            continue;
+        const int endLength = LineEndAt(data, size, i, latin1);
         if (endLength == 0)
             continue;
-        lines.append({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        lines.push_back({start, i - start, endLength});
         i += endLength - 1;
         start = i + 1;
     }
-    lines.append({bytes.mid(start), QByteArray()});
+    lines.push_back({start, size - start, 0});
     return lines;
 }
 
 // One line of the original as the document holds it. QString::fromUtf8 would
 // drop a U+FEFF at the start of the line, as if it were the file's mark.
-QString DecodeLine(const QByteArray& bytes, bool latin1)
+QString DecodeLine(const char* bytes, int size, bool latin1)
 {
     if (latin1)
-        return QString::fromLatin1(bytes.constData(), bytes.size());
+        return QString::fromLatin1(bytes, size);
     static QTextCodec* const utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    return utf8->toUnicode(bytes, size, &state);
 }
 
-QByteArray MostCommonLineEnd(const QList<SLine>& lines)
+// The line end most of the lines have (LF when none is more common).
+QByteArray MostCommonLineEnd(const char* data, const std::vector<SLineView>& lines)
 {
     int crlf = 0, lf = 0, cr = 0;
-    for (const SLine& line : lines)
+    for (const SLineView& line : lines)
     {
-        if (line.end == "\r\n")
+        if (line.endLength == 2)
             ++crlf;
-        else if (line.end == "\n")
-            ++lf;
-        else if (line.end == "\r")
-            ++cr;
+        else if (line.endLength == 1)
+            ++(data[line.start + line.length] == '\n' ? lf : cr);
     }
     if (crlf > lf && crlf >= cr)
         return QByteArrayLiteral("\r\n");
@@ -88,11 +113,168 @@ QByteArray MostCommonLineEnd(const QList<SLine>& lines)
     return QByteArrayLiteral("\n");
 }
 
+// Every line encoded, one after the other, into bytes sized once for the most they can take: in
+// Latin-1 when latin1, otherwise in UTF-8 as QString::toUtf8 encodes it (a lone surrogate as
+// '?'). A line is keyed when its bytes stand for its text one to one: Latin-1 holds each of its
+// characters (those it lacks are written '?'), or its UTF-8 decodes to it again (a lone
+// surrogate's stand-in would match another text). False when a line is not keyed.
+bool EncodeAll(const QStringList& lines, bool latin1, std::unique_ptr<char[]>& bytes, std::unique_ptr<SKeyView[]>& keys)
+{
+    size_t most = 0;
+    for (const QString& line : lines)
+        most += static_cast<size_t>(line.size()) * (latin1 ? 1 : 3);
+    // Left unfilled: the pages past what the lines take are never touched.
+    bytes.reset(new char[std::max<size_t>(most, 1)]);
+    keys.reset(new SKeyView[static_cast<size_t>(std::max(lines.size(), 1))]);
+    char* const base = bytes.get();
+    char* p = base;
+    bool allKeyed = true;
+    for (int j = 0; j < lines.size(); ++j)
+    {
+        const QString& line = lines[j];
+        const QChar* const text = line.constData();
+        const int size = line.size();
+        char* const start = p;
+        bool keyed = true;
+        bool surrogates = false;
+        for (int k = 0; k < size; ++k)
+        {
+            const ushort u = text[k].unicode();
+            if (u < 0x80)
+                *p++ = static_cast<char>(u);
+            else if (latin1)
+            {
+                keyed = keyed && u <= 0xFF;
+                *p++ = u <= 0xFF ? static_cast<char>(u) : '?';
+            }
+            else if (u < 0x800)
+            {
+                *p++ = static_cast<char>(0xC0 | (u >> 6));
+                *p++ = static_cast<char>(0x80 | (u & 0x3F));
+            }
+            else if (!QChar::isSurrogate(u))
+            {
+                *p++ = static_cast<char>(0xE0 | (u >> 12));
+                *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (u & 0x3F));
+            }
+            else
+            {
+                surrogates = true;
+                if (QChar::isHighSurrogate(u) && k + 1 < size && text[k + 1].isLowSurrogate())
+                {
+                    const uint c = QChar::surrogateToUcs4(u, text[++k].unicode());
+                    *p++ = static_cast<char>(0xF0 | (c >> 18));
+                    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+                }
+                else
+                    *p++ = '?';
+            }
+        }
+        const int length = static_cast<int>(p - start);
+        // Rare (characters past U+FFFF): such a line is decoded again to be sure.
+        if (surrogates)
+            keyed = DecodeLine(start, length, false) == line;
+        keys[j] = {static_cast<int>(start - base), length, keyed};
+        allKeyed = allKeyed && keyed;
+    }
+    return allKeyed;
+}
+
+// Numbers for the lines of a and of b, equal exactly when their bytes are: a's by first
+// appearance, b's that a has nowhere all the number after a's. Each line is hashed once and
+// compared by hash and then by bytes with the first line of a of its text, in a table that grows
+// with the texts that differ, not with the lines (a file of braces has two).
+void NumberLines(const char* aData, const std::vector<SLineView>& aLines, int aFrom, int aTo, const char* bData,
+                 const SKeyView* bLines, int bFrom, int bTo, std::vector<int>& a, std::vector<int>& b)
+{
+    struct SSlot
+    {
+        uint hash;
+        int first; // the first line of a with the text, -1 for none
+    };
+    std::vector<SSlot> slots(64, SSlot{0, -1});
+    size_t mask = slots.size() - 1;
+    auto find = [&](const char* bytes, int length, uint hash) -> SSlot&
+    {
+        for (size_t at = hash & mask;; at = (at + 1) & mask)
+        {
+            SSlot& slot = slots[at];
+            if (slot.first < 0)
+                return slot;
+            const SLineView& other = aLines[slot.first];
+            if (slot.hash == hash && other.length == length &&
+                memcmp(aData + other.start, bytes, static_cast<size_t>(length)) == 0)
+                return slot;
+        }
+    };
+    a.resize(static_cast<size_t>(aTo - aFrom));
+    int next = 0;
+    for (int i = aFrom; i < aTo; ++i)
+    {
+        const SLineView& line = aLines[i];
+        const char* const bytes = aData + line.start;
+        const uint hash = qHashBits(bytes, static_cast<size_t>(line.length));
+        SSlot& slot = find(bytes, line.length, hash);
+        if (slot.first >= 0)
+        {
+            a[i - aFrom] = a[slot.first - aFrom];
+            continue;
+        }
+        slot = {hash, i};
+        a[i - aFrom] = next++;
+        // Kept at most half full, so that a search ends soon.
+        if (2 * static_cast<size_t>(next) > slots.size())
+        {
+            std::vector<SSlot> old(slots.size() * 2, SSlot{0, -1});
+            old.swap(slots);
+            mask = slots.size() - 1;
+            for (const SSlot& moved : old)
+                if (moved.first >= 0)
+                    for (size_t at = moved.hash & mask;; at = (at + 1) & mask)
+                        if (slots[at].first < 0)
+                        {
+                            slots[at] = moved;
+                            break;
+                        }
+        }
+    }
+    b.resize(static_cast<size_t>(bTo - bFrom));
+    for (int j = bFrom; j < bTo; ++j)
+    {
+        const SKeyView& line = bLines[j];
+        int number = next;
+        if (line.keyed)
+        {
+            const char* const bytes = bData + line.start;
+            const SSlot& slot = find(bytes, line.length, qHashBits(bytes, static_cast<size_t>(line.length)));
+            if (slot.first >= 0)
+                number = a[slot.first - aFrom];
+        }
+        b[j - bFrom] = number;
+    }
+}
+
 // The most edits the search below weighs at once. Up to it the lines kept are as many as can be;
 // past it the search keeps the lines of the path that got furthest and goes on from there, so a
 // large rewrite of a large file costs time in proportion to the file, and the record of the steps
 // stays under a MiB.
 constexpr int c_maxEditsAtOnce = 256;
+
+// How many of the first count numbers of a and b are equal in turn. Where lines repeat (braces,
+// blank lines), many diagonals of the search below run long: they are compared a block at a time.
+int EqualRun(const int* a, const int* b, int count)
+{
+    constexpr int c_block = 16;
+    int i = 0;
+    while (i + c_block <= count && memcmp(a + i, b + i, c_block * sizeof(int)) == 0)
+        i += c_block;
+    while (i < count && a[i] == b[i])
+        ++i;
+    return i;
+}
 
 // For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
 // hold the lines as numbers, equal for equal text. The lines kept are a longest common
@@ -111,8 +293,11 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         --y1;
         kept[x1] = y1;
     }
-    // steps[d][k + d]: the furthest x on diagonal k (x - y) reached with d edits, -1 where none.
-    std::vector<std::vector<int>> steps;
+    // The furthest x on diagonal k (x - y) reached with d edits, -1 where none: the rows of all the
+    // edits weighed at once, laid end to end (row d at d * d) and made once.
+    const int mostD = std::min(x1 - x0 + y1 - y0, c_maxEditsAtOnce);
+    std::vector<int> steps(static_cast<size_t>(mostD + 1) * static_cast<size_t>(mostD + 1), -1);
+    auto at = [&](int d, int k) -> int& { return steps[static_cast<size_t>(d * d + k + d)]; };
     for (;;)
     {
         while (x0 < x1 && y0 < y1 && a[x0] == b[y0])
@@ -125,33 +310,28 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         const int m = y1 - y0;
         if (n == 0 || m == 0)
             return kept;
-        auto snake = [&](int x, int k)
-        {
-            while (x < n && x - k < m && a[x0 + x] == b[y0 + x - k])
-                ++x;
-            return x;
-        };
+        auto snake = [&](int x, int k) { return x + EqualRun(&a[x0 + x], &b[y0 + x - k], std::min(n - x, m - x + k)); };
         // The x a step d reaches on diagonal k, from the step before: down (a line of b added) or
         // right (a line of a taken away), whichever gets further; -1 when neither stays in bounds.
         auto from = [&](int d, int k, bool* down)
         {
-            const std::vector<int>& before = steps[d - 1];
-            const int up = (k + 1 <= d - 1) ? before[k + 1 + d - 1] : -1;
-            const int left = (k - 1 >= -(d - 1)) ? before[k - 1 + d - 1] : -1;
+            const int up = (k + 1 <= d - 1) ? at(d - 1, k + 1) : -1;
+            const int left = (k - 1 >= -(d - 1)) ? at(d - 1, k - 1) : -1;
             const bool downOk = up >= 0 && up - k <= m;
             const bool rightOk = left >= 0 && left + 1 <= n;
             *down = downOk && (!rightOk || up >= left + 1);
             return *down ? up : (rightOk ? left + 1 : -1);
         };
-        steps.clear();
-        steps.push_back({snake(0, 0)});
+        at(0, 0) = snake(0, 0);
+        int lastD = 0;
         const int maxD = std::min(n + m, c_maxEditsAtOnce);
         int endD = 0;
         int endK = 0;
-        bool done = steps[0][0] >= n && steps[0][0] >= m;
+        bool done = at(0, 0) >= n && at(0, 0) >= m;
         for (int d = 1; d <= maxD && !done; ++d)
         {
-            steps.emplace_back(2 * d + 1, -1);
+            std::fill_n(&at(d, -d), 2 * d + 1, -1);
+            lastD = d;
             for (int k = -d; k <= d; k += 2)
             {
                 bool down = false;
@@ -159,7 +339,7 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
                 if (start < 0)
                     continue;
                 const int x = snake(start, k);
-                steps[d][k + d] = x;
+                at(d, k) = x;
                 if (x >= n && x - k >= m)
                 {
                     done = true;
@@ -172,11 +352,11 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         if (!done)
         {
             // The point furthest along after the most edits weighed at once.
-            endD = static_cast<int>(steps.size()) - 1;
+            endD = lastD;
             int best = -1;
             for (int k = -endD; k <= endD; k += 2)
             {
-                const int x = steps[endD][k + endD];
+                const int x = at(endD, k);
                 if (x >= 0 && 2 * x - k > best)
                 {
                     best = 2 * x - k;
@@ -185,7 +365,7 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
             }
         }
         // Back along the path to the start, keeping the lines of its runs of equal lines.
-        const int endX = steps[endD][endK + endD];
+        const int endX = at(endD, endK);
         int x = endX;
         int k = endK;
         for (int d = endD; d >= 0; --d)
@@ -197,7 +377,7 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
             if (d == 0)
                 break;
             k = down ? k + 1 : k - 1;
-            x = steps[d - 1][k + d - 1];
+            x = at(d - 1, k);
         }
         if (done)
             return kept;
@@ -205,31 +385,6 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         x0 += endX;
         y0 += endY;
     }
-}
-
-bool EncodeLine(const QString& text, bool latin1, QByteArray& out)
-{
-    if (!latin1)
-    {
-        out = text.toUtf8();
-        return true;
-    }
-    for (const QChar c : text)
-        if (c.unicode() > 0xFF)
-            return false;
-    out = text.toLatin1();
-    return true;
-}
-
-// The bytes line has in the original's encoding, standing for its text: equal to a line of the
-// original exactly when the texts are equal. False when no line of the original can hold the text.
-bool LineKey(const QString& line, bool latin1, QByteArray& key)
-{
-    if (!EncodeLine(line, latin1, key))
-        return false;
-    // A lone surrogate has no UTF-8 of its own: its stand-in would match another text.
-    const bool surrogates = std::any_of(line.begin(), line.end(), [](QChar c) { return c.isSurrogate(); });
-    return latin1 || !surrogates || DecodeLine(key, false) == line;
 }
 
 // As KeptLinesOfShared. A line whose text the other side has nowhere is never kept: left out of
@@ -248,8 +403,14 @@ std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
         inA[number] = 1;
     for (const int number : b)
         inB[number] = 1;
+    // Every line on both sides (a file of braces): nothing to leave out, nothing to copy.
+    if (std::all_of(a.begin(), a.end(), [&](int number) { return inB[number]; }) &&
+        std::all_of(b.begin(), b.end(), [&](int number) { return inA[number]; }))
+        return KeptLinesOfShared(a, b);
     std::vector<int> sharedA;
     std::vector<int> atA; // where each of sharedA lies in a
+    sharedA.reserve(a.size());
+    atA.reserve(a.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (inB[a[i]])
         {
@@ -258,6 +419,8 @@ std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
         }
     std::vector<int> sharedB;
     std::vector<int> atB;
+    sharedB.reserve(b.size());
+    atB.reserve(b.size());
     for (size_t j = 0; j < b.size(); ++j)
         if (inA[b[j]])
         {
@@ -311,18 +474,30 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
     // line, it would follow it wherever it moved, or leave with it.
     const QByteArray mark(c_utf8Mark);
     const bool originalMark = !originalLatin1 && original.startsWith(mark);
-    const QList<SLine> was = SplitLines(originalMark ? original.mid(mark.size()) : original, originalLatin1);
-    const QByteArray lineEnd = MostCommonLineEnd(was);
-    const int n = was.size();
+    const char* const was = original.constData() + (originalMark ? mark.size() : 0);
+    const std::vector<SLineView> wasLines =
+        SplitLines(was, original.size() - (originalMark ? mark.size() : 0), originalLatin1);
+    const QByteArray lineEnd = MostCommonLineEnd(was, wasLines);
+    const int n = static_cast<int>(wasLines.size());
     const int m = lines.size();
-    // The lines the edit did not touch: the runs at the start and the end, and those between (untouched
-    // lines between two edits) by a line diff over numbers that stand for the lines. A line is
-    // compared in the original's bytes, which stand for its text one to one.
-    QVector<QByteArray> keys(m);
-    QVector<bool> keyed(m);
-    for (int j = 0; j < m; ++j)
-        keyed[j] = LineKey(lines[j], originalLatin1, keys[j]);
-    auto same = [&](int i, int j) { return keyed[j] && keys[j] == was[i].bytes; };
+    // The document's lines in the original's bytes, which stand for their text one to one.
+    std::unique_ptr<char[]> keyBytes;
+    std::unique_ptr<SKeyView[]> keys;
+    const bool allKeyed = EncodeAll(lines, originalLatin1, keyBytes, keys);
+    const bool keepBytes = originalLatin1 == latin1;
+    // Latin-1 holds no more characters than it did when the bytes were read.
+    if (keepBytes && latin1 && !allKeyed)
+        return false;
+    auto same = [&](int i, int j)
+    {
+        const SLineView& a = wasLines[i];
+        const SKeyView& b = keys[j];
+        return b.keyed && a.length == b.length &&
+               memcmp(was + a.start, keyBytes.get() + b.start, static_cast<size_t>(a.length)) == 0;
+    };
+    // The lines the edit did not touch: the runs at the start and the end (all of them but a few
+    // in the common case, so only the few are diffed), and those between (untouched lines between
+    // two edits) by a line diff over numbers that stand for the lines.
     int head = 0;
     while (head < n && head < m && same(head, head))
         ++head;
@@ -334,65 +509,99 @@ bool ShaderFileWriter::EncodeLines(const QStringList& lines, const QByteArray& o
         wasAt[j] = j;
     for (int j = m - tail; j < m; ++j)
         wasAt[j] = j - m + n;
+    if (head < n - tail && head < m - tail)
     {
-        QHash<QByteArray, int> numbers;
-        numbers.reserve(n - head - tail);
-        int next = 0;
         std::vector<int> a;
-        for (int i = head; i < n - tail; ++i)
-        {
-            auto it = numbers.find(was[i].bytes);
-            if (it == numbers.end())
-                it = numbers.insert(was[i].bytes, next++);
-            a.push_back(*it);
-        }
-        // A line of the document that no line of the original has takes a number none of them has.
         std::vector<int> b;
-        for (int j = head; j < m - tail; ++j)
-            b.push_back(keyed[j] ? numbers.value(keys[j], next) : next);
+        NumberLines(was, wasLines, head, n - tail, keyBytes.get(), keys.get(), head, m - tail, a, b);
         const std::vector<int> kept = KeptLines(a, b);
         for (size_t i = 0; i < kept.size(); ++i)
             if (kept[i] >= 0)
                 wasAt[head + kept[i]] = head + static_cast<int>(i);
     }
-    const bool keepBytes = originalLatin1 == latin1;
 
-    QByteArray result;
-    for (int j = 0; j < m; ++j)
+    // Read as one encoding and written as the other, every line is encoded anew.
+    std::unique_ptr<char[]> freshBytes;
+    std::unique_ptr<SKeyView[]> fresh;
+    if (!keepBytes && !EncodeAll(lines, latin1, freshBytes, fresh) && latin1)
+        return false;
+    const char* const newBytes = keepBytes ? keyBytes.get() : freshBytes.get();
+    const SKeyView* const newLines = keepBytes ? keys.get() : fresh.get();
+
+    // Each line's bytes and line end, walked twice: once to size the result, once to fill it.
+    auto walk = [&](auto&& put)
     {
-        const int i = wasAt[j];
-        QByteArray bytes;
-        if (i >= 0 && keepBytes)
-            bytes = was[i].bytes;
-        else if (keepBytes && keyed[j])
-            bytes = keys[j];
-        else if (!EncodeLine(lines[j], latin1, bytes))
-            return false;
-        // An empty line's LF right after a lone CR would be read as one line end, CR LF, and the
-        // line lost: it goes as CR LF. (A line between them deleted, or an empty line added after a
-        // line that ends in CR in a file of LFs.)
-        const bool afterLoneCr = bytes.isEmpty() && result.endsWith('\r');
-        result += bytes;
-        // The document's last line has nothing after it.
-        if (j + 1 < m)
+        bool afterLoneCr = false;
+        for (int j = 0; j < m; ++j)
         {
-            const QByteArray& end = (i >= 0 && !was[i].end.isEmpty()) ? was[i].end : lineEnd;
-            result += (afterLoneCr && end == "\n") ? QByteArrayLiteral("\r\n") : end;
+            const int i = wasAt[j];
+            const char* bytes;
+            int length;
+            if (i >= 0 && keepBytes)
+            {
+                bytes = was + wasLines[i].start;
+                length = wasLines[i].length;
+            }
+            else
+            {
+                bytes = newBytes + newLines[j].start;
+                length = newLines[j].length;
+            }
+            // An empty line's LF right after a lone CR would be read as one line end, CR LF, and
+            // the line lost: it goes as CR LF. (A line between them deleted, or an empty line
+            // added after a line that ends in CR in a file of LFs.)
+            afterLoneCr = afterLoneCr && length == 0;
+            put(j, bytes, length);
+            // The document's last line has nothing after it.
+            if (j + 1 == m)
+                break;
+            const char* end = lineEnd.constData();
+            int endLength = lineEnd.size();
+            if (i >= 0 && wasLines[i].endLength > 0)
+            {
+                end = was + wasLines[i].start + wasLines[i].length;
+                endLength = wasLines[i].endLength;
+            }
+            if (afterLoneCr && endLength == 1 && *end == '\n')
+            {
+                end = "\r\n";
+                endLength = 2;
+            }
+            put(-1, end, endLength);
+            afterLoneCr = endLength == 1 && *end == '\r';
         }
-    }
-    if (!latin1)
+    };
+    // U+FEFF at the start of the text is read as the mark: however the lines came to the top,
+    // the file starts with one mark, never two. Marks at the start can only be the first line's
+    // (no line end starts with the rest of one).
+    int marks = 0;
+    walk(
+        [&](int j, const char* bytes, int length)
+        {
+            if (j != 0 || latin1)
+                return;
+            while ((marks + 1) * mark.size() <= length &&
+                   memcmp(bytes + marks * mark.size(), mark.constData(), mark.size()) == 0)
+                ++marks;
+        });
+    const bool withMark = !latin1 && (originalMark || marks > 0);
+    const int skip = marks * mark.size(); // of the first line's bytes
+    qint64 size = withMark ? mark.size() : 0;
+    walk([&](int j, const char*, int length) { size += length - (j == 0 ? skip : 0); });
+    QByteArray result(static_cast<int>(size), Qt::Uninitialized);
+    char* p = result.data();
+    if (withMark)
     {
-        // U+FEFF at the start of the text is read as the mark: however the
-        // lines came to the top, the file starts with one mark, never two.
-        bool withMark = originalMark;
-        while (result.startsWith(mark))
-        {
-            result.remove(0, mark.size());
-            withMark = true;
-        }
-        if (withMark)
-            result.prepend(mark);
+        memcpy(p, mark.constData(), static_cast<size_t>(mark.size()));
+        p += mark.size();
     }
+    walk(
+        [&](int j, const char* bytes, int length)
+        {
+            const int from = j == 0 ? skip : 0;
+            memcpy(p, bytes + from, static_cast<size_t>(length - from));
+            p += length - from;
+        });
     out = result;
     return true;
 }
