@@ -58,10 +58,18 @@ QByteArray Original(qint64 limit, bool comments, QStringList& lines)
         else
             switch (i % 4)
             {
-            case 0: line = "vec4 colour" + QByteArray::number(i) + " = texture2D(sTexture, vUv);"; break;
-            case 1: line = "{"; break;
-            case 2: line = "    gl_FragColor = colour" + QByteArray::number(i - 2) + ";"; break;
-            default: line = (i % 8 == 3) ? "}" : ""; break;
+            case 0:
+                line = "vec4 colour" + QByteArray::number(i) + " = texture2D(sTexture, vUv);";
+                break;
+            case 1:
+                line = "{";
+                break;
+            case 2:
+                line = "    gl_FragColor = colour" + QByteArray::number(i - 2) + ";";
+                break;
+            default:
+                line = (i % 8 == 3) ? "}" : "";
+                break;
             }
         lines.append(QString::fromLatin1(line));
         bytes += line;
@@ -122,9 +130,15 @@ QStringList Edited(QStringList lines, EShape shape)
             const int at = e * step + static_cast<int>((random >> 8) % static_cast<unsigned>(step));
             switch (e % 3)
             {
-            case 0: lines[at] = lines[at] == QLatin1String("{") ? QStringLiteral("}") : QStringLiteral("{"); break;
-            case 1: lines.removeAt(at); break;
-            default: lines.insert(at, QStringLiteral("{")); break;
+            case 0:
+                lines[at] = lines[at] == QLatin1String("{") ? QStringLiteral("}") : QStringLiteral("{");
+                break;
+            case 1:
+                lines.removeAt(at);
+                break;
+            default:
+                lines.insert(at, QStringLiteral("{"));
+                break;
             }
         }
         break;
@@ -159,8 +173,8 @@ QByteArray WholeReencode(const QStringList& lines, const QByteArray& original)
             ++cr;
     }
     const QString end = (crlf > lf && crlf >= cr) ? QStringLiteral("\r\n")
-                        : (cr > lf && cr > crlf)   ? QStringLiteral("\r")
-                                                   : QStringLiteral("\n");
+                        : (cr > lf && cr > crlf)  ? QStringLiteral("\r")
+                                                  : QStringLiteral("\n");
     return lines.join(end).toUtf8();
 }
 
@@ -218,8 +232,8 @@ void BM_SaveLines(benchmark::State& state)
 void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
-    for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000, eCommentsBlanked,
-                      eSmallOneEdit})
+    for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000,
+                      eCommentsBlanked, eSmallOneEdit})
         b->Arg(shape);
 }
 

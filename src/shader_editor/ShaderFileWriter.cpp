@@ -118,7 +118,8 @@ QByteArray MostCommonLineEnd(const char* data, const std::vector<SLineView>& lin
 // '?'). A line is keyed when its bytes stand for its text one to one: Latin-1 holds each of its
 // characters (those it lacks are written '?'), or its UTF-8 decodes to it again (a lone
 // surrogate's stand-in would match another text). False when a line is not keyed.
-bool EncodeAll(const QStringList& lines, bool latin1, std::unique_ptr<char[]>& bytes, std::unique_ptr<SKeyView[]>& keys)
+bool EncodeAll(const QStringList& lines, bool latin1, std::unique_ptr<char[]>& bytes,
+               std::unique_ptr<SKeyView[]>& keys)
 {
     size_t most = 0;
     for (const QString& line : lines)
@@ -187,8 +188,9 @@ bool EncodeAll(const QStringList& lines, bool latin1, std::unique_ptr<char[]>& b
 // appearance, b's that a has nowhere all the number after a's. Each line is hashed once and
 // compared by hash and then by bytes with the first line of a of its text, in a table that grows
 // with the texts that differ, not with the lines (a file of braces has two).
-void NumberLines(const char* aData, const std::vector<SLineView>& aLines, int aFrom, int aTo, const char* bData,
-                 const SKeyView* bLines, int bFrom, int bTo, std::vector<int>& a, std::vector<int>& b)
+void NumberLines(const char* aData, const std::vector<SLineView>& aLines, int aFrom, int aTo,
+                 const char* bData, const SKeyView* bLines, int bFrom, int bTo, std::vector<int>& a,
+                 std::vector<int>& b)
 {
     struct SSlot
     {
@@ -310,7 +312,8 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         const int m = y1 - y0;
         if (n == 0 || m == 0)
             return kept;
-        auto snake = [&](int x, int k) { return x + EqualRun(&a[x0 + x], &b[y0 + x - k], std::min(n - x, m - x + k)); };
+        auto snake = [&](int x, int k)
+        { return x + EqualRun(&a[x0 + x], &b[y0 + x - k], std::min(n - x, m - x + k)); };
         // The x a step d reaches on diagonal k, from the step before: down (a line of b added) or
         // right (a line of a taken away), whichever gets further; -1 when neither stays in bounds.
         auto from = [&](int d, int k, bool* down)

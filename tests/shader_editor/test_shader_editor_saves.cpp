@@ -287,6 +287,44 @@ TEST(ShaderFileLines, ChangedLinesOnlyTakeTheFilesLineEndAndEncoding)
     }
 }
 
+// A line is compared with the file's lines in the file's encoding: characters of every UTF-8
+// length are written as they are, a line with a character past U+FFFF still matches its line of
+// the file, and a lone surrogate (written '?') never matches a line that holds a '?'.
+TEST(ShaderFileLines, LinesAreComparedAndWrittenInTheFilesBytes)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QString everyLength = QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800) +
+                                QChar(0xFFFF) + QString::fromUcs4(U"\U00010000\U0010FFFF");
+    const struct
+    {
+        const char* name;
+        QByteArray original;
+        QStringList lines;
+        QByteArray expected;
+    } cases[] = {
+        {"a new line with characters of one to four bytes",
+         "a\n",
+         {everyLength, ""},
+         "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\n"},
+        {"an unedited line with a character past U+FFFF keeps its own line end",
+         "x\r\n\xf0\x9f\x98\x80 smile\ry\n",
+         {"X", QString(high) + low + " smile", "y", ""},
+         "X\n\xf0\x9f\x98\x80 smile\ry\n"},
+        {"lone surrogates are written as '?'", "a\n", {QString(high) + "a" + low + high, ""}, "?a??\n"},
+        {"a lone surrogate's line is not the file's line of '?'",
+         "?\r\nb\n",
+         {QString(low), "B", ""},
+         "?\nB\n"},
+    };
+    for (const auto& c : cases)
+    {
+        QByteArray out;
+        ASSERT_TRUE(ShaderFileWriter::EncodeLines(c.lines, c.original, false, false, out)) << c.name;
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
 // The panel reads a file and, with nothing changed, gives every byte back:
 // both sides split the text into the same lines and read a line's U+FEFF alike.
 TEST(ShaderFileLines, WhatThePanelReadsItWritesBackByteForByte)
