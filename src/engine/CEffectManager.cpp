@@ -265,10 +265,18 @@ void CEffectManager::LoadEffect(int material)
     {
         // What the effect said of its file stands; its row naming the material is said anew, as
         // the material it now serves may be another one (one deleted before it) of another name.
+        // A compiler's "did not answer" row tells of the load that asked it, not of the effect:
+        // a load that asks nothing does not say it again.
         CEffectManagerRows::Rows& rows = m_MaterialRows[i];
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [](const CEffectManagerRows::SRow& row)
-                                  { return row.type == TaskListType::eMaterial; }),
+                                  {
+                                      const std::string text = row.text.c_str() ? row.text.c_str() : "";
+                                      return row.type == TaskListType::eMaterial ||
+                                             (row.type == TaskListType::eWarning &&
+                                              text.compare(0, 10, "Compiler '") == 0 &&
+                                              text.find("' did not answer (") != std::string::npos);
+                                  }),
                    rows.end());
         const bool said = std::any_of(written.begin(), written.end(), [](const CEffectManagerRows::SRow& row)
                                       { return row.type == TaskListType::eMaterial; });
