@@ -14,15 +14,19 @@
 #include "engine/SUniformDesc.h"
 #include "toolkit/MOXTSaveTemp.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 CEffectManager::CEffectManager(const CScene* scene, std::shared_ptr<IEngineSettings> data,
                                std::vector<CRenderPass>* renderPasses, COutputController* output,
                                CShaderOutput* shaderOutput)
     : m_pDefaultEffect(nullptr), m_pShaderOutput(shaderOutput), m_pScene(scene), m_pData(std::move(data)),
-      m_pContext(nullptr), m_pOutputController(output ? output : COutputControllerNull::Instance()),
-      m_pRenderPasses(renderPasses)
+      m_pContext(nullptr), m_pOutputController(nullptr), m_pRenderPasses(renderPasses),
+      m_Rows(output ? output : COutputControllerNull::Instance())
 {
+    m_pOutputController = &m_Rows;
 }
 
 CEffectManager::~CEffectManager()
@@ -80,6 +84,7 @@ void CEffectManager::DeleteAllEffects()
     for (CEffect* effect : m_MaterialEffects)
         delete effect;
     m_MaterialEffects.clear();
+    m_MaterialRows.clear();
     DeletePassEffects();
 }
 
@@ -88,6 +93,9 @@ void CEffectManager::LoadEffects(ELoad load)
     // The effects, their shaders and textures lie in a few folders: each is looked at once.
     const MOXTSaveTemp::CFolderLooks looks;
     m_pOutputController->TaskListClearAllItems();
+    m_LeadRows.clear();
+    m_TailRows.clear();
+    m_Rows.KeepIn(&m_LeadRows);
     m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
                                          TaskListType::eInformation);
     m_pOutputController->StatusLoadingEffects();
@@ -115,6 +123,8 @@ void CEffectManager::LoadEffects(ELoad load)
         const unsigned deleted = FindDeletedEffect();
         delete m_MaterialEffects[deleted];
         m_MaterialEffects.erase(m_MaterialEffects.begin() + deleted);
+        if (deleted < m_MaterialRows.size())
+            m_MaterialRows.erase(m_MaterialRows.begin() + deleted);
         for (size_t i = 0; i < n; ++i)
             if (m_MaterialEffects[i])
                 m_MaterialEffects[i]->SetMaterialNumber(static_cast<unsigned>(i));
@@ -136,11 +146,39 @@ void CEffectManager::LoadEffects(ELoad load)
         LoadAllEffects();
     }
 
+    m_Rows.KeepIn(&m_TailRows);
     if (m_pTextureManager)
         m_pTextureManager->CleanUpUnused();
     WarnAboutLights();
     LoadRenderPasses();
+    m_Rows.KeepIn(nullptr);
+    ShowRows();
     m_pOutputController->StatusReady();
+}
+
+void CEffectManager::ShowRows()
+{
+    m_Rows.TaskListClearAllItems();
+    for (const CEffectManagerRows::SRow& row : m_LeadRows)
+        m_Rows.Show(row, nullptr);
+    for (size_t i = 0; i < m_MaterialRows.size(); ++i)
+    {
+        // The binder's warning about a semantic it did not know stands only while the
+        // material's effect still does not know it: the user may have added it since.
+        auto* effect =
+            i < m_MaterialEffects.size() ? dynamic_cast<COGLShaderEffect*>(m_MaterialEffects[i]) : nullptr;
+        const std::function<bool(const CMOXTString&)> keep = [effect](const CMOXTString& line) {
+            static const std::string unknown = "WARNING: Semantic unknown to application: ";
+            const std::string text = line.c_str() ? line.c_str() : "";
+            if (!effect || text.compare(0, unknown.size(), unknown) != 0)
+                return true;
+            return !effect->DoesUniformSemanticExist(CMOXTString(text.substr(unknown.size()).c_str()));
+        };
+        for (const CEffectManagerRows::SRow& row : m_MaterialRows[i])
+            m_Rows.Show(row, keep);
+    }
+    for (const CEffectManagerRows::SRow& row : m_TailRows)
+        m_Rows.Show(row, nullptr);
 }
 
 void CEffectManager::WarnAboutLights()
@@ -192,27 +230,65 @@ void CEffectManager::LoadAllEffects()
 
 void CEffectManager::LoadEffect(int material)
 {
-    CEffect*& entry = m_MaterialEffects[static_cast<size_t>(material)];
-    if (entry)
+    const size_t i = static_cast<size_t>(material);
+    if (m_MaterialRows.size() < m_MaterialEffects.size())
+        m_MaterialRows.resize(m_MaterialEffects.size());
+    CEffectManagerRows::Rows written;
+    CEffectManagerRows::Rows* const before = m_Rows.KeepIn(&written);
+    m_Rows.ClearFileLoaded();
+    bool kept = false;
+    CEffect*& entry = m_MaterialEffects[i];
+    if (entry && entry->CorrectType())
     {
-        if (entry->CorrectType())
+        try
         {
-            try
-            {
-                entry->Load();
-            }
-            catch (const std::exception&)
-            {
-                delete entry;
-                entry = nullptr;
-                entry = MakeDefaultEffect();
-            }
-            return;
+            entry->Load();
+            // An effect that did not load its file again says nothing new but its row (when its
+            // shaders are still unchecked): what it said of the file when it loaded stands. An
+            // effect without a file writes only when it loads anew.
+            kept = !m_Rows.FileLoaded() && (written.empty() || IsShaderEffectOfKind(entry, true));
         }
+        catch (const std::exception&)
+        {
+            delete entry;
+            entry = nullptr;
+            entry = MakeDefaultEffect();
+        }
+    }
+    else
+    {
         delete entry;
         entry = nullptr;
+        entry = CreateEffectForMaterial(static_cast<unsigned>(material));
     }
-    entry = CreateEffectForMaterial(static_cast<unsigned>(material));
+    if (kept)
+    {
+        // What the effect said of its file stands; its row naming the material is said anew, as
+        // the material it now serves may be another one (one deleted before it) of another name.
+        // A compiler's "did not answer" row tells of the load that asked it, not of the effect:
+        // a load that asks nothing does not say it again.
+        CEffectManagerRows::Rows& rows = m_MaterialRows[i];
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [](const CEffectManagerRows::SRow& row)
+                                  {
+                                      const std::string text = row.text.c_str() ? row.text.c_str() : "";
+                                      return row.type == TaskListType::eMaterial ||
+                                             (row.type == TaskListType::eWarning &&
+                                              text.compare(0, 10, "Compiler '") == 0 &&
+                                              text.find("' did not answer (") != std::string::npos);
+                                  }),
+                   rows.end());
+        const bool said = std::any_of(written.begin(), written.end(), [](const CEffectManagerRows::SRow& row)
+                                      { return row.type == TaskListType::eMaterial; });
+        if (!said)
+            entry->OutputMessage(true);
+        rows.insert(rows.end(), written.begin(), written.end());
+    }
+    else
+    {
+        m_MaterialRows[i] = std::move(written);
+    }
+    m_Rows.KeepIn(before);
 }
 
 CEffect* CEffectManager::CreateEffectForMaterial(unsigned material)
@@ -280,13 +356,19 @@ COGLShaderEffect* ShaderEffect(const std::vector<CEffect*>& effects, unsigned ma
 unsigned CEffectManager::RegisterUniformSemantic(unsigned material, const CMOXTString& name)
 {
     COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material);
-    return effect ? effect->RegisterUniformSemantic(name) : 0;
+    const unsigned id = effect ? effect->RegisterUniformSemantic(name) : 0;
+    if (id != 0)
+        ShowRows();
+    return id;
 }
 
 void CEffectManager::RemoveUniformSemantic(unsigned material, unsigned semantic)
 {
     if (COGLShaderEffect* effect = ShaderEffect(m_MaterialEffects, material))
+    {
         effect->RemoveUniformSemantic(semantic);
+        ShowRows();
+    }
 }
 
 void CEffectManager::QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name)

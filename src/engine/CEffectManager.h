@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CEffectManagerRows.h"
 #include "engine/CShaderValidationLoad.h"
 #include "engine/RenderPassLoader.h"
 #include "toolkit/MOXTArray.h"
@@ -66,7 +67,8 @@ public:
     void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
               std::shared_ptr<CShaderAnswers> answers = nullptr);
     /** The full reload: task list restarted, effects reconciled with the materials, unused
-     *  textures freed, the multi-light warning, render passes rebuilt. It is one validation
+     *  textures freed, the task list showing the rows of every effect (an effect kept from the
+     *  load before says again what it said then), the multi-light warning, render passes rebuilt. It is one validation
      *  load: a compiler that gives no answer is not asked again before the next load. A check
      *  puts every distinct shader to it once, whether or not its files changed; a reload takes
      *  the answers kept since, and asks it only about shaders it was not given before. */
@@ -97,6 +99,8 @@ public:
     const std::vector<CEffect*>& GetPassEffects() const { return m_PassEffects; }
 
     // User semantics of a material whose effect is a shader effect (0, false or nothing else).
+    // Adding or removing one shows the task list again: a semantic the effect binds is said to
+    // be unknown only while the material has no semantic of that name.
     unsigned RegisterUniformSemantic(unsigned material, const CMOXTString& name);
     void RemoveUniformSemantic(unsigned material, unsigned semantic);
     void QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name);
@@ -137,6 +141,17 @@ protected:
     CShaderValidationLoad m_ValidationLoad;
 
 private:
+    /** Empties the task list and shows the rows of the last load: its first rows, each
+     *  material's rows, then the rows after the materials. */
+    void ShowRows();
+
+    /** The channel the effects, textures and passes write to; it keeps the rows of a load. */
+    CEffectManagerRows m_Rows;
+    CEffectManagerRows::Rows m_LeadRows;
+    /** The rows each material's effect wrote when it last loaded, beside m_MaterialEffects. */
+    std::vector<CEffectManagerRows::Rows> m_MaterialRows;
+    CEffectManagerRows::Rows m_TailRows;
+
     void DeletePassEffects();
     void WarnAboutLights();
     void LoadRenderPasses();

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QThreadPool>
 
 #include <csignal>
@@ -424,7 +425,124 @@ TEST_F(WindowUncheckedShadersTest, ACheckAsksASlowCompilerOncePerShaderAndSceneC
     stopModalWatchers();
     EXPECT_EQ(c->GetScene()->GetMaterialEffectName(1), "Other");
     EXPECT_EQ(moxtest::recordedCompiles(record), 2 * shaders);
-    EXPECT_EQ(EffectFileOutcomes(), Passed(1));
+    // "Second", kept, is listed as it was with "Third", loaded anew.
+    EXPECT_EQ(EffectFileOutcomes(), Passed(2));
+}
+
+// Scene changes that load only some effects again: the Task List shows every material's rows (its
+// "passed" row and its effect's warnings) as Apply Shaders would give them at that point, and the
+// compiler is asked nothing for the effects kept.
+TEST_F(WindowUncheckedShadersTest, SceneChangesListEveryMaterialsRowsAsApplyShadersWouldAndAskNothing)
+{
+    if (RanBesideTheFake())
+        return;
+    // "Warned" binds a semantic the program does not know and a known one its shaders do not use:
+    // two warnings for each material that uses it.
+    const std::string warned = "[EFFECT]\n\tNAME Warned\n\tATTRIBUTE inVertex POSITION\n"
+                               "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tUNIFORM Strength MYFLOAT\n"
+                               "\tUNIFORM Unused WORLD\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+    const QString path = besideprogram::WriteThreeMaterialScene(home(), warned);
+    ASSERT_FALSE(path.isEmpty());
+    {
+        CScene scene(path.toStdString());
+        scene.Load();
+        ASSERT_EQ(scene.NumberOfMaterials(), 3);
+        for (unsigned m = 0; m < 3; ++m)
+            scene.SetMaterialToUseEffectFile(m, (home() + QStringLiteral("/green.jex")).toStdString(), "Warned");
+        scene.SaveKiv(path.toStdString());
+    }
+    const QString texture = home() + QStringLiteral("/plain.png");
+    QImage white(8, 8, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(texture));
+    const QString record = home() + QStringLiteral("/record");
+    moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
+    KalmirController* c = KalmirController::GetController();
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(path, m_view));
+
+    // The rows as the Task List's table shows them, one line each: every column's text.
+    const auto shown = [this]
+    {
+        const QTableWidget* table = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Table();
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+        {
+            QStringList cells;
+            for (int col = 0; col < table->columnCount(); ++col)
+                cells << (table->item(row, col) ? table->item(row, col)->text() : QString());
+            rows << cells.join(QStringLiteral(" | "));
+        }
+        return rows;
+    };
+    const auto count = [&shown](const QString& text)
+    { return int(shown().filter(text).size()); };
+    ASSERT_EQ(EffectFileOutcomes(), Passed(3));
+    ASSERT_EQ(count(QStringLiteral("Semantic unknown to application: MYFLOAT")), 3);
+    ASSERT_EQ(count(QStringLiteral("Variable not used by GLSL code: Unused WORLD")), 3);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> road;
+        int warned; // the materials using "Warned" after it
+    } roads[] = {
+        {"Delete Material of the first",
+         [&]
+         {
+             ASSERT_NO_FATAL_FAILURE(SelectMaterialRow(m_window.get(), 0));
+             m_window->Form().actionDelete_Material->trigger();
+         },
+         2},
+        {"Add Material with a texture in place of an effect",
+         [&]
+         {
+             whenModal(
+                 [&](QWidget* w)
+                 {
+                     auto* d = qobject_cast<AddMaterialDialog*>(w);
+                     ASSERT_NE(d, nullptr);
+                     d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
+                     d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
+                     d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
+                     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                 });
+             m_window->Form().actionAdd_Material->trigger();
+             stopModalWatchers();
+         },
+         2},
+        {"another effect of the file for the first material",
+         [&]
+         {
+             whenModal(
+                 [](QWidget* w)
+                 {
+                     auto* d = qobject_cast<MaterialPropertiesDialog*>(w);
+                     ASSERT_NE(d, nullptr);
+                     d->findChild<QComboBox*>(QStringLiteral("cmbEffectName"))
+                         ->setCurrentText(QStringLiteral("Green"));
+                     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                 });
+             c->OpenMaterialPropertiesDialog(0, false);
+             stopModalWatchers();
+         },
+         1},
+    };
+    int asked = moxtest::recordedCompiles(record);
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(r.road());
+        const QStringList rows = shown();
+        EXPECT_EQ(moxtest::recordedCompiles(record), asked) << "a kept effect was compiled again";
+        EXPECT_EQ(rows.filter(QStringLiteral("Semantic unknown to application: MYFLOAT")).size(), r.warned);
+        EXPECT_EQ(rows.filter(QStringLiteral("Variable not used by GLSL code: Unused WORLD")).size(), r.warned);
+        m_window->Form().actionApply_Shaders->trigger();
+        EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(), shown().join(QLatin1Char('\n')).toStdString())
+            << "Apply Shaders lists otherwise";
+        asked = moxtest::recordedCompiles(record);
+    }
+    EXPECT_EQ(c->GetScene()->NumberOfMaterials(), 3);
+    EXPECT_EQ(EffectFileOutcomes(), Passed(2));
 }
 
 // Apply Shaders after another compiler is chosen in Preferences asks that compiler about every

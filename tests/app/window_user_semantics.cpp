@@ -319,6 +319,41 @@ TEST_F(WindowUserSemanticsTest, TheyAreNoChangeToTheSceneAndReloadKivReadsItWith
     EXPECT_EQ(c->GetScene()->GetClientData(1, 73), nullptr);
 }
 
+// The Task List's "unknown" row of a material's effect goes as the semantic is added to that
+// material, not at the next reload, and comes back when it is deleted; the other material's row,
+// whose effect still does not know the name, stays throughout.
+TEST_F(WindowUserSemanticsTest, AddingTheSemanticTakesAwayItsUnknownRowAndDeletingItBringsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot("Glow"));
+    ASSERT_EQ(UnknownRows(), 2) << "both materials' effects bind MYFLOAT";
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(1));
+    EXPECT_EQ(UnknownRows(), 1) << "Glowing knows MYFLOAT now; Spare does not";
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(0));
+    EXPECT_EQ(UnknownRows(), 0);
+
+    // Deleted with the Delete key on Glowing's row: its effect binds the name, unknown again.
+    QTreeWidgetItem* row = nullptr;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item)
+    {
+        for (int i = 0; item && i < item->childCount() && !row; ++i)
+        {
+            if (item->child(i)->type() == TreePanel::eUniformData &&
+                item->child(i)->text(0) == QStringLiteral("Strength"))
+                row = item->child(i);
+            walk(item->child(i));
+        }
+    };
+    walk(MaterialRow(QStringLiteral("Glowing")));
+    ASSERT_NE(row, nullptr);
+    m_kiv->setCurrentItem(row);
+    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
+    EXPECT_EQ(UnknownRows(), 1);
+    // As Apply Shaders gives it.
+    m_window->Form().actionApply_Shaders->trigger();
+    EXPECT_EQ(UnknownRows(), 1);
+}
+
 // Delete Material when the material after the deleted one has the same effect: the reload keeps
 // one of the two loaded effects for the material that moved up, and what it shows and draws must
 // be that material's semantics, not those of the one deleted.

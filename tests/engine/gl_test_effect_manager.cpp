@@ -68,10 +68,12 @@ TEST_F(GLEffectManager, SavingTheEffectFileWithinTheSameSecondReloadsIt)
     EXPECT_EQ(Rows(TaskListType::eMaterial)[0].line, -1);
     EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
 
-    // Untouched: nothing reloads and no row is written.
+    // Untouched: nothing reloads, and the task list shows the material's row as it was.
     CEffect* loaded = m_manager->GetMaterialEffects()[0];
     m_manager->LoadEffects();
-    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_EQ(Rows(TaskListType::eMaterial)[0].text,
+              "Material 'Material' using effect file '" + file + "' ... passed.");
     EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
 
     // Saved again in the same second: the effect reloads in place with the new text.
@@ -356,9 +358,10 @@ TEST_F(GLEffectManager, TheBuiltInNoEffectFileTextTakesTheMaterialsTexture)
     EXPECT_NE(text.find("\tTEXTURE 0 texture\r\n"), std::string::npos);
     EXPECT_EQ(effect->ValueUniformUseTexture(), 1);
 
-    // Unchanged: no row. Another texture: one new row.
+    // Unchanged: its row as it was. Another texture: the row of the new one.
     m_manager->LoadEffects();
-    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_NE(Rows(TaskListType::eMaterial)[0].text.find("first.png"), std::string::npos);
     useTexture("second.png", QColor(0, 255, 0));
     m_manager->LoadEffects();
     ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();

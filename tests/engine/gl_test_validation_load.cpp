@@ -358,11 +358,12 @@ TEST_F(GLValidationLoad, ShadersTheCompilerDidNotAnswerForAreCheckedAtTheNextChe
         EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
         ExpectEveryMaterialLoaded();
 
-        // Checked, passed and unchanged: nothing is put to the compiler again.
+        // Checked, passed and unchanged: nothing is put to the compiler again, and every
+        // material is listed as it was.
         m_manager->LoadEffects();
         EXPECT_EQ(m_compiler->Asked(), 3 + 2);
         EXPECT_TRUE(NoAnswerRows().empty()) << Describe();
-        EXPECT_TRUE(MaterialOutcomes().empty()) << Describe();
+        EXPECT_EQ(MaterialOutcomes(), std::vector<std::string>(3, "passed.")) << Describe();
     }
 }
 
