@@ -232,6 +232,11 @@ void CShaderEditor::OnPanelCursorPositionChanged()
 
 void CShaderEditor::OnPanelCursorPositionChanged(const QTextCursor& cursor)
 {
+    // The document tells of every cursor an edit moved, the highlights' and other tabs' among
+    // them: only the current tab's caret is the position the user is at.
+    const CShaderEditPanel* panel = CurrentEditPanel();
+    if (!panel || !cursor.isCopyOf(panel->textCursor()))
+        return;
     emit LineChanged(cursor.blockNumber() + 1);
     emit ColChanged(cursor.columnNumber() + 1);
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
@@ -231,6 +232,48 @@ TEST_F(ShaderEditorCommands, CursorMovesReportPositionAndStartTheMatchTimer)
     Place(1);
     QTest::qWait(250);
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// The document holds cursors besides the caret (the highlights of the word under it, of find
+// results): an edit that moves them reports the caret's line and column all the same, and an
+// edit in a tab behind the current one leaves the current tab's position reported.
+TEST_F(ShaderEditorCommands, AnEditReportsTheCaretNotTheOtherCursorsItMoves)
+{
+    SetText("vec4 a;\nvec4 b;\nvec4 c;");
+    Place(0);
+    m_editor->OnHighlightCursorMatches();
+    ASSERT_EQ(Shown().size(), 3) << "the word on each line holds a cursor of the document";
+
+    QSignalSpy lines(m_editor.get(), &CShaderEditor::LineChanged);
+    QSignalSpy columns(m_editor.get(), &CShaderEditor::ColChanged);
+    QTest::keyClick(Panel(), Qt::Key_X);
+    ASSERT_EQ(Text().left(6), QStringLiteral("xvec4 "));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last()[0].toInt(), 1);
+    EXPECT_EQ(columns.last()[0].toInt(), 2);
+
+    // Another tab's text changes behind the current one: the status stays the current tab's.
+    CShaderEditPanel* front = Panel();
+    CShaderEditPanel* behind = m_editor->AddTab(QStringLiteral("u.fsh"), "", QString());
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(behind, front);
+    QTextCursor(behind->document()).insertText(QStringLiteral("one\ntwo\nthree\n"));
+    QTextCursor end(behind->document());
+    end.movePosition(QTextCursor::End);
+    behind->setTextCursor(end);
+    auto* tabs = m_editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) == front || tabs->widget(i)->isAncestorOf(front))
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(Panel(), front);
+    lines.clear();
+    columns.clear();
+    QTextCursor(behind->document()).insertText(QStringLiteral("// above\n"));
+    for (const QList<QVariant>& line : lines)
+        EXPECT_EQ(line[0].toInt(), 1) << "a line of the tab behind";
+    for (const QList<QVariant>& column : columns)
+        EXPECT_EQ(column[0].toInt(), 2) << "a column of the tab behind";
 }
 
 TEST_F(ShaderEditorCommands, BracketMatchingIgnoresNesting)
