@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayoutItem>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,11 +73,32 @@ protected:
     }
 };
 
-// Drops a floating window without its closed slot running: its geometry is not stored.
+// The actions of the menus (submenus too) whose keys act in the window that holds them. A
+// floating window is a top-level window of its own, where those keys would find no receiver
+// unless it holds the actions as well. Qt keeps one shortcut per action, whatever number of
+// widgets hold it, and fires it when one of them is in the active window: a key fires its
+// action once, from either window, and not while a modal dialog is the active window. Keys
+// bound to a widget (the editor's Delete, the indent keys) stay with that widget.
+void CollectWindowKeyActions(const QList<QAction*>& actions, QList<QAction*>& into)
+{
+    for (QAction* action : actions)
+    {
+        if (QMenu* menu = action->menu())
+            CollectWindowKeyActions(menu->actions(), into);
+        else if (!action->isSeparator() && action->shortcutContext() == Qt::WindowShortcut &&
+                 !into.contains(action))
+            into.append(action);
+    }
+}
+
+// Drops a floating window without its closed slot running: its geometry is not stored. The
+// main window's actions leave it at once, not when it is deleted later.
 void DisposeFloatingWindow(QDialog*& window, QObject* receiver, const char* closedSlot)
 {
     if (!window)
         return;
+    for (QAction* action : window->actions())
+        window->removeAction(action);
     QObject::disconnect(window, SIGNAL(finished(int)), receiver, closedSlot);
     QObject::connect(window, &QDialog::rejected, window, &QObject::deleteLater);
     window->reject();
@@ -152,6 +175,10 @@ QDialog* MOXKalmirWindow::CreateFloatingWindow(const char* closedSlot, QWidget* 
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
     layout->addWidget(toolbar);
+    // The keys the menus show work while this window is the active one, as in the main window.
+    QList<QAction*> keyActions;
+    CollectWindowKeyActions(menuBar()->actions(), keyActions);
+    window->addActions(keyActions);
 
     // The tabs' size; hidden, they may never have had one (the window started floating): the
     // area they fill when shown.
