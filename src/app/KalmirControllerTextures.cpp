@@ -56,8 +56,10 @@ bool IsFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-// The first line of a script, if the file is a regular file that starts with "#!": the
-// interpreter the kernel runs it with. Read without waiting, whatever now lies at the path.
+// The interpreter a script's first line names, if the file is a regular file that starts with
+// "#!", read as the kernel reads it: up to the first blank, with only blanks and tabs dropped
+// from the line's end, so a line ending in CR LF names an interpreter whose name ends in CR.
+// Read without waiting, whatever now lies at the path.
 QString Interpreter(const QString& tool)
 {
     const int fd = ::open(QFile::encodeName(tool).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -72,12 +74,18 @@ QString Interpreter(const QString& tool)
     const QByteArray line = QByteArray(head, n > 0 ? static_cast<int>(n) : 0).split('\n').first();
     if (!line.startsWith("#!"))
         return QString();
-    const QList<QByteArray> words = line.mid(2).simplified().split(' ');
-    return words.first().isEmpty() ? QString() : QFile::decodeName(words.first());
+    int begin = 2;
+    while (begin < line.size() && (line[begin] == ' ' || line[begin] == '\t'))
+        ++begin;
+    int end = begin;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+        ++end;
+    return QFile::decodeName(line.mid(begin, end - begin));
 }
 
 // Why the tool could not start, in the user's terms: the kernel says "No such file or
-// directory" for a script whose interpreter is missing, and the tool is there.
+// directory" for a script whose interpreter is missing, and "Permission denied" for one whose
+// interpreter is a folder, while the tool itself is there and executable.
 QString NotStartedReason(const QString& tool, const QString& systemSays)
 {
     const QFileInfo file(tool);
@@ -86,8 +94,21 @@ QString NotStartedReason(const QString& tool, const QString& systemSays)
     if (!file.isExecutable())
         return QStringLiteral("It is not executable.");
     const QString interpreter = Interpreter(tool);
-    if (!interpreter.isEmpty() && !(QFileInfo(interpreter).isFile() && QFileInfo(interpreter).isExecutable()))
-        return QStringLiteral("The interpreter its first line names was not found: ") + interpreter;
+    if (!interpreter.isEmpty())
+    {
+        const QString names = QStringLiteral("The interpreter its first line names ");
+        const QFileInfo program(interpreter);
+        // A carriage return is not seen in the box: say it, with the name as the user wrote it.
+        if (!program.exists() && interpreter.endsWith(QLatin1Char('\r')))
+            return names + QStringLiteral("was not found: ") + interpreter.chopped(1) +
+                   QStringLiteral(" followed by a carriage return (the script's lines end in CR LF).");
+        if (!program.exists())
+            return names + QStringLiteral("was not found: ") + interpreter;
+        if (program.isDir())
+            return names + QStringLiteral("is a folder: ") + interpreter;
+        if (!program.isExecutable())
+            return names + QStringLiteral("is not executable: ") + interpreter;
+    }
     return QStringLiteral("The system said: ") + systemSays;
 }
 

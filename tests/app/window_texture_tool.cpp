@@ -1,10 +1,10 @@
 // The texture tool's failures as the main window shows them under Xvfb: a texture row's "Open in
 // Lumaforge" starts stand-in tools that live in the test's own folder (one that runs until it is
-// released, one that ends with status 3 after saying why, one killed, one not executable, a
-// script whose interpreter is missing, a folder). The command never waits for the tool; a tool
-// that cannot start or that ends in failure is said in a box over the window, naming the tool, the
-// reason or its exit status and the texture; one that keeps running is left running, also once
-// the window is gone.
+// released, one that ends with status 3 after saying why, one killed, one not executable,
+// scripts whose interpreter is missing, a folder or not executable, a folder). The command never
+// waits for the tool; a tool that cannot start or that ends in failure is said in a box over the
+// window, naming the tool, the reason or its exit status and the texture; one that keeps running
+// is left running, also once the window is gone.
 
 #include "WindowTestSupport.h"
 
@@ -250,26 +250,52 @@ TEST_F(WindowTextureToolTest, AToolThatFailsIsSaidWithItsPathAndReason)
     }
 }
 
-// A script whose interpreter is missing: the kernel reports the tool itself as not found, but it
-// is there, and the box names what is missing instead.
-TEST_F(WindowTextureToolTest, AScriptWhoseInterpreterIsMissingNamesTheInterpreter)
+// A script the kernel cannot run for want of its interpreter: the kernel reports the tool itself
+// as not found (or not permitted), but the tool is there, and the box names what is wrong with
+// the interpreter instead. A first line ending in CR LF names "/bin/sh" and a carriage return,
+// which the box cannot show: it says so.
+TEST_F(WindowTextureToolTest, AScriptWhoseInterpreterCannotRunNamesTheInterpreter)
 {
-    const QString interpreter = home() + QStringLiteral("/no-such/interpreter");
-    const QString tool =
-        makeFile(QStringLiteral("tools/LumaforgeGUI"), "#!" + interpreter.toUtf8() + " -x\n");
-    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
-    ASSERT_TRUE(ChooseFromRowMenu(QStringLiteral("Open in Lumaforge")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return ShownBox() != nullptr; }, c_waitBoundMs)) << "nothing was said";
-    QMessageBox* box = ShownBox();
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Texture Tool Not Started"));
-    EXPECT_EQ(ShownText(box).toStdString(),
-              ("Could not start the program: " + tool +
-               "\nThe interpreter its first line names was not found: " + interpreter +
-               "\nThe texture was not opened: " + m_texturePath +
-               "\nThe texture tool is set under Path to Lumaforge, in Tools > Preferences.\n")
-                  .toStdString());
-    box->button(QMessageBox::Ok)->click();
+    const QString missing = home() + QStringLiteral("/no-such/interpreter");
+    const QString folder = home() + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString plain = makeFile(QStringLiteral("plain"), "echo\n");
+    const struct
+    {
+        const char* name;
+        QByteArray firstLine; // with its line end
+        QString reason;
+    } cases[] = {
+        {"missing", "#!" + missing.toUtf8() + " -x\n",
+         "The interpreter its first line names was not found: " + missing},
+        {"CR LF", "#!/bin/sh\r\n",
+         "The interpreter its first line names was not found: /bin/sh followed by a carriage return (the "
+         "script's lines end in CR LF)."},
+        {"folder", "#!" + folder.toUtf8() + "\n",
+         "The interpreter its first line names is a folder: " + folder},
+        {"not executable", "#!" + plain.toUtf8() + "\n",
+         "The interpreter its first line names is not executable: " + plain},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString tool =
+            makeFile(QStringLiteral("tools/") + QString::fromUtf8(c.name), c.firstLine + "exit 0\n");
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
+        ASSERT_TRUE(ChooseFromRowMenu(QStringLiteral("Open in Lumaforge")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ShownBox() != nullptr; }, c_waitBoundMs))
+            << "nothing was said";
+        QMessageBox* box = ShownBox();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Texture Tool Not Started"));
+        EXPECT_EQ(ShownText(box).toStdString(),
+                  ("Could not start the program: " + tool + "\n" + c.reason +
+                   "\nThe texture was not opened: " + m_texturePath +
+                   "\nThe texture tool is set under Path to Lumaforge, in Tools > Preferences.\n")
+                      .toStdString());
+        box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ShownBox(); }, c_waitBoundMs));
+    }
 }
 
 // A folder at the tool's path is no tool: the row's menu does not offer it, and a double click
