@@ -13,7 +13,10 @@
 //   has thousands of equals;
 // - "comments_blanked": a file at the size limit of which every fifth line is a comment, each
 //   blanked by a replace-all, among blank lines of its own;
-// - "small_one_edit": an ordinary shader of 4 KB, one line in the middle changed.
+// - "small_one_edit": an ordinary shader of 4 KB, one line in the middle changed;
+// - "alike_reversed": 65,536 different lines, each 16 of "Aa" or "BB" (a plain polynomial hash
+//   gives them all one value), in the opposite order and the first changed: every line is
+//   numbered, none trimmed away.
 // "ms" is the time of one line-keeping save's mapping, "whole_ms" that of the whole re-encode of
 // the same lines and "x_whole" the first over the second (medians of the repetitions).
 #include "shader_editor/ShaderEditPanel.h"
@@ -41,6 +44,7 @@ enum EShape
     eBraces2000,
     eCommentsBlanked,
     eSmallOneEdit,
+    eAlikeReversed,
 };
 
 const char* const c_ends[] = {"\r\n", "\n", "\r"};
@@ -86,6 +90,23 @@ QByteArray Braces(QStringList& lines)
     for (int i = 0; i < 1600000; ++i)
     {
         const char* line = i % 2 ? "}" : "{";
+        lines.append(QString::fromLatin1(line));
+        bytes += line;
+        bytes += '\n';
+    }
+    lines.append(QString());
+    return bytes;
+}
+
+// Every line of 16 pairs, "Aa" or "BB" by the bits of its number, each with an LF.
+QByteArray Alike(QStringList& lines)
+{
+    QByteArray bytes;
+    for (int v = 0; v < (1 << 16); ++v)
+    {
+        QByteArray line;
+        for (int bit = 0; bit < 16; ++bit)
+            line += (v >> bit) & 1 ? "BB" : "Aa";
         lines.append(QString::fromLatin1(line));
         bytes += line;
         bytes += '\n';
@@ -151,6 +172,10 @@ QStringList Edited(QStringList lines, EShape shape)
     case eSmallOneEdit:
         lines[n / 2] += QStringLiteral(" // changed");
         break;
+    case eAlikeReversed:
+        std::reverse(lines.begin(), lines.end());
+        lines.first() = QStringLiteral("// changed");
+        break;
     }
     return lines;
 }
@@ -195,6 +220,8 @@ const SCase& Case(EShape shape)
     const qint64 limit = static_cast<qint64>(CShaderEditPanel::FileSizeLimit());
     if (shape == eBraces2000)
         c.original = Braces(c.lines);
+    else if (shape == eAlikeReversed)
+        c.original = Alike(c.lines);
     else if (shape == eSmallOneEdit)
         c.original = Original(4096, true, c.lines);
     else
@@ -233,7 +260,7 @@ void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
     for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000,
-                      eCommentsBlanked, eSmallOneEdit})
+                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed})
         b->Arg(shape);
 }
 

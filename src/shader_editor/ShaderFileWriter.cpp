@@ -184,6 +184,15 @@ bool EncodeAll(const QStringList& lines, bool latin1, std::unique_ptr<char[]>& b
     return allKeyed;
 }
 
+// The hash of a line's bytes. Seeded as QHash seeds its keys: unseeded, qHashBits is a plain
+// polynomial in which "Aa" and "BB" (and so any line built of them) hash alike, and a file of such
+// lines would make every search of the table below walk all the lines before it.
+uint HashOfLine(const char* bytes, int length)
+{
+    static const uint seed = static_cast<uint>(qGlobalQHashSeed());
+    return qHashBits(bytes, static_cast<size_t>(length), seed);
+}
+
 // Numbers for the lines of a and of b, equal exactly when their bytes are: a's by first
 // appearance, b's that a has nowhere all the number after a's. Each line is hashed once and
 // compared by hash and then by bytes with the first line of a of its text, in a table that grows
@@ -218,7 +227,7 @@ void NumberLines(const char* aData, const std::vector<SLineView>& aLines, int aF
     {
         const SLineView& line = aLines[i];
         const char* const bytes = aData + line.start;
-        const uint hash = qHashBits(bytes, static_cast<size_t>(line.length));
+        const uint hash = HashOfLine(bytes, line.length);
         SSlot& slot = find(bytes, line.length, hash);
         if (slot.first >= 0)
         {
@@ -251,7 +260,7 @@ void NumberLines(const char* aData, const std::vector<SLineView>& aLines, int aF
         if (line.keyed)
         {
             const char* const bytes = bData + line.start;
-            const SSlot& slot = find(bytes, line.length, qHashBits(bytes, static_cast<size_t>(line.length)));
+            const SSlot& slot = find(bytes, line.length, HashOfLine(bytes, line.length));
             if (slot.first >= 0)
                 number = a[slot.first - aFrom];
         }
@@ -312,8 +321,9 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         const int m = y1 - y0;
         if (n == 0 || m == 0)
             return kept;
+        // By pointer: where a run reaches the end of a or b, its start is one past the last line.
         auto snake = [&](int x, int k)
-        { return x + EqualRun(&a[x0 + x], &b[y0 + x - k], std::min(n - x, m - x + k)); };
+        { return x + EqualRun(a.data() + x0 + x, b.data() + y0 + x - k, std::min(n - x, m - x + k)); };
         // The x a step d reaches on diagonal k, from the step before: down (a line of b added) or
         // right (a line of a taken away), whichever gets further; -1 when neither stays in bounds.
         auto from = [&](int d, int k, bool* down)
