@@ -318,6 +318,17 @@ TEST_F(PreferencesUntouchedTest, EditsTakenBackWriteNothing)
              W<QLineEdit>("compilerPath")->setText(path);
          },
          false},
+        {"compiler entry looked away from and back, the path not typed again",
+         [this]
+         {
+             auto* combo = W<QComboBox>("compilerCombo");
+             const int shown = combo->currentIndex();
+             const QString path = W<QLineEdit>("compilerPath")->text();
+             combo->setCurrentIndex(shown == 0 ? 1 : 0);
+             combo->setCurrentIndex(shown);
+             EXPECT_EQ(Text(W<QLineEdit>("compilerPath")->text()), Text(path));
+         },
+         false},
         {"bold, twice",
          [this]
          {
@@ -405,6 +416,10 @@ TEST_F(PreferencesUntouchedTest, OneChangedFieldWritesItsKeyAlone)
              W<QLineEdit>("compilerPath")->setText(QCoreApplication::applicationFilePath());
          },
          {}}, // filled in below: the entry too where it was not the custom one
+        // A listed entry runs its own program: the custom path stays for the custom entry.
+        {"listed compiler entry",
+         [this] { W<QComboBox>("compilerCombo")->setCurrentIndex(0); },
+         {"Compiler/CompilerSelection"}},
         {"bold", [this] { TickBold(); }, {"Colours/GLSLKeywords/Bold"}},
         {"underline",
          [this]
