@@ -128,8 +128,10 @@ void CPreferencesDialog::LoadSettings()
     // A listed entry runs the program beside this MOXKalmir, whatever path a program in another
     // folder saved with it; the custom entry runs the path saved.
     const QList<const ICompilerConfiguration*>& configurations = CompilerWisdom::availableCompilers();
+    m_customPath = QString::fromUtf8(compiler.GLSLES.c_str());
+    m_pathEntry = entry;
     ui->compilerPath->setText(entry < configurations.size() ? configurations.at(entry)->getExecutablePath()
-                                                            : QString::fromUtf8(compiler.GLSLES.c_str()));
+                                                            : m_customPath);
     emit CloseWithMiddleMouseChanged(editorSettings.CloseTabsMiddleMouse);
     m_shown.closeTabsMiddleMouse = ui->closeTabsWithMiddleMouse->isChecked();
 
@@ -198,7 +200,12 @@ void CPreferencesDialog::onCompilerComboIndexChanged(int index)
     if (index < 0)
         return;
     const bool custom = index >= configurations.size();
-    ui->compilerPath->setText(custom ? QString() : configurations.at(index)->getExecutablePath());
+    // A look at a listed entry does not cost the custom path: choosing "Custom Compiler" again
+    // gives back the path it held, so that a choice taken back leaves the path as it was.
+    if (m_pathEntry >= configurations.size())
+        m_customPath = ui->compilerPath->text();
+    m_pathEntry = index;
+    ui->compilerPath->setText(custom ? m_customPath : configurations.at(index)->getExecutablePath());
     ui->compilerPath->setEnabled(custom);
     ui->browseCompilerPathBtn->setEnabled(custom);
 }

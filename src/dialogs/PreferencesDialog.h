@@ -94,6 +94,11 @@ private:
     QColor m_loadedBackground;
     /** The compiler entry the last load showed. */
     int m_shownCompilerEntry = -1;
+    /** The entry whose path the path field shows now. */
+    int m_pathEntry = -1;
+    /** The custom entry's path while a listed entry is shown: the stored one, or the one the
+     *  user typed before choosing a listed entry. */
+    QString m_customPath;
     /** What the last load showed of the settings OK writes only when changed. */
     struct SShown
     {

@@ -148,7 +148,10 @@ void CPreferencesDialog::OnSave()
     uint compilerFields = 0;
     if (entry != m_shownCompilerEntry)
         compilerFields |= c_compilerSelection;
-    if (compiler.GLSLES != m_shown.compilerPath)
+    // A listed entry runs its own program whatever the path: the custom path stays stored for
+    // the custom entry, to be shown and run when it is chosen again.
+    const bool custom = entry >= CompilerWisdom::availableCompilers().size();
+    if (custom && compiler.GLSLES != m_shown.compilerPath)
         compilerFields |= c_compilerPath;
     if (compilerFields)
         editor->SetCompilerSettings(compiler, compilerFields);

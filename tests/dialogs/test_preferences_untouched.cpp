@@ -318,6 +318,17 @@ TEST_F(PreferencesUntouchedTest, EditsTakenBackWriteNothing)
              W<QLineEdit>("compilerPath")->setText(path);
          },
          false},
+        {"compiler entry looked away from and back, the path not typed again",
+         [this]
+         {
+             auto* combo = W<QComboBox>("compilerCombo");
+             const int shown = combo->currentIndex();
+             const QString path = W<QLineEdit>("compilerPath")->text();
+             combo->setCurrentIndex(shown == 0 ? 1 : 0);
+             combo->setCurrentIndex(shown);
+             EXPECT_EQ(Text(W<QLineEdit>("compilerPath")->text()), Text(path));
+         },
+         false},
         {"bold, twice",
          [this]
          {
@@ -405,6 +416,10 @@ TEST_F(PreferencesUntouchedTest, OneChangedFieldWritesItsKeyAlone)
              W<QLineEdit>("compilerPath")->setText(QCoreApplication::applicationFilePath());
          },
          {}}, // filled in below: the entry too where it was not the custom one
+        // A listed entry runs its own program: the custom path stays for the custom entry.
+        {"listed compiler entry",
+         [this] { W<QComboBox>("compilerCombo")->setCurrentIndex(0); },
+         {"Compiler/CompilerSelection"}},
         {"bold", [this] { TickBold(); }, {"Colours/GLSLKeywords/Bold"}},
         {"underline",
          [this]
@@ -474,4 +489,73 @@ TEST_F(PreferencesUntouchedTest, EveryWayOfCancellingWritesNothing)
             EXPECT_EQ(dialogtest::FileState(StoreFile()), file);
             EXPECT_EQ(Text(WholeState()), Text(state));
         }
+}
+
+// Every control of every page changed in one showing: each change is written and in use, the
+// editor settings, compiler choice, colours and font as well as the application's settings.
+TEST_F(PreferencesUntouchedTest, EveryControlChangedAtOnceIsWrittenAndInUse)
+{
+    for (EStore kind : {EStore::Fresh, EStore::EveryKey})
+    {
+        SCOPED_TRACE(NameOf(kind));
+        Prepare(kind);
+        const QMap<QString, QString> stored = dialogtest::StoredKeys(dialogtest::FileState(StoreFile()).bytes);
+        dialog->show();
+        W<QLineEdit>("TabSize")->setText("11");
+        W<QCheckBox>("TabAsSpaceCheckbox")->click();
+        W<QCheckBox>("CursorMatchCheckbox")->click();
+        W<QCheckBox>("FindResultCheckbox")->click();
+        W<ColourSelectButton>("CursorMatchColButton")->SetColour(QColor(70, 71, 72));
+        W<ColourSelectButton>("FindResultColButton")->SetColour(QColor(90, 91, 92));
+        W<QCheckBox>("closeTabsWithMiddleMouse")->click();
+        W<QComboBox>("compilerCombo")->setCurrentIndex(kind == EStore::Fresh ? 3 : 0);
+        W<QComboBox>("compilerCombo")->setCurrentIndex(3);
+        W<QLineEdit>("compilerPath")->setText(QCoreApplication::applicationFilePath());
+        W<QLineEdit>("pathToLumaforge")->setText("/opt/lumaforge/gui");
+        W<QCheckBox>("overrideKIVCheckbox")->click();
+        W<QCheckBox>("drawLightsAndCamsCheckbox")->click();
+        W<ColourSelectButton>("GridAColour")->SetColour(QColor(1, 2, 3));
+        W<ColourSelectButton>("GridBColour")->SetColour(QColor(4, 5, 6));
+        TickBold();
+        SelectRule("JEX2", "Tags");
+        W<QCheckBox>("underlineCheckbox")->click();
+        W<QComboBox>("fontSizeComboBox")->setCurrentText("21");
+        const QString family = OtherFamily();
+        W<QFontComboBox>("fontFaceComboBox")->setCurrentFont(QFont(family));
+        Ok();
+        EXPECT_FALSE(dialog->isVisible());
+
+        QStringList expected = {"Editor/TabSize",
+                                "Editor/TreatTabAsSpace",
+                                "Editor/PerformCursorMatch",
+                                "Editor/HighlightFindResults",
+                                "Editor/CursorMatchColour",
+                                "Editor/FindResultColour",
+                                "Editor/CloseTabsMiddleMouse",
+                                "Compiler/GLSLES",
+                                "Colours/GLSLKeywords/Bold",
+                                "Colours/JEX2Tags/Underline",
+                                "Editor/FontSize",
+                                "Editor/FontFace"};
+        if (kind == EStore::Fresh)
+            expected << "Compiler/CompilerSelection";
+        const QMap<QString, QString> now = dialogtest::StoredKeys(dialogtest::FileState(StoreFile()).bytes);
+        EXPECT_EQ(Text(dialogtest::ChangedKeys(stored, now)), Text(expected));
+
+        const Settings::SEditor& e = Editor()->EditorSettings();
+        EXPECT_EQ(e.TabSize, 11);
+        EXPECT_EQ(e.TreatTabAsSpace, kind == EStore::Fresh);
+        EXPECT_EQ(e.CursorMatchColour.rgb(), QColor(70, 71, 72).rgb());
+        EXPECT_EQ(e.FindResultColour.rgb(), QColor(90, 91, 92).rgb());
+        EXPECT_EQ(e.CloseTabsMiddleMouse, kind == EStore::EveryKey);
+        EXPECT_EQ(Editor()->CompilerSettings().CompilerSelection, 3);
+        EXPECT_EQ(Editor()->m_compilerPath, QCoreApplication::applicationFilePath());
+        EXPECT_EQ(Highlight()->Font().pointSize(), 21);
+        EXPECT_EQ(Highlight()->Font().family(), family);
+        const scenefixture::FakeSettings& a = *host->settings;
+        EXPECT_EQ(a.texToolPath, "/opt/lumaforge/gui");
+        EXPECT_EQ(a.gridColourA, 0xFF010203u);
+        EXPECT_EQ(a.gridColourB, 0xFF040506u);
+        EXPECT_EQ(a.compilerIndex, 3);
+    }
 }
