@@ -388,6 +388,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "in "
         "Floating Scene, the editor's in Floating Editor, a dock you have made float, or a dialog left open "
         "such as JEX Semantics), it rotates instead.",
+        "Its editor shows a change in the view at once; OK keeps it, and Cancel, Escape or closing the "
+        "editor puts back the value it had.",
         "A user semantic and its value last only while the scene stays open: they are not saved with the "
         "scene, and adding or editing one is no change to it (Save KIV does not write it, and closing does "
         "not ask about it). Apply Shaders, Anti-Alias and the other commands that load the effects again "
