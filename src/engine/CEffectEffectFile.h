@@ -76,6 +76,8 @@ public:
                 StoreTimestamps();
             ok = this->LoadEffectWhite() && this->LoadEffectDepthComplexity();
         }
+        if (ok)
+            this->m_pOutputController->EffectFileHeld();
         if (ok && !this->LoadTextures())
         {
             this->m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eInvalidFileTag),

@@ -174,7 +174,7 @@ void CEffectManager::ShowRows()
                 return true;
             return !effect->DoesUniformSemanticExist(CMOXTString(text.substr(unknown.size()).c_str()));
         };
-        for (const CEffectManagerRows::SRow& row : m_MaterialRows[i])
+        for (const CEffectManagerRows::SRow& row : m_MaterialRows[i].rows)
             m_Rows.Show(row, keep);
     }
     for (const CEffectManagerRows::SRow& row : m_TailRows)
@@ -234,7 +234,7 @@ void CEffectManager::LoadEffect(int material)
     if (m_MaterialRows.size() < m_MaterialEffects.size())
         m_MaterialRows.resize(m_MaterialEffects.size());
     CEffectManagerRows::Rows written;
-    CEffectManagerRows::Rows* const before = m_Rows.KeepIn(&written);
+    CEffectManagerRows::Rows* const keptIn = m_Rows.KeepIn(&written);
     m_Rows.ClearFileLoaded();
     bool kept = false;
     CEffect*& entry = m_MaterialEffects[i];
@@ -243,9 +243,9 @@ void CEffectManager::LoadEffect(int material)
         try
         {
             entry->Load();
-            // An effect that did not load its file again says nothing new but its row (when its
-            // shaders are still unchecked): what it said of the file when it loaded stands. An
-            // effect without a file writes only when it loads anew.
+            // An effect that did not load its file again (a texture it loaded anew is not its
+            // file) writes only what it writes at every load: what it said of the file when it
+            // loaded stands. An effect without a file writes only when it loads anew.
             kept = !m_Rows.FileLoaded() && (written.empty() || IsShaderEffectOfKind(entry, true));
         }
         catch (const std::exception&)
@@ -261,13 +261,17 @@ void CEffectManager::LoadEffect(int material)
         entry = nullptr;
         entry = CreateEffectForMaterial(static_cast<unsigned>(material));
     }
+    const size_t fileRows = std::min(m_Rows.FileRows(), written.size());
     if (kept)
     {
-        // What the effect said of its file stands; its row naming the material is said anew, as
-        // the material it now serves may be another one (one deleted before it) of another name.
-        // A compiler's "did not answer" row tells of the load that asked it, not of the effect:
-        // a load that asks nothing does not say it again.
-        CEffectManagerRows::Rows& rows = m_MaterialRows[i];
+        // What the effect said of its file stands; what it says at every load (its textures,
+        // which may have been saved again, its checks and its material's row, the material
+        // perhaps another one of another name since a deletion) is said now, in place of what
+        // it said then. A compiler's "did not answer" row tells of the load that asked it, not
+        // of the effect: a load that asks nothing does not say it again.
+        SMaterialRows& before = m_MaterialRows[i];
+        const size_t said = std::min(before.fileRows, before.rows.size());
+        CEffectManagerRows::Rows rows(before.rows.begin(), before.rows.begin() + static_cast<std::ptrdiff_t>(said));
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [](const CEffectManagerRows::SRow& row)
                                   {
@@ -278,17 +282,19 @@ void CEffectManager::LoadEffect(int material)
                                               text.find("' did not answer (") != std::string::npos);
                                   }),
                    rows.end());
-        const bool said = std::any_of(written.begin(), written.end(), [](const CEffectManagerRows::SRow& row)
-                                      { return row.type == TaskListType::eMaterial; });
-        if (!said)
+        const bool rowSaid = std::any_of(written.begin(), written.end(), [](const CEffectManagerRows::SRow& row)
+                                         { return row.type == TaskListType::eMaterial; });
+        if (!rowSaid)
             entry->OutputMessage(true);
+        const size_t held = rows.size() + fileRows;
         rows.insert(rows.end(), written.begin(), written.end());
+        m_MaterialRows[i] = {std::move(rows), held};
     }
     else
     {
-        m_MaterialRows[i] = std::move(written);
+        m_MaterialRows[i] = {std::move(written), fileRows};
     }
-    m_Rows.KeepIn(before);
+    m_Rows.KeepIn(keptIn);
 }
 
 CEffect* CEffectManager::CreateEffectForMaterial(unsigned material)

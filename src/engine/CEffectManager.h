@@ -148,8 +148,15 @@ private:
     /** The channel the effects, textures and passes write to; it keeps the rows of a load. */
     CEffectManagerRows m_Rows;
     CEffectManagerRows::Rows m_LeadRows;
-    /** The rows each material's effect wrote when it last loaded, beside m_MaterialEffects. */
-    std::vector<CEffectManagerRows::Rows> m_MaterialRows;
+    /** The rows a material's effect wrote when it last loaded: first those of reading its file,
+     *  then those it writes at every load (its textures and checks, its material's row). */
+    struct SMaterialRows
+    {
+        CEffectManagerRows::Rows rows;
+        size_t fileRows = 0;
+    };
+    /** Each material's rows, beside m_MaterialEffects. */
+    std::vector<SMaterialRows> m_MaterialRows;
     CEffectManagerRows::Rows m_TailRows;
 
     void DeletePassEffects();

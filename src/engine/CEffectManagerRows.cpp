@@ -62,8 +62,17 @@ void CEffectManagerRows::TaskListAddItemParseMSFXString(CMOXTString text, CMOXTS
 
 void CEffectManagerRows::StatusLoadingEffectsFile(CMOXTString path)
 {
-    m_bFileLoaded = true;
+    if (!m_bFileHeld)
+        m_bFileLoaded = true;
     m_pOutput->StatusLoadingEffectsFile(path);
+}
+
+void CEffectManagerRows::EffectFileHeld()
+{
+    if (m_bFileHeld)
+        return;
+    m_bFileHeld = true;
+    m_uiFileRows = m_pKeep ? m_pKeep->size() : 0;
 }
 
 void CEffectManagerRows::TaskListAddItem(const CMOXTString& text, TaskListType::EType type)

@@ -42,9 +42,16 @@ public:
         m_pKeep = rows;
         return before;
     }
-    /** Whether an effect began loading its file anew since the flag was last cleared. */
+    /** Whether an effect began loading its file anew since the flag was last cleared; a file
+     *  loaded after the effect said it holds its own (a texture) does not count. */
     bool FileLoaded() const { return m_bFileLoaded; }
-    void ClearFileLoaded() { m_bFileLoaded = false; }
+    /** The rows kept before the effect said it holds its file, all kept rows when it did not. */
+    size_t FileRows() const { return m_bFileHeld ? m_uiFileRows : m_pKeep ? m_pKeep->size() : 0; }
+    void ClearFileLoaded()
+    {
+        m_bFileLoaded = false;
+        m_bFileHeld = false;
+    }
     /** Shows one kept row; a log's lines that keep filters out are left out. */
     void Show(const SRow& row, const std::function<bool(const CMOXTString& line)>& keep) const;
 
@@ -54,6 +61,7 @@ public:
     void StatusSet(CMOXTString text) override { m_pOutput->StatusSet(text); }
     void StatusLoadingEffects() override { m_pOutput->StatusLoadingEffects(); }
     void StatusLoadingEffectsFile(CMOXTString path) override;
+    void EffectFileHeld() override;
     void StatusReady() override { m_pOutput->StatusReady(); }
     void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override;
     void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,
@@ -65,4 +73,6 @@ private:
     COutputController* m_pOutput;
     Rows* m_pKeep = nullptr;
     bool m_bFileLoaded = false;
+    bool m_bFileHeld = false;
+    size_t m_uiFileRows = 0;
 };

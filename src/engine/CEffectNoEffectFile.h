@@ -45,6 +45,7 @@ public:
             Base::Destroy();
             Fail();
         }
+        this->m_pOutputController->EffectFileHeld();
         if (!this->LoadTextures())
             Fail();
         if (reloaded)

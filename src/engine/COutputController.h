@@ -42,6 +42,10 @@ public:
     /** One row with file and line (line -1: none). */
     virtual void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,
                                  TaskListType::EType type) = 0;
+    /** Said by a material's effect once it holds its file, read now or kept from before: the
+     *  rows it writes after this (of its textures and checks) it writes again at every load,
+     *  and a file it loads after this (a texture) is not its own. Nothing is shown. */
+    virtual void EffectFileHeld() {}
 };
 
 /** The process-wide channel that discards everything. */

@@ -27,6 +27,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <fstream>
@@ -152,11 +153,15 @@ TEST_F(GLEffectManager, AShaderFileReloadsItsEffectButATextureDoesNot)
     EXPECT_STREQ(uniforms[0].semanticName.c_str(), "WORLDVIEWPROJECTION");
     EXPECT_STREQ(uniforms[0].typeName.c_str(), "mat4");
 
-    // Only the texture changed: no reload.
+    // Only the texture changed: the effect does not reload, and its row stands as it was.
     image.fill(QColor(255, 0, 0));
     ASSERT_TRUE(image.save(QString::fromStdString(texture)));
+    const size_t loads = m_output.loadingFiles.size();
     m_manager->LoadEffects();
-    EXPECT_TRUE(Rows(TaskListType::eMaterial).empty()) << Describe();
+    EXPECT_EQ(std::count(m_output.loadingFiles.begin() + static_cast<std::ptrdiff_t>(loads),
+                         m_output.loadingFiles.end(), file),
+              0);
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
 
     // The shader file saved within the same second: reload.
     WriteText(shader, "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n");
@@ -366,6 +371,15 @@ TEST_F(GLEffectManager, TheBuiltInNoEffectFileTextTakesTheMaterialsTexture)
     m_manager->LoadEffects();
     ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
     EXPECT_NE(Rows(TaskListType::eMaterial)[0].text.find("second.png"), std::string::npos);
+
+    // The same texture saved again: loaded anew, drawn as it is now, and the row stands.
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(m_dir.File("second.png"))));
+    SetStamp(m_dir.File("second.png"), 300);
+    m_manager->LoadEffects();
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    EXPECT_NE(Rows(TaskListType::eMaterial)[0].text.find("second.png"), std::string::npos);
 }
 
 TEST_F(GLEffectManager, APassEffectReportsNothingAndReloadsAtEveryLoad)
@@ -539,4 +553,68 @@ TEST_F(GLEffectManager, TheBuiltInEffectsLoadAndDrawForEveryGLAPIType)
         EXPECT_TRUE(drawn(Centre(Frame(eRenderNoEffects))));
         m_settings->mode = eRenderEffects;
     }
+}
+
+// A reload that keeps the effects (another material added, the post-process changed) lists each
+// as a check would: what the effect said of its file, its texture warnings once, and its
+// material's row, also when a texture it samples was saved again since, which loads the texture
+// anew but not the effect.
+TEST_F(GLEffectManager, AKeptEffectListsItsRowsOnceWhateverItsTexturesDid)
+{
+    Open("__sphere.kiv");
+    const std::string texture = m_dir.File("tex.png");
+    const auto paint = [&texture](const QColor& colour)
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(texture)));
+    };
+    paint(QColor(0, 0, 255));
+    // Mipmapped sampling of a texture without mip levels: a warning the effect writes at every load.
+    const std::string file = m_dir.File("mipped.txt");
+    WriteText(file, std::string(c_header) + "[TEXTURES]\n\tFILE tex " + texture +
+                        " LINEAR-LINEAR-LINEAR\n[/TEXTURES]\n" + c_objectVertexShader +
+                        "[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n"
+                        "\t\tuniform sampler2D Source;\n"
+                        "\t\tvoid main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n"
+                        "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n"
+                        "[EFFECT]\n\tNAME Mipped\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+                        "\tUNIFORM Source TEXTURE0\n\tTEXTURE 0 tex\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n");
+    m_scene->SetMaterialToUseEffectFile(0, file, "Mipped");
+    Init();
+    const std::vector<CRecordingOutput::SItem> checked = m_output.items;
+    const auto texts = [](const std::vector<CRecordingOutput::SItem>& items)
+    {
+        std::vector<std::string> all;
+        for (const auto& item : items)
+            all.push_back(std::to_string(item.type) + " " + item.text + " @" + item.file);
+        return all;
+    };
+    ASSERT_EQ(Rows(TaskListType::eWarning).size(), 2u) << Describe(); // the extension, the mip levels
+    ASSERT_EQ(Rows(TaskListType::eMaterial).size(), 1u) << Describe();
+    CEffect* loaded = m_manager->GetMaterialEffects()[0];
+
+    const struct
+    {
+        const char* what;
+        QColor texture; // invalid: the texture untouched
+    } reloads[] = {
+        {"nothing changed", QColor()},
+        {"again", QColor()},
+        {"the texture saved again", QColor(255, 0, 0)},
+        {"after it", QColor()},
+    };
+    for (const auto& reload : reloads)
+    {
+        SCOPED_TRACE(reload.what);
+        if (reload.texture.isValid())
+        {
+            paint(reload.texture);
+            SetStamp(texture, 300);
+        }
+        m_manager->LoadEffects();
+        EXPECT_EQ(m_manager->GetMaterialEffects()[0], loaded);
+        EXPECT_EQ(texts(m_output.items), texts(checked)) << Describe();
+    }
+    EXPECT_EQ(Centre(Frame()), (CPixel{255, 0, 0, 255}));
 }
