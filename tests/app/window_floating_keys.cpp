@@ -382,3 +382,102 @@ TEST_F(WindowFloatingKeysTest, TheMenusKeysActOnceInEitherFloatingWindowAndTheTe
     }
 }
 } // namespace
+
+namespace
+{
+// The window a mode's action puts in front: the floating one, or the main window in tabs.
+QWidget* ModeWindow(MOXKalmirWindow& main, QAction* mode)
+{
+    const Ui_MainWindow& ui = main.Form();
+    if (mode == ui.actionFloating_Editor)
+        return main.FloatingEditor();
+    if (mode == ui.actionFloating_Scene)
+        return main.FloatingScene();
+    return &main;
+}
+
+// Each menu key whose action is disabled now, pressed on `target`: none may fire, from a
+// floating window as from the main window. Returns the keys pressed.
+QStringList PressDisabledKeys(const Ui_MainWindow& ui, QWidget* target)
+{
+    QStringList pressed;
+    for (int i = 0; i < Ui_MainWindow::ActionCount(); ++i)
+    {
+        QAction* action = ui.Action(i);
+        if (action->shortcut().isEmpty() || action->isEnabled())
+            continue;
+        QSignalSpy fired(action, &QAction::triggered);
+        QTest::keySequence(target, action->shortcut());
+        EXPECT_EQ(fired.count(), 0) << Ui_MainWindow::ActionName(i) << " fired while disabled";
+        pressed << action->shortcut().toString(QKeySequence::PortableText);
+    }
+    return pressed;
+}
+} // namespace
+
+// Without a scene or a tab the scene's and the editor's commands are disabled: their keys do
+// nothing in any window, and the floating windows, built and thrown away ten times over, leave
+// nothing behind: in each mode a key still fires its action once.
+TEST_F(WindowFloatingKeysTest, DisabledCommandsStayDeadAndKeysFireOnceAfterManyModeSwitches)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    QAction* const modes[] = {ui.actionFloating_Scene, ui.actionFloating_Editor, ui.actionTabbed};
+
+    for (QAction* mode : modes)
+    {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        mode->trigger();
+        Settle();
+        QWidget* window = ModeWindow(*m_window, mode);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->setFocus(Qt::MouseFocusReason);
+        const QStringList pressed = PressDisabledKeys(ui, window);
+        for (const char* key : {"F5", "Ctrl+S", "Ctrl+R", "F11", "Ctrl+W", "Ctrl+F", "Ctrl+Z", "W", "P"})
+            EXPECT_TRUE(pressed.contains(QString::fromLatin1(key))) << key << " was not disabled";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenSceneAndTab());
+    for (int round = 0; round < 10; ++round)
+        for (QAction* mode : modes)
+        {
+            mode->trigger();
+            Settle();
+        }
+    EXPECT_EQ(m_window->findChildren<QDialog*>(QStringLiteral("FloatingScene")).size(), 0);
+    EXPECT_EQ(m_window->findChildren<QDialog*>(QStringLiteral("FloatingEditor")).size(), 0);
+
+    const struct
+    {
+        QAction* mode;
+        QAction* fires;
+    } cases[] = {
+        {ui.actionFloating_Scene, ui.actionPan},     {ui.actionFloating_Scene, ui.actionSelect},
+        {ui.actionFloating_Editor, ui.actionRotate}, {ui.actionFloating_Editor, ui.actionFind},
+        {ui.actionTabbed, ui.actionZoom},            {ui.actionTabbed, ui.actionSelect},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE((k.mode->objectName() + QStringLiteral(" ") + k.fires->objectName()).toStdString());
+        if (!k.mode->isChecked())
+        {
+            k.mode->trigger();
+            Settle();
+        }
+        QWidget* window = ModeWindow(*m_window, k.mode);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->setFocus(Qt::MouseFocusReason);
+        if (k.fires == ui.actionFind)
+            whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QSignalSpy fired(k.fires, &QAction::triggered);
+        QTest::keySequence(window, k.fires->shortcut());
+        stopModalWatchers();
+        EXPECT_EQ(fired.count(), 1);
+        EXPECT_TRUE(!k.fires->isCheckable() || k.fires->isChecked());
+    }
+}
