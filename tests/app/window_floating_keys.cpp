@@ -529,6 +529,9 @@ TEST_F(WindowFloatingKeysTest, TheFloatingEditorsTextKeepsItsEditingKeysAndTheSt
         {"Ctrl+Z takes back what was typed", true, "Ctrl+Z", "ab", "one\ntwo\nthree\n"},
         {"Ctrl+A and Backspace empty the text", true, "Ctrl+A, Backspace", "", ""},
         {"Backspace before the last line end", true, "Backspace, Backspace", "", "one\ntwo\nthr\n"},
+        {"Tab indents the selected lines once", false, "Shift+Down, Tab", "", "\tone\ntwo\nthree\n"},
+        // Shift+Tab arrives from the keyboard as Backtab with Shift held.
+        {"Shift+Tab takes the indent back", false, "Shift+Down, Tab, Shift+Backtab", "", "one\ntwo\nthree\n"},
     };
     for (const auto& k : cases)
     {
