@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
+#include <QStatusBar>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -382,3 +384,197 @@ TEST_F(WindowFloatingKeysTest, TheMenusKeysActOnceInEitherFloatingWindowAndTheTe
     }
 }
 } // namespace
+
+namespace
+{
+// The window a mode's action puts in front: the floating one, or the main window in tabs.
+QWidget* ModeWindow(MOXKalmirWindow& main, QAction* mode)
+{
+    const Ui_MainWindow& ui = main.Form();
+    if (mode == ui.actionFloating_Editor)
+        return main.FloatingEditor();
+    if (mode == ui.actionFloating_Scene)
+        return main.FloatingScene();
+    return &main;
+}
+
+// Each menu key whose action is disabled now, pressed on `target`: none may fire, from a
+// floating window as from the main window. Returns the keys pressed.
+QStringList PressDisabledKeys(const Ui_MainWindow& ui, QWidget* target)
+{
+    QStringList pressed;
+    for (int i = 0; i < Ui_MainWindow::ActionCount(); ++i)
+    {
+        QAction* action = ui.Action(i);
+        if (action->shortcut().isEmpty() || action->isEnabled())
+            continue;
+        QSignalSpy fired(action, &QAction::triggered);
+        QTest::keySequence(target, action->shortcut());
+        EXPECT_EQ(fired.count(), 0) << Ui_MainWindow::ActionName(i) << " fired while disabled";
+        pressed << action->shortcut().toString(QKeySequence::PortableText);
+    }
+    return pressed;
+}
+} // namespace
+
+// Without a scene or a tab the scene's and the editor's commands are disabled: their keys do
+// nothing in any window, and the floating windows, built and thrown away ten times over, leave
+// nothing behind: in each mode a key still fires its action once.
+TEST_F(WindowFloatingKeysTest, DisabledCommandsStayDeadAndKeysFireOnceAfterManyModeSwitches)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    QAction* const modes[] = {ui.actionFloating_Scene, ui.actionFloating_Editor, ui.actionTabbed};
+
+    for (QAction* mode : modes)
+    {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        mode->trigger();
+        Settle();
+        QWidget* window = ModeWindow(*m_window, mode);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->setFocus(Qt::MouseFocusReason);
+        const QStringList pressed = PressDisabledKeys(ui, window);
+        for (const char* key : {"F5", "Ctrl+S", "Ctrl+R", "F11", "Ctrl+W", "Ctrl+F", "Ctrl+Z", "W", "P"})
+            EXPECT_TRUE(pressed.contains(QString::fromLatin1(key))) << key << " was not disabled";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenSceneAndTab());
+    for (int round = 0; round < 10; ++round)
+        for (QAction* mode : modes)
+        {
+            mode->trigger();
+            Settle();
+        }
+    EXPECT_EQ(m_window->findChildren<QDialog*>(QStringLiteral("FloatingScene")).size(), 0);
+    EXPECT_EQ(m_window->findChildren<QDialog*>(QStringLiteral("FloatingEditor")).size(), 0);
+
+    const struct
+    {
+        QAction* mode;
+        QAction* fires;
+    } cases[] = {
+        {ui.actionFloating_Scene, ui.actionPan},     {ui.actionFloating_Scene, ui.actionSelect},
+        {ui.actionFloating_Editor, ui.actionRotate}, {ui.actionFloating_Editor, ui.actionFind},
+        {ui.actionTabbed, ui.actionZoom},            {ui.actionTabbed, ui.actionSelect},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE((k.mode->objectName() + QStringLiteral(" ") + k.fires->objectName()).toStdString());
+        if (!k.mode->isChecked())
+        {
+            k.mode->trigger();
+            Settle();
+        }
+        QWidget* window = ModeWindow(*m_window, k.mode);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->setFocus(Qt::MouseFocusReason);
+        if (k.fires == ui.actionFind)
+            whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QSignalSpy fired(k.fires, &QAction::triggered);
+        QTest::keySequence(window, k.fires->shortcut());
+        stopModalWatchers();
+        EXPECT_EQ(fired.count(), 1);
+        EXPECT_TRUE(!k.fires->isCheckable() || k.fires->isChecked());
+    }
+}
+
+// In the floating editor the editing keys belong to the text, each acting once and firing no
+// menu command; the status bar's line and column are the caret's of the tab in front, through
+// the tab switches, the edits and the closing of a tab.
+TEST_F(WindowFloatingKeysTest, TheFloatingEditorsTextKeepsItsEditingKeysAndTheStatusBarFollowsItsCaret)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    const QString other = makeFile(QStringLiteral("other.txt"), "one\ntwo\nthree\n");
+    ui.actionFloating_Editor->trigger();
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenTab());
+    ASSERT_TRUE(KalmirController::GetController()->OpenInEditor(other));
+    CShaderEditPanel* second = Panel();
+    QWidget* window = m_window->FloatingEditor();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const auto status = [&]
+    {
+        QStringList shown;
+        for (QLabel* label : m_window->statusBar()->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->text();
+        return shown.join(QLatin1Char(' '));
+    };
+    const auto caret = [&]
+    {
+        const QTextCursor c = Panel()->textCursor();
+        return QStringLiteral("Line %1 Col %2").arg(c.blockNumber() + 1).arg(c.columnNumber() + 1);
+    };
+
+    const struct
+    {
+        const char* name;
+        // Where the caret is put first in the tab in front: the start, or after the text.
+        bool atEnd;
+        const char* keys;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"Del deletes one character", false, "Del", "", "ne\ntwo\nthree\n"},
+        {"Ctrl+Z takes back what was typed", true, "Ctrl+Z", "ab", "one\ntwo\nthree\n"},
+        {"Ctrl+A and Backspace empty the text", true, "Ctrl+A, Backspace", "", ""},
+        {"Backspace before the last line end", true, "Backspace, Backspace", "", "one\ntwo\nthr\n"},
+        {"Tab indents the selected lines once", false, "Shift+Down, Tab", "", "\tone\ntwo\nthree\n"},
+        // Shift+Tab arrives from the keyboard as Backtab with Shift held.
+        {"Shift+Tab takes the indent back", false, "Shift+Down, Tab, Shift+Backtab", "", "one\ntwo\nthree\n"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        second->setPlainText(QStringLiteral("one\ntwo\nthree\n"));
+        second->moveCursor(k.atEnd ? QTextCursor::End : QTextCursor::Start);
+        if (k.atEnd)
+            second->moveCursor(QTextCursor::Left);
+        second->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), second);
+        std::vector<std::unique_ptr<QSignalSpy>> fired;
+        for (int i = 0; i < Ui_MainWindow::ActionCount(); ++i)
+            fired.push_back(std::make_unique<QSignalSpy>(ui.Action(i), &QAction::triggered));
+        QTest::keyClicks(second, QString::fromLatin1(k.typed));
+        QTest::keySequence(second, QKeySequence(QString::fromLatin1(k.keys), QKeySequence::PortableText));
+        for (int i = 0; i < Ui_MainWindow::ActionCount(); ++i)
+            EXPECT_EQ(fired[i]->count(), 0) << Ui_MainWindow::ActionName(i);
+        EXPECT_EQ(second->toPlainText(), QString::fromLatin1(k.text));
+        EXPECT_EQ(status(), caret());
+    }
+
+    // The first tab's caret, elsewhere than the second's, shows when its tab comes in front; an
+    // edit of the tab behind, which moves its cursors, changes nothing shown.
+    CShaderEditPanel* first = nullptr;
+    QTabWidget* tabs = m_window->ShaderEditor()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(0);
+    first = Panel();
+    ASSERT_NE(first, second);
+    first->moveCursor(QTextCursor::End);
+    EXPECT_EQ(status(), caret());
+    QTextCursor behind(second->document());
+    behind.insertText(QStringLiteral("new first line\nand another\n"));
+    second->document()->undo();
+    EXPECT_EQ(status(), caret());
+    EXPECT_EQ(status(), QStringLiteral("Line 1 Col 5"));
+
+    // The tab in front closed: the one left shows its own caret.
+    second->moveCursor(QTextCursor::End);
+    const QString secondCaret = QStringLiteral("Line %1 Col 1").arg(second->document()->blockCount());
+    ASSERT_TRUE(m_window->ShaderEditor()->OnSaveCurrentTab());
+    ui.actionClose_Shader->trigger();
+    ASSERT_EQ(Panel(), second);
+    EXPECT_EQ(status(), caret());
+    EXPECT_EQ(status(), secondCaret);
+}
