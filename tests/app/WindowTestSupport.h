@@ -14,6 +14,7 @@
 #include "engine/TreeItemKinds.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,11 @@
 #include <QByteArray>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -86,6 +89,16 @@ inline QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
         if (QTreeWidgetItem* found = FindRow(item->child(i), type))
             return found;
     return nullptr;
+}
+
+/// The window's next start is tabbed, with no floating scene or editor geometry stored; called
+/// before the window is made.
+inline void StartTabbedWithoutFloatingGeometry()
+{
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    data->SetMainWindowState(3);
+    data->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
+    data->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
 }
 
 /// Waits until the view has drawn one more frame.
@@ -228,6 +241,32 @@ protected:
     /// Settings the window reads as it is made.
     virtual void BeforeWindow() {}
 
+    /// Closes the open scene, its changes dropped unsaved so that no question is asked.
+    static void CloseSceneUnsaved()
+    {
+        KalmirController* c = KalmirController::GetController();
+        if (c->GetScene())
+            c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+    }
+
+    /// Closes the editor's tabs and then the scene, all without saving or asking.
+    void CloseTabsAndSceneUnsaved()
+    {
+        if (CShaderEditor* editor = m_window->ShaderEditor())
+            editor->OnCloseAllTabs(false);
+        CloseSceneUnsaved();
+    }
+
+    /// Runs the posted work: widgets moved between windows show through queued calls, and
+    /// disposed floating windows are deleted later.
+    static void Settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<MOXKalmirWindow> m_window;
     QString m_startDir;
 
@@ -249,15 +288,6 @@ protected:
             return;
         m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
         ASSERT_NE(m_kiv, nullptr);
-    }
-
-    /// Closes the open scene, its changes dropped unsaved so that no question is asked.
-    static void CloseSceneUnsaved()
-    {
-        KalmirController* c = KalmirController::GetController();
-        if (c->GetScene() && c->GetScene()->GetModified())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
     }
 
     /// Opens the scene, waits for its first frame (m_view) and takes the explorer's first texture
