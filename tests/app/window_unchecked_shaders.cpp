@@ -255,6 +255,25 @@ protected:
         return rows;
     }
 
+    // Add Material through its dialog: "Textured", drawing the texture in place of an effect;
+    // beforeOk runs just before the dialog's OK. The caller stops the modal watcher.
+    void AddTexturedMaterial(const QString& texture, const std::function<void()>& beforeOk = {})
+    {
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* d = qobject_cast<AddMaterialDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
+                d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
+                d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
+                if (beforeOk)
+                    beforeOk();
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        m_window->Form().actionAdd_Material->trigger();
+    }
+
     // Draws a frame of the main view; with MOX_KEEP_GRAB_DIR set, keeps the window with its task
     // list, as the X server shows it, under that name there.
     void DrawAndKeepGrab(const QString& name)
@@ -331,18 +350,7 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
         EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
 
         // Add Material with a texture in place of an effect, given to no object.
-        whenModal(
-            [&](QWidget* w)
-            {
-                auto* d = qobject_cast<AddMaterialDialog*>(w);
-                ASSERT_NE(d, nullptr);
-                d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
-                d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
-                d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
-                clock.restart();
-                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            });
-        m_window->Form().actionAdd_Material->trigger();
+        AddTexturedMaterial(texture, [&] { clock.restart(); });
         std::cout << "Add Material with a texture in place of an effect: " << clock.elapsed() << " ms\n";
         stopModalWatchers();
         ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 3);
@@ -496,17 +504,7 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesListEveryMaterialsRowsAsApplyShad
         {"Add Material with a texture in place of an effect",
          [&]
          {
-             whenModal(
-                 [&](QWidget* w)
-                 {
-                     auto* d = qobject_cast<AddMaterialDialog*>(w);
-                     ASSERT_NE(d, nullptr);
-                     d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
-                     d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
-                     d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
-                     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                 });
-             m_window->Form().actionAdd_Material->trigger();
+             AddTexturedMaterial(texture);
              stopModalWatchers();
          },
          2},
