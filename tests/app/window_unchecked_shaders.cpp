@@ -255,6 +255,15 @@ protected:
         return rows;
     }
 
+    // Writes an 8 x 8 white image, plain.png in HOME, for a material to draw in place of an effect.
+    void WriteWhiteTexture(QString& texture)
+    {
+        texture = home() + QStringLiteral("/plain.png");
+        QImage white(8, 8, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        ASSERT_TRUE(white.save(texture));
+    }
+
     // Add Material through its dialog: "Textured", drawing the texture in place of an effect;
     // beforeOk runs just before the dialog's OK. The caller stops the modal watcher.
     void AddTexturedMaterial(const QString& texture, const std::function<void()>& beforeOk = {})
@@ -319,10 +328,8 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
     // The teapot with three materials of one effect; only the last, "Third", is drawn.
     const QString scene = besideprogram::WriteThreeMaterialScene(home());
     ASSERT_FALSE(scene.isEmpty());
-    const QString texture = home() + QStringLiteral("/plain.png");
-    QImage white(8, 8, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    ASSERT_TRUE(white.save(texture));
+    QString texture;
+    ASSERT_NO_FATAL_FAILURE(WriteWhiteTexture(texture));
     const QString record = home() + QStringLiteral("/record");
     moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
@@ -459,10 +466,8 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesListEveryMaterialsRowsAsApplyShad
             scene.SetMaterialToUseEffectFile(m, (home() + QStringLiteral("/green.jex")).toStdString(), "Warned");
         scene.SaveKiv(path.toStdString());
     }
-    const QString texture = home() + QStringLiteral("/plain.png");
-    QImage white(8, 8, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    ASSERT_TRUE(white.save(texture));
+    QString texture;
+    ASSERT_NO_FATAL_FAILURE(WriteWhiteTexture(texture));
     const QString record = home() + QStringLiteral("/record");
     moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     KalmirController* c = KalmirController::GetController();
