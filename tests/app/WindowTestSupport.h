@@ -6,10 +6,15 @@
 #include "GuiFixture.h"
 #include "../support/MessageBoxAnswer.h"
 
+#include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "dialogs/AddSemanticDialog.h"
 #include "engine/CScene.h"
+#include "engine/TreeItemKinds.h"
+#include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +22,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QColor>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
@@ -34,6 +47,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 // Under Xvfb the windows go to the X server, not to the offscreen platform; set before the
 // application object is made.
@@ -49,6 +63,42 @@ inline void SaveTeapotWithEffect(const QString& kivPath, const char* material, c
     builtIn.SetObjectMaterial(0, 0);
     builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), effect);
     builtIn.SaveKiv(kivPath.toStdString());
+}
+
+/// Writes a 16 x 8 image at texturePath and, at kivPath, the built-in teapot with one material
+/// "Brick" that draws that image without an effect file.
+inline void SaveTexturedTeapot(const QString& kivPath, const QString& texturePath)
+{
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 30));
+    ASSERT_TRUE(image.save(texturePath, "PNG"));
+    CScene builtIn("__teapot.kiv");
+    builtIn.Load();
+    builtIn.AddMaterial("Brick");
+    builtIn.SetObjectMaterial(0, 0);
+    builtIn.SetMaterialToUseNoEffectFileEffect(0, texturePath.toStdString());
+    builtIn.SaveKiv(kivPath.toStdString());
+}
+
+/// The first row of that kind at or below item; null when there is none.
+inline QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
+{
+    if (item->type() == type)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = FindRow(item->child(i), type))
+            return found;
+    return nullptr;
+}
+
+/// The window's next start is tabbed, with no floating scene or editor geometry stored; called
+/// before the window is made.
+inline void StartTabbedWithoutFloatingGeometry()
+{
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    data->SetMainWindowState(3);
+    data->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
+    data->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
 }
 
 /// Waits until the view has drawn one more frame.
@@ -191,9 +241,123 @@ protected:
     /// Settings the window reads as it is made.
     virtual void BeforeWindow() {}
 
+    /// Closes the open scene, its changes dropped unsaved so that no question is asked.
+    static void CloseSceneUnsaved()
+    {
+        KalmirController* c = KalmirController::GetController();
+        if (c->GetScene())
+            c->GetScene()->RestoreModified(false);
+        c->CloseCurrentKiv();
+    }
+
+    /// Closes the editor's tabs and then the scene, all without saving or asking.
+    void CloseTabsAndSceneUnsaved()
+    {
+        if (CShaderEditor* editor = m_window->ShaderEditor())
+            editor->OnCloseAllTabs(false);
+        CloseSceneUnsaved();
+    }
+
+    /// Runs the posted work: widgets moved between windows show through queued calls, and
+    /// disposed floating windows are deleted later.
+    static void Settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<MOXKalmirWindow> m_window;
     QString m_startDir;
 
 private:
     QSize m_windowSize;
+};
+
+/// MainWindowFixture with the window's KIV Explorer (m_kiv) and the scene's view once one is
+/// opened (m_view).
+class KivExplorerWindowFixture : public MainWindowFixture
+{
+protected:
+    using MainWindowFixture::MainWindowFixture;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        ASSERT_NE(m_kiv, nullptr);
+    }
+
+    /// Opens the scene, waits for its first frame (m_view) and takes the explorer's first texture
+    /// row under its materials.
+    void OpenAndFindTextureRow(const QString& kivPath, QTreeWidgetItem*& row)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kivPath, m_view));
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+        row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
+        ASSERT_NE(row, nullptr);
+    }
+
+    /// "Add User Semantic" on the material's effect file, as its right-click menu offers it: the
+    /// semantic `name` of the add semantic dialog's data type `dataType`, accepted with OK.
+    void AddUserSemantic(unsigned material, const char* name, const QString& dataType)
+    {
+        QAction action(QStringLiteral("Add User Semantic"), nullptr);
+        action.setData(material);
+        QObject::connect(&action, SIGNAL(triggered()), KalmirController::GetController(),
+                         SLOT(OnAddUserSemantic()));
+        bool accepted = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<AddSemanticDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("semanticNameText")), name);
+                dialog->findChild<QComboBox*>(QStringLiteral("dataTypeCombobox"))->setCurrentText(dataType);
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
+            });
+        action.trigger();
+        stopModalWatchers();
+        ASSERT_TRUE(accepted);
+    }
+
+    /// The view's next frame, as it is on screen (m_view follows the scene's view); a null
+    /// image when there is no view or the frame cannot be saved.
+    QImage ViewFrame()
+    {
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        const QString file = home() + QStringLiteral("/frame.png");
+        if (!m_view || !m_view->SaveScreenshot(file))
+            return QImage();
+        return QImage(file);
+    }
+
+    CContainerTreePanel* m_kiv = nullptr;
+    CScenePanel* m_view = nullptr;
+};
+
+/// KivExplorerWindowFixture, its window 1100 x 800, with no texture tool set, from before the
+/// window reads the setting to after the test.
+class TextureToolWindowFixture : public KivExplorerWindowFixture
+{
+protected:
+    TextureToolWindowFixture() : KivExplorerWindowFixture(QSize(1100, 800)) {}
+
+    void TearDown() override
+    {
+        if (m_window)
+            Controller()->CloseCurrentKiv();
+        stopModalWatchers();
+        m_window.reset();
+        Data()->SetPathTexToolGUI(std::string());
+        KivExplorerWindowFixture::TearDown();
+    }
+
+    void BeforeWindow() override { Data()->SetPathTexToolGUI(std::string()); }
+
+    static KalmirController* Controller() { return KalmirController::GetController(); }
+    static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
 };

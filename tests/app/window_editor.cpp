@@ -15,6 +15,7 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/OddSizedFiles.h"
+#include "../support/OtherProcessLock.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -51,10 +52,6 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -1014,62 +1011,6 @@ TEST_F(WindowEditorTest, AMissingFileIsReportedOnceByNameAndTheEditorStaysBehind
     EXPECT_EQ(Editor()->TabCount(), 0);
 }
 
-// Another program holding a file's lock as its save in place does, in a process of its own,
-// until Release(): forked, it takes the lock and says so, then waits for its pipe to close.
-class COtherProgramsLock
-{
-public:
-    explicit COtherProgramsLock(const QString& path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        int told[2];
-        int held[2];
-        if (pipe2(told, O_CLOEXEC) != 0 || pipe2(held, O_CLOEXEC) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            close(told[0]);
-            close(held[1]);
-            const int fd = open(name.constData(), O_RDWR | O_CLOEXEC);
-            char end = 0;
-            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(told[1], "L", 1) != 1)
-                _exit(1);
-            (void)!read(held[0], &end, 1);
-            _exit(0);
-        }
-        close(told[1]);
-        close(held[0]);
-        m_held = held[1];
-        char word = 0;
-        m_locked = m_pid > 0 && read(told[0], &word, 1) == 1 && word == 'L';
-        close(told[0]);
-    }
-    ~COtherProgramsLock() { Release(); }
-    COtherProgramsLock(const COtherProgramsLock&) = delete;
-    COtherProgramsLock& operator=(const COtherProgramsLock&) = delete;
-
-    bool Locked() const { return m_locked; }
-    /// The other program ends, and its lock with it.
-    void Release()
-    {
-        if (m_held >= 0)
-            close(m_held);
-        m_held = -1;
-        if (m_pid > 0)
-        {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_held = -1;
-    bool m_locked = false;
-};
-
 // A file another program is still saving (its lock held past the read's wait) is refused by the
 // editor's open with that reason, in the words the scene's load uses, by File > Open Shader...
 // and by the road of the KIV explorer's double-click; nothing opens. Once the other program is
@@ -1089,7 +1030,7 @@ TEST_F(WindowEditorTest, AFileAnotherProgramIsStillSavingIsRefusedWithThatReason
     {
         SCOPED_TRACE(road.road);
         m_window->Tabs()->setCurrentIndex(0);
-        COtherProgramsLock other(path);
+        moxtest::COtherProcessLock other(QFile::encodeName(path).toStdString());
         ASSERT_TRUE(other.Locked());
         SBox seen;
         std::vector<std::function<void(QWidget*)>> modals;
@@ -1105,7 +1046,7 @@ TEST_F(WindowEditorTest, AFileAnotherProgramIsStillSavingIsRefusedWithThatReason
         EXPECT_EQ(Editor()->TabCount(), 0);
         EXPECT_EQ(m_window->Tabs()->currentIndex(), 0);
 
-        other.Release();
+        other.End();
         ASSERT_TRUE(Controller()->OpenInEditor(path));
         ASSERT_EQ(Editor()->TabCount(), 1);
         EXPECT_EQ(Editor()->CurrentEditPanel()->toPlainText(), QStringLiteral("// saved\n"));

@@ -33,31 +33,12 @@ namespace
 class WindowFloatingEscapeTest : public MainWindowFixture
 {
 protected:
-    void BeforeWindow() override
-    {
-        const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
-        data->SetMainWindowState(3);
-        data->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
-        data->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
-    }
+    void BeforeWindow() override { StartTabbedWithoutFloatingGeometry(); }
 
     void TearDown() override
     {
-        KalmirController* c = KalmirController::GetController();
-        if (CShaderEditor* editor = m_window->ShaderEditor())
-            editor->OnCloseAllTabs(false);
-        if (c->GetScene())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
+        CloseTabsAndSceneUnsaved();
         MainWindowFixture::TearDown();
-    }
-
-    // Runs the posted work: disposed floating windows are deleted later.
-    static void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 };
 

@@ -79,32 +79,13 @@ class WindowFloatingKeysTest : public MainWindowFixture
 protected:
     WindowFloatingKeysTest() : MainWindowFixture(QSize(1000, 700)) {}
 
-    void BeforeWindow() override
-    {
-        const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
-        data->SetMainWindowState(3);
-        data->SetFloatingSceneGeometry(MOXTVec4(0, 0, 0, -1));
-        data->SetFloatingEditorGeometry(MOXTVec4(0, 0, 0, -1));
-    }
+    void BeforeWindow() override { StartTabbedWithoutFloatingGeometry(); }
 
     void TearDown() override
     {
         stopModalWatchers();
-        KalmirController* c = KalmirController::GetController();
-        if (CShaderEditor* editor = m_window->ShaderEditor())
-            editor->OnCloseAllTabs(false);
-        if (c->GetScene())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
+        CloseTabsAndSceneUnsaved();
         MainWindowFixture::TearDown();
-    }
-
-    // Runs the posted work: disposed floating windows are deleted later.
-    static void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 
     // The teapot drawn green by paint.jex, saved, opened and drawn; notes.txt open in the editor.

@@ -114,15 +114,6 @@ protected:
         return path;
     }
 
-    // Runs the posted work: widgets moved between windows show through queued calls, and
-    // disposed floating windows are deleted later.
-    static void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
     // Pixels of the view's next frame that differ from the scene's background.
     int DrawnPixels(CScenePanel* view) { return NonBackgroundPixels(view, home() + QStringLiteral("/frame.png")); }
 

@@ -57,12 +57,7 @@ protected:
     void TearDown() override
     {
         stopModalWatchers();
-        KalmirController* c = KalmirController::GetController();
-        if (CShaderEditor* editor = m_window->ShaderEditor())
-            editor->OnCloseAllTabs(false);
-        if (c->GetScene())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
+        CloseTabsAndSceneUnsaved();
         m_window->Form().actionTabbed->trigger();
         MainWindowFixture::TearDown();
     }

@@ -35,16 +35,6 @@
 
 namespace
 {
-QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
-{
-    if (item->type() == type)
-        return item;
-    for (int i = 0; i < item->childCount(); ++i)
-        if (QTreeWidgetItem* found = FindRow(item->child(i), type))
-            return found;
-    return nullptr;
-}
-
 // The box in front, if a message box is.
 QMessageBox* ShownBox()
 {
@@ -64,41 +54,21 @@ bool Gone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-class WindowTextureToolTest : public MainWindowFixture
+class WindowTextureToolTest : public TextureToolWindowFixture
 {
 protected:
-    WindowTextureToolTest() : MainWindowFixture(QSize(1100, 800)) {}
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        TextureToolWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
-        ASSERT_NE(m_kiv, nullptr);
         // The teapot with a material drawing an image that lies beside the scene file.
         const QString folder = home() + QStringLiteral("/scenes");
         ASSERT_TRUE(QDir().mkpath(folder));
         m_texturePath = folder + QStringLiteral("/brick.png");
-        QImage image(16, 8, QImage::Format_ARGB32);
-        image.fill(QColor(200, 40, 30));
-        ASSERT_TRUE(image.save(m_texturePath, "PNG"));
         const QString kiv = folder + QStringLiteral("/teapot.kiv");
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("Brick");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseNoEffectFileEffect(0, m_texturePath.toStdString());
-            builtIn.SaveKiv(kiv.toStdString());
-        }
-        CScenePanel* view = nullptr;
-        OpenAndDraw(kiv, view);
-        if (HasFatalFailure())
-            return;
-        m_kiv->OnUpdate(TreePanel::eMaterial);
-        m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
-        ASSERT_NE(m_row, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SaveTexturedTeapot(kiv, m_texturePath));
+        ASSERT_NO_FATAL_FAILURE(OpenAndFindTextureRow(kiv, m_row));
     }
     void TearDown() override
     {
@@ -107,19 +77,8 @@ protected:
         (void)QTest::qWaitFor([] { return KalmirController::TextureToolsWatched() == 0; }, c_waitBoundMs);
         while (QMessageBox* box = ShownBox())
             delete box;
-        if (m_window)
-            Controller()->CloseCurrentKiv();
-        stopModalWatchers();
-        m_window.reset();
-        Data()->SetPathTexToolGUI(std::string());
-        MainWindowFixture::TearDown();
+        TextureToolWindowFixture::TearDown();
     }
-
-    // No texture tool, before the window reads the setting.
-    void BeforeWindow() override { Data()->SetPathTexToolGUI(std::string()); }
-
-    static KalmirController* Controller() { return KalmirController::GetController(); }
-    static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
 
     // A stand-in tool under tools/: a script that writes its process id to PidFile(), then runs
     // `body`; made executable when asked.
@@ -174,7 +133,6 @@ protected:
         return false;
     }
 
-    CContainerTreePanel* m_kiv = nullptr;
     QTreeWidgetItem* m_row = nullptr;
     QString m_texturePath;
 };

@@ -46,46 +46,17 @@ const char* const c_texture = "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xBF\xD0\xB8\xD1\x87.
 // A name a shell would take apart: spaces, quotes, substitutions, globbing, a separator.
 const char* const c_hostile = "a b;$(touch pwned) `touch pwned2` 'q\"*?.png";
 
-QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
-{
-    if (item->type() == type)
-        return item;
-    for (int i = 0; i < item->childCount(); ++i)
-        if (QTreeWidgetItem* found = FindRow(item->child(i), type))
-            return found;
-    return nullptr;
-}
-
-class WindowTexturesTest : public MainWindowFixture
+class WindowTexturesTest : public TextureToolWindowFixture
 {
 protected:
-    WindowTexturesTest() : MainWindowFixture(QSize(1100, 800)) {}
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        TextureToolWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
-        ASSERT_NE(m_kiv, nullptr);
         m_record = home() + QStringLiteral("/tool-arguments");
         ::setenv("MOX_TOOL_RECORD", m_record.toLocal8Bit().constData(), 1);
     }
-    void TearDown() override
-    {
-        KalmirController* c = Controller();
-        c->CloseCurrentKiv();
-        stopModalWatchers();
-        m_window.reset();
-        Data()->SetPathTexToolGUI(std::string());
-        MainWindowFixture::TearDown();
-    }
-
-    // No texture tool, before the window reads the setting.
-    void BeforeWindow() override { Data()->SetPathTexToolGUI(std::string()); }
-
-    static KalmirController* Controller() { return KalmirController::GetController(); }
-    static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
 
     // The teapot with its material drawing a 16 x 8 image that lies beside the scene file.
     void OpenTexturedTeapot()
@@ -93,34 +64,17 @@ protected:
         m_folder = home() + QLatin1Char('/') + QString::fromUtf8(c_folder);
         ASSERT_TRUE(QDir().mkpath(m_folder));
         m_texturePath = m_folder + QLatin1Char('/') + QString::fromUtf8(c_texture);
-        QImage image(16, 8, QImage::Format_ARGB32);
-        image.fill(QColor(200, 40, 30));
-        ASSERT_TRUE(image.save(m_texturePath, "PNG"));
         const QString kiv = m_folder + QStringLiteral("/teapot.kiv");
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("Brick");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseNoEffectFileEffect(0, m_texturePath.toStdString());
-            builtIn.SaveKiv(kiv.toStdString());
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveTexturedTeapot(kiv, m_texturePath));
         OpenAndFindTextureRow(kiv, QString::fromUtf8(c_texture));
     }
 
     // Opens the scene, waits for its first frame and takes its material's texture row.
     void OpenAndFindTextureRow(const QString& kiv, const QString& rowText)
     {
-        Controller()->OnOpenFile(kiv);
-        m_view = Controller()->GetMainScenePanel();
-        ASSERT_NE(m_view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
-        QSignalSpy painted(m_view, &CScenePanel::FramePainted);
-        m_view->update();
-        ASSERT_TRUE(painted.wait(5000));
-        m_kiv->OnUpdate(TreePanel::eMaterial);
-        m_row = FindRow(m_kiv->MaterialsItem(), TreePanel::eTexture);
-        ASSERT_NE(m_row, nullptr);
+        TextureToolWindowFixture::OpenAndFindTextureRow(kiv, m_row);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_row->text(0), rowText);
     }
 
@@ -151,8 +105,6 @@ protected:
         return arguments;
     }
 
-    CContainerTreePanel* m_kiv = nullptr;
-    CScenePanel* m_view = nullptr;
     QTreeWidgetItem* m_row = nullptr;
     QString m_folder;
     QString m_texturePath;

@@ -255,6 +255,34 @@ protected:
         return rows;
     }
 
+    // Writes an 8 x 8 white image, plain.png in HOME, for a material to draw in place of an effect.
+    void WriteWhiteTexture(QString& texture)
+    {
+        texture = home() + QStringLiteral("/plain.png");
+        QImage white(8, 8, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        ASSERT_TRUE(white.save(texture));
+    }
+
+    // Add Material through its dialog: "Textured", drawing the texture in place of an effect;
+    // beforeOk runs just before the dialog's OK. The caller stops the modal watcher.
+    void AddTexturedMaterial(const QString& texture, const std::function<void()>& beforeOk = {})
+    {
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* d = qobject_cast<AddMaterialDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
+                d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
+                d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
+                if (beforeOk)
+                    beforeOk();
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        m_window->Form().actionAdd_Material->trigger();
+    }
+
     // Draws a frame of the main view; with MOX_KEEP_GRAB_DIR set, keeps the window with its task
     // list, as the X server shows it, under that name there.
     void DrawAndKeepGrab(const QString& name)
@@ -300,10 +328,8 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
     // The teapot with three materials of one effect; only the last, "Third", is drawn.
     const QString scene = besideprogram::WriteThreeMaterialScene(home());
     ASSERT_FALSE(scene.isEmpty());
-    const QString texture = home() + QStringLiteral("/plain.png");
-    QImage white(8, 8, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    ASSERT_TRUE(white.save(texture));
+    QString texture;
+    ASSERT_NO_FATAL_FAILURE(WriteWhiteTexture(texture));
     const QString record = home() + QStringLiteral("/record");
     moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     moxtest::ScopedEnv hang("MOX_FAKE_HANG", "1");
@@ -331,18 +357,7 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesDoNotWaitForACompilerThatGaveNoAn
         EXPECT_EQ(EffectFileOutcomes(), NotChecked(2));
 
         // Add Material with a texture in place of an effect, given to no object.
-        whenModal(
-            [&](QWidget* w)
-            {
-                auto* d = qobject_cast<AddMaterialDialog*>(w);
-                ASSERT_NE(d, nullptr);
-                d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
-                d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
-                d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
-                clock.restart();
-                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            });
-        m_window->Form().actionAdd_Material->trigger();
+        AddTexturedMaterial(texture, [&] { clock.restart(); });
         std::cout << "Add Material with a texture in place of an effect: " << clock.elapsed() << " ms\n";
         stopModalWatchers();
         ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 3);
@@ -451,10 +466,8 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesListEveryMaterialsRowsAsApplyShad
             scene.SetMaterialToUseEffectFile(m, (home() + QStringLiteral("/green.jex")).toStdString(), "Warned");
         scene.SaveKiv(path.toStdString());
     }
-    const QString texture = home() + QStringLiteral("/plain.png");
-    QImage white(8, 8, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    ASSERT_TRUE(white.save(texture));
+    QString texture;
+    ASSERT_NO_FATAL_FAILURE(WriteWhiteTexture(texture));
     const QString record = home() + QStringLiteral("/record");
     moxtest::ScopedEnv recorded("MOX_FAKE_RECORD", QFile::encodeName(record));
     KalmirController* c = KalmirController::GetController();
@@ -496,17 +509,7 @@ TEST_F(WindowUncheckedShadersTest, SceneChangesListEveryMaterialsRowsAsApplyShad
         {"Add Material with a texture in place of an effect",
          [&]
          {
-             whenModal(
-                 [&](QWidget* w)
-                 {
-                     auto* d = qobject_cast<AddMaterialDialog*>(w);
-                     ASSERT_NE(d, nullptr);
-                     d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Textured"));
-                     d->findChild<QRadioButton*>(QStringLiteral("rdoNoEffect"))->click();
-                     d->findChild<QLineEdit*>(QStringLiteral("txtFileTexture"))->setText(texture);
-                     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                 });
-             m_window->Form().actionAdd_Material->trigger();
+             AddTexturedMaterial(texture);
              stopModalWatchers();
          },
          2},

@@ -76,18 +76,8 @@ protected:
     void TearDown() override
     {
         stopModalWatchers();
-        CloseAll();
+        CloseTabsAndSceneUnsaved();
         MainWindowFixture::TearDown();
-    }
-
-    void CloseAll()
-    {
-        KalmirController* c = KalmirController::GetController();
-        if (CShaderEditor* editor = m_window->ShaderEditor())
-            editor->OnCloseAllTabs(false);
-        if (c->GetScene())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
     }
 
     // The built-in teapot with two materials from glaze.jex, drawn blue: "Spare", which no
@@ -181,7 +171,7 @@ TEST_F(WindowUntitledTabSavesTest, ACancelledFileDialogStopsTheCommandAndSaysSo)
         for (const auto& way : ways)
         {
             SCOPED_TRACE(std::string(command.command) + ", " + way.name);
-            CloseAll();
+            CloseTabsAndSceneUnsaved();
             ASSERT_NO_FATAL_FAILURE(OpenTeapot());
             const int teapot = Drawn(c_blue);
             ASSERT_GT(teapot, 1000);

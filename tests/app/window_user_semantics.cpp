@@ -58,27 +58,16 @@ const QRgb c_valued = qRgb(191, 64, 128);
 const QRgb c_zero = qRgb(0, 64, 128);
 const char c_unknown[] = "Semantic unknown to application: MYFLOAT";
 
-class WindowUserSemanticsTest : public MainWindowFixture
+class WindowUserSemanticsTest : public KivExplorerWindowFixture
 {
 protected:
-    WindowUserSemanticsTest() : MainWindowFixture(QSize(1200, 900)) {}
+    WindowUserSemanticsTest() : KivExplorerWindowFixture(QSize(1200, 900)) {}
 
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
-        ASSERT_NE(m_kiv, nullptr);
-    }
     void TearDown() override
     {
         stopModalWatchers();
-        KalmirController* c = KalmirController::GetController();
-        if (c->GetScene() && c->GetScene()->GetModified())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
-        MainWindowFixture::TearDown();
+        CloseSceneUnsaved();
+        KivExplorerWindowFixture::TearDown();
     }
 
     // The teapot with two materials of one effect file: "Spare" (the first effect given, Plain
@@ -149,26 +138,7 @@ protected:
     // a Float named MYFLOAT, or the name given.
     void AddSemantic(unsigned material, const char* name = "MYFLOAT")
     {
-        QAction action(QStringLiteral("Add User Semantic"), nullptr);
-        action.setData(material);
-        QObject::connect(&action, SIGNAL(triggered()), KalmirController::GetController(),
-                         SLOT(OnAddUserSemantic()));
-        bool accepted = false;
-        whenModal(
-            [&](QWidget* w)
-            {
-                auto* dialog = qobject_cast<AddSemanticDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("semanticNameText")),
-                                 name);
-                dialog->findChild<QComboBox*>(QStringLiteral("dataTypeCombobox"))
-                    ->setCurrentText(QStringLiteral("Float"));
-                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
-            });
-        action.trigger();
-        stopModalWatchers();
-        ASSERT_TRUE(accepted);
+        AddUserSemantic(material, name, QStringLiteral("Float"));
     }
 
     // Double-clicks the semantic's row under the material and sets its value in the editor.
@@ -208,17 +178,8 @@ protected:
     }
 
     // The view's next frame, as it is on screen.
-    QImage Frame()
-    {
-        m_view = KalmirController::GetController()->GetMainScenePanel();
-        const QString file = home() + QStringLiteral("/frame.png");
-        if (!m_view || !m_view->SaveScreenshot(file))
-            return QImage();
-        return QImage(file);
-    }
+    QImage Frame() { return ViewFrame(); }
 
-    CContainerTreePanel* m_kiv = nullptr;
-    CScenePanel* m_view = nullptr;
     QString m_kivPath;
 };
 

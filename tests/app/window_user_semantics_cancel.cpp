@@ -98,27 +98,16 @@ void EditEvery(EditSemanticDialog& dialog)
         box->setCurrentIndex(1);
 }
 
-class WindowUserSemanticsCancelTest : public MainWindowFixture
+class WindowUserSemanticsCancelTest : public KivExplorerWindowFixture
 {
 protected:
-    WindowUserSemanticsCancelTest() : MainWindowFixture(QSize(1000, 800)) {}
+    WindowUserSemanticsCancelTest() : KivExplorerWindowFixture(QSize(1000, 800)) {}
 
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
-        ASSERT_NE(m_kiv, nullptr);
-    }
     void TearDown() override
     {
         stopModalWatchers();
-        KalmirController* c = KalmirController::GetController();
-        if (c->GetScene() && c->GetScene()->GetModified())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
-        MainWindowFixture::TearDown();
+        CloseSceneUnsaved();
+        KivExplorerWindowFixture::TearDown();
     }
 
     // The teapot drawn with material 0 of the type's effect, saved, opened and drawn; then the
@@ -127,36 +116,9 @@ protected:
     {
         const QString jex = makeFile(QStringLiteral("scenes/valued.jex"), Effects(type));
         const QString kiv = home() + QStringLiteral("/scenes/valued.kiv");
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("Valued");
-            builtIn.SetMaterialToUseEffectFile(0, jex.toStdString(), "Valued");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SaveKiv(kiv.toStdString());
-        }
+        SaveTeapotWithEffect(kiv, "Valued", jex, "Valued");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, m_view));
-
-        QAction action(QStringLiteral("Add User Semantic"), nullptr);
-        action.setData(0u);
-        QObject::connect(&action, SIGNAL(triggered()), KalmirController::GetController(),
-                         SLOT(OnAddUserSemantic()));
-        bool accepted = false;
-        whenModal(
-            [&](QWidget* w)
-            {
-                auto* dialog = qobject_cast<AddSemanticDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("semanticNameText")),
-                                 "MYVALUE");
-                dialog->findChild<QComboBox*>(QStringLiteral("dataTypeCombobox"))
-                    ->setCurrentText(QString::fromLatin1(type.label));
-                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
-            });
-        action.trigger();
-        stopModalWatchers();
-        ASSERT_TRUE(accepted);
+        ASSERT_NO_FATAL_FAILURE(AddUserSemantic(0, "MYVALUE", QString::fromLatin1(type.label)));
     }
 
     // The user semantic's row: its text and its whole tooltip, the value's text among it.
@@ -203,17 +165,7 @@ protected:
     }
 
     // The view's next frame, as it is on screen.
-    QImage Frame()
-    {
-        m_view = KalmirController::GetController()->GetMainScenePanel();
-        const QString file = home() + QStringLiteral("/frame.png");
-        if (!m_view || !m_view->SaveScreenshot(file))
-            return QImage();
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
-
-    CContainerTreePanel* m_kiv = nullptr;
-    CScenePanel* m_view = nullptr;
+    QImage Frame() { return ViewFrame().convertToFormat(QImage::Format_RGB32); }
 };
 
 TEST_F(WindowUserSemanticsCancelTest, EveryWayOfCancellingPutsBackTheValueTheRowAndThePicture)

@@ -214,6 +214,24 @@ protected:
         return w;
     }
     void Ok() { W<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+
+    /** From the state `kind` names, `rounds` times: the dialog shown and `use` run, which ends
+     *  the showing; each time the dialog is gone and the store file and the whole state are as
+     *  they were before. */
+    void ExpectWritesNothing(EStore kind, const std::function<void()>& use, int rounds = 1)
+    {
+        Prepare(kind);
+        const dialogtest::SFileState file = dialogtest::AgedFileState(StoreFile());
+        const QString state = WholeState();
+        for (int round = 0; round < rounds; ++round)
+        {
+            dialog->show();
+            use();
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialogtest::FileState(StoreFile()), file);
+            EXPECT_EQ(Text(WholeState()), Text(state));
+        }
+    }
     void SelectRule(const char* mode, const char* rule) const
     {
         auto* tree = W<QTreeWidget>("elementsTree");
@@ -249,19 +267,15 @@ TEST_F(PreferencesUntouchedTest, OkWithoutAnEditWritesNothing)
     for (EStore kind : {EStore::Fresh, EStore::EveryKey})
     {
         SCOPED_TRACE(NameOf(kind));
-        Prepare(kind);
-        const dialogtest::SFileState file = dialogtest::AgedFileState(StoreFile());
-        const QString state = WholeState();
         // Every page shown, as a person looks through them before OK.
-        for (int round = 0; round < 2; ++round)
-        {
-            dialog->show();
-            SelectRule("HLSL", "Types");
-            Ok();
-            EXPECT_FALSE(dialog->isVisible());
-            EXPECT_EQ(dialogtest::FileState(StoreFile()), file);
-            EXPECT_EQ(Text(WholeState()), Text(state));
-        }
+        ExpectWritesNothing(
+            kind,
+            [this]
+            {
+                SelectRule("HLSL", "Types");
+                Ok();
+            },
+            2);
     }
 }
 
@@ -371,15 +385,12 @@ TEST_F(PreferencesUntouchedTest, EditsTakenBackWriteNothing)
                 continue;
             SCOPED_TRACE(NameOf(kind));
             SCOPED_TRACE(c.what);
-            Prepare(kind);
-            const dialogtest::SFileState file = dialogtest::AgedFileState(StoreFile());
-            const QString state = WholeState();
-            dialog->show();
-            c.editAndTakeBack();
-            Ok();
-            EXPECT_FALSE(dialog->isVisible());
-            EXPECT_EQ(dialogtest::FileState(StoreFile()), file);
-            EXPECT_EQ(Text(WholeState()), Text(state));
+            ExpectWritesNothing(kind,
+                                [&]
+                                {
+                                    c.editAndTakeBack();
+                                    Ok();
+                                });
         }
 }
 
@@ -475,19 +486,16 @@ TEST_F(PreferencesUntouchedTest, EveryWayOfCancellingWritesNothing)
         {
             SCOPED_TRACE(NameOf(kind));
             SCOPED_TRACE(way.what);
-            Prepare(kind);
-            const dialogtest::SFileState file = dialogtest::AgedFileState(StoreFile());
-            const QString state = WholeState();
-            dialog->show();
-            W<QLineEdit>("TabSize")->setText("11");
-            W<QCheckBox>("closeTabsWithMiddleMouse")->click();
-            W<QComboBox>("compilerCombo")->setCurrentIndex(0);
-            TickBold();
-            W<QComboBox>("fontSizeComboBox")->setCurrentText("21");
-            way.cancel(*dialog);
-            EXPECT_FALSE(dialog->isVisible());
-            EXPECT_EQ(dialogtest::FileState(StoreFile()), file);
-            EXPECT_EQ(Text(WholeState()), Text(state));
+            ExpectWritesNothing(kind,
+                                [&]
+                                {
+                                    W<QLineEdit>("TabSize")->setText("11");
+                                    W<QCheckBox>("closeTabsWithMiddleMouse")->click();
+                                    W<QComboBox>("compilerCombo")->setCurrentIndex(0);
+                                    TickBold();
+                                    W<QComboBox>("fontSizeComboBox")->setCurrentText("21");
+                                    way.cancel(*dialog);
+                                });
         }
 }
 

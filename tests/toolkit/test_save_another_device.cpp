@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
@@ -103,6 +104,26 @@ std::string ReadAsProgram(const std::string& path, bool mayWrite = true)
     std::string bytes;
     int error = 0;
     EXPECT_TRUE(MOXTReadRegularFile(path.c_str(), bytes, &error)) << path << ": " << MOXTFileErrorText(error);
+    return bytes;
+}
+
+// Reads path twice as the program does (as one without the power to write it, for readOnly):
+// each read gives the old bytes and what is put right is said at the first read only; `after`
+// checks the files after each read, given which read it was (0, 1) and what it said. Returns
+// the bytes read.
+std::string ReadTwiceSaidOnce(const std::string& path, bool readOnly,
+                              const std::function<void(int time, const std::string& said)>& after)
+{
+    std::string bytes;
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time == 0 ? "the first read" : "the read after it");
+        bytes = ReadAsProgram(path, !readOnly);
+        EXPECT_TRUE(bytes == c_oldBytes) << "size " << bytes.size();
+        const auto notes = MOXTSaveTemp::TakeNotes();
+        EXPECT_EQ(notes.size(), time == 0 ? 1u : 0u) << "said once";
+        after(time, notes.empty() ? std::string() : notes[0]);
+    }
     return bytes;
 }
 
@@ -250,28 +271,24 @@ TEST_F(SaveAnotherDevice, ATornFileIsPutRightFromItsOwnCopyAfterItsDiskIsNumbere
             {
                 ASSERT_EQ(chmod(path.c_str(), 0444), 0);
             }
-            std::string bytes;
-            for (int time = 0; time < 2; ++time)
-            {
-                SCOPED_TRACE(time == 0 ? "the first read" : "the read after it");
-                bytes = ReadAsProgram(path, !readOnly);
-                EXPECT_TRUE(bytes == c_oldBytes) << "size " << bytes.size();
-                const auto notes = MOXTSaveTemp::TakeNotes();
-                EXPECT_EQ(notes.size(), time == 0 ? 1u : 0u) << "said once";
-                const std::string said = notes.empty() ? std::string() : notes[0];
-                if (readOnly)
+            const std::string bytes = ReadTwiceSaidOnce(
+                path, readOnly,
+                [&](int time, const std::string& said)
                 {
-                    EXPECT_TRUE(Read(path) == c_torn) << "not written by who may not";
-                    EXPECT_TRUE(Read(kept) == c_oldBytes) << "its copy is kept";
-                    EXPECT_TRUE(time > 0 || said.find("could not be put back") != std::string::npos) << said;
-                }
-                else
-                {
-                    EXPECT_TRUE(Read(path) == c_oldBytes);
-                    EXPECT_EQ(Contents(folder).size(), stay) << "nothing stays beside the file";
-                    EXPECT_TRUE(time > 0 || said.find("put back") != std::string::npos) << said;
-                }
-            }
+                    if (readOnly)
+                    {
+                        EXPECT_TRUE(Read(path) == c_torn) << "not written by who may not";
+                        EXPECT_TRUE(Read(kept) == c_oldBytes) << "its copy is kept";
+                        EXPECT_TRUE(time > 0 || said.find("could not be put back") != std::string::npos)
+                            << said;
+                    }
+                    else
+                    {
+                        EXPECT_TRUE(Read(path) == c_oldBytes);
+                        EXPECT_EQ(Contents(folder).size(), stay) << "nothing stays beside the file";
+                        EXPECT_TRUE(time > 0 || said.find("put back") != std::string::npos) << said;
+                    }
+                });
             if (readOnly)
                 continue;
             ASSERT_TRUE(moxtest::Save(path, bytes));
@@ -460,22 +477,17 @@ TEST_F(SaveAnotherDevice, AFolderMovedToAnotherFileSystemPutsItsTornFileRightFro
             {
                 ASSERT_EQ(chmod(path.c_str(), 0444), 0);
             }
-            std::string bytes;
-            for (int time = 0; time < 2; ++time)
-            {
-                SCOPED_TRACE(time == 0 ? "the first read" : "the read after it");
-                bytes = ReadAsProgram(path, !readOnly);
-                EXPECT_TRUE(bytes == c_oldBytes) << "size " << bytes.size();
-                const auto notes = MOXTSaveTemp::TakeNotes();
-                EXPECT_EQ(notes.size(), time == 0 ? 1u : 0u) << "said once";
-                const std::string said = notes.empty() ? std::string() : notes[0];
-                EXPECT_TRUE(time > 0 || said.find(readOnly ? "could not be put back"
-                                                           : "put back as it was") != std::string::npos)
-                    << said;
-                EXPECT_TRUE(Read(path) == (readOnly ? c_torn : c_oldBytes));
-                EXPECT_EQ(Contents(there).size(), (readOnly ? 3u : 1u) + (withCopy ? 1u : 0u))
-                    << "nothing stays beside the file";
-            }
+            const std::string bytes = ReadTwiceSaidOnce(
+                path, readOnly,
+                [&](int time, const std::string& said)
+                {
+                    EXPECT_TRUE(time > 0 || said.find(readOnly ? "could not be put back"
+                                                               : "put back as it was") != std::string::npos)
+                        << said;
+                    EXPECT_TRUE(Read(path) == (readOnly ? c_torn : c_oldBytes));
+                    EXPECT_EQ(Contents(there).size(), (readOnly ? 3u : 1u) + (withCopy ? 1u : 0u))
+                        << "nothing stays beside the file";
+                });
             if (readOnly)
                 continue;
             ASSERT_TRUE(moxtest::Save(path, bytes));

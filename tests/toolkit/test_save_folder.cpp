@@ -72,6 +72,18 @@ struct SCutShort
 class SaveFolder : public moxtest::CSaveFolderTest
 {
 protected:
+    // A file of that name in a folder of its own whose save a killed writer cut short, its older
+    // copy kept beside it (empty `kept` where that could not be made); with a second name,
+    // shared.fsh, where secondName is, so that its next save takes the in-place road.
+    std::unique_ptr<SCutShort> KilledSave(const std::string& name, bool secondName)
+    {
+        const std::string folder = NextFolder();
+        auto cut = std::make_unique<SCutShort>(folder + "/" + name, CWriterProcess::eKilled, false);
+        if (!cut->kept.empty() && secondName)
+            std::filesystem::create_hard_link(cut->target, folder + "/shared.fsh");
+        return cut;
+    }
+
     SaveFolder() : CSaveFolderTest("savefolder") {}
 };
 
@@ -228,11 +240,9 @@ TEST_F(SaveFolder, ASaveDropsTheOlderCopyItHadToLeave)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(CaseTrace(c.what, name));
-            const std::string folder = NextFolder();
-            SCutShort a(folder + "/" + name, CWriterProcess::eKilled, false);
+            const std::unique_ptr<SCutShort> cut = KilledSave(name, c.secondName);
+            const SCutShort& a = *cut;
             ASSERT_FALSE(a.kept.empty());
-            if (c.secondName)
-                std::filesystem::create_hard_link(a.target, folder + "/shared.fsh");
             MOXTSaveTemp::STarget t;
             ASSERT_TRUE(MOXTSaveTemp::SaveTarget(a.target, t));
 
@@ -284,11 +294,9 @@ TEST_F(SaveFolder, ASaveKeepsACopyItDidNotPutTheFileBackFrom)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(CaseTrace(c.what, name));
-            const std::string folder = NextFolder();
-            SCutShort a(folder + "/" + name, CWriterProcess::eKilled, false);
+            const std::unique_ptr<SCutShort> cut = KilledSave(name, c.c == eUnreadablePairInPlace);
+            const SCutShort& a = *cut;
             ASSERT_FALSE(a.kept.empty());
-            if (c.c == eUnreadablePairInPlace)
-                std::filesystem::create_hard_link(a.target, folder + "/shared.fsh");
             if (c.c == eFileRemoved)
             {
                 ASSERT_EQ(unlink(a.target.c_str()), 0);

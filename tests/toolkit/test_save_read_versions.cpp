@@ -2,6 +2,7 @@
 // place of any copy of the program from writing it meanwhile, or not at all; and a file a save
 // in place left torn is read whole by any of its names after its folder moved or the name that
 // save wrote by went, while its copy and pair lie beside it.
+#include "../support/OtherProcessLock.h"
 #include "../support/SaveLeftovers.h"
 #include "../support/WithoutWriteOverride.h"
 #include "prefs/MOXPreferences.h"
@@ -75,82 +76,25 @@ bool WritableUnderTheRead(const std::string& path)
 
 // Another copy of the program saving path in place, held at the point where it has the file's
 // write lock and has not marked the file yet (still copying the old bytes away, say). Told to go
-// on, it writes its new bytes over the file as the save does, and says when they are written.
-class COtherCopysSave
+// on, it writes its new bytes over the file as the save does, and says when they are written
+// ('W', or 'F' when they could not be).
+class COtherCopysSave : public moxtest::COtherProcessLock
 {
 public:
     COtherCopysSave(const std::string& path, const std::string& bytes)
+        : COtherProcessLock(path,
+                            [&bytes](const SChild& child)
+                            {
+                                if (!child.Wait())
+                                    return 1;
+                                const bool written = pwrite(child.fd, bytes.data(), bytes.size(), 0) ==
+                                                         ssize_t(bytes.size()) &&
+                                                     ftruncate(child.fd, off_t(bytes.size())) == 0 &&
+                                                     fsync(child.fd) == 0;
+                                return child.Say(written ? 'W' : 'F') && child.Wait() ? 0 : 1;
+                            })
     {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            close(toChild[1]);
-            close(fromChild[0]);
-            const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-            char go = 0;
-            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(fromChild[1], "L", 1) != 1 ||
-                read(toChild[0], &go, 1) != 1)
-                _exit(1);
-            const bool written = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
-                                 ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
-            if (write(fromChild[1], written ? "W" : "F", 1) != 1 || read(toChild[0], &go, 1) != 1)
-                _exit(1);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_to = toChild[1];
-        m_from = fromChild[0];
     }
-    ~COtherCopysSave()
-    {
-        if (m_to >= 0)
-            close(m_to);
-        if (m_from >= 0)
-            close(m_from);
-        if (m_pid > 0)
-        {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    COtherCopysSave(const COtherCopysSave&) = delete;
-    COtherCopysSave& operator=(const COtherCopysSave&) = delete;
-
-    /// Waits for the child's next word: 'L' once it holds the lock, 'W' once its bytes are written.
-    char Heard()
-    {
-        char word = 0;
-        return m_from >= 0 && read(m_from, &word, 1) == 1 ? word : 0;
-    }
-    /// Lets the save go on to its next step.
-    void GoOn()
-    {
-        if (m_to >= 0)
-            (void)!write(m_to, "g", 1);
-    }
-    /// Lets it end, its lock with it.
-    void End()
-    {
-        if (m_to >= 0)
-            close(m_to);
-        m_to = -1;
-        if (m_pid > 0)
-        {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_to = -1;
-    int m_from = -1;
 };
 
 // The current folder changed for a scope ("" leaves it) and put back at its end.
