@@ -420,26 +420,22 @@ std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b)
     if (std::all_of(a.begin(), a.end(), [&](int number) { return inB[number]; }) &&
         std::all_of(b.begin(), b.end(), [&](int number) { return inA[number]; }))
         return KeptLinesOfShared(a, b);
-    std::vector<int> sharedA;
-    std::vector<int> atA; // where each of sharedA lies in a
-    sharedA.reserve(a.size());
-    atA.reserve(a.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        if (inB[a[i]])
-        {
-            sharedA.push_back(a[i]);
-            atA.push_back(static_cast<int>(i));
-        }
-    std::vector<int> sharedB;
-    std::vector<int> atB;
-    sharedB.reserve(b.size());
-    atB.reserve(b.size());
-    for (size_t j = 0; j < b.size(); ++j)
-        if (inA[b[j]])
-        {
-            sharedB.push_back(b[j]);
-            atB.push_back(static_cast<int>(j));
-        }
+    // The lines of `side` whose text `other` has too, and where each lies in `side`.
+    const auto shared = [](const std::vector<int>& side, const std::vector<char>& inOther,
+                           std::vector<int>& lines, std::vector<int>& at)
+    {
+        lines.reserve(side.size());
+        at.reserve(side.size());
+        for (size_t i = 0; i < side.size(); ++i)
+            if (inOther[side[i]])
+            {
+                lines.push_back(side[i]);
+                at.push_back(static_cast<int>(i));
+            }
+    };
+    std::vector<int> sharedA, atA, sharedB, atB;
+    shared(a, inB, sharedA, atA);
+    shared(b, inA, sharedB, atB);
     const std::vector<int> keptShared = KeptLinesOfShared(sharedA, sharedB);
     std::vector<int> kept(a.size(), -1);
     for (size_t i = 0; i < keptShared.size(); ++i)
