@@ -167,9 +167,12 @@ bool MarkedFileBeside(const std::string& folder, const struct stat& st, const st
     bool found = false;
     if (DIR* dir = opendir(folder.c_str()))
     {
-        while (const dirent* entry = readdir(dir))
+        while (!found)
         {
-            if (found || static_cast<unsigned long long>(entry->d_ino) != inode)
+            const dirent* entry = readdir(dir);
+            if (!entry)
+                break;
+            if (static_cast<unsigned long long>(entry->d_ino) != inode)
                 continue;
             char value[64];
             struct stat other;
