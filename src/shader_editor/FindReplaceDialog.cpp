@@ -1,6 +1,5 @@
 #include "shader_editor/FindReplaceDialog.h"
 
-#include "shader_editor/FindReplaceSearch.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "ui_FindReplaceDialog.h"
 
@@ -9,6 +8,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+namespace
+{
+bool SameSelection(const QTextCursor& a, const QTextCursor& b)
+{
+    return !a.isNull() && !b.isNull() && a.document() == b.document() &&
+           a.selectionStart() == b.selectionStart() && a.selectionEnd() == b.selectionEnd();
+}
+
+SFindRange RangeOf(const QTextCursor& cursor)
+{
+    return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+} // namespace
 
 CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& options)
     : QDialog(parent), m_ui(new Ui_FindReplaceDialog)
@@ -79,6 +92,37 @@ FindOptFlags CFindReplaceDialog::WithOption(unsigned long option) const
     return GenerateOptions() | FindOptFlags(option);
 }
 
+void CFindReplaceDialog::TakeScope(const QPlainTextEdit& target)
+{
+    SetScope(*target.document(), RangeOf(target.textCursor()));
+    m_placed = QTextCursor();
+}
+
+void CFindReplaceDialog::SetScope(QTextDocument& document, const SFindRange& range)
+{
+    m_scope = QTextCursor(&document);
+    m_scope.setPosition(range.start);
+    m_scope.setPosition(range.end, QTextCursor::KeepAnchor);
+}
+
+SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const FindOptFlags& options)
+{
+    if (!HasOption(options, eFindInSelection))
+        return SFindRange::Whole(*target.document());
+    // A selection that is neither the scope nor a match the dialog selected
+    // was made by the user: the search begins anew there.
+    const QTextCursor current = target.textCursor();
+    if (!SameSelection(current, m_scope) && !SameSelection(current, m_placed))
+        TakeScope(target);
+    return RangeOf(m_scope);
+}
+
+void CFindReplaceDialog::Place(QPlainTextEdit& target, const QTextCursor& selection)
+{
+    target.setTextCursor(selection);
+    m_placed = selection;
+}
+
 bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options, QTextCursor& cursor)
 {
     Q_UNUSED(cursor);
@@ -95,7 +139,8 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
     if (HasOption(options, eFindQuick))
     {
         QList<QTextEdit::ExtraSelection> highlights;
-        for (const QTextCursor& match : CFindReplaceSearch::CollectMatches(document, text, options))
+        for (const QTextCursor& match :
+             CFindReplaceSearch::CollectMatches(document, text, options, SearchRange(*target, options)))
         {
             QTextEdit::ExtraSelection highlight;
             highlight.cursor = match;
@@ -107,10 +152,26 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
         return !highlights.isEmpty();
     }
 
-    const QTextCursor match = CFindReplaceSearch::FindStep(document, target->textCursor(), text, options);
+    QTextCursor match;
+    if (HasOption(options, eFindInSelection))
+    {
+        const SFindRange range = SearchRange(*target, options);
+        const QTextCursor current = target->textCursor();
+        const bool backward = HasOption(options, eFindBackward);
+        // From a match the dialog selected in the range, on past it; from the
+        // user's selection, at its start (or its end going backward).
+        int from = backward ? range.end : range.start;
+        if (SameSelection(current, m_placed) && range.Holds(current))
+            from = backward ? current.selectionStart() : current.selectionEnd();
+        match = CFindReplaceSearch::FindStepInRange(document, range, from, text, options);
+    }
+    else
+    {
+        match = CFindReplaceSearch::FindStep(document, target->textCursor(), text, options);
+    }
     if (match.isNull())
         return false;
-    target->setTextCursor(match);
+    Place(*target, match);
     return true;
 }
 
@@ -124,12 +185,18 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
         return;
     QTextCursor selection = cursor.isNull() ? target->textCursor() : cursor;
     // Only a found match is replaced, not whatever the user happens to have selected.
-    if (CFindReplaceSearch::SelectionMatches(selection, text, options))
-    {
-        selection.insertText(replacement);
-        if (cursor.isNull())
-            target->setTextCursor(selection);
-    }
+    if (!CFindReplaceSearch::SelectionMatches(selection, text, options) ||
+        !SearchRange(*target, options).Holds(selection))
+        return;
+    SFindRange scope = RangeOf(m_scope);
+    const bool inScope =
+        !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
+    CFindReplaceSearch::Replace(selection, replacement, scope);
+    // The edit itself would move a scope end that touches the match the wrong way.
+    if (inScope)
+        SetScope(*selection.document(), scope);
+    if (cursor.isNull())
+        Place(*target, selection);
 }
 
 void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& options,
@@ -140,7 +207,21 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     QPlainTextEdit* target = m_delegate->RequestTarget();
     if (!target)
         return;
-    const int count = CFindReplaceSearch::ReplaceAll(target->textCursor(), text, options, replacement);
+    QTextDocument& document = *target->document();
+    int count = 0;
+    if (HasOption(options, eFindInSelection))
+    {
+        SFindRange range = SearchRange(*target, options);
+        count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement, range);
+        SetScope(document, range);
+        // The user's selection stays selected, over the replaced text.
+        target->setTextCursor(m_scope);
+        m_placed = QTextCursor();
+    }
+    else
+    {
+        count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement);
+    }
     target->viewport()->update();
     QMessageBox::information(
         this, CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eReplaceAll),
@@ -209,6 +290,8 @@ void CFindReplaceDialog::showEvent(QShowEvent* event)
     m_ui->findLineEdit->setFocus();
     if (m_delegate)
     {
+        if (const QPlainTextEdit* target = m_delegate->RequestTarget())
+            TakeScope(*target);
         const QString query = m_delegate->InitialQuery();
         if (!query.isEmpty())
             m_ui->findLineEdit->setText(query);

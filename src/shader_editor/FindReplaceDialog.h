@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shader_editor/FindReplaceDelegate.h"
+#include "shader_editor/FindReplaceSearch.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,7 +12,10 @@ class Ui_FindReplaceDialog;
 /**
  * The editor's find and replace dialog. It holds no text of its own: every
  * search and replacement goes to the editor its delegate hands out; the
- * searching itself is CFindReplaceSearch's.
+ * searching itself is CFindReplaceSearch's. With "In selection" (bit 4) the
+ * searches and replacements keep to the selection the user made: the one the
+ * target shows when the dialog opens, or a new one the user makes later, not
+ * the matches the dialog selects; its end follows the replacements.
  */
 class CFindReplaceDialog : public QDialog
 {
@@ -32,17 +36,23 @@ public:
     /**
      * One search in the delegate's target: with bit 256 every match becomes a
      * highlight and the count is shown; otherwise the next (bit 1) or previous
-     * (bit 2) match becomes the target's selection. True when something was
-     * found. cursor is neither read nor filled.
+     * (bit 2) match becomes the target's selection; with bit 4 only matches
+     * inside the user's selection count. True when something was found.
+     * cursor is neither read nor filled.
      */
     bool DoFind(const QString& text, const FindOptFlags& options, QTextCursor& cursor);
     /**
      * Replaces the selection of cursor, or of the target's cursor when cursor
-     * is null, but only when that selection is a match of text under options.
+     * is null, but only when that selection is a match of text under options
+     * (and with bit 4 lies inside the user's selection).
      */
     void DoReplace(const QString& text, const FindOptFlags& options, const QString& replacement,
                    QTextCursor& cursor);
-    /** Replaces every match of text under options and reports the count. */
+    /**
+     * Replaces every match of text under options (with bit 4 those inside the
+     * user's selection, which stays selected) as one undo step, and reports
+     * the count.
+     */
     void DoReplaceAll(const QString& text, const FindOptFlags& options, const QString& replacement);
 
 signals:
@@ -67,7 +77,19 @@ protected:
 
 private:
     FindOptFlags WithOption(unsigned long option) const;
+    /** The target's selection becomes the one "In selection" keeps to. */
+    void TakeScope(const QPlainTextEdit& target);
+    /** The scope becomes range of document. */
+    void SetScope(QTextDocument& document, const SFindRange& range);
+    /** The range the searches keep to: the whole text, or with bit 4 the scope. */
+    SFindRange SearchRange(const QPlainTextEdit& target, const FindOptFlags& options);
+    /** Makes selection the target's, remembered as the dialog's own. */
+    void Place(QPlainTextEdit& target, const QTextCursor& selection);
 
     IFindReplaceDelagte* m_delegate = nullptr;
+    /** The user's selection, anchor at its start; edits outside it move it. */
+    QTextCursor m_scope;
+    /** The selection the dialog last gave the target. */
+    QTextCursor m_placed;
     Ui_FindReplaceDialog* m_ui = nullptr;
 };

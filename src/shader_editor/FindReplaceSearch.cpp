@@ -2,6 +2,17 @@
 
 #include <QRegExp>
 
+SFindRange SFindRange::Whole(const QTextDocument& document)
+{
+    // The last position a cursor can take.
+    return {0, document.characterCount() - 1};
+}
+
+bool SFindRange::Holds(const QTextCursor& cursor) const
+{
+    return cursor.selectionStart() >= start && cursor.selectionEnd() <= end;
+}
+
 QTextDocument::FindFlags CFindReplaceSearch::DocumentFlags(const FindOptFlags& options)
 {
     QTextDocument::FindFlags flags;
@@ -46,30 +57,70 @@ QTextCursor CFindReplaceSearch::FindStep(const QTextDocument& document, const QT
     return match;
 }
 
+QTextCursor CFindReplaceSearch::FindStepInRange(const QTextDocument& document, const SFindRange& range,
+                                                int from, const QString& text, const FindOptFlags& options)
+{
+    // The matches the typing search highlights in the range, so a step never
+    // lands on a match that a highlight does not show.
+    const QList<QTextCursor> matches = CollectMatches(document, text, options, range);
+    if (matches.isEmpty())
+        return QTextCursor();
+    const bool wrap = HasOption(options, eFindWrapAround);
+    if (HasOption(options, eFindBackward))
+    {
+        for (auto match = matches.crbegin(); match != matches.crend(); ++match)
+        {
+            if (match->selectionEnd() <= from)
+                return *match;
+        }
+        return wrap ? matches.last() : QTextCursor();
+    }
+    for (const QTextCursor& match : matches)
+    {
+        if (match.selectionStart() >= from)
+            return match;
+    }
+    return wrap ? matches.first() : QTextCursor();
+}
+
 QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& document, const QString& text,
                                                       const FindOptFlags& options)
 {
-    QList<QTextCursor> matches;
+    return CollectMatches(document, text, options, SFindRange::Whole(document));
+}
+
+QTextCursor CFindReplaceSearch::NextInRange(const QTextDocument& document, const QString& text, int from,
+                                            const FindOptFlags& options, const SFindRange& range)
+{
     const QTextDocument::FindFlags flags = DocumentFlags(options);
-    // The last position a cursor can take.
-    const int end = document.characterCount() - 1;
-    int from = 0;
-    while (from <= end)
+    while (from <= range.end)
     {
         const QTextCursor match = Find(document, text, from, options, flags);
         if (match.isNull())
             break;
-        if (match.hasSelection())
-        {
-            matches.append(match);
-            from = match.selectionEnd();
-        }
-        else
+        if (!match.hasSelection())
         {
             // An empty match of a regular expression: step over it.
             from = match.position() + 1;
+            continue;
         }
+        if (match.selectionStart() >= range.end)
+            break;
+        if (match.selectionEnd() <= range.end)
+            return match;
+        // Crosses the end; a later, shorter match of an expression may still fit.
+        from = match.selectionStart() + 1;
     }
+    return QTextCursor();
+}
+
+QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& document, const QString& text,
+                                                      const FindOptFlags& options, const SFindRange& range)
+{
+    QList<QTextCursor> matches;
+    for (QTextCursor match = NextInRange(document, text, range.start, options, range); !match.isNull();
+         match = NextInRange(document, text, match.selectionEnd(), options, range))
+        matches.append(match);
     return matches;
 }
 
@@ -84,32 +135,36 @@ bool CFindReplaceSearch::SelectionMatches(const QTextCursor& cursor, const QStri
            match.selectionEnd() == cursor.selectionEnd();
 }
 
-int CFindReplaceSearch::ReplaceAll(QTextCursor cursor, const QString& text, const FindOptFlags& options,
+void CFindReplaceSearch::Replace(QTextCursor& match, const QString& replacement, SFindRange& range)
+{
+    const int start = match.selectionStart();
+    const int length = match.selectionEnd() - start;
+    match.insertText(replacement);
+    range.end += match.position() - start - length;
+}
+
+int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
                                    const QString& replacement)
 {
-    if (cursor.isNull() || !cursor.document())
-        return 0;
-    const QTextDocument& document = *cursor.document();
-    const QTextDocument::FindFlags flags = DocumentFlags(options);
-    cursor.movePosition(QTextCursor::Start);
+    SFindRange range = SFindRange::Whole(document);
+    return ReplaceAll(document, text, options, replacement, range);
+}
+
+int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
+                                   const QString& replacement, SFindRange& range)
+{
+    // One edit block: a single Undo takes every replacement back.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     int count = 0;
-    while (!cursor.isNull())
+    for (QTextCursor match = NextInRange(document, text, range.start, options, range); !match.isNull();
+         match = NextInRange(document, text, match.position(), options, range))
     {
-        cursor = Find(document, text, cursor, options, flags);
-        if (cursor.isNull())
-            break;
-        if (cursor.hasSelection())
-        {
-            // The search goes on after the inserted text, so a replacement that
-            // holds the find text is not matched again.
-            cursor.insertText(replacement);
-            ++count;
-        }
-        else if (!cursor.movePosition(QTextCursor::NextCharacter))
-        {
-            // An empty match at the end of the document.
-            break;
-        }
+        // The search goes on after the inserted text, so a replacement that
+        // holds the find text is not matched again.
+        Replace(match, replacement, range);
+        ++count;
     }
+    edit.endEditBlock();
     return count;
 }

@@ -7,6 +7,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+/** A stretch of a document, from position start up to position end. */
+struct SFindRange
+{
+    int start = 0;
+    int end = 0;
+
+    /** The whole of document. */
+    static SFindRange Whole(const QTextDocument& document);
+    /** Whether the selection of cursor lies inside the range. */
+    bool Holds(const QTextCursor& cursor) const;
+};
+
 /**
  * The searches of the find and replace dialog over a text document, without
  * a window: bit 128 of the options searches with a regular expression (Qt's
@@ -24,21 +36,48 @@ public:
      */
     static QTextCursor FindStep(const QTextDocument& document, const QTextCursor& cursor, const QString& text,
                                 const FindOptFlags& options);
+    /**
+     * One step among the matches inside range (those CollectMatches gives):
+     * the first starting at or after from, or going backward (bit 2) the last
+     * ending at or before it; with wrap around (bit 32) and none there, the
+     * first (last) of the range. A null cursor when nothing is found.
+     */
+    static QTextCursor FindStepInRange(const QTextDocument& document, const SFindRange& range, int from,
+                                       const QString& text, const FindOptFlags& options);
     /** Every non-empty match in the document, in order; empty matches of a
      * regular expression are stepped over. */
     static QList<QTextCursor> CollectMatches(const QTextDocument& document, const QString& text,
                                              const FindOptFlags& options);
+    /** The same for the matches lying wholly inside range. */
+    static QList<QTextCursor> CollectMatches(const QTextDocument& document, const QString& text,
+                                             const FindOptFlags& options, const SFindRange& range);
     /** Whether the selection of cursor is exactly a match under the options. */
     static bool SelectionMatches(const QTextCursor& cursor, const QString& text, const FindOptFlags& options);
-    /** Replaces every non-empty match, searching on after each replacement;
-     * the number replaced. */
-    static int ReplaceAll(QTextCursor cursor, const QString& text, const FindOptFlags& options,
+    /**
+     * Puts replacement over the selection of match (which is left after the
+     * inserted text) and moves range's end by the change of length.
+     */
+    static void Replace(QTextCursor& match, const QString& replacement, SFindRange& range);
+    /**
+     * Replaces every non-empty match in the document, searching on after each
+     * replacement, as one undo step; the number replaced.
+     */
+    static int ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
                           const QString& replacement);
+    /**
+     * The same for the matches inside range, whose end then follows the
+     * replacements' lengths.
+     */
+    static int ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
+                          const QString& replacement, SFindRange& range);
 
 private:
     static QTextCursor Find(const QTextDocument& document, const QString& text, int from,
                             const FindOptFlags& options, QTextDocument::FindFlags flags);
     static QTextCursor Find(const QTextDocument& document, const QString& text, const QTextCursor& from,
                             const FindOptFlags& options, QTextDocument::FindFlags flags);
+    /** The first non-empty match at or after from that lies wholly inside range. */
+    static QTextCursor NextInRange(const QTextDocument& document, const QString& text, int from,
+                                   const FindOptFlags& options, const SFindRange& range);
     static QTextDocument::FindFlags DocumentFlags(const FindOptFlags& options);
 };

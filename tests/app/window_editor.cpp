@@ -16,6 +16,7 @@
 #include "../support/FileSizeLimit.h"
 #include "../support/OddSizedFiles.h"
 #include "../support/OtherProcessLock.h"
+#include "../support/QtTextPrinting.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -42,6 +43,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +52,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
@@ -970,6 +973,53 @@ TEST_F(WindowEditorTest, TheFindDialogStoresOptionsOnlyWhereTheUserChangedThem)
         CKalmirData next(nullptr);
         EXPECT_EQ(next.FindReplaceSettings().Opts, c.expected);
     }
+}
+
+// Three lines of an effect selected, Replace (Ctrl+H) with "In selection" ticked: Replace All
+// changes those lines alone, not the rest of the shaders nor the effect's UNIFORM keywords
+// (Match case off), and the menu's Undo takes all of it back at once.
+TEST_F(WindowEditorTest, ReplaceAllInSelectionKeepsToTheSelectedLinesAndIsUndoneAtOnce)
+{
+    const QString path = WriteLibraryEffect(QStringLiteral("basic_texturing.jex"));
+    EXPECT_TRUE(Controller()->OpenFile(path));
+    CShaderEditPanel* panel = Editor()->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+    const QString before = panel->toPlainText();
+    ASSERT_GT(before.count(QStringLiteral("uniform"), Qt::CaseInsensitive), 3);
+
+    QTextCursor lines(panel->document()->find(QStringLiteral("uniform lowp vec3 MaterialAmbient")).block());
+    ASSERT_FALSE(lines.isNull());
+    lines.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 3);
+    panel->setTextCursor(lines);
+    const int start = lines.selectionStart();
+    const int length = lines.selectionEnd() - start;
+    QString expected = before;
+    expected.replace(start, length,
+                     before.mid(start, length).replace(QStringLiteral("uniform"), QStringLiteral("U")));
+
+    SBox message;
+    whenModals({[&](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    // The find field holds the selected lines, all selected: typing replaces them.
+                    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit")),
+                                     QStringLiteral("uniform"));
+                    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit")),
+                                     QStringLiteral("U"));
+                    dialog->findChild<QAbstractButton*>(QStringLiteral("optInSelection"))->click();
+                    // Clicked once this watcher returns: its message box blocks until answered.
+                    QTimer::singleShot(0, dialog->findChild<QAbstractButton*>(QStringLiteral("replaceAll")),
+                                       &QAbstractButton::click);
+                },
+                Answer(message, QMessageBox::Ok), [](QWidget* dialog) { dialog->close(); }});
+    Form().actionReplace->trigger();
+    stopModalWatchers();
+
+    EXPECT_EQ(message.text, QStringLiteral("3 occurence(s) replaced."));
+    EXPECT_EQ(panel->toPlainText(), expected);
+    Form().actionUndo->trigger();
+    EXPECT_EQ(panel->toPlainText(), before);
 }
 
 TEST_F(WindowEditorTest, ANewEffectComesFromTheTemplateAndDoesNotCompile)

@@ -1,6 +1,8 @@
 // The find and replace dialog over a fake delegate that hands out a plain
 // text editor: one-step searches, the collecting search, replacing, the
 // controls and closing.
+#include "FindReplaceFixture.h"
+
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/FindReplaceSearch.h"
 
@@ -44,85 +46,6 @@ private:
 };
 
 testing::Environment* const c_environment = testing::AddGlobalTestEnvironment(new CWidgetEnvironment);
-
-class CFakeDelegate : public IFindReplaceDelagte
-{
-public:
-    QPlainTextEdit editor;
-    bool hasTarget = true;
-    QString query;
-    bool canReplace = true;
-    QList<QTextEdit::ExtraSelection> highlights;
-    int highlightCalls = 0;
-    int clears = 0;
-    QStringList processed;
-
-    void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& selections) override
-    {
-        highlights = selections;
-        ++highlightCalls;
-    }
-    void ClearExtraSelection() override
-    {
-        highlights.clear();
-        ++clears;
-    }
-    QPlainTextEdit* RequestTarget() override { return hasTarget ? &editor : nullptr; }
-    QTextCharFormat RequestResultFormat() override
-    {
-        QTextCharFormat format;
-        format.setBackground(QColor(255, 255, 128));
-        return format;
-    }
-    QString InitialQuery() override { return query; }
-    bool CanReplace() override { return canReplace; }
-    void ProcessText(const QString& text) override { processed << text; }
-
-    void Select(int anchor, int position)
-    {
-        QTextCursor cursor(editor.document());
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        editor.setTextCursor(cursor);
-    }
-    std::pair<int, int> Selection() const
-    {
-        const QTextCursor cursor = editor.textCursor();
-        return {cursor.anchor(), cursor.position()};
-    }
-    std::vector<std::pair<int, int>> Highlighted() const
-    {
-        std::vector<std::pair<int, int>> ranges;
-        for (const QTextEdit::ExtraSelection& highlight : highlights)
-            ranges.emplace_back(highlight.cursor.selectionStart(), highlight.cursor.selectionEnd());
-        return ranges;
-    }
-};
-
-template <typename T> T* Child(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-// Runs action on the next modal widget that shows (a message box of the dialog).
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    auto attempts = std::make_shared<int>(0);
-    *poll = [poll, attempts, action]()
-    {
-        if (QWidget* modal = QApplication::activeModalWidget())
-        {
-            action(modal);
-            return;
-        }
-        if (++*attempts < 500)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 FindOptFlags Options(unsigned long bits)
 {
@@ -310,25 +233,6 @@ TEST(FindReplaceDialogTest, NoDelegateOrNoTargetFindsNothing)
     dialog.DoReplaceAll(QStringLiteral("a"), Options(c_next), QStringLiteral("b"));
 }
 
-struct SDialogFixture
-{
-    CFakeDelegate delegate;
-    CFindReplaceDialog dialog;
-    QLineEdit* find;
-    QLineEdit* replacement;
-
-    explicit SDialogFixture(const QString& text, unsigned long options = eFindTextual)
-        : dialog(nullptr, FindOptFlags(options))
-    {
-        delegate.editor.setPlainText(text);
-        dialog.SetDelegate(&delegate);
-        find = Child<QLineEdit>(&dialog, "findLineEdit");
-        replacement = Child<QLineEdit>(&dialog, "replaceLineEdit");
-    }
-    void Press(const char* button) { Child<QPushButton>(&dialog, button)->click(); }
-    QString Text() const { return delegate.editor.toPlainText(); }
-};
-
 // Replace replaces a selection only when it is a match under the current
 // options, and then moves on to the next match.
 TEST(FindReplaceDialogTest, ReplaceOnlyReplacesAMatchingSelection)
@@ -395,7 +299,7 @@ class ReplaceAllTest : public testing::TestWithParam<SReplaceAllCase>
 {
 };
 
-TEST_P(ReplaceAllTest, ReplacesEveryMatchAndReportsTheCount)
+TEST_P(ReplaceAllTest, ReplacesEveryMatchAndReportsTheCountAsOneUndoStep)
 {
     const SReplaceAllCase& c = GetParam();
     CFakeDelegate delegate;
@@ -422,6 +326,11 @@ TEST_P(ReplaceAllTest, ReplacesEveryMatchAndReportsTheCount)
     EXPECT_EQ(delegate.editor.toPlainText(), QString::fromUtf8(c.expected));
     EXPECT_EQ(title, QStringLiteral("Replace All"));
     EXPECT_EQ(message, QStringLiteral("%1 occurence(s) replaced.").arg(c.count));
+
+    // One Undo takes every replacement back.
+    delegate.editor.undo();
+    EXPECT_EQ(delegate.editor.toPlainText(), QString::fromUtf8(c.text));
+    EXPECT_FALSE(delegate.editor.document()->isUndoAvailable());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -391,7 +391,7 @@ PanelEdit ReplaceAll(const QString& find, const QString& replacement)
 {
     return [=](CShaderEditPanel& panel)
     {
-        CFindReplaceSearch::ReplaceAll(panel.textCursor(), find, FindOptFlags(eFindForward | eFindTextual),
+        CFindReplaceSearch::ReplaceAll(*panel.document(), find, FindOptFlags(eFindForward | eFindTextual),
                                        replacement);
     };
 }
