@@ -6,11 +6,13 @@
 #include "app/MainWindowForm.h"
 #include "gui_common/RecentFiles.h"
 #include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditor.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -188,15 +190,46 @@ void MOXKalmirWindow::OnEditorStateChanged(int uiState)
         return;
 
     const Ui_MainWindow& ui = *m_ui;
-    for (QAction* action :
-         {ui.actionUndo, ui.actionRedo, ui.actionCut, ui.actionCopy, ui.actionPaste, ui.actionDelete,
-          ui.actionSelect_All, ui.actionFind, ui.actionReplace, ui.actionComment_Selection,
-          ui.actionUncomment_Selection, ui.actionIncreaseIndent, ui.actionDecreaseIndent,
-          ui.actionSave_All_Shaders, ui.actionClose_All_Shaders, ui.actionClose_Shader})
+    for (QAction* action : {ui.actionCopy, ui.actionFind, ui.actionReplace, ui.actionSave_All_Shaders,
+                            ui.actionClose_All_Shaders, ui.actionClose_Shader})
         action->setEnabled(enable);
+    m_editorHasTabs = enable;
+    EnableEditorTextCommands();
     if (!enable)
         ui.actionSave_Shader->setEnabled(false);
     emit EnableCommands(enable);
+}
+
+void MOXKalmirWindow::EnableEditorTextCommands()
+{
+    // They change the current tab's text or selection: behind the Scene page the change would
+    // show nowhere, and a later save would write it unseen.
+    const bool shown = m_editorHasTabs && m_shaderEditor && m_shaderEditor->isVisible();
+    for (QAction* action : EditorTextCommands())
+        action->setEnabled(shown);
+}
+
+QList<QAction*> MOXKalmirWindow::EditorTextCommands() const
+{
+    const Ui_MainWindow& ui = *m_ui;
+    return {ui.actionUndo,
+            ui.actionRedo,
+            ui.actionCut,
+            ui.actionPaste,
+            ui.actionDelete,
+            ui.actionSelect_All,
+            ui.actionComment_Selection,
+            ui.actionUncomment_Selection,
+            ui.actionIncreaseIndent,
+            ui.actionDecreaseIndent};
+}
+
+bool MOXKalmirWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The editor shows and hides with its page, its floating window and the window modes.
+    if (watched == m_shaderEditor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        EnableEditorTextCommands();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MOXKalmirWindow::showKIVExplorerDock()

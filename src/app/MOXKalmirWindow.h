@@ -196,6 +196,8 @@ public slots:
     void OnSensitivitySliderChanged(int value);
 
 protected:
+    /** Follows the editor's showing and hiding (EnableEditorTextCommands). */
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -204,6 +206,13 @@ protected:
 
 private:
     void ShowFileError(const QString& text, const QString& reason);
+    /** The editor commands that change the current tab's text or selection (EditorTextCommands)
+     *  are on only while a tab is open and the editor is shown: the Editor page in front, the
+     *  editor filling the window, or its floating window. */
+    void EnableEditorTextCommands();
+    /** Undo, Redo, Cut, Paste, Delete, Select All, Comment and Uncomment Selection, Increase
+     *  and Decrease Indent. */
+    QList<QAction*> EditorTextCommands() const;
     /** Runs ask, a question about the editor's current tab, with the editor brought forward
      *  and uncovered (the floating scene's window hidden while it asks); once it is answered
      *  the window shows again the page it showed, and the scene's window comes back where it
@@ -245,6 +254,8 @@ private:
     CShaderEditLogOutput* m_logDock = nullptr;
     int32_t m_windowMode = 3;
     CShaderEditor* m_shaderEditor = nullptr;
+    /** The editor has a tab open (its last state was 2). */
+    bool m_editorHasTabs = false;
     QDialog* m_floatingScene = nullptr;
     QDialog* m_floatingEditor = nullptr;
     QFrame* m_sceneToolbar = nullptr;

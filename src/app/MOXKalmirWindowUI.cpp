@@ -161,11 +161,19 @@ void MOXKalmirWindow::CreateUI()
     ui.actionDecreaseIndent->setShortcut(QKeySequence(QStringLiteral("Shift+Tab")));
     ui.actionIncreaseIndent->setShortcutContext(Qt::WidgetShortcut);
     ui.actionDecreaseIndent->setShortcutContext(Qt::WidgetShortcut);
-    // The editor's Delete acts where the editor has the focus, as its Ctrl+S does:
-    // window-wide, Del would take the key from the KIV explorer, whose Delete deletes
-    // a material, and delete text in an editor tab nobody is looking at.
-    ui.actionDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_shaderEditor->addAction(ui.actionDelete);
+    // The editor's keys that change text (Delete, Undo, Cut, Paste, Select All, Comment,
+    // Uncomment) act where the editor has the focus, as its Ctrl+S does: window-wide, they
+    // would take the keys from the KIV explorer (whose Delete deletes a material) and edit
+    // an editor tab nobody is looking at. Their menu entries follow the editor's showing
+    // (EnableEditorTextCommands).
+    for (QAction* action : EditorTextCommands())
+    {
+        if (action->shortcut().isEmpty() || action->shortcutContext() != Qt::WindowShortcut)
+            continue;
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_shaderEditor->addAction(action);
+    }
+    m_shaderEditor->installEventFilter(this);
 
     controller->GetRecentFiles()->addToMenu(ui.menuOpen_Recent_KIV);
     controller->GetRecentlyExportedFiles()->addToMenu(ui.menuOpen_Recent_Export);

@@ -34,6 +34,22 @@ namespace
 constexpr int c_minPointSize = 6;
 constexpr int c_maxPointSize = 48;
 
+// The blanks that take a column to its next tab stop. A tab size of 0 gives none rather than
+// dividing by it.
+int BlanksToTabStop(int column, int tabSize)
+{
+    return tabSize > 0 ? tabSize - (column % tabSize) : 0;
+}
+
+// The column a position of the line shows at: a tab before it reaches its tab stop.
+int ShownColumn(const QString& line, int position, int tabSize)
+{
+    int column = 0;
+    for (int i = 0; i < position && i < line.size(); ++i)
+        column += line.at(i) == QLatin1Char('\t') ? BlanksToTabStop(column, tabSize) : 1;
+    return column;
+}
+
 ESyntaxMode::Type ModeForFile(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).completeSuffix();
@@ -390,8 +406,7 @@ void CShaderEditPanel::indentSelection(int direction)
         {
             if (spaces)
             {
-                // A tab size of 0 indents by nothing rather than dividing by it.
-                const int count = tabSize > 0 ? tabSize - (cursor.positionInBlock() % tabSize) : 0;
+                const int count = BlanksToTabStop(cursor.positionInBlock(), tabSize);
                 cursor.insertText(QString(count, QLatin1Char(' ')));
                 end += count;
             }
@@ -594,6 +609,20 @@ void CShaderEditPanel::CheckFileOnDisk()
     }
 }
 
+bool CShaderEditPanel::InsertTabAsBlanks()
+{
+    const Settings::SEditor& settings = CShaderEditController::GetController()->EditorSettings();
+    if (!settings.TreatTabAsSpace || isReadOnly())
+        return false;
+    const QTextCursor cursor = textCursor();
+    const int column = ShownColumn(cursor.block().text(), cursor.positionInBlock(), settings.TabSize);
+    const int count = BlanksToTabStop(column, settings.TabSize);
+    // One insertion: one undo step takes the whole indent back.
+    if (count > 0)
+        insertPlainText(QString(count, QLatin1Char(' ')));
+    return true;
+}
+
 void CShaderEditPanel::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() == Qt::MetaModifier)
@@ -649,6 +678,13 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
     {
         indentSelection(event->key() == Qt::Key_Tab ? 1 : -1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        InsertTabAsBlanks())
+    {
         event->accept();
         return;
     }

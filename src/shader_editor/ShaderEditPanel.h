@@ -224,6 +224,9 @@ private:
     void PlaceMargins();
     void SetFontPointSize(int size);
     bool MoveToIndentationEnd(QKeyEvent* event);
+    /** With tabs treated as spaces, types the blanks that take the caret to the next tab stop
+     *  (as the line shows it) and returns true; otherwise returns false and types nothing. */
+    bool InsertTabAsBlanks();
     /** The first and last block number the viewport shows (roughly: a line more). */
     std::pair<int, int> VisibleBlocks() const;
 

@@ -3,7 +3,9 @@
 // does shows (the view draws the effect file as it now is, the tab's file holds its text, Find
 // opens, the mouse mode changes, the screenshot is written, the tab closes, the scene is read
 // again). The keys the editor's text takes (select, copy, typed letters, its own Ctrl+S) stay
-// with the text; while a modal dialog is up the keys do nothing; back in tabs, a key fires once.
+// with the text, and the editor's keys that change text (Del, Ctrl+Z, Ctrl+K) act only where the
+// editor has the focus; while a modal dialog is up the keys do nothing; back in tabs, a key fires
+// once.
 // Checked in the real main window under Xvfb, with each key pressed where the focus is.
 
 #include "ViewPixels.h"
@@ -204,6 +206,14 @@ TEST_F(WindowFloatingKeysTest, TheMenusKeysActOnceInEitherFloatingWindowAndTheTe
         ASSERT_NE(Bytes(m_notes), tabText.toUtf8());
     };
 
+    // The tab's text selected, and kept as it is then.
+    const auto selectText = [&]
+    {
+        Panel()->selectAll();
+        tabText = Panel()->toPlainText();
+        ASSERT_TRUE(Panel()->textCursor().hasSelection());
+    };
+
     const MOXTVec3 storedBackground = c->GetScene()->GetBackgroundColour();
 
     const struct
@@ -246,6 +256,11 @@ TEST_F(WindowFloatingKeysTest, TheMenusKeysActOnceInEitherFloatingWindowAndTheTe
              EXPECT_EQ(Panel()->toPlainText(), QStringLiteral("wer"));
              mouseMode(ui.actionSelect);
          }},
+        {"floating editor, Ctrl+K in the text", &Ui_MainWindow::actionFloating_Editor, eText, "Ctrl+K", "",
+         &Ui_MainWindow::actionComment_Selection, selectText,
+         [&] { EXPECT_EQ(Panel()->toPlainText(), QStringLiteral("/*wer*/")); }},
+        {"floating editor, Ctrl+K on the window", &Ui_MainWindow::actionFloating_Editor, eWindow, "Ctrl+K", "",
+         nullptr, selectText, [&] { EXPECT_EQ(Panel()->toPlainText(), tabText); }},
         {"floating editor, Ctrl+W in the text", &Ui_MainWindow::actionFloating_Editor, eText, "Ctrl+W", "",
          &Ui_MainWindow::actionClose_Shader,
          [&] { ASSERT_TRUE(m_window->ShaderEditor()->OnSaveCurrentTab()); },
@@ -282,6 +297,17 @@ TEST_F(WindowFloatingKeysTest, TheMenusKeysActOnceInEitherFloatingWindowAndTheTe
              tabText = Panel()->toPlainText();
          },
          [&] { EXPECT_EQ(Panel()->toPlainText(), tabText); }},
+        // So are the editor's other keys that change its text: the tab in the main window is left
+        // as it was.
+        {"floating scene, Ctrl+Z in the view", &Ui_MainWindow::actionFloating_Scene, eView, "Ctrl+Z", "",
+         nullptr, changeTab,
+         [&]
+         {
+             EXPECT_EQ(Panel()->toPlainText(), tabText);
+             EXPECT_TRUE(Panel()->document()->isModified());
+         }},
+        {"floating scene, Ctrl+K in the view", &Ui_MainWindow::actionFloating_Scene, eView, "Ctrl+K", "",
+         nullptr, selectText, [&] { EXPECT_EQ(Panel()->toPlainText(), tabText); }},
         {"floating scene, F11 in the view", &Ui_MainWindow::actionFloating_Scene, eView, "F11", "",
          &Ui_MainWindow::actionSave_Screenshot, watchShot, showsShot},
         {"floating scene, W in the view", &Ui_MainWindow::actionFloating_Scene, eView, "W", "",

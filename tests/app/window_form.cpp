@@ -445,12 +445,12 @@ TEST_F(WindowFormTest, F11ReachesTheScreenshotOfTheView)
 
 TEST_F(WindowFormTest, IndentShortcutsWithoutAReceiverLeaveTabToTheWidgets)
 {
-    // Editing commands on, as with an editor tab open.
-    m_window->OnEditorStateChanged(2);
-    ASSERT_TRUE(Action("actionIncreaseIndent")->isEnabled());
+    // Editing commands on, as with an editor tab open and shown.
     auto* edit = new QPlainTextEdit(m_window->Tabs()->widget(1));
     m_window->Tabs()->widget(1)->layout()->addWidget(edit);
     m_window->Tabs()->setCurrentIndex(1);
+    m_window->OnEditorStateChanged(2);
+    ASSERT_TRUE(Action("actionIncreaseIndent")->isEnabled());
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     edit->setFocus();
@@ -460,34 +460,46 @@ TEST_F(WindowFormTest, IndentShortcutsWithoutAReceiverLeaveTabToTheWidgets)
     m_window->OnEditorStateChanged(1);
 }
 
+// The editor's commands follow its state; those that change the tab's text or selection also
+// need the editor shown, so that none acts on a tab behind the Scene page.
 TEST_F(WindowFormTest, EditorStateSetsTheEditingCommands)
 {
-    const char* const commands[] = {"actionUndo",
-                                    "actionRedo",
-                                    "actionCut",
-                                    "actionCopy",
-                                    "actionPaste",
-                                    "actionDelete",
-                                    "actionSelect_All",
-                                    "actionFind",
-                                    "actionReplace",
-                                    "actionComment_Selection",
-                                    "actionUncomment_Selection",
-                                    "actionIncreaseIndent",
-                                    "actionDecreaseIndent",
-                                    "actionSave_All_Shaders",
-                                    "actionClose_All_Shaders",
-                                    "actionClose_Shader"};
+    const char* const textCommands[] = {"actionUndo",
+                                        "actionRedo",
+                                        "actionCut",
+                                        "actionPaste",
+                                        "actionDelete",
+                                        "actionSelect_All",
+                                        "actionComment_Selection",
+                                        "actionUncomment_Selection",
+                                        "actionIncreaseIndent",
+                                        "actionDecreaseIndent"};
+    const char* const otherCommands[] = {"actionCopy",
+                                         "actionFind",
+                                         "actionReplace",
+                                         "actionSave_All_Shaders",
+                                         "actionClose_All_Shaders",
+                                         "actionClose_Shader"};
+    constexpr int scene = 0;
+    constexpr int editor = 1;
     const struct
     {
+        int page;
         int state;
         bool enabledAfter;
-    } cases[] = {{2, true}, {4, true}, {1, false}, {8, false}, {2, true}, {3, false}, {2, true}, {6, false}};
+    } cases[] = {{editor, 2, true}, {editor, 4, true},  {editor, 1, false}, {editor, 8, false},
+                 {editor, 2, true}, {editor, 3, false}, {editor, 2, true},  {editor, 6, false},
+                 {scene, 2, true},  {editor, 4, true},  {scene, 4, true},   {scene, 1, false},
+                 {editor, 8, false}};
     for (const auto& c : cases)
     {
+        m_window->Tabs()->setCurrentIndex(c.page);
         m_window->OnEditorStateChanged(c.state);
-        for (const char* name : commands)
+        for (const char* name : otherCommands)
             EXPECT_EQ(Action(name)->isEnabled(), c.enabledAfter) << "state " << c.state << " " << name;
+        for (const char* name : textCommands)
+            EXPECT_EQ(Action(name)->isEnabled(), c.enabledAfter && c.page == editor)
+                << "page " << c.page << " state " << c.state << " " << name;
     }
     EXPECT_FALSE(Action("actionSave_Shader")->isEnabled());
 }
