@@ -294,6 +294,8 @@ signals:
     void ScenePanelCreated(CScenePanel* panel);
     void ScenePanelDeleted();
     void SceneMaterialsModified();
+    /** A camera of the open scene was renamed, added or changed (update code 2). */
+    void SceneCamerasModified();
     void OpenFileNameChanged();
     /** Antialiasing was asked to change but stayed on (or off): the tabs were not saved, so
      *  no new renderer was made. */

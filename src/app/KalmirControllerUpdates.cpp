@@ -41,6 +41,7 @@ void KalmirController::HandleUpdate(unsigned code)
     case 2:
         HandleUpdateTrees(c_treeCameras);
         HandleUpdateScenes(CScenePanel::eRepaint);
+        emit SceneCamerasModified();
         break;
     case 3:
         HandleUpdateTrees(c_treeLights);

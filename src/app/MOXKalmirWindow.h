@@ -23,6 +23,7 @@ class CShaderEditLogOutput;
 class CShaderEditPanel;
 class CShaderEditor;
 class CTaskList;
+class QComboBox;
 class QDialog;
 class QDockWidget;
 class QFrame;
@@ -86,7 +87,8 @@ public:
     /**
      * Connects the scene actions to the view's slots OnZoomSelected(), OnZoomAll(),
      * OnHideAll(), OnUnhideAll(), OnRotateSelected(bool) and SaveScreenshot() (F11), the
-     * hide actions to the controller, and the view's CameraNullified() to the window.
+     * hide actions to the controller, and the view's CameraNullified() and
+     * CameraNumberChanged(int) to the window's camera list.
      */
     void ConnectScenePanel(QObject* view);
     /** Sets the enabled state of every scene action and scene toolbar control. */
@@ -185,7 +187,13 @@ public slots:
     void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
     void OnSceneMaterialsModified();
+    /** The camera list shows the free camera ("No Camera"). */
     void OnCameraNullified();
+    /** The camera list shows camera number (-2 follow the selection, -1 free camera, n scene
+     *  camera n) without switching the view; a number the list has no entry for is ignored. */
+    void ShowViewCamera(int number);
+    /** The camera list takes the names the scene's cameras have now and shows the view's. */
+    void OnSceneCamerasModified();
     void OnTabSceneAndEditor();
     void OnFloatScene();
     void OnFloatEditor();
@@ -248,6 +256,11 @@ private:
     void StoreFloatingGeometries();
     /** Whether any material of the open scene takes its effect from an effect file. */
     bool SceneHasEffectFiles() const;
+    /** The scene toolbar's "CameraComboBox". */
+    QComboBox* CameraList() const;
+    /** Gives the camera list "Follow Selected", "No Camera" and one entry per camera of the open
+     *  scene, named as the scene names it now, and a width that fits them. */
+    void ShowSceneCameras();
 
     std::unique_ptr<Ui_MainWindow> m_ui;
     AboutBoxDialog m_about;

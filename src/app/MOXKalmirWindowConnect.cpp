@@ -22,6 +22,8 @@ void MOXKalmirWindow::ConnectUI()
     connect(controller, &KalmirController::StatusCleared, ui.statusBar, &QStatusBar::clearMessage);
     connect(controller, &KalmirController::SceneMaterialsModified, this,
             &MOXKalmirWindow::OnSceneMaterialsModified);
+    connect(controller, &KalmirController::SceneCamerasModified, this,
+            &MOXKalmirWindow::OnSceneCamerasModified);
     connect(ui.actionQuit, &QAction::triggered, this, &QWidget::close);
     // The trees follow the scene's life; the "Delete Material" action follows the KIV
     // explorer's current item.

@@ -4,12 +4,10 @@
 #include "gui_common/FeedbackDialog.h"
 #include "gui_common/MOXOpenDocument.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QMessageBox>
 
-// The documents and dialogs of the window's menus, and the camera list's answer to a view
-// that lost its camera.
+// The documents and dialogs of the window's menus.
 
 namespace
 {
@@ -43,12 +41,6 @@ void MOXKalmirWindow::OnKIVInfoDialog()
 {
     KivInfoDialog dialog(this);
     dialog.exec();
-}
-
-void MOXKalmirWindow::OnCameraNullified()
-{
-    if (QComboBox* cameras = m_sceneToolbar->findChild<QComboBox*>(QStringLiteral("CameraComboBox")))
-        cameras->setCurrentIndex(1);
 }
 
 void MOXKalmirWindow::show32bitIncompatibilityDialog()

@@ -11,17 +11,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 void MOXKalmirWindow::EnabledSceneActions(bool enable)
@@ -117,20 +116,8 @@ void MOXKalmirWindow::AttachSceneView(QWidget* view, int cameraNumber)
     if (scene)
         m_ui->menuBuild->setEnabled(SceneHasEffectFiles());
 
-    QComboBox* cameras = m_sceneToolbar->findChild<QComboBox*>(QStringLiteral("CameraComboBox"));
-    cameras->clear();
-    cameras->addItem(QStringLiteral("Follow Selected"));
-    cameras->addItem(QStringLiteral("No Camera"));
-    const QFontMetrics metrics(cameras->font());
-    int widest = metrics.horizontalAdvance(QStringLiteral("Follow Selected"));
-    for (int i = 0; scene && i < scene->NumberOfCameras(); ++i)
-    {
-        const QString name = QString::fromStdString(scene->GetCameraName(i));
-        cameras->addItem(name, i);
-        widest = std::max(widest, metrics.horizontalAdvance(name));
-    }
-    cameras->setCurrentIndex(cameraNumber + 2);
-    cameras->setFixedWidth(widest + 32);
+    ShowSceneCameras();
+    ShowViewCamera(cameraNumber);
 
     OnOpenFileNameChanged();
     ConnectScenePanel(view);
@@ -154,6 +141,7 @@ void MOXKalmirWindow::ConnectScenePanel(QObject* view)
     // the view's screenshot through the action.
     connect(ui.actionSave_Screenshot, SIGNAL(triggered()), view, SLOT(SaveScreenshot()));
     connect(view, SIGNAL(CameraNullified()), this, SLOT(OnCameraNullified()));
+    connect(view, SIGNAL(CameraNumberChanged(int)), this, SLOT(ShowViewCamera(int)));
 }
 
 void MOXKalmirWindow::OnScenePanelCreated(CScenePanel* view)
@@ -197,5 +185,11 @@ void MOXKalmirWindow::OnScenePanelDeleted()
     setWindowTitle(BaseTitle());
     if (m_floatingScene)
         m_floatingScene->setWindowTitle(QString());
+    {
+        // No view, no camera to name: the list is as before the first scene.
+        QComboBox* cameras = CameraList();
+        const QSignalBlocker quiet(cameras);
+        cameras->clear();
+    }
     EnabledSceneActions(false);
 }

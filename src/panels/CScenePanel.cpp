@@ -84,9 +84,17 @@ void CScenePanel::ReportRendererError(const QString& text)
     m_host.GetOutputController()->StatusReady();
 }
 
+void CScenePanel::UseCamera(int number)
+{
+    if (m_camera.number == number)
+        return;
+    m_camera.number = number;
+    emit CameraNumberChanged(number);
+}
+
 void CScenePanel::NullifyCamera()
 {
-    m_camera.number = SCamera::c_freeCamera;
+    UseCamera(SCamera::c_freeCamera);
     emit CameraNullified();
 }
 

@@ -82,8 +82,8 @@ public:
      *  switches to it (CameraNullified). */
     void SetCamera(const SCamera& camera);
     /** Which camera the view draws with: a scene camera index, SCamera::c_freeCamera or
-     *  SCamera::c_followSelection; a number naming none of these is ignored. No signal, no
-     *  repaint. */
+     *  SCamera::c_followSelection; a number naming none of these is ignored. No repaint;
+     *  CameraNumberChanged when the view now draws through another camera. */
     void SetCameraNumber(int number);
     const SMouseData& GetMouseData() const { return m_mouse; }
     const std::vector<bool>& GetHidden() const { return m_hidden; }
@@ -141,6 +141,9 @@ signals:
     void Initialized();
     void FailedToInitialize();
     void CameraNullified();
+    /** The view now draws through another camera (number as in SetCameraNumber), whatever
+     *  switched it: what shows the view's camera follows this. */
+    void CameraNumberChanged(int number);
     /** The toolkit painted the view on screen with a renderer. */
     void FramePainted();
 
@@ -175,6 +178,8 @@ private:
     };
 
     void ReportRendererError(const QString& text);
+    /** Draws through camera number from now on; says so when that is another camera. */
+    void UseCamera(int number);
     void UpdatePassCameras();
     void DestroyRenderer();
     /** updateGL once the view can draw. */

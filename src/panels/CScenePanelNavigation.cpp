@@ -86,7 +86,7 @@ void CScenePanel::SetCameraNumber(int number)
     const int cameras = m_scene ? m_scene->NumberOfCameras() : 0;
     if (number < SCamera::c_followSelection || number >= cameras)
         return;
-    m_camera.number = number;
+    UseCamera(number);
 }
 
 void CScenePanel::mousePressEvent(QMouseEvent* event)

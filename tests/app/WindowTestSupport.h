@@ -300,6 +300,31 @@ protected:
         ASSERT_NE(row, nullptr);
     }
 
+    /// Double-clicks the explorer's row with the mouse and runs run in the dialog of type Dialog
+    /// that opens; a dialog still open after run is cancelled. Fails when no such dialog opens.
+    template <typename Dialog>
+    void InDialogOfRow(QTreeWidgetItem* row, const std::function<void(Dialog&)>& run)
+    {
+        ASSERT_NE(row, nullptr);
+        m_kiv->scrollToItem(row);
+        m_kiv->setCurrentItem(row);
+        bool ran = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<Dialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                ran = true;
+                run(*dialog);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           m_kiv->visualItemRect(row).center());
+        stopModalWatchers();
+        ASSERT_TRUE(ran) << "the double-click opens its dialog";
+    }
+
     /// "Add User Semantic" on the material's effect file, as its right-click menu offers it: the
     /// semantic `name` of the add semantic dialog's data type `dataType`, accepted with OK.
     void AddUserSemantic(unsigned material, const char* name, const QString& dataType)

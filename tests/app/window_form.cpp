@@ -59,6 +59,7 @@ public slots:
 
 signals:
     void CameraNullified();
+    void CameraNumberChanged(int number);
 };
 
 class WindowFormTest : public MainWindowFixture

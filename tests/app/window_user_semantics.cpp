@@ -157,24 +157,16 @@ protected:
         };
         walk(MaterialRow(material));
         ASSERT_NE(row, nullptr) << "no row of the semantic under " << material.toStdString();
-        m_kiv->scrollToItem(row);
-        m_kiv->setCurrentItem(row);
-        bool edited = false;
-        whenModal(
-            [&](QWidget* w)
+        InDialogOfRow<EditSemanticDialog>(
+            row,
+            [&](EditSemanticDialog& dialog)
             {
-                auto* dialog = qobject_cast<EditSemanticDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                const auto editors = dialog->findChildren<QDoubleSpinBox*>();
+                const auto editors = dialog.findChildren<QDoubleSpinBox*>();
                 ASSERT_EQ(editors.size(), 1);
                 editors[0]->setValue(value);
-                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                edited = true;
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                EXPECT_FALSE(dialog.isVisible()) << "OK closes the editor";
             });
-        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           m_kiv->visualItemRect(row).center());
-        stopModalWatchers();
-        ASSERT_TRUE(edited);
     }
 
     // The view's next frame, as it is on screen.

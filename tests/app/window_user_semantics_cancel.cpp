@@ -144,24 +144,7 @@ protected:
         for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
             if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("U"))
                 row = *it;
-        ASSERT_NE(row, nullptr);
-        m_kiv->scrollToItem(row);
-        m_kiv->setCurrentItem(row);
-        bool ran = false;
-        whenModal(
-            [&](QWidget* w)
-            {
-                auto* dialog = qobject_cast<EditSemanticDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                ran = true;
-                run(*dialog);
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           m_kiv->visualItemRect(row).center());
-        stopModalWatchers();
-        ASSERT_TRUE(ran);
+        InDialogOfRow(row, run);
     }
 
     // The view's next frame, as it is on screen.
