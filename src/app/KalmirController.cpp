@@ -4,15 +4,13 @@
 #include "app/COutputControllerImpl.h"
 #include "app/KalmirCommandLine.h"
 #include "app/SettingsNotSaved.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/RecentFiles.h"
 #include "prefs/MOXPreferences.h"
 #include "toolkit/MOXTSaveTemp.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-
 
 namespace
 {
@@ -116,12 +114,11 @@ void KalmirController::ParseCommandLineArgs(QString& startupFile)
         m_bScreenshot = true;
         // Taken against the directory the program starts in: opening a scene makes its own
         // folder current.
-        m_screenshotFileName = line.screenshotFileName;
-        if (!m_screenshotFileName.isEmpty() && QFileInfo(m_screenshotFileName).isRelative())
-            m_screenshotFileName = QDir::current().absoluteFilePath(m_screenshotFileName);
+        m_screenshotFileName = KernelPath(line.screenshotFileName);
     }
+    // The scene's name is taken once, in the folder the program starts in.
     if (!line.startupFile.isEmpty())
-        startupFile = line.startupFile;
+        startupFile = KernelPath(line.startupFile);
     // A screenshot run shows no window to the user: what it left out is said where its
     // caller looks.
     if (m_bScreenshot)

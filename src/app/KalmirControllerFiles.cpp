@@ -4,6 +4,7 @@
 #include "app/SettingsNotSaved.h"
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
@@ -110,12 +111,13 @@ bool KalmirController::OpenKiv(const QString& file)
         OpenErrorBox(QStringLiteral("File Open Error"), QStringLiteral("Must be a *.kiv file."));
         return false;
     }
+    // One file has one spelling in the title, the recent list and the scene's folder: "." and
+    // ".." go as the kernel resolves them, never as text.
     QString path = file;
-    if (QFileInfo(path).isRelative())
-    {
-        const QString startup = GetStartupDirectory();
-        path = (startup.isEmpty() ? QDir::current() : QDir(startup)).absoluteFilePath(path);
-    }
+    const QString startup = GetStartupDirectory();
+    if (QFileInfo(path).isRelative() && !startup.isEmpty())
+        path = startup + QLatin1Char('/') + path;
+    path = KernelPath(path);
     if (!QFileInfo(path).isFile())
     {
         OpenErrorBox(QStringLiteral("Cannot Open File"), QStringLiteral("Could not the open file: ") + path);
@@ -372,6 +374,7 @@ bool KalmirController::SaveKiv(std::string path)
             name += QStringLiteral(".kiv");
         path = name.toStdString();
     }
+    path = KernelPath(QString::fromStdString(path)).toStdString();
     try
     {
         m_pScene->SaveKiv(path);

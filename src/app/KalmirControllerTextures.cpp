@@ -4,6 +4,7 @@
 #include "dialogs/TextureViewerDialog.h"
 #include "engine/CTexture.h"
 #include "engine/CTextureManager.h"
+#include "gui_common/KernelPath.h"
 #include "gui_common/MOXProgramFailure.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
@@ -163,6 +164,7 @@ void KalmirController::OpenInLumaforge(const QString& file)
     QString path = file;
     if (QFileInfo(path).isRelative())
         path = Utf8(m_data->GetKivDirectory()) + QDir::separator() + path;
+    path = KernelPath(path);
 
     QString tool = Utf8(m_data->GetPathTexToolGUI());
     if (!IsFile(tool))

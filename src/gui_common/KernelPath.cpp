@@ -3,12 +3,11 @@
 #include "toolkit/MOXTKernelPath.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 QString KernelPath(const QString& path)
 {
-    // Qt's resource paths (":/…") count as absolute here, as everywhere in Qt.
-    if (path.isEmpty() || !QFileInfo(path).isRelative())
+    // Qt's resource paths (":/…") name no file of the kernel's.
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')))
         return path;
     return QFile::decodeName(MOXTKernelPath(QFile::encodeName(path).toStdString()).c_str());
 }

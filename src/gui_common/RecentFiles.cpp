@@ -1,5 +1,6 @@
 #include "gui_common/RecentFiles.h"
 
+#include "gui_common/KernelPath.h"
 #include "prefs/MOXPreferences.h"
 
 #include <QtCore/QFileInfo>
@@ -13,6 +14,12 @@ const char* const g_recentFileProperty = "ARecentFile";
 namespace
 {
 const char c_separatorName[] = "TheRecentFileSeparator";
+
+// A listed path as the kernel resolves it ("." and ".." taken out), compared as the list's UTF-8.
+std::string TidyEntry(const std::string& path)
+{
+    return KernelPath(QString::fromUtf8(path.c_str())).toUtf8().toStdString();
+}
 
 QString entryText(int position, const QString& path)
 {
@@ -111,9 +118,12 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
 
     std::deque<std::string> list;
     m_prefs->getValue(m_listKey, &list);
-    auto found = std::find(list.begin(), list.end(), path);
-    if (found != list.end())
-        list.erase(found);
+    // An entry an older run stored as "…/./scene.kiv" names the same file: it goes, and the file
+    // is listed once, by the spelling given now.
+    const std::string file = TidyEntry(path);
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&file](const std::string& entry) { return TidyEntry(entry) == file; }),
+               list.end());
     list.push_front(path);
     while (list.size() > m_maxFiles)
         list.pop_back();

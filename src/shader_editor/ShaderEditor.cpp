@@ -435,7 +435,7 @@ bool CShaderEditor::OnOpenFile(const QString& path)
     // The tab keeps the file it reads now: a relative name is taken in the current folder as it
     // is at the open, since opening a scene or an effect makes another folder current, and every
     // later check, reload and save must take this same file. The same file named relatively
-    // and absolutely is one tab.
+    // or absolutely, with "." or ".." in it, is one tab.
     const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
     for (int i = 0; i < TabCount(); ++i)
     {
@@ -574,6 +574,8 @@ bool CShaderEditor::SaveTabAs(int index)
     ShowTab(index);
     if (!m_pDelegate->DoFileSaveAs(path, suggested))
         return true;
+    // Named as an open names it, so a later open of the file finds this tab.
+    path = QDir::toNativeSeparators(KernelPath(path));
     if (WritePanel(panel, path, false) != EWrite::Written)
         return false;
     panel->SetContentsSaved();

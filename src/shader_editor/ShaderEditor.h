@@ -139,10 +139,12 @@ public slots:
     void OnTabBarDoubleClicked();
     void onNewFileWithPathtoTemplate(const QString& templatePath, const QString& extension);
     bool OnOpenFile();
-    /** Opens path in a tab, or makes the tab that holds it current. A relative path is taken
-     *  in the current folder as it is now, not tidied as text (".." after a linked folder means
-     *  what the kernel opens); the tab holds that absolute path for every later check, reload
-     *  and save, whatever folder is current then. False after IOError when it cannot be read. */
+    /** Opens path in a tab, or makes the tab that holds it current. The path is made absolute
+     *  and tidied as the kernel resolves it (KernelPath: a relative path taken in the current
+     *  folder as it is now, ".." after a linked folder the parent of the folder it leads to), so
+     *  a file has one tab by whatever spelling it is given; the tab holds that path for every
+     *  later check, reload and save, whatever folder is current then. False after IOError when
+     *  it cannot be read. */
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();

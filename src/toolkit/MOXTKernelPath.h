@@ -9,10 +9,15 @@
 std::string MOXTCurrentFolder();
 
 /**
- * The path made absolute as the kernel takes it, for a path the program keeps for later (a save,
- * an editor tab, a shader file handed to a compiler): a relative path is put after the current
- * folder as it is now, and the result is never tidied as text, so ".." after a folder that is a
- * symbolic link still names the parent of the folder the link leads to. An empty or absolute
- * path, or one given while the current folder cannot be told, is returned as it is.
+ * The path made absolute and tidied as the kernel takes it, for a path the user gives or the
+ * program keeps for later (a scene, a save, an editor tab, a shader file handed to a compiler),
+ * so that one file has one spelling: a relative path is put after the current folder as it is
+ * now; empty and "." components go, and a trailing '/'; a ".." takes away the component before
+ * it only where the kernel would: after a folder, that folder; after a symbolic link, the path
+ * up to the link is resolved (realpath) and ".." names the parent of the folder it leads to;
+ * after a missing or non-folder component, or a link that leads nowhere, the ".." stays for the
+ * kernel to refuse. A link not followed by ".." keeps its name (a save through it writes its
+ * target), and a path whose folder does not exist yet keeps its own text. An empty path, or a
+ * relative one given while the current folder cannot be told, is returned as it is.
  */
 std::string MOXTKernelPath(const std::string& path);

@@ -15,6 +15,7 @@
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +80,38 @@ inline void SaveTexturedTeapot(const QString& kivPath, const QString& texturePat
     builtIn.SetObjectMaterial(0, 0);
     builtIn.SetMaterialToUseNoEffectFileEffect(0, texturePath.toStdString());
     builtIn.SaveKiv(kivPath.toStdString());
+}
+
+/// Rewrites the scene file at kivPath so that its first material names its effect file as name,
+/// as a scene written by hand or another exporter may (a name relative to the scene's folder).
+inline void NameEffectFile(const QString& kivPath, const char* name)
+{
+    const QByteArray path = QFile::encodeName(kivPath);
+    char options[4096] = {};
+    char history[4096] = {};
+    CMOXTModelKIV texts;
+    ASSERT_EQ(
+        texts.ReadFromFile(path.constData(), options, sizeof(options) - 1, history, sizeof(history) - 1), 0);
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromFile(path.constData()), 0);
+    ASSERT_GT(model.numMaterials, 0u);
+    std::free(model.materials[0].effectFile);
+    model.materials[0].effectFile = strdup(name);
+    ASSERT_EQ(model.SaveKIV(path.constData(), options, history), 0);
+}
+
+/// Double-clicks the tree's row as the user does: its branch opened and scrolled to, the row
+/// clicked first, so that the double-click acts on the row the click selected.
+inline void DoubleClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    for (QTreeWidgetItem* up = row->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree->scrollToItem(row);
+    const QRect rect = tree->visualItemRect(row);
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{row});
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
 /// The first row of that kind at or below item; null when there is none.

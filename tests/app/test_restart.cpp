@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -238,12 +239,17 @@ TEST_F(RestartTest, CommandLineSetsTheStartupFileAndTheScreenshotMode)
         {{"scene.kiv", "other.KIV", "missing.kiv"}, "other.KIV", "0", ""},
         {{"model.dae"}, "model.dae", "0", ""},
         {{"notes.txt", "kiv"}, "", "0", ""},
+        // One file, one spelling: "." and ".." go as the kernel takes them.
+        {{"./scene.kiv"}, "scene.kiv", "0", ""},
+        {{"../" + QFileInfo(Home()).fileName() + "/./scene.kiv"}, "scene.kiv", "0", ""},
     };
     for (const SCase& c : cases)
     {
         const auto fields = Run(c.arguments);
         const std::string name = c.arguments.join(' ').toStdString();
-        EXPECT_EQ(fields.at("kiv"), c.kiv) << name;
+        // The scene is taken in the directory the run starts in, as a relative screenshot file is.
+        const std::string kiv = c.kiv.empty() ? std::string() : Home().toStdString() + "/" + c.kiv;
+        EXPECT_EQ(fields.at("kiv"), kiv) << name;
         EXPECT_EQ(fields.at("screenshot"), c.screenshot) << name;
         // A relative screenshot file is taken against the directory the run starts in.
         const std::string file =

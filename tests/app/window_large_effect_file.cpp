@@ -217,15 +217,7 @@ protected:
             if ((*it)->type() == TreePanel::eJexFile)
                 row = *it;
         ASSERT_NE(row, nullptr) << "no effect-file row";
-        for (QTreeWidgetItem* up = row->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        m_kiv->scrollToItem(row);
-        const QRect rect = m_kiv->visualItemRect(row);
-        ASSERT_FALSE(rect.isEmpty());
-        // Clicked, then double-clicked: the double-click acts on the row the click selected.
-        QTest::mouseClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        ASSERT_EQ(m_kiv->selectedItems(), QList<QTreeWidgetItem*>{row});
-        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        DoubleClickRow(m_kiv, row);
     }
 
     // File > Open Shader... with the effect file chosen in its dialog.

@@ -22,7 +22,6 @@
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
-#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +36,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -83,25 +81,6 @@ protected:
     {
         const char* target = m_view->GetEffectManager()->GetActivePostProcess().targetName.c_str();
         return target ? target : "";
-    }
-
-    // Names the effect of the scene file's first material as an exporter may write it,
-    // relative to the scene's folder, keeping the file's texts.
-    static void NameEffectFile(const QString& kivPath, const char* name)
-    {
-        const QByteArray path = QFile::encodeName(kivPath);
-        char options[4096] = {};
-        char history[4096] = {};
-        CMOXTModelKIV texts;
-        ASSERT_EQ(
-            texts.ReadFromFile(path.constData(), options, sizeof(options) - 1, history, sizeof(history) - 1),
-            0);
-        CMOXTModelKIV model;
-        ASSERT_EQ(model.ReadFromFile(path.constData()), 0);
-        ASSERT_GT(model.numMaterials, 0u);
-        std::free(model.materials[0].effectFile);
-        model.materials[0].effectFile = strdup(name);
-        ASSERT_EQ(model.SaveKIV(path.constData(), options, history), 0);
     }
 
     CScenePanel* m_view = nullptr;
@@ -365,8 +344,9 @@ TEST_F(WindowPostProcessMenuTest, AnEffectNamedThroughALinkedFolderAndDotDotIsSa
         ASSERT_GT(teapot, 1000);
         const auto drawnIn = [&](QRgb colour) { return ColourPixels(m_view, frame, colour) > teapot / 2; };
         const QString named = QString::fromStdString(c->GetScene()->GetMaterialEffectFileName(0));
-        ASSERT_EQ(named.toStdString(),
-                  root.filePath(QStringLiteral("work/scenes/../effects/water.jex")).toStdString());
+        // The scene's name for it, "../effects/water.jex" beside the linked folder, as the kernel
+        // takes it.
+        ASSERT_EQ(named.toStdString(), root.filePath(QStringLiteral("data/effects/water.jex")).toStdString());
 
         ASSERT_TRUE(c->OpenInEditor(named));
         CShaderEditPanel* tab = m_window->ShaderEditor()->CurrentEditPanel();

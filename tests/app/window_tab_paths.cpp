@@ -1,15 +1,20 @@
-// The shader tab that Add Material opens for an effect file typed as a bare name, in the real main
-// window under Xvfb, when another folder becomes current while it is open: on a built-in scene a
-// material given an effect in another folder makes that folder current. The tab holds the file it
-// read; its check before a save finds nothing changed outside, and Save writes that file, never
-// the file of the same name in the folder current then. The material keeps the same file.
+// Paths of the files the real main window opens, under Xvfb. The shader tab that Add Material
+// opens for an effect file typed as a bare name, when another folder becomes current while it is
+// open (on a built-in scene a material given an effect in another folder makes that folder
+// current): the tab holds the file it read; its check before a save finds nothing changed
+// outside, and Save writes that file, never the file of the same name in the folder current then.
+// A scene, and the effect a scene names, named with "." or "..": one file, one spelling, so one
+// entry of Open Recent KIV and one tab, whichever road opened it.
 
 #include "WindowTestSupport.h"
+#include "WindowWorkEnd.h"
+#include "support/JexPieces.h"
 
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
 #include "dialogs/AddMaterialDialog.h"
 #include "engine/CScene.h"
+#include "gui_common/RecentFiles.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
@@ -21,6 +26,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,14 +56,25 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    void CloseSceneAndTabs()
+    void CloseSceneAndTabs() { moxtest::EndWindowWork(m_window.get()); }
+
+    // The entries of Open Recent KIV as the menu shows them when it opens, one a line: the file
+    // each opens, and its tooltip where that differs.
+    QString RecentEntries() const
     {
-        KalmirController* c = KalmirController::GetController();
-        if (m_window->ShaderEditor())
-            m_window->ShaderEditor()->OnCloseAllTabs(false);
-        if (c->GetScene() && c->GetScene()->GetModified())
-            c->GetScene()->RestoreModified(false);
-        c->CloseCurrentKiv();
+        QMenu* menu = m_window->Form().menuOpen_Recent_KIV;
+        emit menu->aboutToShow();
+        QStringList entries;
+        for (QAction* action : menu->actions())
+        {
+            const QVariant file = action->property(g_recentFileProperty);
+            if (!file.isValid())
+                continue;
+            entries << file.toString();
+            if (action->toolTip() != file.toString())
+                entries << QStringLiteral("tooltip: ") + action->toolTip();
+        }
+        return entries.join(QLatin1Char('\n'));
     }
 
     // Add Material through the menu and its dialog: an effect of source into the file typed.
@@ -186,5 +203,152 @@ TEST_F(WindowTabPathsTest, AnAddedMaterialsTabSavesItsOwnFileAfterAnotherFolderB
 
         CloseSceneAndTabs();
     }
+}
+} // namespace
+
+namespace
+{
+// The scene by each road that gives its name with "." or "..", after a list an older run stored
+// with the scene spelled "…/./teapot.kiv": the scene's file, the current folder and the recent
+// list hold its one spelling, the list keeps the other scene below it.
+TEST_F(WindowTabPathsTest, ASceneNamedWithDotsIsOneEntryOfTheRecentList)
+{
+    KalmirController* c = KalmirController::GetController();
+    const QString work = home() + QStringLiteral("/work");
+    const QString other = home() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QString scene = work + QStringLiteral("/teapot.kiv");
+    const QString another = other + QStringLiteral("/another.kiv");
+    CScene("__teapot.kiv").SaveKiv(scene.toStdString());
+    CScene("__teapot.kiv").SaveKiv(another.toStdString());
+    const QString dotted = work + QStringLiteral("/./teapot.kiv");
+    RecentFiles* recent = c->GetRecentFiles();
+    recent->clear();
+    recent->addFile(another);
+    recent->addFile(dotted);
+    // The older entry shows as it was stored, and opens.
+    ASSERT_EQ(RecentEntries(), dotted + QLatin1Char('\n') + another);
+
+    const auto openRecentFirst = [this]
+    {
+        QMenu* menu = m_window->Form().menuOpen_Recent_KIV;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->property(g_recentFileProperty).isValid())
+                return action->trigger();
+    };
+    const auto startWith = [this, c](const QString& given)
+    {
+        // As the command line hands its scene to the window.
+        c->GetKalmirData()->SetKivFilename(given.toStdString(), std::string());
+        EXPECT_TRUE(m_window->DoStartupOpenFile());
+    };
+    const struct
+    {
+        const char* what;
+        const char* current; // the folder current at the open, below home
+        std::function<void()> open;
+    } cases[] = {
+        {"Open Recent KIV, the older entry", "other", openRecentFirst},
+        {"the command line, ./teapot.kiv", "work", [&] { startWith(QStringLiteral("./teapot.kiv")); }},
+        {"the command line, ../work/teapot.kiv", "other",
+         [&] { startWith(QStringLiteral("../work/teapot.kiv")); }},
+        {"the command line, the folder's own ..", "work",
+         [&] { startWith(QStringLiteral("../work/./teapot.kiv")); }},
+        {"Open KIV..., the plain path", "other", [&] { c->OnOpenFile(scene); }},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(QDir::setCurrent(home() + QLatin1Char('/') + QLatin1String(k.current)));
+        k.open();
+        ASSERT_NE(c->GetScene(), nullptr);
+        EXPECT_EQ(QString::fromStdString(c->GetKalmirData()->GetKivFilename()), scene);
+        EXPECT_EQ(QDir::currentPath(), work);
+        EXPECT_EQ(RecentEntries(), scene + QLatin1Char('\n') + another);
+        CloseSceneAndTabs();
+    }
+    recent->clear();
+}
+
+// The effect a scene names "./basic_lighting.jex", opened by a double-click on its row in the KIV
+// Explorer and then by File > Open Shader... and by another spelling: one tab, named by the file's
+// one spelling, comes forward each time.
+TEST_F(WindowTabPathsTest, AnEffectNamedWithADotIsOneTabWhicheverRoadOpensIt)
+{
+    KalmirController* c = KalmirController::GetController();
+    const QString work = home() + QStringLiteral("/work");
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/sub")));
+    const QString effect =
+        makeFile(QStringLiteral("work/basic_lighting.jex"),
+                 QByteArray::fromStdString(
+                     std::string(jexpieces::c_header) + jexpieces::c_objectVertexShader +
+                     jexpieces::ConstantFragmentShader("FS", "0.0, 1.0, 0.0, 1.0") +
+                     "[EFFECT]\n\tNAME Lit\n\tATTRIBUTE inVertex POSITION\n"
+                     "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n"
+                     "[/EFFECT]\n"));
+    const QString scene = work + QStringLiteral("/teapot.kiv");
+    SaveTeapotWithEffect(scene, "Lit", effect, "Lit");
+    ASSERT_NO_FATAL_FAILURE(NameEffectFile(scene, "./basic_lighting.jex"));
+    CScenePanel* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+    ASSERT_NE(c->GetScene(), nullptr);
+    EXPECT_EQ(QString::fromStdString(c->GetScene()->GetMaterialEffectFileName(0)), effect);
+
+    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+    ASSERT_NE(kiv, nullptr);
+    kiv->OnUpdate(TreePanel::eMaterial);
+    QTreeWidgetItem* row = FindRow(kiv->MaterialsItem(), TreePanel::eJexFile);
+    ASSERT_NE(row, nullptr);
+    CShaderEditor* editor = m_window->ShaderEditor();
+    QTabWidget* tabs = editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+
+    const auto openShader = [this](const QString& path)
+    {
+        whenModal(
+            [path](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                chooseFile(dialog, path);
+            });
+        m_window->Form().actionOpen_Shader->trigger();
+        stopModalWatchers();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+    } roads[] = {
+        {"the KIV Explorer's effect row", [&] { DoubleClickRow(kiv, row); }},
+        {"File > Open Shader..., the plain path", [&] { openShader(effect); }},
+        {"a name through a folder and ..",
+         [&] { c->OpenInEditor(work + QStringLiteral("/sub/../basic_lighting.jex")); }},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        // Another tab in front, so the file's tab has to come forward.
+        editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+        road.open();
+        ASSERT_EQ(editor->TabCount(), 2);
+        CShaderEditPanel* tab = editor->CurrentEditPanel();
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->GetFileName(), effect);
+        EXPECT_EQ(tabs->tabToolTip(tabs->currentIndex()), effect);
+        EXPECT_EQ(m_window->Tabs()->currentWidget()->objectName(), QStringLiteral("EditorPage"));
+        // The untitled tab goes unasked; the file's tabs stay for the next road.
+        for (int i = editor->TabCount() - 1; i >= 0; --i)
+        {
+            const auto* panel = tabs->widget(i)->findChild<CShaderEditPanel*>();
+            if (panel && panel->GetFileName().isEmpty())
+            {
+                ASSERT_TRUE(editor->OnCloseTabRequest(i, true));
+            }
+        }
+    }
+    CloseSceneAndTabs();
 }
 } // namespace

@@ -267,12 +267,7 @@ TEST_F(WindowTextureToolTest, AFolderIsNoToolAndIsAskedAbout)
 
     SBox box;
     whenModal(Answer(box, QMessageBox::Cancel));
-    for (QTreeWidgetItem* up = m_row->parent(); up; up = up->parent())
-        up->setExpanded(true);
-    m_kiv->scrollToItem(m_row);
-    const QRect rect = m_kiv->visualItemRect(m_row);
-    ASSERT_FALSE(rect.isEmpty());
-    QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    DoubleClickRow(m_kiv, m_row);
     stopModalWatchers();
     EXPECT_EQ(box.title, QStringLiteral("Image viewer not found!"));
     EXPECT_EQ(KalmirController::TextureToolsWatched(), 0);

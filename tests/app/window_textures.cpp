@@ -267,12 +267,7 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesExactlyTheTexturePath)
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned2")));
 
     // A double click on the row starts the tool the same way.
-    for (QTreeWidgetItem* up = m_row->parent(); up; up = up->parent())
-        up->setExpanded(true);
-    m_kiv->scrollToItem(m_row);
-    const QRect rect = m_kiv->visualItemRect(m_row);
-    ASSERT_FALSE(rect.isEmpty());
-    QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_NO_FATAL_FAILURE(DoubleClickRow(m_kiv, m_row));
     EXPECT_EQ(ToolArguments(), QStringList{m_texturePath});
 }
 
@@ -331,8 +326,7 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
     ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenLumaforge"));
     const QStringList arguments = ToolArguments();
     ASSERT_EQ(arguments.size(), 1);
-    EXPECT_EQ(arguments[0].toStdString(),
-              (home() + QStringLiteral("/work/link/../scenes/brick.png")).toStdString());
+    EXPECT_EQ(arguments[0].toStdString(), (home() + QStringLiteral("/real/scenes/brick.png")).toStdString());
     EXPECT_EQ(QImage(arguments[0]).pixelColor(0, 0).name().toStdString(),
               QColor(200, 40, 30).name().toStdString())
         << "the file the effect drew with";

@@ -230,7 +230,7 @@ TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
         {"relative, blanks unquoted", "My Compilers/mycompiler", '"' + relative + '"', {relative}},
         {"relative, single quoted", "'My Compilers/mycompiler' -O2", '"' + relative + "\" -O2", {relative, "-O2"}},
         {"relative, escaped", "My\\ Compilers/mycompiler -O2", '"' + relative + "\" -O2", {relative, "-O2"}},
-        {"relative with dot", "./plain -x", here + "/./plain -x", {here + "/./plain", "-x"}},
+        {"relative with dot", "./plain -x", here + "/plain -x", {here + "/plain", "-x"}},
         {"relative, missing", "tools/cc -x", here + "/tools/cc -x", {here + "/tools/cc", "-x"}},
         {"home folder", "~/bin/cc  -O2 ~/inc", home + "/bin/cc  -O2 ~/inc", {home + "/bin/cc", "-O2", "~/inc"}},
         {"home folder alone", "~", home, {home}},
@@ -255,7 +255,7 @@ TEST_F(CustomCompilerPathTest, ACommandGivenIsKeptAsTheProgramAShellWouldRunNow)
     // A program whose name holds what double quotes must escape reads back as itself.
     const QString name = QStringLiteral("a \"b\" $c `d` \\e");
     ASSERT_TRUE(QFile::copy(m_dir.path() + "/plain", m_dir.path() + '/' + name));
-    const QString odd = here + "/./" + name;
+    const QString odd = here + "/" + name;
     EXPECT_EQ(compilerCommandLine(absoluteCompilerPath("./" + name)), QStringList{odd});
     EXPECT_EQ(compilerCommandLine(absoluteCompilerPath("'./" + name + "' -x")), (QStringList{odd, "-x"}));
 }

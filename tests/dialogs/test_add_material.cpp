@@ -453,7 +453,7 @@ TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
         const char* written; // the file that holds the effect, relative to the current folder
     } cases[] = {
         {"a new effect, a bare name", "rdoCreateEmpty", "water", "water.jex", "water.jex"},
-        {"a new effect through a linked folder and ..", "rdoCreateEmpty", "link/../water", "link/../water.jex",
+        {"a new effect through a linked folder and ..", "rdoCreateEmpty", "link/../water", "real/water.jex",
          "real/water.jex"},
         {"a library effect in a folder below", "rdoFromLibrary", "sub/working.jex", "sub/working.jex",
          "sub/working.jex"},

@@ -638,8 +638,7 @@ TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
     } cases[] = {
         // Kept as a command that reads back as that one program: "work area" holds a blank.
         {"typed relative", "", "tools/esslc", '"' + folder + QStringLiteral("/tools/esslc\""), false},
-        {"typed with ..", "", "tools/../tools/esslc", '"' + folder + QStringLiteral("/tools/../tools/esslc\""),
-         false},
+        {"typed with ..", "", "tools/../tools/esslc", '"' + folder + QStringLiteral("/tools/esslc\""), false},
         {"typed single quoted, absolute", "", "'/opt/My Compilers/esslc' -O2", "'/opt/My Compilers/esslc' -O2",
          true},
         {"typed relative with an argument", "", "tools/esslc -O2",
@@ -692,10 +691,10 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
          home() + QStringLiteral("/bin/esslc")},
         {"missing, relative", "tools/esslc", folder + QStringLiteral("/tools/esslc"), "there is no such file",
          '"' + folder + QStringLiteral("/tools/esslc\"")},
-        {"a folder", "./a folder", folder + QStringLiteral("/./a folder"), "it is a folder",
-         '"' + folder + QStringLiteral("/./a folder\"")},
-        {"not executable", "./not executable", folder + QStringLiteral("/./not executable"), "it is not executable",
-         '"' + folder + QStringLiteral("/./not executable\"")},
+        {"a folder", "./a folder", folder + QStringLiteral("/a folder"), "it is a folder",
+         '"' + folder + QStringLiteral("/a folder\"")},
+        {"not executable", "./not executable", folder + QStringLiteral("/not executable"), "it is not executable",
+         '"' + folder + QStringLiteral("/not executable\"")},
         // The program of a command with an argument, not the whole text.
         {"not executable, with an argument", "~/tools/compiler -O2", home() + QStringLiteral("/tools/compiler"),
          "it is not executable", home() + QStringLiteral("/tools/compiler -O2")},

@@ -122,6 +122,39 @@ TEST_F(RecentFilesTest, NewestFirstWithoutDuplicatesAndAtMostTheMaximum)
     EXPECT_EQ(onDisk, got);
 }
 
+// A list an older run stored with a file spelled with "." or "..": the entry stays as stored
+// until the file is added again, by any spelling, when it goes and the file is listed once, by
+// the spelling added, above the others in their order.
+TEST_F(RecentFilesTest, AnOlderSpellingOfTheSameFileGivesWayWhenItIsAddedAgain)
+{
+    const QString scene = makeFile("scenes/teapot.kiv");
+    const QString other = makeFile("scenes/other.kiv");
+    makeFile("scenes/sub/keep");
+    const QString folder = home() + "/scenes";
+    const struct
+    {
+        const char* what;
+        QString older;
+        QString added;
+    } cases[] = {
+        {"a dot, added plain", folder + "/./teapot.kiv", scene},
+        {"a folder and .., added plain", folder + "/sub/../teapot.kiv", scene},
+        {"plain, added with a dot", scene, folder + "/./teapot.kiv"},
+        {"doubled slashes, added plain", folder + "//teapot.kiv", scene},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecentFiles list(*m_prefs, 2, "Open", 10);
+        list.clear();
+        list.addFile(c.older);
+        list.addFile(other);
+        EXPECT_EQ(stored(list), (std::deque<std::string>{other.toStdString(), c.older.toStdString()}));
+        list.addFile(c.added);
+        EXPECT_EQ(stored(list), (std::deque<std::string>{c.added.toStdString(), other.toStdString()}));
+    }
+}
+
 TEST_F(RecentFilesTest, MissingFilesAreIgnoredOnlyWhenAsked)
 {
     RecentFiles existing(*m_prefs, 2, "Open", 10);

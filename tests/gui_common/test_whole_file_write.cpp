@@ -80,6 +80,15 @@ TEST_F(WholeFileWriteLinks, ALinkWhoseFileIsGoneIsWrittenThroughAndStaysALink)
          {{"one.fsh", "two.fsh"}, {"two.fsh", "../shared/chain.fsh"}},
          "one.fsh",
          "chain.fsh"},
+        // Named with "." or "..": the link keeps its name, and the save goes where it leads.
+        {"a relative link named with ./",
+         {{"dotted.fsh", "../shared/dotted.fsh"}},
+         "./dotted.fsh",
+         "dotted.fsh"},
+        {"a relative link named through ..",
+         {{"via.fsh", "../shared/via.fsh"}},
+         "../project/via.fsh",
+         "via.fsh"},
     };
     for (const auto& c : cases)
     {

@@ -1151,9 +1151,9 @@ TEST_F(ShaderEditorSaves, ATabHoldsTheFileItReadWhenAnotherFolderBecomesCurrent)
         const int tabs = m_editor->TabCount();
         const int index = m_editor->findChild<QTabWidget*>()->currentIndex();
         EXPECT_EQ(panel->toPlainText(), QString::fromUtf8(original));
-        // The absolute name, ".." kept as written: the kernel, not the text, says what it means.
-        EXPECT_EQ(panel->GetFileName(), held);
-        EXPECT_EQ(m_editor->findChild<QTabWidget*>()->tabToolTip(index), held);
+        // The name of the file the kernel takes: ".." after the link is the parent of its folder.
+        EXPECT_EQ(panel->GetFileName(), file);
+        EXPECT_EQ(m_editor->findChild<QTabWidget*>()->tabToolTip(index), file);
         // Named again, relatively or absolutely, the file is the tab it has.
         ASSERT_TRUE(m_editor->OnOpenFile(named));
         ASSERT_TRUE(m_editor->OnOpenFile(held));

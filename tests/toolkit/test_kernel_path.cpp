@@ -1,0 +1,136 @@
+// A path made absolute and tidied as the kernel resolves it: "." and empty components go, ".."
+// takes away a folder, resolves a symbolic link before it, and is left for the kernel where the
+// kernel would refuse it; a link not followed by ".." keeps its name.
+
+#include "toolkit/MOXTKernelPath.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+class KernelPath : public ::testing::Test
+{
+protected:
+    // <base>/a/{b/, file.kiv, link -> ../real/inner, filelink.kiv -> ../real/target.kiv,
+    // dangling -> nowhere}, <base>/real/{inner/, target.kiv}; the current folder <base>/a.
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kernelpathXXXXXX";
+        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+        // The test's own folder may lie under a link: the cases name it as the kernel does.
+        char* resolved = ::realpath(pattern.c_str(), nullptr);
+        ASSERT_NE(resolved, nullptr);
+        m_base = resolved;
+        std::free(resolved);
+        for (const char* folder : {"/a", "/a/b", "/real", "/real/inner"})
+            ASSERT_EQ(::mkdir((m_base + folder).c_str(), 0700), 0) << folder;
+        for (const char* file : {"/a/file.kiv", "/real/target.kiv"})
+            std::ofstream(m_base + file) << "x";
+        ASSERT_EQ(::symlink("../real/inner", (m_base + "/a/link").c_str()), 0);
+        ASSERT_EQ(::symlink("../real/target.kiv", (m_base + "/a/filelink.kiv").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (m_base + "/a/dangling").c_str()), 0);
+        char current[PATH_MAX];
+        ASSERT_NE(::getcwd(current, sizeof current), nullptr);
+        m_previous = current;
+        ASSERT_EQ(::chdir((m_base + "/a").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(::chdir(m_previous.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_base, ignored);
+    }
+
+    std::string m_base;
+    std::string m_previous;
+};
+
+bool SameFile(const std::string& one, const std::string& other)
+{
+    struct stat a, b;
+    return ::stat(one.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+TEST_F(KernelPath, DotsGoAsTheKernelResolvesThem)
+{
+    const struct
+    {
+        const char* given; // '@' stands for the test's folder
+        const char* tidy;
+    } cases[] = {
+        {"file.kiv", "@/a/file.kiv"},
+        {"./file.kiv", "@/a/file.kiv"},
+        {"../a/file.kiv", "@/a/file.kiv"},
+        {"b/../file.kiv", "@/a/file.kiv"},
+        {"./b/./../file.kiv", "@/a/file.kiv"},
+        {".", "@/a"},
+        {"..", "@"},
+        {"@/a//b/", "@/a/b"},
+        {"@//a/./file.kiv", "@/a/file.kiv"},
+        // ".." after a link names the parent of the folder the link leads to.
+        {"link/../target.kiv", "@/real/target.kiv"},
+        {"link/../../a/file.kiv", "@/a/file.kiv"},
+        {"@/a/link/..", "@/real"},
+        // A link not followed by ".." keeps its name: a save through it writes its target.
+        {"link/./x.jex", "@/a/link/x.jex"},
+        {"./filelink.kiv", "@/a/filelink.kiv"},
+        {"b/../filelink.kiv", "@/a/filelink.kiv"},
+        // A folder that does not exist yet: the name of a file to be saved there.
+        {"missing/new.kiv", "@/a/missing/new.kiv"},
+        {"./missing/deeper/new.kiv", "@/a/missing/deeper/new.kiv"},
+        // Where the kernel refuses ".." (nothing there, not a folder, a link leading nowhere),
+        // it is left to refuse it, and nothing after it is guessed.
+        {"missing/../file.kiv", "@/a/missing/../file.kiv"},
+        {"missing/../b/../file.kiv", "@/a/missing/../b/../file.kiv"},
+        {"file.kiv/../b", "@/a/file.kiv/../b"},
+        {"dangling/../b", "@/a/dangling/../b"},
+        {"filelink.kiv/../b", "@/a/filelink.kiv/../b"},
+        // The root's ".." is the root.
+        {"/..", "/"},
+        {"/../..", "/"},
+        {"/./", "/"},
+        {"//", "/"},
+        {"", ""},
+    };
+    const auto expand = [this](std::string text)
+    {
+        if (!text.empty() && text[0] == '@')
+            text.replace(0, 1, m_base);
+        return text;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        const std::string given = expand(c.given);
+        const std::string tidy = MOXTKernelPath(given);
+        EXPECT_EQ(tidy, expand(c.tidy));
+        // What the kernel opens by the given name, the tidy one names too.
+        struct stat st;
+        if (!given.empty() && ::stat(given.c_str(), &st) == 0)
+        {
+            EXPECT_TRUE(SameFile(given, tidy));
+        }
+        // Once tidy, a path stays as it is.
+        EXPECT_EQ(MOXTKernelPath(tidy), tidy);
+    }
+}
+
+TEST_F(KernelPath, ARelativePathIsTakenInTheFolderCurrentWhenGiven)
+{
+    const std::string kept = MOXTKernelPath("./file.kiv");
+    ASSERT_EQ(::chdir((m_base + "/real").c_str()), 0);
+    EXPECT_EQ(kept, m_base + "/a/file.kiv");
+    EXPECT_EQ(MOXTKernelPath("./target.kiv"), m_base + "/real/target.kiv");
+    EXPECT_EQ(MOXTKernelPath(kept), kept);
+}
+} // namespace
