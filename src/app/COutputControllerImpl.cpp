@@ -35,6 +35,18 @@ void COutputControllerImpl::TaskListClearAllItems()
         list->ClearAllItems();
 }
 
+void COutputControllerImpl::TaskListBeginGroup(TaskListGroup::EGroup group)
+{
+    if (ITaskList* list = m_controller->GetTaskList())
+        list->BeginGroup(group);
+}
+
+void COutputControllerImpl::TaskListEndGroup()
+{
+    if (ITaskList* list = m_controller->GetTaskList())
+        list->EndGroup();
+}
+
 void COutputControllerImpl::StatusSet(CMOXTString text)
 {
     m_controller->SetStatus(FromUtf8(text));

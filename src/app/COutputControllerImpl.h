@@ -25,6 +25,8 @@ public:
     void StatusLoadingEffects() override;
     void StatusLoadingEffectsFile(CMOXTString path) override;
     void StatusReady() override;
+    void TaskListBeginGroup(TaskListGroup::EGroup group) override;
+    void TaskListEndGroup() override;
     void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override;
     void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,
                          TaskListType::EType type) override;

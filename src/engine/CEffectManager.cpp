@@ -92,12 +92,17 @@ void CEffectManager::LoadEffects(ELoad load)
 {
     // The effects, their shaders and textures lie in a few folders: each is looked at once.
     const MOXTSaveTemp::CFolderLooks looks;
-    m_pOutputController->TaskListClearAllItems();
     m_LeadRows.clear();
     m_TailRows.clear();
     m_Rows.KeepIn(&m_LeadRows);
     m_pOutputController->TaskListAddItem(CKalmirText::Text(CKalmirText::eLoadingEffects),
                                          TaskListType::eInformation);
+    {
+        // While the load runs the list says only that it does; the rows of the other steps stay.
+        const CTaskListGroupScope group(m_Rows, TaskListGroup::eEffects);
+        for (const CEffectManagerRows::SRow& row : m_LeadRows)
+            m_Rows.Show(row, nullptr);
+    }
     m_pOutputController->StatusLoadingEffects();
     if (load == ELoad::Check)
         m_ValidationLoad.Begin();
@@ -158,7 +163,9 @@ void CEffectManager::LoadEffects(ELoad load)
 
 void CEffectManager::ShowRows()
 {
-    m_Rows.TaskListClearAllItems();
+    // Only the effects' rows are said again: what others said (a double-click, a settings save,
+    // the view's render targets) stays where it is.
+    const CTaskListGroupScope group(m_Rows, TaskListGroup::eEffects);
     for (const CEffectManagerRows::SRow& row : m_LeadRows)
         m_Rows.Show(row, nullptr);
     for (size_t i = 0; i < m_MaterialRows.size(); ++i)

@@ -66,7 +66,7 @@ public:
      *  kept (a renderer made anew), a reload that takes them. */
     void Init(SMOXTContext* context, std::shared_ptr<C3DCapabilities> capabilities,
               std::shared_ptr<CShaderAnswers> answers = nullptr);
-    /** The full reload: task list restarted, effects reconciled with the materials, unused
+    /** The full reload: the effects' task-list rows restarted, effects reconciled with the materials, unused
      *  textures freed, the task list showing the rows of every effect (an effect kept from the
      *  load before says again what it said then), the multi-light warning, render passes rebuilt. It is one validation
      *  load: a compiler that gives no answer is not asked again before the next load. A check
@@ -99,8 +99,8 @@ public:
     const std::vector<CEffect*>& GetPassEffects() const { return m_PassEffects; }
 
     // User semantics of a material whose effect is a shader effect (0, false or nothing else).
-    // Adding or removing one shows the task list again: a semantic the effect binds is said to
-    // be unknown only while the material has no semantic of that name.
+    // Adding or removing one shows the effects' task-list rows again: a semantic the effect
+    // binds is said to be unknown only while the material has no semantic of that name.
     unsigned RegisterUniformSemantic(unsigned material, const CMOXTString& name);
     void RemoveUniformSemantic(unsigned material, unsigned semantic);
     void QueryUniformSemantic(unsigned material, unsigned semantic, CMOXTString& name);
@@ -141,8 +141,8 @@ protected:
     CShaderValidationLoad m_ValidationLoad;
 
 private:
-    /** Empties the task list and shows the rows of the last load: its first rows, each
-     *  material's rows, then the rows after the materials. */
+    /** Shows the rows of the last load in place of the effects' rows shown before: its first
+     *  rows, each material's rows, then the rows after the materials. */
     void ShowRows();
 
     /** The channel the effects, textures and passes write to; it keeps the rows of a load. */

@@ -35,6 +35,8 @@ CMOXTglExt* COGLRenderer::APIInit(bool antialias, CAPIRenderer* shared)
     m_extensions.LoadExtensions();
     m_context = &m_extensions;
     glDisable(GL_MULTISAMPLE);
+    // Said once for the GL in use, however many renderers start on it.
+    const CTaskListGroupScope group(*m_output, TaskListGroup::eRendererSupport);
     if (!CMOXTglExt::IsGLExtensionSupported("GL_EXT_framebuffer_object"))
         m_output->TaskListAddItem(CKalmirText::Text(CKalmirText::eMissingFramebufferObject), TaskListType::eError);
     return m_context;

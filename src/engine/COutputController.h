@@ -14,6 +14,17 @@ struct TaskListType
     };
 };
 
+/** Task-list rows that one step of the program says again whole each time it runs. */
+struct TaskListGroup
+{
+    enum EGroup : int
+    {
+        eEffects = 0,         ///< what the last load of the effects found
+        eFramebuffers = 1,    ///< the render targets the view made last
+        eRendererSupport = 2, ///< what the GL of the renderer started last lacks
+    };
+};
+
 /**
  * The one narrow channel through which the engine, the scene model, the effect loaders and
  * the dialogs report to the user without knowing the GUI: short status texts and task-list
@@ -46,6 +57,27 @@ public:
      *  rows it writes after this (of its textures and checks) it writes again at every load,
      *  and a file it loads after this (a texture) is not its own. Nothing is shown. */
     virtual void EffectFileHeld() {}
+    /** The rows given from now until TaskListEndGroup take the place of those the group holds,
+     *  where its first one stands (at the end when it holds none); every other row stays in
+     *  its place. A channel without a task list ignores both. */
+    virtual void TaskListBeginGroup(TaskListGroup::EGroup group) { (void)group; }
+    virtual void TaskListEndGroup() {}
+};
+
+/** A group's rows said anew while it lives (TaskListBeginGroup, then TaskListEndGroup). */
+class CTaskListGroupScope
+{
+public:
+    CTaskListGroupScope(COutputController& output, TaskListGroup::EGroup group) : m_output(output)
+    {
+        m_output.TaskListBeginGroup(group);
+    }
+    ~CTaskListGroupScope() { m_output.TaskListEndGroup(); }
+    CTaskListGroupScope(const CTaskListGroupScope&) = delete;
+    CTaskListGroupScope& operator=(const CTaskListGroupScope&) = delete;
+
+private:
+    COutputController& m_output;
 };
 
 /** The process-wide channel that discards everything. */

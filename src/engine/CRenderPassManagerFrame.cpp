@@ -4,6 +4,7 @@
 
 #include "engine/CEffect.h"
 #include "engine/COGLRenderer.h"
+#include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/CSortObjects.h"
 #include "engine/CTexture.h"
@@ -51,6 +52,8 @@ void CRenderPassManager::DestroyAllFBOs()
 
 void CRenderPassManager::CreateAllFBOs()
 {
+    // What the renderer says of the targets made now replaces what it said of those destroyed.
+    const CTaskListGroupScope group(*m_output, TaskListGroup::eFramebuffers);
     DestroyAllFBOs();
     // The last pass draws to the screen.
     for (size_t i = 0; i + 1 < m_renderPasses.size(); ++i)

@@ -105,10 +105,10 @@ void CTaskList::ConnectUI()
 
 void CTaskList::AddItem(TaskListItem item)
 {
-    AppendRows({std::move(item)});
+    AddRows({std::move(item)});
 }
 
-void CTaskList::AppendRows(QVector<TaskListItem> items)
+void CTaskList::AddRows(QVector<TaskListItem> items)
 {
     if (items.isEmpty())
         return;
@@ -118,8 +118,8 @@ void CTaskList::AppendRows(QVector<TaskListItem> items)
     if (updates)
         m_table->setUpdatesEnabled(false);
 
-    const int first = m_table->rowCount();
-    m_table->setRowCount(first + items.size());
+    const int first = m_groups.Add(items.size());
+    m_table->model()->insertRows(first, items.size());
     const int height = m_table->horizontalHeader()->height();
     for (int i = 0; i < items.size(); ++i)
     {
@@ -139,8 +139,11 @@ void CTaskList::AppendRows(QVector<TaskListItem> items)
         line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, eColLine, line);
         m_table->setRowHeight(row, height);
-        m_items.append(std::move(item));
     }
+    if (first == m_items.size())
+        m_items += items;
+    else
+        m_items = m_items.mid(0, first) + items + m_items.mid(first);
 
     if (updates)
         m_table->setUpdatesEnabled(true);
@@ -164,12 +167,12 @@ void CTaskList::AddItem(const QString& text, const QString& file, int line, Task
 
 void CTaskList::AddItemParseJEXString(const QString& log, const QString& file)
 {
-    AppendRows(TaskListParse::ParseJEXLog(log, file));
+    AddRows(TaskListParse::ParseJEXLog(log, file));
 }
 
 void CTaskList::AddItemParseMSFXString(const QString& log, const QString& file)
 {
-    AppendRows(TaskListParse::ParseMSFXLog(log, file));
+    AddRows(TaskListParse::ParseMSFXLog(log, file));
 }
 
 void CTaskList::ClearAllItems()
@@ -177,6 +180,21 @@ void CTaskList::ClearAllItems()
     m_table->clearContents();
     m_table->setRowCount(0);
     m_items.clear();
+    m_groups.Clear();
+}
+
+void CTaskList::BeginGroup(TaskListGroup::EGroup group)
+{
+    for (const CTaskListGroups::SRun& run : m_groups.Begin(group))
+    {
+        m_table->model()->removeRows(run.first, run.count);
+        m_items.remove(run.first, run.count);
+    }
+}
+
+void CTaskList::EndGroup()
+{
+    m_groups.End();
 }
 
 void CTaskList::UpdateFileNames()

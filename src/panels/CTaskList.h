@@ -2,6 +2,7 @@
 
 #include "panels/ITaskList.h"
 #include "panels/TaskListItem.h"
+#include "engine/TaskListGroups.h"
 
 #include <QFont>
 #include <QHash>
@@ -13,12 +14,14 @@ class QResizeEvent;
 
 /**
  * The panel of loader, effect and compiler messages: one row per message with the kind's
- * icon, the description, the file (shortened to fit its column) and the line. Rows only grow
- * at the end until ClearAllItems().
+ * icon, the description, the file (shortened to fit its column) and the line. Rows grow at the
+ * end until ClearAllItems(), but for those of a group (BeginGroup), which a step says anew in
+ * the group's place, the rows around them staying as they are.
  *
- * Adding rows costs in proportion to the rows added, whatever the table holds already: a
- * new row's file name is shortened once, when it is added, and every row's only when the
- * file column's width changes. A log's rows go in as one table update.
+ * Adding rows at the end costs in proportion to the rows added, whatever the table holds
+ * already (a group's rows said anew also move the rows below them, once per batch): a new
+ * row's file name is shortened once, when it is added, and every row's only when the file
+ * column's width changes. A log's rows go in as one table update.
  */
 class CTaskList : public QWidget, public ITaskList
 {
@@ -38,6 +41,8 @@ public:
     /** One row per line of an HLSL-style log. */
     void AddItemParseMSFXString(const QString& log, const QString& file) override;
     void ClearAllItems() override;
+    void BeginGroup(TaskListGroup::EGroup group) override;
+    void EndGroup() override;
     /** Re-shortens every row's file cell to the file column's width (the column's width
      *  changing calls it). */
     void UpdateFileNames();
@@ -55,12 +60,15 @@ private slots:
     void OnSectionResized(int iIndex, int iOld, int iNew);
 
 private:
-    /** Appends one row per item, with one table update for them all. */
-    void AppendRows(QVector<TaskListItem> items);
+    /** One row per item, at the end or in the open group's place, with one table update for
+     *  them all. */
+    void AddRows(QVector<TaskListItem> items);
     /** What the file cell shows of full at the file column's current width. */
     QString ShortFileName(const QString& full);
 
     QVector<TaskListItem> m_items;
+    /** The rows' groups, in step with m_items. */
+    CTaskListGroups m_groups;
     /** Shortened names by full path, for m_shortWidth and m_shortFont: the rows of one log
      *  share one file, and a width change reshortens every row. */
     QHash<QString, QString> m_shortNames;

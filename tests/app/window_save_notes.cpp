@@ -144,9 +144,11 @@ TEST_F(WindowSaveNotesBeforeWindowTest, ANoteMadeBeforeTheWindowIsShownOnceItIs)
     EXPECT_EQ(rows[0].description, m_said);
     EXPECT_TRUE(MOXTSaveTemp::TakeNotes().empty()) << "the window took it";
 
+    // The open says it no more, and its load of the effects does not take away the row said.
     CScenePanel* view = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kiv, view));
     DeliverQueued();
-    EXPECT_TRUE(NoteRows().isEmpty()) << "said once";
+    ASSERT_EQ(NoteRows().size(), 1) << "said once";
+    EXPECT_EQ(NoteRows()[0].description, m_said);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "dialogs/AddSemanticDialog.h"
 #include "dialogs/EditSemanticDialog.h"
 #include "engine/CScene.h"
+#include "gui_common/RecentFiles.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "panels/CTaskList.h"
@@ -22,13 +23,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +73,7 @@ protected:
     {
         stopModalWatchers();
         CloseSceneUnsaved();
+        QDir().rmdir(StoreFile());
         KivExplorerWindowFixture::TearDown();
     }
 
@@ -134,15 +141,52 @@ protected:
         return n;
     }
 
-    // "Add User Semantic" on the material's effect file, as its right-click menu offers it:
-    // a Float named MYFLOAT, or the name given.
-    void AddSemantic(unsigned material, const char* name = "MYFLOAT")
+    // The Task List's rows as it shows them, top to bottom: each row's description cell.
+    QStringList ShownRows() const
     {
-        AddUserSemantic(material, name, QStringLiteral("Float"));
+        QStringList rows;
+        const auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+        for (int row = 0; list && row < list->Table()->rowCount(); ++row)
+            rows << list->Table()->item(row, 1)->text();
+        return rows;
+    }
+    static std::string Lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
+
+    // The settings' store, whose name a folder can take so that no save can replace it.
+    QString StoreFile() const
+    {
+        return home() + QStringLiteral("/.moxconfig/Corvanta Technologies/com.talvora.MOXKalmir.plist");
     }
 
-    // Double-clicks the semantic's row under the material and sets its value in the editor.
-    void SetValue(const QString& material, double value)
+    // Has the Task List say two things no load of the effects says: the effect file of
+    // Glowing double-clicked while it is away for a moment, and the recent files list that
+    // cannot be saved. Returns the two rows as the list shows them.
+    QStringList SayOtherRows()
+    {
+        const QString jex = home() + QStringLiteral("/scenes/glow.jex");
+        QTreeWidgetItem* row = FindRow(MaterialRow(QStringLiteral("Glowing")), TreePanel::eJexFile);
+        if (!row)
+            return {QStringLiteral("no effect-file row")};
+        QFile::rename(jex, jex + QStringLiteral(".away"));
+        m_kiv->scrollToItem(row);
+        m_kiv->setCurrentItem(row);
+        QTest::mouseDClick(m_kiv->viewport(), Qt::LeftButton, Qt::NoModifier, m_kiv->visualItemRect(row).center());
+        QFile::rename(jex + QStringLiteral(".away"), jex);
+
+        // A save that succeeds first: a failure is said once until a save succeeds again.
+        RecentFiles* recent = KalmirController::GetController()->GetRecentFiles();
+        QDir().mkpath(QFileInfo(StoreFile()).path());
+        recent->addFile(makeFile(QStringLiteral("scenes/one.kiv")));
+        QFile::remove(StoreFile());
+        QDir().mkdir(StoreFile());
+        recent->addFile(makeFile(QStringLiteral("scenes/two.kiv")));
+        return {QStringLiteral("Error: Can't open file: ") + jex + QStringLiteral("."),
+                QStringLiteral("Warning: The recent files list could not be saved to \"") + StoreFile() +
+                    QStringLiteral("\": Is a directory")};
+    }
+
+    // The row of the semantic ("Strength") under the material's row; null when there is none.
+    QTreeWidgetItem* SemanticRow(const QString& material) const
     {
         QTreeWidgetItem* row = nullptr;
         std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item)
@@ -156,6 +200,29 @@ protected:
             }
         };
         walk(MaterialRow(material));
+        return row;
+    }
+
+    // The Delete key on the row of the semantic under the material.
+    void DeleteSemantic(const QString& material)
+    {
+        QTreeWidgetItem* row = SemanticRow(material);
+        ASSERT_NE(row, nullptr) << "no row of the semantic under " << material.toStdString();
+        m_kiv->setCurrentItem(row);
+        QTest::keyClick(m_kiv, Qt::Key_Delete);
+    }
+
+    // "Add User Semantic" on the material's effect file, as its right-click menu offers it:
+    // a Float named MYFLOAT, or the name given.
+    void AddSemantic(unsigned material, const char* name = "MYFLOAT")
+    {
+        AddUserSemantic(material, name, QStringLiteral("Float"));
+    }
+
+    // Double-clicks the semantic's row under the material and sets its value in the editor.
+    void SetValue(const QString& material, double value)
+    {
+        QTreeWidgetItem* row = SemanticRow(material);
         ASSERT_NE(row, nullptr) << "no row of the semantic under " << material.toStdString();
         InDialogOfRow<EditSemanticDialog>(
             row,
@@ -230,13 +297,7 @@ TEST_F(WindowUserSemanticsTest, EveryReloadThatKeepsTheSceneKeepsTheSemanticAndI
     EXPECT_GT(PixelsNear(Frame(), qRgb(64, 64, 128)), teapot / 2);
 
     // Deleted with the Delete key on its row, it stays deleted through the next reload.
-    QTreeWidgetItem* row = nullptr;
-    for (QTreeWidgetItemIterator it(m_kiv); *it && !row; ++it)
-        if ((*it)->type() == TreePanel::eUniformData && (*it)->text(0) == QStringLiteral("Strength"))
-            row = *it;
-    ASSERT_NE(row, nullptr);
-    m_kiv->setCurrentItem(row);
-    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(DeleteSemantic(QStringLiteral("Glowing")));
     EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
     ui.actionApply_Shaders->trigger();
     EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
@@ -285,26 +346,91 @@ TEST_F(WindowUserSemanticsTest, AddingTheSemanticTakesAwayItsUnknownRowAndDeleti
     EXPECT_EQ(UnknownRows(), 0);
 
     // Deleted with the Delete key on Glowing's row: its effect binds the name, unknown again.
-    QTreeWidgetItem* row = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item)
-    {
-        for (int i = 0; item && i < item->childCount() && !row; ++i)
-        {
-            if (item->child(i)->type() == TreePanel::eUniformData &&
-                item->child(i)->text(0) == QStringLiteral("Strength"))
-                row = item->child(i);
-            walk(item->child(i));
-        }
-    };
-    walk(MaterialRow(QStringLiteral("Glowing")));
-    ASSERT_NE(row, nullptr);
-    m_kiv->setCurrentItem(row);
-    QTest::keyClick(m_kiv, Qt::Key_Delete);
+    ASSERT_NO_FATAL_FAILURE(DeleteSemantic(QStringLiteral("Glowing")));
     EXPECT_EQ(UniformRows(QStringLiteral("Glowing")), "");
     EXPECT_EQ(UnknownRows(), 1);
     // As Apply Shaders gives it.
     m_window->Form().actionApply_Shaders->trigger();
     EXPECT_EQ(UnknownRows(), 1);
+}
+
+// Adding or deleting a semantic changes only the "unknown" rows naming it of the material it is
+// added to: what the user's other steps had the Task List say stays, in its place and order.
+TEST_F(WindowUserSemanticsTest, AddingOrDeletingASemanticKeepsEveryOtherRowInItsPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot("Glow"));
+    const QStringList opened = ShownRows();
+    const QStringList others = SayOtherRows();
+    const QStringList all = opened + others;
+    ASSERT_EQ(Lines(ShownRows()), Lines(all));
+    // Spare's effect is listed first, then Glowing's.
+    const QString unknown = QStringLiteral("Warning: ") + QLatin1String(c_unknown);
+    const int spare = all.indexOf(unknown);
+    const int glowing = all.indexOf(unknown, spare + 1);
+    ASSERT_GE(spare, 0);
+    ASSERT_GT(glowing, spare);
+    const auto without = [&all](std::vector<int> gone)
+    {
+        QStringList rows;
+        for (int i = 0; i < all.size(); ++i)
+            if (std::find(gone.begin(), gone.end(), i) == gone.end())
+                rows << all[i];
+        return rows;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(1));
+    EXPECT_EQ(Lines(ShownRows()), Lines(without({glowing})));
+    ASSERT_NO_FATAL_FAILURE(AddSemantic(0));
+    EXPECT_EQ(Lines(ShownRows()), Lines(without({spare, glowing})));
+    ASSERT_NO_FATAL_FAILURE(DeleteSemantic(QStringLiteral("Glowing")));
+    EXPECT_EQ(Lines(ShownRows()), Lines(without({spare})));
+    ASSERT_NO_FATAL_FAILURE(DeleteSemantic(QStringLiteral("Spare")));
+    EXPECT_EQ(Lines(ShownRows()), Lines(all));
+}
+
+// A step that loads the effects again says anew what loading says, as Apply Shaders then gives
+// it too, and keeps what no load says, once, below it.
+TEST_F(WindowUserSemanticsTest, ReloadingTheEffectsKeepsTheRowsNoLoadSays)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTeapot("Glow"));
+    const QStringList others = SayOtherRows();
+    const QStringList before = ShownRows();
+    ASSERT_EQ(Lines(before.mid(before.size() - 2)), Lines(others));
+    const Ui_MainWindow& ui = m_window->Form();
+    const struct
+    {
+        const char* name;
+        std::function<void()> road;
+        bool same; // the effects' rows as they were
+    } roads[] = {
+        {"Apply Shaders", [&] { ui.actionApply_Shaders->trigger(); }, true},
+        {"Anti-Alias", [&] { ui.actionAnti_Alias->trigger(); }, true},
+        {"Delete Material",
+         [&]
+         {
+             SelectMaterialRow(m_window.get(), 0);
+             ui.actionDelete_Material->trigger();
+         },
+         false},
+    };
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.name);
+        r.road();
+        const QStringList rows = ShownRows();
+        EXPECT_EQ(Lines(rows.mid(rows.size() - 2)), Lines(others));
+        EXPECT_EQ(rows.count(others[0]) + rows.count(others[1]), 2);
+        if (r.same)
+        {
+            EXPECT_EQ(Lines(rows), Lines(before));
+        }
+        else
+        {
+            EXPECT_LT(rows.size(), before.size());
+        }
+        ui.actionApply_Shaders->trigger();
+        EXPECT_EQ(Lines(ShownRows()), Lines(rows));
+    }
 }
 
 // Delete Material when the material after the deleted one has the same effect: the reload keeps

@@ -489,13 +489,13 @@ TEST_F(GLValidationLoad, AReloadForAnotherChangeKeepsUncheckedShadersWithoutAski
 namespace
 {
 // The task list's rows and the compiler logs it was given, as one text to compare.
-std::string Listed(const CRecordingOutput& output, size_t parsedFrom)
+std::string Listed(const CRecordingOutput& output)
 {
     std::string listed;
     for (const auto& item : output.items)
         listed += std::to_string(item.type) + " " + item.text + " | " + item.file + "\n";
-    for (size_t i = parsedFrom; i < output.parsed.size(); ++i)
-        listed += "log " + output.parsed[i].text + " | " + output.parsed[i].file + "\n";
+    for (const auto& log : output.parsed)
+        listed += "log " + log.text + " | " + log.file + "\n";
     return listed;
 }
 // The fake refuses every shader with one error line, for as long as this lives.
@@ -529,13 +529,12 @@ TEST_F(GLValidationLoad, EachShaderIsAskedOnceAndItsAnswerGivesEveryMaterialAndL
     ASSERT_EQ(m_output.parsed.size(), 6u) << Describe();
     for (size_t i = 2; i < 6; ++i)
         EXPECT_EQ(m_output.parsed[i].text, m_output.parsed[i % 2].text);
-    const std::string opened = Listed(m_output, 0);
+    const std::string opened = Listed(m_output);
 
     // A new renderer (Anti-Alias) asks nothing and lists the same.
-    const size_t parsedBefore = m_output.parsed.size();
     NewRenderer();
     EXPECT_EQ(m_compiler->Asked(), 2);
-    EXPECT_EQ(Listed(m_output, parsedBefore), opened);
+    EXPECT_EQ(Listed(m_output), opened);
 
     // Apply Shaders drops the answers: each shader is asked again, once.
     m_manager->LoadEffects(CEffectManager::ELoad::Check);

@@ -331,6 +331,83 @@ TEST_F(TaskListTest, ClearingEmptiesAndRowsStartAgainAtZero)
     EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("again"));
 }
 
+// A group said anew takes the place of its rows where its first one stood (the end when it has
+// none); the rows around it, in no group or another, stay as they were, their cells with them.
+TEST_F(TaskListTest, AGroupSaidAnewTakesItsOwnRowsPlaceAndLeavesTheOthers)
+{
+    const auto shown = [this]
+    {
+        QStringList rows;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            rows << table()->item(row, 1)->text() + " | " + table()->item(row, 2)->text() + " | " +
+                        table()->item(row, 3)->text();
+        return rows.join('\n').toStdString();
+    };
+    const auto group = [this](TaskListGroup::EGroup g, const std::function<void()>& rows)
+    {
+        list.BeginGroup(g);
+        rows();
+        list.EndGroup();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+        const char* rows;
+    } steps[] = {
+        {"rows of two groups among others",
+         [&]
+         {
+             list.AddItem("a", TaskListType::eInformation);
+             group(TaskListGroup::eEffects,
+                   [&] { list.AddItemParseJEXString("ERROR: 0:2: e1\nWARNING: 0:3: e2\n", "e.jex"); });
+             list.AddItem("b", "b.txt", 7, TaskListType::eWarning);
+             group(TaskListGroup::eFramebuffers, [&] { list.AddItem("f", TaskListType::eError); });
+             list.AddItem("c", TaskListType::eInformation);
+         },
+         "a |  | \nError: 0:2: e1 | e.jex | 2\nWarning: 0:3: e2 | e.jex | 3\nWarning: b | b.txt | 7\n"
+         "Error: f |  | \nc |  | "},
+        {"one group said anew with other rows",
+         [&]
+         {
+             group(TaskListGroup::eEffects,
+                   [&]
+                   {
+                       list.AddItem("E", "E.jex", 4, TaskListType::eMaterial);
+                       list.AddItem("E2", TaskListType::eInformation);
+                   });
+         },
+         "a |  | \nE | E.jex | 4\nE2 |  | \nWarning: b | b.txt | 7\nError: f |  | \nc |  | "},
+        {"a group said anew with nothing", [&] { group(TaskListGroup::eFramebuffers, [] {}); },
+         "a |  | \nE | E.jex | 4\nE2 |  | \nWarning: b | b.txt | 7\nc |  | "},
+        {"a group without rows goes at the end",
+         [&] { group(TaskListGroup::eFramebuffers, [&] { list.AddItem("F", TaskListType::eError); }); },
+         "a |  | \nE | E.jex | 4\nE2 |  | \nWarning: b | b.txt | 7\nc |  | \nError: F |  | "},
+        {"rows after the group's end go at the list's end",
+         [&] { list.AddItem("d", TaskListType::eInformation); },
+         "a |  | \nE | E.jex | 4\nE2 |  | \nWarning: b | b.txt | 7\nc |  | \nError: F |  | \nd |  | "},
+        {"cleared, every group starts again at the end",
+         [&]
+         {
+             list.ClearAllItems();
+             list.AddItem("x", TaskListType::eInformation);
+             group(TaskListGroup::eEffects, [&] { list.AddItem("e", TaskListType::eInformation); });
+             group(TaskListGroup::eEffects, [&] { list.AddItem("e again", TaskListType::eInformation); });
+         },
+         "x |  | \ne again |  | "},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(shown(), s.rows);
+        // The records stay in step with the rows they show.
+        ASSERT_EQ(list.Items().size(), table()->rowCount());
+        for (int row = 0; row < table()->rowCount(); ++row)
+            EXPECT_TRUE(table()->item(row, 1)->text().endsWith(list.Items()[row].description)) << row;
+    }
+}
+
 // Every reload empties the list and fills it again. Rows of one kind paint one
 // shared icon: an icon made anew per row would leave another scaled copy of its
 // picture in the pixmap cache at every reload, a day's reloads adding up.

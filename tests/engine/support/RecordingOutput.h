@@ -1,11 +1,15 @@
 #pragma once
 
 #include "engine/COutputController.h"
+#include <algorithm>
 
 #include <string>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
-// An output channel that keeps what the engine reports, one text per call, for tests to read.
+// An output channel that keeps what the engine reports, one text per call, for tests to read;
+// the rows of a group said anew take the place of the group's rows, as in the task list.
 class CRecordingOutput : public COutputController
 {
 public:
@@ -15,29 +19,37 @@ public:
         std::string file;
         int line;
         TaskListType::EType type;
+        int group = -1; ///< the group said when it came, -1 for none
     };
 
     void TaskListAddItemParseJEXString(CMOXTString text, CMOXTString file) override
     {
-        parsed.push_back({Str(text), Str(file), -1, TaskListType::eError});
+        Add(parsed, m_parsedAt, {Str(text), Str(file), -1, TaskListType::eError});
     }
     void TaskListAddItemParseMSFXString(CMOXTString text, CMOXTString file) override
     {
-        parsed.push_back({Str(text), Str(file), -1, TaskListType::eError});
+        Add(parsed, m_parsedAt, {Str(text), Str(file), -1, TaskListType::eError});
     }
     void TaskListClearAllItems() override { items.clear(); }
+    void TaskListBeginGroup(TaskListGroup::EGroup group) override
+    {
+        m_group = group;
+        m_itemAt = TakeOut(items, group);
+        m_parsedAt = TakeOut(parsed, group);
+    }
+    void TaskListEndGroup() override { m_group = -1; }
     void StatusSet(CMOXTString text) override { status.push_back(Str(text)); }
     void StatusLoadingEffects() override { status.push_back("Loading Effects ... "); }
     void StatusLoadingEffectsFile(CMOXTString path) override { loadingFiles.push_back(Str(path)); }
     void StatusReady() override { status.push_back("Ready."); }
     void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override
     {
-        items.push_back({Str(text), "", -1, type});
+        Add(items, m_itemAt, {Str(text), "", -1, type});
     }
     void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,
                          TaskListType::EType type) override
     {
-        items.push_back({Str(text), Str(file), line, type});
+        Add(items, m_itemAt, {Str(text), Str(file), line, type});
     }
 
     std::vector<SItem> items;
@@ -46,5 +58,28 @@ public:
     std::vector<std::string> loadingFiles;
 
 private:
+    // The group's rows out; where the first stood, or the end.
+    static size_t TakeOut(std::vector<SItem>& rows, int group)
+    {
+        const auto first = std::find_if(rows.begin(), rows.end(), [group](const SItem& r) { return r.group == group; });
+        const size_t at = static_cast<size_t>(first - rows.begin());
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [group](const SItem& r) { return r.group == group; }),
+                   rows.end());
+        return at;
+    }
+    void Add(std::vector<SItem>& rows, size_t& at, SItem item)
+    {
+        item.group = m_group;
+        if (m_group < 0 || at > rows.size())
+        {
+            rows.push_back(std::move(item));
+            return;
+        }
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at++), std::move(item));
+    }
     static std::string Str(const CMOXTString& s) { return s.c_str() ? s.c_str() : ""; }
+
+    int m_group = -1;
+    size_t m_itemAt = 0;
+    size_t m_parsedAt = 0;
 };
