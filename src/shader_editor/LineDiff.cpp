@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -24,26 +25,158 @@ int EqualRun(const int* a, const int* b, int count)
     return i;
 }
 
-// For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
-// hold the lines as numbers, equal for equal text. The lines kept are a longest common
-// subsequence (Myers' greedy search over edit counts), found piecewise past c_maxEditsAtOnce: a
-// line that an edit left between edited lines is kept, however the edits lie.
-std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b)
+// The lines of a and b (numbers, equal for equal text) whose text each side has once, paired, the
+// pairs in order on both sides: those of the runs of equal lines through such lines that keep the
+// most lines in order together. Where an edit moved a block, these are the lines of the larger of
+// the parts that stayed in order, whichever way the block went.
+class CAnchors
 {
-    std::vector<int> kept(a.size(), -1);
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = static_cast<int>(a.size());
-    int y1 = static_cast<int>(b.size());
-    while (x1 > x0 && y1 > y0 && a[x1 - 1] == b[y1 - 1])
+public:
+    CAnchors(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1);
+
+    /** True when a path from the start to (x, y) keeps the anchors in order: every anchor it
+     * passed on one side it passed on the other. */
+    bool InOrderAt(int x, int y) const
     {
-        --x1;
-        --y1;
-        kept[x1] = y1;
+        const auto xs = std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin();
+        const auto ys = std::lower_bound(m_y.begin(), m_y.end(), y) - m_y.begin();
+        return xs == ys;
     }
+    /** The index of the first anchor at or past x on a's side, the count when none is. */
+    size_t NextFrom(int x) const
+    {
+        return static_cast<size_t>(std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin());
+    }
+    size_t Count() const { return m_x.size(); }
+    int X(size_t i) const { return m_x[i]; }
+    int Y(size_t i) const { return m_y[i]; }
+
+private:
+    std::vector<int> m_x;
+    std::vector<int> m_y;
+};
+
+CAnchors::CAnchors(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1)
+{
+    int numbers = 0;
+    for (int i = x0; i < x1; ++i)
+        numbers = std::max(numbers, a[i] + 1);
+    // How often each text is on each side (0, 1, or 2 for more), and where b has it.
+    std::vector<char> inA(static_cast<size_t>(numbers), 0);
+    std::vector<char> inB(static_cast<size_t>(numbers), 0);
+    std::vector<int> whereB(static_cast<size_t>(numbers), -1);
+    for (int i = x0; i < x1; ++i)
+        inA[a[i]] = static_cast<char>(std::min(inA[a[i]] + 1, 2));
+    for (int j = y0; j < y1; ++j)
+        if (b[j] < numbers)
+        {
+            inB[b[j]] = static_cast<char>(std::min(inB[b[j]] + 1, 2));
+            whereB[b[j]] = j;
+        }
+    // Each run of equal lines through a pair of lines of their own, as far as it goes (bounded, so
+    // that runs through long stretches of braces cost no more than a few lines each).
+    constexpr int c_mostReach = 64;
+    struct SRun
+    {
+        int x;      // the first line of a in it
+        int y;      // and of b
+        int length; // its lines
+        int first;  // its first pair, in pairs
+        int last;   // one past its last pair
+    };
+    std::vector<SRun> runs;
+    std::vector<int> pairX;
+    std::vector<int> pairY;
+    for (int i = x0; i < x1; ++i)
+    {
+        if (inA[a[i]] != 1 || inB[a[i]] != 1)
+            continue;
+        const int j = whereB[a[i]];
+        pairX.push_back(i);
+        pairY.push_back(j);
+        const int pair = static_cast<int>(pairX.size()) - 1;
+        // A pair on the diagonal of the run before, and the lines between them equal: one run.
+        const bool sameDiagonal = !runs.empty() && runs.back().x - runs.back().y == i - j;
+        const int runEnd = sameDiagonal ? runs.back().x + runs.back().length : x0;
+        if (sameDiagonal && i < runEnd)
+        {
+            runs.back().last = pair + 1;
+            continue;
+        }
+        int back = 0;
+        while (back < c_mostReach && i - back > std::max(x0, runEnd) && j - back > y0 &&
+               a[i - back - 1] == b[j - back - 1])
+            ++back;
+        int ahead = 1;
+        while (ahead < c_mostReach && i + ahead < x1 && j + ahead < y1 && a[i + ahead] == b[j + ahead])
+            ++ahead;
+        if (sameDiagonal && i - back == runEnd)
+        {
+            runs.back().length = i + ahead - runs.back().x;
+            runs.back().last = pair + 1;
+            continue;
+        }
+        runs.push_back({i - back, j - back, back + ahead, pair, pair + 1});
+    }
+    if (runs.empty())
+        return;
+    // The chain of runs in order on both sides that holds the most lines: runs by where they start
+    // in a, each after the best chain of those that end before it on both sides (a tree of
+    // prefix maxima over where they end in b).
+    std::vector<int> byStart(runs.size());
+    std::vector<int> byEnd(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r)
+        byStart[r] = byEnd[r] = static_cast<int>(r);
+    std::sort(byStart.begin(), byStart.end(), [&](int p, int q) { return runs[p].x < runs[q].x; });
+    std::sort(byEnd.begin(), byEnd.end(),
+              [&](int p, int q) { return runs[p].x + runs[p].length < runs[q].x + runs[q].length; });
+    const int size = y1 - y0 + 1;
+    std::vector<std::pair<long long, int>> tree(static_cast<size_t>(size) + 1, {0, -1});
+    std::vector<long long> best(runs.size(), 0);
+    std::vector<int> before(runs.size(), -1);
+    size_t ended = 0;
+    for (const int r : byStart)
+    {
+        for (; ended < byEnd.size() && runs[byEnd[ended]].x + runs[byEnd[ended]].length <= runs[r].x; ++ended)
+        {
+            const int e = byEnd[ended];
+            for (int at = runs[e].y + runs[e].length - y0 + 1; at <= size; at += at & -at)
+                tree[at] = std::max(tree[at], std::make_pair(best[e], e));
+        }
+        std::pair<long long, int> prior(0, -1);
+        for (int at = runs[r].y - y0 + 1; at > 0; at -= at & -at)
+            prior = std::max(prior, tree[at]);
+        best[r] = prior.first + runs[r].length;
+        before[r] = prior.second;
+    }
+    int r = static_cast<int>(std::max_element(best.begin(), best.end()) - best.begin());
+    std::vector<int> chain;
+    for (; r >= 0; r = before[r])
+        chain.push_back(r);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (int p = runs[*it].first; p < runs[*it].last; ++p)
+        {
+            m_x.push_back(pairX[p]);
+            m_y.push_back(pairY[p]);
+        }
+}
+
+// Lines at most this many on both sides together are diffed whole (a record of under 4 MiB) when
+// the search piece by piece keeps fewer than it could.
+constexpr int c_wholeLines = 1000;
+
+// Writes into kept (for each line of a, the line of b it stays as) the lines kept between
+// (x0, y0) and (x1, y1) by Myers' greedy search over edit counts, at most mostEdits at once: past
+// that, the path that got furthest is taken and the search goes on from its end. With anchors,
+// such a path is taken only when it passes them in order; otherwise the lines up to the next
+// anchor are diffed on their own, and the anchor kept. False, with kept as the first piece found
+// it, when onePiece and the lines take more edits than are weighed at once.
+bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1,
+                   int mostEdits, const CAnchors* anchors, bool onePiece, std::vector<int>& kept)
+{
     // The furthest x on diagonal k (x - y) reached with d edits, -1 where none: the rows of all the
     // edits weighed at once, laid end to end (row d at d * d) and made once.
-    const int mostD = std::min(x1 - x0 + y1 - y0, c_maxEditsAtOnce);
+    const int mostD = std::min(x1 - x0 + y1 - y0, mostEdits);
     std::vector<int> steps(static_cast<size_t>(mostD + 1) * static_cast<size_t>(mostD + 1), -1);
     auto at = [&](int d, int k) -> int& { return steps[static_cast<size_t>(d * d + k + d)]; };
     for (;;)
@@ -57,7 +190,7 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         const int n = x1 - x0;
         const int m = y1 - y0;
         if (n == 0 || m == 0)
-            return kept;
+            return true;
         // By pointer: where a run reaches the end of a or b, its start is one past the last line.
         auto snake = [&](int x, int k)
         { return x + EqualRun(a.data() + x0 + x, b.data() + y0 + x - k, std::min(n - x, m - x + k)); };
@@ -74,7 +207,7 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
         };
         at(0, 0) = snake(0, 0);
         int lastD = 0;
-        const int maxD = std::min(n + m, c_maxEditsAtOnce);
+        const int maxD = std::min(n + m, mostD);
         int endD = 0;
         int endK = 0;
         bool done = at(0, 0) >= n && at(0, 0) >= m;
@@ -114,8 +247,25 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
                 }
             }
         }
-        // Back along the path to the start, keeping the lines of its runs of equal lines.
         const int endX = at(endD, endK);
+        const int endY = endX - endK;
+        if (!done && onePiece)
+            return false;
+        if (!done && anchors && !anchors->InOrderAt(x0 + endX, y0 + endY) &&
+            anchors->NextFrom(x0) < anchors->Count())
+        {
+            // The path took lines of a block that moved for lines that stayed, or the other way:
+            // the lines before the next anchor are diffed on their own, and it is kept.
+            const size_t next = anchors->NextFrom(x0);
+            const int ax = anchors->X(next);
+            const int ay = anchors->Y(next);
+            KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, false, kept);
+            kept[ax] = ay;
+            x0 = ax + 1;
+            y0 = ay + 1;
+            continue;
+        }
+        // Back along the path to the start, keeping the lines of its runs of equal lines.
         int x = endX;
         int k = endK;
         for (int d = endD; d >= 0; --d)
@@ -130,11 +280,58 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
             x = at(d - 1, k);
         }
         if (done)
-            return kept;
-        const int endY = endX - endK;
+            return true;
         x0 += endX;
         y0 += endY;
     }
+}
+
+// The number of lines kept holds.
+int CountKept(const std::vector<int>& kept)
+{
+    return static_cast<int>(std::count_if(kept.begin(), kept.end(), [](int j) { return j >= 0; }));
+}
+
+// For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
+// hold the lines as numbers, equal for equal text. The lines kept are a longest common
+// subsequence where the edits are fewer than c_maxEditsAtOnce or the lines fewer than
+// c_wholeLines; past that, a line that an edit left between edited lines is kept, however the
+// edits lie, and a block moved leaves the larger part that stayed in order its lines.
+std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b)
+{
+    std::vector<int> kept(a.size(), -1);
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = static_cast<int>(a.size());
+    int y1 = static_cast<int>(b.size());
+    while (x1 > x0 && y1 > y0 && a[x1 - 1] == b[y1 - 1])
+    {
+        --x1;
+        --y1;
+        kept[x1] = y1;
+    }
+    while (x0 < x1 && y0 < y1 && a[x0] == b[y0])
+    {
+        kept[x0] = y0;
+        ++x0;
+        ++y0;
+    }
+    const int lines = x1 - x0 + y1 - y0;
+    if (lines == 0)
+        return kept;
+    if (KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, nullptr, true, kept))
+        return kept;
+    const CAnchors anchors(a, b, x0, x1, y0, y1);
+    std::vector<int> whole;
+    if (lines <= c_wholeLines)
+    {
+        whole = kept;
+        KeepPiecewise(a, b, x0, x1, y0, y1, lines, nullptr, false, whole);
+    }
+    KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, &anchors, false, kept);
+    if (!whole.empty() && CountKept(whole) > CountKept(kept))
+        return whole;
+    return kept;
 }
 
 } // namespace
