@@ -748,14 +748,8 @@ TEST(ShaderFileLines, Utf8IsToldAcrossTheSlicesOfLargeBytes)
         const char* sequence;
         bool utf8;
     } cases[] = {
-        {"\xc3\xa9", true},
-        {"\xe2\x82\xac", true},
-        {"\xf0\x9f\x98\x80", true},
-        {"\xe2\x82"
-         "A",
-         false},
-        {"\xf0\x9f\x98", false},
-        {"\xc3", false},
+        {"\xc3\xa9", true},          {"\xe2\x82\xac", true}, {"\xf0\x9f\x98\x80", true},
+        {"\xe2\x82" "A", false},     {"\xf0\x9f\x98", false}, {"\xc3", false},
     };
     for (const int boundary : {1 << 12, 1 << 16, 1 << 20})
         for (int before = 1; before <= 3; ++before)
