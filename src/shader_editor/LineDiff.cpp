@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace
 {
 // The most edits the search below weighs at once. Up to it the lines kept are as many as can be;
-// past it the search keeps the lines of the path that got furthest and goes on from there, so a
-// large rewrite of a large file costs time in proportion to the file, and the record of the steps
-// stays under a MiB.
+// past it the search keeps the lines of the path that got furthest, when that path keeps the lines
+// each side has once in order, and goes on from there, so a large rewrite of a large file costs
+// time in proportion to the file, and the record of the steps stays under a MiB.
 constexpr int c_maxEditsAtOnce = 256;
 
 // How many of the first count numbers of a and b are equal in turn. Where lines repeat (braces,
@@ -161,24 +162,41 @@ CAnchors::CAnchors(const std::vector<int>& a, const std::vector<int>& b, int x0,
         }
 }
 
-// Lines at most this many on both sides together are diffed whole (a record of under 4 MiB) when
-// the search piece by piece keeps fewer than it could.
+// The anchors of a stretch of lines, found the first time a piece of the search is cut short.
+struct SAnchorsWhenNeeded
+{
+    const std::vector<int>& a;
+    const std::vector<int>& b;
+    int x0, x1, y0, y1;
+    std::unique_ptr<CAnchors> made;
+
+    const CAnchors& Get()
+    {
+        if (!made)
+            made = std::make_unique<CAnchors>(a, b, x0, x1, y0, y1);
+        return *made;
+    }
+};
+
+// Lines at most this many on both sides together are also diffed whole (a record of under 4 MiB)
+// when the search piece by piece is cut short; the whole diff is taken when it keeps more.
 constexpr int c_wholeLines = 1000;
 
 // Writes into kept (for each line of a, the line of b it stays as) the lines kept between
 // (x0, y0) and (x1, y1) by Myers' greedy search over edit counts, at most mostEdits at once: past
 // that, the path that got furthest is taken and the search goes on from its end. With anchors,
 // such a path is taken only when it passes them in order; otherwise the lines up to the next
-// anchor are diffed on their own, and the anchor kept. False, with kept as the first piece found
-// it, when onePiece and the lines take more edits than are weighed at once.
+// anchor are diffed on their own, and the anchor kept. True when no piece was cut short: the lines
+// kept are then a longest common subsequence.
 bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1,
-                   int mostEdits, const CAnchors* anchors, bool onePiece, std::vector<int>& kept)
+                   int mostEdits, SAnchorsWhenNeeded* anchorsWhenNeeded, std::vector<int>& kept)
 {
     // The furthest x on diagonal k (x - y) reached with d edits, -1 where none: the rows of all the
     // edits weighed at once, laid end to end (row d at d * d) and made once.
     const int mostD = std::min(x1 - x0 + y1 - y0, mostEdits);
     std::vector<int> steps(static_cast<size_t>(mostD + 1) * static_cast<size_t>(mostD + 1), -1);
     auto at = [&](int d, int k) -> int& { return steps[static_cast<size_t>(d * d + k + d)]; };
+    bool whole = true;
     for (;;)
     {
         while (x0 < x1 && y0 < y1 && a[x0] == b[y0])
@@ -190,7 +208,7 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
         const int n = x1 - x0;
         const int m = y1 - y0;
         if (n == 0 || m == 0)
-            return true;
+            return whole;
         // By pointer: where a run reaches the end of a or b, its start is one past the last line.
         auto snake = [&](int x, int k)
         { return x + EqualRun(a.data() + x0 + x, b.data() + y0 + x - k, std::min(n - x, m - x + k)); };
@@ -249,17 +267,16 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
         }
         const int endX = at(endD, endK);
         const int endY = endX - endK;
-        if (!done && onePiece)
-            return false;
-        if (!done && anchors && !anchors->InOrderAt(x0 + endX, y0 + endY) &&
-            anchors->NextFrom(x0) < anchors->Count())
+        whole = whole && done;
+        const CAnchors* const anchors = !done && anchorsWhenNeeded ? &anchorsWhenNeeded->Get() : nullptr;
+        if (anchors && !anchors->InOrderAt(x0 + endX, y0 + endY) && anchors->NextFrom(x0) < anchors->Count())
         {
             // The path took lines of a block that moved for lines that stayed, or the other way:
             // the lines before the next anchor are diffed on their own, and it is kept.
             const size_t next = anchors->NextFrom(x0);
             const int ax = anchors->X(next);
             const int ay = anchors->Y(next);
-            KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, false, kept);
+            KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, kept);
             kept[ax] = ay;
             x0 = ax + 1;
             y0 = ay + 1;
@@ -280,7 +297,7 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
             x = at(d - 1, k);
         }
         if (done)
-            return true;
+            return whole;
         x0 += endX;
         y0 += endY;
     }
@@ -294,8 +311,8 @@ int CountKept(const std::vector<int>& kept)
 
 // For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b
 // hold the lines as numbers, equal for equal text. The lines kept are a longest common
-// subsequence where the edits are fewer than c_maxEditsAtOnce or the lines fewer than
-// c_wholeLines; past that, a line that an edit left between edited lines is kept, however the
+// subsequence where the edits are at most c_maxEditsAtOnce or the lines at most c_wholeLines;
+// past that, a line that an edit left between edited lines is kept, however the
 // edits lie, and a block moved leaves the larger part that stayed in order its lines.
 std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b)
 {
@@ -319,19 +336,14 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
     const int lines = x1 - x0 + y1 - y0;
     if (lines == 0)
         return kept;
-    if (KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, nullptr, true, kept))
-        return kept;
-    const CAnchors anchors(a, b, x0, x1, y0, y1);
     std::vector<int> whole;
     if (lines <= c_wholeLines)
-    {
         whole = kept;
-        KeepPiecewise(a, b, x0, x1, y0, y1, lines, nullptr, false, whole);
-    }
-    KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, &anchors, false, kept);
-    if (!whole.empty() && CountKept(whole) > CountKept(kept))
-        return whole;
-    return kept;
+    SAnchorsWhenNeeded anchors{a, b, x0, x1, y0, y1, nullptr};
+    if (KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, &anchors, kept) || whole.empty())
+        return kept;
+    KeepPiecewise(a, b, x0, x1, y0, y1, lines, nullptr, whole);
+    return CountKept(whole) > CountKept(kept) ? whole : kept;
 }
 
 } // namespace

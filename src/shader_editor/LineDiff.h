@@ -8,7 +8,9 @@ namespace LineDiff
 /**
  * For each line of a, the line of b it stays as, or -1 for a line the edit took away; a and b hold
  * the lines as numbers from 0, equal exactly for equal text. The lines kept are in the same order
- * on both sides and are as many as can be found in time in proportion to the lines.
+ * on both sides: a longest common subsequence for up to 256 edits or 1,000 lines; past that, as
+ * many as a search bounded in proportion to the lines finds, and of a block moved, the larger
+ * part that stayed in order keeps its lines.
  */
 std::vector<int> KeptLines(const std::vector<int>& a, const std::vector<int>& b);
 } // namespace LineDiff
