@@ -16,7 +16,9 @@
 // - "small_one_edit": an ordinary shader of 4 KB, one line in the middle changed;
 // - "alike_reversed": 65,536 different lines, each 16 of "Aa" or "BB" (a plain polynomial hash
 //   gives them all one value), in the opposite order and the first changed: every line is
-//   numbered, none trimmed away.
+//   numbered, none trimmed away;
+// - "moved_block": the first 20,000 lines of the file at the size limit cut and pasted at its end,
+//   far more edits than the line diff weighs at once.
 // "ms" is the time of one line-keeping save's mapping, "whole_ms" that of the whole re-encode of
 // the same lines and "x_whole" the first over the second (medians of the repetitions).
 #include "shader_editor/ShaderEditPanel.h"
@@ -45,6 +47,7 @@ enum EShape
     eCommentsBlanked,
     eSmallOneEdit,
     eAlikeReversed,
+    eMovedBlock,
 };
 
 const char* const c_ends[] = {"\r\n", "\n", "\r"};
@@ -176,6 +179,15 @@ QStringList Edited(QStringList lines, EShape shape)
         std::reverse(lines.begin(), lines.end());
         lines.first() = QStringLiteral("// changed");
         break;
+    case eMovedBlock:
+    {
+        // The document's last line is the empty one after the file's last line end: the block goes
+        // before it, as a paste at the end of the text puts it.
+        const QString last = lines.takeLast();
+        lines = lines.mid(20000) + lines.mid(0, 20000);
+        lines.append(last);
+        break;
+    }
     }
     return lines;
 }
@@ -260,7 +272,7 @@ void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
     for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000,
-                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed})
+                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed, eMovedBlock})
         b->Arg(shape);
 }
 

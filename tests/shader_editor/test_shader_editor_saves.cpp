@@ -616,6 +616,121 @@ TEST(ShaderFileLines, LinesLeftKeepTheirBytesWhereverTheEditsLie)
     }
 }
 
+// A shader of 900 lines ending in LF, every fourth in CR LF, as a file edited on two systems
+// often is: functions of four lines, the closing brace and the blank line after it the same in
+// each, and main last; when numbered, every line has a text of its own.
+QList<QPair<QByteArray, QByteArray>> TwoSystemsShader(bool numbered)
+{
+    QList<QPair<QByteArray, QByteArray>> lines;
+    for (int i = 0; i < 900; ++i)
+    {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray texts[] = {"vec4 shade" + n + "(vec2 uv) {",
+                                    "    return texture2D(sTexture, uv * " + n + ".0);", "}", ""};
+        const QByteArray text = i == 899 ? "void main() { gl_FragColor = shade0(vUv); }" : texts[i % 4];
+        lines.append({text + (numbered ? " // " + n : QByteArray()), i % 4 == 3 ? "\r\n" : "\n"});
+    }
+    return lines;
+}
+
+// The lines of bytes, each with its line end (none for the last).
+QList<QPair<QByteArray, QByteArray>> LinesWithEnds(const QByteArray& bytes)
+{
+    QList<QPair<QByteArray, QByteArray>> lines;
+    int start = 0;
+    for (int i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+        {
+            const int end = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+            lines.append({bytes.mid(start, i - start), bytes.mid(i, end)});
+            i += end - 1;
+            start = i + 1;
+        }
+    lines.append({bytes.mid(start), QByteArray()});
+    return lines;
+}
+
+// A block of lines cut and pasted elsewhere through the panel's own commands, on a selection of
+// whole lines, far more lines than the save's line diff weighs at once: every line outside the
+// block stays where it was among the others and keeps its bytes and line end.
+TEST(ShaderFileLines, LinesLeftInPlaceKeepTheirLineEndsWhenABlockMoves)
+{
+    struct SCase
+    {
+        const char* name;
+        int from;  // the block's first line
+        int count; // its lines
+        int to;    // the line it goes before, counted in the file without it
+    };
+    const SCase cases[] = {
+        {"100 lines from the top to the end", 0, 100, 800},
+        {"200 lines from the top to the end", 0, 200, 700},
+        {"300 lines from the top to the end", 0, 300, 600},
+        {"400 lines from the top to the end", 0, 400, 500},
+        {"300 lines from the end to the top", 600, 300, 0},
+        {"400 lines from the end to the top", 500, 400, 0},
+        {"200 lines from the middle down", 200, 200, 650},
+        {"250 lines from the middle up", 550, 250, 100},
+    };
+    for (const bool numbered : {false, true})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (numbered ? ", every line its own text" : ""));
+            const QList<QPair<QByteArray, QByteArray>> original = TwoSystemsShader(numbered);
+            QByteArray bytes;
+            for (const auto& line : original)
+                bytes += line.first + line.second;
+            CShaderEditPanel panel(nullptr, QString());
+            ASSERT_TRUE(panel.SetContentFromFile(bytes));
+            QTextCursor cursor(panel.document()->findBlockByNumber(c.from));
+            cursor.setPosition(panel.document()->findBlockByNumber(c.from + c.count).position(),
+                               QTextCursor::KeepAnchor);
+            panel.setTextCursor(cursor);
+            panel.cut();
+            // The file's last line end leaves an empty last line: the end is the start of that line.
+            cursor = QTextCursor(panel.document()->findBlockByNumber(c.to));
+            panel.setTextCursor(cursor);
+            panel.paste();
+            ASSERT_EQ(panel.document()->blockCount(), original.size() + 1);
+
+            // The lines as the user left them, those outside the block with their own line ends.
+            QList<QPair<QByteArray, QByteArray>> stayed = original;
+            const QList<QPair<QByteArray, QByteArray>> block = stayed.mid(c.from, c.count);
+            stayed.erase(stayed.begin() + c.from, stayed.begin() + c.from + c.count);
+            QList<bool> moved;
+            QList<QPair<QByteArray, QByteArray>> expected;
+            for (int i = 0; i <= stayed.size(); ++i)
+            {
+                if (i == c.to)
+                    for (const auto& line : block)
+                    {
+                        expected.append(line);
+                        moved.append(true);
+                    }
+                if (i < stayed.size())
+                {
+                    expected.append(stayed[i]);
+                    moved.append(false);
+                }
+            }
+            expected.append({QByteArray(), QByteArray()});
+            moved.append(false);
+
+            QByteArray out;
+            ASSERT_TRUE(panel.BytesToSave(false, out));
+            const QList<QPair<QByteArray, QByteArray>> saved = LinesWithEnds(out);
+            ASSERT_EQ(saved.size(), expected.size());
+            int changed = 0;
+            for (int j = 0; j < saved.size(); ++j)
+            {
+                EXPECT_EQ(saved[j].first, expected[j].first) << "line " << j;
+                if (!moved[j] && saved[j].second != expected[j].second)
+                    ++changed;
+            }
+            EXPECT_EQ(changed, 0) << "line ends of lines outside the block changed";
+        }
+}
+
 TEST(ShaderFileLines, Utf8IsToldFromOtherBytes)
 {
     EXPECT_TRUE(ShaderFileWriter::IsUtf8(QByteArray("caf\xc3\xa9\0x", 7)));
