@@ -288,6 +288,8 @@ signals:
     void SceneHasModifications(bool modified);
     void SceneHasEffects(bool hasEffects);
     void CursorChangedToSelect();
+    /** The frame the open scene is now at, after a playback step or a frame chosen on the
+     *  toolbar. */
     void CurrentFrameChanged(int frame);
     void HasSelection(bool selected);
     void ShowEditor();
@@ -385,6 +387,8 @@ protected:
     virtual void UpdateView(int action);
     /** Milliseconds since the epoch that playback measures its steps with. */
     virtual int64_t AnimationClock() const;
+    /** Tells the frame the open scene is at (CurrentFrameChanged). */
+    void EmitCurrentFrame();
 
     /** Builds the settings object, both recent-file lists and the output channel, reads the
      *  command line and registers as the engine's host. Only the singleton and tests build one. */

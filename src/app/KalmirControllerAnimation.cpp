@@ -42,8 +42,16 @@ void KalmirController::OnChangeAnimationOptions(int iOption)
 
 void KalmirController::OnSceneFrameChanged(int iFrame)
 {
-    if (m_pScene)
-        m_pScene->SetCurrentFrame(static_cast<float>(iFrame));
+    if (!m_pScene)
+        return;
+    m_pScene->SetCurrentFrame(static_cast<float>(iFrame));
+    EmitCurrentFrame();
+}
+
+void KalmirController::EmitCurrentFrame()
+{
+    // The scene wraps what lies past its frames: what is shown is where it went.
+    emit CurrentFrameChanged(AnimationFrameNumber(m_pScene->GetCurrentFrame()));
 }
 
 void KalmirController::OnCameraSelectionChanged(int iCamIdx)
@@ -85,6 +93,6 @@ void KalmirController::OnAnimationTimeout()
     const SAnimationStep next = NextAnimationFrame(
         m_animationMode, m_pingPongDirection, m_pScene->GetCurrentFrame(), m_pScene->GetTotalFrames(), step);
     m_pingPongDirection = next.direction;
-    emit CurrentFrameChanged(AnimationFrameNumber(next.frame));
     m_pScene->SetCurrentFrame(next.frame);
+    EmitCurrentFrame();
 }

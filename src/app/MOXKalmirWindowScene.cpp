@@ -2,6 +2,7 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "app/SceneFrameControls.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 
@@ -99,19 +100,14 @@ void MOXKalmirWindow::AttachSceneView(QWidget* view, int cameraNumber)
     // Opening a scene stops playback: the button shows the state the next press leaves.
     m_ui->actionPlay_Pause->setChecked(KalmirController::GetController()->GetKalmirData()->GetPlay());
 
-    QSlider* scrubber = m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"));
-    QSpinBox* scrubberBox = m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"));
     const int frames = scene ? static_cast<int>(std::trunc(scene->GetTotalFrames())) : 0;
+    OfferSceneFrames(m_sceneToolbar, frames,
+                     scene ? static_cast<int>(std::trunc(scene->GetCurrentFrame())) : 0);
     if (frames == 0)
     {
-        scrubber->setEnabled(false);
-        scrubberBox->setEnabled(false);
+        m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"))->setEnabled(false);
+        m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"))->setEnabled(false);
         m_ui->actionPlay_Pause->setEnabled(false);
-    }
-    else
-    {
-        scrubber->setRange(0, frames);
-        scrubberBox->setRange(0, frames);
     }
     if (scene)
         m_ui->menuBuild->setEnabled(SceneHasEffectFiles());
@@ -180,8 +176,7 @@ void MOXKalmirWindow::OnScenePanelDeleted()
             layout->removeWidget(m_sceneView);
         m_sceneView = nullptr;
     }
-    m_sceneToolbar->findChild<QSlider*>(QStringLiteral("FrameScrubber"))->setValue(0);
-    m_sceneToolbar->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"))->setValue(0);
+    ShowSceneFrame(m_sceneToolbar, 0);
     setWindowTitle(BaseTitle());
     if (m_floatingScene)
         m_floatingScene->setWindowTitle(QString());

@@ -3,6 +3,8 @@
 #include "app/MOXKalmirWindow.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +16,26 @@ namespace
 {
 constexpr int c_sliderMinimum = 10;
 constexpr int c_sliderMaximum = 100;
+
+// The slider acts at once; Escape drops what it changed and puts back the sensitivity the
+// pop-up opened with, while any other close (a click outside, the button again) keeps the
+// slider's value, as a pop-up slider is taken.
+class CSensitivityPopup : public QDialog
+{
+public:
+    explicit CSensitivityPopup(double opened) : QDialog(nullptr, Qt::Popup), m_opened(opened) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            KalmirController::GetController()->GetKalmirData()->SetMouseSensitivity(m_opened);
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    const double m_opened;
+};
 } // namespace
 
 void MOXKalmirWindow::OnSensitivityButtonClicked(bool bChecked)
@@ -30,7 +52,8 @@ void MOXKalmirWindow::OnSensitivityButtonClicked(bool bChecked)
     if (!button)
         return;
 
-    QDialog* popup = new QDialog(nullptr, Qt::Popup);
+    const double sensitivity = KalmirController::GetController()->GetKalmirData()->GetMouseSensitivity();
+    QDialog* popup = new CSensitivityPopup(sensitivity);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     // A click on the button that closes the pop-up only closes it: replayed, it would check
     // the button again and open a new one.
@@ -43,7 +66,6 @@ void MOXKalmirWindow::OnSensitivityButtonClicked(bool bChecked)
     QSlider* slider = new QSlider(Qt::Vertical, popup);
     slider->setObjectName(QStringLiteral("SensitivitySlider"));
     slider->setRange(c_sliderMinimum, c_sliderMaximum);
-    const double sensitivity = KalmirController::GetController()->GetKalmirData()->GetMouseSensitivity();
     slider->setValue(static_cast<int>(sensitivity * 10.0));
     layout->addWidget(slider);
     popup->move(button->mapToGlobal(QPoint(0, button->height())));

@@ -3,6 +3,7 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "app/SceneFrameControls.h"
 #include "dialogs/PreferencesDialog.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CContainerTreePanel.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -302,22 +302,16 @@ QFrame* MOXKalmirWindow::CreateSceneToolbar()
     layout->addLayout(playGroup);
     layout->addStretch();
 
-    connect(scrubber, &QSlider::sliderMoved, controller, &KalmirController::OnSceneFrameChanged);
+    // Every change a person makes on the slider (a drag, a click in its groove, its keys, the
+    // wheel) or in the box sets the scene's frame; the controller then tells where the scene
+    // went, and both show that, without passing it back as a second change of frame.
+    connect(scrubber, &QSlider::valueChanged, controller, &KalmirController::OnSceneFrameChanged);
     connect(scrubberBox, QOverload<int>::of(&QSpinBox::valueChanged), controller,
             &KalmirController::OnSceneFrameChanged);
     connect(cameras, QOverload<int>::of(&QComboBox::currentIndexChanged), controller,
             &KalmirController::OnCameraSelectionChanged);
-    connect(scrubber, &QSlider::sliderMoved, scrubberBox, &QSpinBox::setValue);
-    connect(scrubberBox, QOverload<int>::of(&QSpinBox::valueChanged), scrubber, &QSlider::setValue);
-    connect(controller, &KalmirController::CurrentFrameChanged, scrubber, &QSlider::setValue);
-    // The controller sets the scene's frame itself; the box only shows it, without passing it
-    // back as a second change of frame (and a second repaint) at every animation step.
-    connect(controller, &KalmirController::CurrentFrameChanged, scrubberBox,
-            [scrubberBox](int frame)
-            {
-                const QSignalBlocker quiet(scrubberBox);
-                scrubberBox->setValue(frame);
-            });
+    connect(controller, &KalmirController::CurrentFrameChanged, frame,
+            [frame](int current) { ShowSceneFrame(frame, current); });
     connect(animation, QOverload<int>::of(&QComboBox::currentIndexChanged), controller,
             &KalmirController::OnChangeAnimationOptions);
     connect(sensitivity, &QToolButton::clicked, this, &MOXKalmirWindow::OnSensitivityButtonClicked);

@@ -264,7 +264,7 @@ public:
 
     // ---- Frames and scene values ------------------------------------------------------
 
-    /** Wraps: f >= frames - 1 gives 0, f < 0 gives frames - 1 (0 without frames). */
+    /** Wraps: f past frames - 1 gives 0, f < 0 gives frames - 1 (0 without frames). */
     void SetCurrentFrame(float frame);
     float GetCurrentFrame() const;
     float GetTotalFrames() const;

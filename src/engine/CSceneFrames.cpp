@@ -21,7 +21,9 @@ unsigned ClientKey(unsigned material, unsigned index)
 void CScene::SetCurrentFrame(float f)
 {
     const float last = static_cast<float>(kivModel->numFrames) - 1.0f;
-    if (std::isnan(f) || f >= last)
+    // Playback wraps past the last frame; the last frame itself is one the scene shows, as
+    // reverse playback and a frame typed on the toolbar reach it.
+    if (std::isnan(f) || f > last)
         f = 0.0f;
     else if (f < 0.0f)
         f = last;

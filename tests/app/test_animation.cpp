@@ -100,9 +100,10 @@ TEST_F(AnimationTest, OneStepAdvancesByTheElapsedTimeAtTheFrameRate)
         int shown;
     } cases[] = {
         {"forward, 100 ms at 30 fps", 0, 0, 10.0f, 100, 13.0f, 13},
-        {"the scene wraps the last frame to 0", 0, 10, 48.5f, 100, 0.0f, 49},
+        {"the scene wraps past the last frame to 0, and 0 is shown", 0, 10, 48.5f, 100, 0.0f, 0},
+        {"forward onto the last frame stays there", 0, 10, 48.5f, 50, 49.0f, 49},
         {"reverse", 1, 0, 10.0f, 100, 7.0f, 7},
-        {"reverse below 0 wraps to the last frame", 1, 10, 0.2f, 50, 49.0f, 0},
+        {"reverse below 0 wraps to the last frame, and that is shown", 1, 10, 0.2f, 50, 49.0f, 49},
         {"the settings' rate overrides the scene's", 0, 10, 10.0f, 100, 11.0f, 11},
         {"no time, no step", 0, 0, 5.5f, 0, 5.5f, 5},
         {"an unknown mode goes to frame 0", 7, 0, 20.0f, 100, 0.0f, 0},
@@ -226,13 +227,36 @@ TEST_F(AnimationTest, WithoutASceneNothingSteps)
     EXPECT_EQ(m_controller->viewerRefreshes, 0);
 }
 
+// A frame chosen on the toolbar is where the scene goes, the last one too, and the toolbar is
+// told where it went.
 TEST_F(AnimationTest, TheScrubberSetsTheFrame)
 {
     CScene& scene = Open(50);
-    m_controller->OnSceneFrameChanged(17);
-    EXPECT_FLOAT_EQ(scene.GetCurrentFrame(), 17.0f);
-    m_controller->OnSceneFrameChanged(60);
-    EXPECT_FLOAT_EQ(scene.GetCurrentFrame(), 0.0f) << "the scene wraps what lies past its frames";
+    const struct
+    {
+        int chosen;
+        float frame;
+    } cases[] = {{17, 17.0f}, {49, 49.0f}, {60, 0.0f}, {0, 0.0f}, {-1, 49.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        QSignalSpy shown(m_controller.get(), &KalmirController::CurrentFrameChanged);
+        m_controller->OnSceneFrameChanged(c.chosen);
+        EXPECT_FLOAT_EQ(scene.GetCurrentFrame(), c.frame);
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_EQ(shown.takeFirst().at(0).toInt(), static_cast<int>(c.frame));
+    }
+
+    // Ping-pong from the last frame chosen turns back from it.
+    m_controller->GetKalmirData()->OverideKivFPS(true);
+    m_controller->SetAnimationInterval(10);
+    m_controller->OnChangeAnimationOptions(2);
+    m_controller->OnSceneFrameChanged(49);
+    Play();
+    EXPECT_EQ(Step(50), 48);
+    EXPECT_NEAR(scene.GetCurrentFrame(), 48.5f, 1e-4f);
+    m_controller->OnChangeAnimationOptions(0);
+    m_controller->GetKalmirData()->OverideKivFPS(false);
 
     m_controller->SetAnimationInterval(24);
     EXPECT_EQ(m_controller->GetAnimationInterval(), 24u);

@@ -25,8 +25,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSlider>
-#include <QSpinBox>
 #include <QTest>
 #include <QWindow>
 
@@ -110,30 +108,6 @@ TEST_F(WindowSceneTest, OpeningAKivFileTitlesTheWindowAndAddsItToTheRecentList)
     EXPECT_EQ(m_window->SceneView(), nullptr);
     EXPECT_EQ(destroyed.count(), 1);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("MOXKalmir 2.9"));
-}
-
-// An animation step shows its frame in the scrubber; only a person's change there sets the
-// scene's frame (once per step: the box does not pass the step's frame back to the scene).
-TEST_F(WindowSceneTest, TheScrubberShowsAnimationStepsAndSetsTheFramesAPersonChooses)
-{
-    KalmirController* c = Controller();
-    c->OnOpenFile(WriteScene("__teapot.kiv", QStringLiteral("teapot.kiv")));
-    ASSERT_NE(c->GetScene(), nullptr);
-    ASSERT_FALSE(c->GetScene()->GetModified());
-    QSlider* scrubber = m_window->findChild<QSlider*>(QStringLiteral("FrameScrubber"));
-    QSpinBox* box = m_window->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"));
-    ASSERT_NE(scrubber, nullptr);
-    ASSERT_NE(box, nullptr);
-
-    emit c->CurrentFrameChanged(3);
-    EXPECT_EQ(scrubber->value(), 3);
-    EXPECT_EQ(box->value(), 3);
-    EXPECT_FALSE(c->GetScene()->GetModified()) << "the step's frame came back to the scene";
-
-    // Setting a frame marks the scene modified, as the scene model does for every frame set.
-    box->setValue(2);
-    EXPECT_EQ(scrubber->value(), 2);
-    EXPECT_TRUE(c->GetScene()->GetModified());
 }
 
 // What a person sees: the window grabbed from the X server, the scene drawn in the Scene tab.

@@ -54,8 +54,9 @@ TEST(SceneFrames, SetCurrentFrameWraps)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {10, 9.0f, 0.0f}, {10, -0.5f, 9.0f}, {10, 4.5f, 4.5f}, {10, 8.99f, 8.99f}, {10, 100.0f, 0.0f},
-        {1, 0.0f, 0.0f},  {1, -3.0f, 0.0f},  {0, -0.5f, 0.0f}, {0, 3.0f, 0.0f},   {10, nan, 0.0f},
+        {10, 9.0f, 9.0f}, {10, 9.01f, 0.0f}, {10, -0.5f, 9.0f}, {10, 4.5f, 4.5f}, {10, 8.99f, 8.99f},
+        {10, 100.0f, 0.0f}, {1, 0.0f, 0.0f}, {1, 0.5f, 0.0f}, {1, -3.0f, 0.0f}, {0, -0.5f, 0.0f},
+        {0, 3.0f, 0.0f}, {10, nan, 0.0f},
     };
     for (const Case& c : cases)
     {
