@@ -51,9 +51,10 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
     // highlights, so they never show a search no longer in effect. Wrap
     // around changes only where a step goes.
     connect(m_ui->findLineEdit, &QLineEdit::textChanged, this, &CFindReplaceDialog::Refresh);
-    for (QAbstractButton* option :
-         {static_cast<QAbstractButton*>(m_ui->optMatchCase), static_cast<QAbstractButton*>(m_ui->optMatchWord),
-          static_cast<QAbstractButton*>(m_ui->optInSelection), static_cast<QAbstractButton*>(m_ui->methodRegEx)})
+    for (QAbstractButton* option : {static_cast<QAbstractButton*>(m_ui->optMatchCase),
+                                    static_cast<QAbstractButton*>(m_ui->optMatchWord),
+                                    static_cast<QAbstractButton*>(m_ui->optInSelection),
+                                    static_cast<QAbstractButton*>(m_ui->methodRegEx)})
         connect(option, &QAbstractButton::toggled, this, &CFindReplaceDialog::Refresh);
     connect(m_ui->findLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
     connect(m_ui->replaceLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);

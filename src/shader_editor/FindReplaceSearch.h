@@ -5,9 +5,9 @@
 #include <QList>
 #include <QRegExp>
 #include <QString>
-#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 /** A stretch of a document, from position start up to position end. */
 struct SFindRange

@@ -352,8 +352,8 @@ QList<QTextEdit::ExtraSelection> CShaderEditPanel::findAll(const QString& text, 
 {
     QTextCharFormat format;
     format.setBackground(QBrush(CShaderEditController::GetController()->EditorSettings().FindResultColour));
-    const SFindRange range = HasOption(flags, eFindInSelection) ? SFindRange::Of(textCursor())
-                                                                : SFindRange::Whole(*document());
+    const SFindRange range =
+        HasOption(flags, eFindInSelection) ? SFindRange::Of(textCursor()) : SFindRange::Whole(*document());
     return CFindReplaceSearch::Highlights(CFindReplaceSearch::CollectMatches(*document(), text, flags, range),
                                           format);
 }

@@ -16,8 +16,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -395,9 +395,9 @@ struct SFindAllCase
 {
     const char* name;
     unsigned long options;
-    bool highlight;                  // the editor shows find results
+    bool highlight;                       // the editor shows find results
     std::function<void(QWidget*)> before; // on the dialog, before Find All
-    QList<QPair<int, int>> first;    // the current tab's highlights after Find All
+    QList<QPair<int, int>> first;         // the current tab's highlights after Find All
     QList<QPair<int, int>> second;
     const char* label;
 };
@@ -428,7 +428,8 @@ TEST_P(FindAllThroughTheDialog, SearchesEveryTab)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* find = dialog.findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("NumMatchesLabel"));
-    auto press = [&](const char* name) { dialog.findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); };
+    auto press = [&](const char* name)
+    { dialog.findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); };
 
     find->setText(QStringLiteral("one"));
     EXPECT_TRUE(ShownIn(1).isEmpty()) << "typing searches the current tab";
@@ -455,14 +456,24 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FindAllThroughTheDialog,
     testing::Values(
         SFindAllCase{"Textual", eFindTextual, true, nullptr, {{0, 3}, {8, 11}}, {{4, 7}}, "Matches: 3"},
-        SFindAllCase{"MatchCase", eFindTextual | eFindMatchCase, true, nullptr, {{0, 3}}, {{4, 7}}, "Matches: 2"},
-        SFindAllCase{"RegularExpressionIgnoresCase", eFindRegularExpression, true, nullptr, {{0, 3}, {8, 11}},
-                     {{4, 7}}, "Matches: 3"},
+        SFindAllCase{
+            "MatchCase", eFindTextual | eFindMatchCase, true, nullptr, {{0, 3}}, {{4, 7}}, "Matches: 2"},
+        SFindAllCase{"RegularExpressionIgnoresCase",
+                     eFindRegularExpression,
+                     true,
+                     nullptr,
+                     {{0, 3}, {8, 11}},
+                     {{4, 7}},
+                     "Matches: 3"},
         // The other tab has no selection to search in.
-        SFindAllCase{"InSelection", eFindTextual, true,
+        SFindAllCase{"InSelection",
+                     eFindTextual,
+                     true,
                      [](QWidget* d)
                      { d->findChild<QAbstractButton*>(QStringLiteral("optInSelection"))->click(); },
-                     {{0, 3}}, {}, "Matches: 1"},
+                     {{0, 3}},
+                     {},
+                     "Matches: 1"},
         SFindAllCase{"HighlightsSwitchedOff", eFindTextual, false, nullptr, {}, {}, "Matches: 3"}),
     [](const testing::TestParamInfo<SFindAllCase>& info) { return std::string(info.param.name); });
 } // namespace

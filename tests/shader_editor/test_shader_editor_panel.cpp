@@ -262,7 +262,8 @@ TEST_P(PanelFindAll, FindsWhatTheOptionsSay)
     selection.setPosition(c.selection.second, QTextCursor::KeepAnchor);
     panel.setTextCursor(selection);
     std::vector<int> starts;
-    for (const QTextEdit::ExtraSelection& match : panel.findAll(QString::fromUtf8(c.find), FindOptFlags(c.flags)))
+    for (const QTextEdit::ExtraSelection& match :
+         panel.findAll(QString::fromUtf8(c.find), FindOptFlags(c.flags)))
         starts.push_back(match.cursor.selectionStart());
     EXPECT_EQ(starts, c.starts);
 }
@@ -270,9 +271,10 @@ TEST_P(PanelFindAll, FindsWhatTheOptionsSay)
 INSTANTIATE_TEST_SUITE_P(
     Table, PanelFindAll,
     testing::Values(
-        SPanelFindCase{"RegularExpressionIgnoresCase", "VEC[0-9]", eFindRegularExpression, {0, 0}, {0, 8, 16, 29}},
-        SPanelFindCase{"RegularExpressionMatchCase", "VEC[0-9]", eFindRegularExpression | eFindMatchCase, {0, 0},
-                       {8}},
+        SPanelFindCase{
+            "RegularExpressionIgnoresCase", "VEC[0-9]", eFindRegularExpression, {0, 0}, {0, 8, 16, 29}},
+        SPanelFindCase{
+            "RegularExpressionMatchCase", "VEC[0-9]", eFindRegularExpression | eFindMatchCase, {0, 0}, {8}},
         SPanelFindCase{"InSelection", "vec4", eFindInSelection, {28, 5}, {8, 16}},
         SPanelFindCase{"InSelectionCrossingItsEnd", "vec4", eFindInSelection, {0, 18}, {0, 8}},
         SPanelFindCase{"InSelectionWithoutOne", "vec4", eFindInSelection, {3, 3}, {}},
