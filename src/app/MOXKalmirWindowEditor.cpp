@@ -355,7 +355,7 @@ void MOXKalmirWindow::ShowFindReplaceDialog()
 {
     const Settings::SFindReplace settings = KalmirController::GetController()->FindReplaceSettings();
     CFindReplaceDialog dialog(this, FindOptFlags(static_cast<unsigned>(settings.Opts) & 0x1FFu));
-    dialog.SetDelegate(m_shaderEditor);
+    m_shaderEditor->ServeFindDialog(dialog);
     // The options as the dialog shows them before the user touches them (a stored set without
     // a method shows, and would give back, its search's method).
     dialog.setProperty(c_findOptionsShown, static_cast<qulonglong>(dialog.GenerateOptions().to_ulong()));

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,11 +16,6 @@ bool SameSelection(const QTextCursor& a, const QTextCursor& b)
 {
     return !a.isNull() && !b.isNull() && a.document() == b.document() &&
            a.selectionStart() == b.selectionStart() && a.selectionEnd() == b.selectionEnd();
-}
-
-SFindRange RangeOf(const QTextCursor& cursor)
-{
-    return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 } // namespace
 
@@ -51,12 +47,15 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
     connect(m_ui->replace, &QPushButton::clicked, this, &CFindReplaceDialog::OnReplace);
     connect(m_ui->replaceAll, &QPushButton::clicked, this, &CFindReplaceDialog::OnReplaceAll);
     connect(m_ui->findAll, &QPushButton::clicked, this, &CFindReplaceDialog::onFindAllClicked);
-    connect(m_ui->findLineEdit, &QLineEdit::textChanged, this,
-            static_cast<void (CFindReplaceDialog::*)(QString)>(&CFindReplaceDialog::OnQuickFind));
-    connect(m_ui->optMatchCase, &QCheckBox::clicked, this,
-            static_cast<void (CFindReplaceDialog::*)()>(&CFindReplaceDialog::OnQuickFind));
-    connect(m_ui->optMatchWord, &QCheckBox::clicked, this,
-            static_cast<void (CFindReplaceDialog::*)()>(&CFindReplaceDialog::OnQuickFind));
+    // Whatever changes what the search finds refreshes the count and the
+    // highlights, so they never show a search no longer in effect. Wrap
+    // around changes only where a step goes.
+    connect(m_ui->findLineEdit, &QLineEdit::textChanged, this, &CFindReplaceDialog::Refresh);
+    for (QAbstractButton* option : {static_cast<QAbstractButton*>(m_ui->optMatchCase),
+                                    static_cast<QAbstractButton*>(m_ui->optMatchWord),
+                                    static_cast<QAbstractButton*>(m_ui->optInSelection),
+                                    static_cast<QAbstractButton*>(m_ui->methodRegEx)})
+        connect(option, &QAbstractButton::toggled, this, &CFindReplaceDialog::Refresh);
     connect(m_ui->findLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
     connect(m_ui->replaceLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
 
@@ -92,9 +91,31 @@ FindOptFlags CFindReplaceDialog::WithOption(unsigned long option) const
     return GenerateOptions() | FindOptFlags(option);
 }
 
+void CFindReplaceDialog::Refresh()
+{
+    const QString text = m_ui->findLineEdit->text();
+    const FindOptFlags options = WithOption(eFindQuick);
+    if (m_findAll && isSignalConnected(QMetaMethod::fromSignal(&CFindReplaceDialog::findAll)))
+    {
+        QPlainTextEdit* target = m_delegate ? m_delegate->RequestTarget() : nullptr;
+        if (target && HasOption(options, eFindInSelection))
+        {
+            // The receiver searches each target's own selection: here the user's, not a match
+            // the dialog selected.
+            SearchRange(*target, options);
+            target->setTextCursor(m_scope);
+            m_placed = QTextCursor();
+        }
+        emit findAll(text, options);
+        return;
+    }
+    QTextCursor unused;
+    DoFind(text, options, unused);
+}
+
 void CFindReplaceDialog::TakeScope(const QPlainTextEdit& target)
 {
-    SetScope(*target.document(), RangeOf(target.textCursor()));
+    SetScope(*target.document(), SFindRange::Of(target.textCursor()));
     m_placed = QTextCursor();
 }
 
@@ -114,7 +135,7 @@ SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const F
     const QTextCursor current = target.textCursor();
     if (!SameSelection(current, m_scope) && !SameSelection(current, m_placed))
         TakeScope(target);
-    return RangeOf(m_scope);
+    return SFindRange::Of(m_scope);
 }
 
 void CFindReplaceDialog::Place(QPlainTextEdit& target, const QTextCursor& selection)
@@ -138,15 +159,9 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
 
     if (HasOption(options, eFindQuick))
     {
-        QList<QTextEdit::ExtraSelection> highlights;
-        for (const QTextCursor& match :
-             CFindReplaceSearch::CollectMatches(document, text, options, SearchRange(*target, options)))
-        {
-            QTextEdit::ExtraSelection highlight;
-            highlight.cursor = match;
-            highlight.format = resultFormat;
-            highlights.append(highlight);
-        }
+        const QList<QTextEdit::ExtraSelection> highlights = CFindReplaceSearch::Highlights(
+            CFindReplaceSearch::CollectMatches(document, text, options, SearchRange(*target, options)),
+            resultFormat);
         m_delegate->SetExtraSelection(highlights);
         OnFindMatches(highlights.size());
         return !highlights.isEmpty();
@@ -188,7 +203,7 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
     if (!CFindReplaceSearch::SelectionMatches(selection, text, options) ||
         !SearchRange(*target, options).Holds(selection))
         return;
-    SFindRange scope = RangeOf(m_scope);
+    SFindRange scope = SFindRange::Of(m_scope);
     const bool inScope =
         !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
     CFindReplaceSearch::Replace(selection, replacement, scope);
@@ -197,6 +212,7 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
         SetScope(*selection.document(), scope);
     if (cursor.isNull())
         Place(*target, selection);
+    Refresh();
 }
 
 void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& options,
@@ -222,6 +238,7 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     {
         count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement);
     }
+    Refresh();
     target->viewport()->update();
     QMessageBox::information(
         this, CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eReplaceAll),
@@ -232,6 +249,13 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
 
 void CFindReplaceDialog::OnFindMatches(int count)
 {
+    // A pattern that does not parse was never searched for: a count of 0 would hide why.
+    const QRegExp pattern = CFindReplaceSearch::Expression(m_ui->findLineEdit->text(), GenerateOptions());
+    if (m_ui->methodRegEx->isChecked() && !pattern.isValid())
+    {
+        m_ui->NumMatchesLabel->setText(tr("Invalid regular expression: %1").arg(pattern.errorString()));
+        return;
+    }
     m_ui->NumMatchesLabel->setText(
         CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eMatches) +
         QStringLiteral(" %1").arg(count));
@@ -262,7 +286,8 @@ void CFindReplaceDialog::OnFindPrev()
 
 void CFindReplaceDialog::onFindAllClicked()
 {
-    emit findAll(m_ui->findLineEdit->text(), WithOption(eFindQuick));
+    m_findAll = true;
+    Refresh();
 }
 
 void CFindReplaceDialog::OnReplace()

@@ -15,7 +15,12 @@ class Ui_FindReplaceDialog;
  * searching itself is CFindReplaceSearch's. With "In selection" (bit 4) the
  * searches and replacements keep to the selection the user made: the one the
  * target shows when the dialog opens, or a new one the user makes later, not
- * the matches the dialog selects; its end follows the replacements.
+ * the matches the dialog selects; its end follows the replacements. The count
+ * and the highlights always show the search the controls describe: every
+ * change of the find text, method or options and every replacement runs the
+ * collecting search again. Find All widens it, until the dialog closes, to
+ * every target a receiver of findAll() searches; without one it is the
+ * collecting search of the delegate's target.
  */
 class CFindReplaceDialog : public QDialog
 {
@@ -57,11 +62,17 @@ public:
 
 signals:
     void Closed();
+    /**
+     * The collecting search (bit 256) over every target the receiver has; it
+     * shows the matches and reports their number through OnFindMatches. With
+     * "In selection" the target's selection is the user's when it is sent.
+     */
     void findAll(QString searchTerm, FindOptFlags searchFlags);
 
 public slots:
     void done(int r) override;
     void SetDelegate(IFindReplaceDelagte* pDelegate);
+    /** Shows the count, or why a regular expression in the find field matches nothing. */
     void OnFindMatches(int count);
     void OnQuickFind(QString str);
     void OnQuickFind();
@@ -76,6 +87,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /** Runs the collecting search in effect again for the find field's text. */
+    void Refresh();
     FindOptFlags WithOption(unsigned long option) const;
     /** The target's selection becomes the one "In selection" keeps to. */
     void TakeScope(const QPlainTextEdit& target);
@@ -91,5 +104,7 @@ private:
     QTextCursor m_scope;
     /** The selection the dialog last gave the target. */
     QTextCursor m_placed;
+    /** Find All was pressed: the collecting search goes to every target. */
+    bool m_findAll = false;
     Ui_FindReplaceDialog* m_ui = nullptr;
 };

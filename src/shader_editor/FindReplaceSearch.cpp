@@ -1,11 +1,14 @@
 #include "shader_editor/FindReplaceSearch.h"
 
-#include <QRegExp>
-
 SFindRange SFindRange::Whole(const QTextDocument& document)
 {
     // The last position a cursor can take.
     return {0, document.characterCount() - 1};
+}
+
+SFindRange SFindRange::Of(const QTextCursor& cursor)
+{
+    return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
 bool SFindRange::Holds(const QTextCursor& cursor) const
@@ -27,7 +30,7 @@ QTextCursor CFindReplaceSearch::Find(const QTextDocument& document, const QStrin
                                      const FindOptFlags& options, QTextDocument::FindFlags flags)
 {
     if (HasOption(options, eFindRegularExpression))
-        return document.find(QRegExp(text, Qt::CaseSensitive), from, flags);
+        return document.find(Expression(text, options), from, flags);
     return document.find(text, from, flags);
 }
 
@@ -36,8 +39,28 @@ QTextCursor CFindReplaceSearch::Find(const QTextDocument& document, const QStrin
                                      QTextDocument::FindFlags flags)
 {
     if (HasOption(options, eFindRegularExpression))
-        return document.find(QRegExp(text, Qt::CaseSensitive), from, flags);
+        return document.find(Expression(text, options), from, flags);
     return document.find(text, from, flags);
+}
+
+QRegExp CFindReplaceSearch::Expression(const QString& text, const FindOptFlags& options)
+{
+    // The document's case flag does not reach a regular expression: it carries its own.
+    return QRegExp(text, HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+QList<QTextEdit::ExtraSelection> CFindReplaceSearch::Highlights(const QList<QTextCursor>& matches,
+                                                                const QTextCharFormat& format)
+{
+    QList<QTextEdit::ExtraSelection> highlights;
+    for (const QTextCursor& match : matches)
+    {
+        QTextEdit::ExtraSelection highlight;
+        highlight.cursor = match;
+        highlight.format = format;
+        highlights.append(highlight);
+    }
+    return highlights;
 }
 
 QTextCursor CFindReplaceSearch::FindStep(const QTextDocument& document, const QTextCursor& cursor,

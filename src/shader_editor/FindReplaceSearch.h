@@ -3,9 +3,11 @@
 #include "shader_editor/FindReplaceDelegate.h"
 
 #include <QList>
+#include <QRegExp>
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 /** A stretch of a document, from position start up to position end. */
 struct SFindRange
@@ -15,6 +17,8 @@ struct SFindRange
 
     /** The whole of document. */
     static SFindRange Whole(const QTextDocument& document);
+    /** The selection of cursor. */
+    static SFindRange Of(const QTextCursor& cursor);
     /** Whether the selection of cursor lies inside the range. */
     bool Holds(const QTextCursor& cursor) const;
 };
@@ -22,8 +26,8 @@ struct SFindRange
 /**
  * The searches of the find and replace dialog over a text document, without
  * a window: bit 128 of the options searches with a regular expression (Qt's
- * QRegExp syntax, always case-sensitive), otherwise for the literal text; bit
- * 8 matches case, bit 16 whole words.
+ * QRegExp syntax), otherwise for the literal text; bit 8 matches case, for
+ * either method, bit 16 whole words.
  */
 class CFindReplaceSearch
 {
@@ -51,6 +55,11 @@ public:
     /** The same for the matches lying wholly inside range. */
     static QList<QTextCursor> CollectMatches(const QTextDocument& document, const QString& text,
                                              const FindOptFlags& options, const SFindRange& range);
+    /** The regular expression of text under options (case as bit 8 says). */
+    static QRegExp Expression(const QString& text, const FindOptFlags& options);
+    /** Each match as a highlight in format. */
+    static QList<QTextEdit::ExtraSelection> Highlights(const QList<QTextCursor>& matches,
+                                                       const QTextCharFormat& format);
     /** Whether the selection of cursor is exactly a match under the options. */
     static bool SelectionMatches(const QTextCursor& cursor, const QString& text, const FindOptFlags& options);
     /**

@@ -1,6 +1,7 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "gui_common/RegularFileRead.h"
 
+#include "shader_editor/FindReplaceSearch.h"
 #include "shader_editor/LineNumberArea.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
@@ -351,38 +352,10 @@ QList<QTextEdit::ExtraSelection> CShaderEditPanel::findAll(const QString& text, 
 {
     QTextCharFormat format;
     format.setBackground(QBrush(CShaderEditController::GetController()->EditorSettings().FindResultColour));
-
-    QTextDocument::FindFlags findFlags;
-    if (HasOption(flags, eFindMatchCase))
-        findFlags |= QTextDocument::FindCaseSensitively;
-    if (HasOption(flags, eFindWholeWord))
-        findFlags |= QTextDocument::FindWholeWords;
-
-    // The same walk as the find dialog's collecting search: an empty match of
-    // a regular expression is stepped over, so the loop always ends.
-    QList<QTextEdit::ExtraSelection> result;
-    const int end = document()->characterCount() - 1;
-    int from = 0;
-    while (from <= end)
-    {
-        const QTextCursor match =
-            HasOption(flags, eFindRegularExpression)
-                ? document()->find(QRegExp(text, Qt::CaseSensitive, QRegExp::RegExp), from, findFlags)
-                : document()->find(text, from, findFlags);
-        if (match.isNull())
-            break;
-        if (!match.hasSelection())
-        {
-            from = match.position() + 1;
-            continue;
-        }
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = match;
-        selection.format = format;
-        result.append(selection);
-        from = match.selectionEnd();
-    }
-    return result;
+    const SFindRange range =
+        HasOption(flags, eFindInSelection) ? SFindRange::Of(textCursor()) : SFindRange::Whole(*document());
+    return CFindReplaceSearch::Highlights(CFindReplaceSearch::CollectMatches(*document(), text, flags, range),
+                                          format);
 }
 
 void CShaderEditPanel::indentSelection(int direction)

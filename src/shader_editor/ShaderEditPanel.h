@@ -158,7 +158,8 @@ public:
     void SetCursorToStart();
     /** Line 1-based, column 0-based; the line is centred in the view. */
     void SetCursorToLine(int line, int column);
-    /** Every match of text in document order, in the find-result format. */
+    /** Every match of text in document order, in the find-result format; with "in
+     *  selection" (bit 4) those lying wholly inside the panel's selection. */
     QList<QTextEdit::ExtraSelection> findAll(const QString& text, const std::bitset<9>& flags);
     /** Indents (direction > 0) or unindents the selected lines, one undo step. */
     void indentSelection(int direction);

@@ -15,6 +15,7 @@
 #include <bitset>
 
 class CDefinesOverrideDialogData;
+class CFindReplaceDialog;
 class CShaderEditPanel;
 class CShaderEditorTabWidget;
 class IShaderEditorDelegate;
@@ -105,8 +106,13 @@ public:
 
     void ClearCursorMatch();
     void ClearBraceMatch();
-    /** Every match in every tab; the matches become each tab's find highlights. */
+    /** Every match in every tab; the matches become each tab's find highlights while the
+     *  editor shows find results. */
     QList<TabFindAllResults> findInAllTabs(const QString& text, const std::bitset<9>& options);
+    /** Makes the editor dialog's find target: its searches go to the current tab, its Find
+     *  All to every tab (the count is their sum), and closing it clears every tab's
+     *  highlights. */
+    void ServeFindDialog(CFindReplaceDialog& dialog);
 
 signals:
     /** The current tab's cursor position, 1-based: when its cursor moves and when another tab

@@ -1,5 +1,6 @@
 // The shader editor's commands on the current panel, the typing timer, the
 // cursor-word and bracket highlights and its side of the find dialog.
+#include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -418,10 +419,26 @@ QList<CShaderEditor::TabFindAllResults> CShaderEditor::findInAllTabs(const QStri
         result.tabIndex = i;
         result.name = panel->GetFileName().isEmpty() ? m_pTabWidget->tabText(i) : panel->GetFileName();
         result.selections = panel->findAll(text, options);
-        panel->SetExtraSelection(CShaderEditPanel::FindResults, result.selections);
+        // Switched off, find results show in no tab, as for the dialog's own search.
+        if (EditorSettings().HighlightFindResults)
+            panel->SetExtraSelection(CShaderEditPanel::FindResults, result.selections);
         results.append(result);
     }
     return results;
+}
+
+void CShaderEditor::ServeFindDialog(CFindReplaceDialog& dialog)
+{
+    dialog.SetDelegate(this);
+    connect(&dialog, &CFindReplaceDialog::findAll, this,
+            [this, &dialog](const QString& text, const FindOptFlags& options)
+            {
+                int count = 0;
+                for (const TabFindAllResults& tab : findInAllTabs(text, options))
+                    count += tab.selections.size();
+                dialog.OnFindMatches(count);
+            });
+    connect(&dialog, &CFindReplaceDialog::Closed, this, &CShaderEditor::onFindReplaceDialogClosed);
 }
 
 void CShaderEditor::onFindReplaceDialogClosed()

@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -1020,6 +1021,45 @@ TEST_F(WindowEditorTest, ReplaceAllInSelectionKeepsToTheSelectedLinesAndIsUndone
     EXPECT_EQ(panel->toPlainText(), expected);
     Form().actionUndo->trigger();
     EXPECT_EQ(panel->toPlainText(), before);
+}
+
+// Find (Ctrl+F) over two open tabs: typing searches the tab in front, Find All every tab with
+// the sum counted, and closing the dialog takes every tab's highlights away.
+TEST_F(WindowEditorTest, FindAllHighlightsAndCountsTheMatchesOfEveryTab)
+{
+    Editor()->AddTab(QStringLiteral("first"), "vec4 a; vec4 b;", QString());
+    Editor()->AddTab(QStringLiteral("second"), "vec4 c;", QString());
+    Editor()->ChangePanel(0);
+    auto shown = [&](int tab) { return Editor()->GetEditPanelAtIndex(tab)->extraSelections().size(); };
+
+    QString typed;
+    QString found;
+    int shownWhileOpen[2] = {-1, -1};
+    whenModal(
+        [&](QWidget* w)
+        {
+            auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("NumMatchesLabel"));
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit")),
+                             QStringLiteral("vec4"));
+            typed = label->text();
+            dialog->findChild<QAbstractButton*>(QStringLiteral("findAll"))->click();
+            found = label->text();
+            shownWhileOpen[0] = shown(0);
+            shownWhileOpen[1] = shown(1);
+            dialog->close();
+        });
+    Form().actionFind->trigger();
+    stopModalWatchers();
+
+    EXPECT_EQ(typed, QStringLiteral("Matches: 2"));
+    EXPECT_EQ(found, QStringLiteral("Matches: 3"));
+    EXPECT_EQ(shownWhileOpen[0], 2);
+    EXPECT_EQ(shownWhileOpen[1], 1);
+    EXPECT_EQ(shown(0), 0);
+    EXPECT_EQ(shown(1), 0);
+    Editor()->OnCloseAllTabs(false);
 }
 
 TEST_F(WindowEditorTest, ANewEffectComesFromTheTemplateAndDoesNotCompile)

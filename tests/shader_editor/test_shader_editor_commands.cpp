@@ -8,15 +8,20 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -382,4 +387,93 @@ TEST_F(ShaderEditorCommands, FindInAllTabsHighlightsEveryTab)
     EXPECT_TRUE(m_editor->GetEditPanelAtIndex(0)->extraSelections().isEmpty());
     EXPECT_TRUE(m_editor->GetEditPanelAtIndex(1)->extraSelections().isEmpty());
 }
+
+// The find dialog served by the editor, driven through its controls: Find All
+// searches every tab and shows the sum, the changes after it keep searching
+// every tab, and closing clears them all.
+struct SFindAllCase
+{
+    const char* name;
+    unsigned long options;
+    bool highlight;                       // the editor shows find results
+    std::function<void(QWidget*)> before; // on the dialog, before Find All
+    QList<QPair<int, int>> first;         // the current tab's highlights after Find All
+    QList<QPair<int, int>> second;
+    const char* label;
+};
+
+class FindAllThroughTheDialog : public ShaderEditorCommands, public testing::WithParamInterface<SFindAllCase>
+{
+protected:
+    QList<QPair<int, int>> ShownIn(int tab) const
+    {
+        QList<QPair<int, int>> ranges;
+        for (const QTextEdit::ExtraSelection& s : m_editor->GetEditPanelAtIndex(tab)->extraSelections())
+            ranges.append({s.cursor.selectionStart(), s.cursor.selectionEnd()});
+        return ranges;
+    }
+};
+
+TEST_P(FindAllThroughTheDialog, SearchesEveryTab)
+{
+    const SFindAllCase& c = GetParam();
+    SetFlags(true, c.highlight);
+    SetText("one two ONE");
+    m_editor->AddTab(QStringLiteral("second"), "two one", QString());
+    m_editor->ChangePanel(0);
+    Select(0, 7);
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(c.options));
+    m_editor->ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* find = dialog.findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("NumMatchesLabel"));
+    auto press = [&](const char* name)
+    { dialog.findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); };
+
+    find->setText(QStringLiteral("one"));
+    EXPECT_TRUE(ShownIn(1).isEmpty()) << "typing searches the current tab";
+    if (c.before)
+        c.before(&dialog);
+    press("findAll");
+    EXPECT_EQ(ShownIn(0), c.first);
+    EXPECT_EQ(ShownIn(1), c.second);
+    EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+
+    // A new find text is searched for in every tab too: no tab keeps the old one's.
+    find->setText(QStringLiteral("two"));
+    using Ranges = QList<QPair<int, int>>;
+    const bool inSelection = HasOption(dialog.GenerateOptions(), eFindInSelection);
+    EXPECT_EQ(ShownIn(0), c.highlight ? Ranges({{4, 7}}) : Ranges());
+    EXPECT_EQ(ShownIn(1), c.highlight && !inSelection ? Ranges({{0, 3}}) : Ranges());
+
+    dialog.close();
+    EXPECT_TRUE(ShownIn(0).isEmpty());
+    EXPECT_TRUE(ShownIn(1).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindAllThroughTheDialog,
+    testing::Values(
+        SFindAllCase{"Textual", eFindTextual, true, nullptr, {{0, 3}, {8, 11}}, {{4, 7}}, "Matches: 3"},
+        SFindAllCase{
+            "MatchCase", eFindTextual | eFindMatchCase, true, nullptr, {{0, 3}}, {{4, 7}}, "Matches: 2"},
+        SFindAllCase{"RegularExpressionIgnoresCase",
+                     eFindRegularExpression,
+                     true,
+                     nullptr,
+                     {{0, 3}, {8, 11}},
+                     {{4, 7}},
+                     "Matches: 3"},
+        // The other tab has no selection to search in.
+        SFindAllCase{"InSelection",
+                     eFindTextual,
+                     true,
+                     [](QWidget* d)
+                     { d->findChild<QAbstractButton*>(QStringLiteral("optInSelection"))->click(); },
+                     {{0, 3}},
+                     {},
+                     "Matches: 1"},
+        SFindAllCase{"HighlightsSwitchedOff", eFindTextual, false, nullptr, {}, {}, "Matches: 3"}),
+    [](const testing::TestParamInfo<SFindAllCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -111,20 +111,41 @@ INSTANTIATE_TEST_SUITE_P(
                   eFindForward | eFindRegularExpression,
                   {8, 12},
                   true},
-        SStepCase{"RegularExpressionIsAlwaysCaseSensitive",
+        SStepCase{"RegularExpressionIgnoresCase",
                   "ALPHA alpha",
                   {0, 0},
-                  "alpha",
+                  "al+pha",
                   eFindForward | eFindRegularExpression,
+                  {0, 5},
+                  true},
+        SStepCase{"RegularExpressionMatchCase",
+                  "ALPHA alpha",
+                  {0, 0},
+                  "al+pha",
+                  eFindForward | eFindRegularExpression | eFindMatchCase,
                   {6, 11},
                   true},
-        SStepCase{"RegularExpressionIgnoresTheCaseBoxToo",
+        SStepCase{"RegularExpressionMatchCaseNoMatch",
                   "ALPHA",
                   {0, 0},
                   "alpha",
                   eFindForward | eFindRegularExpression | eFindMatchCase,
                   {0, 0},
                   false},
+        SStepCase{"RegularExpressionBackwardIgnoresCase",
+                  "vec4 a; VEC4 b;",
+                  {15, 15},
+                  "vec[0-9]",
+                  eFindBackward | eFindRegularExpression,
+                  {8, 12},
+                  true},
+        SStepCase{"RegularExpressionWholeWord",
+                  "vec4x Vec4",
+                  {0, 0},
+                  "vec[0-9]",
+                  eFindForward | eFindRegularExpression | eFindWholeWord,
+                  {6, 10},
+                  true},
         SStepCase{"BackwardFromTheEnd", "alpha Beta alpha beta", {21, 21}, "alpha", c_prev, {11, 16}, true},
         SStepCase{"BackwardStepsOverTheSelectedMatch",
                   "alpha Beta alpha beta",
@@ -209,6 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
         SCollectCase{"AcrossLines", "ab\nab\n\nab", "ab", eFindTextual, {{0, 2}, {3, 5}, {7, 9}}},
         SCollectCase{
             "RegularExpression", "x1 y22 z333", "[0-9]+", eFindRegularExpression, {{1, 2}, {4, 6}, {8, 11}}},
+        SCollectCase{"RegularExpressionIgnoresCase",
+                     "VEC4 vec4 Vec4",
+                     "VEC[0-9]",
+                     eFindRegularExpression,
+                     {{0, 4}, {5, 9}, {10, 14}}},
+        SCollectCase{"RegularExpressionMatchCase",
+                     "VEC4 vec4 Vec4",
+                     "VEC[0-9]",
+                     eFindRegularExpression | eFindMatchCase,
+                     {{0, 4}}},
         SCollectCase{"EmptyMatchesAreSteppedOver", "axxbx", "x*", eFindRegularExpression, {{1, 3}, {4, 5}}},
         SCollectCase{"OnlyEmptyMatches", "abc\ndef", "^", eFindRegularExpression, {}},
         SCollectCase{"NoMatch", "alpha", "omega", eFindTextual, {}},
@@ -344,6 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
         SReplaceAllCase{"RegularExpression", "x1 y22 z", "[0-9]+", eFindRegularExpression, "N", "xN yN z", 2},
         SReplaceAllCase{"RegularExpressionNotLiteral", "a.b axb", "a.b", eFindRegularExpression, "-", "- -",
                         2},
+        SReplaceAllCase{"RegularExpressionIgnoresCase", "Pi pi PI", "p.", eFindRegularExpression, "tau",
+                        "tau tau tau", 3},
+        SReplaceAllCase{"RegularExpressionMatchCase", "Pi pi PI", "p.",
+                        eFindRegularExpression | eFindMatchCase, "tau", "Pi tau PI", 1},
+        SReplaceAllCase{"EmptyReplacement", "a1 b a2", "a", eFindTextual, "", "1 b 2", 2},
         SReplaceAllCase{"EmptyMatchesEndTheLoop", "axxbx", "x*", eFindRegularExpression, "-", "a-b-", 2},
         SReplaceAllCase{"AcrossLines", "one\ntwo\none", "one", eFindTextual, "1", "1\ntwo\n1", 2},
         SReplaceAllCase{"NoOccurrence", "alpha", "omega", eFindTextual, "x", "alpha", 0}),
@@ -480,29 +516,9 @@ TEST(FindReplaceDialogTest, ShowingWithoutAQueryLeavesFieldAndCountEmpty)
     f.dialog.close();
 }
 
-// Typing, Match case and Match whole word refresh the highlights; Wrap around,
-// In selection and the method do not.
-TEST(FindReplaceDialogTest, OnlyCaseAndWholeWordRefreshTheHighlights)
-{
-    SDialogFixture f(QStringLiteral("Vec vec vector"));
-    f.find->setText(QStringLiteral("vec"));
-    EXPECT_EQ(f.delegate.highlightCalls, 1);
-    EXPECT_EQ(f.delegate.Highlighted().size(), 3u);
-
-    Child<QCheckBox>(&f.dialog, "optMatchCase")->click();
-    EXPECT_EQ(f.delegate.highlightCalls, 2);
-    EXPECT_EQ(f.delegate.Highlighted().size(), 2u);
-    Child<QCheckBox>(&f.dialog, "optMatchWord")->click();
-    EXPECT_EQ(f.delegate.highlightCalls, 3);
-    EXPECT_EQ(f.delegate.Highlighted(), (std::vector<std::pair<int, int>>{{4, 7}}));
-
-    Child<QCheckBox>(&f.dialog, "optWrapAround")->click();
-    Child<QCheckBox>(&f.dialog, "optInSelection")->click();
-    Child<QRadioButton>(&f.dialog, "methodRegEx")->click();
-    EXPECT_EQ(f.delegate.highlightCalls, 3);
-}
-
-TEST(FindReplaceDialogTest, ButtonsSearchForwardBackwardAndFindAllOnlySignals)
+// With a receiver of findAll, Find All hands it the search over every target
+// and leaves the showing to it.
+TEST(FindReplaceDialogTest, ButtonsSearchForwardBackwardAndFindAllGoesToItsReceiver)
 {
     SDialogFixture f(QStringLiteral("ab ab ab"));
     f.find->setText(QStringLiteral("ab"));

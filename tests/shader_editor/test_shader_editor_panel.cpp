@@ -20,6 +20,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -233,6 +236,50 @@ TEST(ShaderEditPanel, FindAllCollectsEveryMatchOnceAndEndsOnEmptyMatches)
     EXPECT_EQ(regex.size(), 4);
     EXPECT_TRUE(panel.findAll(QStringLiteral("x*"), FindOptFlags(eFindRegularExpression)).isEmpty());
 }
+
+struct SPanelFindCase
+{
+    const char* name;
+    const char* find;
+    unsigned long flags;
+    std::pair<int, int> selection; // the panel's, anchor and position
+    std::vector<int> starts;       // where the matches found begin
+};
+
+class PanelFindAll : public testing::TestWithParam<SPanelFindCase>
+{
+};
+
+// Case for a regular expression follows the match-case bit, and "in selection"
+// keeps to the panel's selection, a match crossing its end left out.
+TEST_P(PanelFindAll, FindsWhatTheOptionsSay)
+{
+    const SPanelFindCase& c = GetParam();
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent("vec4 a; VEC4 b; vec4Array c; vec4 d;");
+    QTextCursor selection = panel.textCursor();
+    selection.setPosition(c.selection.first);
+    selection.setPosition(c.selection.second, QTextCursor::KeepAnchor);
+    panel.setTextCursor(selection);
+    std::vector<int> starts;
+    for (const QTextEdit::ExtraSelection& match :
+         panel.findAll(QString::fromUtf8(c.find), FindOptFlags(c.flags)))
+        starts.push_back(match.cursor.selectionStart());
+    EXPECT_EQ(starts, c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanelFindAll,
+    testing::Values(
+        SPanelFindCase{
+            "RegularExpressionIgnoresCase", "VEC[0-9]", eFindRegularExpression, {0, 0}, {0, 8, 16, 29}},
+        SPanelFindCase{
+            "RegularExpressionMatchCase", "VEC[0-9]", eFindRegularExpression | eFindMatchCase, {0, 0}, {8}},
+        SPanelFindCase{"InSelection", "vec4", eFindInSelection, {28, 5}, {8, 16}},
+        SPanelFindCase{"InSelectionCrossingItsEnd", "vec4", eFindInSelection, {0, 18}, {0, 8}},
+        SPanelFindCase{"InSelectionWithoutOne", "vec4", eFindInSelection, {3, 3}, {}},
+        SPanelFindCase{"WithoutInSelectionTheWholeText", "vec4", 0, {0, 18}, {0, 8, 16, 29}}),
+    [](const testing::TestParamInfo<SPanelFindCase>& info) { return std::string(info.param.name); });
 
 TEST(ShaderEditPanel, CursorToLineAndZoomLimits)
 {
