@@ -18,7 +18,10 @@
 //   gives them all one value), in the opposite order and the first changed: every line is
 //   numbered, none trimmed away;
 // - "moved_block": the first 20,000 lines of the file at the size limit cut and pasted at its end,
-//   far more edits than the line diff weighs at once.
+//   far more edits than the line diff weighs at once;
+// - "braces_rewritten": a file at the size limit of "{" and "}" at random with a line of code of its
+//   own every 50 lines, every brace rewritten at random: the lines of their own lie close together,
+//   and the search of the braces between them is cut short again and again.
 // "ms" is the time of one line-keeping save's mapping, "whole_ms" that of the whole re-encode of
 // the same lines and "x_whole" the first over the second (medians of the repetitions).
 #include "shader_editor/ShaderEditPanel.h"
@@ -48,6 +51,7 @@ enum EShape
     eSmallOneEdit,
     eAlikeReversed,
     eMovedBlock,
+    eBracesRewritten,
 };
 
 const char* const c_ends[] = {"\r\n", "\n", "\r"};
@@ -93,6 +97,24 @@ QByteArray Braces(QStringList& lines)
     for (int i = 0; i < 1600000; ++i)
     {
         const char* line = i % 2 ? "}" : "{";
+        lines.append(QString::fromLatin1(line));
+        bytes += line;
+        bytes += '\n';
+    }
+    lines.append(QString());
+    return bytes;
+}
+
+// Braces at random up to limit bytes, every 50th line a line of code of its own, each with an LF.
+QByteArray CodedBraces(qint64 limit, QStringList& lines)
+{
+    QByteArray bytes;
+    unsigned random = 50;
+    for (int i = 0; bytes.size() + 64 < limit; ++i)
+    {
+        random = random * 1103515245u + 12345u;
+        const QByteArray line = i % 50 ? QByteArray((random >> 16) & 1 ? "}" : "{")
+                                       : "gl_FragColor = vec4(" + QByteArray::number(i) + ");";
         lines.append(QString::fromLatin1(line));
         bytes += line;
         bytes += '\n';
@@ -188,6 +210,17 @@ QStringList Edited(QStringList lines, EShape shape)
         lines.append(last);
         break;
     }
+    case eBracesRewritten:
+    {
+        unsigned random = 7;
+        for (QString& line : lines)
+            if (line.size() == 1)
+            {
+                random = random * 1103515245u + 12345u;
+                line = (random >> 16) & 1 ? QStringLiteral("}") : QStringLiteral("{");
+            }
+        break;
+    }
     }
     return lines;
 }
@@ -234,6 +267,8 @@ const SCase& Case(EShape shape)
         c.original = Braces(c.lines);
     else if (shape == eAlikeReversed)
         c.original = Alike(c.lines);
+    else if (shape == eBracesRewritten)
+        c.original = CodedBraces(limit, c.lines);
     else if (shape == eSmallOneEdit)
         c.original = Original(4096, true, c.lines);
     else
@@ -272,7 +307,7 @@ void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
     for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000,
-                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed, eMovedBlock})
+                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed, eMovedBlock, eBracesRewritten})
         b->Arg(shape);
 }
 

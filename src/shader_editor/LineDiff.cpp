@@ -9,7 +9,7 @@ namespace
 {
 // The most edits the search below weighs at once. Up to it the lines kept are as many as can be;
 // past it the search keeps the lines of the path that got furthest, when that path keeps the lines
-// each side has once in order, and goes on from there, so a large rewrite of a large file costs
+// each side has as often in order, and goes on from there, so a large rewrite of a large file costs
 // time in proportion to the file, and the record of the steps stays under a MiB.
 constexpr int c_maxEditsAtOnce = 256;
 
@@ -26,10 +26,15 @@ int EqualRun(const int* a, const int* b, int count)
     return i;
 }
 
-// The lines of a and b (numbers, equal for equal text) whose text each side has once, paired, the
-// pairs in order on both sides: those of the runs of equal lines through such lines that keep the
-// most lines in order together. Where an edit moved a block, these are the lines of the larger of
-// the parts that stayed in order, whichever way the block went.
+// The most times a text may be on each side and still pair its lines: a file copied into itself
+// has no line of its own, yet each of its texts is there twice on both sides.
+constexpr int c_mostRepeats = 4;
+
+// The lines of a and b (numbers, equal for equal text) whose text each side has as often (once,
+// or a few times: the first with the first, and so on), paired, the pairs in order on both sides:
+// those of the runs of equal lines through such lines that keep the most lines in order together.
+// Where an edit moved a block, these are the lines of the larger of the parts that stayed in
+// order, whichever way the block went.
 class CAnchors
 {
 public:
@@ -42,6 +47,12 @@ public:
         const auto xs = std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin();
         const auto ys = std::lower_bound(m_y.begin(), m_y.end(), y) - m_y.begin();
         return xs == ys;
+    }
+    /** How many anchors a path from the start to (x, y) passed on one side or the other. */
+    size_t PassedBy(int x, int y) const
+    {
+        return static_cast<size_t>(std::max(std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin(),
+                                            std::lower_bound(m_y.begin(), m_y.end(), y) - m_y.begin()));
     }
     /** The index of the first anchor at or past x on a's side, the count when none is. */
     size_t NextFrom(int x) const
@@ -62,18 +73,24 @@ CAnchors::CAnchors(const std::vector<int>& a, const std::vector<int>& b, int x0,
     int numbers = 0;
     for (int i = x0; i < x1; ++i)
         numbers = std::max(numbers, a[i] + 1);
-    // How often each text is on each side (0, 1, or 2 for more), and where b has it.
-    std::vector<char> inA(static_cast<size_t>(numbers), 0);
-    std::vector<char> inB(static_cast<size_t>(numbers), 0);
-    std::vector<int> whereB(static_cast<size_t>(numbers), -1);
+    // How often each text is on each side, and b's lines grouped by text, each group in order.
+    std::vector<int> inA(static_cast<size_t>(numbers), 0);
+    std::vector<int> groupB(static_cast<size_t>(numbers) + 1, 0);
     for (int i = x0; i < x1; ++i)
-        inA[a[i]] = static_cast<char>(std::min(inA[a[i]] + 1, 2));
+        ++inA[a[i]];
     for (int j = y0; j < y1; ++j)
         if (b[j] < numbers)
-        {
-            inB[b[j]] = static_cast<char>(std::min(inB[b[j]] + 1, 2));
-            whereB[b[j]] = j;
-        }
+            ++groupB[b[j] + 1];
+    for (int t = 0; t < numbers; ++t)
+        groupB[t + 1] += groupB[t];
+    std::vector<int> linesB(static_cast<size_t>(groupB[numbers]));
+    {
+        std::vector<int> fill(groupB.begin(), groupB.end() - 1);
+        for (int j = y0; j < y1; ++j)
+            if (b[j] < numbers)
+                linesB[fill[b[j]]++] = j;
+    }
+    std::vector<int> seenA(static_cast<size_t>(numbers), 0);
     // Each run of equal lines through a pair of lines of their own, as far as it goes (bounded, so
     // that runs through long stretches of braces cost no more than a few lines each).
     constexpr int c_mostReach = 64;
@@ -90,9 +107,12 @@ CAnchors::CAnchors(const std::vector<int>& a, const std::vector<int>& b, int x0,
     std::vector<int> pairY;
     for (int i = x0; i < x1; ++i)
     {
-        if (inA[a[i]] != 1 || inB[a[i]] != 1)
+        const int text = a[i];
+        const int occurrence = seenA[text]++;
+        const int times = inA[text];
+        if (times > c_mostRepeats || groupB[text + 1] - groupB[text] != times)
             continue;
-        const int j = whereB[a[i]];
+        const int j = linesB[groupB[text] + occurrence];
         pairX.push_back(i);
         pairY.push_back(j);
         const int pair = static_cast<int>(pairX.size()) - 1;
@@ -272,14 +292,20 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
         if (anchors && !anchors->InOrderAt(x0 + endX, y0 + endY) && anchors->NextFrom(x0) < anchors->Count())
         {
             // The path took lines of a block that moved for lines that stayed, or the other way:
-            // the lines before the next anchor are diffed on their own, and it is kept.
-            const size_t next = anchors->NextFrom(x0);
-            const int ax = anchors->X(next);
-            const int ay = anchors->Y(next);
-            KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, kept);
-            kept[ax] = ay;
-            x0 = ax + 1;
-            y0 = ay + 1;
+            // the anchors it passed on either side are kept, and the lines between each two
+            // diffed on their own. Past them all at once: one anchor at a time, a search of all
+            // the edits weighed at once for each would cost many times the file where they lie
+            // close together.
+            const size_t passed = anchors->PassedBy(x0 + endX, y0 + endY);
+            for (size_t next = anchors->NextFrom(x0); next < passed; ++next)
+            {
+                const int ax = anchors->X(next);
+                const int ay = anchors->Y(next);
+                KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, kept);
+                kept[ax] = ay;
+                x0 = ax + 1;
+                y0 = ay + 1;
+            }
             continue;
         }
         // Back along the path to the start, keeping the lines of its runs of equal lines.

@@ -102,3 +102,38 @@ TEST(LineDiff, EmptySidesKeepNothing)
     EXPECT_EQ(LineDiff::KeptLines({}, {0, 1}), std::vector<int>());
     EXPECT_EQ(LineDiff::KeptLines({0, 1}, {}), std::vector<int>({-1, -1}));
 }
+
+// A file with no line of its own (each text there once, or copied in twice or three times), a block
+// moved to the end or to the front, far past the edits the search weighs at once: the larger part
+// that stayed in order keeps its lines whichever way the block went, as a longest common
+// subsequence does.
+TEST(LineDiff, KeepsTheLargerPartWhenABlockOfRepeatedLinesMoves)
+{
+    struct SCase
+    {
+        int copies;     // how many times each text is in the file
+        bool toTheEnd;  // the block moved from the start to the end, or from the end to the start
+    };
+    for (const SCase& c : {SCase{1, true}, SCase{1, false}, SCase{2, true}, SCase{2, false}, SCase{3, true},
+                           SCase{3, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.copies << " copies, moved to the " << (c.toTheEnd ? "end" : "front"));
+        // Each copy of a text right after the one before, as a line duplicated is.
+        std::vector<int> a;
+        for (int text = 0; text < 3000 / c.copies; ++text)
+            a.insert(a.end(), static_cast<size_t>(c.copies), text);
+        const int block = 600;
+        std::vector<int> b;
+        if (c.toTheEnd)
+        {
+            b.assign(a.begin() + block, a.end());
+            b.insert(b.end(), a.begin(), a.begin() + block);
+        }
+        else
+        {
+            b.assign(a.end() - block, a.end());
+            b.insert(b.end(), a.begin(), a.end() - block);
+        }
+        EXPECT_EQ(CountKept(a, b, LineDiff::KeptLines(a, b)), static_cast<int>(a.size()) - block);
+    }
+}
