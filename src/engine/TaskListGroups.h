@@ -43,6 +43,8 @@ public:
             m_at = static_cast<int>(m_groups.size());
         return runs;
     }
+    /** Whether a group is being said (Begin without its End). */
+    bool IsOpen() const { return m_open >= 0; }
     /** Rows given from now on go at the end, in no group. */
     void End() { m_open = -1; }
     /** Where count rows given now go; they are counted from then on. */

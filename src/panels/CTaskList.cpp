@@ -110,6 +110,18 @@ void CTaskList::AddItem(TaskListItem item)
 
 void CTaskList::AddRows(QVector<TaskListItem> items)
 {
+    if (m_groups.IsOpen())
+    {
+        // A group's rows go in together when it ends: one by one, each would move every row
+        // below the group's place, which costs the square of a flood's rows.
+        m_groupRows += items;
+        return;
+    }
+    InsertRows(std::move(items));
+}
+
+void CTaskList::InsertRows(QVector<TaskListItem> items)
+{
     if (items.isEmpty())
         return;
     // Held for the whole batch: a row's height is then set without every row above it
@@ -180,11 +192,13 @@ void CTaskList::ClearAllItems()
     m_table->clearContents();
     m_table->setRowCount(0);
     m_items.clear();
+    m_groupRows.clear();
     m_groups.Clear();
 }
 
 void CTaskList::BeginGroup(TaskListGroup::EGroup group)
 {
+    InsertGroupRows();
     for (const CTaskListGroups::SRun& run : m_groups.Begin(group))
     {
         m_table->model()->removeRows(run.first, run.count);
@@ -194,7 +208,15 @@ void CTaskList::BeginGroup(TaskListGroup::EGroup group)
 
 void CTaskList::EndGroup()
 {
+    InsertGroupRows();
     m_groups.End();
+}
+
+void CTaskList::InsertGroupRows()
+{
+    QVector<TaskListItem> rows;
+    rows.swap(m_groupRows);
+    InsertRows(std::move(rows));
 }
 
 void CTaskList::UpdateFileNames()

@@ -19,9 +19,10 @@ class QResizeEvent;
  * the group's place, the rows around them staying as they are.
  *
  * Adding rows at the end costs in proportion to the rows added, whatever the table holds
- * already (a group's rows said anew also move the rows below them, once per batch): a new
- * row's file name is shortened once, when it is added, and every row's only when the file
- * column's width changes. A log's rows go in as one table update.
+ * already (a group's rows said anew also move the rows below them, once per group said: its
+ * rows wait until it ends and go in together): a new row's file name is shortened once, when
+ * it is added, and every row's only when the file column's width changes. A log's rows go in
+ * as one table update.
  */
 class CTaskList : public QWidget, public ITaskList
 {
@@ -60,15 +61,21 @@ private slots:
     void OnSectionResized(int iIndex, int iOld, int iNew);
 
 private:
+    /** One row per item at the end, or kept for the open group's place until it ends. */
+    void AddRows(QVector<TaskListItem> items);
     /** One row per item, at the end or in the open group's place, with one table update for
      *  them all. */
-    void AddRows(QVector<TaskListItem> items);
+    void InsertRows(QVector<TaskListItem> items);
+    /** Puts the rows the open group was given in its place, as one batch. */
+    void InsertGroupRows();
     /** What the file cell shows of full at the file column's current width. */
     QString ShortFileName(const QString& full);
 
     QVector<TaskListItem> m_items;
     /** The rows' groups, in step with m_items. */
     CTaskListGroups m_groups;
+    /** The rows given since the open group began, not yet in the table. */
+    QVector<TaskListItem> m_groupRows;
     /** Shortened names by full path, for m_shortWidth and m_shortFont: the rows of one log
      *  share one file, and a width change reshortens every row. */
     QHash<QString, QString> m_shortNames;

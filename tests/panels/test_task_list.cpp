@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QToolTip>
@@ -453,5 +454,43 @@ TEST_F(TaskListTest, ShorteningEndsEvenWhenNothingFits)
     list.AddItem("m", "/a/b/c/d/e/f/g/h/i/j/k.verylongsuffixindeed", 1, TaskListType::eError);
     EXPECT_FALSE(table()->item(0, 2)->text().isEmpty());
     EXPECT_EQ(table()->item(1, 2)->text(), QStringLiteral("...verylongsuffixindeed"));
+}
+// A group said anew row by row (an effect's rows, one call each) above other rows moves those
+// rows once, not once per row: its rows go into the table as one insertion, in the group's place,
+// the records in step. A flood of thousands of rows would otherwise move the rows below it
+// thousands of times.
+TEST_F(TaskListTest, AGroupSaidRowByRowGoesInAsOneInsertion)
+{
+    list.BeginGroup(TaskListGroup::eEffects);
+    list.AddItem("old", TaskListType::eInformation);
+    list.EndGroup();
+    list.AddItem("below", TaskListType::eWarning);
+
+    const int rows = 3000;
+    QSignalSpy inserted(table()->model(), &QAbstractItemModel::rowsInserted);
+    list.BeginGroup(TaskListGroup::eEffects);
+    for (int i = 0; i < rows; ++i)
+        list.AddItem(QString::number(i), "e.jex", i, TaskListType::eMaterial);
+    list.AddItemParseJEXString("ERROR: 0:2: last\n", "e.jex");
+    list.EndGroup();
+
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(table()->rowCount(), rows + 2);
+    ASSERT_EQ(list.Items().size(), table()->rowCount());
+    EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(table()->item(rows - 1, 3)->text(), QString::number(rows - 1));
+    EXPECT_EQ(table()->item(rows, 1)->text(), QStringLiteral("Error: 0:2: last"));
+    EXPECT_EQ(table()->item(rows + 1, 1)->text(), QStringLiteral("Warning: below"));
+    EXPECT_EQ(list.Items()[rows + 1].description, QStringLiteral("below"));
+
+    // Cleared while a group is said: what it was given before is gone with the rest.
+    list.BeginGroup(TaskListGroup::eEffects);
+    list.AddItem("before the clear", TaskListType::eInformation);
+    list.ClearAllItems();
+    list.AddItem("after the clear", TaskListType::eInformation);
+    list.EndGroup();
+    ASSERT_EQ(table()->rowCount(), 1);
+    EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("after the clear"));
+    ASSERT_EQ(list.Items().size(), 1);
 }
 } // namespace
