@@ -9,6 +9,7 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -120,6 +121,12 @@ void MOXKalmirWindow::ShowAboutDialog(bool force)
 
 void MOXKalmirWindow::keyPressEvent(QKeyEvent* event)
 {
+    // The view's own keys (F11 among them) would act on a scene behind the Editor page.
+    if (!SceneShown())
+    {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
     KalmirController::GetController()->keyPressEvent(event);
 }
 
@@ -190,23 +197,43 @@ void MOXKalmirWindow::OnEditorStateChanged(int uiState)
         return;
 
     const Ui_MainWindow& ui = *m_ui;
-    for (QAction* action : {ui.actionCopy, ui.actionFind, ui.actionReplace, ui.actionSave_All_Shaders,
-                            ui.actionClose_All_Shaders, ui.actionClose_Shader})
+    QList<QAction*> commands = EditorTextCommands();
+    commands << ui.actionCopy << ui.actionFind << ui.actionReplace << ui.actionSave_All_Shaders
+             << ui.actionClose_All_Shaders << ui.actionClose_Shader;
+    // Those gated by the editor's showing stay off behind the Scene page (EnableShownCommands).
+    for (QAction* action : commands)
         action->setEnabled(enable);
-    m_editorHasTabs = enable;
-    EnableEditorTextCommands();
     if (!enable)
         ui.actionSave_Shader->setEnabled(false);
     emit EnableCommands(enable);
 }
 
-void MOXKalmirWindow::EnableEditorTextCommands()
+void MOXKalmirWindow::EnableShownCommands()
 {
-    // They change the current tab's text or selection: behind the Scene page the change would
-    // show nowhere, and a later save would write it unseen.
-    const bool shown = m_editorHasTabs && m_shaderEditor && m_shaderEditor->isVisible();
-    for (QAction* action : EditorTextCommands())
-        action->setEnabled(shown);
+    // A command acting on what the user cannot see would change it unseen: a tab's text behind
+    // the Scene page that a later save writes, a scene that plays, changes its mouse mode or
+    // has its screenshot taken behind the Editor page.
+    if (m_editorGate)
+        m_editorGate->setEnabled(m_shaderEditor->isVisible());
+    const bool scene = SceneShown();
+    for (QActionGroup* gate : {m_mouseModes, m_sceneGate})
+        if (gate)
+            gate->setEnabled(scene);
+}
+
+bool MOXKalmirWindow::SceneShown() const
+{
+    // The toolbar goes wherever the view goes, and is there without a scene too.
+    return m_sceneToolbar && m_sceneToolbar->isVisible();
+}
+
+QActionGroup* MOXKalmirWindow::CommandGate(const QList<QAction*>& actions)
+{
+    auto* gate = new QActionGroup(this);
+    gate->setExclusive(false);
+    for (QAction* action : actions)
+        gate->addAction(action);
+    return gate;
 }
 
 QList<QAction*> MOXKalmirWindow::EditorTextCommands() const
@@ -226,9 +253,14 @@ QList<QAction*> MOXKalmirWindow::EditorTextCommands() const
 
 bool MOXKalmirWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The editor shows and hides with its page, its floating window and the window modes.
-    if (watched == m_shaderEditor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        EnableEditorTextCommands();
+    // The editor and the scene show and hide with their pages, their floating windows and the
+    // window modes.
+    const bool shownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if (shownOrHidden && (watched == m_shaderEditor || watched == m_sceneToolbar))
+        EnableShownCommands();
+    // The dialog would go on searching and replacing in a tab nobody sees.
+    if (watched == m_shaderEditor && event->type() == QEvent::Hide && m_findDialog)
+        m_findDialog->reject();
     return QMainWindow::eventFilter(watched, event);
 }
 

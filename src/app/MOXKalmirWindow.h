@@ -23,6 +23,7 @@ class CShaderEditLogOutput;
 class CShaderEditPanel;
 class CShaderEditor;
 class CTaskList;
+class QActionGroup;
 class QComboBox;
 class QDialog;
 class QDockWidget;
@@ -154,7 +155,8 @@ public slots:
     void ShowFindReplaceDialog();
     void ClosedFindReplaceDialog();
     /** The editor commands follow the editor's state: on with a tab open (2), off with none
-     *  (1), when the status bar's line and column go back to 0. */
+     *  (1), when the status bar's line and column go back to 0; those that act on the current tab
+     *  only while the editor is shown as well (EnableShownCommands). */
     void OnEditorStateChanged(int uiState);
     void OnKIVFileOpened(QString FileName);
     void OnOpenBuiltinKIV(QAction* action);
@@ -204,8 +206,10 @@ public slots:
     void OnSensitivitySliderChanged(int value);
 
 protected:
-    /** Follows the editor's showing and hiding (EnableEditorTextCommands). */
+    /** Follows the showing and hiding of the editor and of the scene (EnableShownCommands); the
+     *  Find dialog closes with the editor it searches. */
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /** Keys no widget took go to the scene's view, while the scene is shown. */
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -214,13 +218,21 @@ protected:
 
 private:
     void ShowFileError(const QString& text, const QString& reason);
-    /** The editor commands that change the current tab's text or selection (EditorTextCommands)
-     *  are on only while a tab is open and the editor is shown: the Editor page in front, the
-     *  editor filling the window, or its floating window. */
-    void EnableEditorTextCommands();
+    /** The commands that act on the editor's current tab (EditorTextCommands, Find and Replace)
+     *  are on only while the editor is shown: the Editor page in front, the editor filling the
+     *  window, or its floating window; those that act on the scene's view (the mouse modes,
+     *  Play/Pause, Save Screenshot) only while the scene is shown (SceneShown). Each set is gated
+     *  by action groups: off, a group keeps its actions off, and on, each has again the state its
+     *  own rule gave it meanwhile (a tab open, a scene with frames). */
+    void EnableShownCommands();
+    /** The scene's toolbar, and its view when a scene is open, are shown: the Scene page in
+     *  front, the scene filling the window, or its floating window. */
+    bool SceneShown() const;
     /** Undo, Redo, Cut, Paste, Delete, Select All, Comment and Uncomment Selection, Increase
-     *  and Decrease Indent. */
+     *  and Decrease Indent: they change the current tab's text or selection. */
     QList<QAction*> EditorTextCommands() const;
+    /** A group of actions that is only their gate (EnableShownCommands). */
+    QActionGroup* CommandGate(const QList<QAction*>& actions);
     /** Runs ask, a question about the editor's current tab, with the editor brought forward
      *  and uncovered (the floating scene's window hidden while it asks); once it is answered
      *  the window shows again the page it showed, and the scene's window comes back where it
@@ -267,8 +279,13 @@ private:
     CShaderEditLogOutput* m_logDock = nullptr;
     int32_t m_windowMode = 3;
     CShaderEditor* m_shaderEditor = nullptr;
-    /** The editor has a tab open (its last state was 2). */
-    bool m_editorHasTabs = false;
+    /** The gates of EnableShownCommands: the editor's commands, the scene's mouse modes (their
+     *  exclusive group) and the scene's other commands. */
+    QActionGroup* m_editorGate = nullptr;
+    QActionGroup* m_mouseModes = nullptr;
+    QActionGroup* m_sceneGate = nullptr;
+    /** The Find and Replace dialog while it is open. */
+    QPointer<QDialog> m_findDialog;
     QDialog* m_floatingScene = nullptr;
     QDialog* m_floatingEditor = nullptr;
     QFrame* m_sceneToolbar = nullptr;

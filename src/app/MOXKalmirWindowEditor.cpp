@@ -353,16 +353,32 @@ void MOXKalmirWindow::ShowFileError(const QString& text, const QString& reason)
 
 void MOXKalmirWindow::ShowFindReplaceDialog()
 {
+    // The tab searched is in front of the user: Ctrl+F in the main window may come while the
+    // floating editor is behind it.
+    m_shaderEditor->window()->raise();
+    const QPointer<QWidget> searched = m_shaderEditor->CurrentEditPanel();
     const Settings::SFindReplace settings = KalmirController::GetController()->FindReplaceSettings();
-    CFindReplaceDialog dialog(this, FindOptFlags(static_cast<unsigned>(settings.Opts) & 0x1FFu));
-    m_shaderEditor->ServeFindDialog(dialog);
+    // Over the editor's window: the floating editor's, not the main window behind it.
+    QPointer<CFindReplaceDialog> dialog = new CFindReplaceDialog(
+        m_shaderEditor->window(), FindOptFlags(static_cast<unsigned>(settings.Opts) & 0x1FFu));
+    m_shaderEditor->ServeFindDialog(*dialog);
     // The options as the dialog shows them before the user touches them (a stored set without
     // a method shows, and would give back, its search's method).
-    dialog.setProperty(c_findOptionsShown, static_cast<qulonglong>(dialog.GenerateOptions().to_ulong()));
-    connect(&dialog, &CFindReplaceDialog::Closed, this, &MOXKalmirWindow::ClosedFindReplaceDialog);
+    dialog->setProperty(c_findOptionsShown, static_cast<qulonglong>(dialog->GenerateOptions().to_ulong()));
+    connect(dialog, &CFindReplaceDialog::Closed, this, &MOXKalmirWindow::ClosedFindReplaceDialog);
     if (settings.XPos >= 0 && settings.YPos >= 0 && settings.Width >= 1 && settings.Height >= 1)
-        dialog.setGeometry(settings.XPos, settings.YPos, settings.Width, settings.Height);
-    dialog.exec();
+        dialog->setGeometry(settings.XPos, settings.YPos, settings.Width, settings.Height);
+    m_findDialog = dialog.data();
+    dialog->exec();
+    // The window holding the editor goes away with its dialog when it closes meanwhile.
+    delete dialog.data();
+    // However it was closed, typing goes on in the text it searched; the window system would
+    // give the keys to whichever window it chooses.
+    if (searched && searched->isVisible())
+    {
+        searched->activateWindow();
+        searched->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void MOXKalmirWindow::ClosedFindReplaceDialog()

@@ -119,8 +119,9 @@ void MOXKalmirWindow::CreateUI()
         g->setExclusive(true);
         for (QAction* a : actions)
             g->addAction(a);
+        return g;
     };
-    group({ui.actionSelect, ui.actionZoom, ui.actionRotate, ui.actionPan});
+    m_mouseModes = group({ui.actionSelect, ui.actionZoom, ui.actionRotate, ui.actionPan});
     group({ui.actionEffects, ui.actionNo_Effects, ui.actionWireframe, ui.actionWireframe_No_Effects,
            ui.actionDepth_Complexity});
     group({ui.actionBackface_Culling, ui.actionFrontface_Culling, ui.actionDisable_Culling});
@@ -164,8 +165,10 @@ void MOXKalmirWindow::CreateUI()
     // The editor's keys that change text (Delete, Undo, Cut, Paste, Select All, Comment,
     // Uncomment) act where the editor has the focus, as its Ctrl+S does: window-wide, they
     // would take the keys from the KIV explorer (whose Delete deletes a material) and edit
-    // an editor tab nobody is looking at. Their menu entries follow the editor's showing
-    // (EnableEditorTextCommands).
+    // an editor tab nobody is looking at. Their menu entries, Find and Replace follow the
+    // editor's showing, and the scene's keys with their entries and buttons the scene's
+    // (EnableShownCommands): Find and the scene's keys act from either window while what they
+    // act on is shown.
     for (QAction* action : EditorTextCommands())
     {
         if (action->shortcut().isEmpty() || action->shortcutContext() != Qt::WindowShortcut)
@@ -173,7 +176,11 @@ void MOXKalmirWindow::CreateUI()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_shaderEditor->addAction(action);
     }
+    m_editorGate = CommandGate(EditorTextCommands() << ui.actionFind << ui.actionReplace);
+    m_sceneGate = CommandGate({ui.actionPlay_Pause, ui.actionSave_Screenshot});
     m_shaderEditor->installEventFilter(this);
+    m_sceneToolbar->installEventFilter(this);
+    EnableShownCommands();
 
     controller->GetRecentFiles()->addToMenu(ui.menuOpen_Recent_KIV);
     controller->GetRecentlyExportedFiles()->addToMenu(ui.menuOpen_Recent_Export);

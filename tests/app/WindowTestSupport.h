@@ -301,6 +301,31 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    /// Puts the window in the mode of `mode` (an action of the View menu), as the menu does.
+    static void EnterMode(QAction* mode)
+    {
+        if (!mode->isChecked())
+        {
+            mode->trigger();
+            Settle();
+        }
+    }
+
+    /// Makes `widget`'s window the active one and gives `widget` the focus, as a click does.
+    static void FocusIn(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QWidget* window = widget->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // The widgets' side of the activation may come after the window system's (a modal
+        // dialog just closed, a floating window just shown): it would move the focus again.
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+        widget->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+    }
+
     std::unique_ptr<MOXKalmirWindow> m_window;
     QString m_startDir;
 

@@ -42,31 +42,6 @@ protected:
 
     CShaderEditPanel* Panel() const { return m_window->ShaderEditor()->CurrentEditPanel(); }
 
-    // Puts the window in the mode of `mode` (an action of the View menu), as the menu does.
-    void EnterMode(QAction* mode)
-    {
-        if (!mode->isChecked())
-        {
-            mode->trigger();
-            Settle();
-        }
-    }
-
-    // Makes `widget`'s window the active one and gives `widget` the focus, as a click does.
-    static void FocusIn(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QWidget* window = widget->window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        // The widgets' side of the activation may come after the window system's (a modal
-        // dialog just closed, a floating window just shown): it would move the focus again.
-        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
-        widget->setFocus(Qt::MouseFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), widget);
-    }
-
     // Ticks or clears "Treat tabs as spaces" and enters the tab size on the Editor Settings
     // page of the Preferences dialog, then presses OK.
     void SetTabsInPreferences(bool spaces, int tabSize)

@@ -475,6 +475,9 @@ TEST_F(WindowFloatingKeysTest, DisabledCommandsStayDeadAndKeysFireOnceAfterManyM
             k.mode->trigger();
             Settle();
         }
+        // In tabs the scene's keys act on the Scene page.
+        if (k.mode == ui.actionTabbed)
+            m_window->Tabs()->setCurrentIndex(0);
         QWidget* window = ModeWindow(*m_window, k.mode);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -422,6 +422,52 @@ TEST_F(WindowFormTest, SceneActionsFollowTheSceneView)
     data->SetKivFilename("", "");
 }
 
+// The commands that act on the scene's view are on only while it is shown, and then only where
+// the scene itself allows them: a view without frames keeps Play/Pause off on the Scene page too.
+TEST_F(WindowFormTest, SceneViewCommandsFollowTheScenesShowing)
+{
+    const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+    data->SetKivFilename("/a/b/teapot.kiv", "");
+    auto* view = new CFakeSceneView;
+    constexpr int scene = 0;
+    constexpr int editor = 1;
+    enum EStep
+    {
+        eAttach,
+        eShowPage,
+        eDetach,
+    };
+    const struct
+    {
+        EStep step;
+        int page;
+        bool sceneOpen;
+        // Select, Pan, Rotate, Zoom and Save Screenshot.
+        bool on;
+    } cases[] = {
+        {eShowPage, editor, false, false}, {eAttach, editor, true, false},   {eShowPage, scene, true, true},
+        {eShowPage, editor, true, false},  {eShowPage, scene, true, true},   {eDetach, scene, false, false},
+        {eShowPage, editor, false, false}, {eShowPage, scene, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " page " << c.page);
+        m_window->Tabs()->setCurrentIndex(c.page);
+        if (c.step == eAttach)
+            m_window->AttachSceneView(view, -1);
+        else if (c.step == eDetach)
+            m_window->OnScenePanelDeleted();
+        for (const char* name :
+             {"actionSelect", "actionPan", "actionRotate", "actionZoom", "actionSave_Screenshot"})
+            EXPECT_EQ(Action(name)->isEnabled(), c.on) << name;
+        EXPECT_FALSE(Action("actionPlay_Pause")->isEnabled());
+        // Commands that do not act on the view follow the scene alone.
+        EXPECT_EQ(Action("actionSave_KIV")->isEnabled(), c.sceneOpen);
+    }
+    delete view;
+    data->SetKivFilename("", "");
+}
+
 TEST_F(WindowFormTest, F11ReachesTheScreenshotOfTheView)
 {
     auto* view = new CFakeSceneView;
@@ -461,8 +507,8 @@ TEST_F(WindowFormTest, IndentShortcutsWithoutAReceiverLeaveTabToTheWidgets)
     m_window->OnEditorStateChanged(1);
 }
 
-// The editor's commands follow its state; those that change the tab's text or selection also
-// need the editor shown, so that none acts on a tab behind the Scene page.
+// The editor's commands follow its state; those that change the tab's text or selection, Find
+// and Replace also need the editor shown, so that none acts on a tab behind the Scene page.
 TEST_F(WindowFormTest, EditorStateSetsTheEditingCommands)
 {
     const char* const textCommands[] = {"actionUndo",
@@ -474,12 +520,10 @@ TEST_F(WindowFormTest, EditorStateSetsTheEditingCommands)
                                         "actionComment_Selection",
                                         "actionUncomment_Selection",
                                         "actionIncreaseIndent",
-                                        "actionDecreaseIndent"};
-    const char* const otherCommands[] = {"actionCopy",
-                                         "actionFind",
-                                         "actionReplace",
-                                         "actionSave_All_Shaders",
-                                         "actionClose_All_Shaders",
+                                        "actionDecreaseIndent",
+                                        "actionFind",
+                                        "actionReplace"};
+    const char* const otherCommands[] = {"actionCopy", "actionSave_All_Shaders", "actionClose_All_Shaders",
                                          "actionClose_Shader"};
     constexpr int scene = 0;
     constexpr int editor = 1;

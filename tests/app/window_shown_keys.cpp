@@ -1,0 +1,391 @@
+// A key changes only what is shown, checked in the real main window under Xvfb with each key
+// pressed where the focus is: the scene's keys (P, Q, W, E, R, F11) act while the scene is shown
+// (the Scene page in front, or either window of the floating modes) and leave a scene behind the
+// Editor page as it was (its playback, its mouse mode, the files of its folder), their menu
+// entries and buttons off meanwhile; the same letters typed in the editor's text go into the
+// text. Find and Replace open only while the editor is shown, the dialog closes when the editor
+// it searches goes out of sight, and however it is closed the keys go back to the text it
+// searched, in every window mode.
+
+#include "WindowTestSupport.h"
+#include "support/scene_fixture.h"
+
+#include "app/CKalmirData.h"
+#include "app/KalmirController.h"
+#include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
+#include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CScenePanel.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+
+namespace
+{
+// Where a key is pressed.
+enum EWhere
+{
+    // The tab's text.
+    eText,
+    // The KIV Explorer of the main window.
+    eExplorer,
+    // The scene's view.
+    eView,
+};
+
+class WindowShownKeysTest : public KivExplorerWindowFixture
+{
+protected:
+    WindowShownKeysTest() : KivExplorerWindowFixture(QSize(1000, 700)) {}
+
+    void BeforeWindow() override { StartTabbedWithoutFloatingGeometry(); }
+
+    void TearDown() override
+    {
+        stopModalWatchers();
+        KalmirController* c = KalmirController::GetController();
+        if (c->GetKalmirData()->GetPlay())
+            m_window->Form().actionPlay_Pause->trigger();
+        CloseTabsAndSceneUnsaved();
+        MainWindowFixture::TearDown();
+    }
+
+    // An animated scene of 20 frames in home()/scenes, opened and drawn; notes.txt open in the
+    // editor with "text".
+    void OpenAnimatedSceneAndTab()
+    {
+        scenefixture::SceneRecord record(1, 1, 0, 0, 0);
+        record.scene.numFrames = 20;
+        QDir().mkpath(home() + QStringLiteral("/scenes"));
+        const QString kiv = home() + QStringLiteral("/scenes/animated.kiv");
+        ASSERT_TRUE(record.Write(kiv.toStdString()));
+        CScenePanel* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, view));
+        m_notes = makeFile(QStringLiteral("notes.txt"), "text");
+        ASSERT_TRUE(KalmirController::GetController()->OpenInEditor(m_notes));
+        ASSERT_NE(Panel(), nullptr);
+    }
+
+    CShaderEditPanel* Panel() const { return m_window->ShaderEditor()->CurrentEditPanel(); }
+
+    QWidget* Target(EWhere where) const
+    {
+        switch (where)
+        {
+        case eText:
+            return Panel();
+        case eExplorer:
+            return m_kiv;
+        case eView:
+            return KalmirController::GetController()->GetMainScenePanel();
+        }
+        return nullptr;
+    }
+
+    // The screenshots in the scene's folder.
+    QStringList Screenshots() const
+    {
+        return QDir(home() + QStringLiteral("/scenes"))
+            .entryList({QStringLiteral("screenshot*.bmp")}, QDir::Files);
+    }
+
+    // What the scene shows: playing or paused, its mouse mode, its screenshots.
+    QString SceneState() const
+    {
+        const std::shared_ptr<CKalmirData> data = KalmirController::GetController()->GetKalmirData();
+        return QStringLiteral("play %1, mode %2, screenshots %3")
+            .arg(data->GetPlay())
+            .arg(int(data->GetMouseMoveMode()))
+            .arg(Screenshots().size());
+    }
+
+    QString m_notes;
+};
+
+// P, Q, W, E, R and F11 pressed on the Editor page, off the text, leave the scene as it was and
+// show no box; the Scene page's entries are off there. On the Scene page, and in either window of
+// the floating modes, the same keys act. Typed in the text, the letters are text.
+TEST_F(WindowShownKeysTest, TheScenesKeysActOnlyWhileTheSceneIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    KalmirController* c = KalmirController::GetController();
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        // The page in front in tabs.
+        int page;
+        EWhere where;
+        const char* keys;
+        // What the scene shows after the keys; null: as before.
+        const char* shows;
+    } cases[] = {
+        {"Editor page, P on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "P", nullptr},
+        {"Editor page, R on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "R", nullptr},
+        {"Editor page, W on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "W", nullptr},
+        {"Editor page, E on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "E", nullptr},
+        {"Editor page, F11 on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "F11", nullptr},
+        {"Editor page, P and R in the text", &Ui_MainWindow::actionTabbed, 1, eText, "P, R", nullptr},
+        {"Editor page, F11 in the text", &Ui_MainWindow::actionTabbed, 1, eText, "F11", nullptr},
+
+        {"Scene page, P on the explorer", &Ui_MainWindow::actionTabbed, 0, eExplorer, "P",
+         "play 1, mode 0, screenshots 0"},
+        {"Scene page, R in the view", &Ui_MainWindow::actionTabbed, 0, eView, "R",
+         "play 0, mode 3, screenshots 0"},
+        {"Scene page, W then Q on the explorer", &Ui_MainWindow::actionTabbed, 0, eExplorer, "W, Q",
+         "play 0, mode 0, screenshots 0"},
+        {"Scene page, F11 on the explorer", &Ui_MainWindow::actionTabbed, 0, eExplorer, "F11",
+         "play 0, mode 0, screenshots 1"},
+
+        {"floating editor, P in the view", &Ui_MainWindow::actionFloating_Editor, 1, eView, "P",
+         "play 1, mode 0, screenshots 0"},
+        {"floating editor, R in the text", &Ui_MainWindow::actionFloating_Editor, 1, eText, "R", nullptr},
+        {"floating editor, F11 in the text", &Ui_MainWindow::actionFloating_Editor, 1, eText, "F11",
+         "play 0, mode 0, screenshots 1"},
+        {"floating scene, E in the view", &Ui_MainWindow::actionFloating_Scene, 1, eView, "E",
+         "play 0, mode 1, screenshots 0"},
+        {"floating scene, F11 on the explorer", &Ui_MainWindow::actionFloating_Scene, 1, eExplorer, "F11",
+         "play 0, mode 0, screenshots 1"},
+        {"floating scene, P in the text", &Ui_MainWindow::actionFloating_Scene, 1, eText, "P", nullptr},
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        // Each case starts paused, unchanged, in Select, with no screenshot and the tab's text
+        // as it was read.
+        if (c->GetKalmirData()->GetPlay())
+            ui.actionPlay_Pause->trigger();
+        ui.actionSelect->trigger();
+        c->GetScene()->RestoreModified(false);
+        for (const QString& shot : Screenshots())
+            ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/scenes/") + shot));
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(k.page);
+        Panel()->SetContent("text");
+        Panel()->moveCursor(QTextCursor::End);
+        const QString before = SceneState();
+        ASSERT_EQ(before, QStringLiteral("play 0, mode 0, screenshots 0"));
+
+        SBox shot;
+        whenModal(Answer(shot, QMessageBox::Ok));
+        ASSERT_NO_FATAL_FAILURE(FocusIn(Target(k.where)));
+        QTest::keySequence(Target(k.where),
+                           QKeySequence(QString::fromLatin1(k.keys), QKeySequence::PortableText));
+        stopModalWatchers();
+
+        const QString shows = k.shows ? QString::fromLatin1(k.shows) : before;
+        EXPECT_EQ(SceneState(), shows);
+        EXPECT_EQ(shot.title,
+                  shows.endsWith(QLatin1Char('1')) ? QStringLiteral("Screenshot Saved") : QString());
+        const bool sceneShown = !(k.page == 1 && ui.actionTabbed->isChecked());
+        for (QAction* entry : {ui.actionPlay_Pause, ui.actionSelect, ui.actionPan, ui.actionRotate,
+                               ui.actionZoom, ui.actionSave_Screenshot})
+            EXPECT_EQ(entry->isEnabled(), sceneShown) << entry->objectName().toStdString();
+        // Keys typed in the text are the text's, wherever the scene is.
+        if (k.where == eText && k.keys[0] != 'F')
+        {
+            EXPECT_EQ(Panel()->toPlainText(),
+                      QStringLiteral("text") +
+                          QString::fromLatin1(k.keys).remove(QStringLiteral(", ")).toLower());
+        }
+    }
+}
+
+// Ctrl+F and Ctrl+H open the dialog only while the editor is shown: on the Scene page no dialog
+// shows and the tab keeps its text, its entries off; with the editor shown, in whichever window,
+// they open it over the tab in front.
+TEST_F(WindowShownKeysTest, FindAndReplaceOpenOnlyWhileTheEditorIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        int page;
+        EWhere where;
+        const char* keys;
+        bool opens;
+    } cases[] = {
+        {"Scene page, Ctrl+H on the explorer", &Ui_MainWindow::actionTabbed, 0, eExplorer, "Ctrl+H", false},
+        {"Scene page, Ctrl+F in the view", &Ui_MainWindow::actionTabbed, 0, eView, "Ctrl+F", false},
+        {"Editor page, Ctrl+H on the explorer", &Ui_MainWindow::actionTabbed, 1, eExplorer, "Ctrl+H", true},
+        {"Editor page, Ctrl+F in the text", &Ui_MainWindow::actionTabbed, 1, eText, "Ctrl+F", true},
+        {"floating editor, Ctrl+H in the view", &Ui_MainWindow::actionFloating_Editor, 1, eView, "Ctrl+H",
+         true},
+        {"floating scene, Ctrl+F in the view", &Ui_MainWindow::actionFloating_Scene, 1, eView, "Ctrl+F",
+         true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(k.page);
+        Panel()->SetContent("END vec4");
+
+        // Replace All of "END" by "//END", as the dialog would be used.
+        bool opened = false;
+        bool tabShown = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                opened = dialog->isVisible();
+                tabShown = Panel()->isVisible();
+                dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->setText(QStringLiteral("END"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))
+                    ->setText(QStringLiteral("//END"));
+                const CNextMessageBoxAnswer count(QMessageBox::Ok);
+                dialog->findChild<QPushButton*>(QStringLiteral("replaceAll"))->click();
+                dialog->reject();
+            });
+        ASSERT_NO_FATAL_FAILURE(FocusIn(Target(k.where)));
+        QTest::keySequence(Target(k.where),
+                           QKeySequence(QString::fromLatin1(k.keys), QKeySequence::PortableText));
+        stopModalWatchers();
+
+        EXPECT_EQ(opened, k.opens);
+        EXPECT_EQ(tabShown, k.opens);
+        EXPECT_EQ(Panel()->toPlainText(),
+                  k.opens ? QStringLiteral("//END vec4") : QStringLiteral("END vec4"));
+        EXPECT_EQ(ui.actionFind->isEnabled(), k.opens);
+        EXPECT_EQ(ui.actionReplace->isEnabled(), k.opens);
+    }
+}
+
+// The editor going out of sight while the dialog is open (the Scene page put in front, the
+// floating editor closed into tabs behind the Scene page) closes the dialog: nothing it could
+// still do reaches the hidden tab.
+TEST_F(WindowShownKeysTest, TheFindDialogClosesWhenTheEditorItSearchesIsHidden)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        std::function<void()> hide;
+    } cases[] = {
+        {"the Scene page in front", &Ui_MainWindow::actionTabbed,
+         [&] { m_window->Tabs()->setCurrentIndex(0); }},
+        {"the floating editor closed", &Ui_MainWindow::actionFloating_Editor,
+         [&]
+         {
+             m_window->Tabs()->setCurrentIndex(0);
+             m_window->FloatingEditor()->close();
+         }},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(1);
+        Panel()->SetContent("END vec4");
+
+        bool openAfter = true;
+        whenModal(
+            [&](QWidget* w)
+            {
+                QPointer<CFindReplaceDialog> dialog = qobject_cast<CFindReplaceDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->setText(QStringLiteral("END"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))
+                    ->setText(QStringLiteral("//END"));
+                k.hide();
+                openAfter = dialog && dialog->isVisible();
+                if (!openAfter)
+                    return;
+                const CNextMessageBoxAnswer count(QMessageBox::Ok);
+                dialog->findChild<QPushButton*>(QStringLiteral("replaceAll"))->click();
+                dialog->reject();
+            });
+        ASSERT_NO_FATAL_FAILURE(FocusIn(Panel()));
+        QTest::keySequence(Panel(), QKeySequence(QStringLiteral("Ctrl+H"), QKeySequence::PortableText));
+        stopModalWatchers();
+        Settle();
+
+        EXPECT_FALSE(openAfter);
+        EXPECT_EQ(Panel()->toPlainText(), QStringLiteral("END vec4"));
+        EXPECT_FALSE(Panel()->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// However the dialog is closed (Escape, its Close button, its title bar's close), the keys go
+// back to the text it searched: typed letters land there, in each window mode, and none of them
+// reaches the scene.
+TEST_F(WindowShownKeysTest, AfterFindClosesTypingGoesOnInTheTextItSearched)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    const std::function<void(QDialog*)> closings[] = {
+        [](QDialog* dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape); },
+        [](QDialog* dialog)
+        {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(buttons->button(QDialogButtonBox::Close), nullptr);
+            buttons->button(QDialogButtonBox::Close)->click();
+        },
+        [](QDialog* dialog) { dialog->close(); },
+    };
+    const char* const closingNames[] = {"Escape", "Close", "title bar's close"};
+    // One way of closing in one mode; a failed one leaves the next to be tried.
+    const auto closeAndType = [&](QAction* Ui_MainWindow::*mode, size_t i)
+    {
+        SCOPED_TRACE((ui.*mode)->objectName().toStdString() + ", " + closingNames[i]);
+        EnterMode(ui.*mode);
+        m_window->Tabs()->setCurrentIndex(1);
+        ui.actionSelect->trigger();
+        Panel()->SetContent("text");
+        Panel()->moveCursor(QTextCursor::End);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(Panel()));
+
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                QTest::keyClicks(dialog->focusWidget(), QStringLiteral("foo"));
+                closings[i](dialog);
+            });
+        QTest::keySequence(Panel(), QKeySequence(QStringLiteral("Ctrl+F"), QKeySequence::PortableText));
+        stopModalWatchers();
+
+        // The window system's side of the activation comes later; the keys go where the
+        // focus then is.
+        QWidget* editorWindow = Panel()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editorWindow; }));
+        QTest::keyClicks(nullptr, QStringLiteral("zzr"));
+        EXPECT_EQ(Panel()->toPlainText(), QStringLiteral("textzzr"));
+        EXPECT_TRUE(ui.actionSelect->isChecked()) << "the mouse mode is left as it was";
+    };
+    for (QAction* Ui_MainWindow::*mode : {&Ui_MainWindow::actionFloating_Editor, &Ui_MainWindow::actionTabbed,
+                                          &Ui_MainWindow::actionFloating_Scene})
+        for (size_t i = 0; i < std::size(closings); ++i)
+            closeAndType(mode, i);
+}
+} // namespace
