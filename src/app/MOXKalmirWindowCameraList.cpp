@@ -21,6 +21,9 @@ namespace
 {
 // Entries before the scene's cameras: "Follow Selected", "No Camera".
 constexpr int c_fixedEntries = 2;
+// The widest the list grows, in characters: a longer name is cut where the list ends, so the
+// frame slider and box after it keep their room in the toolbar.
+constexpr int c_widestName = 20;
 } // namespace
 
 QComboBox* MOXKalmirWindow::CameraList() const
@@ -53,7 +56,7 @@ void MOXKalmirWindow::ShowSceneCameras()
         if (i >= c_fixedEntries)
             widest = std::max(widest, metrics.horizontalAdvance(names[i]));
     }
-    cameras->setFixedWidth(widest + 32);
+    cameras->setFixedWidth(std::min(widest, metrics.averageCharWidth() * c_widestName) + 32);
 }
 
 void MOXKalmirWindow::ShowViewCamera(int number)

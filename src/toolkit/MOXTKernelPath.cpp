@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +30,22 @@ std::string ParentOf(const std::string& path)
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
+// The absolute path of the folder fd was opened on, as the kernel names it; empty where it cannot
+// tell (no /proc, a folder removed meanwhile).
+std::string NameOfFolder(int fd)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size() || buffer[0] != '/')
+        return std::string();
+    const std::string named(buffer.data(), static_cast<size_t>(length));
+    const std::string removed = " (deleted)";
+    if (named.size() > removed.size() && named.compare(named.size() - removed.size(), removed.size(), removed) == 0)
+        return std::string();
+    return named;
+}
+
 // What "<folder>/.." names, where folder is absolute and tidied: its parent as text while it is
 // a folder of its own; the parent of the folder a symbolic link leads to; and, where the kernel
 // would refuse the path (nothing there, not a folder, a link leading nowhere), empty.
@@ -42,15 +60,29 @@ std::string ParentAsKernelHasIt(const std::string& folder)
         return ParentOf(folder);
     if (!S_ISLNK(entry.st_mode))
         return std::string();
+    // The kernel's own walk of "<link>/..", named by the descriptor it gives: resolving the
+    // link's target again (realpath) reads every folder of it once per component, which on a
+    // deep folder costs seconds for one path.
+    const int fd = ::open((folder + "/..").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    const std::string named = NameOfFolder(fd);
+    ::close(fd);
+    if (!named.empty())
+        return named;
     char* resolved = ::realpath(folder.c_str(), nullptr);
     if (!resolved)
         return std::string();
     const std::string target(resolved);
     std::free(resolved);
-    struct stat kind;
-    if (::stat(target.c_str(), &kind) != 0 || !S_ISDIR(kind.st_mode))
-        return std::string();
     return ParentOf(target);
+}
+
+// Whether the kernel goes into what path names, as a "." or a '/' after its last name asks.
+bool IsFolder(const std::string& path)
+{
+    struct stat kind;
+    return ::stat(path.c_str(), &kind) == 0 && S_ISDIR(kind.st_mode);
 }
 } // namespace
 
@@ -66,9 +98,15 @@ std::string MOXTKernelPath(const std::string& path)
             return path;
         absolute = current + '/' + path;
     }
+    // A name the kernel refuses as too long is left for it to refuse: tidied, it could name a
+    // file, and each ".." of it would cost a look at the folders.
+    if (path.size() >= PATH_MAX)
+        return absolute;
     std::string tidy = "/";
     // Once a ".." is left for the kernel, nothing after it is known to the text any more.
     bool refused = false;
+    // A "." or a '/' after the last name asks the kernel to go into it.
+    bool entered = false;
     for (size_t start = 0; start < absolute.size();)
     {
         size_t end = absolute.find('/', start);
@@ -77,13 +115,17 @@ std::string MOXTKernelPath(const std::string& path)
         const std::string component = absolute.substr(start, end - start);
         start = end + 1;
         if (component.empty() || component == ".")
+        {
+            entered = entered || component == ".";
             continue;
+        }
         if (component == ".." && !refused)
         {
             const std::string parent = ParentAsKernelHasIt(tidy);
             if (!parent.empty())
             {
                 tidy = parent;
+                entered = false;
                 continue;
             }
             refused = true;
@@ -91,6 +133,11 @@ std::string MOXTKernelPath(const std::string& path)
         if (tidy.back() != '/')
             tidy += '/';
         tidy += component;
+        entered = end < absolute.size();
     }
+    // "file.kiv/" and "file.kiv/." name nothing: the kernel refuses them (ENOTDIR), and so
+    // must the tidy path.
+    if (entered && !refused && tidy != "/" && !IsFolder(tidy))
+        tidy += '/';
     return tidy;
 }

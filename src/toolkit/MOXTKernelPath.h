@@ -12,12 +12,15 @@ std::string MOXTCurrentFolder();
  * The path made absolute and tidied as the kernel takes it, for a path the user gives or the
  * program keeps for later (a scene, a save, an editor tab, a shader file handed to a compiler),
  * so that one file has one spelling: a relative path is put after the current folder as it is
- * now; empty and "." components go, and a trailing '/'; a ".." takes away the component before
- * it only where the kernel would: after a folder, that folder; after a symbolic link, the path
- * up to the link is resolved (realpath) and ".." names the parent of the folder it leads to;
- * after a missing or non-folder component, or a link that leads nowhere, the ".." stays for the
- * kernel to refuse. A link not followed by ".." keeps its name (a save through it writes its
- * target), and a path whose folder does not exist yet keeps its own text. An empty path, or a
- * relative one given while the current folder cannot be told, is returned as it is.
+ * now; empty and "." components go, and a trailing '/', except that a "." or '/' after the last
+ * name stays where that name is no folder ("file.kiv/", which the kernel refuses); a ".." takes
+ * away the component before it only where the kernel would: after a folder, that folder; after
+ * a symbolic link, the parent of the folder it leads to, as the kernel's own walk of
+ * "<link>/.." names it; after a missing or non-folder component, or a link that leads nowhere,
+ * the ".." stays for the kernel to refuse. A link not followed by ".." keeps its name (a save
+ * through it writes its target), and a path whose folder does not exist yet keeps its own text.
+ * A path of PATH_MAX bytes or more, which the kernel refuses whole, is only made absolute. An
+ * empty path, or a relative one given while the current folder cannot be told, is returned as
+ * it is.
  */
 std::string MOXTKernelPath(const std::string& path);

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -258,5 +260,40 @@ TEST_F(WindowCameraListTest, ClosingTheSceneLeavesNoCameraOfItInTheList)
     KalmirController::GetController()->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
     EXPECT_EQ(Entries(m_list), "Follow Selected, No Camera");
     ExpectShown(c_noCamera, "on a scene without cameras");
+}
+} // namespace
+
+namespace
+{
+// A camera renamed to a name longer than the screen is wide: the list names it, and the
+// toolbar's controls after it stay in the window, where the user reaches them.
+TEST_F(WindowCameraListTest, AVeryLongNameLeavesTheToolbarInTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPlane());
+    const QString name(3000, QLatin1Char('W'));
+    ASSERT_NO_FATAL_FAILURE(DoubleClickKivCamera(
+        [&](CameraPropertiesDialog& dialog)
+        {
+            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtCamName"));
+            ASSERT_NE(field, nullptr);
+            field->setText(name);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        }));
+    Settle();
+    EXPECT_EQ(m_list->currentText(), name);
+    // Each in the window's coordinates: the list, its arrow included, and the frame slider and
+    // box after it, none over another.
+    const auto placed = [this](QWidget* w) { return QRect(w->mapTo(m_window.get(), QPoint()), w->size()); };
+    auto* slider = m_window->findChild<QSlider*>(QStringLiteral("FrameScrubber"));
+    auto* box = m_window->findChild<QSpinBox*>(QStringLiteral("FrameScrubberBox"));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(m_window->rect().contains(placed(m_list))) << "the list reaches x " << placed(m_list).right();
+    EXPECT_LT(placed(m_list).right(), placed(slider).left()) << "the list lies under the frame slider";
+    EXPECT_LT(placed(slider).right(), placed(box).left());
+    EXPECT_TRUE(m_window->rect().contains(placed(box)));
+    CloseSceneUnsaved();
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,15 @@ TEST_F(KernelPath, DotsGoAsTheKernelResolvesThem)
         {"file.kiv/../b", "@/a/file.kiv/../b"},
         {"dangling/../b", "@/a/dangling/../b"},
         {"filelink.kiv/../b", "@/a/filelink.kiv/../b"},
+        // A '/' or "." after a name asks the kernel to go into it: after a folder or a link to
+        // one it goes, after anything else it stays for the kernel to refuse (ENOTDIR, ENOENT).
+        {"link/", "@/a/link"},
+        {"b/./", "@/a/b"},
+        {"file.kiv/", "@/a/file.kiv/"},
+        {"./file.kiv/.", "@/a/file.kiv/"},
+        {"filelink.kiv/", "@/a/filelink.kiv/"},
+        {"dangling/.", "@/a/dangling/"},
+        {"missing/", "@/a/missing/"},
         // The root's ".." is the root.
         {"/..", "/"},
         {"/../..", "/"},
@@ -115,14 +125,42 @@ TEST_F(KernelPath, DotsGoAsTheKernelResolvesThem)
         const std::string tidy = MOXTKernelPath(given);
         EXPECT_EQ(tidy, expand(c.tidy));
         // What the kernel opens by the given name, the tidy one names too.
+        // What the kernel refuses by the given name, it refuses by the tidy one.
         struct stat st;
         if (!given.empty() && ::stat(given.c_str(), &st) == 0)
         {
             EXPECT_TRUE(SameFile(given, tidy));
         }
+        else if (!given.empty())
+        {
+            EXPECT_NE(::stat(tidy.c_str(), &st), 0) << "the tidy path names " << tidy;
+        }
         // Once tidy, a path stays as it is.
         EXPECT_EQ(MOXTKernelPath(tidy), tidy);
     }
+}
+
+// A name as long as PATH_MAX or longer the kernel refuses whole (ENAMETOOLONG), however few
+// folders it names once its ".." are taken out: it stays so, taken in the current folder, and
+// names no file.
+TEST_F(KernelPath, ANameTooLongForTheKernelStaysRefused)
+{
+    const std::string round = "b/../link/../../a/";
+    struct stat st;
+    // Within the limit, the rounds lead back to the current folder.
+    const std::string within = round + round + "file.kiv";
+    ASSERT_EQ(::stat(within.c_str(), &st), 0);
+    EXPECT_EQ(MOXTKernelPath(within), m_base + "/a/file.kiv");
+
+    std::string given;
+    while (given.size() < PATH_MAX)
+        given += round;
+    given += "file.kiv";
+    ASSERT_NE(::stat(given.c_str(), &st), 0);
+    ASSERT_EQ(errno, ENAMETOOLONG);
+    const std::string tidy = MOXTKernelPath(given);
+    EXPECT_EQ(tidy, m_base + "/a/" + given);
+    EXPECT_NE(::stat(tidy.c_str(), &st), 0);
 }
 
 TEST_F(KernelPath, ARelativePathIsTakenInTheFolderCurrentWhenGiven)
