@@ -33,7 +33,8 @@ CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
         // gone once a build finds the GL new enough.
         const CTaskListGroupScope group(*m_output, TaskListGroup::eRendererVersion);
         if (tooOld)
-            m_output->TaskListAddItem(CKalmirText::Text(CKalmirText::eFatalRendererError), TaskListType::eError);
+            m_output->TaskListAddItem(CKalmirText::Text(CKalmirText::eFatalRendererError),
+                                      TaskListType::eError);
     }
     if (tooOld)
     {

@@ -39,9 +39,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSize>
-#include <QTableWidget>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>

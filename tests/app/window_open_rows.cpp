@@ -47,6 +47,20 @@ protected:
         KivExplorerWindowFixture::TearDown();
     }
 
+    // The teapot with material "Lit" of the effect, opened and drawn.
+    void OpenScene()
+    {
+        m_jex = makeFile(QStringLiteral("scenes/shade.jex"), QByteArray(c_effects));
+        m_vert = makeFile(QStringLiteral("scenes/shade.vert"), QByteArray(c_vertex));
+        const QString kiv = home() + QStringLiteral("/scenes/shade.kiv");
+        SaveTeapotWithEffect(kiv, "Lit", m_jex, "Plain");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, m_view));
+        // As the explorer names them: the effect file as the scene does, the shader file as the
+        // effect file does.
+        m_cantJex = QStringLiteral("Error: Can't open file: ") + m_jex + QStringLiteral(".");
+        m_cantVert = QStringLiteral("Error: Can't open file: shade.vert.");
+    }
+
     // The explorer's row of that kind under the material, as the tree shows it now.
     QTreeWidgetItem* Row(int kind)
     {
@@ -62,32 +76,54 @@ protected:
     }
 
     // Moves the file away, or back from away.
-    static void Away(const QString& file) { ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away"))); }
-    static void Back(const QString& file) { ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file)); }
+    static void Away(const QString& file)
+    {
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    }
+    static void Back(const QString& file)
+    {
+        ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+
+    // The file moved away, or back, then the row of that kind double-clicked.
+    void AwayThenClick(const QString& file, int kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(Away(file));
+        DoubleClick(kind);
+    }
+    void BackThenClick(const QString& file, int kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(Back(file));
+        DoubleClick(kind);
+    }
 
     static std::string Lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
+
+    QString m_jex;
+    QString m_vert;
+    QString m_cantJex;  ///< the row of the effect file that cannot be opened
+    QString m_cantVert; ///< the row of the shader file that cannot be opened
 };
 
 TEST_F(WindowOpenRowsTest, AFileThatCannotBeOpenedIsSaidOnceUntilItIsReadAgain)
 {
-    const QString jex = makeFile(QStringLiteral("scenes/shade.jex"), QByteArray(c_effects));
-    const QString vert = makeFile(QStringLiteral("scenes/shade.vert"), QByteArray(c_vertex));
-    const QString kiv = home() + QStringLiteral("/scenes/shade.kiv");
-    SaveTeapotWithEffect(kiv, "Lit", jex, "Plain");
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, m_view));
+    ASSERT_NO_FATAL_FAILURE(OpenScene());
+    const QString& jex = m_jex;
+    const QString& vert = m_vert;
+    const QString& cantJex = m_cantJex;
+    const QString& cantVert = m_cantVert;
     const QStringList opened = TaskListRows(m_window.get());
-    ASSERT_TRUE(opened.join(QString()).contains(QStringLiteral("Material 'Lit' using effect file"))) << Lines(opened);
+    ASSERT_TRUE(opened.join(QString()).contains(QStringLiteral("Material 'Lit' using effect file")))
+        << Lines(opened);
     ASSERT_FALSE(opened.join(QString()).contains(QStringLiteral("failed"))) << Lines(opened);
     ASSERT_NE(Row(TreePanel::eVertexShaderFile), nullptr);
 
-    // As the explorer names them: the effect file as the scene does, the shader file as the
-    // effect file does.
-    const QString cantJex = QStringLiteral("Error: Can't open file: ") + jex + QStringLiteral(".");
-    const QString cantVert = QStringLiteral("Error: Can't open file: shade.vert.");
     QAction* apply = m_window->Form().actionApply_Shaders;
     CShaderEditor* editor = m_window->ShaderEditor();
     ASSERT_NE(editor, nullptr);
 
+    const int jexRow = TreePanel::eJexFile;
+    const int vertRow = TreePanel::eVertexShaderFile;
     const struct
     {
         const char* name;
@@ -97,52 +133,33 @@ TEST_F(WindowOpenRowsTest, AFileThatCannotBeOpenedIsSaidOnceUntilItIsReadAgain)
         {"the shader file gone, double-clicked twice",
          [&]
          {
-             Away(vert);
-             DoubleClick(TreePanel::eVertexShaderFile);
-             DoubleClick(TreePanel::eVertexShaderFile);
+             AwayThenClick(vert, vertRow);
+             DoubleClick(vertRow);
          },
          opened + QStringList{cantVert}},
         {"the effect file gone too, double-clicked twice",
          [&]
          {
-             Away(jex);
-             DoubleClick(TreePanel::eJexFile);
-             DoubleClick(TreePanel::eJexFile);
+             AwayThenClick(jex, jexRow);
+             DoubleClick(jexRow);
          },
          opened + QStringList{cantVert, cantJex}},
-        {"the shader file again: said in its own place", [&] { DoubleClick(TreePanel::eVertexShaderFile); },
+        {"the shader file again: said in its own place", [&] { DoubleClick(vertRow); },
          opened + QStringList{cantVert, cantJex}},
-        {"both back, Apply Shaders reads them", [&]
+        {"both back, Apply Shaders reads them",
+         [&]
          {
              Back(vert);
              Back(jex);
              apply->trigger();
          },
          opened},
-        {"the effect file gone, double-clicked", [&]
-         {
-             Away(jex);
-             DoubleClick(TreePanel::eJexFile);
-         },
+        {"the effect file gone, double-clicked", [&] { AwayThenClick(jex, jexRow); },
          opened + QStringList{cantJex}},
-        {"back, a double-click opens it in the editor", [&]
-         {
-             Back(jex);
-             DoubleClick(TreePanel::eJexFile);
-         },
-         opened},
-        {"gone while its tab is open, double-clicked", [&]
-         {
-             Away(jex);
-             DoubleClick(TreePanel::eJexFile);
-         },
+        {"back, a double-click opens it in the editor", [&] { BackThenClick(jex, jexRow); }, opened},
+        {"gone while its tab is open, double-clicked", [&] { AwayThenClick(jex, jexRow); },
          opened + QStringList{cantJex}},
-        {"back, a double-click shows its tab", [&]
-         {
-             Back(jex);
-             DoubleClick(TreePanel::eJexFile);
-         },
-         opened},
+        {"back, a double-click shows its tab", [&] { BackThenClick(jex, jexRow); }, opened},
     };
     for (const auto& s : steps)
     {
@@ -157,27 +174,18 @@ TEST_F(WindowOpenRowsTest, AFileThatCannotBeOpenedIsSaidOnceUntilItIsReadAgain)
 // below what the failed load says.
 TEST_F(WindowOpenRowsTest, TheRowStaysWhileTheFileIsStillMissing)
 {
-    const QString jex = makeFile(QStringLiteral("scenes/shade.jex"), QByteArray(c_effects));
-    const QString vert = makeFile(QStringLiteral("scenes/shade.vert"), QByteArray(c_vertex));
-    const QString kiv = home() + QStringLiteral("/scenes/shade.kiv");
-    SaveTeapotWithEffect(kiv, "Lit", jex, "Plain");
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, m_view));
-    const QString cantJex = QStringLiteral("Error: Can't open file: ") + jex + QStringLiteral(".");
-    const QString cantVert = QStringLiteral("Error: Can't open file: shade.vert.");
-
-    ASSERT_NO_FATAL_FAILURE(Away(vert));
-    ASSERT_NO_FATAL_FAILURE(DoubleClick(TreePanel::eVertexShaderFile));
-    ASSERT_NO_FATAL_FAILURE(Away(jex));
-    ASSERT_NO_FATAL_FAILURE(DoubleClick(TreePanel::eJexFile));
+    ASSERT_NO_FATAL_FAILURE(OpenScene());
+    ASSERT_NO_FATAL_FAILURE(AwayThenClick(m_vert, TreePanel::eVertexShaderFile));
+    ASSERT_NO_FATAL_FAILURE(AwayThenClick(m_jex, TreePanel::eJexFile));
     for (int reload = 0; reload < 2; ++reload)
     {
         m_window->Form().actionApply_Shaders->trigger();
         const QStringList rows = TaskListRows(m_window.get());
-        EXPECT_EQ(Lines(rows.mid(rows.size() - 2)), Lines({cantVert, cantJex})) << Lines(rows);
-        EXPECT_EQ(rows.count(cantVert) + rows.count(cantJex), 2) << Lines(rows);
+        EXPECT_EQ(Lines(rows.mid(rows.size() - 2)), Lines({m_cantVert, m_cantJex})) << Lines(rows);
+        EXPECT_EQ(rows.count(m_cantVert) + rows.count(m_cantJex), 2) << Lines(rows);
         EXPECT_TRUE(rows.join(QString()).contains(QStringLiteral("failed"))) << Lines(rows);
     }
-    ASSERT_NO_FATAL_FAILURE(Back(vert));
-    ASSERT_NO_FATAL_FAILURE(Back(jex));
+    ASSERT_NO_FATAL_FAILURE(Back(m_vert));
+    ASSERT_NO_FATAL_FAILURE(Back(m_jex));
 }
 } // namespace

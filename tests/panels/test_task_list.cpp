@@ -442,10 +442,11 @@ TEST_F(TaskListTest, AKindSaidPerKeyHasAGroupForEachKey)
              list.AddItem("b", TaskListType::eInformation);
          },
          "a x1 y b"},
-        {"one key said again, in its place", [&] { say(TaskListGroup::eCannotOpen, "/x", {"x2"}); }, "a x2 y b"},
+        {"one key said again, in its place", [&] { say(TaskListGroup::eCannotOpen, "/x", {"x2"}); },
+         "a x2 y b"},
         {"the other said with nothing", [&] { say(TaskListGroup::eCannotOpen, "/y", {}); }, "a x2 b"},
-        {"another kind without a key is a group of its own",
-         [&] { say(TaskListGroup::eEffects, "", {"e"}); }, "a x2 b e"},
+        {"another kind without a key is a group of its own", [&] { say(TaskListGroup::eEffects, "", {"e"}); },
+         "a x2 b e"},
         {"the key said again after it", [&] { say(TaskListGroup::eCannotOpen, "/x", {"x3"}); }, "a x3 b e"},
     };
     for (const auto& s : steps)
