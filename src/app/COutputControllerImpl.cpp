@@ -35,10 +35,10 @@ void COutputControllerImpl::TaskListClearAllItems()
         list->ClearAllItems();
 }
 
-void COutputControllerImpl::TaskListBeginGroup(TaskListGroup::EGroup group)
+void COutputControllerImpl::TaskListBeginGroup(TaskListGroup::EGroup group, const CMOXTString& key)
 {
     if (ITaskList* list = m_controller->GetTaskList())
-        list->BeginGroup(group);
+        list->BeginGroup(group, FromUtf8(key));
 }
 
 void COutputControllerImpl::TaskListEndGroup()

@@ -25,7 +25,7 @@ public:
     void StatusLoadingEffects() override;
     void StatusLoadingEffectsFile(CMOXTString path) override;
     void StatusReady() override;
-    void TaskListBeginGroup(TaskListGroup::EGroup group) override;
+    void TaskListBeginGroup(TaskListGroup::EGroup group, const CMOXTString& key = CMOXTString()) override;
     void TaskListEndGroup() override;
     void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override;
     void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,

@@ -72,7 +72,9 @@ public:
     CScenePanel* GetMainScenePanel() const override { return m_pScenePanel; }
     void SetMainScenePanel(CScenePanel* panel) { m_pScenePanel = panel; }
     CShaderEditor* GetShaderEditor() const { return m_pShaderEditor; }
-    void SetShaderEditor(CShaderEditor* editor) { m_pShaderEditor = editor; }
+    /** Registers the editor (null: none); a file it opens by any road is no longer said to be
+     *  one that cannot be opened. */
+    void SetShaderEditor(CShaderEditor* editor);
     /** The task list, or null while none is registered. */
     ITaskList* GetTaskList() const { return m_pTaskList; }
     /** Registers the task list (null: none); the notes of files put back that waited for

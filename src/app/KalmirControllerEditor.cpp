@@ -8,6 +8,17 @@
 
 // The controller's shader editor operations and the find dialog's remembered settings.
 
+void KalmirController::SetShaderEditor(CShaderEditor* editor)
+{
+    if (m_pShaderEditor)
+        disconnect(m_pShaderEditor, &CShaderEditor::OpenSucceeded, this, nullptr);
+    m_pShaderEditor = editor;
+    if (editor)
+        connect(editor, &CShaderEditor::OpenSucceeded, this,
+                [this](const QString& path)
+                { m_output->TaskListFileOpened(CMOXTString(path.toUtf8().constData())); });
+}
+
 bool KalmirController::OpenInEditor(const QString& path)
 {
     if (m_pShaderEditor && m_pShaderEditor->OnOpenFile(path))

@@ -63,7 +63,10 @@ public:
     void StatusLoadingEffectsFile(CMOXTString path) override;
     void EffectFileHeld() override;
     void StatusReady() override { m_pOutput->StatusReady(); }
-    void TaskListBeginGroup(TaskListGroup::EGroup group) override { m_pOutput->TaskListBeginGroup(group); }
+    void TaskListBeginGroup(TaskListGroup::EGroup group, const CMOXTString& key = CMOXTString()) override
+    {
+        m_pOutput->TaskListBeginGroup(group, key);
+    }
     void TaskListEndGroup() override { m_pOutput->TaskListEndGroup(); }
     void TaskListAddItem(const CMOXTString& text, TaskListType::EType type) override;
     void TaskListAddItem(const CMOXTString& text, const CMOXTString& file, int line,

@@ -87,6 +87,22 @@ CMOXTString NoAnswerRow(const CShaderValidationLoad::SChosen& compiler, CompileO
     return CMOXTString(row.c_str());
 }
 
+// A parse that succeeded read the effect file and every shader file it names whole: a row
+// saying one of them cannot be opened no longer holds.
+void SayFilesRead(COutputController& output, const CMOXTJEXParser& parser, const CMOXTString& file)
+{
+    output.TaskListFileOpened(file);
+    const auto say = [&output](const SMOXTJEXParserShader& shader)
+    {
+        if (shader.useFileName && shader.fileName && shader.fileName[0])
+            output.TaskListFileOpened(CMOXTString(shader.fileName));
+    };
+    for (unsigned i = 0; i < parser.GetNumberVertexShaders(); ++i)
+        say(parser.GetVertexShader(i));
+    for (unsigned i = 0; i < parser.GetNumberFragmentShaders(); ++i)
+        say(parser.GetFragmentShader(i));
+}
+
 // A malloc'ed replacement for a shader's code text, as the parser's records own theirs.
 void ReplaceCode(SMOXTJEXParserShader& shader, char* code)
 {
@@ -133,6 +149,7 @@ bool COGLShaderEffect::LoadEffectFromFilename(CJEXEffect* record, CMOXTString fi
         m_pOutputController->TaskListAddItemParseJEXString(error, file);
         return false;
     }
+    SayFilesRead(*m_pOutputController, parser, file);
     if (effect.empty() && parser.GetNumberEffects() > 0)
         effect = parser.GetEffect(0).name.String();
 

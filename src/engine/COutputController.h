@@ -22,6 +22,8 @@ struct TaskListGroup
         eEffects = 0,         ///< what the last load of the effects found
         eFramebuffers = 1,    ///< the render targets the view made last
         eRendererSupport = 2, ///< what the GL of the renderer started last lacks
+        eCannotOpen = 3,      ///< that a file cannot be opened: one group per file
+        eRendererVersion = 4, ///< whether the GL of the render-pass manager built last is too old
     };
 };
 
@@ -57,20 +59,32 @@ public:
      *  rows it writes after this (of its textures and checks) it writes again at every load,
      *  and a file it loads after this (a texture) is not its own. Nothing is shown. */
     virtual void EffectFileHeld() {}
-    /** The rows given from now until TaskListEndGroup take the place of those the group holds,
-     *  where its first one stands (at the end when it holds none); every other row stays in
-     *  its place. A channel without a task list ignores both. */
-    virtual void TaskListBeginGroup(TaskListGroup::EGroup group) { (void)group; }
+    /** The rows given from now until TaskListEndGroup take the place of those the group
+     *  (group and key) holds, where its first one stands (at the end when it holds none); every
+     *  other row stays in its place. A channel without a task list ignores both. */
+    virtual void TaskListBeginGroup(TaskListGroup::EGroup group, const CMOXTString& key = CMOXTString())
+    {
+        (void)group;
+        (void)key;
+    }
     virtual void TaskListEndGroup() {}
+
+    /** The error row "Can't open file: <file>.", in place of the one said of the same file
+     *  before (by whatever spelling it was named), so a file has one such row. */
+    void TaskListCannotOpen(const CMOXTString& file);
+    /** file was opened or read whole: the row saying it cannot be opened goes. */
+    void TaskListFileOpened(const CMOXTString& file);
 };
 
 /** A group's rows said anew while it lives (TaskListBeginGroup, then TaskListEndGroup). */
 class CTaskListGroupScope
 {
 public:
-    CTaskListGroupScope(COutputController& output, TaskListGroup::EGroup group) : m_output(output)
+    CTaskListGroupScope(COutputController& output, TaskListGroup::EGroup group,
+                        const CMOXTString& key = CMOXTString())
+        : m_output(output)
     {
-        m_output.TaskListBeginGroup(group);
+        m_output.TaskListBeginGroup(group, key);
     }
     ~CTaskListGroupScope() { m_output.TaskListEndGroup(); }
     CTaskListGroupScope(const CTaskListGroupScope&) = delete;

@@ -27,9 +27,17 @@ CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
                               { return scene->GetObjectMesh(static_cast<int>(object)); });
     m_capabilities = m_renderer->Get3DCapabilities();
 
-    if (m_settings->GetAPIType() == OGLES3 && m_capabilities->GetRendererVersion() < 3.3f)
+    const bool tooOld = m_settings->GetAPIType() == OGLES3 && m_capabilities->GetRendererVersion() < 3.3f;
     {
-        m_output->TaskListAddItem(CKalmirText::Text(CKalmirText::eFatalRendererError), TaskListType::eError);
+        // Said once for the GL in use, however many times the renderer is built on it, and
+        // gone once a build finds the GL new enough.
+        const CTaskListGroupScope group(*m_output, TaskListGroup::eRendererVersion);
+        if (tooOld)
+            m_output->TaskListAddItem(CKalmirText::Text(CKalmirText::eFatalRendererError),
+                                      TaskListType::eError);
+    }
+    if (tooOld)
+    {
         char message[256];
         std::snprintf(message, sizeof message, CKalmirText::Text(CKalmirText::eGLVersionTooLowForES3).c_str(),
                       static_cast<double>(m_capabilities->GetRendererVersion()));

@@ -15,19 +15,14 @@
 
 namespace
 {
-void CannotOpen(const QString& file)
-{
-    const QString text = QStringLiteral("Can't open file: ") + file + QStringLiteral(".");
-    IEngineHost::Get().GetOutputController()->TaskListAddItem(CMOXTString(text.toUtf8().constData()),
-                                                               TaskListType::eError);
-}
-
 void OpenIfExists(const QString& file)
 {
+    // The editor's open takes away what was said of the file before; a file still missing is
+    // said once, in place of what was.
     if (QFileInfo(file).isFile())
         IEngineHost::Get().OpenInEditor(file);
     else
-        CannotOpen(file);
+        IEngineHost::Get().GetOutputController()->TaskListCannotOpen(CMOXTString(file.toUtf8().constData()));
 }
 } // namespace
 

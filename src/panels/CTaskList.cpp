@@ -196,10 +196,10 @@ void CTaskList::ClearAllItems()
     m_groups.Clear();
 }
 
-void CTaskList::BeginGroup(TaskListGroup::EGroup group)
+void CTaskList::BeginGroup(TaskListGroup::EGroup group, const QString& key)
 {
     InsertGroupRows();
-    for (const CTaskListGroups::SRun& run : m_groups.Begin(group))
+    for (const CTaskListGroups::SRun& run : m_groups.Begin(group, key.toStdString()))
     {
         m_table->model()->removeRows(run.first, run.count);
         m_items.remove(run.first, run.count);

@@ -42,7 +42,7 @@ public:
     /** One row per line of an HLSL-style log. */
     void AddItemParseMSFXString(const QString& log, const QString& file) override;
     void ClearAllItems() override;
-    void BeginGroup(TaskListGroup::EGroup group) override;
+    void BeginGroup(TaskListGroup::EGroup group, const QString& key = QString()) override;
     void EndGroup() override;
     /** Re-shortens every row's file cell to the file column's width (the column's width
      *  changing calls it). */

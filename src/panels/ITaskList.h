@@ -24,9 +24,13 @@ public:
     /** One row per line of an HLSL-style log. */
     virtual void AddItemParseMSFXString(const QString& log, const QString& file) = 0;
     virtual void ClearAllItems() = 0;
-    /** The rows added from now until EndGroup take the place of the group's rows, where its
-     *  first one stands (at the end when it has none); the other rows stay in their place. A
-     *  list that keeps no groups appends them. */
-    virtual void BeginGroup(TaskListGroup::EGroup group) { (void)group; }
+    /** The rows added from now until EndGroup take the place of the rows of the group (group
+     *  and key), where its first one stands (at the end when it has none); the other rows stay
+     *  in their place. A list that keeps no groups appends them. */
+    virtual void BeginGroup(TaskListGroup::EGroup group, const QString& key = QString())
+    {
+        (void)group;
+        (void)key;
+    }
     virtual void EndGroup() {}
 };

@@ -443,6 +443,7 @@ bool CShaderEditor::OnOpenFile(const QString& path)
         if (panel && panel->GetFileName() == nativePath)
         {
             m_pTabWidget->setCurrentIndex(i);
+            emit OpenSucceeded(nativePath);
             return true;
         }
     }
@@ -459,6 +460,7 @@ bool CShaderEditor::OnOpenFile(const QString& path)
         return false;
     }
     emit FileOpened(nativePath);
+    emit OpenSucceeded(nativePath);
     return true;
 }
 

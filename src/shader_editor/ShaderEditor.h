@@ -123,6 +123,9 @@ signals:
     void EnableOverwrite(bool on);
     void StateChanged(int state);
     void FileOpened(QString path);
+    /** OnOpenFile(path) succeeded: the file was read into a new tab, or the tab that holds it
+     *  was made current. path is the tab's. */
+    void OpenSucceeded(QString path);
     void FileClosed(QString path);
     void InvalidateCompileOutput();
     void PanelModified(const CShaderEditPanel* panel, bool modified);

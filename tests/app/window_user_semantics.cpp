@@ -142,14 +142,7 @@ protected:
     }
 
     // The Task List's rows as it shows them, top to bottom: each row's description cell.
-    QStringList ShownRows() const
-    {
-        QStringList rows;
-        const auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
-        for (int row = 0; list && row < list->Table()->rowCount(); ++row)
-            rows << list->Table()->item(row, 1)->text();
-        return rows;
-    }
+    QStringList ShownRows() const { return TaskListRows(m_window.get()); }
     static std::string Lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
 
     // The settings' store, whose name a folder can take so that no save can replace it.
@@ -389,13 +382,17 @@ TEST_F(WindowUserSemanticsTest, AddingOrDeletingASemanticKeepsEveryOtherRowInIts
 }
 
 // A step that loads the effects again says anew what loading says, as Apply Shaders then gives
-// it too, and keeps what no load says, once, below it.
+// it too, and keeps what no load says, once, below it; but a file said not to open goes when the
+// load reads it.
 TEST_F(WindowUserSemanticsTest, ReloadingTheEffectsKeepsTheRowsNoLoadSays)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTeapot("Glow"));
-    const QStringList others = SayOtherRows();
-    const QStringList before = ShownRows();
-    ASSERT_EQ(Lines(before.mid(before.size() - 2)), Lines(others));
+    const QStringList said = SayOtherRows();
+    QStringList before = ShownRows();
+    ASSERT_EQ(Lines(before.mid(before.size() - 2)), Lines(said));
+    // The effect file is back: the first load reads it, and what no load says stays.
+    before.removeOne(said[0]);
+    const QString others = said[1];
     const Ui_MainWindow& ui = m_window->Form();
     const struct
     {
@@ -418,8 +415,9 @@ TEST_F(WindowUserSemanticsTest, ReloadingTheEffectsKeepsTheRowsNoLoadSays)
         SCOPED_TRACE(r.name);
         r.road();
         const QStringList rows = ShownRows();
-        EXPECT_EQ(Lines(rows.mid(rows.size() - 2)), Lines(others));
-        EXPECT_EQ(rows.count(others[0]) + rows.count(others[1]), 2);
+        EXPECT_EQ(rows.value(rows.size() - 1).toStdString(), others.toStdString());
+        EXPECT_EQ(rows.count(others), 1);
+        EXPECT_EQ(rows.count(said[0]), 0);
         if (r.same)
         {
             EXPECT_EQ(Lines(rows), Lines(before));

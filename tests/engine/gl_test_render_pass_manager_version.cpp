@@ -1,4 +1,5 @@
 #include "support/GLToolkitFixture.h"
+#include "support/RecordingOutput.h"
 #include "support/scene_fixture.h"
 
 #include "engine/CRenderPassManager.h"
@@ -29,27 +30,57 @@ class GLRenderPassManagerVersion : public testing::TestWithParam<SVersionCase>
 {
 };
 
-/** What differs from the case's expectation; empty when nothing does. */
+/** A host whose task list keeps its rows in groups, as the window's does. */
+class GroupedHost : public FakeHost
+{
+public:
+    COutputController* GetOutputController() override { return &list; }
+    CRecordingOutput list;
+};
+
+/** How many rows of the list say the renderer cannot start; -1 when one is not an error. */
+int FatalRows(const CRecordingOutput& list)
+{
+    int n = 0;
+    for (const CRecordingOutput::SItem& row : list.items)
+        if (row.text == "Fatal error with renderer.")
+            n = row.type == TaskListType::eError && n >= 0 ? n + 1 : -1;
+    return n;
+}
+
+/** What differs from the case's expectation; empty when nothing does. The manager is built
+ *  twice, as the view builds it again (Anti-Alias); one that could not start is built once
+ *  more for GL ES 2, which any version serves. */
 std::string Check(const SVersionCase& c)
 {
     setenv("MESA_GL_VERSION_OVERRIDE", c.glVersion, 1);
     CTestGLContext gl;
     if (!gl.Failure().empty())
         return gl.Failure();
-    FakeHost host;
+    GroupedHost host;
     host.settings->api = c.api;
     CScene scene("__sphere.kiv");
     scene.Load();
-    const std::string error = ErrorOf([&] { CRenderPassManager manager(&scene, host); });
+    const auto build = [&] { return ErrorOf([&] { CRenderPassManager manager(&scene, host); }); };
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string error = build();
+        if (c.builds && !error.empty())
+            return error;
+        if (!c.builds && error != "The OpenGL version required for OpenGL:ES 3.0 support is too low.\n"
+                                  "Required: OpenGL 3.3\nFound: OpenGL 3.2")
+            return "message: " + error;
+        const int said = FatalRows(host.list);
+        if (said != (c.builds ? 0 : 1))
+            return "build " + std::to_string(i + 1) + ": " + std::to_string(said) + " fatal rows";
+    }
     if (c.builds)
-        return error;
-    if (error != "The OpenGL version required for OpenGL:ES 3.0 support is too low.\nRequired: OpenGL 3.3\n"
-                 "Found: OpenGL 3.2")
-        return "message: " + error;
-    if (host.output.rows.empty() ||
-        host.output.rows.back() != std::make_pair(std::string("Fatal error with renderer."), 0))
-        return "no task-list error";
-    return "";
+        return "";
+    host.settings->api = OGLES2;
+    const std::string error = build();
+    if (!error.empty())
+        return "GL ES 2: " + error;
+    return FatalRows(host.list) == 0 ? "" : "the fatal row stays after a build that starts";
 }
 
 TEST_P(GLRenderPassManagerVersion, OpenGLES3NeedsOpenGL33)

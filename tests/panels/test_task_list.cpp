@@ -409,6 +409,55 @@ TEST_F(TaskListTest, AGroupSaidAnewTakesItsOwnRowsPlaceAndLeavesTheOthers)
     }
 }
 
+// A kind said per key (a file) has a group for each key: saying one key again replaces its rows
+// in place, saying it with nothing takes them away, and the other keys' rows stay.
+TEST_F(TaskListTest, AKindSaidPerKeyHasAGroupForEachKey)
+{
+    const auto say = [this](TaskListGroup::EGroup g, const char* key, QStringList rows)
+    {
+        list.BeginGroup(g, QString::fromLatin1(key));
+        for (const QString& row : rows)
+            list.AddItem(row, TaskListType::eInformation);
+        list.EndGroup();
+    };
+    const auto shown = [this]
+    {
+        QStringList rows;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            rows << table()->item(row, 1)->text();
+        return rows.join(' ').toStdString();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+        const char* rows;
+    } steps[] = {
+        {"two keys among other rows",
+         [&]
+         {
+             list.AddItem("a", TaskListType::eInformation);
+             say(TaskListGroup::eCannotOpen, "/x", {"x1"});
+             say(TaskListGroup::eCannotOpen, "/y", {"y"});
+             list.AddItem("b", TaskListType::eInformation);
+         },
+         "a x1 y b"},
+        {"one key said again, in its place", [&] { say(TaskListGroup::eCannotOpen, "/x", {"x2"}); },
+         "a x2 y b"},
+        {"the other said with nothing", [&] { say(TaskListGroup::eCannotOpen, "/y", {}); }, "a x2 b"},
+        {"another kind without a key is a group of its own", [&] { say(TaskListGroup::eEffects, "", {"e"}); },
+         "a x2 b e"},
+        {"the key said again after it", [&] { say(TaskListGroup::eCannotOpen, "/x", {"x3"}); }, "a x3 b e"},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(shown(), s.rows);
+        ASSERT_EQ(list.Items().size(), table()->rowCount());
+    }
+}
+
 // Every reload empties the list and fills it again. Rows of one kind paint one
 // shared icon: an icon made anew per row would leave another scaled copy of its
 // picture in the pixmap cache at every reload, a day's reloads adding up.

@@ -20,6 +20,7 @@ public:
         int line;
         TaskListType::EType type;
         int group = -1; ///< the group said when it came, -1 for none
+        std::string key = {}; ///< the group's key (a file said per file)
     };
 
     void TaskListAddItemParseJEXString(CMOXTString text, CMOXTString file) override
@@ -31,13 +32,18 @@ public:
         Add(parsed, m_parsedAt, {Str(text), Str(file), -1, TaskListType::eError});
     }
     void TaskListClearAllItems() override { items.clear(); }
-    void TaskListBeginGroup(TaskListGroup::EGroup group) override
+    void TaskListBeginGroup(TaskListGroup::EGroup group, const CMOXTString& key = CMOXTString()) override
     {
         m_group = group;
-        m_itemAt = TakeOut(items, group);
-        m_parsedAt = TakeOut(parsed, group);
+        m_key = Str(key);
+        m_itemAt = TakeOut(items, group, m_key);
+        m_parsedAt = TakeOut(parsed, group, m_key);
     }
-    void TaskListEndGroup() override { m_group = -1; }
+    void TaskListEndGroup() override
+    {
+        m_group = -1;
+        m_key.clear();
+    }
     void StatusSet(CMOXTString text) override { status.push_back(Str(text)); }
     void StatusLoadingEffects() override { status.push_back("Loading Effects ... "); }
     void StatusLoadingEffectsFile(CMOXTString path) override { loadingFiles.push_back(Str(path)); }
@@ -59,17 +65,17 @@ public:
 
 private:
     // The group's rows out; where the first stood, or the end.
-    static size_t TakeOut(std::vector<SItem>& rows, int group)
+    static size_t TakeOut(std::vector<SItem>& rows, int group, const std::string& key)
     {
-        const auto first = std::find_if(rows.begin(), rows.end(), [group](const SItem& r) { return r.group == group; });
-        const size_t at = static_cast<size_t>(first - rows.begin());
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [group](const SItem& r) { return r.group == group; }),
-                   rows.end());
+        const auto of = [group, &key](const SItem& r) { return r.group == group && r.key == key; };
+        const size_t at = static_cast<size_t>(std::find_if(rows.begin(), rows.end(), of) - rows.begin());
+        rows.erase(std::remove_if(rows.begin(), rows.end(), of), rows.end());
         return at;
     }
     void Add(std::vector<SItem>& rows, size_t& at, SItem item)
     {
         item.group = m_group;
+        item.key = m_key;
         if (m_group < 0 || at > rows.size())
         {
             rows.push_back(std::move(item));
@@ -80,6 +86,7 @@ private:
     static std::string Str(const CMOXTString& s) { return s.c_str() ? s.c_str() : ""; }
 
     int m_group = -1;
+    std::string m_key;
     size_t m_itemAt = 0;
     size_t m_parsedAt = 0;
 };
