@@ -21,15 +21,21 @@
 //   far more edits than the line diff weighs at once;
 // - "braces_rewritten": a file at the size limit of "{" and "}" at random with a line of code of its
 //   own every 50 lines, every brace rewritten at random: the lines of their own lie close together,
-//   and the search of the braces between them is cut short again and again.
+//   and the search of the braces between them is cut short again and again;
+// - "few_texts_redrawn": a file at the size limit of one-letter lines drawn at random from six, with
+//   no line of its own, every line drawn again.
 // "ms" is the time of one line-keeping save's mapping, "whole_ms" that of the whole re-encode of
-// the same lines and "x_whole" the first over the second (medians of the repetitions).
+// the same lines and "x_whole" the first over the second (medians of the repetitions); "kept" is
+// how many of the file's lines the line diff keeps (the quality the time buys), "steps" the steps
+// of its search.
+#include "shader_editor/LineDiff.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,6 +58,7 @@ enum EShape
     eAlikeReversed,
     eMovedBlock,
     eBracesRewritten,
+    eFewTextsRedrawn,
 };
 
 const char* const c_ends[] = {"\r\n", "\n", "\r"};
@@ -116,6 +123,23 @@ QByteArray CodedBraces(qint64 limit, QStringList& lines)
         const QByteArray line = i % 50 ? QByteArray((random >> 16) & 1 ? "}" : "{")
                                        : "gl_FragColor = vec4(" + QByteArray::number(i) + ");";
         lines.append(QString::fromLatin1(line));
+        bytes += line;
+        bytes += '\n';
+    }
+    lines.append(QString());
+    return bytes;
+}
+
+// One-letter lines drawn at random from six up to limit bytes, each with an LF.
+QByteArray FewTexts(qint64 limit, QStringList& lines)
+{
+    QByteArray bytes;
+    unsigned random = 6;
+    while (bytes.size() + 64 < limit)
+    {
+        random = random * 1103515245u + 12345u;
+        const char line = static_cast<char>('a' + (random >> 16) % 6);
+        lines.append(QString(QLatin1Char(line)));
         bytes += line;
         bytes += '\n';
     }
@@ -221,6 +245,17 @@ QStringList Edited(QStringList lines, EShape shape)
             }
         break;
     }
+    case eFewTextsRedrawn:
+    {
+        unsigned random = 11;
+        for (QString& line : lines)
+            if (!line.isEmpty())
+            {
+                random = random * 1103515245u + 12345u;
+                line = QString(QLatin1Char(static_cast<char>('a' + (random >> 16) % 6)));
+            }
+        break;
+    }
     }
     return lines;
 }
@@ -253,7 +288,35 @@ struct SCase
     QByteArray original;
     QStringList lines;
     QStringList edited;
+    int kept = 0;         // the file's lines the line diff keeps
+    long long steps = 0;  // and the steps its search takes
 };
+
+// How many of the lines the line diff keeps, with each text numbered as the save numbers it, and
+// the steps its search takes.
+int KeptLines(const QStringList& lines, const QStringList& edited, long long& steps)
+{
+    QHash<QString, int> numbers;
+    const auto numbered = [&](const QStringList& side)
+    {
+        std::vector<int> out;
+        out.reserve(static_cast<size_t>(side.size()));
+        for (const QString& line : side)
+        {
+            auto it = numbers.constFind(line);
+            if (it == numbers.constEnd())
+                it = numbers.insert(line, numbers.size());
+            out.push_back(it.value());
+        }
+        return out;
+    };
+    const std::vector<int> a = numbered(lines);
+    const std::vector<int> b = numbered(edited);
+    LineDiff::SWork work;
+    const std::vector<int> kept = LineDiff::KeptLines(a, b, work);
+    steps = work.steps;
+    return static_cast<int>(std::count_if(kept.begin(), kept.end(), [](int j) { return j >= 0; }));
+}
 
 const SCase& Case(EShape shape)
 {
@@ -269,11 +332,14 @@ const SCase& Case(EShape shape)
         c.original = Alike(c.lines);
     else if (shape == eBracesRewritten)
         c.original = CodedBraces(limit, c.lines);
+    else if (shape == eFewTextsRedrawn)
+        c.original = FewTexts(limit, c.lines);
     else if (shape == eSmallOneEdit)
         c.original = Original(4096, true, c.lines);
     else
         c.original = Original(limit, shape == eCommentsBlanked, c.lines);
     c.edited = Edited(c.lines, shape);
+    c.kept = KeptLines(c.lines, c.edited, c.steps);
     return cases.emplace(shape, std::move(c)).first->second;
 }
 
@@ -299,6 +365,8 @@ void BM_SaveLines(benchmark::State& state)
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["lines"] = c.lines.size();
+    state.counters["kept"] = c.kept;
+    state.counters["steps"] = static_cast<double>(c.steps);
     state.counters["whole_ms"] = 1000 * wholeSeconds / iterations;
     state.counters["x_whole"] = wholeSeconds > 0 ? keepSeconds / wholeSeconds : 0;
 }
@@ -307,7 +375,8 @@ void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
     for (int shape : {eTwoEdits, eEveryOtherLine, eAllNew, eReversed, eBracesKept, eBraces2000,
-                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed, eMovedBlock, eBracesRewritten})
+                      eCommentsBlanked, eSmallOneEdit, eAlikeReversed, eMovedBlock, eBracesRewritten,
+                      eFewTextsRedrawn})
         b->Arg(shape);
 }
 

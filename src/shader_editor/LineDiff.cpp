@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -18,7 +19,12 @@ constexpr int c_maxEditsAtOnce = 256;
 int EqualRun(const int* a, const int* b, int count)
 {
     constexpr int c_block = 16;
+    // Most runs of lines drawn at random end at once: no call for them.
     int i = 0;
+    while (i < count && i < 4 && a[i] == b[i])
+        ++i;
+    if (i < 4)
+        return i;
     while (i + c_block <= count && memcmp(a + i, b + i, c_block * sizeof(int)) == 0)
         i += c_block;
     while (i < count && a[i] == b[i])
@@ -198,6 +204,54 @@ struct SAnchorsWhenNeeded
     }
 };
 
+// How far ahead the pass below looks for a line equal to the other side's next.
+constexpr int c_onePassAhead = 3;
+
+// Writes into kept the lines kept between (x0, y0) and (x1, y1) in one pass, for when the search
+// has had its steps: the equal lines at the start and at the end, and between them each line equal
+// to the other side's next, or found a few lines ahead on one side (lines changed, added or taken
+// away keep the lines after them).
+void KeepInOnePass(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1,
+                   LineDiff::SWork& work, std::vector<int>& kept)
+{
+    work.steps += (x1 - x0 + y1 - y0) * c_onePassAhead / 16;
+    while (x1 > x0 && y1 > y0 && a[x1 - 1] == b[y1 - 1])
+    {
+        --x1;
+        --y1;
+        kept[x1] = y1;
+    }
+    while (x0 < x1 && y0 < y1)
+    {
+        if (a[x0] == b[y0])
+        {
+            kept[x0++] = y0++;
+            continue;
+        }
+        // The nearest line ahead on either side equal to the other's next: the lines before it
+        // taken away or added. None: both lines changed.
+        int skipA = 1;
+        int skipB = 1;
+        for (int ahead = 1; ahead <= c_onePassAhead; ++ahead)
+        {
+            if (x0 + ahead < x1 && a[x0 + ahead] == b[y0])
+            {
+                skipB = 0;
+                skipA = ahead;
+                break;
+            }
+            if (y0 + ahead < y1 && a[x0] == b[y0 + ahead])
+            {
+                skipA = 0;
+                skipB = ahead;
+                break;
+            }
+        }
+        x0 += skipA;
+        y0 += skipB;
+    }
+}
+
 // Lines at most this many on both sides together are also diffed whole (a record of under 4 MiB)
 // when the search piece by piece is cut short; the whole diff is taken when it keeps more.
 constexpr int c_wholeLines = 1000;
@@ -206,16 +260,21 @@ constexpr int c_wholeLines = 1000;
 // (x0, y0) and (x1, y1) by Myers' greedy search over edit counts, at most mostEdits at once: past
 // that, the path that got furthest is taken and the search goes on from its end. With anchors,
 // such a path is taken only when it passes them in order; otherwise the lines up to the next
-// anchor are diffed on their own, and the anchor kept. True when no piece was cut short: the lines
-// kept are then a longest common subsequence.
+// anchor are diffed on their own, and the anchor kept. Once work has had its steps, the rest is
+// mapped in one pass. True when no piece was cut short: the lines kept are then a longest common
+// subsequence.
 bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0, int x1, int y0, int y1,
-                   int mostEdits, SAnchorsWhenNeeded* anchorsWhenNeeded, std::vector<int>& kept)
+                   int mostEdits, SAnchorsWhenNeeded* anchorsWhenNeeded, LineDiff::SWork& work,
+                   std::vector<int>& rows, std::vector<int>& kept)
 {
     // The furthest x on diagonal k (x - y) reached with d edits, -1 where none: the rows of all the
-    // edits weighed at once, laid end to end (row d at d * d) and made once.
+    // edits weighed at once, laid end to end (row d at d * d), each set as the search reaches it. One
+    // record for every piece: a file's thousands of short pieces would each make and clear it.
     const int mostD = std::min(x1 - x0 + y1 - y0, mostEdits);
-    std::vector<int> steps(static_cast<size_t>(mostD + 1) * static_cast<size_t>(mostD + 1), -1);
-    auto at = [&](int d, int k) -> int& { return steps[static_cast<size_t>(d * d + k + d)]; };
+    const size_t size = static_cast<size_t>(mostD + 1) * static_cast<size_t>(mostD + 1);
+    if (rows.size() < size)
+        rows.resize(size);
+    auto at = [&](int d, int k) -> int& { return rows[static_cast<size_t>(d * d + k + d)]; };
     bool whole = true;
     for (;;)
     {
@@ -229,6 +288,25 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
         const int m = y1 - y0;
         if (n == 0 || m == 0)
             return whole;
+        if (work.steps >= work.limit)
+        {
+            // The search has had its steps: the anchors left are kept, and the lines before, between
+            // and after them mapped in one pass.
+            work.spent = true;
+            if (anchorsWhenNeeded)
+            {
+                const CAnchors& anchors = anchorsWhenNeeded->Get();
+                for (size_t next = anchors.NextFrom(x0); next < anchors.Count(); ++next)
+                {
+                    KeepInOnePass(a, b, x0, anchors.X(next), y0, anchors.Y(next), work, kept);
+                    kept[anchors.X(next)] = anchors.Y(next);
+                    x0 = anchors.X(next) + 1;
+                    y0 = anchors.Y(next) + 1;
+                }
+            }
+            KeepInOnePass(a, b, x0, x1, y0, y1, work, kept);
+            return false;
+        }
         // By pointer: where a run reaches the end of a or b, its start is one past the last line.
         auto snake = [&](int x, int k)
         { return x + EqualRun(a.data() + x0 + x, b.data() + y0 + x - k, std::min(n - x, m - x + k)); };
@@ -257,9 +335,11 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
             {
                 bool down = false;
                 const int start = from(d, k, &down);
+                ++work.steps;
                 if (start < 0)
                     continue;
                 const int x = snake(start, k);
+                work.steps += (x - start) / 16;
                 at(d, k) = x;
                 if (x >= n && x - k >= m)
                 {
@@ -269,6 +349,9 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
                     break;
                 }
             }
+            // Out of steps: this piece ends here, as one cut short does, and the rest in one pass.
+            if (work.steps >= work.limit)
+                break;
         }
         if (!done)
         {
@@ -301,7 +384,7 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
             {
                 const int ax = anchors->X(next);
                 const int ay = anchors->Y(next);
-                KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, kept);
+                KeepPiecewise(a, b, x0, ax, y0, ay, mostEdits, nullptr, work, rows, kept);
                 kept[ax] = ay;
                 x0 = ax + 1;
                 y0 = ay + 1;
@@ -329,6 +412,13 @@ bool KeepPiecewise(const std::vector<int>& a, const std::vector<int>& b, int x0,
     }
 }
 
+// The steps the search of a file's lines may take: a step a line, and a few milliseconds' worth at
+// least, so that the time of a save follows the size of the file whatever the edit. Where the lines
+// are drawn at random from a few texts, a step costs about as much as the rest of the save spends on
+// a line (bench_save_lines' braces_rewritten): more steps would buy few lines at a high price.
+constexpr long long c_stepsPerLine = 1;
+constexpr long long c_leastSteps = 1 << 20;
+
 // The number of lines kept holds.
 int CountKept(const std::vector<int>& kept)
 {
@@ -340,7 +430,7 @@ int CountKept(const std::vector<int>& kept)
 // subsequence where the edits are at most c_maxEditsAtOnce or the lines at most c_wholeLines;
 // past that, a line that an edit left between edited lines is kept, however the
 // edits lie, and a block moved leaves the larger part that stayed in order its lines.
-std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b)
+std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<int>& b, LineDiff::SWork& work)
 {
     std::vector<int> kept(a.size(), -1);
     int x0 = 0;
@@ -366,9 +456,15 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
     if (lines <= c_wholeLines)
         whole = kept;
     SAnchorsWhenNeeded anchors{a, b, x0, x1, y0, y1, nullptr};
-    if (KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, &anchors, kept) || whole.empty())
+    std::vector<int> rows;
+    if (KeepPiecewise(a, b, x0, x1, y0, y1, c_maxEditsAtOnce, &anchors, work, rows, kept) || whole.empty())
         return kept;
-    KeepPiecewise(a, b, x0, x1, y0, y1, lines, nullptr, whole);
+    // Of the few lines, a search of every edit costs no more than a few times their steps, spent or
+    // not.
+    LineDiff::SWork wholeWork;
+    wholeWork.limit = std::numeric_limits<long long>::max();
+    KeepPiecewise(a, b, x0, x1, y0, y1, lines, nullptr, wholeWork, rows, whole);
+    work.steps += wholeWork.steps;
     return CountKept(whole) > CountKept(kept) ? whole : kept;
 }
 
@@ -379,6 +475,14 @@ std::vector<int> KeptLinesOfShared(const std::vector<int>& a, const std::vector<
 // lines themselves.
 std::vector<int> LineDiff::KeptLines(const std::vector<int>& a, const std::vector<int>& b)
 {
+    SWork work;
+    return KeptLines(a, b, work);
+}
+
+std::vector<int> LineDiff::KeptLines(const std::vector<int>& a, const std::vector<int>& b, SWork& work)
+{
+    if (work.limit < 0)
+        work.limit = c_leastSteps + c_stepsPerLine * static_cast<long long>(a.size() + b.size());
     int numbers = 0;
     for (const int number : a)
         numbers = std::max(numbers, number + 1);
@@ -393,7 +497,7 @@ std::vector<int> LineDiff::KeptLines(const std::vector<int>& a, const std::vecto
     // Every line on both sides (a file of braces): nothing to leave out, nothing to copy.
     if (std::all_of(a.begin(), a.end(), [&](int number) { return inB[number]; }) &&
         std::all_of(b.begin(), b.end(), [&](int number) { return inA[number]; }))
-        return KeptLinesOfShared(a, b);
+        return KeptLinesOfShared(a, b, work);
     // The lines of `side` whose text `other` has too, and where each lies in `side`.
     const auto shared = [](const std::vector<int>& side, const std::vector<char>& inOther,
                            std::vector<int>& lines, std::vector<int>& at)
@@ -410,7 +514,7 @@ std::vector<int> LineDiff::KeptLines(const std::vector<int>& a, const std::vecto
     std::vector<int> sharedA, atA, sharedB, atB;
     shared(a, inB, sharedA, atA);
     shared(b, inA, sharedB, atB);
-    const std::vector<int> keptShared = KeptLinesOfShared(sharedA, sharedB);
+    const std::vector<int> keptShared = KeptLinesOfShared(sharedA, sharedB, work);
     std::vector<int> kept(a.size(), -1);
     for (size_t i = 0; i < keptShared.size(); ++i)
         if (keptShared[i] >= 0)
