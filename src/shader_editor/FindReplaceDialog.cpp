@@ -224,6 +224,9 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     if (!target)
         return;
     QTextDocument& document = *target->document();
+    // Each highlight is a cursor the document moves on every edit: kept over thousands of
+    // replacements they would hold the window for minutes. The refresh below shows them anew.
+    m_delegate->ClearExtraSelection();
     int count = 0;
     if (HasOption(options, eFindInSelection))
     {

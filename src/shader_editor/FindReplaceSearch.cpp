@@ -1,5 +1,10 @@
 #include "shader_editor/FindReplaceSearch.h"
 
+#include <QTextBlock>
+
+#include <algorithm>
+#include <limits>
+
 SFindRange SFindRange::Whole(const QTextDocument& document)
 {
     // The last position a cursor can take.
@@ -112,39 +117,78 @@ QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& docum
     return CollectMatches(document, text, options, SFindRange::Whole(document));
 }
 
+QList<QTextCursor> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text, int from,
+                                            const FindOptFlags& options, const SFindRange& range, int most)
+{
+    // Each block's text is taken once and searched on in place: the document's own find copies
+    // the whole block for every match, which on a long line (a file of one line) takes minutes.
+    // The matching is the document's find: within a line, a non-breaking space as a space.
+    QList<QTextCursor> matches;
+    if (text.isEmpty())
+        return matches;
+    const bool regularExpression = HasOption(options, eFindRegularExpression);
+    QRegExp expression = regularExpression ? Expression(text, options) : QRegExp();
+    const Qt::CaseSensitivity sensitivity =
+        HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool wholeWord = HasOption(options, eFindWholeWord);
+    for (QTextBlock block = document.findBlock(std::max(from, 0)); block.isValid() && matches.size() < most;
+         block = block.next())
+    {
+        const int blockStart = block.position();
+        if (blockStart >= range.end)
+            break;
+        QString line = block.text();
+        line.replace(QChar::Nbsp, QLatin1Char(' '));
+        int offset = std::max(from - blockStart, 0);
+        while (offset <= line.length() && matches.size() < most)
+        {
+            const int at = regularExpression ? expression.indexIn(line, offset)
+                                             : line.indexOf(text, offset, sensitivity);
+            if (at < 0)
+                break;
+            const int length = regularExpression ? expression.matchedLength() : text.length();
+            const int end = at + length;
+            if (wholeWord && ((at > 0 && line.at(at - 1).isLetterOrNumber()) ||
+                              (end < line.length() && line.at(end).isLetterOrNumber())))
+            {
+                offset = end + 1;
+                continue;
+            }
+            // An empty match of a regular expression is stepped over.
+            if (length == 0)
+            {
+                offset = at + 1;
+                continue;
+            }
+            if (blockStart + at >= range.end)
+                return matches;
+            if (blockStart + end > range.end)
+            {
+                // Crosses the end; a later, shorter match of an expression may still fit.
+                offset = at + 1;
+                continue;
+            }
+            QTextCursor match(block);
+            match.setPosition(blockStart + at);
+            match.setPosition(blockStart + end, QTextCursor::KeepAnchor);
+            matches.append(match);
+            offset = end;
+        }
+    }
+    return matches;
+}
+
 QTextCursor CFindReplaceSearch::NextInRange(const QTextDocument& document, const QString& text, int from,
                                             const FindOptFlags& options, const SFindRange& range)
 {
-    const QTextDocument::FindFlags flags = DocumentFlags(options);
-    while (from <= range.end)
-    {
-        const QTextCursor match = Find(document, text, from, options, flags);
-        if (match.isNull())
-            break;
-        if (!match.hasSelection())
-        {
-            // An empty match of a regular expression: step over it.
-            from = match.position() + 1;
-            continue;
-        }
-        if (match.selectionStart() >= range.end)
-            break;
-        if (match.selectionEnd() <= range.end)
-            return match;
-        // Crosses the end; a later, shorter match of an expression may still fit.
-        from = match.selectionStart() + 1;
-    }
-    return QTextCursor();
+    const QList<QTextCursor> next = Walk(document, text, from, options, range, 1);
+    return next.isEmpty() ? QTextCursor() : next.first();
 }
 
 QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& document, const QString& text,
                                                       const FindOptFlags& options, const SFindRange& range)
 {
-    QList<QTextCursor> matches;
-    for (QTextCursor match = NextInRange(document, text, range.start, options, range); !match.isNull();
-         match = NextInRange(document, text, match.selectionEnd(), options, range))
-        matches.append(match);
-    return matches;
+    return Walk(document, text, range.start, options, range, std::numeric_limits<int>::max());
 }
 
 bool CFindReplaceSearch::SelectionMatches(const QTextCursor& cursor, const QString& text,

@@ -85,6 +85,10 @@ private:
                             const FindOptFlags& options, QTextDocument::FindFlags flags);
     static QTextCursor Find(const QTextDocument& document, const QString& text, const QTextCursor& from,
                             const FindOptFlags& options, QTextDocument::FindFlags flags);
+    /** The first non-empty matches (at most most) at or after from that lie wholly inside
+     * range, in order. */
+    static QList<QTextCursor> Walk(const QTextDocument& document, const QString& text, int from,
+                                   const FindOptFlags& options, const SFindRange& range, int most);
     /** The first non-empty match at or after from that lies wholly inside range. */
     static QTextCursor NextInRange(const QTextDocument& document, const QString& text, int from,
                                    const FindOptFlags& options, const SFindRange& range);

@@ -242,6 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 4}}},
         SCollectCase{"EmptyMatchesAreSteppedOver", "axxbx", "x*", eFindRegularExpression, {{1, 3}, {4, 5}}},
         SCollectCase{"OnlyEmptyMatches", "abc\ndef", "^", eFindRegularExpression, {}},
+        SCollectCase{"EmptyMatchesAtLineEnds", "ab\n\nab", "b*$", eFindRegularExpression, {{1, 2}, {5, 6}}},
+        SCollectCase{"CaretAtEachLineStart", "aa\naa", "^a", eFindRegularExpression, {{0, 1}, {3, 4}}},
+        SCollectCase{"NonBreakingSpaceAsSpace", "a\u00a0b a b", "a b", eFindTextual, {{0, 3}, {4, 7}}},
+        SCollectCase{"WholeWordsOfAnExpression", "v1 v12 xv1", "v[0-9]", eFindRegularExpression | eFindWholeWord,
+                     {{0, 2}}},
         SCollectCase{"NoMatch", "alpha", "omega", eFindTextual, {}},
         SCollectCase{"EmptyText", "alpha", "", eFindTextual, {}}),
     [](const testing::TestParamInfo<SCollectCase>& info) { return std::string(info.param.name); });
@@ -384,6 +389,30 @@ INSTANTIATE_TEST_SUITE_P(
         SReplaceAllCase{"AcrossLines", "one\ntwo\none", "one", eFindTextual, "1", "1\ntwo\n1", 2},
         SReplaceAllCase{"NoOccurrence", "alpha", "omega", eFindTextual, "x", "alpha", 0}),
     [](const testing::TestParamInfo<SReplaceAllCase>& info) { return std::string(info.param.name); });
+
+// The typing search's highlights are cursors in the text: kept while Replace All edits, the
+// document moves every one of them on each replacement, which over a large file holds the
+// window for minutes. None is left when the first replacement lands; afterwards they show the
+// search again.
+TEST(FindReplaceDialogTest, ReplaceAllEditsWithNoHighlightLeftInTheText)
+{
+    SDialogFixture f(QStringLiteral("ab ab\nab"));
+    f.find->setText(QStringLiteral("ab"));
+    f.replacement->setText(QStringLiteral("AB"));
+    ASSERT_EQ(f.delegate.highlights.size(), 3);
+
+    int highlightsAtFirstEdit = -1;
+    QObject::connect(f.delegate.editor.document(), &QTextDocument::contentsChange, &f.dialog,
+                     [&](int, int, int)
+                     {
+                         if (highlightsAtFirstEdit < 0)
+                             highlightsAtFirstEdit = f.delegate.highlights.size();
+                     });
+    f.ReplaceAll();
+    EXPECT_EQ(highlightsAtFirstEdit, 0);
+    EXPECT_EQ(f.Text(), QStringLiteral("AB AB\nAB"));
+    EXPECT_EQ(f.delegate.Highlighted(), (std::vector<std::pair<int, int>>{{0, 2}, {3, 5}, {6, 8}}));
+}
 
 TEST(FindReplaceDialogTest, ControlsArePresetFromTheOptionsExceptInSelection)
 {
