@@ -45,11 +45,19 @@ void AssignMaterialDialog::CreateUI()
     for (int i = 0; i < scene->NumberOfMaterials(); ++i)
         ui->materialComboBox->addItem(FromScene(scene->GetMaterialName(i)));
     if (m_objectIndex >= 0)
-    {
-        const int material =
-            m_objectIndex < scene->NumberOfObjects() ? scene->GetObjectMaterial(m_objectIndex) : -1;
-        ui->materialComboBox->setCurrentIndex(material < ui->materialComboBox->count() ? material : -1);
-    }
+        ShowMaterialOf(ui->meshComboBox->currentIndex());
+    // The material shown is the one OK gives: another mesh chosen shows its own, so OK
+    // without a choice of material changes nothing.
+    connect(ui->meshComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &AssignMaterialDialog::ShowMaterialOf);
+}
+
+void AssignMaterialDialog::ShowMaterialOf(int object)
+{
+    const CScene* scene = GetScene();
+    const int material =
+        object >= 0 && object < scene->NumberOfObjects() ? scene->GetObjectMaterial(object) : -1;
+    ui->materialComboBox->setCurrentIndex(material < ui->materialComboBox->count() ? material : -1);
 }
 
 void AssignMaterialDialog::ConnectUI()

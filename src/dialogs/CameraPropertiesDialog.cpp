@@ -2,6 +2,7 @@
 
 #include "ui_CameraPropertiesDialog.h"
 
+#include "dialogs/ReturnInNameField.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 
@@ -72,6 +73,8 @@ void CameraPropertiesDialog::ConnectUI()
     using Self = CameraPropertiesDialog;
     const auto changed = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
     connect(ui->txtCamName, &QLineEdit::editingFinished, this, &Self::CameraNameChanged);
+    // Return renames and leaves the dialog open: Cancel can still put the old name back.
+    KeepOpenOnReturnIn(*this, *ui->txtCamName);
     for (QDoubleSpinBox* field : {ui->txtFOV, ui->txtFar, ui->txtNear})
         connect(field, changed, this, &Self::ParmsChanged);
     for (QDoubleSpinBox* field : {ui->txtFromX, ui->txtFromY, ui->txtFromZ})

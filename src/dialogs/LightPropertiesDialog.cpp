@@ -2,6 +2,7 @@
 
 #include "ui_LightPropertiesDialog.h"
 
+#include "dialogs/ReturnInNameField.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
@@ -115,6 +116,8 @@ void LightPropertiesDialog::ConnectUI()
     for (QDoubleSpinBox* field : {ui->spnFalloffAngle, ui->spnFalloffExponent})
         connect(field, changed, this, &Self::OnLightFalloffChanged);
     connect(ui->txtName, &QLineEdit::editingFinished, this, &Self::OnLightNameChanged);
+    // Return renames and leaves the dialog open: Cancel can still put the old name back.
+    KeepOpenOnReturnIn(*this, *ui->txtName);
 }
 
 void LightPropertiesDialog::UpdateUIForLightType()
@@ -195,26 +198,31 @@ void LightPropertiesDialog::OnLightTypeChanged(int)
         PutBackTheOpeningType();
         return;
     }
-    SLight light = scene->GetLight(m_light);
+    // Only the type is written: the fields the user typed in were written as they were typed,
+    // and the others show what the old type gave (nothing, for a point light's direction),
+    // which would move or turn the light to values the user never set. The node keeps its
+    // position and rotation, and the fields the new type uses show what they give.
     const QByteArray name = ui->cmbType->currentText().toLatin1();
-    light.type =
-        int(KIVUtils::GetEnumFromStringLightType(CMOXTString(name.constData(), size_t(name.size()))));
-    scene->SetLight(m_light, light);
-    switch (ui->cmbType->currentIndex())
+    SLightState state = scene->GetLightState(m_light);
+    state.light.lightType =
+        uint32_t(KIVUtils::GetEnumFromStringLightType(CMOXTString(name.constData(), size_t(name.size()))));
+    scene->SetLightState(m_light, state);
+    ShowWhereTheLightIs();
+}
+
+void LightPropertiesDialog::ShowWhereTheLightIs()
+{
+    const SLight light = GetScene()->GetLight(m_light);
+    const bool position = light.type == EKIVLightTypePoint || light.type == EKIVLightTypeSpot;
+    const bool direction = light.type == EKIVLightTypeDirectional || light.type == EKIVLightTypeSpot;
+    QDoubleSpinBox* const positions[] = {ui->spnPosX, ui->spnPosY, ui->spnPosZ};
+    QDoubleSpinBox* const directions[] = {ui->spnDirX, ui->spnDirY, ui->spnDirZ};
+    for (int i = 0; i < 3; ++i)
     {
-    case 0:
-        WritePosition();
-        break;
-    case 1:
-        WriteDirection();
-        break;
-    case 2:
-        // The direction fields are disabled for a spot light, but their values go too.
-        WritePosition();
-        WriteDirection();
-        break;
-    default:
-        break;
+        if (position)
+            m_fields.Fill(positions[i], light.position[i]);
+        if (direction)
+            m_fields.Fill(directions[i], light.direction[i]);
     }
 }
 

@@ -15,8 +15,9 @@ class Ui_LightPropertiesDialog;
  * Edits one light of the open scene live: name, colour, type, position, direction,
  * attenuation and falloff. Every field change is written at once, the other fields of its
  * group with the values they were filled from as long as they show them; a change of type
- * writes the position and direction the new type uses, and choosing the light's own type
- * again undoes what the changes of type wrote, keeping the fields' edits. OK keeps the
+ * writes the type alone, the light keeping where it is and where it points, which the
+ * fields the new type uses then show; choosing the light's own type again undoes what the
+ * changes of type wrote, keeping the fields' edits. OK keeps the
  * changes and any way of cancelling writes back what the light held when the dialog was
  * built. Fields the light's type does not use are disabled. The scene is the engine host's;
  * the caller guarantees an open scene and a valid light index.
@@ -60,6 +61,8 @@ private:
     /** The type chosen again that the light had when the dialog was built: the light as it
      *  was then, with the edits made in its fields since. */
     void PutBackTheOpeningType();
+    /** Fills the position and direction fields the light's type uses with what it has. */
+    void ShowWhereTheLightIs();
 
     std::unique_ptr<Ui_LightPropertiesDialog> ui;
     const int m_light;

@@ -147,11 +147,11 @@ void CPreferencesDialog::LoadSettings()
 
     m_backgroundScene = IEngineHost::Get().GetScene();
     m_backgroundColour->setEnabled(m_backgroundScene != nullptr);
-    if (m_backgroundScene)
-    {
-        m_loadedBackground = SwatchColour(m_backgroundScene->GetBackgroundColour());
-        m_backgroundColour->SetColour(m_loadedBackground);
-    }
+    // Without a scene no background is held: the swatch is as empty as before the first scene,
+    // not the colour of a scene closed since. A new scene takes its own from its file.
+    m_loadedBackground =
+        m_backgroundScene ? SwatchColour(m_backgroundScene->GetBackgroundColour()) : QColor(Qt::transparent);
+    m_backgroundColour->SetColour(m_loadedBackground);
 
     if (settings)
     {

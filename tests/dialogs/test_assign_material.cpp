@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
@@ -165,5 +166,54 @@ TEST_F(AssignMaterial, OkWithoutAChangeWritesNothing)
         EXPECT_EQ(host->updates, Updates{});
         EXPECT_FALSE(scene->GetModified());
         dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+    }
+}
+
+// Another mesh chosen in the list shows that mesh's material, so OK without a choice of
+// material leaves every object, the saved scene and the modified flag as they were; a
+// material chosen after the mesh is the one given.
+TEST_F(AssignMaterial, TheMaterialListFollowsTheMeshChosen)
+{
+    const struct
+    {
+        const char* what;
+        std::array<int, 3> assigned;
+        int index;
+        std::vector<Qt::Key> meshKeys;     // pressed in the mesh list
+        std::vector<Qt::Key> materialKeys; // then pressed in the material list
+        QString shown;                     // the material list's text before its keys
+        std::vector<int> after;
+    } cases[] = {
+        {"Body, then Lid", {1, 2, 0}, 0, {Qt::Key_Down}, {}, "Material2", {1, 2, 0}},
+        {"Lid, then the second Body", {1, 2, 0}, 1, {Qt::Key_Down}, {}, "Material0", {1, 2, 0}},
+        {"nothing given, then Lid", {1, 2, 0}, -1, {Qt::Key_Down}, {}, "Material2", {1, 2, 0}},
+        {"Body, Lid and back", {1, 2, 0}, 0, {Qt::Key_Down, Qt::Key_Up}, {}, "Material1", {1, 2, 0}},
+        {"a mesh without material", {1, 2, -1}, 1, {Qt::Key_Down}, {}, "", {1, 2, -1}},
+        {"Lid, then a material", {1, 2, 0}, 0, {Qt::Key_Down}, {Qt::Key_Up}, "Material2", {1, 1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Load(3, 3, false, c.assigned);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        const std::vector<int> materials = Materials();
+        {
+            AssignMaterialDialog d(c.index);
+            auto* mesh = d.findChild<QComboBox*>("meshComboBox");
+            auto* material = d.findChild<QComboBox*>("materialComboBox");
+            for (const Qt::Key key : c.meshKeys)
+                QTest::keyClick(mesh, key);
+            EXPECT_EQ(material->currentText(), c.shown);
+            for (const Qt::Key key : c.materialKeys)
+                QTest::keyClick(material, key);
+            d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        }
+        EXPECT_EQ(Materials(), c.after);
+        const bool changed = c.after != materials;
+        EXPECT_EQ(host->updates, changed ? Updates{0} : Updates{});
+        EXPECT_EQ(scene->GetModified(), changed);
+        if (!changed)
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }

@@ -297,6 +297,33 @@ TEST_F(CameraDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
     dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
 }
 
+// Return in the name field renames the camera at once (the trees and the toolbar's camera
+// list follow update 2) and leaves the dialog open: every way of cancelling still puts back
+// the name and a Near typed before it, and OK keeps both and nothing else.
+TEST_F(CameraDialog, ReturnInTheNameRenamesAndKeepsTheDialogOpen)
+{
+    const dialogtest::SNameField name = {"txtCamName", "txtFar", &CScene::GetCameraName,
+                                         &CScene::SetCameraName, 0};
+    for (const dialogtest::SEndWay& way : dialogtest::EndWays())
+    {
+        SCOPED_TRACE(way.what);
+        host->scene = nullptr;
+        scene = LoadCopy();
+        host->scene = scene.get();
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        std::unique_ptr<CScene> edited = LoadCopy();
+        SCamera camera = edited->GetCamera(0);
+        camera.nearPlane = 2.0f;
+        edited->SetCamera(0, camera);
+        edited->SetCameraName(0, "CamR");
+        auto d = Open(0);
+        dialogtest::ShowWithFocusIn(*d, Field(d, "txtNear"));
+        dialogtest::TypeInto(Field(d, "txtNear"), "2");
+        dialogtest::ExpectReturnRenamesThenEndsAs(*d, *scene, *host, name, "CamR", 2, way, before,
+                                                  dialogtest::WholeScene(*edited));
+    }
+}
+
 TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)
 {
     auto d = Open(1);

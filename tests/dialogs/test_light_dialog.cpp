@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
@@ -113,82 +114,89 @@ TEST_F(LightDialog, OpensWithTheFieldsOfItsTypeAndWritesNothing)
         EXPECT_DOUBLE_EQ(Field(d, fields[i])->value(), shown[i]) << fields[i];
 }
 
-TEST_F(LightDialog, ATypeChangeWritesTheTypeThenTheFieldsItUses)
+namespace
 {
-    // Each case's calls are replayed on a copy of the scene: the light must end the same, and
-    // the scene must have reported the same updates.
+// The light record with another type and nothing else changed: the node keeps its position
+// and rotation, and an aimed light its target.
+void Retype(CScene& s, int light, int type)
+{
+    SLightState state = s.GetLightState(light);
+    state.light.lightType = uint32_t(type);
+    s.SetLightState(light, state);
+}
+} // namespace
+
+// A type chosen in the list writes the type alone: no position or direction the user never
+// saw, such as a point light's empty direction (which the scene would take as a turn towards
+// 1, 1, 1) or a directional light's empty position. The fields the new type uses then show
+// where the light is and points, as the dialog opened again shows them, and a direction
+// typed after the change is written. Each case ends, saved, as the same changes made on a
+// copy of the scene leave it.
+TEST_F(LightDialog, ATypeChangeWritesTheTypeAloneAndShowsWhereTheLightIs)
+{
     struct Case
     {
         const char* what;
         int light;
         int index;
         std::string enabled;
-        std::function<void(CScene&, int light, const float pos[3], const float dir[3])> calls;
-    };
-    auto set = [](CScene& s, int l, int type)
-    {
-        SLight light = s.GetLight(l);
-        light.type = type;
-        s.SetLight(l, light);
+        QString typedDirX; // typed into the direction's X after the change ("": nothing)
+        std::function<void(CScene&)> alsoMade;
     };
     const Case cases[] = {
-        {"point to spot: position, then the disabled direction fields", 0, 2, "p-a",
-         [set](CScene& s, int l, const float p[3], const float d[3])
+        {"point to spot", 0, 2, "p-a", "", nullptr},
+        {"point to directional", 0, 1, "-d-", "", nullptr},
+        {"point to directional, then turned", 0, 1, "-d-", "3",
+         [](CScene& s)
          {
-             set(s, l, 2);
-             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
-             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
+             const SLight l = s.GetLight(0);
+             s.SetLightDirection(0, 3, l.direction[1], l.direction[2]);
          }},
-        {"point to directional: direction", 0, 1, "-d-",
-         [set](CScene& s, int l, const float*, const float d[3])
-         {
-             set(s, l, 1);
-             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
-         }},
-        {"spot to point: position", 2, 0, "p--",
-         [set](CScene& s, int l, const float p[3], const float*)
-         {
-             set(s, l, 0);
-             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
-         }},
-        {"directional to spot", 1, 2, "p-a",
-         [set](CScene& s, int l, const float p[3], const float d[3])
-         {
-             set(s, l, 2);
-             s.SetLightPosition(unsigned(l), p[0], p[1], p[2]);
-             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
-         }},
+        {"spot to point", 2, 0, "p--", "", nullptr},
+        {"aimed directional to spot", 1, 2, "p-a", "", nullptr},
+        {"aimed directional to point", 1, 0, "p--", "", nullptr},
         // The warning's closed fields open again for the new type.
-        {"animated point to directional", 3, 1, "-d-",
-         [set](CScene& s, int l, const float*, const float d[3])
-         {
-             set(s, l, 1);
-             s.SetLightDirection(unsigned(l), d[0], d[1], d[2]);
-         }},
+        {"animated point to directional", 3, 1, "-d-", "", nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Fresh();
         auto d = Open(c.light);
-        float pos[3], dir[3];
+        auto* type = Child<QComboBox>(d.get(), "cmbType");
+        type->setFocus();
+        const int from = type->currentIndex();
+        QTest::keyClick(type, c.index == 0   ? Qt::Key_Home
+                              : c.index == 2 ? Qt::Key_End
+                              : from == 0    ? Qt::Key_Down
+                                             : Qt::Key_Up);
+        ASSERT_EQ(type->currentIndex(), c.index);
+        EXPECT_EQ(EnabledGroups(d), c.enabled);
+        EXPECT_EQ(host->updates, Updates{3});
+        // The fields the new type uses show where the light is and points.
+        const SLight held = scene->GetLight(c.light);
         for (int i = 0; i < 3; ++i)
         {
-            pos[i] = float(Field(d, c_position[i])->value());
-            dir[i] = float(Field(d, c_direction[i])->value());
+            if (c.index != 1)
+            {
+                EXPECT_NEAR(Field(d, c_position[i])->value(), held.position[i], 1e-5) << i;
+            }
+            if (c.index != 0)
+            {
+                EXPECT_NEAR(Field(d, c_direction[i])->value(), held.direction[i], 1e-5) << i;
+            }
         }
-        Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(c.index);
-        EXPECT_EQ(EnabledGroups(d), c.enabled);
-        const Updates made = host->updates;
-        const std::string after = DumpLight(*scene, c.light);
-
-        Quiet();
-        std::unique_ptr<CScene> replay = LoadCopy();
-        c.calls(*replay, c.light, pos, dir);
-        EXPECT_EQ(after, DumpLight(*replay, c.light));
-        EXPECT_EQ(made, host->updates);
-        EXPECT_EQ(scene->GetLight(c.light).type, c.index);
+        if (!c.typedDirX.isEmpty())
+            dialogtest::TypeInto(Field(d, "spnDirX"), c.typedDirX);
         d->accept();
+        EXPECT_TRUE(scene->GetModified());
+
+        std::unique_ptr<CScene> replay = LoadCopy();
+        Retype(*replay, c.light, c.index);
+        if (c.alsoMade)
+            c.alsoMade(*replay);
+        EXPECT_EQ(DumpLight(*scene, c.light), DumpLight(*replay, c.light));
+        dialogtest::ExpectSameScene(dialogtest::WholeScene(*replay), dialogtest::WholeScene(*scene));
     }
 }
 
@@ -366,6 +374,15 @@ TEST_F(LightDialog, CancelLeavesTheWholeSceneAsItWas)
              Field(d, "spnPosZ")->setValue(-30);
          },
          {3}},
+        {"point light made directional and turned",
+         0,
+         0.0f,
+         [](const auto& d)
+         {
+             Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(1);
+             dialogtest::TypeInto(Field(d, "spnDirZ"), "2");
+         },
+         {3}},
         {"point light edited and edited back",
          0,
          0.0f,
@@ -410,6 +427,25 @@ TEST_F(LightDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)
     EXPECT_EQ(scene->GetLightName(0), "Point");
     EXPECT_FALSE(scene->GetModified());
     dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+}
+
+// Return in the name field renames the light at once and leaves the dialog open: every way
+// of cancelling still puts the old name back, and OK keeps the new one and nothing else.
+TEST_F(LightDialog, ReturnInTheNameRenamesAndKeepsTheDialogOpen)
+{
+    const dialogtest::SNameField name = {"txtName", "spnRed", &CScene::GetLightName, &CScene::SetLightName,
+                                         1};
+    for (const dialogtest::SEndWay& way : dialogtest::EndWays())
+    {
+        SCOPED_TRACE(way.what);
+        Fresh();
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+        std::unique_ptr<CScene> renamed = LoadCopy();
+        renamed->SetLightName(1, "SpotZ");
+        auto d = Open(1);
+        dialogtest::ExpectReturnRenamesThenEndsAs(*d, *scene, *host, name, "SpotZ", 3, way, before,
+                                                  dialogtest::WholeScene(*renamed));
+    }
 }
 
 // OK keeps the live edits, and only them: an attenuation edit on the moving light half-way
@@ -623,14 +659,7 @@ TEST_F(LightDialog, ATypeChangedBackKeepsTheFieldsEdits)
              type(d, 0);
              type(d, 2);
          },
-         [](CScene& s)
-         {
-             SLight l = s.GetLight(0);
-             l.type = 2;
-             s.SetLight(0, l);
-             s.SetLightPosition(0, 10, 20, 30);
-             s.SetLightDirection(0, 0, 0, 0);
-         }},
+         [](CScene& s) { Retype(s, 0, 2); }},
     };
     for (const Case& c : cases)
     {

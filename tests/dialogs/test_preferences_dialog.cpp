@@ -399,6 +399,39 @@ TEST_F(PreferencesDialogTest, BackgroundFollowsTheSceneOpenWhenShown)
     EXPECT_FLOAT_EQ(scene->GetBackgroundColour().x, 1.0f);
 }
 
+// With no scene open no background is held: the closed row's swatch is as empty as before the
+// first scene, not the colour of the scene closed since, and OK writes no colour anywhere.
+TEST_F(PreferencesDialogTest, WithoutASceneTheBackgroundSwatchShowsNoColour)
+{
+    auto* button = W<ColourSelectButton>("BackgroundColour");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QImage beforeAnyScene = button->grab().toImage();
+    Ok();
+
+    OpenScene();
+    scene->SetBackgroundColour(MOXTVec3(1.0f, 0.0f, 0.2f));
+    scene->RestoreModified(false);
+    dialog->show();
+    const QImage withScene = button->grab().toImage();
+    EXPECT_NE(withScene, beforeAnyScene);
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    EXPECT_EQ(withScene.pixelColor(middle), QColor(255, 0, 51));
+    Ok();
+
+    host->scene = nullptr;
+    host->updates.clear();
+    dialog->show();
+    EXPECT_FALSE(button->isEnabled());
+    const QImage withoutScene = button->grab().toImage();
+    EXPECT_EQ(withoutScene.pixelColor(middle), beforeAnyScene.pixelColor(middle));
+    EXPECT_EQ(withoutScene, beforeAnyScene);
+    Ok();
+    EXPECT_FALSE(scene->GetModified());
+    EXPECT_FLOAT_EQ(scene->GetBackgroundColour().z, 0.2f);
+    EXPECT_EQ(host->updates, std::vector<unsigned>{});
+}
+
 TEST_F(PreferencesDialogTest, ASettingChangedBetweenShowingsIsShownAndKept)
 {
     dialog->show();
@@ -639,8 +672,8 @@ TEST_F(PreferencesDialogTest, ARelativeCompilerPathIsTheProgramItNamedWhenGiven)
         // Kept as a command that reads back as that one program: "work area" holds a blank.
         {"typed relative", "", "tools/esslc", '"' + folder + QStringLiteral("/tools/esslc\""), false},
         {"typed with ..", "", "tools/../tools/esslc", '"' + folder + QStringLiteral("/tools/esslc\""), false},
-        {"typed single quoted, absolute", "", "'/opt/My Compilers/esslc' -O2", "'/opt/My Compilers/esslc' -O2",
-         true},
+        {"typed single quoted, absolute", "", "'/opt/My Compilers/esslc' -O2",
+         "'/opt/My Compilers/esslc' -O2", true},
         {"typed relative with an argument", "", "tools/esslc -O2",
          '"' + folder + QStringLiteral("/tools/esslc\" -O2"), false},
         {"typed in the home folder", "", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), false},
@@ -687,17 +720,18 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
     } cases[] = {
         {"missing", "/opt/no/such/esslc", QStringLiteral("/opt/no/such/esslc"), "there is no such file",
          QStringLiteral("/opt/no/such/esslc")},
-        {"missing in the home folder", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"), "there is no such file",
-         home() + QStringLiteral("/bin/esslc")},
+        {"missing in the home folder", "~/bin/esslc", home() + QStringLiteral("/bin/esslc"),
+         "there is no such file", home() + QStringLiteral("/bin/esslc")},
         {"missing, relative", "tools/esslc", folder + QStringLiteral("/tools/esslc"), "there is no such file",
          '"' + folder + QStringLiteral("/tools/esslc\"")},
         {"a folder", "./a folder", folder + QStringLiteral("/a folder"), "it is a folder",
          '"' + folder + QStringLiteral("/a folder\"")},
-        {"not executable", "./not executable", folder + QStringLiteral("/not executable"), "it is not executable",
-         '"' + folder + QStringLiteral("/not executable\"")},
+        {"not executable", "./not executable", folder + QStringLiteral("/not executable"),
+         "it is not executable", '"' + folder + QStringLiteral("/not executable\"")},
         // The program of a command with an argument, not the whole text.
-        {"not executable, with an argument", "~/tools/compiler -O2", home() + QStringLiteral("/tools/compiler"),
-         "it is not executable", home() + QStringLiteral("/tools/compiler -O2")},
+        {"not executable, with an argument", "~/tools/compiler -O2",
+         home() + QStringLiteral("/tools/compiler"), "it is not executable",
+         home() + QStringLiteral("/tools/compiler -O2")},
         {"a folder, with an argument", "~/tools/folder -O2", home() + QStringLiteral("/tools/folder"),
          "it is a folder", home() + QStringLiteral("/tools/folder -O2")},
         {"single quoted, missing", "'/opt/My Compilers/esslc'", QStringLiteral("/opt/My Compilers/esslc"),
@@ -741,7 +775,9 @@ TEST_F(PreferencesDialogTest, ACustomPathThatNamesNoProgramIsSaidAtOKNamingIt)
         }
         const SBox seen = OkAnswering(QMessageBox::Save);
         EXPECT_EQ(seen.title, QStringLiteral("Compiler Cannot Start"));
-        EXPECT_EQ(seen.text, QStringLiteral("No compiler can start from \"%1\": %2.").arg(c.named, QLatin1String(c.why)));
+        EXPECT_EQ(
+            seen.text,
+            QStringLiteral("No compiler can start from \"%1\": %2.").arg(c.named, QLatin1String(c.why)));
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(QString::fromStdString(Editor()->CompilerSettings().GLSLES), c.saved);
         EXPECT_EQ(Editor()->m_compilerPath, c.saved);

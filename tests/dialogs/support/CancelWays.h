@@ -2,6 +2,8 @@
 
 // The ways a person cancels a dialog, for tests that must hold for each of them.
 
+#include "FieldTyping.h"
+
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -45,15 +47,31 @@ inline std::vector<SCancelWay> CancelWays()
     };
 }
 
+struct SEndWay
+{
+    const char* what;
+    std::function<void(QDialog&)> end;
+    bool accepted;
+};
+
+/** The OK button of the dialog's "buttonBox", then each of the CancelWays. */
+inline std::vector<SEndWay> EndWays()
+{
+    std::vector<SEndWay> ways = {
+        {"OK button",
+         [](QDialog& d)
+         { d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click(); },
+         true}};
+    for (const SCancelWay& way : CancelWays())
+        ways.push_back({way.what, way.cancel, false});
+    return ways;
+}
+
 /** Shows the dialog as the active window with the keyboard focus in field, types text
  *  into it without finishing the edit, then presses Escape in the field. */
 inline void TypeThenEscape(QDialog& dialog, QWidget* field, const QString& text)
 {
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    field->setFocus();
-    ASSERT_TRUE(field->hasFocus());
+    ShowWithFocusIn(dialog, field);
     QTest::keyClick(field, Qt::Key_End);
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Escape);

@@ -5,6 +5,7 @@
 // nothing for a name that only had the focus. Each dialog's test gives its own fields, the
 // values they edit and how to open the dialog.
 
+#include "CancelWays.h"
 #include "FieldTyping.h"
 #include "WholeScene.h"
 
@@ -153,6 +154,32 @@ inline void ExpectAnUnchangedNameWritesNothing(CScene& scene, scenefixture::Fake
         EXPECT_EQ((scene.*name.get)(name.index), stored);
         ExpectSameScene(before, WholeScene(scene));
     }
+}
+
+/** Types text into the dialog's name field and presses Return, then ends the dialog by way.
+ *  Return renames the item at once, with the one update `update` for the views, and leaves
+ *  the dialog open with the focus in the field; ended, the whole scene is `accepted` after OK
+ *  and `before`, unmodified, after any way of cancelling. */
+inline void ExpectReturnRenamesThenEndsAs(QDialog& d, CScene& scene, scenefixture::FakeHost& host,
+                                          const SNameField& name, const char* text, unsigned update,
+                                          const SEndWay& way, const SWholeScene& before,
+                                          const SWholeScene& accepted)
+{
+    auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name.field));
+    ASSERT_NE(edit, nullptr);
+    host.updates.clear();
+    TypeThenReturn(d, edit, QString::fromUtf8(text));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ((scene.*name.get)(name.index), text);
+    EXPECT_EQ(host.updates, std::vector<unsigned>{update});
+    EXPECT_TRUE(edit->hasFocus());
+
+    way.end(d);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), way.accepted ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(scene.GetModified(), way.accepted);
+    ExpectSameScene(way.accepted ? accepted : before, WholeScene(scene));
 }
 
 } // namespace dialogtest
