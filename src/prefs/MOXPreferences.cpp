@@ -33,6 +33,8 @@ bool appendNew(XMLDocument* doc, tinyxml2::XMLNode* parent, const char* name, co
         errors += std::string("ERROR: Failed to recreate <") + what + "> tag. Out of memory!\n";
         return false;
     }
+    if (XMLElement* element = parent->ToElement())
+        dropEmptyText(element);
     if (!parent->InsertEndChild(created))
     {
         errors += std::string("ERROR: Failed to link <") + what + "> tag!\n";
@@ -40,6 +42,27 @@ bool appendNew(XMLDocument* doc, tinyxml2::XMLNode* parent, const char* name, co
     }
     return true;
 }
+
+// The XML reader turns a carriage return into a line feed, so one printed as
+// itself would change the value it belongs to at the next load: it is printed
+// as a character reference, which the reader gives back as it was.
+class CReturnKeepingPrinter : public tinyxml2::XMLPrinter
+{
+public:
+    CReturnKeepingPrinter() : XMLPrinter(nullptr, false) {}
+
+protected:
+    void Write(const char* data, size_t size) override
+    {
+        const char* end = data + size;
+        for (const char* cr; (cr = static_cast<const char*>(std::memchr(data, '\r', end - data))); data = cr + 1)
+        {
+            XMLPrinter::Write(data, cr - data);
+            XMLPrinter::Write("&#13;", 5);
+        }
+        XMLPrinter::Write(data, end - data);
+    }
+};
 
 std::mutex g_failureLock;
 MOXPreferences::SSaveFailure g_lastFailure;
@@ -167,6 +190,7 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
             doc->DeleteChild(node);
         node = next;
     }
+    keepOpenEmptyForms(doc);
     delete m_shared->document;
     m_shared->document = doc;
     m_shared->unreadableOnDisk = false;
@@ -212,7 +236,7 @@ bool MOXPreferences::save(bool force)
         return failedSave(path, reason);
     }
 
-    tinyxml2::XMLPrinter printer(nullptr, false);
+    CReturnKeepingPrinter printer;
     m_shared->document->Print(&printer);
     const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
     // Never replace a readable store by one that would not load again.
@@ -399,6 +423,7 @@ XMLElement* MOXPreferences::addElement(const std::vector<std::string>& segments,
         }
         XMLElement* key = doc->NewElement(c_plistHashTypes[8].name.c_str());
         key->InsertNewText(segments[level].c_str());
+        dropEmptyText(dict);
         dict->InsertEndChild(key);
         if (!last)
         {
@@ -410,8 +435,6 @@ XMLElement* MOXPreferences::addElement(const std::vector<std::string>& segments,
             continue;
         }
         XMLElement* value = doc->NewElement(c_plistHashTypes[typeIndex].name.c_str());
-        if (typeIndex != 3 && typeIndex != 4)
-            value->InsertNewText("");
         dict->InsertEndChild(value);
         return value;
     }

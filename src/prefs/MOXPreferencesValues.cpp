@@ -80,12 +80,73 @@ bool isArrayElement(const XMLElement* element)
     return element->Name() && strcasecmp(element->Name(), c_plistHashTypes[5].name.c_str()) == 0;
 }
 
+// Only the letters carry a byte value: line breaks, spaces and padding do not.
+std::string base64Letters(const std::string& text)
+{
+    std::string letters;
+    for (char c : std::string(text.c_str()))
+        if (std::strchr(c_ValidBase64Chars, c))
+            letters.push_back(c);
+    return letters;
+}
+
+// The value a scalar's text stands for, in the form the store writes it:
+// 1.0 and 1, or 007 and 7, are one value.
+bool valueForm(const char* text, int typeIndex, std::string& out)
+{
+    if (typeIndex == 1 || typeIndex == 2)
+    {
+        int integer = 0;
+        double real = 0.0;
+        if (typeIndex == 1 ? !readText(text, integer) : !readText(text, real))
+            return false;
+        out = typeIndex == 1 ? textForm(integer) : textForm(real);
+        return true;
+    }
+    out = typeIndex == 7 ? base64Letters(text) : std::string(text);
+    return true;
+}
+
+// Whether the element already holds the value that `text` writes as `typeIndex`:
+// such a write would change nothing a read gives, only the file's bytes.
+bool holdsValue(const XMLElement* element, int typeIndex, const std::string& text)
+{
+    if (!isNamed(element, typeIndex))
+        return false;
+    if (typeIndex == 3 || typeIndex == 4)
+        return true;
+    const tinyxml2::XMLNode* first = element->FirstChild();
+    if (first && !first->ToText())
+        return false;
+    std::string held, written;
+    return valueForm(first ? first->Value() : "", typeIndex, held) &&
+           valueForm(text.c_str(), typeIndex, written) && held == written;
+}
+
+bool holdsItems(const XMLElement* element, const std::vector<std::pair<int, std::string>>& forms)
+{
+    if (!isNamed(element, 5))
+        return false;
+    const XMLElement* child = element->FirstChildElement();
+    for (const auto& form : forms)
+    {
+        if (!child || !holdsValue(child, form.first, form.second))
+            return false;
+        child = child->NextSiblingElement();
+    }
+    return !child;
+}
+
+// An empty value is an element without content, written in the short form.
 void setText(tinyxml2::XMLDocument* doc, XMLElement* element, const std::string& text, int typeIndex)
 {
+    if (text.empty())
+        return;
     tinyxml2::XMLText* node = doc->NewText(text.c_str());
     // The XML reader drops text made only of white space; a CDATA section
-    // keeps such a string through a save and a load.
-    node->SetCData(typeIndex == 0 && isBlank(text));
+    // keeps such a string through a save and a load. A carriage return is
+    // printed as a reference, which keeps the text and cannot sit in a CDATA.
+    node->SetCData(typeIndex == 0 && isBlank(text) && text.find('\r') == std::string::npos);
     element->InsertEndChild(node);
 }
 } // namespace
@@ -123,10 +184,8 @@ MOXPreferences::Result MOXPreferences::getGenericValue(const std::string& key, T
     if (!isNamed(element, typeIndex))
         return fallBack(eIncorrectType);
     const tinyxml2::XMLNode* first = element->FirstChild();
-    const char* text = "";
-    if (first && first->ToText())
-        text = first->Value();
-    else if (first || (typeIndex != 0 && typeIndex != 7))
+    const char* text = first && first->ToText() ? first->Value() : "";
+    if ((first && !first->ToText()) || (!*text && typeIndex != 0 && typeIndex != 7))
         return fallBack(eNoValue);
     // An empty string or byte value is stored as an empty element.
     T value{};
@@ -173,7 +232,7 @@ MOXPreferences::Result MOXPreferences::getGenericArrayValue(const std::string& k
     {
         typename Container::value_type item{};
         const tinyxml2::XMLNode* first = child->FirstChild();
-        bool ok = !first || !first->ToText() || readText(first->Value(), item);
+        bool ok = !first || !first->ToText() || !*first->Value() || readText(first->Value(), item);
         if (out)
             out->push_back(item);
         if (!ok)
@@ -241,6 +300,10 @@ MOXPreferences::Result MOXPreferences::setGenericValue(const std::string& key, c
         return eCriticalError;
     }
     XMLElement* element = nullptr;
+    // Writing back what a key holds leaves the handle unmodified: an untouched
+    // setting keeps its bytes and a save has nothing to write.
+    if (lookupForRead(key, element, false) == eSuccess && holdsValue(element, typeIndex, text))
+        return eSuccess;
     Result result = findOrCreate(key, typeIndex, element);
     if (result != eSuccess)
         return result;
@@ -278,6 +341,8 @@ MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& k
         return eCriticalError;
     }
     XMLElement* element = nullptr;
+    if (lookupForRead(key, element, false) == eSuccess && holdsItems(element, forms))
+        return eSuccess;
     Result result = findOrCreate(key, 5, element);
     if (result != eSuccess)
         return result;
@@ -343,10 +408,7 @@ MOXPreferences::Result MOXPreferences::getValue(const std::string& key, unsigned
     Result result = getGenericValue<std::string>(key, &text, 7, std::string(), false);
     if (result != eSuccess)
         return result;
-    std::string code;
-    for (char c : text)
-        if (std::strchr(c_ValidBase64Chars, c) && c != '\0')
-            code.push_back(c);
+    const std::string code = base64Letters(text);
 
     CImmutableByteWrapper input(code.data(), code.data() + code.size());
     std::istream in(&input);

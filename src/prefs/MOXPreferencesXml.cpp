@@ -72,4 +72,24 @@ bool isBlank(const std::string& text)
             return false;
     return true;
 }
+
+void keepOpenEmptyForms(tinyxml2::XMLNode* node)
+{
+    for (tinyxml2::XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
+    {
+        // The reader keeps no text made only of white space; the store writes
+        // an empty byte value as one line break, so that is the form it had.
+        if (!child->FirstChild() && child->ClosingType() == tinyxml2::XMLElement::OPEN)
+            child->InsertEndChild(child->GetDocument()->NewText(isNamed(child, 7) ? "\n" : ""));
+        else
+            keepOpenEmptyForms(child);
+    }
+}
+
+void dropEmptyText(tinyxml2::XMLElement* element)
+{
+    tinyxml2::XMLNode* first = element->FirstChild();
+    if (first && first->ToText() && !*first->Value() && !first->NextSibling())
+        element->DeleteChild(first);
+}
 } // namespace MOXPreferencesXml

@@ -5,7 +5,8 @@
 namespace tinyxml2
 {
 class XMLElement;
-}
+class XMLNode;
+} // namespace tinyxml2
 
 /** Small document helpers shared by the store's key and value operations. */
 namespace MOXPreferencesXml
@@ -24,6 +25,16 @@ tinyxml2::XMLElement* topDictionary(tinyxml2::XMLElement* root);
  * characters that XML 1.0 allows.
  */
 bool isStorableText(const std::string& text);
+
+/**
+ * Gives every element below `node` that was read as <name></name> an empty
+ * text (a line break for a byte value), so that it is written back in the
+ * form it was read in and not as <name/>.
+ */
+void keepOpenEmptyForms(tinyxml2::XMLNode* node);
+
+/** Removes the empty text keepOpenEmptyForms gave `element`, before content goes in. */
+void dropEmptyText(tinyxml2::XMLElement* element);
 
 /** Whether the text is non-empty and made only of XML white space. */
 bool isBlank(const std::string& text);

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 
@@ -353,6 +355,71 @@ TEST_F(SettingsTest, CullingFrontAndBackExcludeEachOther)
             data.SetCullBack(c.setBack == 1);
         EXPECT_EQ(data.GetCullFront(), c.wantFront);
         EXPECT_EQ(data.GetCullBack(), c.wantBack);
+    }
+}
+
+// A run in which no setting changes leaves the store file alone: its exit writes every setting
+// back, but each one holds what the file holds. A rewrite for one other key keeps the others'
+// bytes, an empty text included in whichever form an older run wrote it, and a real like 1.0.
+TEST_F(SettingsTest, UntouchedSettingsKeepTheirBytesThroughEveryRewrite)
+{
+    {
+        CKalmirData first(nullptr);
+        first.SetKivFilename("/scenes/x/teapot.kiv", "");
+    }
+    auto contents = []
+    {
+        QFile file(StoreFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    auto identity = []
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(StoreFile().toLocal8Bit().constData(), &status), 0);
+        return status.st_ino;
+    };
+    const QByteArray meshwright = "<key>MeshwrightPath</key>\n            <string/>";
+    const QByteArray compiler = "<key>compilerPath</key>\n            <string/>";
+    const QByteArray sensitivity = "<key>MouseSensitivity</key>\n            <real>1</real>";
+    auto openForm = [](QByteArray entry) { return entry.replace("<string/>", "<string></string>"); };
+    QByteArray written = contents();
+    written.replace(openForm(meshwright), meshwright).replace(openForm(compiler), compiler);
+    for (const QByteArray& key : {meshwright, compiler, sensitivity})
+        ASSERT_TRUE(written.contains(key)) << key.constData();
+
+    const QByteArray findBlock = "        <key>FindReplace</key>\n        <dict>\n"
+                                 "            <key>Width</key>\n            <integer>333</integer>\n"
+                                 "        </dict>\n";
+    for (bool openFormFirst : {true, false})
+    {
+        QByteArray before = written;
+        before.replace(openFormFirst ? meshwright : compiler, openForm(openFormFirst ? meshwright : compiler));
+        before.replace(sensitivity, QByteArray(sensitivity).replace("<real>1</real>", "<real>1.0</real>"));
+        {
+            QFile file(StoreFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(before);
+        }
+        const ino_t unchanged = identity();
+        {
+            CKalmirData data(nullptr);
+            data.SetKivFilename("/scenes/x/teapot.kiv", "");
+        }
+        EXPECT_EQ(contents().toStdString(), before.toStdString()) << "exit, open form first: " << openFormFirst;
+        EXPECT_EQ(identity(), unchanged) << "an exit that changed nothing replaced the file";
+
+        {
+            CKalmirData data(nullptr);
+            data.SetKivFilename("/scenes/x/teapot.kiv", "");
+            Settings::SFindReplace wanted;
+            wanted.Width = 333;
+            data.SetFindReplaceSettings(wanted, Settings::eFindReplaceWidth);
+        }
+        QByteArray expected = before;
+        expected.insert(expected.lastIndexOf("    </dict>\n</plist>"), findBlock);
+        EXPECT_EQ(contents().toStdString(), expected.toStdString())
+            << "one other key, open form first: " << openFormFirst;
     }
 }
 

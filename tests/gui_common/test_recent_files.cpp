@@ -15,6 +15,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 
@@ -120,6 +122,31 @@ TEST_F(RecentFilesTest, NewestFirstWithoutDuplicatesAndAtMostTheMaximum)
     std::deque<std::string> onDisk;
     EXPECT_EQ(fresh.getValue("Open/Recent files", &onDisk), P::eSuccess);
     EXPECT_EQ(onDisk, got);
+}
+
+// Opening the file that already heads the list, with the bookmark it already has, changes
+// nothing: the store file is neither rewritten nor replaced.
+TEST_F(RecentFilesTest, AddingTheFileAlreadyFirstLeavesTheStoreFileAlone)
+{
+    RecentFiles list(*m_prefs, 2, "Open", 10);
+    const QString older = makeFile("scenes/older.kiv");
+    const QString first = makeFile("scenes/first.kiv");
+    list.addFile(older);
+    list.addFile(first, QByteArray("mark"));
+    const std::string file = m_prefs->path() + "/com.talvora.MOXKalmir.plist";
+    auto state = [&file]
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(file.c_str(), &status), 0);
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return std::make_pair(status.st_ino, f.readAll().toStdString());
+    };
+    const auto before = state();
+    list.addFile(first, QByteArray("mark"));
+    list.addFile(first);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(m_prefs->isModified());
 }
 
 // A list an older run stored with a file spelled with "." or "..": the entry stays as stored
