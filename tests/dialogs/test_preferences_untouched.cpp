@@ -145,11 +145,16 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             QByteArray bytes = file.readAll();
             file.close();
+            // A store that already holds the hand's spelling keeps it: writing the value it reads
+            // as is no change, so the file may still be the one an earlier case edited.
             const int key = bytes.indexOf("<key>TabSize</key>");
+            ASSERT_GE(key, 0) << bytes.toStdString();
             const int value = bytes.indexOf("<integer>7</integer>", key);
-            ASSERT_TRUE(key >= 0 && value > key) << bytes.toStdString();
-            bytes.insert(value + int(sizeof("<integer>") - 1), '+');
-            bytes.replace("<plist", "<!-- kept by hand -->\n<plist");
+            if (value > key)
+                bytes.insert(value + int(sizeof("<integer>") - 1), '+');
+            ASSERT_GT(bytes.indexOf("<integer>+7</integer>", key), key) << bytes.toStdString();
+            if (!bytes.contains("<!-- kept by hand -->"))
+                bytes.replace("<plist", "<!-- kept by hand -->\n<plist");
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(bytes), bytes.size());
         }
