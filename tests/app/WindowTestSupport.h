@@ -14,6 +14,7 @@
 #include "engine/TreeItemKinds.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
+#include "panels/CTaskList.h"
 #include "shader_editor/ShaderEditor.h"
 #include "toolkit/MOXTModelKIV.h"
 
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSize>
+#include <QTableWidget>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -112,6 +114,16 @@ inline void DoubleClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{row});
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+/// The window's Task List as it shows it, top to bottom: each row's description cell.
+inline QStringList TaskListRows(const QWidget* window)
+{
+    QStringList rows;
+    const auto* list = window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+    for (int row = 0; list && row < list->Table()->rowCount(); ++row)
+        rows << list->Table()->item(row, 1)->text();
+    return rows;
 }
 
 /// The first row of that kind at or below item; null when there is none.

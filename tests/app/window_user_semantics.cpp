@@ -141,15 +141,7 @@ protected:
         return n;
     }
 
-    // The Task List's rows as it shows them, top to bottom: each row's description cell.
-    QStringList ShownRows() const
-    {
-        QStringList rows;
-        const auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
-        for (int row = 0; list && row < list->Table()->rowCount(); ++row)
-            rows << list->Table()->item(row, 1)->text();
-        return rows;
-    }
+    QStringList ShownRows() const { return TaskListRows(m_window.get()); }
     static std::string Lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
 
     // The settings' store, whose name a folder can take so that no save can replace it.
