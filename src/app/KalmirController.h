@@ -227,7 +227,8 @@ public:
 
     /** Refreshes the trees, the texture viewers and the view after a change, by code. */
     void HandleUpdate(unsigned code) override;
-    /** Sets the selected node (-1 none) and says whether one is selected. */
+    /** Sets the selected node (-1 none), shows it in the scene explorer and says whether one
+     *  is selected. */
     void SelectNode(int node) override;
     /** Frames the selected node in the scene view, if one exists. */
     void ZoomSelected() override;
@@ -387,6 +388,8 @@ protected:
     bool HandleUpdateScenes(int action);
     /** Hands an action to the scene view, if one exists. */
     virtual void UpdateView(int action);
+    /** The view's effects name each material in the task list as the scene does now. */
+    void ShowMaterialNames();
     /** Milliseconds since the epoch that playback measures its steps with. */
     virtual int64_t AnimationClock() const;
     /** Tells the frame the open scene is at (CurrentFrameChanged). */

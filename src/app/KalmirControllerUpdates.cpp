@@ -32,6 +32,7 @@ void KalmirController::HandleUpdate(unsigned code)
     {
     case 0:
         HandleUpdateTrees(c_treeMaterials);
+        ShowMaterialNames();
         HandleUpdateScenes(CScenePanel::eRepaint);
         emit SceneMaterialsModified();
         break;
@@ -148,6 +149,14 @@ std::shared_ptr<CTextureManager> KalmirController::GetTextureManager()
     return effects ? effects->GetTextureManager() : nullptr;
 }
 
+void KalmirController::ShowMaterialNames()
+{
+    // A rename loads nothing: the task list's rows take the new name as the trees do.
+    CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
+    if (effects)
+        effects->ShowMaterialNames();
+}
+
 void KalmirController::UpdateView(int action)
 {
     if (m_pScenePanel)
@@ -163,6 +172,9 @@ void KalmirController::UpdateHelperObjects()
 void KalmirController::SelectNode(int node)
 {
     m_data->SetSelectedNode(node);
+    // Whatever selected the node (a pick, KIV Info, the explorer itself), its row shows it.
+    if (m_pSceneTreePanel)
+        m_pSceneTreePanel->ShowSelection();
     emit HasSelection(node != -1);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CKalmirText.h"
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
+#include "engine/EffectRowText.h"
 #include "engine/FileStamp.h"
 #include "engine/IEngineHost.h"
 #include "toolkit/MOXTModelKIVRecords.h"
@@ -135,7 +136,7 @@ public:
             return;
         // Loaded with shaders the compiler did not answer for is not a pass.
         const char* outcome = !passed ? "failed." : this->ShadersUnchecked() ? "not checked." : "passed.";
-        const std::string row = "Material '" + MaterialName() + "' using effect file '" +
+        const std::string row = EffectRowText::MaterialLead(MaterialName()) + " using effect file '" +
                                 Text(m_EffectFileName) + "' ... " + outcome;
         this->m_pOutputController->TaskListAddItem(CMOXTString(row.c_str()), m_EffectFileName, -1,
                                                    TaskListType::eMaterial);
@@ -236,7 +237,7 @@ public:
                 if (!check.required || (mesh && !check.lacks(*mesh)))
                     continue;
                 const std::string row = "Mesh '" + name + "' does not contain " + check.name +
-                                        ", material '" + MaterialName() + "' requires them.";
+                                        EffectRowText::MaterialRequires(MaterialName());
                 this->m_pOutputController->TaskListAddItem(CMOXTString(row.c_str()), TaskListType::eError);
                 result = false;
             }

@@ -7,6 +7,7 @@
 #include "engine/COGLEffectDefault.h"
 #include "engine/COGLEffectNoEffectFile.h"
 #include "engine/COGLShaderEffect.h"
+#include "engine/EffectRowText.h"
 
 #include <stdexcept>
 
@@ -44,7 +45,8 @@ CEffect* CEffect::FactoryEffectFileEffect(const CScene* scene, std::shared_ptr<I
         return new CEffectEffectFile<COGLShaderEffect>(scene, context, capabilities, data, textureManager,
                                                        renderPasses, output, material, shaderOutput, nullptr,
                                                        nullptr, validationLoad);
-    const std::string row = "Material '" + scene->GetMaterialName(material) + "' using effect file '" +
+    const std::string row = EffectRowText::MaterialLead(scene->GetMaterialName(material)) +
+                            " using effect file '" +
                             scene->GetMaterialEffectFileName(static_cast<unsigned>(material)) +
                             "' ... hardware does not support shaders.";
     (output ? output : COutputControllerNull::Instance())

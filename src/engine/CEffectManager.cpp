@@ -10,6 +10,7 @@
 #include "engine/CRenderPass.h"
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
+#include "engine/EffectRowText.h"
 #include "engine/IEngineHost.h"
 #include "engine/SUniformDesc.h"
 #include "toolkit/MOXTSaveTemp.h"
@@ -161,6 +162,36 @@ void CEffectManager::LoadEffects(ELoad load)
     m_pOutputController->StatusReady();
 }
 
+void CEffectManager::ShowMaterialNames()
+{
+    if (!RowsInStep())
+        return;
+    for (size_t i = 0; i < m_MaterialRows.size(); ++i)
+        if (m_MaterialRows[i].name != m_pScene->GetMaterialName(static_cast<int>(i)))
+        {
+            ShowRows();
+            return;
+        }
+}
+
+bool CEffectManager::RowsInStep() const
+{
+    // Until the effects are loaded again after a material was added or deleted, the rows at an
+    // index are not those of the material the scene has there.
+    return m_MaterialRows.size() == static_cast<size_t>(m_pScene->NumberOfMaterials());
+}
+
+void CEffectManager::NameRows(SMaterialRows& rows, const std::string& name)
+{
+    if (rows.name == name)
+        return;
+    for (CEffectManagerRows::SRow& row : rows.rows)
+        if (row.form == CEffectManagerRows::SRow::ePlain || row.form == CEffectManagerRows::SRow::eFileLine)
+            row.text = CMOXTString(
+                EffectRowText::Renamed(row.text.c_str() ? row.text.c_str() : "", rows.name, name).c_str());
+    rows.name = name;
+}
+
 void CEffectManager::ShowRows()
 {
     // Only the effects' rows are said again: what others said (a double-click, a settings save,
@@ -168,8 +199,11 @@ void CEffectManager::ShowRows()
     const CTaskListGroupScope group(m_Rows, TaskListGroup::eEffects);
     for (const CEffectManagerRows::SRow& row : m_LeadRows)
         m_Rows.Show(row, nullptr);
+    const bool inStep = RowsInStep();
     for (size_t i = 0; i < m_MaterialRows.size(); ++i)
     {
+        if (inStep)
+            NameRows(m_MaterialRows[i], m_pScene->GetMaterialName(static_cast<int>(i)));
         // The binder's warning about a semantic it did not know stands only while the
         // material's effect still does not know it: the user may have added it since.
         auto* effect =
@@ -277,6 +311,7 @@ void CEffectManager::LoadEffect(int material)
         // it said then. A compiler's "did not answer" row tells of the load that asked it, not
         // of the effect: a load that asks nothing does not say it again.
         SMaterialRows& before = m_MaterialRows[i];
+        NameRows(before, m_pScene->GetMaterialName(material));
         const size_t said = std::min(before.fileRows, before.rows.size());
         CEffectManagerRows::Rows rows(before.rows.begin(), before.rows.begin() + static_cast<std::ptrdiff_t>(said));
         rows.erase(std::remove_if(rows.begin(), rows.end(),
@@ -295,11 +330,11 @@ void CEffectManager::LoadEffect(int material)
             entry->OutputMessage(true);
         const size_t held = rows.size() + fileRows;
         rows.insert(rows.end(), written.begin(), written.end());
-        m_MaterialRows[i] = {std::move(rows), held};
+        m_MaterialRows[i] = {std::move(rows), held, m_pScene->GetMaterialName(material)};
     }
     else
     {
-        m_MaterialRows[i] = {std::move(written), fileRows};
+        m_MaterialRows[i] = {std::move(written), fileRows, m_pScene->GetMaterialName(material)};
     }
     m_Rows.KeepIn(keptIn);
 }

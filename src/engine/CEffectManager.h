@@ -73,6 +73,9 @@ public:
      *  puts every distinct shader to it once, whether or not its files changed; a reload takes
      *  the answers kept since, and asks it only about shaders it was not given before. */
     void LoadEffects(ELoad load = ELoad::Reload);
+    /** Has the task list name each material as the scene names it now: after a rename the
+     *  effects' rows are said anew, in their place, and nothing is loaded or compiled. */
+    void ShowMaterialNames();
     /** The compiler's answers kept since the last check, for a manager that takes over. */
     std::shared_ptr<CShaderAnswers> KeptAnswers() const { return m_ValidationLoad.Answers(); }
     /** LoadEffect for every entry in index order. */
@@ -154,7 +157,13 @@ private:
     {
         CEffectManagerRows::Rows rows;
         size_t fileRows = 0;
+        /** The material's name as the rows give it. */
+        std::string name;
     };
+    /** Has the rows name their material `name` where they named it by the name before. */
+    static void NameRows(SMaterialRows& rows, const std::string& name);
+    /** Whether the rows at each index are those of the scene's material there. */
+    bool RowsInStep() const;
     /** Each material's rows, beside m_MaterialEffects. */
     std::vector<SMaterialRows> m_MaterialRows;
     CEffectManagerRows::Rows m_TailRows;

@@ -2,6 +2,7 @@
 
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
+#include "engine/EffectRowText.h"
 #include "engine/EffectTemplateUtils.h"
 #include "engine/IEngineHost.h"
 #include "toolkit/MOXTString.h"
@@ -76,7 +77,7 @@ public:
     }
     virtual void OutputMessage(bool passed)
     {
-        std::string row = "Material '" + MaterialName() + "'";
+        std::string row = EffectRowText::MaterialLead(MaterialName());
         const std::string texture = MaterialTexture();
         if (!texture.empty())
             row += " using texture '" + texture + "'";

@@ -4,6 +4,7 @@
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
+#include "engine/EffectRowText.h"
 #include "engine/OGLFixedFunction.h"
 #include "engine/OGLUtils.h"
 #include "engine/SLight.h"
@@ -206,8 +207,8 @@ bool COGLEffectNoEffectFile::CheckKivDataExists()
         const std::string materialName = m_pScene->GetMaterialName(material);
         const auto report = [&](const char* what)
         {
-            const std::string row = "Mesh '" + name + "' does not contain " + what + ", material '" +
-                                    materialName + "' requires them.";
+            const std::string row = "Mesh '" + name + "' does not contain " + what +
+                                    EffectRowText::MaterialRequires(materialName);
             m_pOutputController->TaskListAddItem(CMOXTString(row.c_str()), TaskListType::eError);
             result = false;
         };

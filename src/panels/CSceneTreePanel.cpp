@@ -174,7 +174,7 @@ void CSceneTreePanel::OnUpdate()
         UpdateMaterials();
     if (m_updatePostProcess)
         UpdatePostProcess();
-    SetSelected();
+    ShowSelection();
     m_indexValid = false;
     m_rowIndex.clear();
 }
@@ -343,19 +343,24 @@ void CSceneTreePanel::UpdatePostProcess()
                                                       : QStringLiteral("(") + target + QStringLiteral(")")));
 }
 
-void CSceneTreePanel::SetSelected()
+void CSceneTreePanel::ShowSelection()
 {
     std::shared_ptr<IEngineSettings> settings = GetKalmirData();
-    if (!settings)
+    if (!settings || !GetScene() || !topLevelItem(0))
         return;
     const int selected = settings->GetSelectedNode();
-    if (selected < 0)
-    {
-        if (currentItem() && currentItem()->type() == TreePanel::eMesh)
-            setCurrentItem(topLevelItem(0));
-        return;
-    }
-    QTreeWidgetItem* row = GetItem(selected, TreePanel::eMesh);
-    if (row && !row->isSelected())
+    QTreeWidgetItem* row = selected < 0 ? nullptr : GetItem(selected, TreePanel::eMesh);
+    QTreeWidgetItem* current = currentItem();
+    const bool currentIsNode = current && current->type() == TreePanel::eMesh;
+    // The node's "Mesh" row, pressed, shows the node as well as its first row does.
+    const bool shown = row && (row->isSelected() ||
+                               (currentIsNode && current->isSelected() && ItemNumber(current) == selected));
+    if (row && !shown)
         setCurrentItem(row);
+    else if (!row && currentIsNode)
+        setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    // Rows another tree's references highlighted stay, but no row of a node not selected.
+    for (QTreeWidgetItem* other : selectedItems())
+        if (other->type() == TreePanel::eMesh && ItemNumber(other) != selected)
+            other->setSelected(false);
 }

@@ -35,6 +35,9 @@ public:
     void ClearAll();
     /** The first row of that kind and number, collapsed branches included. */
     QTreeWidgetItem* GetItem(int number, TreePanel::ETreeItem kind) const;
+    /** Highlights the selected node's row, wherever the node was selected, and no other
+     *  mesh-node row; the rows themselves, and the selection, stay as they are. */
+    void ShowSelection();
 
 public slots:
     /** Refreshes the marked categories (without a scene: empties the tree). */
@@ -65,7 +68,6 @@ private:
     void UpdateCameras();
     void UpdateMaterials();
     void UpdatePostProcess();
-    void SetSelected();
     void MarkAll();
     /** Indexes the rows a refresh looks up (mesh rows and hierarchy rows) by kind and
      *  number, first row in tree order first; valid until the refresh ends. */
