@@ -389,3 +389,71 @@ TEST_F(WindowShownKeysTest, AfterFindClosesTypingGoesOnInTheTextItSearched)
             closeAndType(mode, i);
 }
 } // namespace
+
+namespace
+{
+// Every switch from one window mode to another, from either page, leaves the scene's entries on
+// exactly while its view is shown and the editor's exactly while the editor is: the gates follow
+// the widgets as they move between the tabs and the floating windows.
+TEST_F(WindowShownKeysTest, TheEntriesFollowWhatIsShownAfterEveryModeSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    QAction* Ui_MainWindow::*modes[] = {&Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionFloating_Scene,
+                                        &Ui_MainWindow::actionFloating_Editor};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            for (int page = 0; page < 2; ++page)
+            {
+                m_window->Tabs()->setCurrentIndex(page);
+                EnterMode(ui.*modes[a]);
+                Settle();
+                EnterMode(ui.*modes[b]);
+                Settle();
+                const bool scene = KalmirController::GetController()->GetMainScenePanel()->isVisible();
+                const bool editor = m_window->ShaderEditor()->isVisible();
+                SCOPED_TRACE(testing::Message() << "a " << a << " b " << b << " page " << page << " scene "
+                                                << scene << " editor " << editor);
+                EXPECT_EQ(ui.actionPlay_Pause->isEnabled(), scene);
+                EXPECT_EQ(ui.actionSave_Screenshot->isEnabled(), scene);
+                EXPECT_EQ(ui.actionZoom->isEnabled(), scene);
+                EXPECT_EQ(ui.actionFind->isEnabled(), editor);
+                EXPECT_EQ(ui.actionCut->isEnabled(), editor);
+            }
+}
+} // namespace
+
+namespace
+{
+// A scene closed and another opened behind the Editor page, in each mode: back in front, Play is
+// on only for a scene with frames, and the other scene commands are on.
+TEST_F(WindowShownKeysTest, PlayFollowsTheFramesOfASceneOpenedBehindTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    scenefixture::SceneRecord still(1, 1, 0, 0, 0);
+    const QString stillKiv = home() + QStringLiteral("/scenes/still.kiv");
+    ASSERT_TRUE(still.Write(stillKiv.toStdString()));
+    const QString animated = home() + QStringLiteral("/scenes/animated.kiv");
+    for (QAction* Ui_MainWindow::*mode : {&Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionFloating_Scene,
+                                          &Ui_MainWindow::actionFloating_Editor})
+        for (const QString& kiv : {stillKiv, animated, stillKiv})
+        {
+            EnterMode(ui.*mode);
+            m_window->Tabs()->setCurrentIndex(1);
+            ui.actionClose_KIV->trigger();
+            Settle();
+            CScenePanel* view = nullptr;
+            ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, view));
+            m_window->Tabs()->setCurrentIndex(1);
+            Settle();
+            m_window->Tabs()->setCurrentIndex(0);
+            Settle();
+            const bool frames = kiv == animated;
+            SCOPED_TRACE(((ui.*mode)->objectName() + QLatin1Char(' ') + kiv).toStdString());
+            EXPECT_EQ(ui.actionPlay_Pause->isEnabled(), frames);
+            EXPECT_TRUE(ui.actionSave_Screenshot->isEnabled());
+            EXPECT_TRUE(ui.actionZoom->isEnabled());
+        }
+}
+} // namespace
