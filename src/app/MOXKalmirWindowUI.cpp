@@ -176,7 +176,7 @@ void MOXKalmirWindow::CreateUI()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_shaderEditor->addAction(action);
     }
-    m_editorGate = CommandGate(EditorTextCommands() << ui.actionFind << ui.actionReplace);
+    m_editorGate = CommandGate(EditorTextCommands() << ui.actionFind << ui.actionReplace << ui.actionClose_Shader);
     m_sceneGate = CommandGate({ui.actionPlay_Pause, ui.actionSave_Screenshot});
     m_shaderEditor->installEventFilter(this);
     m_sceneToolbar->installEventFilter(this);

@@ -1417,6 +1417,8 @@ TEST_F(WindowEditorTest, ClosingTheTabWhoseMessagesTheLogShowsEmptiesIt)
         CShaderEditPanel* staying = c.closeBroken ? tabs.clean : tabs.broken;
         Editor()->ChangePanel(Editor()->GetEditPanelAtIndex(0) == closing ? 0 : 1);
         ASSERT_EQ(Editor()->CurrentEditPanel(), closing);
+        // Closed where the user sees it: Close Shader acts only while the editor is shown.
+        m_window->Tabs()->setCurrentIndex(1);
         EXPECT_TRUE(Form().actionClose_Shader->isEnabled());
         Form().actionClose_Shader->trigger();
         ASSERT_EQ(Editor()->TabCount(), 1);

@@ -268,6 +268,57 @@ TEST_F(WindowEditorKeysTest, TheEditorsKeysActWhereItHasTheFocusAndLeaveAHiddenT
     EXPECT_EQ(Bytes(file), QByteArray("int a;\nint b;"));
 }
 
+// Close Shader's Ctrl+W closes the tab in front of the user, never one behind the Scene page:
+// there the key and the greyed entry leave every tab open.
+TEST_F(WindowEditorKeysTest, CloseShaderClosesOnlyATabTheUserCanSee)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    KalmirController* c = KalmirController::GetController();
+    c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+    ASSERT_NE(c->GetScene(), nullptr);
+    m_kiv->OnUpdate(TreePanel::eMaterial);
+    ASSERT_NE(m_kiv->MaterialsItem(), nullptr);
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        EWhere where;
+        int tabsAfter;
+    } cases[] = {
+        {"Scene page", &Ui_MainWindow::actionTabbed, eExplorer, 1},
+        {"Editor page", &Ui_MainWindow::actionTabbed, eText, 0},
+        {"floating editor", &Ui_MainWindow::actionFloating_Editor, eText, 0},
+        {"floating scene, in the scene's window", &Ui_MainWindow::actionFloating_Scene, eSceneWindow, 0},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        ASSERT_TRUE(c->OpenInEditor(makeFile(QStringLiteral("closing.txt"), "int a;")));
+        m_window->OnShowEditor();
+        ASSERT_EQ(m_window->ShaderEditor()->TabCount(), 1);
+        QWidget* target = Panel();
+        if (k.where == eExplorer)
+        {
+            m_window->Tabs()->setCurrentIndex(0);
+            m_kiv->setCurrentItem(m_kiv->MaterialsItem());
+            target = m_kiv;
+        }
+        else if (k.where == eSceneWindow)
+            target = m_window->FloatingScene();
+        ASSERT_NO_FATAL_FAILURE(FocusIn(target));
+        EXPECT_EQ(ui.actionClose_Shader->isEnabled(), k.tabsAfter == 0);
+        QTest::keySequence(target, QKeySequence(QStringLiteral("Ctrl+W"), QKeySequence::PortableText));
+        EXPECT_EQ(m_window->ShaderEditor()->TabCount(), k.tabsAfter);
+        if (m_window->ShaderEditor()->TabCount() > 0)
+        {
+            m_window->OnShowEditor();
+            ui.actionClose_Shader->trigger();
+        }
+        ASSERT_EQ(m_window->ShaderEditor()->TabCount(), 0);
+    }
+}
+
 // A dialog's line edit keeps its own editing keys while a tab is open and shown: Ctrl+V pastes
 // into it and Ctrl+Z takes its own text back, and the tab is left as it was.
 TEST_F(WindowEditorKeysTest, ADialogsLineEditKeepsItsEditingKeys)

@@ -507,8 +507,8 @@ TEST_F(WindowFormTest, IndentShortcutsWithoutAReceiverLeaveTabToTheWidgets)
     m_window->OnEditorStateChanged(1);
 }
 
-// The editor's commands follow its state; those that change the tab's text or selection, Find
-// and Replace also need the editor shown, so that none acts on a tab behind the Scene page.
+// The editor's commands follow its state; those that change the tab's text or selection, Find,
+// Replace and Close Shader also need the editor shown, so that none acts on a tab behind the Scene page.
 TEST_F(WindowFormTest, EditorStateSetsTheEditingCommands)
 {
     const char* const textCommands[] = {"actionUndo",
@@ -522,9 +522,9 @@ TEST_F(WindowFormTest, EditorStateSetsTheEditingCommands)
                                         "actionIncreaseIndent",
                                         "actionDecreaseIndent",
                                         "actionFind",
-                                        "actionReplace"};
-    const char* const otherCommands[] = {"actionCopy", "actionSave_All_Shaders", "actionClose_All_Shaders",
-                                         "actionClose_Shader"};
+                                        "actionReplace",
+                                        "actionClose_Shader"};
+    const char* const otherCommands[] = {"actionCopy", "actionSave_All_Shaders", "actionClose_All_Shaders"};
     constexpr int scene = 0;
     constexpr int editor = 1;
     const struct
