@@ -64,6 +64,18 @@ KalmirController::KalmirController() : QObject(nullptr)
     // Everything built here is handed this controller directly: reaching the singleton
     // from inside its own construction would deadlock.
     m_data = std::make_shared<CKalmirData>(this);
+    // A settings file that is there but cannot be read leaves the defaults in use: said at once
+    // on standard error, and in the task list once the window has one.
+    for (MOXPreferences* store : {m_data->GetRegistry(), m_data->GetRecentlyExportedRegistry()})
+    {
+        const std::string problem = store->unreadProblem();
+        if (problem.empty())
+            continue;
+        const QString note = QStringLiteral("The settings could not be read from %1 Default settings are used.")
+                                 .arg(QString::fromStdString(problem));
+        WarnOnStandardError(note);
+        m_saveNotes.Add(note);
+    }
     m_pRecentFiles = new RecentFiles(*m_data->GetRegistry(), c_recentFlags, "Open", c_recentMaximum);
     m_pRecentlyExportedFiles =
         new RecentFiles(*m_data->GetRecentlyExportedRegistry(), c_recentFlags, "Exported", c_recentMaximum);

@@ -149,11 +149,13 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         errors += "ERROR: " + message;
         m_shared->unreadFile = file->path;
         m_shared->unreadReason = reasonOf(file->error, message);
+        m_shared->unreadMissing = file->error == ENOENT;
         impl->closeFile(file, false, error);
         return false;
     }
     m_shared->unreadFile.clear();
     m_shared->unreadReason.clear();
+    m_shared->unreadMissing = false;
 
     const std::string path = file->path;
     XMLDocument* doc = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -203,6 +205,18 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
     if (reloadOnChange)
         impl->lastModificationTimeHash(m_name, m_type, m_modificationHash);
     return true;
+}
+
+std::string MOXPreferences::unreadProblem() const
+{
+    if (!m_shared || m_shared->unreadMissing || m_shared->unreadFile.empty())
+        return std::string();
+    std::string problem = "\"" + m_shared->unreadFile + "\": " + m_shared->unreadReason;
+    if (!problem.empty() && problem.back() != '.')
+        problem += '.';
+    if (m_shared->unreadableOnDisk)
+        problem += " A copy of it, named after it with \".corrupt\", is kept beside it before the settings are saved.";
+    return problem;
 }
 
 bool MOXPreferences::save(bool force)

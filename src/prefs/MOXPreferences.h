@@ -147,6 +147,14 @@ public:
     Result setValue(const std::string& key, const std::vector<double>& value);
     Result setValue(const std::string& key, const std::vector<bool>& value);
 
+    /**
+     * Why the last load could not read a store file that is there (not a readable property
+     * list, no permission), naming the file; empty after a good load and where there was no
+     * file yet. An unreadable list is copied beside the file (".corrupt") before a save
+     * replaces it.
+     */
+    std::string unreadProblem() const;
+
 private:
     struct SShared
     {
@@ -159,6 +167,8 @@ private:
         // write what it was given names it); empty after a good load.
         std::string unreadFile;
         std::string unreadReason;
+        // The last load found no store file: a first start, nothing to tell.
+        bool unreadMissing = false;
     };
 
     // Handles share one store; giving up a share by hand would leave this
