@@ -26,6 +26,17 @@
 
 namespace
 {
+// Where a key is pressed.
+enum EWhere
+{
+    // The tab's text, wherever the window mode shows it.
+    eText,
+    // The KIV Explorer of the main window.
+    eExplorer,
+    // The floating scene's window.
+    eSceneWindow,
+};
+
 class WindowEditorKeysTest : public KivExplorerWindowFixture
 {
 protected:
@@ -41,6 +52,19 @@ protected:
     }
 
     CShaderEditPanel* Panel() const { return m_window->ShaderEditor()->CurrentEditPanel(); }
+
+    // Where keys are pressed: the tab's text, a row of the KIV Explorer with the Scene page in
+    // front (as a click on its tab puts it), or the floating scene's window.
+    QWidget* KeysGoTo(EWhere where, QWidget* text)
+    {
+        if (where == eExplorer)
+        {
+            m_window->Tabs()->setCurrentIndex(0);
+            m_kiv->setCurrentItem(m_kiv->MaterialsItem());
+            return m_kiv;
+        }
+        return where == eSceneWindow ? m_window->FloatingScene() : text;
+    }
 
     // Ticks or clears "Treat tabs as spaces" and enters the tab size on the Editor Settings
     // page of the Preferences dialog, then presses OK.
@@ -150,17 +174,6 @@ QString Shown(CShaderEditPanel* panel)
         .arg(panel->document()->isModified() ? QStringLiteral(" *") : QString());
 }
 
-// Where a key is pressed.
-enum EWhere
-{
-    // The tab's text, wherever the window mode shows it.
-    eText,
-    // The KIV Explorer of the main window.
-    eExplorer,
-    // The floating scene's window.
-    eSceneWindow,
-};
-
 // The keys that change a tab's text or selection act where the editor has the focus and is
 // shown: in its page, its floating window, or the main window while the scene floats. Pressed
 // on the Scene page, in the main window while the editor floats, or in the floating scene, they
@@ -243,16 +256,7 @@ TEST_F(WindowEditorKeysTest, TheEditorsKeysActWhereItHasTheFocusAndLeaveAHiddenT
         ASSERT_EQ(Shown(panel), typed);
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
 
-        QWidget* target = panel;
-        if (k.where == eExplorer)
-        {
-            // The Scene page in front, as a click on its tab puts it; a row of the explorer clicked.
-            m_window->Tabs()->setCurrentIndex(0);
-            m_kiv->setCurrentItem(m_kiv->MaterialsItem());
-            target = m_kiv;
-        }
-        else if (k.where == eSceneWindow)
-            target = m_window->FloatingScene();
+        QWidget* const target = KeysGoTo(k.where, panel);
         ASSERT_NO_FATAL_FAILURE(FocusIn(target));
         QTest::keySequence(target, QKeySequence(QString::fromLatin1(k.keys), QKeySequence::PortableText));
         EXPECT_EQ(Shown(panel), k.shows ? QString::fromLatin1(k.shows) : typed);
@@ -297,15 +301,7 @@ TEST_F(WindowEditorKeysTest, CloseShaderClosesOnlyATabTheUserCanSee)
         ASSERT_TRUE(c->OpenInEditor(makeFile(QStringLiteral("closing.txt"), "int a;")));
         m_window->OnShowEditor();
         ASSERT_EQ(m_window->ShaderEditor()->TabCount(), 1);
-        QWidget* target = Panel();
-        if (k.where == eExplorer)
-        {
-            m_window->Tabs()->setCurrentIndex(0);
-            m_kiv->setCurrentItem(m_kiv->MaterialsItem());
-            target = m_kiv;
-        }
-        else if (k.where == eSceneWindow)
-            target = m_window->FloatingScene();
+        QWidget* const target = KeysGoTo(k.where, Panel());
         ASSERT_NO_FATAL_FAILURE(FocusIn(target));
         EXPECT_EQ(ui.actionClose_Shader->isEnabled(), k.tabsAfter == 0);
         QTest::keySequence(target, QKeySequence(QStringLiteral("Ctrl+W"), QKeySequence::PortableText));
