@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -149,7 +150,10 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         errors += "ERROR: " + message;
         m_shared->unreadFile = file->path;
         m_shared->unreadReason = reasonOf(file->error, message);
-        m_shared->unreadMissing = file->error == ENOENT;
+        // A first start has no file; a link to a file on a disk not mounted is the user's store.
+        struct stat named;
+        m_shared->unreadMissing =
+            file->error == ENOENT && ::lstat(file->path.c_str(), &named) != 0 && errno == ENOENT;
         impl->closeFile(file, false, error);
         return false;
     }
@@ -211,8 +215,12 @@ std::string MOXPreferences::unreadProblem() const
 {
     if (!m_shared || m_shared->unreadMissing || m_shared->unreadFile.empty())
         return std::string();
-    std::string problem = "\"" + m_shared->unreadFile + "\": " + m_shared->unreadReason;
-    if (!problem.empty() && problem.back() != '.')
+    std::string reason = m_shared->unreadReason;
+    // The toolkit's reasons are worded to follow a colon; here the reason is a sentence.
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    std::string problem = "\"" + m_shared->unreadFile + "\": " + reason;
+    if (problem.back() != '.')
         problem += '.';
     if (m_shared->unreadableOnDisk)
         problem += " A copy of it, named after it with \".corrupt\", is kept beside it before the settings are saved.";

@@ -241,12 +241,12 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
     }
     if (!record->file)
     {
-        if (error == c_iMOXTNotRegularFile)
-            error = ::stat(record->path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        // A folder is named as the system names it; a pipe or a device as what it is not.
+        if (error == c_iMOXTNotRegularFile && ::stat(record->path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            error = EISDIR;
         record->error = error;
-        message =
-            "Failed to open preference file: " +
-            (error == EBUSY || error == c_iMOXTFileTorn ? MOXTFileErrorText(error) : systemError(error));
+        message = "Failed to open preference file: " +
+                  (error == EBUSY || error < 0 ? MOXTFileErrorText(error) : systemError(error));
     }
     return record;
 }

@@ -850,3 +850,51 @@ TEST_F(StoreTest, ALinkIntoAFolderThatIsNotThereIsReportedAndKept)
     EXPECT_EQ(std::filesystem::read_symlink(named).string(), text);
     EXPECT_EQ(directoryEntries(configDir()), std::vector<std::string>{"com.talvora.Away.plist"});
 }
+
+// What a load that kept the defaults tells the user: the store file and why, for every file that
+// is there and cannot be read, and nothing for a first start (no file, or an empty one). The file
+// is left as it was.
+TEST_F(StoreTest, AStoreThatIsThereAndCannotBeReadIsNamedWithItsReason)
+{
+    struct Case
+    {
+        const char* what;
+        // Puts the store file's name in place; the folder is there.
+        void (*make)(const std::string& file);
+        // What follows the file's quoted name, or nothing said.
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no file yet", [](const std::string&) {}, nullptr},
+        {"an empty file", [](const std::string& file) { writeFile(file, ""); }, nullptr},
+        {"a file cut short", [](const std::string& file) { writeFile(file, "<plist><dict><key>k</key><int"); },
+         ": The file is not a readable property list. A copy of it, named after it with \".corrupt\", is kept "
+         "beside it before the settings are saved."},
+        {"a folder", [](const std::string& file) { ASSERT_EQ(::mkdir(file.c_str(), 0755), 0); },
+         ": Is a directory."},
+        {"a pipe, never waited on", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         ": Not a regular file."},
+        {"a link into a folder that is not there",
+         [](const std::string& file)
+         { std::filesystem::create_symlink(std::filesystem::path(file).parent_path() / "gone/away.plist", file); },
+         ": No such file or directory."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::filesystem::create_directories(configDir());
+        const std::string file = storeFile("Told");
+        c.make(file);
+        const std::vector<std::string> before = directoryEntries(configDir());
+        P p("Told", P::eUser);
+        std::string errors;
+        p.load(errors, true);
+        EXPECT_EQ(p.unreadProblem(), c.said ? "\"" + file + "\"" + c.said : std::string());
+        if (c.said)
+        {
+            EXPECT_EQ(directoryEntries(configDir()), before);
+        }
+    }
+}
