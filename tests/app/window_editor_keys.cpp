@@ -53,6 +53,16 @@ protected:
 
     CShaderEditPanel* Panel() const { return m_window->ShaderEditor()->CurrentEditPanel(); }
 
+    // The built-in teapot open, its KIV Explorer showing the Materials row that keys are pressed on.
+    void OpenTeapotWithItsMaterials()
+    {
+        KalmirController* c = KalmirController::GetController();
+        c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
+        ASSERT_NE(c->GetScene(), nullptr);
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+        ASSERT_NE(m_kiv->MaterialsItem(), nullptr);
+    }
+
     // Where keys are pressed: the tab's text, a row of the KIV Explorer with the Scene page in
     // front (as a click on its tab puts it), or the floating scene's window.
     QWidget* KeysGoTo(EWhere where, QWidget* text)
@@ -182,10 +192,7 @@ TEST_F(WindowEditorKeysTest, TheEditorsKeysActWhereItHasTheFocusAndLeaveAHiddenT
 {
     const Ui_MainWindow& ui = m_window->Form();
     KalmirController* c = KalmirController::GetController();
-    c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
-    ASSERT_NE(c->GetScene(), nullptr);
-    m_kiv->OnUpdate(TreePanel::eMaterial);
-    ASSERT_NE(m_kiv->MaterialsItem(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTeapotWithItsMaterials());
     const QString file = makeFile(QStringLiteral("effect.txt"), "int a;\nint b;");
     ASSERT_TRUE(c->OpenInEditor(file));
 
@@ -278,10 +285,7 @@ TEST_F(WindowEditorKeysTest, CloseShaderClosesOnlyATabTheUserCanSee)
 {
     const Ui_MainWindow& ui = m_window->Form();
     KalmirController* c = KalmirController::GetController();
-    c->OpenBuiltInKiv(QStringLiteral("__teapot.kiv"));
-    ASSERT_NE(c->GetScene(), nullptr);
-    m_kiv->OnUpdate(TreePanel::eMaterial);
-    ASSERT_NE(m_kiv->MaterialsItem(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTeapotWithItsMaterials());
     const struct
     {
         const char* name;
