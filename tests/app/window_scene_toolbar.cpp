@@ -61,10 +61,13 @@ protected:
     CScene* Scene() const { return Controller()->GetScene(); }
 
     // Opens a scene of frames animation frames, written below the test's HOME.
-    void OpenAnimated(uint32_t frames)
+    // fps, where not 0, is the scene's frame rate.
+    void OpenAnimated(uint32_t frames, uint32_t fps = 0)
     {
         scenefixture::SceneRecord record(1, 1, 0, 0, 0);
         record.scene.numFrames = frames;
+        if (fps)
+            record.scene.fps = fps;
         const QString path = home() + QStringLiteral("/animated%1.kiv").arg(frames);
         ASSERT_TRUE(record.Write(path.toStdString()));
         Controller()->OnOpenFile(path);
@@ -189,7 +192,9 @@ TEST_F(WindowSceneToolbarTest, TheControlsOfferTheScenesFramesAndTheLastOneTyped
 // scene is. Reload and Close show frame 0 with the scene.
 TEST_F(WindowSceneToolbarTest, PlaybackReloadAndCloseShowTheScenesFrame)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenAnimated(50));
+    // One frame a second: however long a loaded machine holds a step back, playback cannot run
+    // down the 49 frames and turn back up between two looks.
+    ASSERT_NO_FATAL_FAILURE(OpenAnimated(50, 1));
     auto* modes = m_window->findChild<QComboBox*>(QStringLiteral("AnimationControlComboBox"));
     ASSERT_NE(modes, nullptr);
     modes->setCurrentText(QStringLiteral("Ping-Pong"));
