@@ -78,7 +78,8 @@ protected:
 // unless it holds the actions as well. Qt keeps one shortcut per action, whatever number of
 // widgets hold it, and fires it when one of them is in the active window: a key fires its
 // action once, from either window, and not while a modal dialog is the active window. Keys
-// bound to a widget (the editor's text-changing keys, the indent keys) stay with that widget.
+// bound to a widget (the editor's text-changing keys and Copy, the indent keys) stay with that
+// widget.
 void CollectWindowKeyActions(const QList<QAction*>& actions, QList<QAction*>& into)
 {
     for (QAction* action : actions)

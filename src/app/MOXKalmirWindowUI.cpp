@@ -162,14 +162,16 @@ void MOXKalmirWindow::CreateUI()
     ui.actionDecreaseIndent->setShortcut(QKeySequence(QStringLiteral("Shift+Tab")));
     ui.actionIncreaseIndent->setShortcutContext(Qt::WidgetShortcut);
     ui.actionDecreaseIndent->setShortcutContext(Qt::WidgetShortcut);
-    // The editor's keys that change text (Delete, Undo, Cut, Paste, Select All, Comment,
-    // Uncomment) act where the editor has the focus, as its Ctrl+S does: window-wide, they
-    // would take the keys from the KIV explorer (whose Delete deletes a material) and edit
-    // an editor tab nobody is looking at. Their menu entries, Find and Replace follow the
-    // editor's showing, and the scene's keys with their entries and buttons the scene's
-    // (EnableShownCommands): Find and the scene's keys act from either window while what they
-    // act on is shown.
-    for (QAction* action : EditorTextCommands())
+    // The editor's keys that act on its text (Delete, Undo, Cut, Copy, Paste, Select All,
+    // Comment, Uncomment) act where the editor has the focus, as its Ctrl+S does: window-wide,
+    // they would take the keys from the widget that has the focus (the KIV explorer, whose
+    // Delete deletes a material; the Output and the Task List, whose Ctrl+C copies their own
+    // text) and act on an editor tab nobody is looking at. Their menu entries, Find and Replace
+    // follow the editor's showing (Copy, which changes nothing, stays on), and the scene's keys
+    // with their entries and buttons the scene's (EnableShownCommands): Find and the scene's
+    // keys act from either window while what they act on is shown.
+    const QList<QAction*> focusKeys = EditorTextCommands() << ui.actionCopy;
+    for (QAction* action : focusKeys)
     {
         if (action->shortcut().isEmpty() || action->shortcutContext() != Qt::WindowShortcut)
             continue;

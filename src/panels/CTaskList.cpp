@@ -5,15 +5,22 @@
 #include "panels/TaskListDescriptionDelegate.h"
 #include "panels/TaskListParse.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -59,7 +66,7 @@ QString PrefixFor(TaskListType::EType kind)
 QTableWidgetItem* NewCell(const QString& text = QString(), int type = QTableWidgetItem::Type)
 {
     auto* cell = new QTableWidgetItem(text, type);
-    cell->setFlags(Qt::ItemIsEnabled);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return cell;
 }
 } // namespace
@@ -79,7 +86,10 @@ void CTaskList::CreateUI()
         {QString(), QStringLiteral("Description"), QStringLiteral("File"), QStringLiteral("Line")});
     m_table->verticalHeader()->hide();
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // A message is copied by its row: a cell alone would leave out the rest of what it says.
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->installEventFilter(this);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTextElideMode(Qt::ElideMiddle);
     // The table wraps words, which would cut a long message after its first line; the
@@ -277,6 +287,42 @@ void CTaskList::DoResize(int width)
     m_table->setColumnWidth(eColDescription, width - m_table->columnWidth(eColIcon) -
                                                  m_table->columnWidth(eColFile) -
                                                  m_table->columnWidth(eColLine) - WidgetExtraSize());
+}
+
+QString CTaskList::SelectedRowsText() const
+{
+    QModelIndexList rows = m_table->selectionModel()->selectedRows(eColDescription);
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& index : rows)
+    {
+        const int row = index.row();
+        if (row >= m_items.size())
+            continue;
+        const TaskListItem& item = m_items[row];
+        // The file cell may show the path shortened to its column: the copy names it whole.
+        QStringList fields{index.data().toString(), item.filePath,
+                           item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString()};
+        while (fields.size() > 1 && fields.back().isEmpty())
+            fields.removeLast();
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CTaskList::eventFilter(QObject* watched, QEvent* event)
+{
+    // The table's own Copy would put the current cell alone on the clipboard.
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+    {
+        if (m_table->selectionModel()->hasSelection())
+            QGuiApplication::clipboard()->setText(SelectedRowsText());
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CTaskList::resizeEvent(QResizeEvent* event)

@@ -23,6 +23,9 @@ class QResizeEvent;
  * rows wait until it ends and go in together): a new row's file name is shortened once, when
  * it is added, and every row's only when the file column's width changes. A log's rows go in
  * as one table update.
+ *
+ * Rows are selected whole, with the mouse or Select All, and Copy puts the selected rows' text
+ * on the clipboard (SelectedRowsText).
  */
 class CTaskList : public QWidget, public ITaskList
 {
@@ -54,8 +57,15 @@ public:
     const QVector<TaskListItem>& Items() const { return m_items; }
     QTableWidget* Table() const { return m_table; }
 
+    /** The selected rows, top to bottom, one a line: each row's description as its cell holds
+     *  it (the kind's prefix and the whole message), then its file's full path and its line,
+     *  a tab before each; a row without a line, or without file and line, ends earlier. The
+     *  table's Copy key puts this on the clipboard. */
+    QString SelectedRowsText() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void OnSectionResized(int iIndex, int iOld, int iNew);

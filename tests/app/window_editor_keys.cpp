@@ -3,13 +3,19 @@
 // tabbed editor and the floating one (what the file holds after a save, and one undo taking the
 // Tab back); the keys that change a tab's text or selection act only where the editor has the
 // focus and is shown, in every window mode, and leave a tab behind the Scene page as it was; a
-// dialog's line edit keeps its own keys.
+// dialog's line edit keeps its own keys; Copy and Select All act on what has the focus (the
+// Output's text, the Task List's rows, an explorer), and the keys that change text leave the tab
+// alone from there.
 
 #include "WindowTestSupport.h"
 
 #include "app/MainWindowForm.h"
+#include "compilers/CompileOutput.h"
 #include "dialogs/PreferencesDialog.h"
+#include "panels/CSceneTreePanel.h"
 #include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/LogTextEdit.h"
+#include "shader_editor/ShaderEditLogOutput.h"
 #include "shader_editor/ShaderEditPanel.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -35,6 +42,11 @@ enum EWhere
     eExplorer,
     // The floating scene's window.
     eSceneWindow,
+    // The Output's text, the Task List's table and the Scene Explorer, in the main window with
+    // the page in front left as it is.
+    eOutput,
+    eTaskList,
+    eSceneExplorer,
 };
 
 class WindowEditorKeysTest : public KivExplorerWindowFixture
@@ -73,8 +85,46 @@ protected:
             m_kiv->setCurrentItem(m_kiv->MaterialsItem());
             return m_kiv;
         }
-        return where == eSceneWindow ? m_window->FloatingScene() : text;
+        switch (where)
+        {
+        case eSceneWindow:
+            return m_window->FloatingScene();
+        case eOutput:
+            return m_window->LogDock()->LogView();
+        case eTaskList:
+            return m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Table();
+        case eSceneExplorer:
+            return m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+        default:
+            return text;
+        }
     }
+
+    // The Output shows a compile's two lines and the Task List two rows, its earlier ones gone.
+    void FillOutputAndTaskList()
+    {
+        CShaderEditLogOutput* output = m_window->LogDock();
+        if (!output->isVisible())
+            m_window->ShowOutputWidget(output->objectName(), true, Qt::BottomDockWidgetArea);
+        output->clearCompileOutput();
+        CompileOutput compiled;
+        compiled.log = QString::fromLatin1(c_outputText);
+        output->appendCompileOutput(compiled);
+        ASSERT_FALSE(output->IsFilling());
+        ASSERT_EQ(output->LogView()->toPlainText(), compiled.log);
+        auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+        ASSERT_NE(list, nullptr);
+        list->ClearAllItems();
+        list->AddItem(QStringLiteral("'x' : undeclared identifier"), QStringLiteral("/fx/water.fsh"), 3,
+                      TaskListType::eError);
+        list->AddItem(QStringLiteral("Scene loaded"), TaskListType::eInformation);
+    }
+
+    // What FillOutputAndTaskList puts in the Output, and the Task List's rows as Copy gives them.
+    static constexpr const char* c_outputText =
+        "ERROR: 0:3: 'x' : undeclared identifier\nERROR: 1 compilation errors.  No code generated.";
+    static constexpr const char* c_taskListText = "Error: 'x' : undeclared identifier\t/fx/water.fsh\t3\n"
+                                                  "Scene loaded";
 
     // Ticks or clears "Treat tabs as spaces" and enters the tab size on the Editor Settings
     // page of the Preferences dialog, then presses OK.
@@ -320,7 +370,8 @@ TEST_F(WindowEditorKeysTest, CloseShaderClosesOnlyATabTheUserCanSee)
 }
 
 // A dialog's line edit keeps its own editing keys while a tab is open and shown: Ctrl+V pastes
-// into it and Ctrl+Z takes its own text back, and the tab is left as it was.
+// into it, Ctrl+Z takes its own text back, Ctrl+A and Ctrl+C copy its text, and the tab is left
+// as it was.
 TEST_F(WindowEditorKeysTest, ADialogsLineEditKeepsItsEditingKeys)
 {
     ASSERT_TRUE(KalmirController::GetController()->OpenInEditor(makeFile(QStringLiteral("a.txt"), "text")));
@@ -332,6 +383,7 @@ TEST_F(WindowEditorKeysTest, ADialogsLineEditKeepsItsEditingKeys)
 
     QString pasted;
     QString undone;
+    QString copied;
     whenModal(
         [&](QWidget* w)
         {
@@ -345,12 +397,170 @@ TEST_F(WindowEditorKeysTest, ADialogsLineEditKeepsItsEditingKeys)
             pasted = edit->text();
             QTest::keySequence(edit, QKeySequence::Undo);
             undone = edit->text();
+            QTest::keyClicks(edit, QStringLiteral("found"));
+            QTest::keySequence(edit, QKeySequence::SelectAll);
+            QTest::keySequence(edit, QKeySequence::Copy);
+            copied = QGuiApplication::clipboard()->text();
             dialog->reject();
         });
     m_window->Form().actionFind->trigger();
     stopModalWatchers();
     EXPECT_EQ(pasted, QStringLiteral("needle"));
     EXPECT_EQ(undone, QString());
+    EXPECT_EQ(copied, QStringLiteral("found"));
     EXPECT_EQ(Shown(panel), before);
 }
+// The tab "#define VERSION 2" with VERSION selected, as a double-click leaves it, typed in so that
+// it has one undo step.
+void SelectVersionInTab(CShaderEditPanel* panel)
+{
+    // A compile asked for by the typing would empty the Output the test fills, at a time of its own.
+    panel->m_bCompileEnabled = false;
+    panel->SetContent("define VERSION 2");
+    panel->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(panel, QStringLiteral("#"));
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(8);
+    cursor.setPosition(15, QTextCursor::KeepAnchor);
+    panel->setTextCursor(cursor);
+    ASSERT_EQ(Shown(panel), QStringLiteral("#define VERSION 2 [8, 15] *"));
+    ASSERT_EQ(panel->document()->availableUndoSteps(), 1);
+}
+
+// Ctrl+C, and Ctrl+A before it, act on what has the focus, whichever page is in front and in
+// every window mode: the Output's text, the Task List's rows (all of them selected), the
+// KIV Explorer (which copies nothing) or the Scene Explorer's row; the editor's tab, with a word
+// selected, gives the clipboard nothing. Edit Shader > Copy, chosen from the menu, copies what
+// the editor's tab has selected wherever the focus is: the menu is the shader's.
+TEST_F(WindowEditorKeysTest, CopyAndSelectAllActOnWhatHasTheFocus)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    KalmirController* c = KalmirController::GetController();
+    ASSERT_NO_FATAL_FAILURE(OpenTeapotWithItsMaterials());
+    ASSERT_TRUE(c->OpenInEditor(makeFile(QStringLiteral("effect.jex"), "")));
+    auto* sceneExplorer = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(sceneExplorer, nullptr);
+    ASSERT_GT(sceneExplorer->topLevelItemCount(), 0);
+    const QString sceneRow = sceneExplorer->topLevelItem(0)->text(0);
+    ASSERT_FALSE(sceneRow.isEmpty());
+
+    constexpr int scenePage = 0;
+    constexpr int editorPage = 1;
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        // The page put in front, tabbed; the other modes show both.
+        int page;
+        EWhere where;
+        // Copy chosen from the Edit Shader menu rather than pressed.
+        bool menu;
+        QString copied;
+    } cases[] = {
+        {"Editor page, Output", &Ui_MainWindow::actionTabbed, editorPage, eOutput, false, c_outputText},
+        {"Scene page, Output", &Ui_MainWindow::actionTabbed, scenePage, eOutput, false, c_outputText},
+        {"Editor page, Task List", &Ui_MainWindow::actionTabbed, editorPage, eTaskList, false,
+         c_taskListText},
+        {"Scene page, Task List", &Ui_MainWindow::actionTabbed, scenePage, eTaskList, false, c_taskListText},
+        {"Scene page, KIV Explorer", &Ui_MainWindow::actionTabbed, scenePage, eExplorer, false,
+         QStringLiteral("before")},
+        {"Scene page, Scene Explorer", &Ui_MainWindow::actionTabbed, scenePage, eSceneExplorer, false,
+         sceneRow},
+        {"floating editor, Output", &Ui_MainWindow::actionFloating_Editor, editorPage, eOutput, false,
+         c_outputText},
+        {"floating editor, Task List", &Ui_MainWindow::actionFloating_Editor, editorPage, eTaskList, false,
+         c_taskListText},
+        {"floating scene, Output", &Ui_MainWindow::actionFloating_Scene, editorPage, eOutput, false,
+         c_outputText},
+        {"floating scene, Task List", &Ui_MainWindow::actionFloating_Scene, editorPage, eTaskList, false,
+         c_taskListText},
+        {"Editor page, Output, Copy from the menu", &Ui_MainWindow::actionTabbed, editorPage, eOutput, true,
+         QStringLiteral("VERSION")},
+        {"floating editor, Task List, Copy from the menu", &Ui_MainWindow::actionFloating_Editor, editorPage,
+         eTaskList, true, QStringLiteral("VERSION")},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        m_window->OnShowEditor();
+        CShaderEditPanel* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(panel));
+        ASSERT_NO_FATAL_FAILURE(SelectVersionInTab(panel));
+        ASSERT_NO_FATAL_FAILURE(FillOutputAndTaskList());
+        m_window->Tabs()->setCurrentIndex(k.page);
+        sceneExplorer->setCurrentItem(sceneExplorer->topLevelItem(0));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        QWidget* const target = KeysGoTo(k.where, panel);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(target));
+        QTest::keySequence(target, QKeySequence::SelectAll);
+        if (k.menu)
+            ui.actionCopy->trigger();
+        else
+            QTest::keySequence(target, QKeySequence::Copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), k.copied.toStdString());
+        if (k.where == eTaskList)
+        {
+            const QTableWidget* table = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Table();
+            EXPECT_EQ(table->selectionModel()->selectedRows().size(), table->rowCount()) << "Ctrl+A";
+        }
+        EXPECT_EQ(Shown(panel).toStdString(), "#define VERSION 2 [8, 15] *");
+    }
+}
+
+// The editor's keys that change text, pressed where the Output or the Task List has the focus,
+// leave the editor's tab as it was (its text, selection, modified mark and undo steps), and the
+// Output's text too, on either page and in the floating modes; the clipboard keeps its text.
+TEST_F(WindowEditorKeysTest, TheEditorsKeysInTheOutputOrTheTaskListLeaveTheTabAlone)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    ASSERT_TRUE(KalmirController::GetController()->OpenInEditor(makeFile(QStringLiteral("effect.jex"), "")));
+    constexpr int scenePage = 0;
+    constexpr int editorPage = 1;
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        int page;
+        EWhere where;
+    } places[] = {
+        {"Editor page, Output", &Ui_MainWindow::actionTabbed, editorPage, eOutput},
+        {"Scene page, Output", &Ui_MainWindow::actionTabbed, scenePage, eOutput},
+        {"Editor page, Task List", &Ui_MainWindow::actionTabbed, editorPage, eTaskList},
+        {"floating editor, Output", &Ui_MainWindow::actionFloating_Editor, editorPage, eOutput},
+        {"floating scene, Output", &Ui_MainWindow::actionFloating_Scene, editorPage, eOutput},
+        {"floating scene, Task List", &Ui_MainWindow::actionFloating_Scene, editorPage, eTaskList},
+    };
+    const char* const keys[] = {"Ctrl+X", "Ctrl+V", "Del", "Ctrl+Z", "Ctrl+K", "Ctrl+U", "Ctrl+A"};
+    const QString tab = QStringLiteral("#define VERSION 2 [8, 15] *");
+    for (const auto& p : places)
+    {
+        EnterMode(ui.*p.mode);
+        for (const char* key : keys)
+        {
+            SCOPED_TRACE(std::string(p.name) + ", " + key);
+            m_window->OnShowEditor();
+            CShaderEditPanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NO_FATAL_FAILURE(FocusIn(panel));
+            ASSERT_NO_FATAL_FAILURE(SelectVersionInTab(panel));
+            ASSERT_NO_FATAL_FAILURE(FillOutputAndTaskList());
+            m_window->Tabs()->setCurrentIndex(p.page);
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+            QWidget* const target = KeysGoTo(p.where, panel);
+            ASSERT_NO_FATAL_FAILURE(FocusIn(target));
+            // The Output's text selected, as the user would before cutting it.
+            QTest::keySequence(target, QKeySequence::SelectAll);
+            QTest::keySequence(target, QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
+            EXPECT_EQ(Shown(panel).toStdString(), tab.toStdString());
+            EXPECT_EQ(panel->document()->availableUndoSteps(), 1);
+            EXPECT_EQ(m_window->LogDock()->LogView()->toPlainText(), QString::fromLatin1(c_outputText));
+            EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "pasted");
+        }
+    }
+}
+
 } // namespace

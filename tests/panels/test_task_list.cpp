@@ -1,5 +1,5 @@
 // The task-list panel: rows, icons and prefixes, what a description paints in a column of any
-// width, clearing, and path shortening in the cells.
+// width, clearing, path shortening in the cells, and the selected rows copied.
 #include "panels/CTaskList.h"
 #include "panels/TaskListDescriptionDelegate.h"
 
@@ -10,16 +10,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -64,7 +68,7 @@ TEST_F(TaskListTest, RowsCarryIconPrefixFileAndLine)
         EXPECT_EQ(table()->item(row, 0)->type(), int(c.kind));
         EXPECT_EQ(table()->item(row, 3)->text(), row == 0 ? QString() : QString::number(row));
         for (int col = 0; col < 4; ++col)
-            EXPECT_EQ(table()->item(row, col)->flags(), Qt::ItemIsEnabled);
+            EXPECT_EQ(table()->item(row, col)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         ++row;
     }
     EXPECT_EQ(list.Items().size(), row);
@@ -493,6 +497,62 @@ TEST_F(TaskListTest, LongPathsShrinkToFitTheFileColumnAndNarrowColumnsKeepThem)
     table()->setColumnWidth(2, 50);
     list.UpdateFileNames();
     EXPECT_EQ(table()->item(0, 2)->text(), path);
+}
+
+// Rows are selected whole, by clicks and by Select All, and Copy puts the selected rows on the
+// clipboard, top to bottom whatever order they were clicked in, one a line: the description as
+// its cell holds it, the file's whole path (which the cell may show shortened) and the line, a tab
+// before each, a row ending with what it has. With nothing selected the clipboard keeps its text.
+TEST_F(TaskListTest, CopyPutsTheSelectedRowsOnTheClipboardOneALine)
+{
+    const QString path = "/very/long/folder/names/that/go/on/and/on/effect.jex";
+    list.resize(900, 200);
+    list.show();
+    table()->setColumnWidth(2, 120);
+    list.AddItem("'x' : undeclared identifier", path, 12, TaskListType::eError);
+    list.AddItem("Scene loaded", TaskListType::eInformation);
+    list.AddItem("no texture", "a.jex", -1, TaskListType::eWarning);
+    list.AddItem("no file", QString(), 7, TaskListType::eError);
+    ASSERT_NE(table()->item(0, 2)->text(), path) << "the cell shows the path shortened";
+    const QString rows[] = {
+        "Error: 'x' : undeclared identifier\t" + path + "\t12",
+        "Scene loaded",
+        "Warning: no texture\ta.jex",
+        "Error: no file\t\t7",
+    };
+
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers)
+    {
+        const QRect cell = table()->visualRect(table()->model()->index(row, 1));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> select;
+        QString copied;
+    } cases[] = {
+        {"nothing selected", [this] { table()->clearSelection(); }, QStringLiteral("before")},
+        {"one row clicked", [&] { click(2, Qt::NoModifier); }, rows[2]},
+        {"a row with a line and no file", [&] { click(3, Qt::NoModifier); }, rows[3]},
+        {"two rows, the lower clicked first",
+         [&]
+         {
+             click(3, Qt::NoModifier);
+             click(0, Qt::ControlModifier);
+         },
+         rows[0] + "\n" + rows[3]},
+        {"Select All", [this] { QTest::keySequence(table(), QKeySequence::SelectAll); },
+         QStringList(std::begin(rows), std::end(rows)).join('\n')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        c.select();
+        QTest::keySequence(table(), QKeySequence::Copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied.toStdString());
+    }
 }
 
 TEST_F(TaskListTest, ShorteningEndsEvenWhenNothingFits)
