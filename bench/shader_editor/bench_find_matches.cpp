@@ -7,7 +7,15 @@
 //   of one line): every empty match is stepped over;
 // - "line_letter": a letter on a line of 16 KiB that holds it 4,096 times;
 // - "replace_all_highlighted": Replace All of the common letter while the typing search's
-//   highlights of it are held, as the dialog holds them (CFindReplaceDialog::DoReplaceAll).
+//   highlights of it are held, as the dialog holds them (CFindReplaceDialog::DoReplaceAll);
+// - "lines_whole_word": "s" as a whole word in the shader lines, where most of its occurrences
+//   are parts of words;
+// - "line_whole_word_rejected": "1," as a whole word on a line of 1 MiB of "1,1,1,": every
+//   candidate but the last follows a digit;
+// - "line_expression_whole_word": "[a-z]+," as a whole word on a line of 1 MiB of "ab,ab,":
+//   every candidate but the last is followed by a letter;
+// - "step_whole_word": Next from the start and Previous from the end (CFindReplaceSearch::
+//   FindStep) of "e" as a whole word in the shader lines, where it is none: each walks it all.
 // "ms" is the time of one search or replacement, "matches" the matches it found.
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/FindReplaceSearch.h"
@@ -28,6 +36,10 @@ enum EShape
     eLineEmptyExpression,
     eLineLetter,
     eReplaceAllHighlighted,
+    eLinesWholeWord,
+    eLineWholeWordRejected,
+    eLineExpressionWholeWord,
+    eStepWholeWord,
 };
 
 QString ShaderLines()
@@ -75,10 +87,43 @@ void BM_FindMatches(benchmark::State& state)
         text = QStringLiteral("abcd").repeated(4096);
         find = QStringLiteral("a");
         break;
+    case eLinesWholeWord:
+        text = ShaderLines();
+        find = QStringLiteral("s");
+        options = FindOptFlags(eFindTextual | eFindWholeWord);
+        break;
+    case eLineWholeWordRejected:
+        text = QStringLiteral("1,").repeated(512 * 1024);
+        find = QStringLiteral("1,");
+        options = FindOptFlags(eFindTextual | eFindWholeWord);
+        break;
+    case eLineExpressionWholeWord:
+        text = QStringLiteral("ab,").repeated(1024 * 1024 / 3);
+        find = QStringLiteral("[a-z]+,");
+        options = FindOptFlags(eFindRegularExpression | eFindWholeWord);
+        break;
+    case eStepWholeWord:
+        text = ShaderLines();
+        options = FindOptFlags(eFindTextual | eFindWholeWord);
+        break;
     }
     int matches = 0;
     for (auto _ : state)
     {
+        if (shape == eStepWholeWord)
+        {
+            state.PauseTiming();
+            QTextDocument document(text);
+            QTextCursor end(&document);
+            end.movePosition(QTextCursor::End);
+            state.ResumeTiming();
+            const QTextCursor next = CFindReplaceSearch::FindStep(document, QTextCursor(&document), find,
+                                                                  options | FindOptFlags(eFindForward));
+            const QTextCursor previous =
+                CFindReplaceSearch::FindStep(document, end, find, options | FindOptFlags(eFindBackward));
+            matches = !next.isNull() + !previous.isNull();
+            continue;
+        }
         if (shape != eReplaceAllHighlighted)
         {
             QTextDocument document(text);
@@ -110,7 +155,8 @@ void BM_FindMatches(benchmark::State& state)
 void Shapes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("shape");
-    for (int shape : {eLinesLetter, eLineEmptyExpression, eLineLetter, eReplaceAllHighlighted})
+    for (int shape : {eLinesLetter, eLineEmptyExpression, eLineLetter, eReplaceAllHighlighted,
+                      eLinesWholeWord, eLineWholeWordRejected, eLineExpressionWholeWord, eStepWholeWord})
         b->Arg(shape);
 }
 } // namespace

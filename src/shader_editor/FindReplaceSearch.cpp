@@ -5,6 +5,84 @@
 #include <algorithm>
 #include <limits>
 
+namespace
+{
+// What the whole-word test takes for a character of a word.
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber();
+}
+
+// The search in one line's text. It matches as the document's own find does (within a line, a
+// non-breaking space as a space) but, unlike it, goes on after a rejected candidate without
+// stepping over a whole word that starts inside it.
+class CLineSearch
+{
+public:
+    CLineSearch(const QString& text, const FindOptFlags& options)
+        : m_text(text), m_regularExpression(HasOption(options, eFindRegularExpression)),
+          m_expression(m_regularExpression ? CFindReplaceSearch::Expression(text, options) : QRegExp()),
+          m_sensitivity(HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive),
+          m_wholeWord(HasOption(options, eFindWholeWord))
+    {
+    }
+
+    /** A block's text as the search sees it. */
+    static QString Line(const QTextBlock& block)
+    {
+        QString line = block.text();
+        line.replace(QChar::Nbsp, QLatin1Char(' '));
+        return line;
+    }
+
+    /**
+     * The first non-empty match in line starting at or after offset, a whole word when that
+     * is asked: its start, and its length in length; -1 when there is none.
+     */
+    int Next(const QString& line, int offset, int& length)
+    {
+        if (m_text.isEmpty())
+            return -1;
+        while (offset <= line.length())
+        {
+            const int at = m_regularExpression ? m_expression.indexIn(line, offset)
+                                               : line.indexOf(m_text, offset, m_sensitivity);
+            if (at < 0)
+                return -1;
+            length = m_regularExpression ? m_expression.matchedLength() : m_text.length();
+            const int end = at + length;
+            if (m_wholeWord && ((at > 0 && IsWordCharacter(line.at(at - 1))) ||
+                                (end < line.length() && IsWordCharacter(line.at(end)))))
+            {
+                // A whole word may start inside the rejected candidate or right after it, but
+                // never right after a word character: on from the first place past its start
+                // that follows none. No start is tried twice, so a long line of rejected
+                // candidates is walked once.
+                offset = at + 1;
+                while (offset <= line.length() && IsWordCharacter(line.at(offset - 1)))
+                    ++offset;
+                continue;
+            }
+            // An empty match of a regular expression is stepped over.
+            if (length == 0)
+            {
+                offset = at + 1;
+                continue;
+            }
+            return at;
+        }
+        return -1;
+    }
+
+private:
+    QString m_text;
+    bool m_regularExpression;
+    QRegExp m_expression;
+    Qt::CaseSensitivity m_sensitivity;
+    bool m_wholeWord;
+};
+} // namespace
+
 SFindRange SFindRange::Whole(const QTextDocument& document)
 {
     // The last position a cursor can take.
@@ -19,33 +97,6 @@ SFindRange SFindRange::Of(const QTextCursor& cursor)
 bool SFindRange::Holds(const QTextCursor& cursor) const
 {
     return cursor.selectionStart() >= start && cursor.selectionEnd() <= end;
-}
-
-QTextDocument::FindFlags CFindReplaceSearch::DocumentFlags(const FindOptFlags& options)
-{
-    QTextDocument::FindFlags flags;
-    if (HasOption(options, eFindMatchCase))
-        flags |= QTextDocument::FindCaseSensitively;
-    if (HasOption(options, eFindWholeWord))
-        flags |= QTextDocument::FindWholeWords;
-    return flags;
-}
-
-QTextCursor CFindReplaceSearch::Find(const QTextDocument& document, const QString& text, int from,
-                                     const FindOptFlags& options, QTextDocument::FindFlags flags)
-{
-    if (HasOption(options, eFindRegularExpression))
-        return document.find(Expression(text, options), from, flags);
-    return document.find(text, from, flags);
-}
-
-QTextCursor CFindReplaceSearch::Find(const QTextDocument& document, const QString& text,
-                                     const QTextCursor& from, const FindOptFlags& options,
-                                     QTextDocument::FindFlags flags)
-{
-    if (HasOption(options, eFindRegularExpression))
-        return document.find(Expression(text, options), from, flags);
-    return document.find(text, from, flags);
 }
 
 QRegExp CFindReplaceSearch::Expression(const QString& text, const FindOptFlags& options)
@@ -68,20 +119,53 @@ QList<QTextEdit::ExtraSelection> CFindReplaceSearch::Highlights(const QList<QTex
     return highlights;
 }
 
+QTextCursor CFindReplaceSearch::Cursor(const QTextDocument& document, const SSpan& span)
+{
+    // Any block gives the cursor its document: no search for the match's own.
+    QTextCursor match(document.begin());
+    match.setPosition(span.start);
+    match.setPosition(span.end, QTextCursor::KeepAnchor);
+    return match;
+}
+
+QTextCursor CFindReplaceSearch::Previous(const QTextDocument& document, const QString& text, int before,
+                                         const FindOptFlags& options)
+{
+    // Each line is walked from its start, as the collecting search walks it, so a step back
+    // lands only on a match the highlights show.
+    CLineSearch search(text, options);
+    for (QTextBlock block = document.findBlock(std::max(before - 1, 0)); block.isValid() && before > 0;
+         block = block.previous())
+    {
+        const QString line = CLineSearch::Line(block);
+        const int limit = before - block.position();
+        SSpan last{-1, -1};
+        int length = 0;
+        for (int at = search.Next(line, 0, length); at >= 0 && at < limit;
+             at = search.Next(line, at + length, length))
+            last = {block.position() + at, block.position() + at + length};
+        if (last.start >= 0)
+            return Cursor(document, last);
+    }
+    return QTextCursor();
+}
+
 QTextCursor CFindReplaceSearch::FindStep(const QTextDocument& document, const QTextCursor& cursor,
                                          const QString& text, const FindOptFlags& options)
 {
-    QTextDocument::FindFlags flags = DocumentFlags(options);
-    if (HasOption(options, eFindBackward))
-        flags |= QTextDocument::FindBackward;
-
-    QTextCursor match = Find(document, text, cursor, options, flags);
-    if (match.isNull() && HasOption(options, eFindWrapAround))
+    const SFindRange whole = SFindRange::Whole(document);
+    const auto step = [&](int from)
     {
-        QTextCursor restart(cursor);
-        restart.movePosition(HasOption(options, eFindForward) ? QTextCursor::Start : QTextCursor::End);
-        match = Find(document, text, restart, options, flags);
-    }
+        if (HasOption(options, eFindBackward))
+            return Previous(document, text, from, options);
+        const QList<SSpan> next = Walk(document, text, from, options, whole, 1);
+        return next.isEmpty() ? QTextCursor() : Cursor(document, next.first());
+    };
+    QTextCursor match = step(cursor.isNull() ? 0
+                                             : (HasOption(options, eFindBackward) ? cursor.selectionStart()
+                                                                                  : cursor.selectionEnd()));
+    if (match.isNull() && HasOption(options, eFindWrapAround))
+        match = step(HasOption(options, eFindForward) ? whole.start : whole.end);
     return match;
 }
 
@@ -117,78 +201,49 @@ QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& docum
     return CollectMatches(document, text, options, SFindRange::Whole(document));
 }
 
-QList<QTextCursor> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text, int from,
-                                            const FindOptFlags& options, const SFindRange& range, int most)
+QList<CFindReplaceSearch::SSpan> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text,
+                                                          int from, const FindOptFlags& options,
+                                                          const SFindRange& range, int most)
 {
     // Each block's text is taken once and searched on in place: the document's own find copies
     // the whole block for every match, which on a long line (a file of one line) takes minutes.
-    // The matching is the document's find: within a line, a non-breaking space as a space.
-    QList<QTextCursor> matches;
-    if (text.isEmpty())
-        return matches;
-    const bool regularExpression = HasOption(options, eFindRegularExpression);
-    QRegExp expression = regularExpression ? Expression(text, options) : QRegExp();
-    const Qt::CaseSensitivity sensitivity =
-        HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const bool wholeWord = HasOption(options, eFindWholeWord);
+    QList<SSpan> matches;
+    CLineSearch search(text, options);
     for (QTextBlock block = document.findBlock(std::max(from, 0)); block.isValid() && matches.size() < most;
          block = block.next())
     {
         const int blockStart = block.position();
         if (blockStart >= range.end)
             break;
-        QString line = block.text();
-        line.replace(QChar::Nbsp, QLatin1Char(' '));
+        const QString line = CLineSearch::Line(block);
         int offset = std::max(from - blockStart, 0);
-        while (offset <= line.length() && matches.size() < most)
+        int length = 0;
+        for (int at = search.Next(line, offset, length); at >= 0 && matches.size() < most;
+             at = search.Next(line, offset, length))
         {
-            const int at = regularExpression ? expression.indexIn(line, offset)
-                                             : line.indexOf(text, offset, sensitivity);
-            if (at < 0)
-                break;
-            const int length = regularExpression ? expression.matchedLength() : text.length();
-            const int end = at + length;
-            if (wholeWord && ((at > 0 && line.at(at - 1).isLetterOrNumber()) ||
-                              (end < line.length() && line.at(end).isLetterOrNumber())))
-            {
-                offset = end + 1;
-                continue;
-            }
-            // An empty match of a regular expression is stepped over.
-            if (length == 0)
-            {
-                offset = at + 1;
-                continue;
-            }
             if (blockStart + at >= range.end)
                 return matches;
-            if (blockStart + end > range.end)
+            if (blockStart + at + length > range.end)
             {
                 // Crosses the end; a later, shorter match of an expression may still fit.
                 offset = at + 1;
                 continue;
             }
-            QTextCursor match(block);
-            match.setPosition(blockStart + at);
-            match.setPosition(blockStart + end, QTextCursor::KeepAnchor);
-            matches.append(match);
-            offset = end;
+            matches.append({blockStart + at, blockStart + at + length});
+            offset = at + length;
         }
     }
     return matches;
 }
 
-QTextCursor CFindReplaceSearch::NextInRange(const QTextDocument& document, const QString& text, int from,
-                                            const FindOptFlags& options, const SFindRange& range)
-{
-    const QList<QTextCursor> next = Walk(document, text, from, options, range, 1);
-    return next.isEmpty() ? QTextCursor() : next.first();
-}
-
 QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& document, const QString& text,
                                                       const FindOptFlags& options, const SFindRange& range)
 {
-    return Walk(document, text, range.start, options, range, std::numeric_limits<int>::max());
+    QList<QTextCursor> matches;
+    for (const SSpan& span :
+         Walk(document, text, range.start, options, range, std::numeric_limits<int>::max()))
+        matches.append(Cursor(document, span));
+    return matches;
 }
 
 bool CFindReplaceSearch::SelectionMatches(const QTextCursor& cursor, const QString& text,
@@ -196,10 +251,10 @@ bool CFindReplaceSearch::SelectionMatches(const QTextCursor& cursor, const QStri
 {
     if (cursor.isNull() || !cursor.hasSelection() || !cursor.document())
         return false;
-    const QTextCursor match =
-        Find(*cursor.document(), text, cursor.selectionStart(), options, DocumentFlags(options));
-    return !match.isNull() && match.selectionStart() == cursor.selectionStart() &&
-           match.selectionEnd() == cursor.selectionEnd();
+    const QList<SSpan> match = Walk(*cursor.document(), text, cursor.selectionStart(), options,
+                                    SFindRange::Whole(*cursor.document()), 1);
+    return !match.isEmpty() && match.first().start == cursor.selectionStart() &&
+           match.first().end == cursor.selectionEnd();
 }
 
 void CFindReplaceSearch::Replace(QTextCursor& match, const QString& replacement, SFindRange& range)
@@ -220,18 +275,21 @@ int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text,
 int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
                                    const QString& replacement, SFindRange& range)
 {
+    // Positions, not cursors: the document would move every cursor it holds on each edit.
+    const QList<SSpan> matches =
+        Walk(document, text, range.start, options, range, std::numeric_limits<int>::max());
     // One edit block: a single Undo takes every replacement back.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    int count = 0;
-    for (QTextCursor match = NextInRange(document, text, range.start, options, range); !match.isNull();
-         match = NextInRange(document, text, match.position(), options, range))
+    // How far the replacements so far moved the text after them.
+    int shift = 0;
+    for (const SSpan& span : matches)
     {
-        // The search goes on after the inserted text, so a replacement that
-        // holds the find text is not matched again.
-        Replace(match, replacement, range);
-        ++count;
+        edit.setPosition(span.start + shift);
+        edit.setPosition(span.end + shift, QTextCursor::KeepAnchor);
+        Replace(edit, replacement, range);
+        shift = edit.position() - span.end;
     }
     edit.endEditBlock();
-    return count;
+    return matches.size();
 }

@@ -33,10 +33,13 @@ class CFindReplaceSearch
 {
 public:
     /**
-     * One step from cursor: forward from the end of its selection, or backward
-     * (bit 2) from its start; with wrap around (bit 32) and no match, once more
-     * from the start (bit 1) or the end of the document. A null cursor when
-     * nothing is found.
+     * One step from cursor: forward the first match at or after the end of its
+     * selection, its line searched on from there; backward (bit 2) the last of
+     * the matches CollectMatches gives that starts before its start. With wrap
+     * around (bit 32) and no match, once more from the start (bit 1) or the end
+     * of the document. A null cursor when nothing is found. From a match or
+     * between matches, a step lands on the next or previous one CollectMatches
+     * gives.
      */
     static QTextCursor FindStep(const QTextDocument& document, const QTextCursor& cursor, const QString& text,
                                 const FindOptFlags& options);
@@ -48,8 +51,15 @@ public:
      */
     static QTextCursor FindStepInRange(const QTextDocument& document, const SFindRange& range, int from,
                                        const QString& text, const FindOptFlags& options);
-    /** Every non-empty match in the document, in order; empty matches of a
-     * regular expression are stepped over. */
+    /**
+     * Every non-empty match in the document, in order; empty matches of a
+     * regular expression are stepped over. Each line is searched once from its
+     * start: after a match, on from its end; after a candidate that is not a
+     * whole word (bit 16), on from the next place a word can start, so no
+     * whole word beginning inside or right after the rejected one is missed.
+     * A whole word has no letter or digit right before its first character or
+     * right after its last.
+     */
     static QList<QTextCursor> CollectMatches(const QTextDocument& document, const QString& text,
                                              const FindOptFlags& options);
     /** The same for the matches lying wholly inside range. */
@@ -68,8 +78,10 @@ public:
      */
     static void Replace(QTextCursor& match, const QString& replacement, SFindRange& range);
     /**
-     * Replaces every non-empty match in the document, searching on after each
-     * replacement, as one undo step; the number replaced.
+     * Replaces every match CollectMatches gives, as one undo step; the number
+     * replaced. The matches are those of the text before the first replacement,
+     * so a replacement neither is matched again nor makes or unmakes a whole
+     * word next to it: the count and highlights shown are what is replaced.
      */
     static int ReplaceAll(QTextDocument& document, const QString& text, const FindOptFlags& options,
                           const QString& replacement);
@@ -81,16 +93,18 @@ public:
                           const QString& replacement, SFindRange& range);
 
 private:
-    static QTextCursor Find(const QTextDocument& document, const QString& text, int from,
-                            const FindOptFlags& options, QTextDocument::FindFlags flags);
-    static QTextCursor Find(const QTextDocument& document, const QString& text, const QTextCursor& from,
-                            const FindOptFlags& options, QTextDocument::FindFlags flags);
+    /** A match as positions, which an edit of the document does not move as it moves a cursor. */
+    struct SSpan
+    {
+        int start = 0;
+        int end = 0;
+    };
     /** The first non-empty matches (at most most) at or after from that lie wholly inside
      * range, in order. */
-    static QList<QTextCursor> Walk(const QTextDocument& document, const QString& text, int from,
-                                   const FindOptFlags& options, const SFindRange& range, int most);
-    /** The first non-empty match at or after from that lies wholly inside range. */
-    static QTextCursor NextInRange(const QTextDocument& document, const QString& text, int from,
-                                   const FindOptFlags& options, const SFindRange& range);
-    static QTextDocument::FindFlags DocumentFlags(const FindOptFlags& options);
+    static QList<SSpan> Walk(const QTextDocument& document, const QString& text, int from,
+                             const FindOptFlags& options, const SFindRange& range, int most);
+    /** The last match, of those the walk of its line gives, that starts before before. */
+    static QTextCursor Previous(const QTextDocument& document, const QString& text, int before,
+                                const FindOptFlags& options);
+    static QTextCursor Cursor(const QTextDocument& document, const SSpan& span);
 };

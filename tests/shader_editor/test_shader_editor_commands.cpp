@@ -2,6 +2,7 @@
 // the typing timer's single compile request, cursor-word and bracket
 // highlights, cursor position signals, overwrite, zoom and the find dialog.
 #include "FakeEditorDelegate.h"
+#include "FindReplaceFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditController.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -476,4 +478,71 @@ INSTANTIATE_TEST_SUITE_P(
                      "Matches: 1"},
         SFindAllCase{"HighlightsSwitchedOff", eFindTextual, false, nullptr, {}, {}, "Matches: 3"}),
     [](const testing::TestParamInfo<SFindAllCase>& info) { return std::string(info.param.name); });
+
+// The dialog over the editor with "Match whole word" ticked, on whole words that begin inside or
+// right after a candidate that is not one: the count the dialog shows, the highlight the panel
+// paints behind the word and not behind the rejected candidate, Next's and Previous's selection and
+// Replace All's message and text.
+TEST_F(ShaderEditorCommands, WholeWordFindShowsTheWordAfterARejectedOne)
+{
+    SetFlags(false, true);
+    const QString text = QStringLiteral("f(11,1, 2);\nmix(ax,x, t);\n");
+    SetText(text.toUtf8().constData());
+    Place(text.size()); // the caret on the empty last line, away from the highlights
+    m_editor->resize(600, 300);
+    m_editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(eFindTextual));
+    m_editor->ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* find = Child<QLineEdit>(&dialog, "findLineEdit");
+    auto* label = Child<QLabel>(&dialog, "NumMatchesLabel");
+    Child<QAbstractButton>(&dialog, "optMatchWord")->click();
+    const QString found = CShaderEditController::GetController()->EditorSettings().FindResultColour.name();
+    // The colour painted at the top of the character at position, above the glyph of a comma.
+    const auto paintedAt = [this](int position)
+    {
+        const QImage image = Panel()->viewport()->grab().toImage();
+        QTextCursor cursor(Panel()->document());
+        cursor.setPosition(position);
+        const QRect left = Panel()->cursorRect(cursor);
+        cursor.setPosition(position + 1);
+        const QRect right = Panel()->cursorRect(cursor);
+        return QColor(image.pixel((left.x() + right.x()) / 2, left.top() + 1)).name();
+    };
+
+    QTest::keyClicks(find, QStringLiteral("1,"));
+    EXPECT_EQ(label->text(), QStringLiteral("Matches: 1"));
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{5, 7}}));
+    EXPECT_EQ(paintedAt(6), found) << "the comma of the whole word 1,";
+    EXPECT_NE(paintedAt(4), found) << "the comma of 11,";
+    Child<QAbstractButton>(&dialog, "findPrevious")->click();
+    EXPECT_EQ(Panel()->textCursor().selectionStart(), 5);
+    EXPECT_EQ(Panel()->textCursor().selectionEnd(), 7);
+
+    find->clear();
+    QTest::keyClicks(find, QStringLiteral("x,"));
+    EXPECT_EQ(label->text(), QStringLiteral("Matches: 1"));
+    EXPECT_EQ(Shown(), (QList<QPair<int, int>>{{19, 21}}));
+    EXPECT_EQ(paintedAt(20), found) << "the comma of the whole word x,";
+    EXPECT_NE(paintedAt(18), found) << "the comma of ax,";
+    Child<QAbstractButton>(&dialog, "findNext")->click();
+    EXPECT_EQ(Panel()->textCursor().selectionStart(), 19);
+    EXPECT_EQ(Panel()->textCursor().selectionEnd(), 21);
+
+    Child<QLineEdit>(&dialog, "replaceLineEdit")->setText(QStringLiteral("y,"));
+    QString message;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                message = box->text();
+            modal->close();
+        });
+    Child<QAbstractButton>(&dialog, "replaceAll")->click();
+    EXPECT_EQ(message, QStringLiteral("1 occurence(s) replaced."));
+    EXPECT_EQ(Text(), QStringLiteral("f(11,1, 2);\nmix(ax,y, t);\n"));
+    dialog.close();
+}
 } // namespace

@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
             "ShorterBringsNoMatchInFromBehind", {"abc «abc abc» abc", "abc", "x", {}}, "abc x x abc", 2},
         SReplaceAllCase{
             "RegularExpression", {"v1 «v22 w3 v333» v4", "v[0-9]+", "N", {"methodRegEx"}}, "v1 N w3 N v4", 2},
+        // The first candidate, after a digit, is no whole word; the one starting where it ends is.
+        SReplaceAllCase{
+            "WholeWordAfterARejectedOne", {"«f(11,1, 2)»;", "1,", "#", {"optMatchWord"}}, "f(11,# 2);", 1},
         SReplaceAllCase{"AMatchReachingOutIsLeft", {"«x1 x2»2", "x[0-9]+", "N", {"methodRegEx"}}, "N x22", 1},
         SReplaceAllCase{"NoSelectionReplacesNothing",
                         {"uniform «»a; uniform b;", "uniform", "U", {}},

@@ -1,0 +1,135 @@
+// "Match whole word" in the find and replace dialog, driven through its
+// controls, over texts where candidates that are not whole words overlap or
+// touch those that are: the count, the highlights, Next and Previous and
+// Replace All all find the same occurrences, with the box ticked and not.
+#include "FindReplaceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Ranges = std::vector<std::pair<int, int>>;
+
+struct SWholeWordCase
+{
+    const char* name;
+    const char* text;
+    const char* find;
+    unsigned long method; // eFindTextual or eFindRegularExpression
+    bool wholeWord;
+    Ranges matches;
+    const char* replaced; // the text after Replace All with "#"
+};
+
+void PrintTo(const SWholeWordCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WholeWordTest : public testing::TestWithParam<SWholeWordCase>
+{
+};
+
+TEST_P(WholeWordTest, EveryRoadFindsTheSameOccurrences)
+{
+    const SWholeWordCase& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    SDialogFixture f(text, c.method);
+    f.dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
+    if (c.wholeWord)
+        f.Press("optMatchWord");
+    f.replacement->setText(QStringLiteral("#"));
+    f.find->setText(QString::fromUtf8(c.find));
+
+    // The typing search: the count shown and the highlights.
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(),
+              QStringLiteral("Matches: %1").arg(c.matches.size()));
+    EXPECT_EQ(f.delegate.Highlighted(), c.matches);
+
+    // Next from the start selects each in turn and stays on the last.
+    f.delegate.Select(0, 0);
+    std::pair<int, int> selected{0, 0};
+    for (size_t i = 0; i <= c.matches.size(); ++i)
+    {
+        f.Press("findNext");
+        if (i < c.matches.size())
+            selected = c.matches[i];
+        EXPECT_EQ(f.delegate.Selection(), selected) << "Next " << i;
+    }
+
+    // Previous from the end the same, backwards.
+    f.delegate.Select(text.size(), text.size());
+    selected = {text.size(), text.size()};
+    for (size_t i = 0; i <= c.matches.size(); ++i)
+    {
+        f.Press("findPrevious");
+        if (i < c.matches.size())
+            selected = c.matches[c.matches.size() - 1 - i];
+        EXPECT_EQ(f.delegate.Selection(), selected) << "Previous " << i;
+    }
+
+    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("%1 occurence(s) replaced.").arg(c.matches.size()));
+    EXPECT_EQ(f.Text(), QString::fromUtf8(c.replaced));
+    f.delegate.editor.undo();
+    EXPECT_EQ(f.Text(), text);
+    f.dialog.close();
+}
+
+const unsigned long c_text = eFindTextual;
+const unsigned long c_expression = eFindRegularExpression;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeWordTest,
+    testing::Values(
+        // "1," at 3 follows a digit; the one at 5 follows the comma that ends it.
+        SWholeWordCase{"CallArguments", "f(11,1, 2);", "1,", c_text, true, {{5, 7}}, "f(11,# 2);"},
+        SWholeWordCase{
+            "CallArgumentsAnyPart", "f(11,1, 2);", "1,", c_text, false, {{3, 5}, {5, 7}}, "f(1## 2);"},
+        SWholeWordCase{"MixArguments", "mix(ax,x, t);", "x,", c_text, true, {{7, 9}}, "mix(ax,# t);"},
+        SWholeWordCase{
+            "MixArgumentsAnyPart", "mix(ax,x, t);", "x,", c_text, false, {{5, 7}, {7, 9}}, "mix(a## t);"},
+        SWholeWordCase{"LetterInsideAWord", "aa a", "a", c_text, true, {{3, 4}}, "aa #"},
+        SWholeWordCase{"LetterAnyPart", "aa a", "a", c_text, false, {{0, 1}, {1, 2}, {3, 4}}, "## #"},
+        SWholeWordCase{"RightAfterARejectedOne", "a,a,", "a,", c_text, true, {{2, 4}}, "a,#"},
+        SWholeWordCase{"RightAfterAnyPart", "a,a,", "a,", c_text, false, {{0, 2}, {2, 4}}, "##"},
+        SWholeWordCase{"AfterTwoRejectedOnes", "1,1,1,", "1,", c_text, true, {{4, 6}}, "1,1,#"},
+        SWholeWordCase{"StartingInsideARejectedOne", "xx,x,", "x,", c_text, true, {{3, 5}}, "xx,#"},
+        SWholeWordCase{"StartingInsideAnyPart", "xx,x,", "x,", c_text, false, {{1, 3}, {3, 5}}, "x##"},
+        SWholeWordCase{
+            "ExpressionRightAfterARejectedOne", "11,1,", "\\d,", c_expression, true, {{3, 5}}, "11,#"},
+        SWholeWordCase{"ExpressionAnyPart", "11,1,", "\\d,", c_expression, false, {{1, 3}, {3, 5}}, "1##"},
+        // The longest match at 0 is rejected; the one starting inside it at 3 is whole.
+        SWholeWordCase{
+            "ExpressionStartingInsideARejectedOne", "11,1,", "\\d*,", c_expression, true, {{3, 5}}, "11,#"},
+        SWholeWordCase{"AtTheLineStart", "x,x, y\nx,x", "x,", c_text, true, {{2, 4}}, "x,# y\nx,x"},
+        SWholeWordCase{"AtTheLineEnd", "ax,x,\nx,", "x,", c_text, true, {{3, 5}, {6, 8}}, "ax,#\n#"},
+        // A line's end ends a word; the next line's start starts one.
+        SWholeWordCase{"AcrossLines", "b1,\n1,b\n1,", "1,", c_text, true, {{8, 10}}, "b1,\n1,b\n#"},
+        // Put in before it, the replacement's "#" would make the candidate at 2 a whole word:
+        // what is replaced is what was shown.
+        SWholeWordCase{"ReplacementMakesNoNewWord", ",a,a", ",a", c_text, true, {{0, 2}}, "#,a"},
+        SWholeWordCase{"NoWholeWordAtAll", "xx,xx,", "x,", c_text, true, {}, "xx,xx,"}),
+    [](const testing::TestParamInfo<SWholeWordCase>& info) { return std::string(info.param.name); });
+
+// A long line of candidates that are all rejected but the last: found at once, and found.
+TEST(WholeWordLongLineTest, FindsTheOneWholeWordAfterThousandsRejected)
+{
+    const QString text = QStringLiteral("1,").repeated(200000);
+    SDialogFixture f(text);
+    f.Press("optMatchWord");
+    f.find->setText(QStringLiteral("1,"));
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 2, text.size()}}));
+    f.delegate.Select(0, 0);
+    f.Press("findNext");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 2, text.size()));
+}
+} // namespace
