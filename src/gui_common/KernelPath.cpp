@@ -11,3 +11,14 @@ QString KernelPath(const QString& path)
         return path;
     return QFile::decodeName(MOXTKernelPath(QFile::encodeName(path).toStdString()).c_str());
 }
+
+SMOXTFileIdentity FileIdentity(const QString& path)
+{
+    if (path.startsWith(QLatin1Char(':')))
+    {
+        SMOXTFileIdentity identity;
+        identity.path = QFile::encodeName(path).toStdString();
+        return identity;
+    }
+    return MOXTFileIdentity(QFile::encodeName(path).toStdString());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/MOXTKernelPath.h"
+
 #include <QString>
 
 /**
@@ -11,3 +13,7 @@
  * current folder cannot be told (deleted meanwhile), is returned as it is.
  */
 QString KernelPath(const QString& path);
+
+/** MOXTFileIdentity of a path already tidied by KernelPath: the kernel is asked once. A Qt
+ *  resource path (":/…") is no file of the kernel's and is known by its text alone. */
+SMOXTFileIdentity FileIdentity(const QString& path);

@@ -15,10 +15,15 @@ namespace
 {
 const char c_separatorName[] = "TheRecentFileSeparator";
 
-// A listed path as the kernel resolves it ("." and ".." taken out), compared as the list's UTF-8.
-std::string TidyEntry(const std::string& path)
+// The file a listed path names, asked of the kernel once: the path resolved as the kernel
+// resolves it ("." and ".." taken out), and the file found there, if any.
+SMOXTFileIdentity EntryIdentity(const std::string& path)
 {
-    return KernelPath(QString::fromUtf8(path.c_str())).toUtf8().toStdString();
+    const QString tidy = KernelPath(QString::fromUtf8(path.c_str()));
+    SMOXTFileIdentity identity = FileIdentity(tidy);
+    // The text is compared as the list's UTF-8.
+    identity.path = tidy.toUtf8().toStdString();
+    return identity;
 }
 
 QString entryText(int position, const QString& path)
@@ -118,11 +123,14 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
 
     std::deque<std::string> list;
     m_prefs->getValue(m_listKey, &list);
-    // An entry an older run stored as "…/./scene.kiv" names the same file: it goes, and the file
-    // is listed once, by the spelling given now.
-    const std::string file = TidyEntry(path);
+    // An entry that names the same file goes, and the file is listed once, by the spelling given
+    // now: one an older run stored as "…/./scene.kiv", one through a linked folder or a hard
+    // link's other name (as the kernel tells the file now), and, where either file is gone, one
+    // of the same text.
+    const SMOXTFileIdentity file = EntryIdentity(path);
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&file](const std::string& entry) { return TidyEntry(entry) == file; }),
+                              [&file](const std::string& entry)
+                              { return MOXTSameFile(EntryIdentity(entry), file); }),
                list.end());
     list.push_front(path);
     while (list.size() > m_maxFiles)

@@ -430,23 +430,42 @@ bool CShaderEditor::LoadShaderFromFile(const QString& path, int* error, QString*
     return false;
 }
 
+int CShaderEditor::TabOfFile(const QString& path) const
+{
+    if (!m_pTabWidget || path.isEmpty())
+        return -1;
+    // Each path is asked of the kernel once for this question, and nothing is kept for the
+    // next: a file a save replaced (a new inode) or removed and made again is what is there now.
+    const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
+    const SMOXTFileIdentity file = FileIdentity(nativePath);
+    for (int i = 0; i < TabCount(); ++i)
+    {
+        const CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
+        // An untitled tab is no file.
+        if (!panel || panel->GetFileName().isEmpty())
+            continue;
+        if (panel->GetFileName() == nativePath || MOXTSameFile(FileIdentity(panel->GetFileName()), file))
+            return i;
+    }
+    return -1;
+}
+
 bool CShaderEditor::OnOpenFile(const QString& path)
 {
     // The tab keeps the file it reads now: a relative name is taken in the current folder as it
     // is at the open, since opening a scene or an effect makes another folder current, and every
-    // later check, reload and save must take this same file. The same file named relatively
-    // or absolutely, with "." or ".." in it, is one tab.
-    const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
-    for (int i = 0; i < TabCount(); ++i)
+    // later check, reload and save must take this same file. One file is one tab, whichever
+    // spelling names it (relative or absolute, "." or "..", a linked folder, a link to the file,
+    // a hard link's other name): two texts of one file would let a save of one undo the other's
+    // edits. The tab found keeps the spelling it was opened by, for its title and its saves.
+    const int found = TabOfFile(path);
+    if (found >= 0)
     {
-        CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
-        if (panel && panel->GetFileName() == nativePath)
-        {
-            m_pTabWidget->setCurrentIndex(i);
-            emit OpenSucceeded(nativePath);
-            return true;
-        }
+        m_pTabWidget->setCurrentIndex(found);
+        emit OpenSucceeded(PanelOfPage(m_pTabWidget->widget(found))->GetFileName());
+        return true;
     }
+    const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
     int error = 0;
     QString reason;
     if (!LoadShaderFromFile(nativePath, &error, &reason))

@@ -148,12 +148,12 @@ public slots:
     void OnTabBarDoubleClicked();
     void onNewFileWithPathtoTemplate(const QString& templatePath, const QString& extension);
     bool OnOpenFile();
-    /** Opens path in a tab, or makes the tab that holds it current. The path is made absolute
-     *  and tidied as the kernel resolves it (KernelPath: a relative path taken in the current
-     *  folder as it is now, ".." after a linked folder the parent of the folder it leads to), so
-     *  a file has one tab by whatever spelling it is given; the tab holds that path for every
-     *  later check, reload and save, whatever folder is current then. False after IOError when
-     *  it cannot be read. */
+    /** Opens path in a tab, or makes the tab that holds its file current (TabOfFile). The path
+     *  is made absolute and tidied as the kernel resolves it (KernelPath: a relative path taken
+     *  in the current folder as it is now, ".." after a linked folder the parent of the folder
+     *  it leads to); a new tab holds that path for every later check, reload and save, whatever
+     *  folder is current then, and a tab found keeps its own. False after IOError when it cannot
+     *  be read. */
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();
@@ -208,6 +208,10 @@ private:
     void ConnectPanel(CShaderEditPanel* panel);
     static CShaderEditPanel* PanelOfPage(QWidget* page);
     int TabOfPanel(const CShaderEditPanel* panel) const;
+    /** The tab that holds the file path names (tidied by KernelPath first), or -1: the same
+     *  path, or one the kernel says is the same file now (a linked folder, a link to the file,
+     *  a hard link's other name); a path with no file there is found only by its text. */
+    int TabOfFile(const QString& path) const;
     enum class EWrite
     {
         Written,

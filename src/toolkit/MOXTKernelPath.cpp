@@ -141,3 +141,27 @@ std::string MOXTKernelPath(const std::string& path)
         tidy += '/';
     return tidy;
 }
+
+SMOXTFileIdentity MOXTFileIdentity(const std::string& path)
+{
+    SMOXTFileIdentity identity;
+    identity.path = path;
+    struct stat status;
+    if (!path.empty() && ::stat(path.c_str(), &status) == 0)
+    {
+        identity.found = true;
+        identity.device = static_cast<unsigned long long>(status.st_dev);
+        identity.inode = static_cast<unsigned long long>(status.st_ino);
+    }
+    return identity;
+}
+
+bool MOXTSameFile(const SMOXTFileIdentity& one, const SMOXTFileIdentity& other)
+{
+    if (!one.path.empty() && one.path == other.path)
+        return true;
+    // The device and inode, asked afresh for this question, rather than the resolved path
+    // (realpath): a hard link's two names resolve apart but are one file, and one stat costs
+    // less than a walk of every folder of a deep path.
+    return one.found && other.found && one.device == other.device && one.inode == other.inode;
+}

@@ -24,3 +24,30 @@ std::string MOXTCurrentFolder();
  * it is.
  */
 std::string MOXTKernelPath(const std::string& path);
+
+/**
+ * What the kernel says a path names at the moment it is asked, for telling whether two paths
+ * name one file: the path's text, and the device and inode of the file it leads to (following
+ * links) where there is one.
+ */
+struct SMOXTFileIdentity
+{
+    std::string path;
+    bool found = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+
+/**
+ * Asks the kernel once (stat) what path names; path is taken as it is, so give it tidied
+ * (MOXTKernelPath). Nothing is kept: a file a save replaced (a new inode under the old name)
+ * is told by what is there when asked again.
+ */
+SMOXTFileIdentity MOXTFileIdentity(const std::string& path);
+
+/**
+ * Whether two identities name one file: the same text, or both found with the same device and
+ * inode (one file through a linked folder, a ".." after a link, a link to the file, or a hard
+ * link's other name). A path with nothing there is one file only with the same text.
+ */
+bool MOXTSameFile(const SMOXTFileIdentity& one, const SMOXTFileIdentity& other);

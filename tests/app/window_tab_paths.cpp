@@ -4,7 +4,9 @@
 // current): the tab holds the file it read; its check before a save finds nothing changed
 // outside, and Save writes that file, never the file of the same name in the folder current then.
 // A scene, and the effect a scene names, named with "." or "..": one file, one spelling, so one
-// entry of Open Recent KIV and one tab, whichever road opened it.
+// entry of Open Recent KIV and one tab, whichever road opened it. Named through a linked folder,
+// a link to the file or a hard link's other name: still one entry and one tab, which keeps the
+// spelling it was opened by.
 
 #include "WindowTestSupport.h"
 #include "WindowWorkEnd.h"
@@ -19,11 +21,13 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include "../support/FolderContents.h"
+#include "../support/LinkedFolder.h"
 #include "../support/QtTextPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -350,5 +354,179 @@ TEST_F(WindowTabPathsTest, AnEffectNamedWithADotIsOneTabWhicheverRoadOpensIt)
         }
     }
     CloseSceneAndTabs();
+}
+} // namespace
+
+namespace
+{
+// The effect file of the tests below: a lit teapot's.
+QByteArray LitEffect()
+{
+    return QByteArray::fromStdString(
+        std::string(jexpieces::c_header) + jexpieces::c_objectVertexShader +
+        jexpieces::ConstantFragmentShader("FS", "0.0, 1.0, 0.0, 1.0") +
+        "[EFFECT]\n\tNAME Lit\n\tATTRIBUTE inVertex POSITION\n"
+        "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n"
+        "[/EFFECT]\n");
+}
+
+// <target>/{teapot.kiv, lit.jex}, the scene naming its effect "lit.jex", and <link> -> the folder
+// (folders named as people name them). The scene opened by the link's ".." and then by Ctrl+O
+// through the link is one entry of Open Recent KIV. Its effect, opened by a double-click on its
+// row and then by File > Open Shader... and the other roads by other spellings, is one tab, which
+// keeps the name and tooltip of the spelling that opened it and comes forward each time; typed in
+// and saved (the save puts a new file in place), it is found again, and its file holds the text.
+TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndOneTab)
+{
+    KalmirController* c = KalmirController::GetController();
+    RecentFiles* recent = c->GetRecentFiles();
+    CShaderEditor* editor = m_window->ShaderEditor();
+    QTabWidget* tabs = editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    const auto openShader = [this](const QString& path)
+    {
+        whenModal(
+            [path](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                chooseFile(dialog, path);
+            });
+        m_window->Form().actionOpen_Shader->trigger();
+        stopModalWatchers();
+    };
+    int n = 0;
+    for (const moxtest::LinkedFolderNames& names : moxtest::LinkedFolderNameCases())
+    {
+        SCOPED_TRACE(names.what);
+        moxtest::LinkedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(
+            moxtest::MakeLinkedFolder(home() + QStringLiteral("/case%1").arg(++n), names, folder));
+        const QString beside = QFileInfo(folder.link).path();
+        const QString effect = folder.Plain(QStringLiteral("lit.jex"));
+        {
+            QFile file(effect);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(LitEffect());
+        }
+        const QString scene = folder.Plain(QStringLiteral("teapot.kiv"));
+        SaveTeapotWithEffect(scene, "Lit", effect, "Lit");
+        ASSERT_NO_FATAL_FAILURE(NameEffectFile(scene, "lit.jex"));
+        recent->clear();
+
+        // The scene: by the link's "..", then with Ctrl+O through the link.
+        c->OnOpenFile(folder.Back(QStringLiteral("teapot.kiv")));
+        EXPECT_EQ(QString::fromStdString(c->GetKalmirData()->GetKivFilename()), scene);
+        EXPECT_EQ(RecentEntries(), scene);
+        const QString linkedScene = folder.Linked(QStringLiteral("teapot.kiv"));
+        whenModal(
+            [linkedScene](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                chooseFile(dialog, linkedScene);
+            });
+        m_window->Form().actionOpen_KIV->trigger();
+        stopModalWatchers();
+        ASSERT_EQ(QString::fromStdString(c->GetKalmirData()->GetKivFilename()), linkedScene);
+        EXPECT_EQ(RecentEntries(), linkedScene);
+
+        // The effect: first by its row, which names it as the scene's folder is named.
+        m_window->Tabs()->setCurrentIndex(0);
+        CScenePanel* view = c->GetMainScenePanel();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        ASSERT_NE(kiv, nullptr);
+        kiv->OnUpdate(TreePanel::eMaterial);
+        QTreeWidgetItem* row = FindRow(kiv->MaterialsItem(), TreePanel::eJexFile);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NO_FATAL_FAILURE(DoubleClickRow(kiv, row));
+        ASSERT_EQ(editor->TabCount(), 1);
+        const QString first = editor->CurrentEditPanel()->GetFileName();
+        EXPECT_EQ(first, folder.Linked(QStringLiteral("lit.jex")));
+
+        // A link to the file, and a hard link's other name, beside the link.
+        const QString fileLink = beside + QStringLiteral("/lit-link.jex");
+        ASSERT_EQ(::symlink(QFile::encodeName(effect).constData(), QFile::encodeName(fileLink).constData()),
+                  0);
+        const QString hard = beside + QStringLiteral("/hard.jex");
+        const struct
+        {
+            const char* what;
+            std::function<void()> open;
+        } roads[] = {
+            {"File > Open Shader..., the folder's own path", [&] { openShader(effect); }},
+            {"the link and its ..", [&] { c->OpenInEditor(folder.Back(QStringLiteral("lit.jex"))); }},
+            {"a link to the file", [&] { c->OpenInEditor(fileLink); }},
+            {"the effect's row again", [&] { DoubleClickRow(kiv, row); }},
+            {"after the tab's own save",
+             [&]
+             {
+                 ASSERT_TRUE(c->OpenInEditor(first));
+                 CShaderEditPanel* tab = editor->CurrentEditPanel();
+                 ASSERT_EQ(tab->GetFileName(), first);
+                 QStringList boxes;
+                 RecordBoxes(boxes);
+                 QTextCursor(tab->document()).insertText(QStringLiteral("// mine\n"));
+                 m_window->Form().actionSave_Shader->trigger();
+                 stopModalWatchers();
+                 EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+                 EXPECT_EQ(Bytes(effect), QByteArray("// mine\n") + LitEffect());
+                 EXPECT_TRUE(QFileInfo(folder.link).isSymLink());
+                 openShader(effect);
+             }},
+            {"removed and made again, its bytes and time as they were",
+             [&]
+             {
+                 const QDateTime time = QFileInfo(effect).lastModified();
+                 const QByteArray bytes = Bytes(effect);
+                 ASSERT_TRUE(QFile::remove(effect));
+                 QFile file(effect);
+                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                 ASSERT_EQ(file.write(bytes), bytes.size());
+                 ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+                 file.close();
+                 openShader(effect);
+             }},
+            {"a hard link's other name",
+             [&]
+             {
+                 ASSERT_EQ(::link(QFile::encodeName(effect).constData(), QFile::encodeName(hard).constData()),
+                           0);
+                 c->OpenInEditor(hard);
+             }},
+        };
+        for (const auto& road : roads)
+        {
+            SCOPED_TRACE(road.what);
+            // Another tab in front, so the file's tab has to come forward.
+            editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("txt"));
+            ASSERT_EQ(editor->TabCount(), 2);
+            m_window->Tabs()->setCurrentIndex(0);
+            road.open();
+            EXPECT_EQ(editor->TabCount(), 2);
+            const int shown = tabs->currentIndex();
+            ASSERT_NE(editor->CurrentEditPanel(), nullptr);
+            EXPECT_EQ(editor->CurrentEditPanel()->GetFileName(), first);
+            EXPECT_EQ(tabs->tabText(shown), QStringLiteral("lit.jex"));
+            EXPECT_EQ(tabs->tabToolTip(shown), first);
+            EXPECT_EQ(m_window->Tabs()->currentWidget()->objectName(), QStringLiteral("EditorPage"));
+            // The untitled tab, and any other tab, goes unasked; the file's first tab stays for
+            // the next road.
+            for (int i = editor->TabCount() - 1; i >= 0; --i)
+            {
+                const auto* panel = tabs->widget(i)->findChild<CShaderEditPanel*>();
+                if (panel && panel->GetFileName() != first)
+                {
+                    ASSERT_TRUE(editor->OnCloseTabRequest(i, true));
+                }
+            }
+            ASSERT_EQ(editor->TabCount(), 1);
+        }
+        EXPECT_EQ(RecentEntries(), linkedScene);
+        CloseSceneAndTabs();
+    }
+    recent->clear();
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 
 #include "../support/FileSizeLimit.h"
+#include "../support/LinkedFolder.h"
 #include "../support/UnwritableStoreCases.h"
 
 #include "gui_common/RecentFiles.h"
@@ -54,6 +55,18 @@ protected:
         for (QAction* a : menu.actions())
             if (a->property(g_recentFileProperty).isValid())
                 out.append(a);
+        return out;
+    }
+
+    // What the menu's recent-file entries open (each its tooltip too), in menu order.
+    static QStringList opened(QMenu& menu)
+    {
+        QStringList out;
+        for (QAction* a : entries(menu))
+        {
+            out << a->property(g_recentFileProperty).toString();
+            EXPECT_EQ(a->toolTip(), out.last());
+        }
         return out;
     }
 
@@ -179,6 +192,153 @@ TEST_F(RecentFilesTest, AnOlderSpellingOfTheSameFileGivesWayWhenItIsAddedAgain)
         EXPECT_EQ(stored(list), (std::deque<std::string>{other.toStdString(), c.older.toStdString()}));
         list.addFile(c.added);
         EXPECT_EQ(stored(list), (std::deque<std::string>{c.added.toStdString(), other.toStdString()}));
+    }
+}
+
+// A scene named through a linked folder, after a "..", through a link to the file or by a hard
+// link's other name is one file: added by one spelling after another, it is one entry, by the
+// spelling added last, above the other scene, in the stored list and in the menu; a file of the
+// same name in the link's own folder is another file. The folders are named as people name them.
+TEST_F(RecentFilesTest, AFileReachedThroughALinkIsOneEntry)
+{
+    using Spell = QString (*)(const moxtest::LinkedFolder&);
+    const struct
+    {
+        const char* what;
+        Spell first;
+        Spell then;
+    } spellings[] = {
+        {"the folder's path, then through the link",
+         [](const moxtest::LinkedFolder& f) { return f.Plain("teapot.kiv"); },
+         [](const moxtest::LinkedFolder& f) { return f.Linked("teapot.kiv"); }},
+        {"through the link, then the folder's path",
+         [](const moxtest::LinkedFolder& f) { return f.Linked("teapot.kiv"); },
+         [](const moxtest::LinkedFolder& f) { return f.Plain("teapot.kiv"); }},
+        {"through the link and .., then through the link",
+         [](const moxtest::LinkedFolder& f) { return f.Back("teapot.kiv"); },
+         [](const moxtest::LinkedFolder& f) { return f.Linked("teapot.kiv"); }},
+        {"a link to the file, then the file",
+         [](const moxtest::LinkedFolder& f) { return QFileInfo(f.link).path() + "/teapot-link.kiv"; },
+         [](const moxtest::LinkedFolder& f) { return f.Plain("teapot.kiv"); }},
+        {"a hard link's other name, then the file",
+         [](const moxtest::LinkedFolder& f) { return QFileInfo(f.link).path() + "/hard.kiv"; },
+         [](const moxtest::LinkedFolder& f) { return f.Linked("teapot.kiv"); }},
+    };
+    int n = 0;
+    for (const moxtest::LinkedFolderNames& names : moxtest::LinkedFolderNameCases())
+    {
+        SCOPED_TRACE(names.what);
+        moxtest::LinkedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(
+            moxtest::MakeLinkedFolder(home() + QString("/case%1").arg(++n), names, folder));
+        const QString scene = folder.Plain("teapot.kiv");
+        const QString beside = QFileInfo(folder.link).path();
+        const QString other = folder.Plain("other.kiv");
+        for (const QString& path : {scene, other, beside + "/teapot.kiv"})
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(::symlink(QFile::encodeName(scene).constData(),
+                            QFile::encodeName(beside + "/teapot-link.kiv").constData()),
+                  0);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(scene).constData(), QFile::encodeName(beside + "/hard.kiv").constData()),
+            0);
+        for (const auto& c : spellings)
+        {
+            SCOPED_TRACE(c.what);
+            RecentFiles list(*m_prefs, 2, "Open", 10);
+            list.clear();
+            list.addFile(c.first(folder));
+            list.addFile(other);
+            list.addFile(c.then(folder));
+            QMenu menu;
+            list.addToMenu(&menu);
+            EXPECT_EQ(opened(menu), (QStringList{c.then(folder), other}));
+            EXPECT_EQ(stored(list),
+                      (std::deque<std::string>{c.then(folder).toStdString(), other.toStdString()}));
+            // Its namesake beside the link is a file of its own.
+            list.addFile(beside + "/teapot.kiv");
+            emit menu.aboutToShow();
+            EXPECT_EQ(opened(menu), (QStringList{beside + "/teapot.kiv", c.then(folder), other}));
+        }
+    }
+}
+
+// Which file an entry names is asked of the kernel when a file is added, never kept: a file
+// removed and made again at its path is still the file its linked spelling names, and an entry
+// whose file is gone is the added file only by its text (the menu shows only files there).
+TEST_F(RecentFilesTest, AFileGoneOrMadeAgainIsToldByWhatIsThereWhenAdded)
+{
+    int n = 0;
+    for (const moxtest::LinkedFolderNames& names : moxtest::LinkedFolderNameCases())
+    {
+        SCOPED_TRACE(names.what);
+        moxtest::LinkedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(
+            moxtest::MakeLinkedFolder(home() + QString("/case%1").arg(++n), names, folder));
+        const QString other = folder.Plain("other.kiv");
+        ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+        const auto make = [](const QString& path)
+        { EXPECT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << path.toStdString(); };
+        const auto remove = [](const QString& path)
+        { EXPECT_TRUE(QFile::remove(path)) << path.toStdString(); };
+        const struct
+        {
+            const char* what;
+            unsigned flags;
+            QStringList added;          // in turn, the last one after the step
+            std::function<void()> step; // between the last two
+            QStringList listed;         // stored afterwards
+            QStringList shown;          // in the menu
+        } cases[] = {
+            {"removed and made again, then added by the folder's path",
+             2,
+             {folder.Linked("again.kiv"), other, folder.Plain("again.kiv")},
+             [&]
+             {
+                 remove(folder.Plain("again.kiv"));
+                 make(folder.Plain("again.kiv"));
+             },
+             {folder.Plain("again.kiv"), other},
+             {folder.Plain("again.kiv"), other}},
+            {"a gone file's entry beside the linked spelling of the file added",
+             2,
+             {folder.Linked("gone.kiv"), folder.Linked("kept.kiv"), folder.Plain("kept.kiv")},
+             [&] { remove(folder.Plain("gone.kiv")); },
+             {folder.Plain("kept.kiv"), folder.Linked("gone.kiv")},
+             {folder.Plain("kept.kiv")}},
+            {"gone, and added again by its linked spelling while it is gone",
+             0,
+             {folder.Plain("lost.kiv"), other, folder.Linked("lost.kiv")},
+             [&] { remove(folder.Plain("lost.kiv")); },
+             {folder.Linked("lost.kiv"), other, folder.Plain("lost.kiv")},
+             {folder.Linked("lost.kiv"), other, folder.Plain("lost.kiv")}},
+            {"gone, and added again by the same text",
+             0,
+             {folder.Plain("lost.kiv"), other, folder.Plain("lost.kiv")},
+             [&] { remove(folder.Plain("lost.kiv")); },
+             {folder.Plain("lost.kiv"), other},
+             {folder.Plain("lost.kiv"), other}},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            for (const QString& path : c.added)
+                if (path != other)
+                    make(path);
+            RecentFiles list(*m_prefs, c.flags, "Open", 10);
+            list.clear();
+            for (int i = 0; i + 1 < c.added.size(); ++i)
+                list.addFile(c.added[i]);
+            c.step();
+            list.addFile(c.added.last());
+            std::deque<std::string> listed;
+            for (const QString& path : c.listed)
+                listed.push_back(path.toStdString());
+            EXPECT_EQ(stored(list), listed);
+            QMenu menu;
+            list.addToMenu(&menu);
+            EXPECT_EQ(opened(menu), c.shown);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A path made absolute and tidied as the kernel resolves it: "." and empty components go, ".."
 // takes away a folder, resolves a symbolic link before it, and is left for the kernel where the
-// kernel would refuse it; a link not followed by ".." keeps its name.
+// kernel would refuse it; a link not followed by ".." keeps its name. Two paths are one file
+// where the kernel says so when asked, or where they are one text.
 
 #include "toolkit/MOXTKernelPath.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,5 +172,90 @@ TEST_F(KernelPath, ARelativePathIsTakenInTheFolderCurrentWhenGiven)
     EXPECT_EQ(kept, m_base + "/a/file.kiv");
     EXPECT_EQ(MOXTKernelPath("./target.kiv"), m_base + "/real/target.kiv");
     EXPECT_EQ(MOXTKernelPath(kept), kept);
+}
+// Pairs of paths as the kernel has them now: one file through a linked folder, a ".." after a
+// link, a link to the file and a hard link's other name; a path with nothing there is one file
+// only with its own text.
+TEST_F(KernelPath, TwoPathsAreOneFileWhereTheKernelSaysSo)
+{
+    std::ofstream(m_base + "/real/inner/lit.jex") << "x";
+    std::ofstream(m_base + "/a/other.kiv") << "x";
+    ASSERT_EQ(::link((m_base + "/real/target.kiv").c_str(), (m_base + "/a/hard.kiv").c_str()), 0);
+    const struct
+    {
+        const char* one; // '@' stands for the test's folder
+        const char* other;
+        bool same;
+    } cases[] = {
+        {"@/a/link/lit.jex", "@/real/inner/lit.jex", true},
+        {"@/a/link/../target.kiv", "@/real/target.kiv", true},
+        {"@/a/filelink.kiv", "@/real/target.kiv", true},
+        {"@/a/hard.kiv", "@/real/target.kiv", true},
+        {"@/a/hard.kiv", "@/a/filelink.kiv", true},
+        {"@/a/file.kiv", "@/a/file.kiv", true},
+        {"@/a/file.kiv", "@/a/other.kiv", false},
+        {"@/a/link/target.kiv", "@/real/target.kiv", false},
+        // Nothing there: the text alone tells.
+        {"@/a/missing/new.kiv", "@/a/missing/new.kiv", true},
+        {"@/a/link/new.jex", "@/real/inner/new.jex", false},
+        {"@/a/missing.kiv", "@/a/file.kiv", false},
+        {"@/a/dangling", "@/a/dangling", true},
+        {"@/a/dangling", "@/a/nowhere", false},
+        {"", "", false},
+    };
+    const auto expand = [this](std::string text)
+    {
+        if (!text.empty() && text[0] == '@')
+            text.replace(0, 1, m_base);
+        return MOXTKernelPath(text);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.one) + " and " + c.other);
+        const SMOXTFileIdentity one = MOXTFileIdentity(expand(c.one));
+        const SMOXTFileIdentity other = MOXTFileIdentity(expand(c.other));
+        EXPECT_EQ(MOXTSameFile(one, other), c.same);
+        EXPECT_EQ(MOXTSameFile(other, one), c.same);
+    }
+}
+
+// A save that renames a new file over the old gives it a new inode, and a file removed and made
+// again is another inode too: asked again, the link's name and the file's name are one file
+// still, and the file that was there before (kept here by a second name) is another.
+TEST_F(KernelPath, AFileReplacedIsStillOneFileWhenAskedAgain)
+{
+    const std::string plain = m_base + "/real/inner/lit.jex";
+    const std::string linked = m_base + "/a/link/lit.jex";
+    const std::string earlier = m_base + "/real/earlier.jex";
+    const struct
+    {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"renamed over",
+         [&]
+         {
+             std::ofstream(m_base + "/real/inner/.lit.new") << "y";
+             ASSERT_EQ(::rename((m_base + "/real/inner/.lit.new").c_str(), plain.c_str()), 0);
+         }},
+        {"removed and made again",
+         [&]
+         {
+             ASSERT_EQ(::unlink(plain.c_str()), 0);
+             std::ofstream(plain) << "y";
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(plain) << "x";
+        ASSERT_EQ(::link(plain.c_str(), earlier.c_str()), 0);
+        ASSERT_TRUE(MOXTSameFile(MOXTFileIdentity(linked), MOXTFileIdentity(earlier)));
+        ASSERT_NO_FATAL_FAILURE(c.replace());
+        const SMOXTFileIdentity now = MOXTFileIdentity(linked);
+        EXPECT_TRUE(MOXTSameFile(MOXTFileIdentity(plain), now));
+        EXPECT_FALSE(MOXTSameFile(MOXTFileIdentity(earlier), now));
+        ASSERT_EQ(::unlink(earlier.c_str()), 0);
+    }
 }
 } // namespace
