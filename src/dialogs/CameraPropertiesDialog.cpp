@@ -123,10 +123,13 @@ void CameraPropertiesDialog::SetValuesFromCamera()
                              QMessageBox::Ok);
         ui->txtFOV->setEnabled(false);
     }
+    // A scene camera looks along its node's turn, which the dialog does not edit: its target
+    // and up direction are shown, not typed in, as a typed one would be lost.
+    for (QDoubleSpinBox* field : {ui->txtToX, ui->txtToY, ui->txtToZ, ui->txtUpX, ui->txtUpY, ui->txtUpZ})
+        field->setEnabled(false);
     if (camera.positionAnimated)
     {
-        for (QDoubleSpinBox* field : {ui->txtFromX, ui->txtFromY, ui->txtFromZ, ui->txtToX, ui->txtToY,
-                                      ui->txtToZ, ui->txtUpX, ui->txtUpY, ui->txtUpZ})
+        for (QDoubleSpinBox* field : {ui->txtFromX, ui->txtFromY, ui->txtFromZ})
             field->setEnabled(false);
     }
 }

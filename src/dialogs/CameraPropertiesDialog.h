@@ -17,7 +17,8 @@ class Ui_CameraPropertiesDialog;
  * Edits one camera live: a camera of the open scene (index 0 or more) or the scene view's
  * free camera (index -1, the current view). Every field change is written at once, one
  * group at a time (parameters, From, To, Up), the group's other fields with the values they
- * were filled from as long as they show them; OK keeps the changes and any way of cancelling
+ * were filled from as long as they show them (a scene camera's To and Up are shown, not
+ * edited: the scene keeps neither); OK keeps the changes and any way of cancelling
  * writes back what the camera held when the dialog was built. The scene and the view camera
  * are the engine host's; the caller guarantees an open scene and a valid camera index.
  */

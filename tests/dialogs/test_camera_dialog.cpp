@@ -67,16 +67,17 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
         QString name;
         QString box;
         bool fovEditable;
-        bool placeEditable; // the nine From, To and Up fields
+        bool fromEditable; // the three From fields
+        bool aimEditable;  // the six To and Up fields, which a scene camera does not keep
     };
     const Case cases[] = {
-        {-1, "Current View Properties", false, "", "", true, true},
-        {0, "Camera Properties", true, "Camera0", "", true, true},
+        {-1, "Current View Properties", false, "", "", true, true, true},
+        {0, "Camera Properties", true, "Camera0", "", true, true, false},
         {1, "Camera Properties", true, QString::fromUtf8("Kamera \xC3\x9C"),
          QString::fromUtf8(
              "Warning|Camera 'Kamera \xC3\x9C' FOV contains animation: Editing has been disabled."),
-         false, true},
-        {2, "Camera Properties", true, "Tracker", "", true, false},
+         false, true, false},
+        {2, "Camera Properties", true, "Tracker", "", true, false, false},
     };
     for (const Case& c : cases)
     {
@@ -91,7 +92,7 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
         EXPECT_TRUE(Field(d, "txtFar")->isEnabled());
         EXPECT_TRUE(Field(d, "txtNear")->isEnabled());
         for (int i = 3; i < 12; ++i)
-            EXPECT_EQ(Field(d, c_fields[i])->isEnabled(), c.placeEditable) << c_fields[i];
+            EXPECT_EQ(Field(d, c_fields[i])->isEnabled(), i < 6 ? c.fromEditable : c.aimEditable) << c_fields[i];
 
         const SCamera shown = c.camera == -1 ? view : scene->GetCamera(c.camera);
         const float values[] = {shown.fov,        shown.farPlane,   shown.nearPlane, shown.position.x,
