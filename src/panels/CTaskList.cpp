@@ -301,8 +301,12 @@ QString CTaskList::SelectedRowsText() const
         if (row >= m_items.size())
             continue;
         const TaskListItem& item = m_items[row];
-        // The file cell may show the path shortened to its column: the copy names it whole.
-        QStringList fields{index.data().toString(), item.filePath,
+        // A row is one line of fields parted by tabs, as a spreadsheet or a grep takes it: a
+        // message's own lines and tabs would split it. The file cell may show the path
+        // shortened to its column: the copy names it whole.
+        const QString message = TaskListDescription::JoinLines(index.data().toString())
+                                    .replace(QLatin1Char('\t'), QLatin1Char(' '));
+        QStringList fields{message, item.filePath,
                            item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString()};
         while (fields.size() > 1 && fields.back().isEmpty())
             fields.removeLast();

@@ -58,7 +58,8 @@ public:
     QTableWidget* Table() const { return m_table; }
 
     /** The selected rows, top to bottom, one a line: each row's description as its cell holds
-     *  it (the kind's prefix and the whole message), then its file's full path and its line,
+     *  it (the kind's prefix and the whole message, its lines joined by spaces and its tabs
+     *  made spaces), then its file's full path and its line,
      *  a tab before each; a row without a line, or without file and line, ends earlier. The
      *  table's Copy key puts this on the clipboard. */
     QString SelectedRowsText() const;

@@ -22,17 +22,19 @@ int CutAt(const QString& text, int at)
 
 QString TaskListDescription::OneLine(const QString& text)
 {
-    QString kept = text;
-    if (text.size() > 2 * c_keptEnd + 1)
-    {
-        const int head = CutAt(text, c_keptEnd);
-        const int tail = CutAt(text, text.size() - c_keptEnd);
-        kept = text.left(head) + QChar(0x2026) + text.mid(tail);
-    }
+    if (text.size() <= 2 * c_keptEnd + 1)
+        return JoinLines(text);
+    const int head = CutAt(text, c_keptEnd);
+    const int tail = CutAt(text, text.size() - c_keptEnd);
+    return JoinLines(text.left(head) + QChar(0x2026) + text.mid(tail));
+}
+
+QString TaskListDescription::JoinLines(const QString& text)
+{
     QString line;
-    line.reserve(kept.size());
+    line.reserve(text.size());
     bool broken = false;
-    for (const QChar c : kept)
+    for (const QChar c : text)
     {
         if (IsLineBreak(c))
         {

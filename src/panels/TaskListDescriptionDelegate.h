@@ -41,4 +41,8 @@ constexpr int c_keptEnd = 512;
  * than a long one.
  */
 QString OneLine(const QString& text);
+
+/** `text` on one line, whole: its lines joined by one space each (none added beside a blank),
+ *  line breaks at its ends dropped. */
+QString JoinLines(const QString& text);
 } // namespace TaskListDescription

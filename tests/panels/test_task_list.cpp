@@ -501,8 +501,9 @@ TEST_F(TaskListTest, LongPathsShrinkToFitTheFileColumnAndNarrowColumnsKeepThem)
 
 // Rows are selected whole, by clicks and by Select All, and Copy puts the selected rows on the
 // clipboard, top to bottom whatever order they were clicked in, one a line: the description as
-// its cell holds it, the file's whole path (which the cell may show shortened) and the line, a tab
-// before each, a row ending with what it has. With nothing selected the clipboard keeps its text.
+// its cell holds it, whole, its own lines joined and its tabs made spaces, then the file's whole
+// path (which the cell may show shortened) and the line, a tab before each, a row ending with
+// what it has. With nothing selected the clipboard keeps its text.
 TEST_F(TaskListTest, CopyPutsTheSelectedRowsOnTheClipboardOneALine)
 {
     const QString path = "/very/long/folder/names/that/go/on/and/on/effect.jex";
@@ -513,12 +514,21 @@ TEST_F(TaskListTest, CopyPutsTheSelectedRowsOnTheClipboardOneALine)
     list.AddItem("Scene loaded", TaskListType::eInformation);
     list.AddItem("no texture", "a.jex", -1, TaskListType::eWarning);
     list.AddItem("no file", QString(), 7, TaskListType::eError);
+    // A message of several lines, or with a tab, would split its row or shift its columns.
+    list.AddItem("Mesh 'hull' has no normals;\nmaterial 'steel'\tneeds them.\n", "b.jex", 3,
+                 TaskListType::eWarning);
+    // Longer than a cell paints, and a file named in other scripts.
+    const QString longMessage = "0:1: '" + QString(3000, QLatin1Char('n')) + "' : undeclared identifier";
+    const QString otherScripts = QString::fromUtf8("/tmp/Проект 日本/scène ünï.jex");
+    list.AddItem(longMessage, otherScripts, 1, TaskListType::eError);
     ASSERT_NE(table()->item(0, 2)->text(), path) << "the cell shows the path shortened";
     const QString rows[] = {
         "Error: 'x' : undeclared identifier\t" + path + "\t12",
         "Scene loaded",
         "Warning: no texture\ta.jex",
         "Error: no file\t\t7",
+        "Warning: Mesh 'hull' has no normals; material 'steel' needs them.\tb.jex\t3",
+        "Error: " + longMessage + "\t" + otherScripts + "\t1",
     };
 
     const auto click = [this](int row, Qt::KeyboardModifiers modifiers)
@@ -535,6 +545,8 @@ TEST_F(TaskListTest, CopyPutsTheSelectedRowsOnTheClipboardOneALine)
         {"nothing selected", [this] { table()->clearSelection(); }, QStringLiteral("before")},
         {"one row clicked", [&] { click(2, Qt::NoModifier); }, rows[2]},
         {"a row with a line and no file", [&] { click(3, Qt::NoModifier); }, rows[3]},
+        {"a message of two lines with a tab", [&] { click(4, Qt::NoModifier); }, rows[4]},
+        {"a very long message, a file named in other scripts", [&] { click(5, Qt::NoModifier); }, rows[5]},
         {"two rows, the lower clicked first",
          [&]
          {
