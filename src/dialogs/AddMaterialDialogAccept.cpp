@@ -246,9 +246,8 @@ bool AddMaterialDialog::AddToScene()
 
     CScene* scene = GetScene();
     const bool noEffectFile = ui->rdoNoEffect->isChecked();
+    // The scene gives the texture its entry in the texture list, named from the scene's folder.
     const QString texture = noEffectFile ? ui->txtFileTexture->text() : QString();
-    if (!texture.isEmpty())
-        scene->AddTexture(QFileInfo(texture).fileName().toUtf8().constData());
 
     const int material = scene->AddMaterial(ui->txtName->text().toUtf8().constData());
     if (noEffectFile)

@@ -229,14 +229,19 @@ void MaterialPropertiesDialog::OnBrowseTexturePath()
                                                         QString::fromLatin1(kTextureFilter));
     if (chosen.isEmpty() || slot < 0)
         return;
-    const QString fileName = QFileInfo(chosen).fileName();
-    const QByteArray bytes = fileName.toUtf8();
+    // The slot names the file chosen from the scene's folder, so the saved scene finds it again.
     CScene* scene = GetScene();
+    const std::string path = chosen.toUtf8().toStdString();
+    QByteArray bytes = QByteArray::fromStdString(scene->StoredFileName(path));
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        if (!UseTextureWithoutEffect(bytes.toStdString()))
+        if (!UseTextureWithoutEffect(path))
             return;
-        ui->txtTexture->setText(fileName);
+        // The entry the material took, which may spell the file as the scene was written.
+        const int taken = scene->GetMaterial(m_material)->diffuseTexture;
+        if (const char* entry = taken >= 0 ? scene->GetTexture(unsigned(taken))->name : nullptr)
+            bytes = QByteArray(entry);
+        ui->txtTexture->setText(ShownFileName(chosen));
     }
     // The field now holds the name the slot points at, as it held the stored one before.
     m_fields.Fill(SlotPathEdit(slot), bytes.toStdString());
@@ -256,7 +261,7 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
     if (name == SlotTextureName(slot))
         return;
     const QString text = edit->text();
-    const QByteArray bytes = QByteArray::fromStdString(name);
+    QByteArray bytes = QByteArray::fromStdString(name);
     CScene* scene = GetScene();
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
@@ -267,6 +272,15 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
             return;
         }
         ui->txtTexture->setText(text);
+        // The slot keeps the entry the material took, which names the file from the scene's
+        // folder (a full path typed becomes the path from there), and the field shows it.
+        const int taken = scene->GetMaterial(m_material)->diffuseTexture;
+        const char* entry = taken >= 0 ? scene->GetTexture(unsigned(taken))->name : nullptr;
+        if (entry && bytes != entry)
+        {
+            bytes = QByteArray(entry);
+            m_fields.Fill(edit, bytes.toStdString());
+        }
     }
     SetSlotIndex(slot, TextureIndexFor(bytes, true));
 }

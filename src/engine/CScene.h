@@ -140,10 +140,18 @@ public:
     const SKIVMaterial* GetMaterial(int material) const;
     /** Always false while the API type is OGLES1. */
     bool IsMaterialEffectFileEffect(unsigned material) const;
-    /** A relative file is taken against the KIV directory; only its file name is stored in the file. */
+    /** A relative file is taken against the KIV directory; the scene stores StoredFileName(file). */
     void SetMaterialToUseEffectFile(unsigned material, std::string file, const std::string& effect);
-    /** The built-in effect with this diffuse texture (none for an empty text). */
+    /** The built-in effect with this diffuse texture (none for an empty text), stored as
+     *  StoredFileName(texture) unless an entry of the texture list leads to that file already. */
     void SetMaterialToUseNoEffectFileEffect(unsigned material, std::string texture);
+    /**
+     * The name the scene stores for a file a material uses (a relative file taken against the
+     * KIV directory): its bare name in that folder, the path from the folder with '/' elsewhere,
+     * its full path where no path from the folder leads to it; without a KIV directory, the
+     * file as given.
+     */
+    std::string StoredFileName(const std::string& file) const;
     std::string GetMaterialEffectFileName(unsigned material) const;
     std::string GetMaterialEffectName(int material) const;
     /** The diffuse texture path, only its file name when it lies in the KIV directory. */
@@ -339,6 +347,13 @@ private:
     SKIVNode& CameraNode(unsigned camera) const;
     int ObjectMeshIndex(int object) const;
     std::string KivDirectory() const;
+    /**
+     * The stored names of effect and texture files on disk that would not lead to their files
+     * from folder, each with the name that does (StoredFileName's rule); a note for each name
+     * that only a full path keeps.
+     */
+    std::vector<std::pair<char**, std::string>> NamesFromFolder(const std::string& folder,
+                                                                std::vector<std::string>& notes);
     void SetTextureSlot(int material, int32_t SKIVMaterial::*slot, int index);
     /** Whether a texture slot of any material holds the index. */
     bool TextureInUse(int32_t texture) const;

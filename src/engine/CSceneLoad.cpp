@@ -4,10 +4,9 @@
 #include "engine/COutputController.h"
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
+#include "engine/SceneFileNames.h"
 #include "engine/SceneMisc.h"
 #include "engine/SceneSettings.h"
-#include "toolkit/MOXTFolderSeparators.h"
-#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTModelKIV.h"
 #include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
@@ -179,11 +178,11 @@ void CScene::LoadExtenstionsForMaterial(int i)
     // Exporters on Windows write names such as "textures\brick.png"; the scene keeps them so.
     // A name such as "./basic_lighting.jex" gives the file the spelling an open of it gives.
     if (m.effectFile && *m.effectFile)
-        ext.effectFilePath = MOXTKernelPath(MOXTResolveFolderSeparators(KivDirectory() + '/' + m.effectFile));
+        ext.effectFilePath = scenefilenames::Resolve(KivDirectory(), m.effectFile);
     else if (m.diffuseTexture >= 0 && static_cast<uint32_t>(m.diffuseTexture) < kivModel->numTextures &&
              kivModel->textures[m.diffuseTexture].name)
-        ext.diffuseTexturePath = MOXTKernelPath(
-            MOXTResolveFolderSeparators(KivDirectory() + '/' + kivModel->textures[m.diffuseTexture].name));
+        ext.diffuseTexturePath =
+            scenefilenames::Resolve(KivDirectory(), kivModel->textures[m.diffuseTexture].name);
     ext.blendMode = (m.flags & 1u) ? eBlendModeCustom : eBlendModeDisabled;
 }
 

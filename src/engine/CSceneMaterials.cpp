@@ -1,6 +1,7 @@
 #include "engine/CScene.h"
 
 #include "engine/IEngineHost.h"
+#include "engine/SceneFileNames.h"
 #include "engine/SceneSettings.h"
 #include "toolkit/MOXTModelKIV.h"
 
@@ -108,15 +109,31 @@ std::string CScene::EnterEffectFolder(const std::string& file)
     return path;
 }
 
+std::string CScene::StoredFileName(const std::string& file) const
+{
+    const std::string folder = KivDirectory();
+    // Without a folder to start from, a name stays as it was given.
+    if (folder.empty())
+        return file;
+    return scenefilenames::NameFor(folder, file).name;
+}
+
 void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std::string& effect)
 {
-    const std::string path = EnterEffectFolder(file);
+    // Named from the scene's folder before a built-in scene makes the effect's folder current;
+    // a name the material has for that very file (another effect of it chosen) stays as it is.
+    SKIVMaterial& m = kivModel->materials[i];
+    const std::string folder = KivDirectory();
+    std::string stored = StoredFileName(file);
+    if (m.effectFile && *m.effectFile && !folder.empty() &&
+        scenefilenames::LeadsTo(folder, m.effectFile, scenefilenames::Resolve(folder, stored)))
+        stored = m.effectFile;
+    EnterEffectFolder(file);
     SMaterialExt& ext = materialExts[i];
     ext.diffuseTexturePath.clear();
     ext.effectFilePath = file;
-    SKIVMaterial& m = kivModel->materials[i];
     m.diffuseTexture = -1;
-    ReplaceText(m.effectFile, scenesettings::FileNameOf(path));
+    ReplaceText(m.effectFile, stored);
     ReplaceText(m.effectName, effect);
     Changed(7);
     IEngineHost::Get().HandleUpdate(0);
@@ -125,8 +142,6 @@ void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std:
 
 void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
 {
-    const std::string path =
-        (!texture.empty() && IsRelative(texture)) ? KivDirectory() + '/' + texture : texture;
     SMaterialExt& ext = materialExts[i];
     ext.diffuseTexturePath = texture;
     ext.effectFilePath.clear();
@@ -136,11 +151,19 @@ void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
     std::free(m.effectName);
     m.effectName = nullptr;
 
-    const std::string name = scenesettings::FileNameOf(path);
+    // An entry of the texture list that leads to the file already, in whatever form the file
+    // has it, is the material's; otherwise the file gets one.
+    const std::string folder = KivDirectory();
+    const std::string name = texture.empty() ? texture : StoredFileName(texture);
+    const std::string target =
+        folder.empty() || texture.empty() ? std::string() : scenefilenames::Resolve(folder, name);
     int found = -1;
     for (uint32_t k = 0; k < kivModel->numTextures && found < 0; ++k)
-        if (kivModel->textures[k].name && name == kivModel->textures[k].name)
+    {
+        const char* entry = kivModel->textures[k].name;
+        if (entry && (name == entry || (!target.empty() && scenefilenames::LeadsTo(folder, entry, target))))
             found = static_cast<int>(k);
+    }
     if (found >= 0)
         m.diffuseTexture = found;
     else if (texture.empty())

@@ -13,6 +13,7 @@
 #include "engine/CEffectParser.h"
 #include "engine/EffectFileUtils.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
@@ -500,16 +501,19 @@ TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
     }
 }
 
-TEST_F(AddMaterial, NoEffectFileAddsTheTextureNameEvenWhenListed)
+// The texture list gets the typed texture's own entry, unless it lists that file already.
+TEST_F(AddMaterial, NoEffectFileGivesTheTextureItsEntry)
 {
     const struct
     {
         const char* texture;
-        int texturesAdded;
+        QStringList list;
+        int entry;
         const char* materialTexture;
     } cases[] = {
-        {"", 0, ""},
-        {"tex/wood.mox", 1, "tex/wood.mox"},
+        {"", {"wood.mox"}, -1, ""},
+        {"tex/wood.mox", {"wood.mox", "tex/wood.mox"}, 1, "tex/wood.mox"},
+        {"wood.mox", {"wood.mox"}, 0, "wood.mox"},
     };
     for (const auto& c : cases)
     {
@@ -520,11 +524,79 @@ TEST_F(AddMaterial, NoEffectFileAddsTheTextureNameEvenWhenListed)
         W<QRadioButton>(d, "rdoNoEffect")->click();
         W<QLineEdit>(d, "txtFileTexture")->setText(QString::fromLatin1(c.texture));
         ASSERT_EQ(Ok(d), QStringList{});
-        ASSERT_EQ(scene->NumberOfTextures(), 1 + c.texturesAdded);
-        EXPECT_STREQ(scene->GetTexture(unsigned(scene->NumberOfTextures() - 1))->name, "wood.mox");
+        QStringList list;
+        for (int t = 0; t < scene->NumberOfTextures(); ++t)
+            list << QString::fromUtf8(scene->GetTexture(unsigned(t))->name);
+        EXPECT_EQ(list, c.list);
+        EXPECT_EQ(scene->GetMaterial(0)->diffuseTexture, c.entry);
         EXPECT_EQ(scene->GetMaterialEffectFileName(0), "");
         EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.materialTexture);
         EXPECT_EQ(scene->GetObjectMaterial(0), -1) << "None assigns nothing";
+    }
+}
+
+// A material added from any source to a scene whose folder is current, its file in a folder
+// below or beside the scene's, is saved with the path from the scene's folder: the scene opened
+// again uses that very file.
+TEST_F(AddMaterial, TheSavedSceneFindsTheAddedMaterialsFileAgain)
+{
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        const char* field;
+        const char* typed;
+        const char* saved; // the name in the saved file
+    } cases[] = {
+        {"a library effect in fx/", "rdoFromLibrary", "txtFileWorking", "fx/bt", "fx/bt.jex"},
+        {"an existing effect beside the folder", "rdoUseExisting", "txtFileExisting", "../common/glow.jex",
+         "../common/glow.jex"},
+        {"an empty effect in fx/", "rdoCreateEmpty", "txtFileEmpty", "fx/empty", "fx/empty.jex"},
+        {"a texture in tex/", "rdoNoEffect", "txtFileTexture", "tex/wood.mox", "tex/wood.mox"},
+    };
+    const moxtest::CurrentFolderBack back;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString project = QStringLiteral("saved/%1").arg(++n);
+        const QString folder = Dir(project + QStringLiteral("/scenes"));
+        Dir(project + QStringLiteral("/scenes/fx"));
+        makeFile(project + QStringLiteral("/common/glow.jex"),
+                 Registered(QStringLiteral("libfx.OGL.Basic Effect.Basic Lighting.jex")));
+        makeFile(project + QStringLiteral("/scenes/tex/wood.mox"), "a texture");
+        Use(dialogtest::Written(folder, 1, 0, {"Teapot"}));
+        host->settings->kivDirectory = folder.toStdString();
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        auto d = Open();
+        W<QRadioButton>(d, c.radio)->click();
+        ChooseLibraryRow(d, "Basic Effect", "Basic Texturing");
+        W<QLineEdit>(d, c.field)->setText(QString::fromUtf8(c.typed));
+        W<QComboBox>(d, "cmbMesh")->setCurrentIndex(1);
+        ASSERT_EQ(Ok(d), QStringList{});
+        const bool effect = QByteArray(c.radio) != "rdoNoEffect";
+        const std::string used =
+            effect ? scene->GetMaterialEffectFileName(0) : scene->GetMaterialTextureFileName(0);
+        const std::string file = (folder + "/scene.kiv").toStdString();
+        ASSERT_TRUE(QDir::setCurrent(back.path)) << "the save does not depend on the current folder";
+        scene->SaveKiv(file);
+
+        CMOXTModelKIV model;
+        ASSERT_EQ(model.ReadFromFile(file.c_str()), 0);
+        ASSERT_EQ(model.numMaterials, 1u);
+        const SKIVMaterial& m = model.materials[0];
+        EXPECT_STREQ(effect ? m.effectFile : model.textures[m.diffuseTexture].name, c.saved);
+
+        CScene reopened(file);
+        reopened.Load();
+        const std::string path =
+            effect ? reopened.GetMaterialEffectFileName(0) : reopened.GetMaterialTextureFileName(0);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path))) << path;
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).canonicalFilePath(),
+                  QFileInfo(folder + QLatin1Char('/') + QString::fromUtf8(c.saved)).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).canonicalFilePath(),
+                  QFileInfo(QDir(folder).absoluteFilePath(QString::fromStdString(used))).canonicalFilePath());
+        EXPECT_EQ(reopened.GetObjectMaterial(0), 0);
     }
 }
 

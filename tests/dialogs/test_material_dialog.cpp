@@ -599,9 +599,11 @@ TEST_F(MaterialDialog, TextureBrowsersRecordTheirNames)
 {
     makeFile(QStringLiteral("elsewhere/far.png"));
     makeFile(QStringLiteral("elsewhere/wood.png"));
+    makeFile(QStringLiteral("scene/wood.png"));
     const QString far = home() + "/elsewhere/far.png";
 
-    // The Material tab records the whole path; the slot browsers only the file name.
+    // The Material tab records the whole path; every browser names the file from the scene's
+    // folder in the texture list, so a file elsewhere is not taken for one of the same name there.
     {
         auto d = Open(0);
         whenModal(Choose(far));
@@ -609,7 +611,8 @@ TEST_F(MaterialDialog, TextureBrowsersRecordTheirNames)
         EXPECT_EQ(W<QLineEdit>(d, "txtTexture")->text(), far);
         EXPECT_EQ(scene->GetMaterialTextureFileName(0), far.toStdString());
         EXPECT_EQ(scene->GetMaterial(0)->diffuseTexture, 3);
-        EXPECT_EQ(scene->NumberOfTextures(), 4);
+        ASSERT_EQ(scene->NumberOfTextures(), 4);
+        EXPECT_STREQ(scene->GetTexture(3)->name, "../elsewhere/far.png");
     }
     struct Case
     {
@@ -617,27 +620,35 @@ TEST_F(MaterialDialog, TextureBrowsersRecordTheirNames)
         const char* slot;
         int32_t SKIVMaterial::*field;
         const char* chosen;
+        QString name; // in the slot's field and the texture list
         int index;
         int textures;
         std::string texture; // the material's texture afterwards
     };
+    const std::string farPath = far.toStdString();
     const Case cases[] = {
-        {0, "bumpTexPath", &SKIVMaterial::bumpTexture, "elsewhere/far.png", 3, 4, "wood.png"},
-        {0, "ambientTexPath", &SKIVMaterial::ambientTexture, "elsewhere/wood.png", 0, 3, "wood.png"},
-        {0, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/far.png", 3, 4, "far.png"},
-        {1, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/wood.png", 0, 3, ""},
+        {0, "bumpTexPath", &SKIVMaterial::bumpTexture, "elsewhere/far.png", "../elsewhere/far.png", 3, 4,
+         "wood.png"},
+        {0, "ambientTexPath", &SKIVMaterial::ambientTexture, "elsewhere/wood.png", "../elsewhere/wood.png", 3,
+         4, "wood.png"},
+        {0, "ambientTexPath", &SKIVMaterial::ambientTexture, "scene/wood.png", "wood.png", 0, 3, "wood.png"},
+        {0, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/far.png", "../elsewhere/far.png", 3,
+         4, farPath},
+        {1, "diffuseTexPath", &SKIVMaterial::diffuseTexture, "elsewhere/wood.png", "../elsewhere/wood.png", 3,
+         4, ""},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.slot + std::to_string(c.material));
+        SCOPED_TRACE(c.slot + std::to_string(c.material) + " " + c.chosen);
         Reload();
         auto d = Open(c.material);
         const std::string effect = scene->GetMaterialEffectName(c.material);
         whenModal(Choose(home() + "/" + c.chosen));
         W<QToolButton>(d, (std::string(c.slot) + "Btn").c_str())->click();
-        EXPECT_EQ(W<QLineEdit>(d, c.slot)->text(), QFileInfo(c.chosen).fileName());
+        EXPECT_EQ(W<QLineEdit>(d, c.slot)->text(), c.name);
         EXPECT_EQ(scene->GetMaterial(c.material)->*c.field, c.index);
-        EXPECT_EQ(scene->NumberOfTextures(), c.textures);
+        ASSERT_EQ(scene->NumberOfTextures(), c.textures);
+        EXPECT_EQ(QString::fromUtf8(scene->GetTexture(unsigned(c.index))->name), c.name);
         EXPECT_EQ(scene->GetMaterialTextureFileName(unsigned(c.material)), c.texture);
         EXPECT_EQ(scene->GetMaterialEffectName(c.material), effect);
     }
@@ -662,6 +673,8 @@ TEST_F(MaterialDialog, TypedSlotPaths)
         {"opacityTexPath", "moss.png", "0 -1 -1 -1 1 -1 -1 2 -1 2 ", {0}, 3, "wood.png"},
         {"diffuseTexPath", "", "-1 -1 -1 -1 1 -1 -1 -1 -1 2 ", {7, 0, 0}, 3, ""},
         {"diffuseTexPath", "stone.png", "1 -1 -1 -1 1 -1 -1 -1 -1 2 ", {7, 0, 0}, 3, "stone.png"},
+        // A full path typed for a file in the scene's folder is that folder's entry.
+        {"diffuseTexPath", "<kiv>/moss.png", "2 -1 -1 -1 1 -1 -1 -1 -1 2 ", {7, 0, 0}, 3, "moss.png"},
     };
     for (const Case& c : cases)
     {
@@ -669,12 +682,18 @@ TEST_F(MaterialDialog, TypedSlotPaths)
         Reload();
         auto d = Open(0);
         Quiet();
-        Type(W<QLineEdit>(d, c.edit), c.text);
+        QString text = QString::fromUtf8(c.text);
+        if (text.startsWith(QStringLiteral("<kiv>")))
+            text.replace(0, 5, kivDir);
+        Type(W<QLineEdit>(d, c.edit), text);
         EXPECT_EQ(Dump(0)["slots"], c.slotList);
         EXPECT_EQ(host->updates, c.updates);
         EXPECT_TRUE(scene->GetModified());
         EXPECT_EQ(scene->NumberOfTextures(), c.textures);
         EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.texture);
+        // The field shows the name the slot points at: a full path typed, the name in the folder.
+        EXPECT_EQ(W<QLineEdit>(d, c.edit)->text(),
+                  text.startsWith(kivDir) ? QString::fromStdString(c.texture) : text);
     }
 }
 

@@ -200,20 +200,33 @@ TEST(SceneMaterials, NamesWrittenWithBackslashesAreFoundBesideTheScene)
     EXPECT_STREQ(m.scene->GetTexture(1)->name, "textures\\brick.png");
 }
 
-TEST(SceneMaterials, EffectFileAssignmentStoresTheNameOnly)
+TEST(SceneMaterials, EffectFileAssignmentStoresTheNameFromTheScenesFolder)
 {
     MaterialScene m;
     m.scene->SetMaterialToUseNoEffectFileEffect(0, "tex0.png");
-    m.scene->SetMaterialToUseEffectFile(0, "/elsewhere/fx/glow.jex", "Glow");
-    EXPECT_EQ(m.scene->GetMaterialEffectFileName(0), "/elsewhere/fx/glow.jex");
-    EXPECT_STREQ(m.Material(0).effectFile, "glow.jex");
+    m.scene->SetMaterialToUseEffectFile(0, m.dir.File("fx/glow.jex"), "Glow");
+    EXPECT_EQ(m.scene->GetMaterialEffectFileName(0), m.dir.File("fx/glow.jex"));
+    EXPECT_STREQ(m.Material(0).effectFile, "fx/glow.jex");
     EXPECT_EQ(m.scene->GetMaterialEffectName(0), "Glow");
     EXPECT_EQ(m.Material(0).diffuseTexture, -1);
     EXPECT_EQ(m.scene->GetMaterialTextureFileName(0), "");
     m.scene->SetMaterialToUseEffectFile(1, "sub/local.jex", "Local");
     EXPECT_EQ(m.scene->GetMaterialEffectFileName(1), "sub/local.jex");
-    EXPECT_STREQ(m.Material(1).effectFile, "local.jex");
-    EXPECT_EQ(m.hasEffects, (std::vector<bool>{false, true, true}));
+    EXPECT_STREQ(m.Material(1).effectFile, "sub/local.jex");
+    m.scene->SetMaterialToUseEffectFile(2, m.dir.File("beside.jex"), "Beside");
+    EXPECT_STREQ(m.Material(2).effectFile, "beside.jex");
+    EXPECT_EQ(m.hasEffects, (std::vector<bool>{false, true, true, true}));
+}
+
+// Another effect of the file a material uses keeps the name the file gave it.
+TEST(SceneMaterials, AnotherEffectOfTheSameFileKeepsItsName)
+{
+    MaterialScene m([](SKIVScene& s) { s.materials[0].effectFile = strdup("fx\\shiny.jex"); });
+    m.scene->SetMaterialToUseEffectFile(0, m.scene->GetMaterialEffectFileName(0), "Other");
+    EXPECT_STREQ(m.Material(0).effectFile, "fx\\shiny.jex");
+    EXPECT_EQ(m.scene->GetMaterialEffectName(0), "Other");
+    m.scene->SetMaterialToUseEffectFile(0, m.dir.File("fx/dull.jex"), "Dull");
+    EXPECT_STREQ(m.Material(0).effectFile, "fx/dull.jex");
 }
 
 TEST(SceneMaterials, BuiltInSceneMovesTheCurrentFolderToTheEffect)
@@ -241,7 +254,8 @@ TEST(SceneMaterials, NoEffectFileTextureFindsOrAppendsItsName)
     };
     const Case cases[] = {
         {"tex1.png", 1, 2, "tex1.png"},
-        {"/other/tex0.png", 0, 2, "/other/tex0.png"},
+        {"/other/tex0.png", 2, 3, "/other/tex0.png"}, // another folder's tex0.png is another file
+        {"<dir>/tex0.png", 0, 2, "tex0.png"},
         {"", -1, 2, ""},
         {"new.png", 2, 3, "new.png"},
         {"Tex1.png", 2, 3, "Tex1.png"}, // names are compared case-sensitively
@@ -250,12 +264,14 @@ TEST(SceneMaterials, NoEffectFileTextureFindsOrAppendsItsName)
     {
         SCOPED_TRACE(c.texture);
         MaterialScene m([](SKIVScene& s) { s.materials[0].effectFile = strdup("fx.jex"); });
-        m.scene->SetMaterialToUseNoEffectFileEffect(0, c.texture);
+        const auto inDir = [&m](std::string text)
+        { return text.rfind("<dir>", 0) == 0 ? m.dir.Path() + text.substr(5) : text; };
+        m.scene->SetMaterialToUseNoEffectFileEffect(0, inDir(c.texture));
         EXPECT_EQ(m.Material(0).diffuseTexture, c.diffuse);
         EXPECT_EQ(m.scene->NumberOfTextures(), c.textures);
         EXPECT_EQ(m.Material(0).effectFile, nullptr);
         EXPECT_EQ(m.scene->GetMaterialEffectFileName(0), "");
-        EXPECT_EQ(m.scene->GetMaterialTextureFileName(0), c.shown);
+        EXPECT_EQ(m.scene->GetMaterialTextureFileName(0), inDir(c.shown));
         EXPECT_EQ(m.hasEffects, std::vector<bool>{false});
     }
     MaterialScene two([](SKIVScene& s) { s.materials[0].effectFile = strdup("a.jex"); s.materials[1].effectFile = strdup("b.jex"); });

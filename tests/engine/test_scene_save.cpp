@@ -24,27 +24,6 @@ using namespace scenefixture;
 namespace
 {
 
-// The scene part of a file, written with fixed texts, so two models compare byte for byte.
-std::string SceneBytes(const SKIVScene& scene)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buffer, &size);
-    EXPECT_NE(f, nullptr);
-    EXPECT_TRUE(WriteKIV(f, "o", "h", scene));
-    std::fclose(f);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
-}
-
-std::string SceneBytesOf(const std::string& path)
-{
-    CMOXTModelKIV model;
-    EXPECT_EQ(model.ReadFromFile(path.c_str()), 0) << path;
-    return SceneBytes(model);
-}
-
 std::string SaveError(CScene& scene, const std::string& path)
 {
     return ErrorOf([&] { scene.SaveKiv(path); });

@@ -86,6 +86,21 @@ void WriteText(const std::string& path, const std::string& text)
     out << text;
 }
 
+std::string SceneBytesOf(const std::string& path)
+{
+    CMOXTModelKIV model;
+    EXPECT_EQ(model.ReadFromFile(path.c_str()), 0) << path;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(WriteKIV(f, "o", "h", model));
+    std::fclose(f);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
 std::unique_ptr<CScene> LoadWithMaterial(const std::string& kiv)
 {
     auto scene = std::make_unique<CScene>(kiv);

@@ -176,6 +176,10 @@ std::string ReadBytes(const std::string& path);
 /// Replaces the file's contents with text, byte for byte.
 void WriteText(const std::string& path, const std::string& text);
 
+/// The scene part of a KIV file, written again with fixed texts, so two files compare byte for
+/// byte whatever their options and history.
+std::string SceneBytesOf(const std::string& path);
+
 /// The scene loaded from kiv (a file or a built-in name such as "__sphere.kiv"), its first
 /// object given a new material when the scene has none, so that effects of material 0 load.
 std::unique_ptr<CScene> LoadWithMaterial(const std::string& kiv);

@@ -1,0 +1,121 @@
+#include "engine/SceneFileNames.h"
+
+#include "toolkit/MOXTFolderSeparators.h"
+#include "toolkit/MOXTKernelPath.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <vector>
+
+namespace scenefilenames
+{
+
+namespace
+{
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
+
+std::vector<std::string> Components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        const size_t slash = path.find('/', start);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// The text that leads from folder to path, both absolute and tidied, climbing with "..";
+// empty where path is the folder itself.
+std::string RelativeText(const std::string& folder, const std::string& path)
+{
+    const std::vector<std::string> from = Components(folder);
+    const std::vector<std::string> to = Components(path);
+    size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string text;
+    for (size_t i = common; i < from.size(); ++i)
+        text += "../";
+    for (size_t i = common; i < to.size(); ++i)
+        text += to[i] + (i + 1 < to.size() ? "/" : "");
+    return text;
+}
+
+// The path with every link and ".." resolved; for a file not there, its folder's so resolved
+// with its name after it; empty where not even its folder resolves.
+std::string Real(const std::string& path)
+{
+    if (char* real = ::realpath(path.c_str(), nullptr))
+    {
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
+    }
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 >= path.size())
+        return std::string();
+    char* folder = ::realpath(slash == 0 ? "/" : path.substr(0, slash).c_str(), nullptr);
+    if (!folder)
+        return std::string();
+    std::string resolved(folder);
+    std::free(folder);
+    if (resolved != "/")
+        resolved += '/';
+    return resolved + path.substr(slash + 1);
+}
+} // namespace
+
+std::string Resolve(const std::string& folder, const std::string& name)
+{
+    return MOXTKernelPath(MOXTResolveFolderSeparators(IsAbsolute(name) ? name : folder + '/' + name));
+}
+
+bool LeadsTo(const std::string& folder, const std::string& name, const std::string& path)
+{
+    if (name.empty())
+        return false;
+    const std::string resolved = Resolve(folder, name);
+    if (resolved == path)
+        return true;
+    struct stat a, b;
+    return ::stat(resolved.c_str(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+SStoredName NameFor(const std::string& folder, const std::string& path)
+{
+    const std::string target = MOXTKernelPath(IsAbsolute(path) ? path : folder + '/' + path);
+    const std::string from = MOXTKernelPath(folder);
+    // Through a folder that is a symbolic link ".." climbs from where the link leads, so the
+    // text that leads there is found, failing that, from the folders as the kernel resolves them.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::string base = pass == 0 ? from : Real(from);
+        const std::string file = pass == 0 ? target : Real(target);
+        if (!IsAbsolute(base) || !IsAbsolute(file))
+            continue;
+        const std::string relative = RelativeText(base, file);
+        if (!relative.empty() && LeadsTo(from, relative, target))
+            return {relative, false};
+    }
+    return {target, true};
+}
+
+bool OnDisk(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+} // namespace scenefilenames

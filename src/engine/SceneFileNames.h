@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+/**
+ * The names a scene stores for the files its materials use (an effect file, a texture), and
+ * the files those names lead to. A name is taken from the scene's folder: the bare name of a
+ * file in that folder, a path with '/' (`fx/bt.jex`, `../common/glow.jex`) for one elsewhere,
+ * and a full path only where no path from the folder leads to the file.
+ */
+namespace scenefilenames
+{
+
+/**
+ * The file a stored name leads to, from the scene's folder: an absolute name as it stands, a
+ * relative one after the folder; with '\' taken as a folder separator where the name as written
+ * names nothing (as files written on Windows name folders), tidied as the kernel resolves it.
+ */
+std::string Resolve(const std::string& folder, const std::string& name);
+
+/** Whether the stored name, read from folder, leads to the file at path (the same text, or the
+ *  same file on disk under another spelling). */
+bool LeadsTo(const std::string& folder, const std::string& name, const std::string& path);
+
+/** The name to store for the file at path. */
+struct SStoredName
+{
+    std::string name;
+    /// No path from the folder leads to the file: name is its full path.
+    bool full = false;
+};
+
+/**
+ * The name a scene in folder stores for the file at path (made absolute against the folder
+ * when relative): the shortest spelling that Resolve leads back to that file, so reopening the
+ * scene finds it; its full path where none does (a folder that is not there, a name the
+ * separators rule reads otherwise).
+ */
+SStoredName NameFor(const std::string& folder, const std::string& path);
+
+/** Whether something is on disk at path (a file of the memory registry is not). */
+bool OnDisk(const std::string& path);
+
+} // namespace scenefilenames

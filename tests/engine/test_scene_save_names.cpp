@@ -1,0 +1,304 @@
+// The names a saved scene gives the files its materials use: each leads back, from the folder
+// the scene is written to, to the file the user chose, and reopening the scene finds that file;
+// names nothing changed keep their bytes and their form.
+#include "engine/CScene.h"
+#include "engine/EffectFileUtils.h"
+#include "engine/SceneFileNames.h"
+#include "support/scene_fixture.h"
+#include "toolkit/MOXTKernelPath.h"
+#include "toolkit/MOXTModelKIV.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace scenefixture;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char c_effect[] = "[VERTEXSHADER]\n\tNAME VS\n\t[GLSL_CODE]\n\tvoid main(){}\n\t[/GLSL_CODE]\n"
+                        "[/VERTEXSHADER]\n[FRAGMENTSHADER]\n\tNAME FS\n\t[GLSL_CODE]\n\tvoid main(){}\n"
+                        "\t[/GLSL_CODE]\n[/FRAGMENTSHADER]\n[EFFECT]\n\tNAME Textured\n\tVERTEXSHADER VS\n"
+                        "\tFRAGMENTSHADER FS\n[/EFFECT]\n";
+
+// A folder and a file name with an accent, CJK characters, a blank and an apostrophe.
+const std::string c_odd = "l'\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+
+// A project: the scene in project/scenes, effect and texture files in its folder, below it and
+// beside it, and an empty folder elsewhere to save copies into. The program's data names the
+// scene's folder, as an open does.
+struct Project
+{
+    FakeHost host;
+    TempDir dir;
+    const std::string scenes = dir.File("project/scenes");
+    const std::string copies = dir.File("elsewhere/copies");
+
+    Project()
+    {
+        for (const char* folder :
+             {"project/scenes/fx", "project/scenes/tex", "project/common", "elsewhere/copies"})
+            fs::create_directories(dir.File(folder));
+        fs::create_directories(scenes + "/" + c_odd);
+        for (const std::string& effect : std::vector<std::string>{
+                 "local.jex", "fx/bt.jex", "../common/glow.jex", c_odd + "/b t'" + c_odd + ".jex"})
+            WriteText(In(effect), c_effect);
+        for (const std::string& texture : std::vector<std::string>{
+                 "wood.png", "tex/wood.png", "../common/stone.png", c_odd + "/" + c_odd + ".png"})
+            WriteText(In(texture), "not read");
+        SceneRecord record(1, 1, 0, 0, 0);
+        EXPECT_TRUE(record.Write(Kiv()));
+        host.settings->kivDirectory = scenes;
+    }
+    std::string Kiv() const { return scenes + "/scene.kiv"; }
+    // The file at a path from the scene's folder, as the kernel names it.
+    std::string In(const std::string& relative) const { return MOXTKernelPath(scenes + "/" + relative); }
+    // Opens the scene at kiv as the program's open does: its folder becomes the scene's.
+    std::unique_ptr<CScene> Open(const std::string& kiv)
+    {
+        host.settings->kivDirectory = fs::path(kiv).parent_path().string();
+        auto scene = std::make_unique<CScene>(kiv);
+        scene->Load();
+        return scene;
+    }
+};
+
+// The name a KIV file holds for material 0's effect file, or for its diffuse texture.
+std::string NameIn(const std::string& kiv, bool effect)
+{
+    CMOXTModelKIV model;
+    EXPECT_EQ(model.ReadFromFile(kiv.c_str()), 0) << kiv;
+    if (model.numMaterials == 0)
+        return "<no material>";
+    const SKIVMaterial& m = model.materials[0];
+    if (effect)
+        return m.effectFile ? m.effectFile : "<none>";
+    if (m.diffuseTexture < 0 || static_cast<uint32_t>(m.diffuseTexture) >= model.numTextures)
+        return "<none>";
+    return model.textures[m.diffuseTexture].name;
+}
+
+// The name the scene in memory holds, as NameIn.
+std::string NameHeld(CScene& scene, int material, bool effect)
+{
+    const SKIVMaterial* m = scene.GetMaterial(material);
+    if (effect)
+        return m->effectFile ? m->effectFile : "<none>";
+    return m->diffuseTexture < 0 ? "<none>" : scene.GetTexture(unsigned(m->diffuseTexture))->name;
+}
+
+// The file material's effect or texture leads to, and, where the file is not there, why.
+std::string FileUsed(CScene& scene, int material, bool effect, const std::string& folder)
+{
+    std::string path = effect ? scene.GetMaterialEffectFileName(unsigned(material))
+                              : scene.GetMaterialTextureFileName(unsigned(material));
+    if (!path.empty() && path[0] != '/')
+        path = folder + "/" + path; // a texture in the scene's folder is named alone
+    if (!fs::exists(path))
+        return "File not found: " + path;
+    if (effect && UtilGetFirstEffectName(path) != "Textured")
+        return "not the effect written: " + path;
+    return path;
+}
+
+} // namespace
+
+TEST(SceneSaveNames, ASavedSceneNamesEachFileFromItsFolderAndFindsItAgain)
+{
+    const struct
+    {
+        const char* what;
+        bool effect;
+        std::string file;   // from the scene's folder
+        std::string saved;  // the name the scene's file holds
+        std::string copied; // the name a copy in elsewhere/copies holds
+    } cases[] = {
+        {"an effect beside the scene", true, "local.jex", "local.jex", "../../project/scenes/local.jex"},
+        {"an effect in fx/", true, "fx/bt.jex", "fx/bt.jex", "../../project/scenes/fx/bt.jex"},
+        {"an effect in the parent's folder", true, "../common/glow.jex", "../common/glow.jex",
+         "../../project/common/glow.jex"},
+        {"an effect with odd names", true, c_odd + "/b t'" + c_odd + ".jex", c_odd + "/b t'" + c_odd + ".jex",
+         "../../project/scenes/" + c_odd + "/b t'" + c_odd + ".jex"},
+        {"a texture beside the scene", false, "wood.png", "wood.png", "../../project/scenes/wood.png"},
+        {"a texture in tex/", false, "tex/wood.png", "tex/wood.png", "../../project/scenes/tex/wood.png"},
+        {"a texture in the parent's folder", false, "../common/stone.png", "../common/stone.png",
+         "../../project/common/stone.png"},
+        {"a texture with odd names", false, c_odd + "/" + c_odd + ".png", c_odd + "/" + c_odd + ".png",
+         "../../project/scenes/" + c_odd + "/" + c_odd + ".png"},
+    };
+    for (const auto& c : cases)
+        for (const bool absolute : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) +
+                         (absolute ? ", chosen by its full path" : ", chosen from the scene's folder"));
+            Project p;
+            std::unique_ptr<CScene> scene = p.Open(p.Kiv());
+            const std::string chosen = absolute ? p.In(c.file) : c.file;
+            if (c.effect)
+                scene->SetMaterialToUseEffectFile(0, chosen, "Textured");
+            else
+                scene->SetMaterialToUseNoEffectFileEffect(0, chosen);
+            ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(p.Kiv()); }), "");
+            EXPECT_EQ(NameIn(p.Kiv(), c.effect), c.saved);
+            EXPECT_EQ(FileUsed(*p.Open(p.Kiv()), 0, c.effect, p.scenes), p.In(c.file)) << "reopened";
+
+            // Save KIV As into another folder: the names lead there from the copy's folder, in
+            // the file and in the scene, which the program's data now places there.
+            const std::string copy = p.copies + "/copy.kiv";
+            p.host.settings->kivDirectory = p.scenes;
+            ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(copy); }), "");
+            p.host.settings->kivDirectory = p.copies;
+            EXPECT_EQ(NameIn(copy, c.effect), c.copied);
+            EXPECT_EQ(NameHeld(*scene, 0, c.effect), c.copied);
+            EXPECT_EQ(NameIn(p.Kiv(), c.effect), c.saved) << "the first file stays";
+            EXPECT_EQ(FileUsed(*p.Open(copy), 0, c.effect, p.copies), p.In(c.file)) << "the copy reopened";
+            EXPECT_TRUE(p.host.output.rows.empty());
+        }
+}
+
+// A scene another tool wrote, its names in forms of their own: saved where it lies, its scene
+// part is written back byte for byte; saved into another folder, every name of a file on disk
+// leads there from the new folder, an absolute name stays absolute, and a name no file has
+// (a missing one, one of the memory registry) stays as it is.
+TEST(SceneSaveNames, NamesNothingChangedKeepTheirForm)
+{
+    Project p;
+    const std::string glow = p.In("../common/glow.jex");
+    SceneRecord record(1, 6, 4, 0, 0);
+    const auto name = [](char*& field, const std::string& text)
+    {
+        std::free(field);
+        field = strdup(text.c_str());
+    };
+    name(record.scene.materials[0].effectFile, "fx\\bt.jex");
+    name(record.scene.materials[1].effectFile, "./local.jex");
+    name(record.scene.materials[2].effectFile, glow);
+    name(record.scene.materials[3].effectFile, "..\\common\\glow.jex");
+    name(record.scene.materials[4].effectFile, "missing.jex");
+    name(record.scene.textures[0].name, "tex\\wood.png");
+    name(record.scene.textures[1].name, "../common/stone.png");
+    name(record.scene.textures[2].name, "missing.png");
+    name(record.scene.textures[3].name, ".\\wood.png");
+    record.scene.materials[5].diffuseTexture = 0;
+    record.scene.materials[5].bumpTexture = 1;
+    record.scene.materials[5].ambientTexture = 2;
+    record.scene.materials[5].opacityTexture = 3;
+    ASSERT_TRUE(record.Write(p.Kiv()));
+    const std::string original = SceneBytesOf(p.Kiv());
+
+    std::unique_ptr<CScene> scene = p.Open(p.Kiv());
+    scene->SetMaterialName(0, "Renamed"); // an edit that names no file
+    ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(p.Kiv()); }), "");
+    std::unique_ptr<CScene> again = p.Open(p.Kiv());
+    again->SetMaterialName(0, "Material0");
+    ASSERT_EQ(ErrorOf([&] { again->SaveKiv(p.Kiv()); }), "");
+    EXPECT_EQ(SceneBytesOf(p.Kiv()), original);
+
+    const std::string copy = p.copies + "/copy.kiv";
+    ASSERT_EQ(ErrorOf([&] { again->SaveKiv(copy); }), "");
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromFile(copy.c_str()), 0);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < model.numMaterials; ++i)
+        names.push_back(model.materials[i].effectFile ? model.materials[i].effectFile : "");
+    for (uint32_t k = 0; k < model.numTextures; ++k)
+        names.push_back(model.textures[k].name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"../../project/scenes/fx/bt.jex", "../../project/scenes/local.jex",
+                                        glow, "../../project/common/glow.jex", "missing.jex", "",
+                                        "../../project/scenes/tex/wood.png", "../../project/common/stone.png",
+                                        "missing.png", "../../project/scenes/wood.png"}));
+    EXPECT_TRUE(p.host.output.rows.empty());
+
+    std::unique_ptr<CScene> reopened = p.Open(copy);
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(reopened->GetMaterialEffectFileName(unsigned(m)),
+                  scene->GetMaterialEffectFileName(unsigned(m)))
+            << m;
+    EXPECT_EQ(FileUsed(*reopened, 5, false, p.copies), p.In("tex/wood.png"));
+}
+
+// A save that fails writes no name into the scene: the next save writes the names as before.
+TEST(SceneSaveNames, AFailedSaveAsKeepsTheNames)
+{
+    Project p;
+    std::unique_ptr<CScene> scene = p.Open(p.Kiv());
+    scene->SetMaterialToUseEffectFile(0, p.In("fx/bt.jex"), "Textured");
+    EXPECT_NE(ErrorOf([&] { scene->SaveKiv(p.dir.File("gone/copy.kiv")); }), "");
+    EXPECT_EQ(NameHeld(*scene, 0, true), "fx/bt.jex");
+    EXPECT_TRUE(scene->GetModified());
+    ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(p.Kiv()); }), "");
+    EXPECT_EQ(NameIn(p.Kiv(), true), "fx/bt.jex");
+}
+
+// Names read from a scene lead from its folder, with '\' as a separator where the name as
+// written names nothing, and an absolute name as it stands.
+TEST(SceneSaveNames, NamesReadLeadFromTheScenesFolder)
+{
+    Project p;
+    const std::string glow = p.In("../common/glow.jex");
+    const std::string stone = p.In("../common/stone.png");
+    for (const std::string& written :
+         {std::string("../common/glow.jex"), std::string("..\\common\\glow.jex"), glow})
+    {
+        SCOPED_TRACE(written);
+        SceneRecord record(1, 2, 1, 0, 0);
+        record.scene.materials[0].effectFile = strdup(written.c_str());
+        std::string texture = written;
+        texture.replace(texture.size() - 8, 8, "stone.png");
+        std::free(record.scene.textures[0].name);
+        record.scene.textures[0].name = strdup(texture.c_str());
+        record.scene.materials[1].diffuseTexture = 0;
+        ASSERT_TRUE(record.Write(p.Kiv()));
+        std::unique_ptr<CScene> scene = p.Open(p.Kiv());
+        EXPECT_EQ(FileUsed(*scene, 0, true, p.scenes), glow);
+        EXPECT_EQ(FileUsed(*scene, 1, false, p.scenes), stone);
+    }
+}
+
+// The name for a file from a folder: the shortest that leads back, through a folder reached by
+// a symbolic link too; the full path, which a save then notes, only where no path leads back.
+TEST(SceneSaveNames, TheStoredNameLeadsBackToTheFile)
+{
+    TempDir dir;
+    fs::create_directories(dir.File("project/scenes/fx"));
+    fs::create_directories(dir.File("project/common"));
+    WriteText(dir.File("project/common/glow.jex"), c_effect);
+    ASSERT_EQ(symlink("project/scenes", dir.File("link").c_str()), 0);
+    const struct
+    {
+        const char* what;
+        std::string folder;
+        std::string file;
+        std::string name;
+        bool full;
+    } cases[] = {
+        {"a file in the folder", dir.File("project/scenes"), dir.File("project/scenes/a.jex"), "a.jex",
+         false},
+        {"a file below", dir.File("project/scenes"), dir.File("project/scenes/fx/b.jex"), "fx/b.jex", false},
+        {"a file beside", dir.File("project/scenes"), dir.File("project/common/glow.jex"),
+         "../common/glow.jex", false},
+        {"a relative file", dir.File("project/scenes"), "fx/../fx/b.jex", "fx/b.jex", false},
+        {"from a folder that is a link", dir.File("link"), dir.File("project/common/glow.jex"),
+         "../common/glow.jex", false},
+        {"from a folder not there", dir.File("gone/scenes"), dir.File("project/common/glow.jex"),
+         dir.File("project/common/glow.jex"), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const scenefilenames::SStoredName stored = scenefilenames::NameFor(c.folder, c.file);
+        EXPECT_EQ(stored.name, c.name);
+        EXPECT_EQ(stored.full, c.full);
+        const std::string file = MOXTKernelPath(c.file[0] == '/' ? c.file : c.folder + "/" + c.file);
+        EXPECT_TRUE(scenefilenames::LeadsTo(c.folder, stored.name, file))
+            << scenefilenames::Resolve(c.folder, stored.name);
+    }
+}
