@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <csignal>
 
 namespace
@@ -43,6 +44,11 @@ void KalmirPrepareProcess()
 void KalmirPrepareApplication(QApplication& app)
 {
     KalmirPrepareProcess();
+    // The application object has taken the user's locale for the C library; numbers in files,
+    // driver texts, compiler output and everything the window writes keep their decimal point,
+    // so the C library's number conversions stay in the C locale. Text and collation keep the
+    // user's.
+    std::setlocale(LC_NUMERIC, "C");
     app.setOrganizationName(QStringLiteral("Corvanta Technologies Ltd."));
     app.setApplicationName(QStringLiteral("MOXKalmir"));
     app.setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);

@@ -10,7 +10,8 @@ class QApplication;
  * EFBIG instead of ending the program, while the programs the window starts get the
  * signal's default back; KalmirPrepareApplication does the same (for a probe that builds
  * its application first), names the application ("Corvanta Technologies Ltd.",
- * "MOXKalmir"), sets its attributes and registers the resource bundles; KalmirRun
+ * "MOXKalmir"), sets its attributes, puts the C library's numbers back in the C locale (the
+ * application object gave them the user's) and registers the resource bundles; KalmirRun
  * builds the one main window, shows it, shows the about box as a splash (unless
  * switched off), opens the start-up file of the command line, runs the event loop and
  * destroys the window, returning the event loop's result. With "--screenshot=FILE" and a scene, the run writes the scene's first

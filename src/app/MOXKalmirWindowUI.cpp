@@ -5,6 +5,7 @@
 #include "app/MainWindowForm.h"
 #include "app/SceneFrameControls.h"
 #include "dialogs/PreferencesDialog.h"
+#include "gui_common/NumberFields.h"
 #include "gui_common/RecentFiles.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CSceneTreePanel.h"
@@ -301,6 +302,7 @@ QFrame* MOXKalmirWindow::CreateSceneToolbar()
     scrubber->setFixedWidth(200);
     playGroup->addWidget(scrubber);
     QSpinBox* scrubberBox = new QSpinBox(frame);
+    NumberFields::Apply(scrubberBox);
     scrubberBox->setObjectName(QStringLiteral("FrameScrubberBox"));
     playGroup->addWidget(scrubberBox);
     QComboBox* animation = new QComboBox(frame);

@@ -5,6 +5,7 @@
 #include "dialogs/ReturnInNameField.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/NumberFields.h"
 
 #include <QtWidgets/QMessageBox>
 
@@ -57,6 +58,7 @@ CScene* CameraPropertiesDialog::GetScene() const
 void CameraPropertiesDialog::CreateUI()
 {
     ui->setupUi(this);
+    NumberFields::ApplyAll(this);
     if (m_camera == c_currentView)
     {
         ui->CameraNameGroup->hide();

@@ -2,6 +2,7 @@
 
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
+#include "gui_common/NumberFields.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -92,6 +93,7 @@ void EditSemanticDialog::CreateUI(const void*)
             case SGenericUniformDesc::eInt:
             {
                 auto* spin = new QSpinBox(group);
+                NumberFields::Apply(spin);
                 spin->setRange(-1000000, 1000000);
                 spin->setSingleStep(1);
                 spin->setValue(m_value.values[i].i);
@@ -103,6 +105,7 @@ void EditSemanticDialog::CreateUI(const void*)
             case SGenericUniformDesc::eFloat:
             {
                 auto* spin = new QDoubleSpinBox(group);
+                NumberFields::Apply(spin);
                 spin->setRange(-1000000.0, 1000000.0);
                 spin->setDecimals(2);
                 spin->setSingleStep(1.0);

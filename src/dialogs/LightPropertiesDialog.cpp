@@ -6,6 +6,7 @@
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "engine/KIVUtils.h"
+#include "gui_common/NumberFields.h"
 #include "toolkit/MOXTString.h"
 
 #include <QtWidgets/QMessageBox>
@@ -60,6 +61,7 @@ CScene* LightPropertiesDialog::GetScene() const
 void LightPropertiesDialog::CreateUI()
 {
     ui->setupUi(this);
+    NumberFields::ApplyAll(this);
     CScene* scene = GetScene();
     const SLight light = scene->GetLight(m_light);
 

@@ -9,6 +9,7 @@
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
 #include "gui_common/ColourSelectButton.h"
+#include "gui_common/NumberFields.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <QtCore/QFileInfo>
@@ -93,6 +94,7 @@ std::shared_ptr<IEngineSettings> MaterialPropertiesDialog::GetKalmirData() const
 void MaterialPropertiesDialog::CreateUI()
 {
     ui->setupUi(this);
+    NumberFields::ApplyAll(this);
     // The five tab titles are wider than the form's 477 pixels in most fonts: without scroll
     // buttons the tab bar asks for its full width, and the dialog opens wide enough to show
     // every tab instead of hiding the last ones behind arrows.

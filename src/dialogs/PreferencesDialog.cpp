@@ -8,6 +8,7 @@
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
 #include "gui_common/ColourSelectButton.h"
+#include "gui_common/NumberFields.h"
 #include "shader_editor/EditorColoursPreferencesWidget.h"
 #include "shader_editor/EditorPreferencesWidget.h"
 #include "shader_editor/ShaderEditController.h"
@@ -51,6 +52,7 @@ ColourSelectButton* CPreferencesDialog::CreateColourButton(const char* name)
 void CPreferencesDialog::CreateUI()
 {
     ui->setupUi(this);
+    NumberFields::ApplyAll(this);
     m_editorSettings = new CEditorPreferencesWidget(this);
     m_editorColours = new CEditorColoursPreferencesWidget(this);
     (new QHBoxLayout(ui->tabEditorCols))->addWidget(m_editorColours);

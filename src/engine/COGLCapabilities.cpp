@@ -1,11 +1,10 @@
 #include "engine/COGLCapabilities.h"
 
+#include "toolkit/MOXTCLocale.h"
 #include "toolkit_gl/MOXTglExt.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -47,5 +46,6 @@ float COGLCapabilities::GetRendererVersion() const
 
 float COGLCapabilities::VersionFromString(const char* version)
 {
-    return version ? static_cast<float>(std::atof(version)) : 0.0f;
+    // A driver writes its version with a point under every locale.
+    return version ? static_cast<float>(MOXTStrtodC(version, nullptr)) : 0.0f;
 }

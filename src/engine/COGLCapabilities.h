@@ -25,6 +25,7 @@ public:
 
     static constexpr int c_noLimit = 2147483647;
 
-    /** The leading number of a GL version text as atof reads it; 0 for null. */
+    /** The leading number of a GL version text, read with a decimal point under every locale
+     *  (as strtod in the C locale); 0 for null or no number. */
     static float VersionFromString(const char* version);
 };

@@ -8,6 +8,7 @@
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
+#include "toolkit/MOXTCLocale.h"
 #include "toolkit/MOXTModelKIV.h"
 
 #include <cstdio>
@@ -39,6 +40,7 @@ CRenderPassManager::CRenderPassManager(CScene* scene, IEngineHost& host,
     if (tooOld)
     {
         char message[256];
+        const CMOXTCLocaleScope cLocale;
         std::snprintf(message, sizeof message, CKalmirText::Text(CKalmirText::eGLVersionTooLowForES3).c_str(),
                       static_cast<double>(m_capabilities->GetRendererVersion()));
         Release();

@@ -1,6 +1,7 @@
 #include "shader_editor/EditorPreferencesWidget.h"
 
 #include "gui_common/ColourSelectButton.h"
+#include "gui_common/NumberFields.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
 #include "ui_EditorSettingsWidget.h"
@@ -49,7 +50,9 @@ void CEditorPreferencesWidget::CreateUI()
     m_pUi->CursorMatchLayout->insertWidget(2, cursorMatch);
     m_pUi->FindResultLayout->insertWidget(2, findResult);
 
-    m_pUi->TabSize->setValidator(new QIntValidator(0, 99, this));
+    auto* tabSize = new QIntValidator(0, 99, this);
+    tabSize->setLocale(NumberFields::FieldLocale());
+    m_pUi->TabSize->setValidator(tabSize);
 
     connect(this, &CEditorPreferencesWidget::CusorMatchColChanged, cursorMatch,
             &ColourSelectButton::SetColour);

@@ -1,5 +1,7 @@
 #include "toolkit/MOXTString.h"
 
+#include "toolkit/MOXTCLocale.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,9 @@ CMOXTString formatArgs(const char* fmt, va_list args)
     {
         return CMOXTString();
     }
+    // Numbers come out with a decimal point whatever locale the process has taken on: these
+    // texts go into files, messages and views alike.
+    const CMOXTCLocaleScope cLocale;
     va_list measure;
     va_copy(measure, args);
     const int count = vsnprintf(nullptr, 0, fmt, measure);

@@ -165,7 +165,8 @@ public:
     int find_previous_occurance_of(const char* s, size_t pos, size_t n) const;
     int find_previous_occurance_of(const CMOXTString& s, size_t pos) const;
 
-    /** Replaces the text by the printf-style result and returns a copy of it. */
+    /** Replaces the text by the printf-style result and returns a copy of it. Numbers are written
+     *  in the C locale (a decimal point) under every process locale. */
     CMOXTString format(const char* fmt, ...) MOXT_PRINTF_LIKE(2, 3);
     /** As format; positional references ("%1$d") are left to the platform's formatter. */
     CMOXTString formatPositional(const char* fmt, ...);
@@ -216,6 +217,6 @@ CMOXTString MOXTStringGetFileName(const CMOXTString& path);
 CMOXTString MOXTStringStripWhiteSpaceFromStartOf(const CMOXTString& s);
 /** Drops trailing space, tab, LF and CR; a text made only of them comes back unchanged. */
 CMOXTString MOXTStringStripWhiteSpaceFromEndOf(const CMOXTString& s);
-/** A new string holding the printf-style result. */
+/** A new string holding the printf-style result, numbers written in the C locale as by format. */
 CMOXTString MOXTStringFromFormattedStr(const char* fmt, ...) MOXT_PRINTF_LIKE(1, 2);
 CMOXTString MOXTStringFromFormattedStrPositional(const char* fmt, ...);

@@ -1,6 +1,7 @@
 // A whole run of the program through its own start (KalmirPrepareApplication,
 // KalmirRun) with a script instead of a user. Once the event loop runs, it
-// prints what the window shows as "name=value" lines; with MOX_PROBE_MOVE=1 it
+// prints what the window shows as "name=value" lines, and how the C library writes and
+// reads a number; with MOX_PROBE_MOVE=1 it
 // then rearranges the layout (KIV explorer to the right, task list hidden,
 // window 1010 x 700) before closing the window as a user would, so the next run
 // finds the saved layout. It prints the window mode and the floating windows too;
@@ -57,6 +58,11 @@ void Script(QApplication& app)
     Print("size", QStringLiteral("%1x%2").arg(window->width()).arg(window->height()));
     const AboutBoxDialog* about = window->findChild<AboutBoxDialog*>();
     Print("splash", QString::number(about && about->isVisible()));
+
+    // The C library's numbers as the program's start leaves them, under the user's locale.
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%.1f|%g", 3.5, std::atof("2.5"));
+    Print("numbers", QString::fromLatin1(numbers));
 
     Print("mode", QString::number(window->WindowMode()));
     Print("floating.scene", Floating(window->FloatingScene()));

@@ -2,11 +2,14 @@
 #include "support/RecordingOutput.h"
 #include "support/scene_fixture.h"
 
+#include "../support/DecimalCommaLocale.h"
+
 #include "engine/CRenderPassManager.h"
 #include "engine/CScene.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,16 +21,29 @@ namespace
 {
 
 // Mesa reports the version it is told to, but reads the override once per process: each case
-// runs in a process of its own.
+// runs in a process of its own. A case with a language runs under that decimal-comma locale,
+// where the driver's "3.3" and the message's version still have their point.
 struct SVersionCase
 {
     const char* glVersion;
     EAPIType api;
     bool builds;
+    const char* language = nullptr;
 };
 
 class GLRenderPassManagerVersion : public testing::TestWithParam<SVersionCase>
 {
+protected:
+    // Made once here; each case's own process finds them through the inherited LOCPATH.
+    static void SetUpTestSuite()
+    {
+        for (const char* language : {"de_DE", "fr_FR"})
+            s_locales = moxtest::DecimalCommaLocales::Use(language) && s_locales;
+        std::setlocale(LC_ALL, "C");
+    }
+    static void TearDownTestSuite() { moxtest::DecimalCommaLocales::Drop(); }
+
+    static inline bool s_locales = true;
 };
 
 /** A host whose task list keeps its rows in groups, as the window's does. */
@@ -57,6 +73,9 @@ std::string Check(const SVersionCase& c)
     CTestGLContext gl;
     if (!gl.Failure().empty())
         return gl.Failure();
+    // After the context, whose application object takes the locale of the environment.
+    if (c.language && !moxtest::DecimalCommaLocales::Use(c.language))
+        return std::string("no locale ") + c.language;
     GroupedHost host;
     host.settings->api = c.api;
     CScene scene("__sphere.kiv");
@@ -87,6 +106,7 @@ TEST_P(GLRenderPassManagerVersion, OpenGLES3NeedsOpenGL33)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const SVersionCase c = GetParam();
+    ASSERT_TRUE(s_locales) << "the decimal-comma locales cannot be had (package locales)";
     EXPECT_EXIT(
         {
             const std::string failure = Check(c);
@@ -100,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, GLRenderPassManagerVersion,
                          testing::Values(SVersionCase{"3.2COMPAT", OGLES3, false},
                                          SVersionCase{"3.3COMPAT", OGLES3, true},
                                          // Only the OGLES3 API type asks for a version.
-                                         SVersionCase{"3.2COMPAT", OGLES2, true}));
+                                         SVersionCase{"3.2COMPAT", OGLES2, true},
+                                         SVersionCase{"3.3COMPAT", OGLES3, true, "de_DE"},
+                                         SVersionCase{"3.2COMPAT", OGLES3, false, "de_DE"},
+                                         SVersionCase{"3.3COMPAT", OGLES3, true, "fr_FR"}));
 
 } // namespace

@@ -3,6 +3,8 @@
 // the store (the program's HOME is a fresh temporary folder).
 #include "WidgetEnvironment.h"
 
+#include "../support/QtDecimalCommaLocale.h"
+
 #include "gui_common/ColourSelectButton.h"
 #include "prefs/MOXPreferences.h"
 #include "shader_editor/EditorColoursPreferencesWidget.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -233,6 +236,55 @@ TEST_F(EditorSettingsPage, FieldsThePageDoesNotShowAreNeverWritten)
     EXPECT_TRUE(store.Get<bool>("Editor/ShowWhitespace"));
     EXPECT_TRUE(store.Get<bool>("Editor/EnableOutputWordWrap"));
     EXPECT_FALSE(store.Get<bool>("Editor/CloseTabsMiddleMouse"));
+}
+
+namespace
+{
+// The page on a decimal-comma desktop, German or French.
+class EditorSettingsPageUnderDecimalComma : public SettingsPagesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_made = true;
+        for (const char* language : {"de_DE", "fr_FR"})
+            s_made = moxtest::QtDecimalCommaLocale::Use(language) && s_made;
+    }
+    static void TearDownTestSuite() { moxtest::QtDecimalCommaLocale::Drop(); }
+    void SetUp() override
+    {
+        SettingsPagesTest::SetUp();
+        ASSERT_TRUE(s_made) << "the decimal-comma locales cannot be had (package locales)";
+    }
+    static inline bool s_made = false;
+};
+} // namespace
+
+// A point typed into the tab size is refused as any other character that is not a digit, and
+// never makes the size 0.
+TEST_F(EditorSettingsPageUnderDecimalComma, APointOrACommaTypedIntoTheTabSizeIsRefused)
+{
+    struct Case
+    {
+        const char* typed;
+        int stored;
+    };
+    const Case cases[] = {{"4.", 4}, {"1.5", 15}, {"1,5", 15}, {"8", 8}};
+    for (const char* language : {"de_DE", "fr_FR"})
+    {
+        ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(language) + " \"" + c.typed + "\"");
+            SetUp();
+            CEditorPreferencesWidget page;
+            auto* field = W<QLineEdit>(&page, "TabSize");
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            page.OnSave();
+            EXPECT_EQ(Editor()->EditorSettings().TabSize, c.stored) << field->text().toStdString();
+        }
+    }
 }
 
 // Saving pages the user did not change announces nothing: no editor re-reads its settings,

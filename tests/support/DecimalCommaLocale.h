@@ -1,9 +1,11 @@
 #pragma once
 
-// A test fixture that runs its tests in a German locale, whose decimal point is
-// ','. Where the system has no such locale installed, one is made with localedef
-// (package locales) in a folder of the test's own and found through LOCPATH, so
-// the tests run on every machine the install script sets up.
+// Locales whose decimal point is ',' for tests of how numbers read and write under them: German
+// (group separator '.') and French (group separator a narrow no-break space). Where the system
+// has no such locale installed, one is made with localedef (package locales) in a folder of the
+// test's own and found through LOCPATH, which processes the test starts inherit, so the tests
+// run on every machine the install script sets up. A test that cannot have the locale fails; it
+// never passes by skipping.
 
 #include <gtest/gtest.h>
 
@@ -20,46 +22,64 @@
 namespace moxtest
 {
 
-class DecimalCommaLocale : public ::testing::Test
+class DecimalCommaLocales
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    /**
+     * Sets the process locale (LC_ALL) to the UTF-8 locale of language ("de_DE", "fr_FR"), making
+     * it first when neither the system nor LOCPATH has it. True when the decimal point is then ','.
+     */
+    static bool Use(const char* language)
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-            if (std::setlocale(LC_ALL, name))
-                return;
-        s_folder = MakeFolder();
-        if (s_folder.empty())
-            return;
-        const std::string out = s_folder + "/de_DE";
-        if (!RunQuietly({"localedef", "-c", "-i", "de_DE", "-f", "ISO-8859-1", out.c_str()}))
-            return;
-        setenv("LOCPATH", s_folder.c_str(), 1);
-        std::setlocale(LC_ALL, "de_DE");
+        const std::string utf8 = std::string(language) + ".UTF-8";
+        if (!std::setlocale(LC_ALL, utf8.c_str()) &&
+            !std::setlocale(LC_ALL, (std::string(language) + ".utf8").c_str()))
+        {
+            if (s_folder.empty())
+                s_folder = MakeFolder();
+            if (s_folder.empty())
+                return false;
+            // Each locale in a folder of its own, added to LOCPATH: the C library keeps a name it
+            // once missed under a LOCPATH as missing there.
+            const std::string folder = s_folder + "/" + language;
+            std::filesystem::create_directory(folder);
+            const std::string out = folder + "/" + utf8;
+            if (!RunQuietly({"localedef", "-c", "-i", language, "-f", "UTF-8", out.c_str()}))
+                return false;
+            const char* path = std::getenv("LOCPATH");
+            setenv("LOCPATH", (folder + (path && *path ? ":" + std::string(path) : std::string())).c_str(),
+                   1);
+            if (!std::setlocale(LC_ALL, utf8.c_str()))
+                return false;
+        }
+        return HasDecimalComma();
     }
 
-    static void TearDownTestSuite()
+    /** Back to the C locale; the locales made are removed. */
+    static void Drop()
     {
         std::setlocale(LC_ALL, "C");
+        if (s_folder.empty())
+            return;
         unsetenv("LOCPATH");
-        if (!s_folder.empty())
-            std::filesystem::remove_all(s_folder);
+        std::filesystem::remove_all(s_folder);
         s_folder.clear();
     }
 
-    void SetUp() override
+    /** The process locale writes ',' as its decimal point. */
+    static bool HasDecimalComma()
     {
         const lconv* conv = std::localeconv();
-        if (!conv || std::string(conv->decimal_point) != ",")
-            GTEST_SKIP() << "no German locale: neither installed nor made with localedef (package locales)";
+        return conv && std::string(conv->decimal_point) == ",";
     }
 
 private:
     static std::string MakeFolder()
     {
         const char* home = std::getenv("HOME");
-        std::string pattern = std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
-                              "/localeXXXXXX";
+        std::string pattern =
+            std::string(home && *home ? home : std::filesystem::temp_directory_path().c_str()) +
+            "/localeXXXXXX";
         return mkdtemp(&pattern[0]) ? pattern : std::string();
     }
 
@@ -84,6 +104,20 @@ private:
     }
 
     static inline std::string s_folder;
+};
+
+/** A fixture whose tests run in the German locale, whose decimal point is ','. */
+class DecimalCommaLocale : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { DecimalCommaLocales::Use("de_DE"); }
+    static void TearDownTestSuite() { DecimalCommaLocales::Drop(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(DecimalCommaLocales::HasDecimalComma())
+            << "no German locale: neither installed nor made with localedef (package locales)";
+    }
 };
 
 } // namespace moxtest

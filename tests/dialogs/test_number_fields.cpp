@@ -1,0 +1,161 @@
+// Numbers typed into the property dialogs on a decimal-comma desktop (German: group separator
+// '.', French: a narrow no-break space): a typed point is the decimal point and a typed comma
+// is one as well, in the value the field sets in the scene and in what the field then shows.
+#include "FieldTyping.h"
+#include "MaterialSceneFixture.h"
+#include "PropertySceneFixture.h"
+
+#include "../support/QtDecimalCommaLocale.h"
+
+#include "dialogs/CameraPropertiesDialog.h"
+#include "dialogs/LightPropertiesDialog.h"
+#include "dialogs/MaterialPropertiesDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QDoubleSpinBox>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+const char* const c_languages[] = {"de_DE", "fr_FR"};
+
+// What a case types, into which field, and the value that field must then hold in the scene.
+template <class Store> struct STyped
+{
+    const char* field;
+    const char* typed;
+    float value;
+    std::function<float(const Store&)> stored;
+};
+
+// The locales are made once for the suite; each test switches between them.
+template <class Base> class UnderDecimalComma : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_made = true;
+        for (const char* language : c_languages)
+            s_made = moxtest::QtDecimalCommaLocale::Use(language) && s_made;
+    }
+    static void TearDownTestSuite() { moxtest::QtDecimalCommaLocale::Drop(); }
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        ASSERT_TRUE(s_made) << "the decimal-comma locales cannot be had (package locales)";
+    }
+
+    // Types the case into the dialog's field and finishes the edit with Return, as a person does.
+    static void Type(QWidget* dialog, const char* field, const char* typed)
+    {
+        auto* box = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(field));
+        ASSERT_NE(box, nullptr) << field;
+        dialogtest::TypeInto(box, QString::fromUtf8(typed));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // The field shows its value with a point, whatever the locale writes.
+    static void ExpectShown(QWidget* dialog, const char* field, float value)
+    {
+        auto* box = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(field));
+        ASSERT_NE(box, nullptr) << field;
+        EXPECT_EQ(box->text(), QString::number(double(value), 'f', box->decimals()));
+    }
+
+    static inline bool s_made = false;
+};
+
+using MaterialFields = UnderDecimalComma<MaterialSceneTest>;
+using PropertyFields = UnderDecimalComma<PropertySceneTest>;
+
+} // namespace
+
+TEST_F(MaterialFields, APointOrACommaTypedIsTheDecimalPoint)
+{
+    using Case = STyped<CScene>;
+    const Case cases[] = {
+        {"spnAmbRed", "0.5", 0.5f, [](const CScene& s) { return s.GetMaterialAmbient(0).x; }},
+        {"spnAmbRed", "0,5", 0.5f, [](const CScene& s) { return s.GetMaterialAmbient(0).x; }},
+        {"spnAmbRed", "12.25", 12.25f, [](const CScene& s) { return s.GetMaterialAmbient(0).x; }},
+        {"spnShininess", "0.7", 0.7f, [](const CScene& s) { return s.GetMaterialShininess(0); }},
+        {"spnShininess", "0,3", 0.3f, [](const CScene& s) { return s.GetMaterialShininess(0); }},
+        {"spnOpacity", "0.5", 0.5f, [](const CScene& s) { return s.GetMaterialOpacity(0); }},
+    };
+    for (const char* language : c_languages)
+    {
+        ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(language) + " " + c.field + " \"" + c.typed + "\"");
+            Reload();
+            auto d = std::make_unique<MaterialPropertiesDialog>(0);
+            Type(d.get(), c.field, c.typed);
+            ExpectShown(d.get(), c.field, c.value);
+            d->accept();
+            EXPECT_NEAR(c.stored(*scene), c.value, 1e-6f);
+        }
+    }
+}
+
+TEST_F(PropertyFields, APointOrACommaTypedInTheCurrentViewIsTheDecimalPoint)
+{
+    using Case = STyped<SCamera>;
+    const Case cases[] = {
+        {"txtFromX", "1.5", 1.5f, [](const SCamera& v) { return v.position.x; }},
+        {"txtFromX", "1,5", 1.5f, [](const SCamera& v) { return v.position.x; }},
+        {"txtFromX", "-2.25", -2.25f, [](const SCamera& v) { return v.position.x; }},
+        {"txtNear", "0.125", 0.125f, [](const SCamera& v) { return v.nearPlane; }},
+        {"txtFOV", "0,75", 0.75f, [](const SCamera& v) { return v.fov; }},
+    };
+    SCamera view;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    for (const char* language : c_languages)
+    {
+        ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(language) + " " + c.field + " \"" + c.typed + "\"");
+            host->settings->currentCamera = view;
+            auto d = OpenAnswering<CameraPropertiesDialog>(-1, nullptr);
+            Type(d.get(), c.field, c.typed);
+            ExpectShown(d.get(), c.field, c.value);
+            d->accept();
+            EXPECT_NEAR(c.stored(host->settings->currentCamera), c.value, 1e-6f);
+        }
+    }
+}
+
+TEST_F(PropertyFields, APointOrACommaTypedInALightIsTheDecimalPoint)
+{
+    using Case = STyped<SLight>;
+    const Case cases[] = {
+        {"spnPosX", "-2.5", -2.5f, [](const SLight& l) { return l.position[0]; }},
+        {"spnPosX", "-2,5", -2.5f, [](const SLight& l) { return l.position[0]; }},
+        {"spnRed", "0.25", 0.25f, [](const SLight& l) { return l.colour[0]; }},
+    };
+    for (const char* language : c_languages)
+    {
+        ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(language) + " " + c.field + " \"" + c.typed + "\"");
+            scene = LoadCopy();
+            host->scene = scene.get();
+            auto d = OpenAnswering<LightPropertiesDialog>(0, nullptr);
+            Type(d.get(), c.field, c.typed);
+            ExpectShown(d.get(), c.field, c.value);
+            d->accept();
+            EXPECT_NEAR(c.stored(scene->GetLight(0)), c.value, 1e-6f);
+        }
+    }
+}
