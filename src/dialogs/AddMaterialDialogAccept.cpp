@@ -37,6 +37,8 @@ bool FirstEffectName(const QString& file, QString& effect, QString& error)
     try
     {
         effect = QString::fromStdString(UtilGetFirstEffectName(Utf8(file)));
+        // A row saying a read before failed no longer holds of the file.
+        IEngineHost::Get().GetOutputController()->TaskListEffectsRead(CMOXTString(Utf8(file).c_str()));
         return true;
     }
     catch (const std::exception& e)
