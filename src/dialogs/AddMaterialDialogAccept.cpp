@@ -253,13 +253,14 @@ bool AddMaterialDialog::AddToScene()
         scene->AddTexture(QFileInfo(texture).fileName().toUtf8().constData());
 
     const int material = scene->AddMaterial(ui->txtName->text().toUtf8().constData());
+    // The material is on its mesh before its effect loads: the load checks the mesh that draws
+    // with it, so the Task List says what holds of the material and of the one the mesh had.
+    // The first entry, "None", gives the material to no object, even one of that name.
+    if (ui->cmbMesh->currentIndex() > 0)
+        scene->SetObjectMaterial(Utf8(ui->cmbMesh->currentText()), material);
     if (noEffectFile)
         scene->SetMaterialToUseNoEffectFileEffect(unsigned(material), Utf8(texture));
     else if (!file.isEmpty())
         scene->SetMaterialToUseEffectFile(unsigned(material), Utf8(file), Utf8(effect));
-
-    // The first entry, "None", gives the material to no object, even one of that name.
-    if (ui->cmbMesh->currentIndex() > 0)
-        scene->SetObjectMaterial(Utf8(ui->cmbMesh->currentText()), material);
     return true;
 }

@@ -3,7 +3,7 @@
 // hold, while a texture of one level under a mipmapping filter is still warned of. "Failed to
 // get effects for" said by Material Properties of a broken effect file goes at the next read of
 // the mended file (Apply Shaders, or the dialog opened again), and stays, once, while the file
-// is still broken.
+// is still broken. A material Add Material gives to the teapot is checked against the teapot.
 
 #include "WindowTestSupport.h"
 
@@ -208,6 +208,58 @@ TEST_F(WindowFileRowsTest, LibraryTexturesAreNotSaidToLackMipLevels)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !TaskListRows(m_window.get()).filter(said).isEmpty(); }));
         const QStringList rows = RowsDrawn();
         EXPECT_EQ(Lines(MipRows(rows)), "") << Lines(rows);
+    }
+}
+
+// Add Material's load checks the material against the mesh it is given, and the material the
+// mesh had before against none: each material's rows say what holds of it after the add.
+TEST_F(WindowFileRowsTest, AnAddedMaterialIsCheckedAgainstTheMeshItIsGiven)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenScene("plain.jex", QByteArray(c_effect), "Plain"));
+    const auto lacks = [](const char* data, const char* material)
+    {
+        return QStringLiteral("Error: Mesh 'Teapot' does not contain ") + QLatin1String(data) +
+               QStringLiteral(", material '") + QLatin1String(material) + QStringLiteral("' requires them.");
+    };
+    // The rows of the material's load: its checks' errors and how it ended.
+    const auto said = [](const QStringList& rows, const char* material)
+    {
+        QStringList of;
+        for (const QString& row : rows)
+            if (row.contains(QLatin1Char('\'') + QLatin1String(material) + QLatin1Char('\'')) &&
+                !row.startsWith(QStringLiteral("Warning")))
+                of << (row.startsWith(QStringLiteral("Material"))
+                           ? row.mid(row.lastIndexOf(QStringLiteral("... ")))
+                           : row);
+        return of;
+    };
+    const struct
+    {
+        const char* material;
+        const char* entry;
+        QStringList skinned; // what the rows say of "Skinned" then
+        QStringList added;   // and of the material added
+    } steps[] = {
+        {"Skinned",
+         "Skinned Effect > Basic Lighting",
+         {lacks("Bone Indices", "Skinned"), lacks("Bone Weights", "Skinned"), QStringLiteral("... failed.")},
+         {lacks("Bone Indices", "Skinned"), lacks("Bone Weights", "Skinned"), QStringLiteral("... failed.")}},
+        {"Lighting",
+         "Basic Effect > Basic Lighting",
+         {QStringLiteral("... passed.")},
+         {QStringLiteral("... passed.")}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.material);
+        const QString file =
+            home() + QLatin1Char('/') + QLatin1String(step.material) + QStringLiteral("/effect.jex");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_NO_FATAL_FAILURE(
+            AddLibraryMaterial(QLatin1String(step.material), QLatin1String(step.entry), file));
+        const QStringList rows = RowsDrawn();
+        EXPECT_EQ(Lines(said(rows, "Skinned")), Lines(step.skinned)) << Lines(rows);
+        EXPECT_EQ(Lines(said(rows, step.material)), Lines(step.added)) << Lines(rows);
     }
 }
 
