@@ -3,6 +3,7 @@
 #include "app/CKalmirData.h"
 #include "app/CMOXKalmirStrings.h"
 #include "engine/CEffectManager.h"
+#include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "panels/CContainerTreePanel.h"
@@ -209,7 +210,10 @@ void KalmirController::RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item)
         current = m_pScene->GetMaterialEffectName(material);
         try
         {
-            names = UtilGetEffectNames(m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material)));
+            const std::string file = m_pScene->GetMaterialEffectFileName(static_cast<unsigned>(material));
+            names = UtilGetEffectNames(file);
+            // A row saying a read before failed no longer holds of the file.
+            m_output->TaskListEffectsRead(CMOXTString(file.c_str()));
         }
         catch (const std::exception&)
         {

@@ -37,6 +37,8 @@ bool FirstEffectName(const QString& file, QString& effect, QString& error)
     try
     {
         effect = QString::fromStdString(UtilGetFirstEffectName(Utf8(file)));
+        // A row saying a read before failed no longer holds of the file.
+        IEngineHost::Get().GetOutputController()->TaskListEffectsRead(CMOXTString(Utf8(file).c_str()));
         return true;
     }
     catch (const std::exception& e)
@@ -250,13 +252,14 @@ bool AddMaterialDialog::AddToScene()
     const QString texture = noEffectFile ? ui->txtFileTexture->text() : QString();
 
     const int material = scene->AddMaterial(ui->txtName->text().toUtf8().constData());
+    // The material is on its mesh before its effect loads: the load checks the mesh that draws
+    // with it, so the Task List says what holds of the material and of the one the mesh had.
+    // The first entry, "None", gives the material to no object, even one of that name.
+    if (ui->cmbMesh->currentIndex() > 0)
+        scene->SetObjectMaterial(Utf8(ui->cmbMesh->currentText()), material);
     if (noEffectFile)
         scene->SetMaterialToUseNoEffectFileEffect(unsigned(material), Utf8(texture));
     else if (!file.isEmpty())
         scene->SetMaterialToUseEffectFile(unsigned(material), Utf8(file), Utf8(effect));
-
-    // The first entry, "None", gives the material to no object, even one of that name.
-    if (ui->cmbMesh->currentIndex() > 0)
-        scene->SetObjectMaterial(Utf8(ui->cmbMesh->currentText()), material);
     return true;
 }

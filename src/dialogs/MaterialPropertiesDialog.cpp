@@ -154,10 +154,9 @@ void MaterialPropertiesDialog::InitValues()
     {
         try
         {
+            // A file whose effects cannot be read is said in its own row by the read.
             QStringList names;
-            QString error;
-            if (!LoadEffectNames(names, error))
-                throw std::runtime_error(error.toStdString());
+            LoadEffectNames(names);
             ui->cmbEffectName->addItems(names);
             const int current =
                 ui->cmbEffectName->findText(s.effectName, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -138,8 +138,10 @@ private:
     void InitValues();
     void ConnectUI();
 
-    /** The effect names of the shown effect file; false with the error's text on failure. */
-    bool LoadEffectNames(QStringList& names, QString& error);
+    /** The effect names of the shown effect file; false when they cannot be read. Either way
+     *  the Task List's row saying the file's effects cannot be read is said anew: with the
+     *  error, naming the file as shown, or with nothing. */
+    bool LoadEffectNames(QStringList& names);
     /** Shows the effect file path in the field by the folder rule and keeps the file it
      *  means (see m_effectFile). */
     void ShowEffectFile(const QString& path);

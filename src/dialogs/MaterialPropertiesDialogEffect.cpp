@@ -4,6 +4,7 @@
 #include "dialogs/MaterialTextureSlots.h"
 #include "ui_MaterialPropertiesDialog.h"
 
+#include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
@@ -57,22 +58,27 @@ void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
     ui->txtEffectFilename->setText(ShownFileName(path));
 }
 
-bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names, QString& error)
+bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names)
 {
     const QString shown = ui->txtEffectFilename->text();
     const QString path = m_effectFile;
+    const auto utf8 = [](const QString& text) { return CMOXTString(text.toUtf8().constData()); };
+    COutputController* output = IEngineHost::Get().GetOutputController();
     try
     {
         for (const std::string& name : UtilGetEffectNames(path.toUtf8().toStdString()))
             names << QString::fromUtf8(name.c_str());
+        // This read says of the file what a failed read before said: that row no longer holds.
+        output->TaskListEffectsRead(utf8(path));
         return true;
     }
     catch (const std::exception& e)
     {
         // The message names the file as the user sees it.
-        error = QString::fromUtf8(e.what());
+        QString error = QString::fromUtf8(e.what());
         if (path != shown)
             error.replace(path, shown);
+        output->TaskListEffectsUnread(utf8(error), utf8(shown), utf8(path));
         return false;
     }
 }
@@ -111,9 +117,7 @@ void MaterialPropertiesDialog::OnBrowseEffectFile()
     ShowEffectFile(chosen);
 
     QStringList names;
-    QString error;
-    if (!LoadEffectNames(names, error))
-        ReportError(error);
+    LoadEffectNames(names);
     if (names.isEmpty())
     {
         QMessageBox::critical(

@@ -122,7 +122,7 @@ bool COGLShaderEffect::LoadTextures()
                 width, height, texture.surfaceFlags, viewportSized);
             std::string warning;
             const std::string quoted = "\"" + Str(fileName) + "\"";
-            if (!(loaded->GetFlags() & 0x100) && texture.mipFilter != 3)
+            if (!(loaded->GetFlags() & c_uiTextureMipLevels) && texture.mipFilter != 3)
                 warning =
                     "Mipmapping is enabled for texture " + quoted + " but texture contains no mip levels!";
             if (texture.mipFilter != 3 && texture.renderToTexture)

@@ -88,10 +88,13 @@ CMOXTString NoAnswerRow(const CShaderValidationLoad::SChosen& compiler, CompileO
 }
 
 // A parse that succeeded read the effect file and every shader file it names whole: a row
-// saying one of them cannot be opened no longer holds.
+// saying one of them cannot be opened no longer holds, nor one saying the effects of a file
+// that declares some cannot be read.
 void SayFilesRead(COutputController& output, const CMOXTJEXParser& parser, const CMOXTString& file)
 {
     output.TaskListFileOpened(file);
+    if (parser.GetNumberEffects() > 0)
+        output.TaskListEffectsRead(file);
     const auto say = [&output](const SMOXTJEXParserShader& shader)
     {
         if (shader.useFileName && shader.fileName && shader.fileName[0])

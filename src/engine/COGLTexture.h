@@ -26,7 +26,8 @@ private:
  * Reads a texture file into a new GL texture: "mox" files through the toolkit's MOX upload, and
  * "bmp", "gif", "tga", "pcx", "jpg" and "png" (suffixes compared case-sensitively) through
  * QImage. Sets the GL name, the file's time stamp, the size, and flags (c_uiTextureCubeMap for
- * a cube-map MOX file; a QImage upload takes the uploaded header's flags). Throws
+ * a cube-map MOX file, c_uiTextureMipLevels for a MOX file with more than one level, which a
+ * QImage upload never has; a QImage upload takes the uploaded header's flags). Throws
  * std::runtime_error naming the path on every failure ("Cannot open texture file '<path>': not a
  * regular file." for a folder, pipe or device, which is never waited on), leaving no GL texture behind. A
  * built-in file (path is its registered name) has no time stamp: 0.

@@ -60,6 +60,12 @@ void LoadMOX(const std::string& path, uint32_t& name, uint32_t& width, uint32_t&
                                    "'. File may be corrupt or is not a valid OpenGL format.");
     if (header.u32NumFaces == 6)
         flags = c_uiTextureCubeMap;
+    // Every level the file holds is uploaded from the top one: the file alone says whether a
+    // mipmapping filter has levels to sample.
+    if (header.u32MIPMapCount > 1)
+        flags |= c_uiTextureMipLevels;
+    else
+        flags &= ~c_uiTextureMipLevels;
     width = header.u32Width;
     height = header.u32Height;
 }

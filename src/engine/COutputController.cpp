@@ -33,3 +33,15 @@ void COutputController::TaskListFileOpened(const CMOXTString& file)
     // Said anew with nothing.
     const CTaskListGroupScope group(*this, TaskListGroup::eCannotOpen, FileKey(file));
 }
+
+void COutputController::TaskListEffectsUnread(const CMOXTString& text, const CMOXTString& shown,
+                                              const CMOXTString& file)
+{
+    const CTaskListGroupScope group(*this, TaskListGroup::eEffectsUnread, FileKey(file));
+    TaskListAddItem(text, shown, -1, TaskListType::eError);
+}
+
+void COutputController::TaskListEffectsRead(const CMOXTString& file)
+{
+    const CTaskListGroupScope group(*this, TaskListGroup::eEffectsUnread, FileKey(file));
+}

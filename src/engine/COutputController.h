@@ -24,6 +24,7 @@ struct TaskListGroup
         eRendererSupport = 2, ///< what the GL of the renderer started last lacks
         eCannotOpen = 3,      ///< that a file cannot be opened: one group per file
         eRendererVersion = 4, ///< whether the GL of the render-pass manager built last is too old
+        eEffectsUnread = 5,   ///< that a file's effects cannot be read: one group per file
     };
 };
 
@@ -74,6 +75,12 @@ public:
     void TaskListCannotOpen(const CMOXTString& file);
     /** file was opened or read whole: the row saying it cannot be opened goes. */
     void TaskListFileOpened(const CMOXTString& file);
+    /** The error row text, with shown in its file column, saying that the effects of file could
+     *  not be read, in place of the one said of the same file before (by whatever spelling it
+     *  was named), so a file has one such row. */
+    void TaskListEffectsUnread(const CMOXTString& text, const CMOXTString& shown, const CMOXTString& file);
+    /** file was read and declares an effect: the row saying its effects cannot be read goes. */
+    void TaskListEffectsRead(const CMOXTString& file);
 };
 
 /** A group's rows said anew while it lives (TaskListBeginGroup, then TaskListEndGroup). */

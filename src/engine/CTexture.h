@@ -8,6 +8,8 @@ struct SMOXTContext;
 
 /** Texture flag: six faces, bound to the cube-map target. */
 const uint32_t c_uiTextureCubeMap = 0x1000;
+/** Texture flag: a file texture whose file holds levels below the top one, all uploaded. */
+const uint32_t c_uiTextureMipLevels = 0x100;
 
 /**
  * One texture the engine draws with: an image file named by an effect or material, or a
@@ -45,7 +47,8 @@ public:
     /** The path of a file texture, the target NAME of a render target. */
     CMOXTString GetFilename() const { return m_fileName; }
     bool IsRenderTexture() const { return m_renderTexture; }
-    /** c_uiTextureCubeMap for a cube map; a render target's low byte is its legacy pixel code. */
+    /** c_uiTextureCubeMap for a cube map, c_uiTextureMipLevels for a file texture with levels
+     *  below the top one; a render target's low byte is its legacy pixel code. */
     uint32_t GetFlags() const { return m_flags; }
     uint64_t GetTimeStamp() const { return m_timeStamp; }
     bool Used() const { return m_used; }

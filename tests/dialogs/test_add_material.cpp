@@ -375,7 +375,8 @@ TEST_F(AddMaterial, EmptyEffectFileIsTheSkeletonAndTheMaterialTakesIt)
     EXPECT_EQ(scene->GetMaterialEffectName(0), "");
     EXPECT_EQ(scene->GetObjectMaterial(0), 0);
     EXPECT_TRUE(scene->GetModified());
-    EXPECT_EQ(host->updates, (std::vector<unsigned>{0, 7, 0, 0}));
+    // The mesh takes the material before the effect loads (7), so the load checks that mesh.
+    EXPECT_EQ(host->updates, (std::vector<unsigned>{0, 0, 7, 0}));
 }
 
 TEST_F(AddMaterial, LibraryWorkingCopiesAndTheirTexturesAreByteIdentical)
