@@ -7,10 +7,34 @@
 
 namespace
 {
-// What the whole-word test takes for a character of a word.
+// What the whole-word test takes for a character of a word: a letter or a digit, with the
+// accents that combine with it (a decomposed "é" is one letter). Exactly what a regular
+// expression's [^\W_] takes, so an expression can make the same test (WholeWordExpressions).
 bool IsWordCharacter(QChar c)
 {
-    return c.isLetterOrNumber();
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// A regular expression as it is asked to match a whole word only: with a character that is
+// not part of a word before it and none after it, so the engine itself passes over candidates
+// that are not whole words and backs off to a shorter match at the same start when the longest
+// one runs into a word. Left to a test after each candidate, a long candidate rejected again
+// and again (a parenthesis after a name, on a line of thousands of calls) made a search of one
+// long line take hours. The pattern is wrapped in a group that captures nothing, so its own
+// groups and back references keep their numbers.
+struct SWholeWordExpressions
+{
+    // Matches only at the line's start.
+    QRegExp atStart;
+    // Matches one character that is not part of a word, then the pattern.
+    QRegExp afterBoundary;
+};
+
+SWholeWordExpressions WholeWordExpressions(const QRegExp& expression)
+{
+    const QString inner = QStringLiteral("(?:") + expression.pattern() + QStringLiteral(")(?![^\\W_])");
+    return {QRegExp(QStringLiteral("^") + inner, expression.caseSensitivity()),
+            QRegExp(QStringLiteral("[\\W_]") + inner, expression.caseSensitivity())};
 }
 
 // The search in one line's text. It matches as the document's own find does (within a line, a
@@ -25,6 +49,9 @@ public:
           m_sensitivity(HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive),
           m_wholeWord(HasOption(options, eFindWholeWord))
     {
+        // A pattern that does not parse matches nothing, though wrapped it might.
+        if (m_regularExpression && m_wholeWord && m_expression.isValid())
+            m_wholeWordExpressions = WholeWordExpressions(m_expression);
     }
 
     /** A block's text as the search sees it. */
@@ -45,11 +72,9 @@ public:
             return -1;
         while (offset <= line.length())
         {
-            const int at = m_regularExpression ? m_expression.indexIn(line, offset)
-                                               : line.indexOf(m_text, offset, m_sensitivity);
+            const int at = Candidate(line, offset, length);
             if (at < 0)
                 return -1;
-            length = m_regularExpression ? m_expression.matchedLength() : m_text.length();
             const int end = at + length;
             if (m_wholeWord && ((at > 0 && IsWordCharacter(line.at(at - 1))) ||
                                 (end < line.length() && IsWordCharacter(line.at(end)))))
@@ -75,9 +100,37 @@ public:
     }
 
 private:
+    /** The first candidate starting at or after offset: its start, and its length in length. */
+    int Candidate(const QString& line, int offset, int& length)
+    {
+        if (!m_regularExpression)
+        {
+            length = m_text.length();
+            return line.indexOf(m_text, offset, m_sensitivity);
+        }
+        if (!m_wholeWord || !m_expression.isValid())
+        {
+            const int at = m_expression.indexIn(line, offset);
+            length = m_expression.matchedLength();
+            return at;
+        }
+        if (offset == 0 && m_wholeWordExpressions.atStart.indexIn(line, 0) == 0)
+        {
+            length = m_wholeWordExpressions.atStart.matchedLength();
+            return 0;
+        }
+        // The character before the match is matched too, so the search starts one earlier.
+        const int before = m_wholeWordExpressions.afterBoundary.indexIn(line, std::max(offset - 1, 0));
+        if (before < 0)
+            return -1;
+        length = m_wholeWordExpressions.afterBoundary.matchedLength() - 1;
+        return before + 1;
+    }
+
     QString m_text;
     bool m_regularExpression;
     QRegExp m_expression;
+    SWholeWordExpressions m_wholeWordExpressions;
     Qt::CaseSensitivity m_sensitivity;
     bool m_wholeWord;
 };

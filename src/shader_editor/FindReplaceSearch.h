@@ -57,8 +57,9 @@ public:
      * start: after a match, on from its end; after a candidate that is not a
      * whole word (bit 16), on from the next place a word can start, so no
      * whole word beginning inside or right after the rejected one is missed.
-     * A whole word has no letter or digit right before its first character or
-     * right after its last.
+     * A whole word has no letter or digit (nor an accent combined with one)
+     * right before its first character or right after its last; a regular
+     * expression backs off to a shorter match at the same start for one.
      */
     static QList<QTextCursor> CollectMatches(const QTextDocument& document, const QString& text,
                                              const FindOptFlags& options);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -117,7 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Put in before it, the replacement's "#" would make the candidate at 2 a whole word:
         // what is replaced is what was shown.
         SWholeWordCase{"ReplacementMakesNoNewWord", ",a,a", ",a", c_text, true, {{0, 2}}, "#,a"},
-        SWholeWordCase{"NoWholeWordAtAll", "xx,xx,", "x,", c_text, true, {}, "xx,xx,"}),
+        SWholeWordCase{"NoWholeWordAtAll", "xx,xx,", "x,", c_text, true, {}, "xx,xx,"},
+        // The longest match at 0, "1.", runs into the f; the shorter "1" there is a whole word.
+        SWholeWordCase{"ExpressionShorterAtTheSameStart", "1.f 2.", "\\d+\\.?", c_expression, true,
+                       {{0, 1}, {4, 6}}, "#.f #"},
+        SWholeWordCase{"ExpressionShorterAnyPart", "1.f 2.", "\\d+\\.?", c_expression, false,
+                       {{0, 2}, {4, 6}}, "#f #"},
+        SWholeWordCase{"ExpressionBacksOffToAWholeWord", "x x xy", ".*x", c_expression, true, {{0, 3}}, "# xy"},
+        // An accent put after the e is part of the word "café", so "cafe" there is not one.
+        SWholeWordCase{"AccentAfter", "cafe\u0301 cafe", "cafe", c_text, true, {{6, 10}}, "cafe\u0301 #"},
+        SWholeWordCase{
+            "ExpressionAccentAfter", "cafe\u0301 cafe", "caf.", c_expression, true, {{6, 10}}, "cafe\u0301 #"},
+        SWholeWordCase{"AccentAnyPart", "cafe\u0301 cafe", "cafe", c_text, false, {{0, 4}, {6, 10}}, "#\u0301 #"},
+        // The groups of the pattern keep their numbers.
+        SWholeWordCase{"ExpressionBackReference", "abab abab1 cdcd", "(\\w\\w)\\1", c_expression, true,
+                       {{0, 4}, {11, 15}}, "# abab1 #"}),
     [](const testing::TestParamInfo<SWholeWordCase>& info) { return std::string(info.param.name); });
 
 // A long line of candidates that are all rejected but the last: found at once, and found.
@@ -131,5 +146,39 @@ TEST(WholeWordLongLineTest, FindsTheOneWholeWordAfterThousandsRejected)
     f.delegate.Select(0, 0);
     f.Press("findNext");
     EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 2, text.size()));
+}
+// Whole words only, a pattern that does not parse still matches nothing and is named, though
+// put inside the group that asks for a whole word it would parse.
+TEST(WholeWordExpressionTest, PatternThatDoesNotParseMatchesNothing)
+{
+    SDialogFixture f(QStringLiteral("a)(b a)(b"), eFindRegularExpression);
+    f.Press("optMatchWord");
+    f.find->setText(QStringLiteral("a)(b"));
+    EXPECT_TRUE(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text().startsWith(QStringLiteral("Invalid")));
+    EXPECT_EQ(f.delegate.Highlighted(), Ranges{});
+    f.delegate.Select(0, 0);
+    f.Press("findNext");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(0, 0));
+}
+
+// A line of thousands of calls, each parenthesis right after a name: an expression asked for
+// whole words only is never tried again at every rejected start for the length of the line.
+TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
+{
+    const QString text = QStringLiteral("f(a)").repeated(40000) + QStringLiteral(" (b)");
+    SDialogFixture f(text, eFindRegularExpression);
+    f.Press("optMatchWord");
+    QElapsedTimer clock;
+    clock.start();
+    f.find->setText(QStringLiteral("\\(.*\\)"));
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 3, text.size()}}));
+    f.delegate.Select(0, 0);
+    f.Press("findNext");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 3, text.size()));
+    f.delegate.Select(text.size(), text.size());
+    f.Press("findPrevious");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 3, text.size()));
+    // Milliseconds now; each of these searches took minutes when every start was tried.
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 } // namespace
