@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -163,13 +162,12 @@ TEST(WholeWordExpressionTest, PatternThatDoesNotParseMatchesNothing)
 
 // A line of thousands of calls, each parenthesis right after a name: an expression asked for
 // whole words only is never tried again at every rejected start for the length of the line.
+// Each of these searches took minutes that way, past the test's time limit; now milliseconds.
 TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
 {
     const QString text = QStringLiteral("f(a)").repeated(40000) + QStringLiteral(" (b)");
     SDialogFixture f(text, eFindRegularExpression);
     f.Press("optMatchWord");
-    QElapsedTimer clock;
-    clock.start();
     f.find->setText(QStringLiteral("\\(.*\\)"));
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 3, text.size()}}));
     f.delegate.Select(0, 0);
@@ -178,7 +176,5 @@ TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
     f.delegate.Select(text.size(), text.size());
     f.Press("findPrevious");
     EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 3, text.size()));
-    // Milliseconds now; each of these searches took minutes when every start was tried.
-    EXPECT_LT(clock.elapsed(), 10000);
 }
 } // namespace
