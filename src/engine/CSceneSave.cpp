@@ -56,18 +56,28 @@ std::vector<std::pair<char**, std::string>> CScene::NamesFromFolder(const std::s
 {
     std::vector<std::pair<char**, std::string>> changes;
     const std::string from = KivDirectory();
-    // A name that leads to its file from the new folder stays as it is, in whatever form it was
-    // written; so does one that no file on disk has (a registered file, a file missing), whose
-    // meaning the scene cannot tell.
+    // Saved where it was read from, a name that leads to its file stays as it is, in whatever
+    // form it was written; saved into another folder, a relative name is the one from there, or
+    // a copy saved back into the first folder would keep the path the copy's folder needed. A
+    // name no file on disk has (a registered file, a file missing), whose meaning the scene
+    // cannot tell, stays as it is anywhere, and so does an absolute name that leads to its file.
+    const bool sameFolder = !from.empty() && scenefilenames::SameFile(from, folder);
     const auto consider = [&](char** field, const std::string& target, const std::string& what)
     {
         if (target.empty() || !scenefilenames::OnDisk(target))
             return;
         const std::string name = Text(*field);
         const bool leads = scenefilenames::LeadsTo(folder, name, target);
-        if (leads && !IsAbsolute(name))
+        const bool relative = leads && !IsAbsolute(name);
+        if (relative && sameFolder)
             return;
         const scenefilenames::SStoredName stored = scenefilenames::NameFor(folder, target);
+        if (relative)
+        {
+            if (!stored.full && stored.name != name)
+                changes.emplace_back(field, stored.name);
+            return;
+        }
         if (stored.full)
             notes.push_back(what + " is saved by its full path, as no path from the scene's folder " +
                             folder + " leads to it: " + target);

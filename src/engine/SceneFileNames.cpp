@@ -85,12 +85,16 @@ bool LeadsTo(const std::string& folder, const std::string& name, const std::stri
 {
     if (name.empty())
         return false;
-    const std::string resolved = Resolve(folder, name);
-    if (resolved == path)
+    return SameFile(Resolve(folder, name), path);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
         return true;
-    struct stat a, b;
-    return ::stat(resolved.c_str(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 SStoredName NameFor(const std::string& folder, const std::string& path)

@@ -22,6 +22,10 @@ std::string Resolve(const std::string& folder, const std::string& name);
  *  same file on disk under another spelling). */
 bool LeadsTo(const std::string& folder, const std::string& name, const std::string& path);
 
+/** Whether two paths name one file or folder on disk (the same text, or the same file under
+ *  another spelling, through a link too). */
+bool SameFile(const std::string& a, const std::string& b);
+
 /** The name to store for the file at path. */
 struct SStoredName
 {

@@ -302,3 +302,74 @@ TEST(SceneSaveNames, TheStoredNameLeadsBackToTheFile)
             << scenefilenames::Resolve(c.folder, stored.name);
     }
 }
+
+// Save KIV As into another folder names every file from there, and saving back into the first
+// folder, the copy reopened or not, gives each name the form it had there: the bare name in
+// that folder, the path from it elsewhere, not the path the copy's folder needed.
+TEST(SceneSaveNames, SavedElsewhereAndBackTheNamesLeadFromEachFolder)
+{
+    const struct
+    {
+        const char* what;
+        std::string folder; // from the project's folder
+        std::vector<std::string> copied;
+    } cases[] = {
+        {"beside", "project/other",
+         {"../scenes/fx/bt.jex", "../common/glow.jex", "../scenes/tex/wood.png", "../scenes/wood.png"}},
+        {"below", "project/scenes/sub",
+         {"../fx/bt.jex", "../../common/glow.jex", "../tex/wood.png", "../wood.png"}},
+        {"above", "project",
+         {"scenes/fx/bt.jex", "common/glow.jex", "scenes/tex/wood.png", "scenes/wood.png"}},
+    };
+    const std::vector<std::string> first = {"fx/bt.jex", "../common/glow.jex", "tex/wood.png", "wood.png"};
+    const auto namesIn = [](const std::string& kiv)
+    {
+        CMOXTModelKIV model;
+        EXPECT_EQ(model.ReadFromFile(kiv.c_str()), 0) << kiv;
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < 2 && i < model.numMaterials; ++i)
+            names.push_back(model.materials[i].effectFile ? model.materials[i].effectFile : "");
+        for (uint32_t k = 0; k < model.numTextures; ++k)
+            names.push_back(model.textures[k].name);
+        return names;
+    };
+    for (const auto& c : cases)
+        for (const bool reopen : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (reopen ? ", the copy reopened" : ", the scene kept open"));
+            Project p;
+            SceneRecord record(1, 3, 2, 0, 0);
+            const auto name = [](char*& field, const std::string& text)
+            {
+                std::free(field);
+                field = strdup(text.c_str());
+            };
+            name(record.scene.materials[0].effectFile, first[0]);
+            name(record.scene.materials[1].effectFile, first[1]);
+            name(record.scene.textures[0].name, first[2]);
+            name(record.scene.textures[1].name, first[3]);
+            record.scene.materials[2].diffuseTexture = 0;
+            record.scene.materials[0].bumpTexture = 1;
+            ASSERT_TRUE(record.Write(p.Kiv()));
+            const std::string folder = p.dir.File(c.folder);
+            fs::create_directories(folder);
+
+            std::unique_ptr<CScene> scene = p.Open(p.Kiv());
+            scene->SetMaterialName(0, "Renamed");
+            const std::string copy = folder + "/copy.kiv";
+            ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(copy); }), "");
+            p.host.settings->kivDirectory = folder;
+            EXPECT_EQ(namesIn(copy), c.copied);
+            if (reopen)
+                scene = p.Open(copy);
+            scene->SetMaterialName(0, "Material0");
+            const std::string back = p.scenes + "/back.kiv";
+            ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(back); }), "");
+            EXPECT_EQ(namesIn(back), first);
+            p.host.settings->kivDirectory = p.scenes;
+            std::unique_ptr<CScene> reopened = p.Open(back);
+            EXPECT_EQ(FileUsed(*reopened, 0, true, p.scenes), p.In("fx/bt.jex"));
+            EXPECT_EQ(FileUsed(*reopened, 2, false, p.scenes), p.In("tex/wood.png"));
+            EXPECT_TRUE(p.host.output.rows.empty());
+        }
+}
