@@ -30,6 +30,11 @@ CScenePanel::CScenePanel(CScene* scene, IEngineHost& host, QWidget* parent)
       m_hidden(static_cast<size_t>(scene ? std::max(scene->NumberOfObjects(), 0) : 0), false)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A press of any mouse button in the view takes the keyboard from the widget that had it:
+    // keys pressed while the user works in the view must not select, copy or delete in a list
+    // or a tree the user is not looking at. Tab passes the view by: none of its own keys works
+    // it without the mouse.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CScenePanel::~CScenePanel()

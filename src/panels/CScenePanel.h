@@ -29,7 +29,7 @@ template <typename T> class CMOXTArray;
  * The OpenGL view of the open scene. Owns the render-pass manager, the view camera, the mouse
  * state handed to the effects and one hidden flag per scene object; orbits, pans and dollies
  * its camera with the mouse, picks objects (the selection goes to the host) and saves
- * screenshots. The scene and the host
+ * screenshots. A press of any mouse button gives it the keyboard focus. The scene and the host
  * (output channel, settings, update dispatch) are not owned and must outlive the view. The
  * GUI thread only; every GL call runs with the view's own context current.
  */

@@ -33,9 +33,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSize>
@@ -52,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Under Xvfb the windows go to the X server, not to the offscreen platform; set before the
 // application object is made.
@@ -126,6 +130,16 @@ inline QStringList TaskListRows(const QWidget* window)
     return rows;
 }
 
+/// The numbers of the table's selected rows, top to bottom.
+inline std::vector<int> SelectedRows(const QTableWidget* table)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->selectionModel()->isRowSelected(row, QModelIndex()))
+            rows.push_back(row);
+    return rows;
+}
+
 /// The first row of that kind at or below item; null when there is none.
 inline QTreeWidgetItem* FindRow(QTreeWidgetItem* item, int type)
 {
@@ -153,6 +167,24 @@ inline void DrawOneFrame(CScenePanel* view)
     QSignalSpy painted(view, &CScenePanel::FramePainted);
     view->update();
     ASSERT_TRUE(painted.wait(5000));
+}
+
+/// Presses button at `from` in the view as the user does, moves the mouse to `to` with the button
+/// held and releases it there (at `from` too: a click). The view's window is made the active one
+/// first, as the window manager does on a press in a window behind another.
+inline void DragInView(CScenePanel* view, Qt::MouseButton button, QPoint from, QPoint to)
+{
+    QWidget* window = view->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    QTest::mousePress(view, button, Qt::NoModifier, from);
+    if (to != from)
+    {
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, button, Qt::NoModifier, to);
 }
 
 /// Opens the scene file in the window and waits until its view is on screen and has drawn.

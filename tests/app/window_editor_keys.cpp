@@ -5,7 +5,8 @@
 // focus and is shown, in every window mode, and leave a tab behind the Scene page as it was; a
 // dialog's line edit keeps its own keys; Copy and Select All act on what has the focus (the
 // Output's text, the Task List's rows, an explorer), and the keys that change text leave the tab
-// alone from there.
+// alone from there; after a click in the scene's view, the keys leave the widget that had the
+// focus before.
 
 #include "WindowTestSupport.h"
 
@@ -561,6 +562,73 @@ TEST_F(WindowEditorKeysTest, TheEditorsKeysInTheOutputOrTheTaskListLeaveTheTabAl
             EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "pasted");
         }
     }
+}
+
+// A click in the scene's view takes the keys from the widget that had them, in every window mode:
+// Select All, Copy and Delete pressed after it leave the Output's text, the Task List's rows, the
+// Scene Explorer's row and the KIV Explorer's material as they were, and the clipboard as well.
+TEST_F(WindowEditorKeysTest, KeysPressedAfterAClickInTheViewLeaveWhatHadTheFocusBefore)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    KalmirController* c = KalmirController::GetController();
+    ASSERT_NO_FATAL_FAILURE(OpenTeapotWithItsMaterials());
+    auto* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+    ASSERT_NE(list, nullptr);
+    QWidget* const sceneExplorer = KeysGoTo(eSceneExplorer, nullptr);
+    ASSERT_NE(sceneExplorer, nullptr);
+
+    const struct
+    {
+        const char* name;
+        // Where the focus is before the click.
+        EWhere before;
+        const char* keys;
+    } befores[] = {
+        {"Output", eOutput, "Ctrl+A, Ctrl+C"},
+        {"Task List", eTaskList, "Ctrl+A, Ctrl+C"},
+        {"Scene Explorer", eSceneExplorer, "Ctrl+C"},
+        {"KIV Explorer", eExplorer, "Del"},
+    };
+    QAction* Ui_MainWindow::*const modes[] = {&Ui_MainWindow::actionTabbed,
+                                              &Ui_MainWindow::actionFloating_Editor,
+                                              &Ui_MainWindow::actionFloating_Scene};
+    for (QAction* Ui_MainWindow::*mode : modes)
+        for (const auto& b : befores)
+        {
+            SCOPED_TRACE((ui.*mode)->objectName().toStdString() + ", " + b.name + ", " + b.keys);
+            EnterMode(ui.*mode);
+            m_window->Tabs()->setCurrentIndex(0);
+            CScenePanel* view = c->GetMainScenePanel();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+            // A material row for Delete, the Task List's second row selected, nothing of the
+            // Output's text selected, the Scene Explorer's first row current.
+            if (c->GetScene()->NumberOfMaterials() == 0)
+                c->GetScene()->AddMaterial("Glaze");
+            m_kiv->OnUpdate(TreePanel::eMaterial);
+            ASSERT_GT(m_kiv->MaterialsItem()->childCount(), 0);
+            const int materials = c->GetScene()->NumberOfMaterials();
+            ASSERT_NO_FATAL_FAILURE(FillOutputAndTaskList());
+            list->Table()->selectRow(1);
+            auto* tree = static_cast<QTreeWidget*>(sceneExplorer);
+            tree->setCurrentItem(tree->topLevelItem(0));
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+            QWidget* const had = KeysGoTo(b.before, nullptr);
+            if (b.before == eExplorer)
+                m_kiv->setCurrentItem(m_kiv->MaterialsItem()->child(0));
+            ASSERT_NO_FATAL_FAILURE(FocusIn(had));
+            // On the view's corner, the background: a click that selects nothing.
+            ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::LeftButton, QPoint(3, 3), QPoint(3, 3)));
+            QTest::keySequence(static_cast<QWidget*>(nullptr),
+                               QKeySequence(QString::fromLatin1(b.keys), QKeySequence::PortableText));
+
+            EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+            EXPECT_EQ(SelectedRows(list->Table()), std::vector<int>{1}) << "the Task List's selection";
+            EXPECT_EQ(m_window->LogDock()->LogView()->textCursor().selectedText().toStdString(), "");
+            EXPECT_EQ(c->GetScene()->NumberOfMaterials(), materials);
+            EXPECT_EQ(m_kiv->MaterialsItem()->childCount(), materials);
+        }
 }
 
 } // namespace

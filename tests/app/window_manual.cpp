@@ -330,6 +330,9 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "messages on the left, and the line and column of the editor's cursor on the right.",
         "Pans, in every mouse mode; while the KIV Explorer has the keyboard focus, or in Floating Scene "
         "while the scene's own window is the active one, it rotates instead.",
+        "Pans, in every mouse mode, while the main window is the active one; while the KIV Explorer has the "
+        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window "
+        "in Floating Scene,",
         "You change materials, effects, colours, light and camera values, the background and user semantics.",
         "F1 shows \"Document Opener Not Started\" with the manual's full path, so you can open it another "
         "way.",
@@ -383,11 +386,13 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "A screenshot.bmp it replaces keeps its other names, owner and group.",
         "a right-click on a dock's title bar offers these, the Output dock and the Toolbar (the row of "
         "buttons under the menu bar).",
-        "Pans, in every mouse mode, while the main window is the active one; while the KIV Explorer has the "
-        "keyboard focus, or while another of MOXKalmir's windows is the active one (the scene's own window "
-        "in "
-        "Floating Scene, the editor's in Floating Editor, a dock you have made float, or a dialog left open "
-        "such as JEX Semantics), it rotates instead.",
+        "Pans, in every mouse mode, while the view has the keyboard focus (a press of any mouse button "
+        "in the view gives it the focus) or the main window is the active one; while the KIV Explorer has "
+        "the keyboard focus, or while another of MOXKalmir's windows is the active one and the view does "
+        "not have the focus (the editor's in Floating Editor, a dock you have made float, or a dialog left "
+        "open such as JEX Semantics), it rotates instead.",
+        "A press of any mouse button in the scene view gives it the focus: keys pressed after it leave the "
+        "Output, the Task List and the explorers as they were, and the scene's keys act as before.",
         "Its editor shows a change in the view at once; OK keeps it, and Cancel, Escape or closing the "
         "editor puts back the value it had.",
         "A user semantic and its value last only while the scene stays open: they are not saved with the "

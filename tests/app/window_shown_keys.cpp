@@ -5,7 +5,8 @@
 // entries and buttons off meanwhile; the same letters typed in the editor's text go into the
 // text. Find and Replace open only while the editor is shown, the dialog closes when the editor
 // it searches goes out of sight, and however it is closed the keys go back to the text it
-// searched, in every window mode.
+// searched, in every window mode. A press in the view takes the keys from the widget that had
+// them, the scene's keys still act from there, and the view shows no mark of the focus.
 
 #include "WindowTestSupport.h"
 #include "support/scene_fixture.h"
@@ -32,9 +33,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextCursor>
+#include <QVector3D>
 
 #include <functional>
 #include <iterator>
@@ -455,5 +459,171 @@ TEST_F(WindowShownKeysTest, PlayFollowsTheFramesOfASceneOpenedBehindTheEditor)
             EXPECT_TRUE(ui.actionSave_Screenshot->isEnabled());
             EXPECT_TRUE(ui.actionZoom->isEnabled());
         }
+}
+} // namespace
+
+namespace
+{
+// A press of any mouse button in the view, in any mouse mode (a click that picks, a drag that
+// turns, pans or moves the camera in and out, a middle drag, a right click), takes the keys from
+// the Task List that had them: Select All pressed then leaves its rows as they were. The scene's
+// keys, pressed where the focus now is, act as before in every window mode.
+TEST_F(WindowShownKeysTest, APressInTheViewTakesTheKeysAndTheScenesKeysStillAct)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    KalmirController* c = KalmirController::GetController();
+    QTableWidget* table = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Table();
+    ASSERT_NE(table, nullptr);
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        // The mouse mode the press is made in.
+        QAction* Ui_MainWindow::*mouseMode;
+        Qt::MouseButton button;
+        bool drag;
+        const char* keys;
+        const char* shows;
+    } cases[] = {
+        {"Scene page, Select, a click, R", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionSelect,
+         Qt::LeftButton, false, "R", "play 0, mode 3, screenshots 0"},
+        {"Scene page, Rotate, a drag, P", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionRotate,
+         Qt::LeftButton, true, "P", "play 1, mode 1, screenshots 0"},
+        {"Scene page, Pan, a drag, F11", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionPan,
+         Qt::LeftButton, true, "F11", "play 0, mode 2, screenshots 1"},
+        {"Scene page, Zoom, a drag, Q", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionZoom,
+         Qt::LeftButton, true, "Q", "play 0, mode 0, screenshots 0"},
+        {"Scene page, a middle drag, W", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionSelect,
+         Qt::MiddleButton, true, "W", "play 0, mode 2, screenshots 0"},
+        {"Scene page, a right click, E", &Ui_MainWindow::actionTabbed, &Ui_MainWindow::actionZoom,
+         Qt::RightButton, false, "E", "play 0, mode 1, screenshots 0"},
+        {"floating editor, Select, a click, P", &Ui_MainWindow::actionFloating_Editor,
+         &Ui_MainWindow::actionSelect, Qt::LeftButton, false, "P", "play 1, mode 0, screenshots 0"},
+        {"floating editor, Zoom, a drag, F11", &Ui_MainWindow::actionFloating_Editor,
+         &Ui_MainWindow::actionZoom, Qt::LeftButton, true, "F11", "play 0, mode 3, screenshots 1"},
+        {"floating editor, a middle drag, R", &Ui_MainWindow::actionFloating_Editor,
+         &Ui_MainWindow::actionPan, Qt::MiddleButton, true, "R", "play 0, mode 3, screenshots 0"},
+        {"floating scene, Select, a click, P", &Ui_MainWindow::actionFloating_Scene,
+         &Ui_MainWindow::actionSelect, Qt::LeftButton, false, "P", "play 1, mode 0, screenshots 0"},
+        {"floating scene, Rotate, a drag, W", &Ui_MainWindow::actionFloating_Scene,
+         &Ui_MainWindow::actionRotate, Qt::LeftButton, true, "W", "play 0, mode 2, screenshots 0"},
+        {"floating scene, a right click, F11", &Ui_MainWindow::actionFloating_Scene,
+         &Ui_MainWindow::actionSelect, Qt::RightButton, false, "F11", "play 0, mode 0, screenshots 1"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (c->GetKalmirData()->GetPlay())
+            ui.actionPlay_Pause->trigger();
+        for (const QString& shot : Screenshots())
+            ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/scenes/") + shot));
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(0);
+        (ui.*k.mouseMode)->trigger();
+        CScenePanel* view = c->GetMainScenePanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+        // The Task List's second row selected, as a click on it leaves it, and the focus there.
+        CTaskList* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+        list->ClearAllItems();
+        list->AddItem(QStringLiteral("first"), TaskListType::eInformation);
+        list->AddItem(QStringLiteral("second"), TaskListType::eInformation);
+        table->selectRow(1);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(table));
+
+        SBox shot;
+        whenModal(Answer(shot, QMessageBox::Ok));
+        const SCamera camera = view->GetCamera();
+        const QPoint from = view->rect().center();
+        ASSERT_NO_FATAL_FAILURE(DragInView(view, k.button, from, k.drag ? from + QPoint(40, 30) : from));
+        const MOXTVec3 moved = view->GetCamera().position;
+        if (k.drag)
+        {
+            EXPECT_TRUE(moved.x != camera.position.x || moved.y != camera.position.y ||
+                        moved.z != camera.position.z)
+                << "the drag moves the camera";
+        }
+        QTest::keySequence(static_cast<QWidget*>(nullptr),
+                           QKeySequence(QStringLiteral("Ctrl+A, ") + QString::fromLatin1(k.keys),
+                                        QKeySequence::PortableText));
+        stopModalWatchers();
+
+        EXPECT_EQ(SelectedRows(table), std::vector<int>{1}) << "the Task List's selection";
+        EXPECT_EQ(SceneState().toStdString(), k.shows);
+        EXPECT_EQ(shot.title, k.keys == std::string("F11") ? QStringLiteral("Screenshot Saved") : QString());
+    }
+}
+
+// The view shows nothing new when a click gives it the focus: its picture on screen is the one
+// it showed before.
+TEST_F(WindowShownKeysTest, TheViewShowsNoMarkOfTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    m_window->Tabs()->setCurrentIndex(0);
+    CScenePanel* view = KalmirController::GetController()->GetMainScenePanel();
+    ASSERT_NO_FATAL_FAILURE(FocusIn(m_kiv));
+    ASSERT_NO_FATAL_FAILURE(DrawOneFrame(view));
+    const auto shown = [view] { return view->screen()->grabWindow(view->winId()).toImage(); };
+    const QImage before = shown();
+    ASSERT_FALSE(before.isNull());
+
+    // On the corner, the background: a click in Select that selects nothing.
+    ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::LeftButton, QPoint(3, 3), QPoint(3, 3)));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    ASSERT_NO_FATAL_FAILURE(DrawOneFrame(view));
+    EXPECT_TRUE(shown() == before);
+}
+// Shift held for a middle drag belongs to the view once a click has given it the focus: the drag
+// pans, the camera looking the same way, in every window mode, the floating scene's own window
+// among them. Shift pressed on the KIV Explorer stays there, and the drag turns the camera.
+TEST_F(WindowShownKeysTest, ShiftWithAMiddleDragPansOnceTheViewHasTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        // A click in the view before Shift is pressed; without it the focus is on the explorer.
+        bool click;
+        bool pans;
+    } cases[] = {
+        {"Scene page, after a click", &Ui_MainWindow::actionTabbed, true, true},
+        {"floating editor, after a click", &Ui_MainWindow::actionFloating_Editor, true, true},
+        {"floating scene, after a click", &Ui_MainWindow::actionFloating_Scene, true, true},
+        {"Scene page, Shift on the explorer", &Ui_MainWindow::actionTabbed, false, false},
+    };
+    // Where the camera looks, as a unit vector.
+    const auto looking = [](const SCamera& camera)
+    {
+        const QVector3D way(camera.target.x - camera.position.x, camera.target.y - camera.position.y,
+                            camera.target.z - camera.position.z);
+        return way.normalized();
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(0);
+        CScenePanel* view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        view->OnZoomAll();
+        ASSERT_NO_FATAL_FAILURE(FocusIn(m_kiv));
+        if (k.click)
+        {
+            ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::LeftButton, QPoint(3, 3), QPoint(3, 3)));
+        }
+        const QVector3D before = looking(view->GetCamera());
+
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
+        const QPoint from = view->rect().center();
+        ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::MiddleButton, from, from + QPoint(40, 30)));
+        QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Shift, Qt::ShiftModifier);
+
+        const QVector3D after = looking(view->GetCamera());
+        EXPECT_EQ(QVector3D::dotProduct(before, after) > 0.99999f, k.pans)
+            << "looking (" << after.x() << ", " << after.y() << ", " << after.z() << ")";
+    }
 }
 } // namespace
