@@ -88,6 +88,11 @@ void Apply(QAbstractSpinBox* box)
     QLineEdit* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     if (!edit)
         return;
+    // Where the user's own numbers have a decimal point (en_US, en_GB, C) the field already reads
+    // a point as one, and a comma as the thousands separator its users type ("1,000" for a far
+    // plane): it stays as it is.
+    if (box->locale().decimalPoint() == QLatin1Char('.'))
+        return;
     box->setLocale(FieldLocale());
     const QValidator* own = edit->validator();
     if (dynamic_cast<const CSeparatorValidator*>(own))

@@ -159,3 +159,33 @@ TEST_F(PropertyFields, APointOrACommaTypedInALightIsTheDecimalPoint)
         }
     }
 }
+
+// On an English desktop a comma has always stood between thousands ("1,000" for a far plane),
+// and it still does: only the locales whose decimal point is a comma read it as one.
+TEST_F(PropertyFields, UnderEnglishACommaInTheCurrentViewStillSeparatesThousands)
+{
+    using Case = STyped<SCamera>;
+    const Case cases[] = {
+        {"txtFar", "1,000", 1000.0f, [](const SCamera& v) { return v.farPlane; }},
+        {"txtFromX", "-1,000.5", -1000.5f, [](const SCamera& v) { return v.position.x; }},
+        {"txtFromX", "0.5", 0.5f, [](const SCamera& v) { return v.position.x; }},
+    };
+    SCamera view;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        host->settings->currentCamera = view;
+        auto d = OpenAnswering<CameraPropertiesDialog>(-1, nullptr);
+        Type(d.get(), c.field, c.typed);
+        ExpectShown(d.get(), c.field, c.value);
+        d->accept();
+        EXPECT_NEAR(c.stored(host->settings->currentCamera), c.value, 1e-6f);
+    }
+}
