@@ -237,7 +237,8 @@ void KalmirController::OnOpenTextureViewer()
     if (!item)
         return;
     const std::shared_ptr<CTextureManager> textures = GetTextureManager();
-    OpenInTextureViewer(textures ? textures->Find(Name(item->text(0))) : nullptr);
+    // The row keeps the name the texture manager holds the texture by; its text may be shorter.
+    OpenInTextureViewer(textures ? textures->Find(Name(item->data(0, c_nameRole).toString())) : nullptr);
 }
 
 void KalmirController::OpenInTextureViewer(const CTexture* texture)

@@ -248,8 +248,12 @@ bool AddMaterialDialog::AddToScene()
 
     CScene* scene = GetScene();
     const bool noEffectFile = ui->rdoNoEffect->isChecked();
-    // The scene gives the texture its entry in the texture list, named from the scene's folder.
-    const QString texture = noEffectFile ? ui->txtFileTexture->text() : QString();
+    // A typed texture is the file in the current folder as it is now, as the effect fields take
+    // theirs: the material draws with that file and the scene names it from its own folder. A
+    // name no file on disk has stays as typed: registered textures are found by it.
+    QString texture = noEffectFile ? ui->txtFileTexture->text() : QString();
+    if (!texture.isEmpty() && QFileInfo::exists(texture))
+        texture = KernelPath(texture);
 
     const int material = scene->AddMaterial(ui->txtName->text().toUtf8().constData());
     // The material is on its mesh before its effect loads: the load checks the mesh that draws

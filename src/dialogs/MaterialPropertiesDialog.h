@@ -147,6 +147,10 @@ private:
     void ShowEffectFile(const QString& path);
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;
+    /** The file a typed name means, as ShowEffectFile takes one: a relative name in the current
+     *  folder as it is now, else in the KIV folder, made absolute as the kernel takes it; a
+     *  name that is no file in either stays as typed (registered textures are found by it). */
+    QString TypedFile(const QString& typed) const;
     /** Gives the material effect name of file once the shader tabs are saved; true when it did. */
     bool UseEffect(const QString& file, const QString& name);
     /** Gives the material the texture in place of an effect once the shader tabs are saved;

@@ -42,6 +42,18 @@ QString MaterialPropertiesDialog::ShownFileName(const QString& path) const
     return path;
 }
 
+QString MaterialPropertiesDialog::TypedFile(const QString& typed) const
+{
+    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+        return typed;
+    if (QFileInfo::exists(typed))
+        return KernelPath(typed);
+    const QString kivDirectory = KivDirectory(GetKalmirData());
+    if (!kivDirectory.isEmpty() && QFileInfo::exists(kivDirectory + QLatin1Char('/') + typed))
+        return KernelPath(kivDirectory + QLatin1Char('/') + typed);
+    return typed;
+}
+
 void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
 {
     // A bare name stands for a file in the KIV folder, which need not be the current one;
@@ -267,24 +279,30 @@ void MaterialPropertiesDialog::OnTexturePathChanged()
     const QString text = edit->text();
     QByteArray bytes = QByteArray::fromStdString(name);
     CScene* scene = GetScene();
+    // A name typed is the file it means now, named from the scene's folder as a file browsed to
+    // is: the slot, the saved scene and the scene opened again then mean one file, wherever the
+    // current folder goes later. A name no file on disk has is stored as typed.
+    const QString file = TypedFile(QString::fromUtf8(bytes));
+    const bool found = file != QString::fromUtf8(bytes);
+    if (found)
+        bytes = QByteArray::fromStdString(scene->StoredFileName(file.toUtf8().toStdString()));
     if (slot == 0 && !scene->IsMaterialEffectFileEffect(unsigned(m_material)))
     {
-        if (!UseTextureWithoutEffect(bytes.toStdString()))
+        if (!UseTextureWithoutEffect((found ? file.toUtf8() : bytes).toStdString()))
         {
             // The field shows the texture the slot keeps.
             m_fields.Fill(edit, SlotTextureName(slot));
             return;
         }
-        ui->txtTexture->setText(text);
+        ui->txtTexture->setText(found ? ShownFileName(file) : text);
         // The slot keeps the entry the material took, which names the file from the scene's
         // folder (a full path typed becomes the path from there), and the field shows it.
         const int taken = scene->GetMaterial(m_material)->diffuseTexture;
         const char* entry = taken >= 0 ? scene->GetTexture(unsigned(taken))->name : nullptr;
         if (entry && bytes != entry)
-        {
             bytes = QByteArray(entry);
-            m_fields.Fill(edit, bytes.toStdString());
-        }
     }
+    if (bytes.toStdString() != name)
+        m_fields.Fill(edit, bytes.toStdString());
     SetSlotIndex(slot, TextureIndexFor(bytes, true));
 }

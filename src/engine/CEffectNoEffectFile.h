@@ -78,7 +78,10 @@ public:
     virtual void OutputMessage(bool passed)
     {
         std::string row = EffectRowText::MaterialLead(MaterialName());
-        const std::string texture = MaterialTexture();
+        const std::string texture =
+            m_iMaterialNumber >= 0
+                ? this->m_pScene->GetMaterialTextureFileName(static_cast<unsigned>(m_iMaterialNumber))
+                : std::string();
         if (!texture.empty())
             row += " using texture '" + texture + "'";
         row += passed ? " ... passed." : " ... failed.";
@@ -113,10 +116,11 @@ public:
 
 private:
     static std::string Text(const CMOXTString& s) { return s.c_str() ? s.c_str() : ""; }
+    // The file the texture loads from, whatever folder is current; the rows show its name.
     std::string MaterialTexture() const
     {
         return m_iMaterialNumber >= 0
-                   ? this->m_pScene->GetMaterialTextureFileName(static_cast<unsigned>(m_iMaterialNumber))
+                   ? this->m_pScene->GetMaterialTextureFile(static_cast<unsigned>(m_iMaterialNumber))
                    : std::string();
     }
     std::string MaterialName() const

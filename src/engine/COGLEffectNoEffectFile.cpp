@@ -155,8 +155,10 @@ bool COGLEffectNoEffectFile::LoadEffect()
     try
     {
         const int material = GetMaterialNumber();
+        // The file itself: a name shown from the scene's folder would be opened from the
+        // current one, which an effect's load may have moved.
         const std::string name = material >= 0
-                                     ? m_pScene->GetMaterialTextureFileName(static_cast<unsigned>(material))
+                                     ? m_pScene->GetMaterialTextureFile(static_cast<unsigned>(material))
                                      : std::string();
         if (!name.empty())
         {

@@ -143,7 +143,10 @@ public:
     /** A relative file is taken against the KIV directory; the scene stores StoredFileName(file). */
     void SetMaterialToUseEffectFile(unsigned material, std::string file, const std::string& effect);
     /** The built-in effect with this diffuse texture (none for an empty text), stored as
-     *  StoredFileName(texture) unless an entry of the texture list leads to that file already. */
+     *  StoredFileName(texture) unless an entry of the texture list leads to that file already.
+     *  A relative texture that names a file from the KIV directory is that file from then on
+     *  (GetMaterialTextureFile), whatever folder is current later; one that names no file on
+     *  disk (a registered texture, a file still missing) is kept as given. */
     void SetMaterialToUseNoEffectFileEffect(unsigned material, std::string texture);
     /**
      * The name the scene stores for a file a material uses (a relative file taken against the
@@ -154,8 +157,13 @@ public:
     std::string StoredFileName(const std::string& file) const;
     std::string GetMaterialEffectFileName(unsigned material) const;
     std::string GetMaterialEffectName(int material) const;
-    /** The diffuse texture path, only its file name when it lies in the KIV directory. */
+    /** The diffuse texture path, only its file name when it lies in the KIV directory: the
+     *  name shown. */
     std::string GetMaterialTextureFileName(unsigned material) const;
+    /** The diffuse texture file the material draws with: its full path where a file was there
+     *  when the texture was given or read, else the name as given (a registered texture); empty
+     *  without one. Loading from this never depends on the folder current at the time. */
+    std::string GetMaterialTextureFile(unsigned material) const;
 
     std::string GetMaterialName(int material) const;
     void SetMaterialName(int material, std::string name);

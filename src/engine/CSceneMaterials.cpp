@@ -142,6 +142,16 @@ void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std:
 
 void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
 {
+    // A relative name means the file from the scene's folder as it is now; the material keeps
+    // that file, since the current folder, against which a relative name would be opened, moves
+    // (a Save As elsewhere, an effect of a built-in scene made current).
+    const std::string folder = KivDirectory();
+    if (!texture.empty() && IsRelative(texture) && !folder.empty())
+    {
+        const std::string file = scenefilenames::Resolve(folder, texture);
+        if (scenefilenames::OnDisk(file))
+            texture = file;
+    }
     SMaterialExt& ext = materialExts[i];
     ext.diffuseTexturePath = texture;
     ext.effectFilePath.clear();
@@ -153,7 +163,6 @@ void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
 
     // An entry of the texture list that leads to the file already, in whatever form the file
     // has it, is the material's; otherwise the file gets one.
-    const std::string folder = KivDirectory();
     const std::string name = texture.empty() ? texture : StoredFileName(texture);
     const std::string target =
         folder.empty() || texture.empty() ? std::string() : scenefilenames::Resolve(folder, name);
@@ -196,6 +205,11 @@ std::string CScene::GetMaterialTextureFileName(unsigned i) const
     if (scenesettings::DirectoryOf(path) == KivDirectory())
         return scenesettings::FileNameOf(path);
     return path;
+}
+
+std::string CScene::GetMaterialTextureFile(unsigned i) const
+{
+    return materialExts[i].diffuseTexturePath;
 }
 
 // ---- Textures ------------------------------------------------------------------------------

@@ -297,8 +297,11 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
         if (textureRow->text(0) != name)
             textureRow->setIcon(0, GetImageIcon(textureFile));
         textureRow->setText(0, name);
-        textureRow->setData(0, c_pathRole, Utf8(textureFile));
-        textureRow->setData(0, Qt::UserRole, name);
+        // The texture manager holds the texture by the file the material draws with, and that
+        // file, not the name shown, is what the texture tool opens.
+        const std::string file = scene->GetMaterialTextureFile(um);
+        textureRow->setData(0, c_pathRole, Utf8(file));
+        textureRow->setData(0, Qt::UserRole, Utf8(file));
     }
 
     // 6. The material's own values.

@@ -125,7 +125,8 @@ TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)
 
     m_kiv->setCurrentItem(m_row);
     ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenTextureViewer"));
-    const QString key = QString::fromUtf8(c_texture);
+    // The texture is the file the material draws with, so one viewer per file, named by it.
+    const QString key = m_texturePath;
     QPointer<TextureViewerDialog> viewer = c->TextureViewer(key);
     ASSERT_FALSE(viewer.isNull());
     EXPECT_EQ(viewer->parentWidget(), m_window.get());

@@ -601,6 +601,107 @@ TEST_F(AddMaterial, TheSavedSceneFindsTheAddedMaterialsFileAgain)
     }
 }
 
+// A texture typed for No Effect File is the file its name leads to from the folder current
+// when OK is pressed, which need not be the scene's (after Save As into another folder, or an
+// effect's load of a built-in scene): the material draws with that file whatever folder is
+// current when the effects load, the scene is saved naming it from its folder, and the scene
+// opened again uses it. A name the current folder lacks is the scene's folder's file; one no
+// file on disk has stays as typed, as registered textures are found by it.
+TEST_F(AddMaterial, ATypedTextureIsOneFileDrawnSavedAndReopened)
+{
+    enum EAt
+    {
+        eScenes,    // the scene's folder
+        eElsewhere, // another folder holding a file of the same name
+        eNowhere,   // a folder holding no texture
+    };
+    const struct
+    {
+        const char* what;
+        bool builtIn;      // a built-in scene, whose folder is the current one
+        const char* typed;
+        EAt atOk, atLoad;  // the folder current when OK is pressed and when the effects load
+        const char* file;  // the file the material uses, from the project's folder ("": as typed)
+        const char* saved; // the name the scene saved in scenes/ holds
+    } cases[] = {
+        {"typed in the scene's folder, another current at the load", false, "tex/wood.png", eScenes,
+         eElsewhere, "scenes/tex/wood.png", "tex/wood.png"},
+        {"typed while another folder is current", false, "tex/wood.png", eElsewhere, eScenes,
+         "elsewhere/tex/wood.png", "../elsewhere/tex/wood.png"},
+        {"typed through .. while another folder is current", false, "../scenes/tex/wood.png", eElsewhere,
+         eElsewhere, "scenes/tex/wood.png", "tex/wood.png"},
+        {"a name only the scene's folder has", false, "tex/only.png", eNowhere, eElsewhere,
+         "scenes/tex/only.png", "tex/only.png"},
+        {"a name no file on disk has", false, "tex/none.png", eElsewhere, eScenes, "", "tex/none.png"},
+        {"a built-in scene, its effect's folder current at the load", true, "tex/wood.png", eElsewhere,
+         eScenes, "elsewhere/tex/wood.png", "../elsewhere/tex/wood.png"},
+    };
+    const moxtest::CurrentFolderBack back;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString project = QStringLiteral("typedtexture/%1").arg(++n);
+        const QString root = Dir(project);
+        const QString folders[] = {Dir(project + "/scenes"), Dir(project + "/elsewhere"),
+                                   Dir(project + "/nowhere")};
+        makeFile(project + "/scenes/tex/wood.png", "the scene's wood");
+        makeFile(project + "/elsewhere/tex/wood.png", "another wood");
+        makeFile(project + "/scenes/tex/only.png", "the scene's only");
+        makeFile(project + "/elsewhere/tex/only.png", "another only");
+        const QString scenes = folders[eScenes];
+        if (c.builtIn)
+            Use(dialogtest::BuiltIn("__teapot.kiv"));
+        else
+            Use(dialogtest::Written(scenes, 1, 0, {"Teapot"}));
+        // A built-in scene's folder is the one current.
+        host->settings->kivDirectory = (c.builtIn ? folders[c.atOk] : scenes).toStdString();
+        ASSERT_TRUE(QDir::setCurrent(folders[c.atOk]));
+        auto d = Open();
+        W<QRadioButton>(d, "rdoNoEffect")->click();
+        W<QLineEdit>(d, "txtFileTexture")->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(Ok(d), QStringList{});
+
+        // The file the texture load opens, from the folder then current.
+        ASSERT_TRUE(QDir::setCurrent(folders[c.atLoad]));
+        if (c.builtIn)
+            host->settings->kivDirectory = folders[c.atLoad].toStdString();
+        const QString loaded = QString::fromStdString(scene->GetMaterialTextureFile(0));
+        const QString file = *c.file ? root + "/" + QString::fromUtf8(c.file) : QString::fromUtf8(c.typed);
+        if (*c.file)
+        {
+            EXPECT_EQ(QFileInfo(loaded).canonicalFilePath(), QFileInfo(file).canonicalFilePath())
+                << loaded.toStdString();
+        }
+        else
+        {
+            EXPECT_EQ(loaded, file);
+        }
+
+        // Saved into the scene's folder, and opened again from there.
+        const std::string kiv = (scenes + "/scene.kiv").toStdString();
+        ASSERT_EQ(scenefixture::ErrorOf([&] { scene->SaveKiv(kiv); }), "");
+        CMOXTModelKIV model;
+        ASSERT_EQ(model.ReadFromFile(kiv.c_str()), 0);
+        ASSERT_EQ(model.numMaterials, 1u);
+        ASSERT_GE(model.materials[0].diffuseTexture, 0);
+        EXPECT_STREQ(model.textures[model.materials[0].diffuseTexture].name, c.saved);
+        host->settings->kivDirectory = scenes.toStdString();
+        CScene reopened(kiv);
+        reopened.Load();
+        const QString used = QString::fromStdString(reopened.GetMaterialTextureFile(0));
+        if (*c.file)
+        {
+            EXPECT_EQ(QFileInfo(used).canonicalFilePath(), QFileInfo(file).canonicalFilePath())
+                << used.toStdString();
+        }
+        else
+        {
+            EXPECT_FALSE(QFileInfo::exists(used)) << used.toStdString();
+        }
+    }
+}
+
 TEST_F(AddMaterial, MeshesAreFoundByNameAndNoneAssignsNothing)
 {
     // Objects "None", "Twin", "Twin"; the list holds the entry "None" and then the three.

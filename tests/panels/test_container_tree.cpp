@@ -192,8 +192,9 @@ TEST_F(ContainerTreeTest, MaterialWithoutEffectFileShowsItsTextureAndColours)
                      "Diffuse = (0.70, 0.70, 0.70)", "Specular = (0.30, 0.30, 0.30)", "Blending: Disabled"}));
     QTreeWidgetItem* texture = Material(0)->child(0);
     EXPECT_EQ(texture->type(), eTexture);
-    EXPECT_EQ(texture->data(0, Qt::UserRole).toString(), QStringLiteral("brick.mox"));
-    EXPECT_EQ(texture->data(0, Qt::UserRole + 1).toString(), QStringLiteral("brick.mox"));
+    // The row shows the name, and keeps the file the texture manager holds and the tool opens.
+    EXPECT_EQ(texture->data(0, Qt::UserRole).toString(), QString::fromStdString(dir.File("brick.mox")));
+    EXPECT_EQ(texture->data(0, Qt::UserRole + 1).toString(), QString::fromStdString(dir.File("brick.mox")));
     EXPECT_EQ(Material(1)->child(0)->text(0), QStringLiteral("Opacity = 0")) << "no texture, no texture row";
 
     // Custom blending adds its five rows.
