@@ -102,7 +102,10 @@ SStoredName NameFor(const std::string& folder, const std::string& path)
     const std::string target = MOXTKernelPath(IsAbsolute(path) ? path : folder + '/' + path);
     const std::string from = MOXTKernelPath(folder);
     // Through a folder that is a symbolic link ".." climbs from where the link leads, so the
-    // text that leads there is found, failing that, from the folders as the kernel resolves them.
+    // text that leads there is found from the folders as written and as the kernel resolves
+    // them; the shorter is kept, since a file in the folder named by the path the link leads to
+    // is reached both by its bare name and by a climb out of the link and back in.
+    std::string best;
     for (int pass = 0; pass < 2; ++pass)
     {
         const std::string base = pass == 0 ? from : Real(from);
@@ -110,9 +113,12 @@ SStoredName NameFor(const std::string& folder, const std::string& path)
         if (!IsAbsolute(base) || !IsAbsolute(file))
             continue;
         const std::string relative = RelativeText(base, file);
-        if (!relative.empty() && LeadsTo(from, relative, target))
-            return {relative, false};
+        if (!relative.empty() && (best.empty() || relative.size() < best.size()) &&
+            LeadsTo(from, relative, target))
+            best = relative;
     }
+    if (!best.empty())
+        return {best, false};
     return {target, true};
 }
 

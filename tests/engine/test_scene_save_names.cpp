@@ -271,7 +271,12 @@ TEST(SceneSaveNames, TheStoredNameLeadsBackToTheFile)
     fs::create_directories(dir.File("project/scenes/fx"));
     fs::create_directories(dir.File("project/common"));
     WriteText(dir.File("project/common/glow.jex"), c_effect);
+    WriteText(dir.File("project/scenes/a.jex"), c_effect);
+    WriteText(dir.File("project/scenes/fx/b.jex"), c_effect);
     ASSERT_EQ(symlink("project/scenes", dir.File("link").c_str()), 0);
+    // A link beside the folder it leads to, as `ln -s scenes scenes-link` makes it: ".." from
+    // it climbs to the same parent, so a longer path from it leads back too.
+    ASSERT_EQ(symlink("scenes", dir.File("project/scenes-link").c_str()), 0);
     const struct
     {
         const char* what;
@@ -287,6 +292,12 @@ TEST(SceneSaveNames, TheStoredNameLeadsBackToTheFile)
          "../common/glow.jex", false},
         {"a relative file", dir.File("project/scenes"), "fx/../fx/b.jex", "fx/b.jex", false},
         {"from a folder that is a link", dir.File("link"), dir.File("project/common/glow.jex"),
+         "../common/glow.jex", false},
+        {"a file in a linked folder, named by the folder the link leads to", dir.File("project/scenes-link"),
+         dir.File("project/scenes/a.jex"), "a.jex", false},
+        {"a file below a linked folder, named by the folder the link leads to",
+         dir.File("project/scenes-link"), dir.File("project/scenes/fx/b.jex"), "fx/b.jex", false},
+        {"a file beside a linked folder", dir.File("project/scenes-link"), dir.File("project/common/glow.jex"),
          "../common/glow.jex", false},
         {"from a folder not there", dir.File("gone/scenes"), dir.File("project/common/glow.jex"),
          dir.File("project/common/glow.jex"), true},
