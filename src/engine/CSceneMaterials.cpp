@@ -202,7 +202,12 @@ std::string CScene::GetMaterialEffectName(int i) const
 std::string CScene::GetMaterialTextureFileName(unsigned i) const
 {
     const std::string& path = materialExts[i].diffuseTexturePath;
-    if (scenesettings::DirectoryOf(path) == KivDirectory())
+    // The folder may be spelt through a link the scene was opened by, or as the kernel names
+    // the current folder (the path the link leads to): one folder either way.
+    const std::string folder = scenesettings::DirectoryOf(path);
+    const std::string kivFolder = KivDirectory();
+    if (folder == kivFolder ||
+        (!folder.empty() && !kivFolder.empty() && scenefilenames::SameFile(folder, kivFolder)))
         return scenesettings::FileNameOf(path);
     return path;
 }

@@ -297,8 +297,8 @@ TEST(SceneSaveNames, TheStoredNameLeadsBackToTheFile)
          dir.File("project/scenes/a.jex"), "a.jex", false},
         {"a file below a linked folder, named by the folder the link leads to",
          dir.File("project/scenes-link"), dir.File("project/scenes/fx/b.jex"), "fx/b.jex", false},
-        {"a file beside a linked folder", dir.File("project/scenes-link"), dir.File("project/common/glow.jex"),
-         "../common/glow.jex", false},
+        {"a file beside a linked folder", dir.File("project/scenes-link"),
+         dir.File("project/common/glow.jex"), "../common/glow.jex", false},
         {"from a folder not there", dir.File("gone/scenes"), dir.File("project/common/glow.jex"),
          dir.File("project/common/glow.jex"), true},
     };
@@ -383,4 +383,38 @@ TEST(SceneSaveNames, SavedElsewhereAndBackTheNamesLeadFromEachFolder)
             EXPECT_EQ(FileUsed(*reopened, 2, false, p.scenes), p.In("tex/wood.png"));
             EXPECT_TRUE(p.host.output.rows.empty());
         }
+}
+
+// A scene opened through a link to its folder, beside that folder: a texture given by the path
+// the link leads to (as a name typed in the current folder is, the kernel naming that folder so)
+// is shown, held and saved by its name from the scene's folder, as one given through the link is.
+TEST(SceneSaveNames, AFileGivenByTheFolderALinkedSceneFolderLeadsToIsNamedFromTheScene)
+{
+    Project p;
+    ASSERT_EQ(symlink("scenes", p.dir.File("project/scenes-link").c_str()), 0);
+    WriteText(p.In(c_odd + ".png"), "not read");
+    const std::string folder = p.dir.File("project/scenes-link");
+    const std::string kiv = folder + "/scene.kiv";
+    const struct
+    {
+        std::string file;  // from the folder the link leads to
+        std::string shown; // in the explorer's row; empty: the full path given
+        std::string held;  // in the scene and its file
+    } cases[] = {
+        {"wood.png", "wood.png", "wood.png"},
+        {c_odd + ".png", c_odd + ".png", c_odd + ".png"},
+        {"tex/wood.png", "", "tex/wood.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<CScene> scene = p.Open(kiv);
+        ASSERT_GT(scene->NumberOfMaterials(), 0);
+        scene->SetMaterialToUseNoEffectFileEffect(0, p.In(c.file));
+        EXPECT_EQ(scene->GetMaterialTextureFileName(0), c.shown.empty() ? p.In(c.file) : c.shown);
+        EXPECT_EQ(NameHeld(*scene, 0, false), c.held);
+        scene->SaveKiv(kiv);
+        EXPECT_EQ(NameIn(kiv, false), c.held);
+        EXPECT_EQ(FileUsed(*p.Open(kiv), 0, false, folder), folder + "/" + c.file);
+    }
 }
