@@ -19,25 +19,14 @@
 namespace
 {
 
-const char* const c_languages[] = {"de_DE", "fr_FR"};
-
-class ExplorerNumbersTest : public MainWindowFixture
+class ExplorerNumbersTest : public moxtest::UnderDecimalComma<MainWindowFixture>
 {
 protected:
-    ExplorerNumbersTest() : MainWindowFixture(QSize(1200, 900)) {}
-
-    static void SetUpTestSuite()
-    {
-        s_made = true;
-        for (const char* language : c_languages)
-            s_made = moxtest::QtDecimalCommaLocale::Use(language) && s_made;
-    }
-    static void TearDownTestSuite() { moxtest::QtDecimalCommaLocale::Drop(); }
+    ExplorerNumbersTest() : UnderDecimalComma(QSize(1200, 900)) {}
 
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        ASSERT_TRUE(s_made) << "the decimal-comma locales cannot be had (package locales)";
+        UnderDecimalComma::SetUp();
         m_kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
         ASSERT_NE(m_kiv, nullptr);
     }
@@ -89,7 +78,6 @@ protected:
     }
 
     CContainerTreePanel* m_kiv = nullptr;
-    static inline bool s_made = false;
 };
 
 } // namespace
@@ -106,7 +94,7 @@ TEST_F(ExplorerNumbersTest, UniformValueTipsWriteDecimalPoints)
                           {"LightDirection", 1, 3},      {"EyePosition", 1, 3},
                           {"MaterialAmbient", 1, 3},     {"MaterialShininess", 1, 1}};
     const QRegularExpression number(QStringLiteral("^-?[0-9]+\\.[0-9]{6}$"));
-    for (const char* language : c_languages)
+    for (const char* language : moxtest::c_decimalCommaLanguages)
     {
         SCOPED_TRACE(language);
         ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language));

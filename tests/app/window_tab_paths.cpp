@@ -62,6 +62,20 @@ protected:
 
     void CloseSceneAndTabs() { moxtest::EndWindowWork(m_window.get()); }
 
+    // File > Open Shader... with path chosen in its file dialog, as a person picks a file.
+    void OpenShader(const QString& path)
+    {
+        whenModal(
+            [path](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                chooseFile(dialog, path);
+            });
+        m_window->Form().actionOpen_Shader->trigger();
+        stopModalWatchers();
+    }
+
     // The entries of Open Recent KIV as the menu shows them when it opens, one a line: the file
     // each opens, and its tooltip where that differs.
     QString RecentEntries() const
@@ -309,25 +323,13 @@ TEST_F(WindowTabPathsTest, AnEffectNamedWithADotIsOneTabWhicheverRoadOpensIt)
     QTabWidget* tabs = editor->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
 
-    const auto openShader = [this](const QString& path)
-    {
-        whenModal(
-            [path](QWidget* w)
-            {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                chooseFile(dialog, path);
-            });
-        m_window->Form().actionOpen_Shader->trigger();
-        stopModalWatchers();
-    };
     const struct
     {
         const char* what;
         std::function<void()> open;
     } roads[] = {
         {"the KIV Explorer's effect row", [&] { DoubleClickRow(kiv, row); }},
-        {"File > Open Shader..., the plain path", [&] { openShader(effect); }},
+        {"File > Open Shader..., the plain path", [&] { OpenShader(effect); }},
         {"a name through a folder and ..",
          [&] { c->OpenInEditor(work + QStringLiteral("/sub/../basic_lighting.jex")); }},
     };
@@ -383,18 +385,6 @@ TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndO
     CShaderEditor* editor = m_window->ShaderEditor();
     QTabWidget* tabs = editor->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    const auto openShader = [this](const QString& path)
-    {
-        whenModal(
-            [path](QWidget* w)
-            {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                chooseFile(dialog, path);
-            });
-        m_window->Form().actionOpen_Shader->trigger();
-        stopModalWatchers();
-    };
     int n = 0;
     for (const moxtest::LinkedFolderNames& names : moxtest::LinkedFolderNameCases())
     {
@@ -456,7 +446,7 @@ TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndO
             const char* what;
             std::function<void()> open;
         } roads[] = {
-            {"File > Open Shader..., the folder's own path", [&] { openShader(effect); }},
+            {"File > Open Shader..., the folder's own path", [&] { OpenShader(effect); }},
             {"the link and its ..", [&] { c->OpenInEditor(folder.Back(QStringLiteral("lit.jex"))); }},
             {"a link to the file", [&] { c->OpenInEditor(fileLink); }},
             {"the effect's row again", [&] { DoubleClickRow(kiv, row); }},
@@ -474,7 +464,7 @@ TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndO
                  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
                  EXPECT_EQ(Bytes(effect), QByteArray("// mine\n") + LitEffect());
                  EXPECT_TRUE(QFileInfo(folder.link).isSymLink());
-                 openShader(effect);
+                 OpenShader(effect);
              }},
             {"removed and made again, its bytes and time as they were",
              [&]
@@ -487,7 +477,7 @@ TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndO
                  ASSERT_EQ(file.write(bytes), bytes.size());
                  ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
                  file.close();
-                 openShader(effect);
+                 OpenShader(effect);
              }},
             {"a hard link's other name",
              [&]

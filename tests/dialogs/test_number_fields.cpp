@@ -21,8 +21,6 @@
 namespace
 {
 
-const char* const c_languages[] = {"de_DE", "fr_FR"};
-
 // What a case types, into which field, and the value that field must then hold in the scene.
 template <class Store> struct STyped
 {
@@ -33,23 +31,9 @@ template <class Store> struct STyped
 };
 
 // The locales are made once for the suite; each test switches between them.
-template <class Base> class UnderDecimalComma : public Base
+template <class Base> class UnderDecimalComma : public moxtest::UnderDecimalComma<Base>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_made = true;
-        for (const char* language : c_languages)
-            s_made = moxtest::QtDecimalCommaLocale::Use(language) && s_made;
-    }
-    static void TearDownTestSuite() { moxtest::QtDecimalCommaLocale::Drop(); }
-
-    void SetUp() override
-    {
-        Base::SetUp();
-        ASSERT_TRUE(s_made) << "the decimal-comma locales cannot be had (package locales)";
-    }
-
     // Types the case into the dialog's field and finishes the edit with Return, as a person does.
     static void Type(QWidget* dialog, const char* field, const char* typed)
     {
@@ -66,8 +50,6 @@ protected:
         ASSERT_NE(box, nullptr) << field;
         EXPECT_EQ(box->text(), QString::number(double(value), 'f', box->decimals()));
     }
-
-    static inline bool s_made = false;
 };
 
 using MaterialFields = UnderDecimalComma<MaterialSceneTest>;
@@ -86,7 +68,7 @@ TEST_F(MaterialFields, APointOrACommaTypedIsTheDecimalPoint)
         {"spnShininess", "0,3", 0.3f, [](const CScene& s) { return s.GetMaterialShininess(0); }},
         {"spnOpacity", "0.5", 0.5f, [](const CScene& s) { return s.GetMaterialOpacity(0); }},
     };
-    for (const char* language : c_languages)
+    for (const char* language : moxtest::c_decimalCommaLanguages)
     {
         ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
         for (const Case& c : cases)
@@ -119,7 +101,7 @@ TEST_F(PropertyFields, APointOrACommaTypedInTheCurrentViewIsTheDecimalPoint)
     view.position = MOXTVec3(1, 2, 3);
     view.target = MOXTVec3(4, 5, 6);
     view.up = MOXTVec3(0, 1, 0);
-    for (const char* language : c_languages)
+    for (const char* language : moxtest::c_decimalCommaLanguages)
     {
         ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
         for (const Case& c : cases)
@@ -143,7 +125,7 @@ TEST_F(PropertyFields, APointOrACommaTypedInALightIsTheDecimalPoint)
         {"spnPosX", "-2,5", -2.5f, [](const SLight& l) { return l.position[0]; }},
         {"spnRed", "0.25", 0.25f, [](const SLight& l) { return l.colour[0]; }},
     };
-    for (const char* language : c_languages)
+    for (const char* language : moxtest::c_decimalCommaLanguages)
     {
         ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
         for (const Case& c : cases)

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace moxtest
 {
 
@@ -40,6 +42,36 @@ public:
 private:
     static inline QLocale s_before = QLocale::c();
     static inline bool s_saved = false;
+};
+
+/** The decimal-comma languages the number tests run under: German groups with '.', French
+    with a narrow no-break space. */
+inline const char* const c_decimalCommaLanguages[] = {"de_DE", "fr_FR"};
+
+/** A fixture of Base whose suite makes every decimal-comma language once, switched between by
+    its tests with QtDecimalCommaLocale::Use, and whose tests fail, never skip, where they cannot
+    be had. */
+template <class Base> class UnderDecimalComma : public Base
+{
+protected:
+    using Base::Base;
+
+    static void SetUpTestSuite()
+    {
+        s_made = true;
+        for (const char* language : c_decimalCommaLanguages)
+            s_made = QtDecimalCommaLocale::Use(language) && s_made;
+    }
+    static void TearDownTestSuite() { QtDecimalCommaLocale::Drop(); }
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        ASSERT_TRUE(s_made) << "the decimal-comma locales cannot be had (package locales)";
+    }
+
+private:
+    static inline bool s_made = false;
 };
 
 } // namespace moxtest
