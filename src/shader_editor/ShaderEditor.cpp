@@ -597,10 +597,25 @@ bool CShaderEditor::SaveTabAs(int index)
         return true;
     // Named as an open names it, so a later open of the file finds this tab.
     path = QDir::toNativeSeparators(KernelPath(path));
+    // One file is one tab, also when a save names a file another tab holds: two texts of one
+    // file would each ask about, or save over, the other's. That tab, unchanged, holds only
+    // the text this save replaces and goes once it is written; its unsaved changes are kept
+    // by refusing the save.
+    const int holder = TabOfFile(path);
+    const CShaderEditPanel* other =
+        holder >= 0 && holder != index ? PanelOfPage(m_pTabWidget->widget(holder)) : nullptr;
+    if (other && other->HasChanges())
+    {
+        m_pDelegate->SaveError(path, QStringLiteral("The file is open in another tab with unsaved changes. "
+                                                    "Save or close that tab first."));
+        return false;
+    }
     if (WritePanel(panel, path, false) != EWrite::Written)
         return false;
     panel->SetContentsSaved();
     panel->SetFileName(path);
+    if (other)
+        OnCloseTabRequest(TabOfPanel(other), true);
     return true;
 }
 

@@ -87,7 +87,9 @@ public:
      *  false when a question before the write was declined or the write failed. An
      *  untitled tab is saved through SaveTabAs. */
     bool SaveTab(int index);
-    /** As SaveTab; a cancelled file dialog is no failure and saves nothing. */
+    /** As SaveTab; a cancelled file dialog is no failure and saves nothing. A file another
+     *  tab holds (TabOfFile) is saved over only while that tab has no unsaved changes, and
+     *  that tab then closes; otherwise SaveError says so and nothing is written. */
     bool SaveTabAs(int index);
     /** Writes one record per tab: text, file name, title, modified. */
     void hotExit(QByteArray* out);

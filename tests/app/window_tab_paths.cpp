@@ -520,3 +520,124 @@ TEST_F(WindowTabPathsTest, ASceneAndItsEffectThroughALinkedFolderAreOneEntryAndO
     recent->clear();
 }
 } // namespace
+
+namespace
+{
+// An untitled tab saved, through File > Save Shader and its Save As dialog, over a file another
+// tab holds, by that tab's own path or another spelling of it (confirmed in the dialog): one
+// file stays one tab. The other tab without changes held only the text the save replaces, and
+// goes; with unsaved changes it keeps them and the file its bytes, the save refused and said.
+TEST_F(WindowTabPathsTest, SavedAsAFileAnotherTabHoldsIsStillOneTab)
+{
+    CShaderEditor* editor = m_window->ShaderEditor();
+    QTabWidget* tabs = editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    const struct
+    {
+        const char* what;
+        bool otherChanged; // the file's tab holds unsaved changes
+        bool linked;       // chosen through the linked folder, not by the tab's own path
+    } cases[] = {
+        {"the tab's own path, the tab unchanged", false, false},
+        {"through the linked folder, the tab unchanged", false, true},
+        {"the tab's own path, the tab changed", true, false},
+        {"through the linked folder, the tab changed", true, true},
+    };
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        moxtest::LinkedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(moxtest::MakeLinkedFolder(home() + QStringLiteral("/case%1").arg(++n),
+                                                          moxtest::LinkedFolderNameCases().front(), folder));
+        const QString effect = folder.Plain(QStringLiteral("lit.jex"));
+        {
+            QFile file(effect);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(LitEffect());
+        }
+        ASSERT_TRUE(editor->OnOpenFile(effect));
+        CShaderEditPanel* held = editor->CurrentEditPanel();
+        ASSERT_NE(held, nullptr);
+        if (k.otherChanged)
+            QTextCursor(held->document()).insertText(QStringLiteral("// kept\n"));
+        const QString heldText = held->toPlainText();
+
+        editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("jex"));
+        ASSERT_EQ(editor->TabCount(), 2);
+        CShaderEditPanel* untitled = editor->CurrentEditPanel();
+        ASSERT_NE(untitled, held);
+        QTextCursor(untitled->document()).insertText(QStringLiteral("// new\n"));
+        const QString newText = untitled->toPlainText();
+
+        const QString chosen = k.linked ? folder.Linked(QStringLiteral("lit.jex")) : effect;
+        QStringList boxes;
+        // The dialog's own question (the file is there: replace it), then every box that
+        // shows, up to a few, recorded and closed, also while the tabs close at the end.
+        std::vector<std::function<void(QWidget*)>> answers = {
+            [&](QWidget* w)
+            {
+                // Asked from within the file dialog's accept, while this watcher is busy.
+                whenModal(
+                    [](QWidget* question)
+                    {
+                        auto* box = qobject_cast<QMessageBox*>(question);
+                        ASSERT_NE(box, nullptr);
+                        box->button(QMessageBox::Yes)->click();
+                    });
+                chooseFile(qobject_cast<QFileDialog*>(w), chosen);
+            }};
+        for (int i = 0; i < 4; ++i)
+            answers.push_back(
+                [&](QWidget* w)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    boxes << (box ? box->text() + QStringLiteral(" | ") + box->informativeText()
+                                  : QString::fromLatin1(w->metaObject()->className()));
+                    if (box)
+                        box->done(QMessageBox::No);
+                    else
+                        w->close();
+                });
+        whenModals(answers);
+        m_window->Form().actionSave_Shader->trigger();
+
+        QStringList named;
+        for (int i = 0; i < editor->TabCount(); ++i)
+            named << editor->GetEditPanelAtIndex(i)->GetFileName();
+        const bool tabShown = editor->CurrentEditPanel() == untitled;
+        const QString title = tabs->tabText(tabs->currentIndex());
+        const bool untitledChanged = untitled->HasChanges();
+        const QString untitledText = untitled->toPlainText();
+        const bool heldThere = named.size() == 2;
+        const bool heldChanged = heldThere && held->HasChanges();
+        const QString heldNow = heldThere ? held->toPlainText() : QString();
+        const QByteArray onDisk = Bytes(effect);
+        CloseSceneAndTabs();
+        stopModalWatchers();
+        ASSERT_EQ(editor->TabCount(), 0);
+
+        if (!k.otherChanged)
+        {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(named.join(QLatin1Char('\n')), chosen);
+            EXPECT_TRUE(tabShown);
+            EXPECT_FALSE(untitledChanged);
+            EXPECT_EQ(title, QStringLiteral("lit.jex"));
+            EXPECT_EQ(QString::fromUtf8(onDisk), newText);
+        }
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(boxes.first().contains(chosen)) << boxes.first().toStdString();
+            EXPECT_TRUE(boxes.first().contains(QStringLiteral("another tab"))) << boxes.first().toStdString();
+            EXPECT_EQ(named.join(QLatin1Char('\n')), effect + QLatin1Char('\n'));
+            EXPECT_EQ(heldNow, heldText);
+            EXPECT_TRUE(heldChanged);
+            EXPECT_TRUE(untitledChanged);
+            EXPECT_EQ(untitledText, newText);
+            EXPECT_EQ(onDisk, LitEffect());
+        }
+    }
+}
+} // namespace
