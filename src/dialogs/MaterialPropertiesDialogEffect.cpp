@@ -8,6 +8,7 @@
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
 #include "engine/IEngineHost.h"
+#include "engine/SceneFileNames.h"
 #include "gui_common/KernelPath.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
@@ -36,8 +37,15 @@ QString KivDirectory(const std::shared_ptr<IEngineSettings>& settings)
 QString MaterialPropertiesDialog::ShownFileName(const QString& path) const
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? path.left(slash) : QString();
-    if (slash >= 0 && folder == KivDirectory(GetKalmirData()))
+    if (slash < 0)
+        return path;
+    const QString folder = path.left(slash);
+    const QString kivDirectory = KivDirectory(GetKalmirData());
+    // The folder may be spelt through a link the scene was opened by, or as the kernel names the
+    // current folder (the path the link leads to): one folder either way.
+    if (folder == kivDirectory ||
+        (!folder.isEmpty() && !kivDirectory.isEmpty() &&
+         scenefilenames::SameFile(folder.toUtf8().toStdString(), kivDirectory.toUtf8().toStdString())))
         return path.mid(slash + 1);
     return path;
 }

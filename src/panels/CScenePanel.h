@@ -19,6 +19,7 @@ class CRenderPassManager;
 class CScene;
 class IEngineHost;
 class IEngineSettings;
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -136,6 +137,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    /** Forgets a Shift held when the keys go to a window whose keys never reach the view. */
+    void focusOutEvent(QFocusEvent* event) override;
 
 signals:
     void Initialized();
@@ -194,6 +197,8 @@ private:
     /** World-space box of an object of the scene. */
     MOXTBOUNDINGBOX_TAG WorldBox(int object) const;
     void DollyCamera(int amount);
+    /** Forgets Shift when the mouse event shows it is no longer held. */
+    void ForgetShiftLetGo(const QMouseEvent* event);
     void SetAllHidden(bool hidden);
     /** error: the reason a frame that was read back could not be written. */
     EScreenshotResult WriteScreenshot(const QString& file, QString& error);

@@ -6,7 +6,9 @@
 #include "engine/KalmirUtils.h"
 #include "panels/SceneCameraMotion.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -89,8 +91,17 @@ void CScenePanel::SetCameraNumber(int number)
     UseCamera(number);
 }
 
+void CScenePanel::ForgetShiftLetGo(const QMouseEvent* event)
+{
+    // Shift let go where the view does not hear it (another window, another program) is
+    // still let go: the mouse tells what is held now.
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_shiftDown = false;
+}
+
 void CScenePanel::mousePressEvent(QMouseEvent* event)
 {
+    ForgetShiftLetGo(event);
     const int x = Pixel(event->localPos().x());
     const int y = Pixel(event->localPos().y());
     switch (event->button())
@@ -151,6 +162,7 @@ void CScenePanel::mouseReleaseEvent(QMouseEvent* event)
 
 void CScenePanel::mouseMoveEvent(QMouseEvent* event)
 {
+    ForgetShiftLetGo(event);
     const int x = Pixel(event->localPos().x());
     const int y = Pixel(event->localPos().y());
     m_mouse.x = x;
@@ -244,6 +256,21 @@ void CScenePanel::keyReleaseEvent(QKeyEvent* event)
     {
         event->ignore();
     }
+}
+
+void CScenePanel::focusOutEvent(QFocusEvent* event)
+{
+    // The view hears Shift from its own window and from the main window (at the top of its
+    // parents), which hands it the keys nothing there took. A Shift pressed while another window
+    // has the keys is not the view's, so one held from before is dropped with the focus: a
+    // release there would never reach the view either.
+    QWidget* main = this;
+    while (main->parentWidget())
+        main = main->parentWidget();
+    QWidget* active = QApplication::activeWindow();
+    if (!active || (active != window() && active != main))
+        m_shiftDown = false;
+    QGLWidget::focusOutEvent(event);
 }
 
 void CScenePanel::DollyCamera(int amount)

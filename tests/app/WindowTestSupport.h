@@ -170,21 +170,23 @@ inline void DrawOneFrame(CScenePanel* view)
 }
 
 /// Presses button at `from` in the view as the user does, moves the mouse to `to` with the button
-/// held and releases it there (at `from` too: a click). The view's window is made the active one
-/// first, as the window manager does on a press in a window behind another.
-inline void DragInView(CScenePanel* view, Qt::MouseButton button, QPoint from, QPoint to)
+/// held and releases it there (at `from` too: a click), the keys `modifiers` held meanwhile. The
+/// view's window is made the active one first, as the window manager does on a press in a window
+/// behind another.
+inline void DragInView(CScenePanel* view, Qt::MouseButton button, QPoint from, QPoint to,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* window = view->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
-    QTest::mousePress(view, button, Qt::NoModifier, from);
+    QTest::mousePress(view, button, modifiers, from);
     if (to != from)
     {
-        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, button, modifiers);
         QApplication::sendEvent(view, &move);
     }
-    QTest::mouseRelease(view, button, Qt::NoModifier, to);
+    QTest::mouseRelease(view, button, modifiers, to);
 }
 
 /// Opens the scene file in the window and waits until its view is on screen and has drawn.

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
@@ -56,6 +57,14 @@ enum EWhere
     // The scene's view.
     eView,
 };
+
+// Where the camera looks, as a unit vector: a pan leaves it, a turn changes it.
+QVector3D Looking(const SCamera& camera)
+{
+    const QVector3D way(camera.target.x - camera.position.x, camera.target.y - camera.position.y,
+                        camera.target.z - camera.position.z);
+    return way.normalized();
+}
 
 class WindowShownKeysTest : public KivExplorerWindowFixture
 {
@@ -594,13 +603,6 @@ TEST_F(WindowShownKeysTest, ShiftWithAMiddleDragPansOnceTheViewHasTheFocus)
         {"floating scene, after a click", &Ui_MainWindow::actionFloating_Scene, true, true},
         {"Scene page, Shift on the explorer", &Ui_MainWindow::actionTabbed, false, false},
     };
-    // Where the camera looks, as a unit vector.
-    const auto looking = [](const SCamera& camera)
-    {
-        const QVector3D way(camera.target.x - camera.position.x, camera.target.y - camera.position.y,
-                            camera.target.z - camera.position.z);
-        return way.normalized();
-    };
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.name);
@@ -614,16 +616,98 @@ TEST_F(WindowShownKeysTest, ShiftWithAMiddleDragPansOnceTheViewHasTheFocus)
         {
             ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::LeftButton, QPoint(3, 3), QPoint(3, 3)));
         }
-        const QVector3D before = looking(view->GetCamera());
+        const QVector3D before = Looking(view->GetCamera());
 
         QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
         const QPoint from = view->rect().center();
-        ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::MiddleButton, from, from + QPoint(40, 30)));
+        ASSERT_NO_FATAL_FAILURE(
+            DragInView(view, Qt::MiddleButton, from, from + QPoint(40, 30), Qt::ShiftModifier));
         QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Shift, Qt::ShiftModifier);
 
-        const QVector3D after = looking(view->GetCamera());
+        const QVector3D after = Looking(view->GetCamera());
         EXPECT_EQ(QVector3D::dotProduct(before, after) > 0.99999f, k.pans)
             << "looking (" << after.x() << ", " << after.y() << ", " << after.z() << ")";
     }
+}
+
+// Shift pressed in the view, or on the Task List (the main window hands it on to the view), and
+// let go after a click has taken the keys to the KIV Explorer is held no more, in every window
+// mode, the explorer in its place or made to float (a window of its own, whose keys never reach
+// the view): a middle drag in the view afterwards turns the camera. Shift pressed again on the
+// floating explorer is not the view's: a middle drag with it held turns the camera too.
+TEST_F(WindowShownKeysTest, ShiftLetGoOnTheExplorerNoLongerPans)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    QDockWidget* dock = m_window->findChild<QDockWidget*>(QStringLiteral("KIV ExplorerDockWidget"));
+    ASSERT_NE(dock, nullptr);
+    const struct
+    {
+        const char* name;
+        QAction* Ui_MainWindow::*mode;
+        bool floats;       // the explorer's dock made to float
+        bool pressedAgain; // Shift pressed again on the explorer, and held for the drag
+        bool onTheList;    // Shift first pressed on the Task List, not in the view
+    } cases[] = {
+        {"Scene page", &Ui_MainWindow::actionTabbed, false, false, false},
+        {"floating scene", &Ui_MainWindow::actionFloating_Scene, false, false, false},
+        {"floating editor", &Ui_MainWindow::actionFloating_Editor, false, false, false},
+        {"Scene page, the explorer floating", &Ui_MainWindow::actionTabbed, true, false, false},
+        {"floating scene, the explorer floating", &Ui_MainWindow::actionFloating_Scene, true, false, false},
+        {"floating editor, the explorer floating", &Ui_MainWindow::actionFloating_Editor, true, false, false},
+        {"Scene page, the explorer floating, Shift again", &Ui_MainWindow::actionTabbed, true, true, false},
+        {"floating scene, the explorer floating, Shift again", &Ui_MainWindow::actionFloating_Scene, true, true,
+         false},
+        {"Scene page, from the Task List", &Ui_MainWindow::actionTabbed, false, false, true},
+        {"Scene page, from the Task List, the explorer floating", &Ui_MainWindow::actionTabbed, true, false,
+         true},
+        {"floating scene, from the Task List, the explorer floating", &Ui_MainWindow::actionFloating_Scene,
+         true, false, true},
+    };
+    QTableWidget* list = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"))->Table();
+    ASSERT_NE(list, nullptr);
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(ui.*k.mode);
+        m_window->Tabs()->setCurrentIndex(0);
+        dock->setFloating(k.floats);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_kiv));
+        CScenePanel* view = KalmirController::GetController()->GetMainScenePanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        view->OnZoomAll();
+        if (k.onTheList)
+        {
+            ASSERT_NO_FATAL_FAILURE(FocusIn(list));
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::LeftButton, QPoint(3, 3), QPoint(3, 3)));
+            ASSERT_EQ(QApplication::focusWidget(), view);
+        }
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
+
+        // A click on the explorer, Shift still held, takes the keys there; Shift is let go.
+        QWidget* window = m_kiv->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+        QTest::mouseClick(m_kiv->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(3, 3));
+        ASSERT_EQ(QApplication::focusWidget(), m_kiv);
+        QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Shift, Qt::ShiftModifier);
+        if (k.pressedAgain)
+            QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
+
+        const QVector3D before = Looking(view->GetCamera());
+        const QPoint from = view->rect().center();
+        ASSERT_NO_FATAL_FAILURE(DragInView(view, Qt::MiddleButton, from, from + QPoint(40, 30),
+                                           k.pressedAgain ? Qt::ShiftModifier : Qt::NoModifier));
+        if (k.pressedAgain)
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Shift, Qt::ShiftModifier);
+        const QVector3D after = Looking(view->GetCamera());
+        EXPECT_LT(QVector3D::dotProduct(before, after), 0.99999f)
+            << "looking (" << after.x() << ", " << after.y() << ", " << after.z() << ")";
+    }
+    dock->setFloating(false);
 }
 } // namespace

@@ -101,20 +101,19 @@ int ViewFixture::SceneCoverage(const QImage& image) const
 
 void ViewFixture::Press(Qt::MouseButton button, QPoint at)
 {
-    QMouseEvent e(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, m_held);
     QApplication::sendEvent(m_view.get(), &e);
 }
 
 void ViewFixture::Move(QPoint to, Qt::MouseButtons held)
 {
-    QMouseEvent e(QEvent::MouseMove, to, m_view->mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, to, m_view->mapToGlobal(to), Qt::NoButton, held, m_held);
     QApplication::sendEvent(m_view.get(), &e);
 }
 
 void ViewFixture::Release(Qt::MouseButton button, QPoint at)
 {
-    QMouseEvent e(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton, m_held);
     QApplication::sendEvent(m_view.get(), &e);
 }
 
@@ -133,6 +132,9 @@ void ViewFixture::Wheel(QPoint angleDelta)
 
 void ViewFixture::Key(QEvent::Type type, int key)
 {
+    // The mouse events after a press of Shift carry it, as the toolkit's do, until its release.
+    if (key == Qt::Key_Shift)
+        m_held = type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier;
     QKeyEvent e(type, key, Qt::NoModifier);
     QApplication::sendEvent(m_view.get(), &e);
 }

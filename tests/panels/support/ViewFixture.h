@@ -82,6 +82,9 @@ protected:
 
 private:
     bool ShowView();
+
+    // The keys held, which the mouse events carry.
+    Qt::KeyboardModifiers m_held = Qt::NoModifier;
 };
 
 void ExpectVec(const MOXTVec3& v, const MOXTVec3& expected, float tolerance, const std::string& what);
