@@ -10,13 +10,15 @@
 class CScene;
 class IEngineSettings;
 class QIcon;
+class QKeyEvent;
 class QMouseEvent;
 
 /**
  * The scene explorer: the open scene by its nodes. Item 0 ("Scene") holds the node hierarchy
  * (mesh nodes with a "Mesh" row and their material, parents that are lights, cameras or other
  * nodes) followed by the scene's lights and cameras; item 1 names the active post-process.
- * Pressing a mesh-node row selects the node, double-clicking frames it or makes a camera
+ * Pressing a mesh-node row selects the node, and any other row selects none; a move of the
+ * current row by the keyboard or by dragging the pressed mouse does the same. Double-clicking frames it or makes a camera
  * current, and a right click opens the shell's context menu for the row's kind. Reaches the
  * shell through IEngineHost only. GUI thread only.
  */
@@ -49,6 +51,8 @@ public slots:
     void showSelectedItemReferences();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void highlightItem(QTreeWidgetItem* item) override;
     bool shouldHighlight(QTreeWidgetItem* item, const QList<KIVObject>& objects) override;
@@ -63,6 +67,8 @@ private:
     QTreeWidgetItem* ParentItem(QTreeWidgetItem* sceneItem, int node);
     void DoUpdateItems(TreePanel::ETreeItem kind, QTreeWidgetItem* before, unsigned count, const QIcon& icon,
                        NameOf nameOf);
+    /** Selects as a press on the current row does when it is not `before` any more. */
+    void SelectWhenMoved(QTreeWidgetItem* before);
     void UpdateObjects();
     void UpdateLights();
     void UpdateCameras();

@@ -5,6 +5,7 @@
 #include "panels/CScenePanel.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace
@@ -33,6 +34,31 @@ void CSceneTreePanel::showSelectedItemReferences()
 void CSceneTreePanel::OnItemPressed(QTreeWidgetItem* item, int)
 {
     IEngineHost::Get().SelectNode(item && item->type() == TreePanel::eMesh ? ItemNumber(item) : -1);
+}
+
+// Only the user's own moves select here: ShowSelection and a refresh set the current row too,
+// and selecting from there would answer every selection with another.
+void CSceneTreePanel::SelectWhenMoved(QTreeWidgetItem* before)
+{
+    QTreeWidgetItem* now = currentItem();
+    if (now && now != before)
+        OnItemPressed(now, 0);
+}
+
+void CSceneTreePanel::keyPressEvent(QKeyEvent* event)
+{
+    // Arrows, paging and type-to-find move the highlighted row as a click does.
+    QTreeWidgetItem* before = currentItem();
+    CTreePanel::keyPressEvent(event);
+    SelectWhenMoved(before);
+}
+
+void CSceneTreePanel::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging with the button down carries the highlight to the rows passed over.
+    QTreeWidgetItem* before = currentItem();
+    CTreePanel::mouseMoveEvent(event);
+    SelectWhenMoved(before);
 }
 
 void CSceneTreePanel::OnItemDoubleClicked(QTreeWidgetItem* item, int)

@@ -1,7 +1,8 @@
 // The Scene Explorer in the real main window under Xvfb, on a written scene drawn by the real
 // 3D view: the node selected by a pick in the view, a click or double-click in KIV Info's table
 // or the explorer's own press is the one its rows highlight, as they are painted, with the rows,
-// their expansion and the scene left as they were.
+// their expansion and the scene left as they were; a keyboard move of the explorer's row selects
+// as a click on the row does.
 
 #include "WindowTestSupport.h"
 
@@ -19,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -117,6 +121,19 @@ protected:
         m_tree->scrollToItem(row);
         QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           m_tree->visualItemRect(row).center());
+    }
+
+    // Presses the row from, moves the pressed mouse onto the row to and lets go there.
+    void DragRows(QTreeWidgetItem* from, QTreeWidgetItem* to)
+    {
+        QWidget* rows = m_tree->viewport();
+        const QPoint start = m_tree->visualItemRect(from).center();
+        const QPoint end = m_tree->visualItemRect(to).center();
+        QTest::mousePress(rows, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, end, rows->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+        QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, end);
     }
 
     // "Show references" of the KIV Explorer's row of mesh node: the Scene Explorer highlights it.
@@ -229,5 +246,53 @@ TEST_F(WindowSceneSelectionTest, TheRowsShowTheNodeSelectedByEveryRoad)
         EXPECT_EQ(m_tree->verticalScrollBar()->value(), scrolled);
         EXPECT_FALSE(c->GetScene()->GetModified());
     }
+}
+
+TEST_F(WindowSceneSelectionTest, AKeyboardMoveOfTheRowSelectsAsAClickDoes)
+{
+    KalmirController* c = KalmirController::GetController();
+    // Every road to a selection ends in SelectNode, which the shell announces once; a click in
+    // the view selects on its press and again on its release.
+    QSignalSpy selections(c, SIGNAL(HasSelection(bool)));
+    auto key = [&](Qt::Key k) { return [this, k] { QTest::keyClick(m_tree, k); }; };
+    // Rows as shown, the nodes collapsed: Scene, Object0, Object1, Light0, Post Processing.
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        int node;         // selected after the step
+        QStringList rows; // the explorer's highlighted rows then
+        int announced;    // selections the step made (-1: not counted)
+    } steps[] = {
+        {"a click on the first node", [&] { PressRow(m_nodes[0]); }, 0, {"Object0"}, 1},
+        {"Down to the second node", key(Qt::Key_Down), 1, {"Object1"}, 1},
+        {"Down to the light", key(Qt::Key_Down), -1, {"Light0"}, 1},
+        {"Down to the post-process row", key(Qt::Key_Down), -1, {}, 1},
+        {"Up to the light", key(Qt::Key_Up), -1, {"Light0"}, 1},
+        {"Up to the second node", key(Qt::Key_Up), 1, {"Object1"}, 1},
+        {"Home to the scene row", key(Qt::Key_Home), -1, {}, 1},
+        {"a typed letter finds the first node", key(Qt::Key_O), 0, {"Object0"}, 1},
+        {"a drag from the first node to the second", [&] { DragRows(m_nodes[0], m_nodes[1]); }, 1, {"Object1"},
+         2},
+        {"End to the post-process row", key(Qt::Key_End), -1, {}, 1},
+        {"a pick while the row is elsewhere", [&] { PickInView(1); }, 1, {"Object1"}, 2},
+        {"Up from the node the pick showed", key(Qt::Key_Up), 0, {"Object0"}, 1},
+        {"a refresh of the rows", [&] { m_tree->OnUpdate(); }, 0, {"Object0"}, 0},
+        {"Reload KIV", [&] { m_window->Form().actionReload_KIV->trigger(); }, -1, {}, -1},
+        {"a typed letter after the reload", key(Qt::Key_O), 0, {"Object0"}, 1},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        selections.clear();
+        ASSERT_NO_FATAL_FAILURE(s.act());
+        EXPECT_EQ(c->GetKalmirData()->GetSelectedNode(), s.node);
+        EXPECT_EQ(SelectedRows(), s.rows.join(QLatin1Char('|')).toStdString());
+        if (s.announced >= 0)
+        {
+            EXPECT_EQ(selections.count(), s.announced);
+        }
+    }
+    EXPECT_FALSE(c->GetScene()->GetModified());
 }
 } // namespace
