@@ -36,18 +36,9 @@ QString KivDirectory(const std::shared_ptr<IEngineSettings>& settings)
 
 QString MaterialPropertiesDialog::ShownFileName(const QString& path) const
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return path;
-    const QString folder = path.left(slash);
-    const QString kivDirectory = KivDirectory(GetKalmirData());
-    // The folder may be spelt through a link the scene was opened by, or as the kernel names the
-    // current folder (the path the link leads to): one folder either way.
-    if (folder == kivDirectory ||
-        (!folder.isEmpty() && !kivDirectory.isEmpty() &&
-         scenefilenames::SameFile(folder.toUtf8().toStdString(), kivDirectory.toUtf8().toStdString())))
-        return path.mid(slash + 1);
-    return path;
+    return QString::fromUtf8(scenefilenames::ShownName(KivDirectory(GetKalmirData()).toUtf8().toStdString(),
+                                                       path.toUtf8().toStdString())
+                                 .c_str());
 }
 
 QString MaterialPropertiesDialog::TypedFile(const QString& typed) const

@@ -60,11 +60,6 @@ void SetColour4(float c[4], const MOXTVec4& v)
     c[3] = v.w;
 }
 
-bool IsRelative(const std::string& path)
-{
-    return path.empty() || path[0] != '/';
-}
-
 // The user's uniform values, and their names, are keyed by material index: those of the
 // deleted material go, and those of every later material move down with it, or the renderer
 // would hand them to the wrong material.
@@ -96,7 +91,7 @@ bool CScene::IsMaterialEffectFileEffect(unsigned i) const
 
 std::string CScene::EnterEffectFolder(const std::string& file)
 {
-    const std::string path = IsRelative(file) ? KivDirectory() + '/' + file : file;
+    const std::string path = !scenefilenames::IsAbsolute(file) ? KivDirectory() + '/' + file : file;
     if (!scenesettings::BuiltInFilename().empty())
     {
         // Names inside the effect resolve next to it.
@@ -146,7 +141,7 @@ void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
     // that file, since the current folder, against which a relative name would be opened, moves
     // (a Save As elsewhere, an effect of a built-in scene made current).
     const std::string folder = KivDirectory();
-    if (!texture.empty() && IsRelative(texture) && !folder.empty())
+    if (!texture.empty() && !scenefilenames::IsAbsolute(texture) && !folder.empty())
     {
         const std::string file = scenefilenames::Resolve(folder, texture);
         if (scenefilenames::OnDisk(file))
@@ -201,15 +196,7 @@ std::string CScene::GetMaterialEffectName(int i) const
 
 std::string CScene::GetMaterialTextureFileName(unsigned i) const
 {
-    const std::string& path = materialExts[i].diffuseTexturePath;
-    // The folder may be spelt through a link the scene was opened by, or as the kernel names
-    // the current folder (the path the link leads to): one folder either way.
-    const std::string folder = scenesettings::DirectoryOf(path);
-    const std::string kivFolder = KivDirectory();
-    if (folder == kivFolder ||
-        (!folder.empty() && !kivFolder.empty() && scenefilenames::SameFile(folder, kivFolder)))
-        return scenesettings::FileNameOf(path);
-    return path;
+    return scenefilenames::ShownName(KivDirectory(), materialExts[i].diffuseTexturePath);
 }
 
 std::string CScene::GetMaterialTextureFile(unsigned i) const

@@ -40,11 +40,6 @@ std::string SaveFailure(const std::string& reason)
     return c_cannotSave + reason + ".\n";
 }
 
-bool IsAbsolute(const std::string& path)
-{
-    return !path.empty() && path[0] == '/';
-}
-
 std::string Text(const char* text)
 {
     return text ? std::string(text) : std::string();
@@ -68,7 +63,7 @@ std::vector<std::pair<char**, std::string>> CScene::NamesFromFolder(const std::s
             return;
         const std::string name = Text(*field);
         const bool leads = scenefilenames::LeadsTo(folder, name, target);
-        const bool relative = leads && !IsAbsolute(name);
+        const bool relative = leads && !scenefilenames::IsAbsolute(name);
         if (relative && sameFolder)
             return;
         const scenefilenames::SStoredName stored = scenefilenames::NameFor(folder, target);
@@ -96,7 +91,7 @@ std::vector<std::pair<char**, std::string>> CScene::NamesFromFolder(const std::s
         const SKIVMaterial& m = kivModel->materials[i];
         const std::string& texture = materialExts[i].diffuseTexturePath;
         if (!(m.effectFile && *m.effectFile) && m.diffuseTexture >= 0 &&
-            static_cast<uint32_t>(m.diffuseTexture) < kivModel->numTextures && IsAbsolute(texture))
+            static_cast<uint32_t>(m.diffuseTexture) < kivModel->numTextures && scenefilenames::IsAbsolute(texture))
             targets[m.diffuseTexture] = MOXTKernelPath(texture);
     }
     for (uint32_t k = 0; k < kivModel->numTextures; ++k)
@@ -110,7 +105,7 @@ std::vector<std::pair<char**, std::string>> CScene::NamesFromFolder(const std::s
         const std::string& effect = materialExts[i].effectFilePath;
         if (!(m.effectFile && *m.effectFile))
             continue;
-        const std::string target = IsAbsolute(effect) ? MOXTKernelPath(effect)
+        const std::string target = scenefilenames::IsAbsolute(effect) ? MOXTKernelPath(effect)
                                    : from.empty()     ? std::string()
                                                       : scenefilenames::Resolve(from, m.effectFile);
         consider(&m.effectFile, target, "The effect file of material '" + Text(m.name) + "'");

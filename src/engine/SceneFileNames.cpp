@@ -13,11 +13,6 @@ namespace scenefilenames
 
 namespace
 {
-bool IsAbsolute(const std::string& path)
-{
-    return !path.empty() && path[0] == '/';
-}
-
 std::vector<std::string> Components(const std::string& path)
 {
     std::vector<std::string> parts;
@@ -76,6 +71,11 @@ std::string Real(const std::string& path)
 }
 } // namespace
 
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
+
 std::string Resolve(const std::string& folder, const std::string& name)
 {
     return MOXTKernelPath(MOXTResolveFolderSeparators(IsAbsolute(name) ? name : folder + '/' + name));
@@ -90,11 +90,20 @@ bool LeadsTo(const std::string& folder, const std::string& name, const std::stri
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    if (a == b)
-        return true;
-    struct stat first, second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return a == b || MOXTSameFile(MOXTFileIdentity(a), MOXTFileIdentity(b));
+}
+
+std::string ShownName(const std::string& folder, const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return path;
+    const std::string directory = slash == 0 ? std::string("/") : path.substr(0, slash);
+    // The folder may be spelt through a link the scene was opened by, or as the kernel names
+    // the current folder (the path the link leads to): one folder either way.
+    if (directory == folder || (!folder.empty() && SameFile(directory, folder)))
+        return path.substr(slash + 1);
+    return path;
 }
 
 SStoredName NameFor(const std::string& folder, const std::string& path)

@@ -11,6 +11,9 @@
 namespace scenefilenames
 {
 
+/** Whether path starts at the root ('/'). */
+bool IsAbsolute(const std::string& path);
+
 /**
  * The file a stored name leads to, from the scene's folder: an absolute name as it stands, a
  * relative one after the folder; with '\' taken as a folder separator where the name as written
@@ -25,6 +28,10 @@ bool LeadsTo(const std::string& folder, const std::string& name, const std::stri
 /** Whether two paths name one file or folder on disk (the same text, or the same file under
  *  another spelling, through a link too). */
 bool SameFile(const std::string& a, const std::string& b);
+
+/** The file's bare name where path lies right in folder (spelt alike, or the same folder on
+ *  disk through a link); otherwise path as it is: the name a scene's file is shown by. */
+std::string ShownName(const std::string& folder, const std::string& path);
 
 /** The name to store for the file at path. */
 struct SStoredName
