@@ -83,6 +83,7 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.camera);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
         QString box;
         auto d = Open(c.camera, &box);
         EXPECT_EQ(d->windowTitle(), c.title);
@@ -105,6 +106,7 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
         EXPECT_EQ(host->updates, Updates{});
         EXPECT_FALSE(scene->GetModified());
         EXPECT_EQ(host->settings->currentCameraWrites, 0);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }
 
