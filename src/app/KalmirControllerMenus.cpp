@@ -6,6 +6,7 @@
 #include "engine/COutputController.h"
 #include "engine/CScene.h"
 #include "engine/EffectFileUtils.h"
+#include "engine/RenderPassLoader.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "panels/CSceneTreePanel.h"
@@ -256,29 +257,52 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
     if (m_postProcesses.empty())
         return;
     menu.addSeparator();
+    // A submenu per file, titled with the file's name; where two files of the list share a
+    // name, with the path from the scene's folder, so that the two can be told apart. The list
+    // keeps each file's whole path: the choice names the file itself.
+    const auto path = [](const SEffectNameInfo& entry)
+    { return std::string(entry.fileName.c_str() ? entry.fileName.c_str() : ""); };
+    const auto title = [&](const std::string& file)
+    {
+        const std::string name = FileNamePart(file);
+        const bool shared = std::any_of(m_postProcesses.begin(), m_postProcesses.end(),
+                                        [&](const SEffectNameInfo& other)
+                                        {
+                                            const std::string otherFile = path(other);
+                                            return otherFile != file && FileNamePart(otherFile) == name;
+                                        });
+        if (!shared)
+            return name;
+        return m_pScene ? m_pScene->StoredFileName(file) : file;
+    };
     std::vector<std::pair<std::string, QMenu*>> submenus;
+    // The view draws the first listed post-process the choice names: that one is checked.
+    bool checked = false;
     for (size_t i = 0; i < m_postProcesses.size(); ++i)
     {
-        SEffectNameInfo& entry = m_postProcesses[i];
-        const std::string file = FileNamePart(entry.fileName.c_str() ? entry.fileName.c_str() : "");
-        entry.fileName = CMOXTString(file.c_str());
+        const SEffectNameInfo& entry = m_postProcesses[i];
+        const std::string file = path(entry);
         QMenu* submenu = nullptr;
-        for (const auto& [name, made] : submenus)
+        for (const auto& [listed, made] : submenus)
         {
-            if (name == file)
+            if (listed == file)
                 submenu = made;
         }
         if (!submenu)
         {
-            submenu = menu.addMenu(Utf8(file));
+            submenu = menu.addMenu(Utf8(title(file)));
             submenus.emplace_back(file, submenu);
         }
         QAction* action = submenu->addAction(Text(entry.targetName));
         action->setData(static_cast<int>(i));
         action->setCheckable(true);
         group->addAction(action);
-        if (active.fileName == entry.fileName && active.targetName == entry.targetName)
+        if (!checked && active.targetName == entry.targetName &&
+            IsChosenPostProcessFile(active.fileName, file))
+        {
             action->setChecked(true);
+            checked = true;
+        }
     }
 }
 
@@ -304,7 +328,10 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     // listed post-process is the active one.
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
     const auto isActive = [&active](const SEffectNameInfo& entry)
-    { return entry.fileName == active.fileName && entry.targetName == active.targetName; };
+    {
+        return entry.targetName == active.targetName &&
+               IsChosenPostProcessFile(active.fileName, entry.fileName.c_str() ? entry.fileName.c_str() : "");
+    };
     const bool alreadyChosen =
         choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
     if (alreadyChosen)

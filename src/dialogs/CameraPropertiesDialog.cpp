@@ -156,6 +156,20 @@ void CameraPropertiesDialog::SetCamera(SCamera& camera)
         return;
     }
     GetScene()->SetCamera(m_camera, camera);
+    ShowAim();
+}
+
+void CameraPropertiesDialog::ShowAim()
+{
+    // A scene camera's target and up come from the way its node points, which a new
+    // position carries along: the greyed fields show what the scene now holds.
+    const SCamera camera = GetScene()->GetCamera(m_camera);
+    m_fields.Fill(ui->txtToX, camera.target.x);
+    m_fields.Fill(ui->txtToY, camera.target.y);
+    m_fields.Fill(ui->txtToZ, camera.target.z);
+    m_fields.Fill(ui->txtUpX, camera.up.x);
+    m_fields.Fill(ui->txtUpY, camera.up.y);
+    m_fields.Fill(ui->txtUpZ, camera.up.z);
 }
 
 void CameraPropertiesDialog::ParmsChanged()

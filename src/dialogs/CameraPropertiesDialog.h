@@ -18,7 +18,8 @@ class Ui_CameraPropertiesDialog;
  * free camera (index -1, the current view). Every field change is written at once, one
  * group at a time (parameters, From, To, Up), the group's other fields with the values they
  * were filled from as long as they show them (a scene camera's To and Up are shown, not
- * edited: the scene keeps neither); OK keeps the changes and any way of cancelling
+ * edited: the scene keeps neither, and they follow each write, as they come from the way
+ * its node points); OK keeps the changes and any way of cancelling
  * writes back what the camera held when the dialog was built. The scene and the view camera
  * are the engine host's; the caller guarantees an open scene and a valid camera index.
  */
@@ -78,6 +79,8 @@ private:
     void SetValuesFromCamera();
     /** Takes the camera's values as the snapshot and shows them. */
     void ShowValues(const SCamera& camera);
+    /** Shows a scene camera's target and up as the scene holds them after a write. */
+    void ShowAim();
     /** The snapshot's values over camera's (number and flags stay). */
     void ApplySnapshot(SCamera& camera) const;
 

@@ -8,6 +8,7 @@
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
 #include "engine/SCamera.h"
+#include "engine/SceneFileNames.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTStringHash.h"
 
@@ -95,6 +96,16 @@ void SetActivePostProcessTmp(const SEffectNameInfo* postProcess)
     else
         ActivePostProcess() = SEffectNameInfo{CMOXTString(""), CMOXTString("")};
     Dependencies().clear();
+}
+
+bool IsChosenPostProcessFile(const CMOXTString& chosen, const std::string& path)
+{
+    const std::string file = Text(chosen);
+    if (file.empty())
+        return false;
+    if (file.find_first_of("/\\") == std::string::npos)
+        return FileNamePart(path) == file;
+    return scenefilenames::SameFile(file, path);
 }
 
 const SEffectNameInfo& GetActivePostProcessTmp()
@@ -226,7 +237,7 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
     {
         for (const SJEXInfo& info : files)
         {
-            if (FileNamePart(info.path) != activeFile)
+            if (!IsChosenPostProcessFile(active.fileName, info.path))
                 continue;
             for (unsigned p = 0; p < info.parser->GetNumberRenderPasses() && !finalPass; ++p)
             {

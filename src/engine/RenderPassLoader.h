@@ -4,6 +4,7 @@
 #include "toolkit/MOXTString.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class C3DCapabilities;
@@ -33,9 +34,16 @@ struct SEffectNameInfo
  *  declare; a file used by several effects contributes once. Other effects are skipped. */
 std::vector<SEffectNameInfo> GetPostProcessNamesTmp(const std::vector<CEffect*>& effects);
 
-/** Selects the post-process (file name without folder, target name); null selects none. The
- *  dependency list is emptied; nothing is reloaded. */
+/** Selects the post-process (its JEX file, target name); null selects none. The dependency
+ *  list is emptied; nothing is reloaded. */
 void SetActivePostProcessTmp(const SEffectNameInfo* postProcess);
+
+/**
+ * Whether the JEX file at path is the file a post-process choice names: the same file on disk
+ * where the choice gives a folder (two files of one name in two folders are two
+ * post-processes), any file of that name where the choice gives a bare file name.
+ */
+bool IsChosenPostProcessFile(const CMOXTString& chosen, const std::string& path);
 
 /** The active post-process; both names empty when none is. */
 const SEffectNameInfo& GetActivePostProcessTmp();

@@ -217,8 +217,9 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
     FAIL() << "no row of material " << material;
 }
 
-/// Opens the view's post-process menu, chooses the entry of that text and returns what the
-/// menu offered: each entry's text, "*" after a checked one, submenu entries after "<menu> > ".
+/// Opens the view's post-process menu, chooses the entry of that text (or, where two entries
+/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text, "*"
+/// after a checked one, submenu entries after "<menu> > ".
 inline QStringList ChoosePostProcess(const QString& entry)
 {
     QStringList offered;
@@ -240,10 +241,10 @@ inline QStringList ChoosePostProcess(const QString& entry)
                              {
                                  if (b->isSeparator())
                                      continue;
-                                 offered << (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) +
-                                                b->text() +
-                                                (b->isChecked() ? QStringLiteral("*") : QString());
-                                 if (b->text() == entry)
+                                 const QString shown =
+                                     (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) + b->text();
+                                 offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
+                                 if (b->text() == entry || shown == entry)
                                      chosen = b;
                              }
                          }

@@ -4,7 +4,9 @@
 // Such a choice, Anti-Alias and Apply Shaders save the editor's tabs before the effects are
 // read from their files: when a save is cancelled or fails nothing is reloaded, and the view,
 // the menus, the status line and the tab say so. An effect the scene names through a linked
-// folder and ".." is saved and drawn from the one file the kernel takes the path for.
+// folder and ".." is saved and drawn from the one file the kernel takes the path for. Two
+// effect files of one name in two folders offer two post-processes the menu tells apart, and
+// the one chosen is the one drawn.
 
 #include "ViewPixels.h"
 #include "WindowTestSupport.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -43,14 +46,15 @@
 namespace
 {
 // An effect for the material, drawing it in objectColour, and one that draws into the target
-// "Glow", the post-process, which covers the screen in (0.2, 0.4, 0.6).
-std::string GlowEffectFile(const std::string& objectColour = "1.0")
+// "Glow", the post-process, which covers the screen in glowColour.
+std::string GlowEffectFile(const std::string& objectColour = "1.0",
+                           const std::string& glowColour = "0.2, 0.4, 0.6, 1.0")
 {
     using namespace jexpieces;
     return std::string(c_header) +
            "[TEXTURES]\n[/TEXTURES]\n[TARGET]\n\tNAME Glow\n\tRESOLUTION 32 32\n[/TARGET]\n" +
            c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", objectColour) +
-           ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
+           ConstantFragmentShader("First", glowColour) +
            "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
            "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n"
            "[EFFECT]\n\tNAME DrawGlow\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n"
@@ -376,5 +380,77 @@ TEST_F(WindowPostProcessMenuTest, AnEffectNamedThroughALinkedFolderAndDotDotIsSa
         m_window->ShaderEditor()->OnCloseAllTabs(false);
         ASSERT_TRUE(c->CloseCurrentKiv());
     }
+}
+
+// Two materials use "fx/post.jex" and "../common/post.jex", each declaring the post-process
+// Glow, one covering the screen in blue, the other in red. The menu names each file by its
+// path from the scene's folder, as their names alone are one; each entry chosen is checked and
+// drawn, and chosen again it changes nothing.
+TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
+{
+    const QString nearFile = makeFile(QStringLiteral("scenes/fx/post.jex"),
+                                      QByteArray::fromStdString(GlowEffectFile("1.0", "0.0, 0.0, 1.0, 1.0")));
+    const QString farFile = makeFile(QStringLiteral("common/post.jex"),
+                                     QByteArray::fromStdString(GlowEffectFile("1.0", "1.0, 0.0, 0.0, 1.0")));
+    m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        builtIn.AddMaterial("Near");
+        builtIn.AddMaterial("Far");
+        builtIn.SetObjectMaterial(0, 0);
+        builtIn.SetMaterialToUseEffectFile(0, nearFile.toStdString(), "Material");
+        builtIn.SetMaterialToUseEffectFile(1, farFile.toStdString(), "Material");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+    KalmirController* c = KalmirController::GetController();
+    QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
+
+    // What covers the view: a post-process's blue or red over more than half of it, else the
+    // scene with its white teapot.
+    const QString frame = home() + QStringLiteral("/frame.png");
+    const auto drawn = [&]()
+    {
+        DrawFrame();
+        if (!m_view->SaveScreenshot(frame))
+            return std::string("no frame");
+        const QImage image(frame);
+        const int half = image.width() * image.height() / 2;
+        if (PixelsNear(image, qRgb(0, 0, 255)) > half)
+            return std::string("blue");
+        if (PixelsNear(image, qRgb(255, 0, 0)) > half)
+            return std::string("red");
+        return std::string(PixelsNear(image, qRgb(255, 255, 255)) > 1000 ? "teapot" : "neither");
+    };
+    ASSERT_EQ(drawn(), "teapot");
+
+    const QString nearGlow = QStringLiteral("fx/post.jex > Glow");
+    const QString farGlow = QStringLiteral("../common/post.jex > Glow");
+    const struct
+    {
+        QString entry;
+        QStringList offered; // before the choice
+        std::string drawn;   // after it
+        int reloads;
+    } steps[] = {
+        // The last entry of that text: the second file's, whatever the submenus are called.
+        {"Glow", {"None*", nearGlow, farGlow}, "red", 1},
+        {nearGlow, {"None", nearGlow, farGlow + "*"}, "blue", 2},
+        {nearGlow, {"None", nearGlow + "*", farGlow}, "blue", 2},
+        {farGlow, {"None", nearGlow + "*", farGlow}, "red", 3},
+        {"None", {"None", nearGlow, farGlow + "*"}, "teapot", 4},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.entry.toStdString());
+        EXPECT_EQ(Choose(step.entry).join(QLatin1Char('|')).toStdString(),
+                  step.offered.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(reloads.count(), step.reloads);
+        EXPECT_EQ(drawn(), step.drawn);
+    }
+    EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(),
+              ("None*|" + nearGlow + "|" + farGlow).toStdString());
+    EXPECT_FALSE(c->GetScene()->GetModified());
 }
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
@@ -82,6 +83,7 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.camera);
+        const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
         QString box;
         auto d = Open(c.camera, &box);
         EXPECT_EQ(d->windowTitle(), c.title);
@@ -104,6 +106,7 @@ TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
         EXPECT_EQ(host->updates, Updates{});
         EXPECT_FALSE(scene->GetModified());
         EXPECT_EQ(host->settings->currentCameraWrites, 0);
+        dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
     }
 }
 
@@ -283,6 +286,80 @@ TEST_F(CameraDialog, CancelLeavesTheWholeSceneAsItWas)
             EXPECT_EQ(DumpCamera(*scene, c.camera), shown);
             EXPECT_FALSE(scene->GetModified());
             dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
+}
+
+// A scene camera's To and Up come from the way its node points: typed From moves the
+// camera without turning it, so the greyed To moves with it at each keystroke, and shows
+// what the dialog opened again shows. The view camera looks at its own target, which
+// stays. OK keeps the move and nothing else; every cancel leaves the scene as it was.
+TEST_F(CameraDialog, TheGreyedToFollowsATypedFrom)
+{
+    SCamera view;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    auto texts = [](const std::unique_ptr<CameraPropertiesDialog>& d, int first)
+    {
+        QStringList shown;
+        for (int i = first; i < first + 3; ++i)
+            shown << Field(d, c_fields[i])->text();
+        return shown.join(' ').toStdString();
+    };
+    struct Case
+    {
+        int camera;
+        std::string toAfterX;  // To shown once From X reads 4
+        std::string toAfterXY; // and once From Y reads 3 as well
+        std::string toOpened;  // To shown when opened again after Cancel
+    };
+    const Case cases[] = {
+        {0, "4.00000 -1.00000 100.00000", "4.00000 2.00000 100.00000", "0.00000 -1.00000 100.00000"},
+        {-1, "4.00000 5.00000 6.00000", "4.00000 5.00000 6.00000", "4.00000 5.00000 6.00000"},
+    };
+    for (const Case& c : cases)
+        for (const dialogtest::SEndWay& way : dialogtest::EndWays())
+        {
+            SCOPED_TRACE(std::to_string(c.camera) + ", " + way.what);
+            host->scene = nullptr;
+            scene = LoadCopy();
+            host->scene = scene.get();
+            host->settings->currentCamera = view;
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            std::unique_ptr<CScene> moved = LoadCopy();
+            SCamera camera = moved->GetCamera(0);
+            camera.position = MOXTVec3(4, 3, camera.position.z);
+            moved->SetCamera(0, camera);
+
+            auto d = Open(c.camera);
+            const std::string up = texts(d, 9);
+            dialogtest::ShowWithFocusIn(*d, Field(d, "txtFromX"));
+            dialogtest::TypeInto(Field(d, "txtFromX"), "4");
+            EXPECT_EQ(texts(d, 6), c.toAfterX);
+            dialogtest::TypeInto(Field(d, "txtFromY"), "3");
+            EXPECT_EQ(texts(d, 6), c.toAfterXY);
+            EXPECT_EQ(texts(d, 9), up);
+            way.end(*d);
+            EXPECT_EQ(d->result(), way.accepted ? QDialog::Accepted : QDialog::Rejected);
+            d.reset();
+
+            auto again = Open(c.camera);
+            EXPECT_EQ(texts(again, 6), way.accepted ? c.toAfterXY : c.toOpened);
+            EXPECT_EQ(texts(again, 9), up);
+            again->reject();
+            if (c.camera == -1)
+            {
+                ExpectVec(host->settings->currentCamera.target, 4, 5, 6);
+                dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+            }
+            else
+            {
+                dialogtest::ExpectSameScene(way.accepted ? dialogtest::WholeScene(*moved) : before,
+                                            dialogtest::WholeScene(*scene));
+            }
         }
 }
 
