@@ -571,6 +571,9 @@ void CShaderEditPanel::CheckFileOnDisk()
                 emit RequestClose();
                 return;
             }
+            // Kept, the text is in no file: it stays a changed text (an undo cannot take that
+            // back) also when a file of the name comes back, until it is saved or read again.
+            document()->setModified(true);
             emit SourceFileChanged(m_fileName, false);
         }
     }
