@@ -23,7 +23,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegExp>
-#include <QSignalBlocker>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -551,10 +550,7 @@ bool CShaderEditor::KeepChangeMark(CShaderEditPanel* panel)
     // name comes back with other bytes, until it is saved or read again.
     const bool changes = panel->HasChanges();
     if (changes && !panel->document()->isModified())
-    {
-        const QSignalBlocker quiet(panel->document());
-        panel->document()->setModified(true);
-    }
+        panel->KeepAsChanged();
     return changes;
 }
 

@@ -230,9 +230,9 @@ private:
     bool SavePanel(CShaderEditPanel* panel);
     bool SavePanelAs(CShaderEditPanel* panel);
     bool ClosePanel(CShaderEditPanel* panel, bool force);
-    /** Whether the tab of panel has changes to show and save. A text whose file is gone is
-     *  such a text for good: the document is marked modified, so a file that comes back under
-     *  the name does not make it pass for what the file holds. */
+    /** Whether the tab of panel has changes to show and save. A text shown changed because its
+     *  file is gone stays changed (KeepAsChanged), so a file that comes back under the name does
+     *  not make it pass for what the file holds. */
     bool KeepChangeMark(CShaderEditPanel* panel);
     enum class EWrite
     {

@@ -196,8 +196,9 @@ bool CShaderEditor::SavePanelAs(CShaderEditPanel* panel)
     {
         if (other->HasChanges())
         {
-            m_pDelegate->SaveError(path, QStringLiteral("The file is open in another tab with unsaved changes. "
-                                                        "Save or close that tab first."));
+            m_pDelegate->SaveError(path,
+                                   QStringLiteral("The file is open in another tab with unsaved changes. "
+                                                  "Save or close that tab first."));
             return false;
         }
         holders.append(other);

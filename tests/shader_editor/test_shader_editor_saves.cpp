@@ -1092,11 +1092,13 @@ TEST_F(ShaderEditorSaves, AKeptTabWhoseFileCameBackIsStillChanged)
     {
         const char* way;
         bool restored;
-        int answer; // to Save All's question about the file that came back
+        bool reload; // the offer to read the file that came back taken
+        int answer;  // to Save All's question about the file that came back
     } cases[] = {
-        {"kept at the question, Save All saved", false, CFakeEditorDelegate::Save},
-        {"kept at the question, Save All declined", false, CFakeEditorDelegate::Cancel},
-        {"restored while gone, Save All saved", true, CFakeEditorDelegate::Save},
+        {"kept at the question, Save All saved", false, false, CFakeEditorDelegate::Save},
+        {"kept at the question, Save All declined", false, false, CFakeEditorDelegate::Cancel},
+        {"restored while gone, Save All saved", true, false, CFakeEditorDelegate::Save},
+        {"kept at the question, the file read again", false, true, CFakeEditorDelegate::Save},
     };
     // Answers the next question the tab asks about its file with button, once it shows.
     auto answerNext = [](QMessageBox::StandardButton button, QString& asked)
@@ -1150,11 +1152,26 @@ TEST_F(ShaderEditorSaves, AKeptTabWhoseFileCameBackIsStillChanged)
                                          QFileDevice::FileModificationTime));
         }
         asked.clear();
-        answerNext(QMessageBox::No, asked);
+        answerNext(c.reload ? QMessageBox::Yes : QMessageBox::No, asked);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(panel, &activate);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000));
         EXPECT_FALSE(asked.contains(QLatin1String("deleted")));
+        if (c.reload)
+        {
+            // Read again, the tab is the file's text and nothing is left to save or ask about.
+            EXPECT_EQ(panel->toPlainText(), QStringLiteral("outside\n"));
+            EXPECT_EQ(Title(0), QStringLiteral("kept.fsh"));
+            m_delegate.questions.clear();
+            m_delegate.promptFiles.clear();
+            EXPECT_TRUE(m_editor->OnSaveAllTabs());
+            EXPECT_TRUE(m_delegate.questions.isEmpty());
+            EXPECT_EQ(Read(path), QByteArray("outside\n"));
+            EXPECT_TRUE(m_editor->OnCloseCurrentTab());
+            EXPECT_TRUE(m_delegate.promptFiles.isEmpty());
+            m_editor->hide();
+            continue;
+        }
         EXPECT_EQ(panel->toPlainText(), QStringLiteral("mine\n"));
         EXPECT_EQ(Title(0), QStringLiteral("kept.fsh *"));
         EXPECT_TRUE(panel->HasChanges());
