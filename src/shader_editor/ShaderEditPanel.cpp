@@ -125,9 +125,14 @@ QString CShaderEditPanel::getFileSuffix() const
 
 bool CShaderEditPanel::HasChanges() const
 {
-    if (document()->isModified())
+    if (document()->isModified() || m_bKeptOffDisk)
         return true;
     return !m_fileName.isEmpty() && !QFileInfo::exists(m_fileName);
+}
+
+void CShaderEditPanel::KeepAsChanged()
+{
+    m_bKeptOffDisk = true;
 }
 
 ESyntaxMode::Type CShaderEditPanel::getSyntaxMode() const
@@ -170,6 +175,7 @@ bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
     m_fileBytes = bytes;
     m_bFileBytesKnown = true;
     m_bLatin1 = latin1;
+    m_bKeptOffDisk = false;
     setPlainText(text);
     document()->clearUndoRedoStacks();
     document()->setModified(false);
@@ -300,6 +306,7 @@ void CShaderEditPanel::ReplaceLines(const QString& text, int first, int last, bo
 
 void CShaderEditPanel::SetContentsSaved()
 {
+    m_bKeptOffDisk = false;
     const bool blocked = blockSignals(true);
     document()->setModified(false);
     blockSignals(blocked);
@@ -318,6 +325,9 @@ bool CShaderEditPanel::ReloadContents()
         {
             m_lastModified = QFileInfo(m_fileName).lastModified();
             SetContentsSaved();
+            // A text kept for a file that had gone is the file's again: its tab loses the mark,
+            // which no change of the document's own flag would tell.
+            emit SourceFileChanged(m_fileName, !m_bWritable);
             return true;
         }
         reason = RegularFileTooLargeText(static_cast<uint64_t>(bytes.size()));
@@ -571,6 +581,9 @@ void CShaderEditPanel::CheckFileOnDisk()
                 emit RequestClose();
                 return;
             }
+            // Kept, the text is in no file: it stays a changed text (an undo cannot take that
+            // back) also when a file of the name comes back, until it is saved or read again.
+            KeepAsChanged();
             emit SourceFileChanged(m_fileName, false);
         }
     }

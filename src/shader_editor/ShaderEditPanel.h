@@ -65,8 +65,13 @@ public:
     /** Everything after the first dot of the file name; empty when untitled. */
     QString getFileSuffix() const;
     bool IsWritable() const { return m_bWritable; }
-    /** The document is modified, or its file no longer exists. */
+    /** The document is modified, its file no longer exists, or its text was kept for a file
+     *  that had gone (KeepAsChanged) and has not been saved or read again since. */
     bool HasChanges() const;
+    /** Makes the text a changed one until it is saved (SetContentsSaved) or read from the file
+     *  again: its file went, so a file that comes back under the name does not hold it. An
+     *  undo to the document's last saved state does not take that back. */
+    void KeepAsChanged();
     const CMOXTHash& GetIdentifier() const { return m_identifier; }
 
     ESyntaxMode::Type getSyntaxMode() const;
@@ -239,6 +244,8 @@ private:
     QByteArray m_fileBytes;
     bool m_bFileBytesKnown = false;
     bool m_bLatin1 = false;
+    /** The text was kept for a file that had gone (KeepAsChanged). */
+    bool m_bKeptOffDisk = false;
     CMOXTHash m_identifier = 0;
     bool m_bWritable = true;
     bool m_bDiskCheckHeld = false;

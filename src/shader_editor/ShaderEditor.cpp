@@ -31,31 +31,20 @@
 
 namespace
 {
-constexpr int c_buttonSave = 0x800;
-constexpr int c_buttonCancel = 0x400000;
 const char c_panelName[] = "EditPanel";
-
-const char c_fileModifiedBeforeSave[] =
-    "This file has been modified outside of Quillwork.\n\nDo you want to save and lose the changes "
-    "made outside?";
-const char c_fileDeletedBeforeSave[] =
-    "This file has been deleted outside of Quillwork.\n\nDo you want to save it again?";
-const char c_notUtf8BeforeSave[] =
-    "This file is not UTF-8, and some of its characters cannot be written in its own encoding.\n\nDo "
-    "you want to save it as UTF-8?";
 
 QString NewFileText()
 {
     return CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eNewFile);
 }
+} // namespace
 
-QString WithoutModifiedMark(QString title)
+QString CShaderEditor::TitleWithoutMark(QString title)
 {
     if (title.endsWith(QLatin1String(" *")))
         title.chop(2);
     return title;
 }
-} // namespace
 
 QString CreateNewFileDuplication(int n)
 {
@@ -430,26 +419,6 @@ bool CShaderEditor::LoadShaderFromFile(const QString& path, int* error, QString*
     return false;
 }
 
-int CShaderEditor::TabOfFile(const QString& path) const
-{
-    if (!m_pTabWidget || path.isEmpty())
-        return -1;
-    // Each path is asked of the kernel once for this question, and nothing is kept for the
-    // next: a file a save replaced (a new inode) or removed and made again is what is there now.
-    const QString nativePath = QDir::toNativeSeparators(KernelPath(path));
-    const SMOXTFileIdentity file = FileIdentity(nativePath);
-    for (int i = 0; i < TabCount(); ++i)
-    {
-        const CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
-        // An untitled tab is no file.
-        if (!panel || panel->GetFileName().isEmpty())
-            continue;
-        if (panel->GetFileName() == nativePath || MOXTSameFile(FileIdentity(panel->GetFileName()), file))
-            return i;
-    }
-    return -1;
-}
-
 bool CShaderEditor::OnOpenFile(const QString& path)
 {
     // The tab keeps the file it reads now: a relative name is taken in the current folder as it
@@ -493,235 +462,6 @@ bool CShaderEditor::OnOpenFile()
     for (const QString& path : paths)
         ok = OnOpenFile(path) && ok;
     return ok;
-}
-
-void CShaderEditor::ShowTab(int index)
-{
-    // A question is answered about the text in front of the user: asked about a tab behind
-    // another, Save or Discard would be chosen for the wrong file.
-    if (m_pTabWidget && index >= 0 && index != m_pTabWidget->currentIndex())
-        m_pTabWidget->setCurrentIndex(index);
-}
-
-QString CShaderEditor::NameInQuestion(int index) const
-{
-    const CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
-    if (panel && !panel->GetFileName().isEmpty())
-        return panel->GetFileName();
-    // An untitled tab is known only by its title.
-    return m_pTabWidget ? WithoutModifiedMark(m_pTabWidget->tabText(index)) : QString();
-}
-
-bool CShaderEditor::AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question)
-{
-    // Without a delegate nobody can be asked: the file stays as it is.
-    if (!m_pDelegate)
-        return false;
-    // The tab comes forward for this question: its own reload question, which showing it would
-    // ask, must not come first, and the outside change this question is about is then known.
-    panel->HoldDiskCheck(true);
-    ShowTab(TabOfPanel(panel));
-    const int answer = m_pDelegate->DoSaveQuestion(path, QString::fromUtf8(question));
-    panel->HoldDiskCheck(false, true);
-    return answer == c_buttonSave;
-}
-
-CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk)
-{
-    if (checkDisk)
-    {
-        // Another editor or a checkout may have written the file since the tab read it.
-        const CShaderEditPanel::EFileOnDisk onDisk = panel->FileOnDisk();
-        if (onDisk == CShaderEditPanel::FileModified && !AskBeforeSave(panel, path, c_fileModifiedBeforeSave))
-            return EWrite::Declined;
-        if (onDisk == CShaderEditPanel::FileRemoved && !AskBeforeSave(panel, path, c_fileDeletedBeforeSave))
-            return EWrite::Declined;
-    }
-    QByteArray bytes;
-    if (!panel->BytesToSave(false, bytes))
-    {
-        if (!AskBeforeSave(panel, path, c_notUtf8BeforeSave))
-            return EWrite::Declined;
-        panel->BytesToSave(true, bytes);
-    }
-    QString error;
-    if (!ShaderFileWriter::WriteBytes(path, bytes, error))
-    {
-        if (m_pDelegate)
-            m_pDelegate->SaveError(path, error);
-        return EWrite::Failed;
-    }
-    panel->SetFileBytes(bytes);
-    return EWrite::Written;
-}
-
-bool CShaderEditor::SaveTab(int index)
-{
-    if (index == -1)
-        return true;
-    CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
-    if (!panel)
-        return true;
-    if (panel->GetFileName().isEmpty())
-        return SaveTabAs(index);
-    // A tab without changes is not written: its file keeps its bytes, also
-    // when something else has changed it since.
-    if (!panel->HasChanges())
-        return true;
-    // A question answered No is no error, but nothing was saved: a caller that goes on to
-    // read the file (a reload of the effects) must not take it for the tab's text.
-    if (WritePanel(panel, panel->GetFileName(), true) != EWrite::Written)
-        return false;
-    panel->SetContentsSaved();
-    OnPanelContentChanged(false, panel);
-    return true;
-}
-
-bool CShaderEditor::SaveTabAs(int index)
-{
-    if (index == -1)
-        return true;
-    CShaderEditPanel* panel = m_pTabWidget ? PanelOfPage(m_pTabWidget->widget(index)) : nullptr;
-    if (!panel)
-        return true;
-    QString suggested = panel->GetFileName();
-    if (suggested.isEmpty())
-        suggested = WithoutModifiedMark(m_pTabWidget->tabText(index));
-    QString path;
-    // Without a delegate there is no dialog to ask: as if it were cancelled. The name is chosen
-    // for the text in front of the user, also when Save All reaches a tab behind another.
-    if (!m_pDelegate)
-        return true;
-    ShowTab(index);
-    if (!m_pDelegate->DoFileSaveAs(path, suggested))
-        return true;
-    // Named as an open names it, so a later open of the file finds this tab.
-    path = QDir::toNativeSeparators(KernelPath(path));
-    // One file is one tab, also when a save names a file another tab holds: two texts of one
-    // file would each ask about, or save over, the other's. That tab, unchanged, holds only
-    // the text this save replaces and goes once it is written; its unsaved changes are kept
-    // by refusing the save.
-    const int holder = TabOfFile(path);
-    const CShaderEditPanel* other =
-        holder >= 0 && holder != index ? PanelOfPage(m_pTabWidget->widget(holder)) : nullptr;
-    if (other && other->HasChanges())
-    {
-        m_pDelegate->SaveError(path, QStringLiteral("The file is open in another tab with unsaved changes. "
-                                                    "Save or close that tab first."));
-        return false;
-    }
-    if (WritePanel(panel, path, false) != EWrite::Written)
-        return false;
-    panel->SetContentsSaved();
-    panel->SetFileName(path);
-    if (other)
-        OnCloseTabRequest(TabOfPanel(other), true);
-    return true;
-}
-
-bool CShaderEditor::OnSaveCurrentTab()
-{
-    return m_pTabWidget ? SaveTab(m_pTabWidget->currentIndex()) : true;
-}
-
-bool CShaderEditor::OnSaveCurrentTabAs()
-{
-    return m_pTabWidget ? SaveTabAs(m_pTabWidget->currentIndex()) : true;
-}
-
-bool CShaderEditor::OnSaveAllTabs()
-{
-    bool ok = true;
-    for (int i = 0; i < TabCount(); ++i)
-    {
-        // This runs on every reload of the effects: a tab the user has not
-        // changed, untitled or not, is left alone.
-        const CShaderEditPanel* panel = PanelOfPage(m_pTabWidget->widget(i));
-        if (panel && !panel->HasChanges())
-            continue;
-        // An untitled tab whose file dialog was cancelled is no error to SaveTab, but its text
-        // is in no file: a caller that goes on to read the files must not take it as saved.
-        const bool saved = SaveTab(i) && !(panel && panel->HasChanges());
-        ok = saved && ok;
-    }
-    return ok;
-}
-
-bool CShaderEditor::OnCloseTabRequest(int index)
-{
-    return OnCloseTabRequest(index, false);
-}
-
-bool CShaderEditor::OnCloseTabRequest(int index, bool force)
-{
-    if (!m_pTabWidget)
-        return true;
-    QWidget* page = m_pTabWidget->widget(index);
-    CShaderEditPanel* panel = PanelOfPage(page);
-    if (!panel)
-        return true;
-    if (panel->HasChanges() && !force)
-    {
-        // Without a delegate nobody can be asked: the tab stays, as after Cancel.
-        if (!m_pDelegate)
-            return false;
-        // Brought forward, the tab's own reload question waits until this one is answered.
-        panel->HoldDiskCheck(true);
-        ShowTab(index);
-        const int answer = m_pDelegate->DoModifiedDocumentRequest(NameInQuestion(index), panel->IsWritable());
-        panel->HoldDiskCheck(false);
-        if (answer == c_buttonCancel)
-            return false;
-        if (answer == c_buttonSave)
-        {
-            // A save that failed or whose dialog was cancelled keeps the tab,
-            // so the unsaved text is not lost.
-            if (!SaveTab(index) || panel->HasChanges())
-                return false;
-        }
-    }
-    m_typedPanels.removeAll(panel);
-    emit sig_panelClosed(panel->GetIdentifier().GetHash());
-    emit FileClosed(panel->GetFileName());
-    panel->deleteLater();
-    m_pTabWidget->removeTab(index);
-    page->deleteLater();
-    if (m_pTabWidget->count() == 0)
-        emit StateChanged(1);
-    return true;
-}
-
-bool CShaderEditor::OnCloseCurrentTab()
-{
-    if (!m_pTabWidget)
-        return true;
-    return OnCloseTabRequest(m_pTabWidget->currentIndex(), false);
-}
-
-bool CShaderEditor::OnCloseTab()
-{
-    auto* panel = qobject_cast<CShaderEditPanel*>(sender());
-    const int index = TabOfPanel(panel);
-    if (index < 0)
-        return false;
-    return OnCloseTabRequest(index, true);
-}
-
-bool CShaderEditor::OnCloseAllTabs()
-{
-    return OnCloseAllTabs(true);
-}
-
-bool CShaderEditor::OnCloseAllTabs(bool prompt)
-{
-    while (TabCount() > 0)
-    {
-        const int count = TabCount();
-        OnCloseTabRequest(0, !prompt);
-        if (TabCount() == count)
-            return false;
-    }
-    return true;
 }
 
 void CShaderEditor::mouseReleaseEvent(QMouseEvent* event)
@@ -787,7 +527,7 @@ void CShaderEditor::OnPanelContentChanged(bool modified, CShaderEditPanel* panel
         title = QFileInfo(panel->GetFileName()).fileName();
     // The document's flag alone misses a file deleted outside: undoing the last edit of a
     // kept tab of such a file would take its mark away though its text is on no disk.
-    const bool changes = panel->HasChanges();
+    const bool changes = KeepChangeMark(panel);
     SetTabTitle(index, title, !panel->IsWritable(), changes);
     emit PanelModified(panel, changes);
 }
@@ -798,9 +538,20 @@ void CShaderEditor::OnPanelSourceFileChanged(const QString& fileName, bool readO
     const int index = TabOfPanel(panel);
     if (index < 0)
         return;
-    SetTabTitle(index, QFileInfo(fileName).fileName(), readOnly, panel->HasChanges());
+    SetTabTitle(index, QFileInfo(fileName).fileName(), readOnly, KeepChangeMark(panel));
     m_pTabWidget->setTabToolTip(index, QDir::toNativeSeparators(fileName));
     emit PanelAttributeChanged(panel, readOnly);
+}
+
+bool CShaderEditor::KeepChangeMark(CShaderEditPanel* panel)
+{
+    // The mark a title shows is what every command takes the tab for: a save writes it, a close
+    // asks about it. Marked for a file that is gone, the text stays marked when a file of the
+    // name comes back with other bytes, until it is saved or read again.
+    const bool changes = panel->HasChanges();
+    if (changes && !panel->document()->isModified())
+        panel->KeepAsChanged();
+    return changes;
 }
 
 void CShaderEditor::OnPanelChanged(int index)
@@ -833,7 +584,7 @@ void CShaderEditor::hotExit(QByteArray* out)
         if (!panel)
             continue;
         stream << panel->toPlainText() << panel->GetFileName()
-               << WithoutModifiedMark(m_pTabWidget->tabText(i)) << panel->HasChanges();
+               << TitleWithoutMark(m_pTabWidget->tabText(i)) << panel->HasChanges();
     }
 }
 
@@ -852,7 +603,13 @@ void CShaderEditor::hotExitOpenDoc(const QString& text, const QString& storedNam
     QByteArray bytes;
     if (!fileName.isEmpty() && CShaderEditPanel::ReadFile(fileName, &bytes))
         panel->SetFileBytes(bytes);
+    // A file that is gone holds nothing of the tab: one that comes back under the name is a
+    // change made outside, asked about before a save writes over it.
+    else if (!fileName.isEmpty() && !QFileInfo::exists(fileName))
+        panel->SetFileBytes(QByteArray());
     panel->document()->setModified(modified);
+    // Restored for a file that is gone, the tab shows the mark: its text is in no file.
+    KeepChangeMark(panel);
     panel->m_bCompileEnabled = true;
 }
 

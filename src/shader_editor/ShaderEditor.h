@@ -87,9 +87,10 @@ public:
      *  false when a question before the write was declined or the write failed. An
      *  untitled tab is saved through SaveTabAs. */
     bool SaveTab(int index);
-    /** As SaveTab; a cancelled file dialog is no failure and saves nothing. A file another
-     *  tab holds (TabOfFile) is saved over only while that tab has no unsaved changes, and
-     *  that tab then closes; otherwise SaveError says so and nothing is written. */
+    /** As SaveTab; a cancelled file dialog is no failure and saves nothing. A file other
+     *  tabs hold (TabsOfFile) is saved over only while none of them has unsaved changes, and
+     *  they then close; otherwise SaveError says so and nothing is written. Every tab left
+     *  keeps its text, wherever it stood in the bar. */
     bool SaveTabAs(int index);
     /** Writes one record per tab: text, file name, title, modified. */
     void hotExit(QByteArray* out);
@@ -159,8 +160,10 @@ public slots:
     bool OnOpenFile(const QString& path);
     bool OnSaveCurrentTab();
     bool OnSaveCurrentTabAs();
-    /** Saves every tab with changes; false when any of them is still unsaved afterwards (see
-     *  SaveTab), an untitled tab whose file dialog was cancelled included. */
+    /** Saves every tab with changes, each held by its panel through the saves of the others
+     *  (a save that closes another tab moves the tabs after it); false when any tab changed at
+     *  the start is still unsaved afterwards (see SaveTab), an untitled tab whose file dialog
+     *  was cancelled included. */
     bool OnSaveAllTabs();
     bool OnCloseCurrentTab();
     bool OnCloseTab();
@@ -210,10 +213,27 @@ private:
     void ConnectPanel(CShaderEditPanel* panel);
     static CShaderEditPanel* PanelOfPage(QWidget* page);
     int TabOfPanel(const CShaderEditPanel* panel) const;
-    /** The tab that holds the file path names (tidied by KernelPath first), or -1: the same
-     *  path, or one the kernel says is the same file now (a linked folder, a link to the file,
-     *  a hard link's other name); a path with no file there is found only by its text. */
+    /** The panel of the tab at index, or null. */
+    CShaderEditPanel* PanelAt(int index) const;
+    /** Every tab's panel, in the bar's order now. */
+    QList<QPointer<CShaderEditPanel>> TabPanels() const;
+    /** The first tab that holds the file path names, or -1 (see TabsOfFile). */
     int TabOfFile(const QString& path) const;
+    /** The panels of the tabs, but except, that hold the file path names (tidied by KernelPath
+     *  first): the same path, or one the kernel says is the same file now (a linked folder, a
+     *  link to the file, a hard link's other name); a path with no file there is found only by
+     *  its text. */
+    QList<CShaderEditPanel*> TabsOfFile(const QString& path, const CShaderEditPanel* except) const;
+    static QString TitleWithoutMark(QString title);
+    /** The commands' own saves and closes, on the tab of panel wherever it stands when each
+     *  step runs; a null panel, or one whose tab is gone, is nothing to do. */
+    bool SavePanel(CShaderEditPanel* panel);
+    bool SavePanelAs(CShaderEditPanel* panel);
+    bool ClosePanel(CShaderEditPanel* panel, bool force);
+    /** Whether the tab of panel has changes to show and save. A text shown changed because its
+     *  file is gone stays changed (KeepAsChanged), so a file that comes back under the name does
+     *  not make it pass for what the file holds. */
+    bool KeepChangeMark(CShaderEditPanel* panel);
     enum class EWrite
     {
         Written,
@@ -222,11 +242,11 @@ private:
     };
     EWrite WritePanel(CShaderEditPanel* panel, const QString& path, bool checkDisk);
     bool AskBeforeSave(CShaderEditPanel* panel, const QString& path, const char* question);
-    void ShowTab(int index);
+    void ShowTab(const CShaderEditPanel* panel);
     /** Has panel, shown with a change made outside its file, ask about it through the
      *  delegate's AskAboutTab. */
     void AskAboutDiskChange(CShaderEditPanel* panel);
-    QString NameInQuestion(int index) const;
+    QString NameInQuestion(const CShaderEditPanel* panel) const;
     CShaderEditPanel* AddPanelTab(const QString& title, const QByteArray& content, const QString& filePath,
                                   bool fromFile);
     CShaderEditPanel* PanelOfDocument(const QObject* document) const;

@@ -21,12 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -331,5 +334,122 @@ TEST_F(WindowUntitledTabSavesTest, OneCancelledDialogAmongSavedTabsStopsTheComma
     // Nothing was reloaded: the view draws the effect it had, though its file now says red.
     EXPECT_GT(Drawn(c_blue), teapot / 2);
     EXPECT_FALSE(c->GetScene()->GetModified());
+}
+// An untitled tab saved over a.fsh, which an unchanged tab to its left holds, with c.fsh changed
+// to its right: by the tab's close button, by Save All Shaders and by closing the window. The
+// save closes a.fsh's tab alone; c.fsh keeps its place, its text and its mark and is asked
+// about in its turn (closing the window, Cancel keeps it and the window), Save All writes it too.
+// With the untitled tab last, its close leaves no tab, and the File menu's tab commands grey.
+TEST_F(WindowUntitledTabSavesTest, AnUntitledTabSavedOverTheFileOfATabLeftOfItKeepsTheOtherTabs)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    CShaderEditor* editor = m_window->ShaderEditor();
+    enum ERoad
+    {
+        eCloseButton,
+        eSaveAll,
+        eCloseWindow,
+    };
+    const struct
+    {
+        const char* road;
+        ERoad which;
+        bool withC; // c.fsh, changed, right of the untitled tab
+        QStringList titles;
+        QStringList asked; // the close questions' files, by name
+        QByteArray c;
+    } cases[] = {
+        {"its close button", eCloseButton, true, {"c.fsh *"}, {"New File"}, "c"},
+        {"Save All Shaders", eSaveAll, true, {"a.fsh", "c.fsh"}, {}, "// my editc"},
+        {"closing the window, c.fsh's question cancelled", eCloseWindow, true, {"c.fsh *"},
+         {"New File", "c.fsh"}, "c"},
+        {"its close button, the untitled tab last", eCloseButton, false, {}, {"New File"}, "c"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.road);
+        CloseTabsAndSceneUnsaved();
+        const QString a = makeFile(QStringLiteral("shaders/a.fsh"), "a");
+        const QString c = makeFile(QStringLiteral("shaders/c.fsh"), "c");
+        ASSERT_TRUE(editor->OnOpenFile(a));
+        ui.actionNew_Shader->trigger();
+        CShaderEditPanel* untitled = editor->CurrentEditPanel();
+        ASSERT_NE(untitled, nullptr);
+        QTextCursor(untitled->document()).insertText(QStringLiteral("new"));
+        const QString newText = untitled->toPlainText();
+        CShaderEditPanel* changed = nullptr;
+        if (k.withC)
+        {
+            ASSERT_TRUE(editor->OnOpenFile(c));
+            changed = editor->CurrentEditPanel();
+            QTextCursor(changed->document()).insertText(QStringLiteral("// my edit"));
+            // The untitled tab in front, as when the user goes back to it.
+            editor->ChangePanel(1);
+        }
+        ASSERT_EQ(editor->CurrentEditPanel(), untitled);
+        m_window->Tabs()->setCurrentIndex(1);
+
+        QStringList asked;
+        auto question = [&asked](QMessageBox::StandardButton button)
+        {
+            return [&asked, button](QWidget* w)
+            {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                asked << QFileInfo(box->text()).fileName();
+                box->button(button)->click();
+            };
+        };
+        auto dialog = [this, &a](QWidget* w)
+        {
+            // The dialog's own question (the file is there: replace it), asked from within its
+            // accept while this watcher is busy.
+            whenModal(
+                [](QWidget* replace)
+                {
+                    auto* box = qobject_cast<QMessageBox*>(replace);
+                    ASSERT_NE(box, nullptr);
+                    box->button(QMessageBox::Yes)->click();
+                });
+            chooseFile(qobject_cast<QFileDialog*>(w), a);
+        };
+        switch (k.which)
+        {
+        case eCloseButton:
+        {
+            whenModals({question(QMessageBox::Save), dialog});
+            auto* bar = editor->findChild<QTabBar*>();
+            ASSERT_NE(bar, nullptr);
+            auto* close = qobject_cast<QAbstractButton*>(bar->tabButton(1, QTabBar::RightSide));
+            ASSERT_NE(close, nullptr);
+            close->click();
+            break;
+        }
+        case eSaveAll:
+            whenModals({dialog});
+            ui.actionSave_All_Shaders->trigger();
+            break;
+        case eCloseWindow:
+            whenModals({question(QMessageBox::Save), dialog, question(QMessageBox::Cancel)});
+            EXPECT_FALSE(m_window->close());
+            break;
+        }
+        stopModalWatchers();
+        Settle();
+
+        EXPECT_EQ(asked, k.asked);
+        EXPECT_EQ(TabTitles(), k.titles);
+        EXPECT_EQ(Bytes(a), newText.toUtf8());
+        EXPECT_EQ(Bytes(c), k.c);
+        EXPECT_TRUE(m_window->isVisible());
+        if (changed && k.titles.contains(QStringLiteral("c.fsh *")))
+        {
+            EXPECT_EQ(changed->toPlainText(), QStringLiteral("// my editc"));
+        }
+        const bool tabsLeft = !k.titles.isEmpty();
+        EXPECT_EQ(ui.actionSave_All_Shaders->isEnabled(), tabsLeft);
+        EXPECT_EQ(ui.actionClose_All_Shaders->isEnabled(), tabsLeft);
+        EXPECT_EQ(ui.actionClose_Shader->isEnabled(), tabsLeft);
+    }
 }
 } // namespace

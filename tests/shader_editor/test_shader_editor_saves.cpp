@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1077,6 +1078,125 @@ TEST_F(ShaderEditorSaves, OnlyNoClosesATabWhoseFileWasDeleted)
             ASSERT_TRUE(m_editor->OnCloseAllTabs(false));
         }
         EXPECT_TRUE(m_delegate.questions.isEmpty());
+    }
+}
+
+// A tab whose text is in no file (its file deleted outside and the tab kept, or restored from the
+// last session while the file was gone) shows the changed mark; a file of that name then comes
+// back with other text and the offer to read it is answered No. The tab is still a changed tab to
+// every command: a close asks about it, Save All asks before writing over the file that came
+// back, writes the tab's text when told to and answers true only then.
+TEST_F(ShaderEditorSaves, AKeptTabWhoseFileCameBackIsStillChanged)
+{
+    const struct
+    {
+        const char* way;
+        bool restored;
+        bool reload; // the offer to read the file that came back taken
+        int answer;  // to Save All's question about the file that came back
+    } cases[] = {
+        {"kept at the question, Save All saved", false, false, CFakeEditorDelegate::Save},
+        {"kept at the question, Save All declined", false, false, CFakeEditorDelegate::Cancel},
+        {"restored while gone, Save All saved", true, false, CFakeEditorDelegate::Save},
+        {"kept at the question, the file read again", false, true, CFakeEditorDelegate::Save},
+    };
+    // Answers the next question the tab asks about its file with button, once it shows.
+    auto answerNext = [](QMessageBox::StandardButton button, QString& asked)
+    {
+        auto* watch = new QTimer;
+        watch->setInterval(10);
+        QObject::connect(watch, &QTimer::timeout, [watch, button, &asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            watch->stop();
+            watch->deleteLater();
+            asked = box->informativeText();
+            box->button(button)->click();
+        });
+        watch->start();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        const QString path = m_dir.filePath(QStringLiteral("kept.fsh"));
+        m_editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+        QString asked;
+        if (c.restored)
+        {
+            QFile::remove(path);
+            m_editor->hotExitOpenDoc(QStringLiteral("mine\n"), path, QStringLiteral("kept.fsh"), false);
+        }
+        else
+        {
+            Open(QStringLiteral("kept.fsh"), "mine\n");
+            ASSERT_TRUE(QFile::remove(path));
+            answerNext(QMessageBox::Yes, asked);
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(m_editor->CurrentEditPanel(), &activate);
+            // The bound only stops a test whose question never comes.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000));
+            EXPECT_TRUE(asked.contains(QLatin1String("deleted")));
+        }
+        ASSERT_EQ(m_editor->TabCount(), 1);
+        CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+        EXPECT_EQ(Title(0), QStringLiteral("kept.fsh *"));
+
+        // The file comes back with other text, an hour old so its time differs at any grain.
+        Write(QStringLiteral("kept.fsh"), "outside\n");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        }
+        asked.clear();
+        answerNext(c.reload ? QMessageBox::Yes : QMessageBox::No, asked);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(panel, &activate);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000));
+        EXPECT_FALSE(asked.contains(QLatin1String("deleted")));
+        if (c.reload)
+        {
+            // Read again, the tab is the file's text and nothing is left to save or ask about.
+            EXPECT_EQ(panel->toPlainText(), QStringLiteral("outside\n"));
+            EXPECT_EQ(Title(0), QStringLiteral("kept.fsh"));
+            m_delegate.questions.clear();
+            m_delegate.promptFiles.clear();
+            EXPECT_TRUE(m_editor->OnSaveAllTabs());
+            EXPECT_TRUE(m_delegate.questions.isEmpty());
+            EXPECT_EQ(Read(path), QByteArray("outside\n"));
+            EXPECT_TRUE(m_editor->OnCloseCurrentTab());
+            EXPECT_TRUE(m_delegate.promptFiles.isEmpty());
+            m_editor->hide();
+            continue;
+        }
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("mine\n"));
+        EXPECT_EQ(Title(0), QStringLiteral("kept.fsh *"));
+        EXPECT_TRUE(panel->HasChanges());
+
+        // A close asks about the tab; Cancel keeps it.
+        m_delegate.promptFiles.clear();
+        m_delegate.answers = {CFakeEditorDelegate::Cancel};
+        EXPECT_FALSE(m_editor->OnCloseCurrentTab());
+        EXPECT_EQ(m_delegate.promptFiles, QStringList{path});
+        ASSERT_EQ(m_editor->TabCount(), 1);
+
+        m_delegate.questions.clear();
+        m_delegate.saveAnswers = {c.answer};
+        const bool saved = c.answer == CFakeEditorDelegate::Save;
+        EXPECT_EQ(m_editor->OnSaveAllTabs(), saved);
+        ASSERT_EQ(m_delegate.questions.size(), 1);
+        EXPECT_EQ(m_delegate.questions[0].first, path);
+        EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("modified outside")));
+        EXPECT_EQ(Read(path), saved ? QByteArray("mine\n") : QByteArray("outside\n"));
+        EXPECT_EQ(Title(0), saved ? QStringLiteral("kept.fsh") : QStringLiteral("kept.fsh *"));
+        EXPECT_EQ(panel->HasChanges(), !saved);
+
+        m_delegate.answers.clear();
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+        m_editor->hide();
     }
 }
 

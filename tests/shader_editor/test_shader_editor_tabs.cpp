@@ -11,6 +11,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -292,6 +293,174 @@ TEST_F(ShaderEditorTabs, ACloseQuestionShowsItsTabAndNamesIt)
     EXPECT_FALSE(m_editor->OnCloseTabRequest(0));
     EXPECT_EQ(m_delegate.promptFiles, QStringList{QStringLiteral("New File")});
     EXPECT_EQ(Tabs()->currentIndex(), 0) << "the tab asked about stays in front after Cancel";
+}
+
+// How a command reaches the tab it acts on.
+enum class ERoad
+{
+    CloseButton,  // the tab's X (or a middle click) on the acted-on tab, Save answered
+    CloseCurrent, // Ctrl+W or the menu on the current tab, Save answered
+    CloseAll,     // Close All, every question answered Save
+    SaveAs,       // Save As on the acted-on tab
+    SaveCurrent,  // Save on the current tab
+    SaveAll,      // Save All
+};
+
+// One tab of a walk: a file of the folder ("a.fsh" holds "a"), changed by "// my edit" typed at
+// its start, or an untitled tab (no name) holding "new".
+struct STab
+{
+    const char* file;
+    bool changed;
+};
+
+// A command on one tab among others while that tab's save names a file a tab to its left or
+// right holds: the other tabs stay where they were meant to (the holder, unchanged, goes; a
+// changed holder refuses the save), each with its own text, every changed tab is asked about in
+// its turn, and the last tab's close is told of.
+TEST_F(ShaderEditorTabs, ACommandKeepsHoldOfItsTabWhenASaveClosesAnother)
+{
+    const struct
+    {
+        const char* what;
+        QList<STab> tabs;
+        int acted;   // the tab the command is for
+        int current; // the tab in front before it
+        ERoad road;
+        const char* chosen; // the name given in the file dialog
+        bool result;
+        QStringList titles; // the tabs left, as the bar shows them
+        QStringList texts;
+        QStringList asked; // what each close question named
+        QByteArray a;
+        QByteArray c;
+    } cases[] = {
+        {"untitled closed by its X, the holder left of it and current",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 0, ERoad::CloseButton, "a.fsh", true,
+         {"c.fsh *"}, {"// my editc"}, {"New File"}, "new", "c"},
+        {"untitled closed by its X, behind a changed tab to its right",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 2, ERoad::CloseButton, "a.fsh", true,
+         {"c.fsh *"}, {"// my editc"}, {"New File"}, "new", "c"},
+        {"untitled closed by Ctrl+W, the holder left of it",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 1, ERoad::CloseCurrent, "a.fsh", true,
+         {"c.fsh *"}, {"// my editc"}, {"New File"}, "new", "c"},
+        {"untitled closed by its X, the holder right of it",
+         {{"c.fsh", true}, {nullptr, true}, {"a.fsh", false}}, 1, 1, ERoad::CloseButton, "a.fsh", true,
+         {"c.fsh *"}, {"// my editc"}, {"New File"}, "new", "c"},
+        {"untitled, the last tab, closed by Ctrl+W, the holder left of it",
+         {{"a.fsh", false}, {nullptr, true}}, 1, 1, ERoad::CloseCurrent, "a.fsh", true, {}, {}, {"New File"},
+         "new", "c"},
+        {"untitled closed by its X, the holder changed: refused, every tab stays",
+         {{"a.fsh", true}, {nullptr, true}, {"c.fsh", true}}, 1, 2, ERoad::CloseButton, "a.fsh", false,
+         {"a.fsh *", "New File *", "c.fsh *"}, {"// my edita", "new", "// my editc"}, {"New File"}, "a", "c"},
+        {"Close All, the holder after the untitled tab",
+         {{"c.fsh", true}, {nullptr, true}, {"a.fsh", false}}, 1, 0, ERoad::CloseAll, "a.fsh", true, {}, {},
+         {"c.fsh", "New File"}, "new", "// my editc"},
+        {"Close All, the holder before the untitled tab",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 2, ERoad::CloseAll, "a.fsh", true, {}, {},
+         {"New File", "c.fsh"}, "new", "// my editc"},
+        {"Save All, the holder left of the untitled tab",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 2, ERoad::SaveAll, "a.fsh", true,
+         {"a.fsh", "c.fsh"}, {"new", "// my editc"}, {}, "new", "// my editc"},
+        {"Save All, the holder right of the untitled tab",
+         {{"c.fsh", true}, {nullptr, true}, {"a.fsh", false}}, 1, 0, ERoad::SaveAll, "a.fsh", true,
+         {"c.fsh", "a.fsh"}, {"// my editc", "new"}, {}, "new", "// my editc"},
+        {"Save All, the holder changed and after the untitled tab",
+         {{"c.fsh", true}, {nullptr, true}, {"a.fsh", true}}, 1, 0, ERoad::SaveAll, "a.fsh", false,
+         {"c.fsh", "New File *", "a.fsh"}, {"// my editc", "new", "// my edita"}, {}, "// my edita",
+         "// my editc"},
+        {"Save As of a behind tab, the holder left of it",
+         {{"a.fsh", false}, {nullptr, true}, {"c.fsh", true}}, 1, 2, ERoad::SaveAs, "a.fsh", true,
+         {"a.fsh", "c.fsh *"}, {"new", "// my editc"}, {}, "new", "c"},
+        {"Save of the current untitled tab, the holder right of it",
+         {{"c.fsh", true}, {nullptr, true}, {"a.fsh", false}}, 1, 1, ERoad::SaveCurrent, "a.fsh", true,
+         {"c.fsh *", "a.fsh"}, {"// my editc", "new"}, {}, "new", "c"},
+        {"Save As of a changed file's tab over the file of the tab left of it",
+         {{"a.fsh", false}, {"c.fsh", true}}, 1, 1, ERoad::SaveAs, "a.fsh", true, {"a.fsh"}, {"// my editc"},
+         {}, "// my editc", "c"},
+        {"Save As of a tab over its own file",
+         {{"a.fsh", true}, {"c.fsh", true}}, 0, 1, ERoad::SaveAs, "a.fsh", true, {"a.fsh", "c.fsh *"},
+         {"// my edita", "// my editc"}, {}, "// my edita", "c"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString a = Write(QStringLiteral("a.fsh"), "a");
+        const QString cPath = Write(QStringLiteral("c.fsh"), "c");
+        for (const STab& tab : c.tabs)
+        {
+            if (tab.file)
+            {
+                ASSERT_TRUE(m_editor->OnOpenFile(m_dir.filePath(QLatin1String(tab.file))));
+                if (tab.changed)
+                    m_editor->CurrentEditPanel()->textCursor().insertText(QStringLiteral("// my edit"));
+            }
+            else
+            {
+                m_editor->onNewFileWithPathtoTemplate(QString(), QStringLiteral("fsh"));
+                Type(QStringLiteral("new"));
+            }
+        }
+        m_editor->ChangePanel(c.current);
+        ASSERT_EQ(m_editor->GetEditPanelIndex(), c.current);
+        m_delegate.promptFiles.clear();
+        m_delegate.ioErrors.clear();
+        m_delegate.answers = {CFakeEditorDelegate::Save, CFakeEditorDelegate::Save, CFakeEditorDelegate::Save};
+        m_delegate.saveAsPath = m_dir.filePath(QLatin1String(c.chosen));
+        QSignalSpy state(m_editor.get(), &CShaderEditor::StateChanged);
+
+        bool result = false;
+        switch (c.road)
+        {
+        case ERoad::CloseButton:
+            result = m_editor->OnCloseTabRequest(c.acted);
+            break;
+        case ERoad::CloseCurrent:
+            result = m_editor->OnCloseCurrentTab();
+            break;
+        case ERoad::CloseAll:
+            result = m_editor->OnCloseAllTabs();
+            break;
+        case ERoad::SaveAs:
+            result = m_editor->SaveTabAs(c.acted);
+            break;
+        case ERoad::SaveCurrent:
+            result = m_editor->OnSaveCurrentTab();
+            break;
+        case ERoad::SaveAll:
+            result = m_editor->OnSaveAllTabs();
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(result, c.result);
+        QStringList titles;
+        QStringList texts;
+        for (int i = 0; i < m_editor->TabCount(); ++i)
+        {
+            titles << Title(i);
+            texts << m_editor->GetEditPanelAtIndex(i)->toPlainText();
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(texts, c.texts);
+        QStringList asked;
+        for (const QString& file : m_delegate.promptFiles)
+            asked << QFileInfo(file).fileName();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Read(a), c.a);
+        EXPECT_EQ(Read(cPath), c.c);
+        EXPECT_EQ(m_delegate.ioErrors.isEmpty(), c.result);
+        // The window hears of the last tab's close, and of no other.
+        EXPECT_EQ(state.size(), c.titles.isEmpty() ? 1 : 0);
+        if (c.titles.isEmpty() && !state.isEmpty())
+        {
+            EXPECT_EQ(state.last()[0].toInt(), 1);
+        }
+
+        m_delegate.answers.clear();
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShaderEditorTabs, WithoutADelegateDialogsActAsCancelled)
