@@ -40,3 +40,27 @@ qint64 NextEditorCompileRequestId(qint64 now, qint64 latest)
 {
     return now > latest ? now : latest + 1;
 }
+
+CompileOutput EntryLineMarks(const CompileOutput& output)
+{
+    CompileOutput marks;
+    marks.id = output.id;
+    unsigned int flag = 0;
+    for (const unsigned int marked : output.markedLines)
+    {
+        if (CompileOutput::markFlag(marked) == CompileOutput::c_errorFlag)
+            flag = CompileOutput::c_errorFlag;
+        else if (flag == 0)
+            flag = CompileOutput::markFlag(marked);
+    }
+    if (flag != 0 && output.sourceLine > 0)
+        marks.markedLines.insert(static_cast<unsigned int>(output.sourceLine) | flag);
+    return marks;
+}
+
+CompileOutput SourceFileLines(const CompileOutput& output, int shift)
+{
+    CompileOutput lines = output;
+    lines.firstLine = shift;
+    return lines;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compilers/CompileInputData.h"
+#include "compilers/CompileOutput.h"
 #include "compilers/CompilerWisdom.h"
 #include "shader_editor/SyntaxMode.h"
 
@@ -31,3 +32,17 @@ CompileInputData MakeEditorCompileRequest(qint64 id, const QString& source, cons
  * every earlier one however fast they follow each other.
  */
 qint64 NextEditorCompileRequestId(qint64 now, qint64 latest);
+
+/**
+ * What the tab of an effect shows of a result about a file the effect names with FILE
+ * (`sourceFile`): the mark of its gravest message (an error over a warning) on the line of
+ * the entry that names the file, and no cycle counts, whose lines are the file's. Nothing for
+ * a result without messages on lines.
+ */
+CompileOutput EntryLineMarks(const CompileOutput& output);
+
+/**
+ * The result as the tab of its source file takes it: the lines are the file's own, put after
+ * the `shift` lines the tab's own compiles write before its text (its active define overrides).
+ */
+CompileOutput SourceFileLines(const CompileOutput& output, int shift);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MOXTVec4;
 
@@ -179,12 +180,19 @@ public slots:
      * the log; the request becomes the panel's latest and the window's. */
     void onPanelRequestCompileContents(uint panelID, const QString& shaderSource, const QString& baseDir,
                                        ESyntaxMode::Type syntaxMode);
-    /** Shows one result on the panel that asked for it when the request is still that
-     *  panel's latest, and in the log dock when it is the window's latest; nothing at all
-     *  when that panel has closed meanwhile. */
+    /** Shows one result when the request is still its panel's latest: on the panel that
+     *  asked for it, or, for a shader the effect read from a file of its own, on the tab of
+     *  that file and as a mark on the effect's line that names it; in the log dock when it is
+     *  the window's latest; nothing at all when the asking panel has closed meanwhile. */
     void slt_compileFinished(const CompileOutput& output);
-    /** Stops the busy indicator when the latest request ended without a result. */
+    /** Stops the busy indicator when the latest request ended without a result; takes from
+     *  the tabs what an earlier request of the same panel put there and this one no longer
+     *  found. */
     void slt_compileRequestDone(qint64 id);
+    /** Compiles again, once the events now waiting are handled, each open effect whose latest
+     *  compile read `file` (every one that read a file of its own when `file` is empty): its
+     *  results speak of files that may have changed. */
+    void RecompileReadersOf(const QString& file);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
@@ -297,6 +305,10 @@ private:
     /** Each open panel's latest request: the only one whose results it shows, whatever
      *  requests other panels make after it. */
     std::map<uint, qint64> m_panelCompileRequests;
+    /** The files each open panel's latest request read through the effect's FILE entries. */
+    std::map<uint, QStringList> m_panelReadFiles;
+    /** Panels to compile again at the next turn of the event loop, each once. */
+    std::vector<uint> m_recompileDue;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

@@ -1,6 +1,7 @@
 #include "app/CKalmirData.h"
 #include "app/CMOXKalmirStrings.h"
 #include "app/EditorCompileRequest.h"
+#include "gui_common/KernelPath.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
@@ -23,6 +24,10 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 #include <functional>
 
@@ -56,6 +61,22 @@ CShaderEditPanel* OpenPanel(const CShaderEditor& editor, uint panelID)
     }
     return nullptr;
 }
+
+// The tab that holds the file at path (tidied as the kernel takes it), whichever spelling it
+// was opened by; null when none does.
+CShaderEditPanel* PanelOfFile(const CShaderEditor& editor, const QString& path)
+{
+    const QString tidied = KernelPath(path);
+    const SMOXTFileIdentity file = FileIdentity(tidied);
+    for (int i = 0; i < editor.TabCount(); ++i)
+    {
+        CShaderEditPanel* panel = editor.GetEditPanelAtIndex(i);
+        if (panel && !panel->GetFileName().isEmpty() &&
+            (panel->GetFileName() == tidied || MOXTSameFile(FileIdentity(panel->GetFileName()), file)))
+            return panel;
+    }
+    return nullptr;
+}
 } // namespace
 
 void MOXKalmirWindow::ConnectShaderEditor()
@@ -85,6 +106,9 @@ void MOXKalmirWindow::ConnectShaderEditor()
             &MOXKalmirWindow::slt_compileFinished);
     connect(editController, &CShaderEditController::sig_compileRequestDone, this,
             &MOXKalmirWindow::slt_compileRequestDone);
+    // Apply Shaders reads every shader file again: the editor's effects that read files of
+    // their own are compiled again too, so their marks speak of the files as they are now.
+    connect(ui.actionApply_Shaders, &QAction::triggered, this, [this] { RecompileReadersOf(QString()); });
 
     // The editor's slots return whether they succeeded; the actions do not ask.
     const std::pair<QAction*, bool (CShaderEditor::*)()> fileCommands[] = {
@@ -127,6 +151,10 @@ void MOXKalmirWindow::OnPanelChanged(const CShaderEditPanel* panel)
 // Save All while the current one's save was declined) leaves it as the current tab has it.
 void MOXKalmirWindow::OnPanelModified(const CShaderEditPanel* panel, bool modified)
 {
+    // Saved (or read again, or undone to what the file holds): the effects that read the file
+    // learn what it says now.
+    if (panel && !modified && !panel->GetFileName().isEmpty())
+        RecompileReadersOf(panel->GetFileName());
     const CShaderEditPanel* current = m_shaderEditor->CurrentEditPanel();
     if (panel && panel == current)
         m_ui->actionSave_Shader->setEnabled(modified && panel->IsWritable());
@@ -147,6 +175,7 @@ void MOXKalmirWindow::OnPanelClosed(uint panelID)
 {
     // A closed tab's identifier may come again with a new tab, which must not get its results.
     m_panelCompileRequests.erase(panelID);
+    m_panelReadFiles.erase(panelID);
     // The log shows the latest request's messages, which name no file: left standing, they
     // would pass for those of a tab still open.
     if (m_latestCompilePanel == panelID && m_logDock)
@@ -173,8 +202,9 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     // when they come and whatever other tabs ask meanwhile.
     if (asking)
     {
-        asking->cleanLineInfo();
+        asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
+        m_panelReadFiles[panelID].clear();
     }
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
@@ -196,16 +226,33 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
 {
     // A tab closed since it asked gets nothing, and no other tab gets its marks.
     CShaderEditPanel* owner = nullptr;
+    uint ownerID = 0;
     for (const auto& [panelID, requestID] : m_panelCompileRequests)
     {
         if (requestID == output.id)
         {
             owner = OpenPanel(*m_shaderEditor, panelID);
+            ownerID = panelID;
             break;
         }
     }
-    if (owner)
-        owner->updateFinishedCompile(output);
+    if (owner && output.sourceFile.isEmpty())
+    {
+        owner->takeLineInfo(output.id, ownerID, output);
+    }
+    else if (owner)
+    {
+        // A shader the effect reads from a file: its lines are that file's. The effect's tab
+        // marks the entry naming the file; the file's own tab, when open, shows them all.
+        owner->takeLineInfo(output.id, ownerID, EntryLineMarks(output));
+        QStringList& read = m_panelReadFiles[ownerID];
+        if (!read.contains(output.sourceFile))
+            read.append(output.sourceFile);
+        CShaderEditPanel* file = PanelOfFile(*m_shaderEditor, output.sourceFile);
+        if (file && file != owner)
+            file->takeLineInfo(output.id, ownerID,
+                               SourceFileLines(output, file->m_defineOverrides.getActiveDefinesCount()));
+    }
 
     // The log is the window's latest request's alone; it would speak of a file
     // no longer open if the tab that asked has closed.
@@ -221,6 +268,43 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
     // that asked may have closed; the indicator must not turn for ever.
     if (id == m_latestCompileRequest && m_logDock)
         m_logDock->OnCompileEnd();
+    for (const auto& [panelID, requestID] : m_panelCompileRequests)
+    {
+        if (requestID != id)
+            continue;
+        // A file an earlier compile of this effect read and this one did not (its FILE entry
+        // gone, or the effect no longer parses) keeps no marks of it.
+        for (int i = 0; i < m_shaderEditor->TabCount(); ++i)
+            if (CShaderEditPanel* panel = m_shaderEditor->GetEditPanelAtIndex(i))
+                panel->endLineInfo(id, panelID);
+        break;
+    }
+}
+
+void MOXKalmirWindow::RecompileReadersOf(const QString& file)
+{
+    const SMOXTFileIdentity saved = file.isEmpty() ? SMOXTFileIdentity() : FileIdentity(file);
+    bool due = false;
+    for (const auto& [panelID, read] : m_panelReadFiles)
+    {
+        const bool reads =
+            std::any_of(read.begin(), read.end(),
+                        [&](const QString& path)
+                        { return file.isEmpty() || path == file || MOXTSameFile(FileIdentity(path), saved); });
+        if (!reads || std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
+            continue;
+        m_recompileDue.push_back(panelID);
+        due = true;
+    }
+    // Later, once: Save All and Apply Shaders each come here for several files in one step.
+    if (due && m_recompileDue.size() == 1)
+        QTimer::singleShot(0, this,
+                           [this]
+                           {
+                               for (const uint panelID : std::exchange(m_recompileDue, {}))
+                                   if (CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, panelID))
+                                       panel->requestRecompile();
+                           });
 }
 
 int MOXKalmirWindow::AskOverEditor(const std::function<int()>& ask)

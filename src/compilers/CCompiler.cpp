@@ -7,7 +7,9 @@
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 
+#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTString.h"
 
 #include <QDir>
@@ -21,12 +23,39 @@ namespace
 
 const char* const c_msgUnparsedEffect = "The effect text could not be parsed.\n";
 
+// The file a FILE entry was read from, as a path that still leads to it once the parse is
+// over: a name the resolver wrote through an open folder handle names the folder by the handle,
+// which goes with the parse, and a name left relative was read from the current folder. A name
+// written with backslashes is the file the parser opened for it.
+QString readFile(const char* fileName)
+{
+    const std::string opened = MOXTResolveFolderSeparators(fileName);
+    const QString name = QFile::decodeName(opened.c_str());
+    if (name.startsWith(QLatin1String("/proc/self/fd/")))
+    {
+        const QString real = QFileInfo(name).canonicalFilePath();
+        return real.isEmpty() ? name : real;
+    }
+    return QFile::decodeName(MOXTKernelPath(opened).c_str());
+}
+
 CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& record)
 {
     CCompiler::CJexSplitData::CJexShaderInfo info;
     info.code = record.code ? QString::fromUtf8(record.code) : QString();
-    info.firstLine = static_cast<qint32>(record.firstLineNumber);
     info.name = QString::fromUtf8(record.name.c_str());
+    // A FILE's code is the file's own text: its lines are the file's, and the entry's line is
+    // where the effect names it, no offset into the file.
+    if (record.useFileName && record.fileName && record.fileName[0])
+    {
+        info.sourceFile = readFile(record.fileName);
+        info.sourceLine = static_cast<qint32>(record.firstLineNumber);
+        info.firstLine = 0;
+    }
+    else
+    {
+        info.firstLine = static_cast<qint32>(record.firstLineNumber);
+    }
     return info;
 }
 
@@ -98,6 +127,8 @@ CompileOutput CCompiler::runCompileHelper(ICompilerConfiguration* configuration,
     output.id = request.id;
     output.firstLine = shader.firstLine;
     output.shaderName = shader.name;
+    output.sourceFile = shader.sourceFile;
+    output.sourceLine = shader.sourceLine;
     emit sig_compileFinished(output);
     return output;
 }

@@ -22,9 +22,13 @@ public:
     {
         struct CJexShaderInfo
         {
-            qint32 firstLine = 0; ///< added to a shader line to give the effect-file line
+            qint32 firstLine = 0; ///< added to a shader line to give the line of the file it is in
             QString name;
             QString code;
+            /// The file a FILE entry read the code from (whose lines the shader's are, firstLine
+            /// 0); empty for code written in the effect.
+            QString sourceFile;
+            qint32 sourceLine = 0; ///< the effect's line naming sourceFile
         };
         QList<CJexShaderInfo> vertexShaders;
         QList<CJexShaderInfo> fragmentShaders;
@@ -39,7 +43,8 @@ public:
     CompileOutput runCompile(ICompilerConfiguration* configuration, const CompileInputData& input);
 
     /// Splits a text effect into its vertex and fragment shaders. FILE entries
-    /// are resolved against `directory`. Returns false when the text does not
+    /// are resolved against `directory`; a shader read through one names the
+    /// file it was read from and the line of its entry. Returns false when the text does not
     /// parse, with the parser's message in `error` when given.
     bool splitJEX2(const QString& text, const QString& directory, CJexSplitData* split,
                    QString* error = nullptr);

@@ -12,8 +12,10 @@
 /// The result of compiling one shader.
 ///
 /// Line numbers in `lineCycles` and `markedLines` are relative to the shader;
-/// add `firstLine` to get the line of the file the request came from. A marked
-/// line is stored as line | c_errorFlag or line | c_warningFlag.
+/// add `firstLine` to get the line of the file they are about: the file the
+/// request came from, or `sourceFile` when the effect read the shader's text
+/// from a file of its own. A marked line is stored as line | c_errorFlag or
+/// line | c_warningFlag.
 struct CompileOutput
 {
     /// The flags lie above every line number a mark can hold (c_lineMask), so
@@ -48,6 +50,13 @@ struct CompileOutput
     qint32 processResult = 0; ///< 0 normal exit, 1 failed to start, timed out or crashed
     QList<QPair<QString, QString>> profileRows;
     QString shaderName;
+    /// The file an effect's FILE entry read the shader's text from, as a path the kernel
+    /// opens; empty when the text is the request's own (a single shader, or an effect's
+    /// [GLSL_CODE] block). The lines of a result with a source file are lines of that file
+    /// (firstLine 0).
+    QString sourceFile;
+    /// The line of the request's text that names `sourceFile` (its FILE entry); 0 without one.
+    qint32 sourceLine = 0;
 
     /// The process runner's outcome lines, with which `log` starts when a
     /// compiler timed out or crashed.

@@ -89,6 +89,11 @@ void CShaderEditLogOutput::appendCompileOutput(const CompileOutput& output)
 {
     SPending pending;
     pending.heading = output.shaderName;
+    // The compiler's lines of a shader read from a file are that file's: the heading says
+    // which, or they would be taken for lines of the effect.
+    if (!output.sourceFile.isEmpty())
+        pending.heading += (pending.heading.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('(') +
+                           output.sourceFile + QLatin1Char(')');
     pending.text = CKeptOutput::Keep(output.log, c_shownBounds);
     m_pending.push_back(std::move(pending));
     // Results come in order: this one waits for those still filling in.

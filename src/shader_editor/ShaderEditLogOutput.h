@@ -28,7 +28,8 @@ class CShaderEditLogOutput : public QDockWidget
 public:
     explicit CShaderEditLogOutput(QWidget* parent);
 
-    /** Appends one shader's result: its name as a heading (when it has one), then
+    /** Appends one shader's result: its name as a heading (when it has one; with the
+     *  file it was read from, for a shader an effect names with FILE), then
      *  its log as plain text, its first and last lines when it is longer than the
      *  view can take (CKeptOutput); stops the spinner. A short log is in the view
      *  on return; a long one follows slice by slice. */

@@ -179,6 +179,25 @@ public:
     void updateFinishedCompile(const CompileOutput& output);
     /** Forgets every cycle count and marker. */
     void cleanLineInfo();
+    /**
+     * The margins show what compile `request` (made by the panel `asker`, this one or an
+     * effect that reads this panel's file) says of this text: what an earlier request put
+     * there goes now. Request ids grow with time.
+     */
+    void startLineInfo(qint64 request, uint asker);
+    /**
+     * Takes in one result of compile `request` made by `asker` about this text
+     * (updateFinishedCompile). A result of an older request than the one the margins show is
+     * left out (false); the first of a newer one replaces what they show.
+     */
+    bool takeLineInfo(qint64 request, uint asker, const CompileOutput& output);
+    /**
+     * Compile `request` of `asker` has ended: what an older request of the same asker put in
+     * the margins, and this one did not renew, is no longer found and goes.
+     */
+    void endLineInfo(qint64 request, uint asker);
+    /** The request whose results the margins show (0: none yet). */
+    qint64 lineInfoRequest() const { return m_lineInfoRequest; }
     /** Replaces one highlight list and shows all three. */
     void SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list);
 
@@ -259,4 +278,6 @@ private:
     QMap<int, int> m_lineCycles;
     QSet<unsigned int> m_markedLines;
     int m_cycleDigits = 2;
+    qint64 m_lineInfoRequest = 0;
+    uint m_lineInfoAsker = 0;
 };

@@ -201,6 +201,29 @@ void CShaderEditPanel::cleanLineInfo()
     UpdateViewport();
 }
 
+void CShaderEditPanel::startLineInfo(qint64 request, uint asker)
+{
+    m_lineInfoRequest = request;
+    m_lineInfoAsker = asker;
+    cleanLineInfo();
+}
+
+bool CShaderEditPanel::takeLineInfo(qint64 request, uint asker, const CompileOutput& output)
+{
+    if (request < m_lineInfoRequest)
+        return false;
+    if (request > m_lineInfoRequest)
+        startLineInfo(request, asker);
+    updateFinishedCompile(output);
+    return true;
+}
+
+void CShaderEditPanel::endLineInfo(qint64 request, uint asker)
+{
+    if (asker == m_lineInfoAsker && m_lineInfoRequest < request)
+        startLineInfo(request, asker);
+}
+
 void CShaderEditPanel::SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list)
 {
     switch (kind)

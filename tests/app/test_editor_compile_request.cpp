@@ -98,4 +98,45 @@ TEST(EditorCompileRequest, CarriesTheTextAsTheKindWithTheTwoOptions)
         }
     }
 }
+// The effect's tab marks the FILE line of a shader read from a file with the gravest of its
+// messages and counts none of the file's cycles; the file's own tab takes the lines as they are,
+// after its define lines.
+TEST(EditorCompileMarks, TheEffectMarksTheEntryLineAndTheFileTakesItsOwnLines)
+{
+    const unsigned int error = CompileOutput::c_errorFlag;
+    const unsigned int warning = CompileOutput::c_warningFlag;
+    const struct
+    {
+        const char* name;
+        QSet<unsigned int> marks; // of the file's lines
+        qint32 entry;             // the effect's FILE line
+        QSet<unsigned int> shown; // on the effect's lines
+    } cases[] = {
+        {"errors and a warning", {14 | error, 2 | warning, 30 | error}, 10, {10 | error}},
+        {"warnings alone", {3 | warning, 4 | warning}, 14, {14 | warning}},
+        {"a warning on an error's line", {7 | warning, 7 | error}, 10, {10 | error}},
+        {"clean", {}, 10, {}},
+        {"no entry line", {1 | error}, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileOutput output;
+        output.id = 77;
+        output.sourceFile = QStringLiteral("/fx/shaders/day.vsh");
+        output.sourceLine = c.entry;
+        output.markedLines = c.marks;
+        output.lineCycles.insert(14, 9);
+        const CompileOutput effect = EntryLineMarks(output);
+        EXPECT_EQ(effect.markedLines, c.shown);
+        EXPECT_TRUE(effect.lineCycles.isEmpty());
+        EXPECT_EQ(effect.firstLine, 0);
+        EXPECT_EQ(effect.id, 77);
+
+        const CompileOutput file = SourceFileLines(output, 2);
+        EXPECT_EQ(file.markedLines, c.marks);
+        EXPECT_EQ(file.lineCycles, output.lineCycles);
+        EXPECT_EQ(file.firstLine, 2);
+    }
+}
 } // namespace

@@ -1,14 +1,20 @@
 // What the main window shows of a compile whose compiler is a small script chosen as the custom
 // compiler path: a compiler that ends with a non-zero status without a word has its status said
 // in the Output, where a clean compile leaves it empty, and the errors of a file far longer than
-// 65536 lines mark their own lines and no others. Each test waits for the end of the compile
-// request that opening its file made, by its id.
+// 65536 lines mark their own lines and no others; the errors and cycle counts of a shader an
+// effect reads from a file (FILE) stand in that file's tab, on its lines, and as a mark on the
+// effect's line naming the file, and go at the next compile that no longer finds them, also one
+// that saving the file or Apply Shaders makes. Each test waits for the end of the compile
+// request it made, by its id.
 
 #include "../support/QtTextPrinting.h"
 #include "CompileWatch.h"
+#include "CompilerBesideProgram.h"
 #include "WindowTestSupport.h"
 
+#include "app/MainWindowForm.h"
 #include "compilers/CompileOutput.h"
+#include "shader_editor/LineNumberArea.h"
 #include "shader_editor/LogTextEdit.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditLogOutput.h"
@@ -18,9 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -82,6 +91,95 @@ protected:
     }
 
     QString LogText() const { return m_window->LogDock()->LogView()->toPlainText(); }
+
+    // Opens the file in a tab, or makes its tab current, and waits for the compile the window
+    // asks for next (the opening's, or the one `act` brings about) to end.
+    CShaderEditPanel* CompileAfter(const std::function<void()>& act)
+    {
+        const qint64 before = m_window->LatestCompileRequest();
+        act();
+        const bool asked = QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, 120000);
+        if (!asked)
+        {
+            ADD_FAILURE() << "no compile came";
+            return nullptr;
+        }
+        // Later requests of the same step may follow: wait for the last, and let every other
+        // compile still running hand in its results.
+        for (qint64 id = 0; id != m_window->LatestCompileRequest();)
+        {
+            id = m_window->LatestCompileRequest();
+            EXPECT_TRUE(m_watch->WaitForEnd(id)) << "request " << id << " never ended";
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        return m_window->ShaderEditor()->CurrentEditPanel();
+    }
+
+    // What the two margins of the tab paint beside line (1-based): an error mark's red, and the
+    // ink of a cycle count. The line is brought into view first.
+    struct SShown
+    {
+        bool red = false;
+        bool count = false;
+    };
+    static SShown MarginsAt(CShaderEditPanel* panel, int line)
+    {
+        panel->SetCursorToLine(line, 0);
+        QCoreApplication::processEvents();
+        const QRect row = panel->cursorRect();
+        // The margins declare no meta-object of their own: told apart by their class.
+        QList<CLineNumberArea*> margins;
+        for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (auto* margin = dynamic_cast<CLineNumberArea*>(child))
+                margins << margin;
+        SShown shown;
+        if (margins.size() != 2)
+        {
+            ADD_FAILURE() << "the tab has " << margins.size() << " margins";
+            return shown;
+        }
+        // Made in this order: line numbers with their marks, then cycle counts.
+        const QImage numbers = margins[0]->grab().toImage();
+        const QImage counts = margins[1]->grab().toImage();
+        for (int y = std::max(0, row.top()); y <= row.bottom() && y < numbers.height(); ++y)
+        {
+            for (int x = 0; x < 10 && x < numbers.width(); ++x)
+            {
+                const QColor c = numbers.pixelColor(x, y);
+                shown.red = shown.red || (c.red() > 200 && c.green() < 90 && c.blue() < 90);
+            }
+            for (int x = 0; x < counts.width(); ++x)
+                shown.count = shown.count || QColor(counts.pixel(x, y)).lightness() < 100;
+        }
+        return shown;
+    }
+
+    // Every line of the tab with a red mark, and every line with a cycle count, as painted.
+    static std::pair<QList<int>, QList<int>> PaintedLines(CShaderEditPanel* panel)
+    {
+        std::pair<QList<int>, QList<int>> lines;
+        for (int line = 1; line <= panel->document()->blockCount(); ++line)
+        {
+            const SShown shown = MarginsAt(panel, line);
+            if (shown.red)
+                lines.first << line;
+            if (shown.count)
+                lines.second << line;
+        }
+        return lines;
+    }
+
+    // A compiler that fails each line holding BROKEN and counts 3 cycles on each line with a ';'.
+    void CompileWithMarksAndCounts()
+    {
+        CompileWith("marking",
+                    "grep -n ';' \"$1\" | cut -d: -f1 | sed 's/.*/line: &, count: 3/' > \"$2.prof\"\n"
+                    "broken=$(grep -n BROKEN \"$1\" | cut -d: -f1)\n"
+                    "[ -z \"$broken\" ] && exit 0\n"
+                    "for n in $broken; do echo \"ERROR: 0:$n: 'BROKEN' : syntax error\"; done\n"
+                    "exit 1\n");
+    }
 
     std::unique_ptr<CCompileWatch> m_watch;
     QList<CompileOutput> m_results;
@@ -147,5 +245,177 @@ TEST_F(WindowCompileResultsTest, ErrorsOfAFileLongerThan65536LinesMarkTheirOwnLi
             marked << line;
     EXPECT_EQ(marked, (QList<int>{1, 65537, 70000}));
     EXPECT_EQ(panel->markedLines().size(), 3);
+}
+
+// A vertex shader of 16 lines: line 14 misses its semicolon (BROKEN stands for the fault).
+QByteArray DayVertexShader(bool broken)
+{
+    QByteArray text = "attribute vec4 inVertex;\n"
+                      "uniform mat4 WVP;\n"
+                      "varying vec2 uv;\n"
+                      "\n"
+                      "// The day's vertex shader.\n"
+                      "\n"
+                      "\n"
+                      "\n"
+                      "\n"
+                      "\n"
+                      "void main()\n"
+                      "{\n"
+                      "    uv = inVertex.xy;\n";
+    text += broken ? "    gl_Position = WVP * inVertex BROKEN\n" : "    gl_Position = WVP * inVertex;\n";
+    text += "}\n\n";
+    return text;
+}
+
+// A fragment shader of 12 lines: line 10 holds a typo.
+QByteArray DayFragmentShader(bool broken)
+{
+    QByteArray text = "precision mediump float;\n"
+                      "uniform vec4 Tint;\n"
+                      "varying vec2 uv;\n"
+                      "\n"
+                      "\n"
+                      "\n"
+                      "\n"
+                      "void main()\n"
+                      "{\n";
+    text += broken ? "    gl_FragColour = Tint; // BROKEN\n" : "    gl_FragColor = Tint;\n";
+    text += "}\n\n";
+    return text;
+}
+
+// day.jex: its vertex shader named on line 10, its fragment shader on line 14, "UNIFORM Tint
+// TINT" on line 24 (10 + 14 and 14 + 10), the effect's lines 23 to 25 free of shader code.
+QByteArray DayEffect(const QByteArray& fragmentEntry = "FILE shaders/day.fsh")
+{
+    return "[HEADER]\n"                     // 1
+           "VERSION 01.00.00.00\n"          // 2
+           "DESCRIPTION The day\n"          // 3
+           "[/HEADER]\n"                    // 4
+           "\n"                             // 5
+           "// Shaders of their own files.\n" // 6
+           "\n"                             // 7
+           "[VERTEXSHADER]\n"               // 8
+           "NAME DayVertex\n"               // 9
+           "FILE shaders/day.vsh\n"         // 10
+           "[/VERTEXSHADER]\n"              // 11
+           "[FRAGMENTSHADER]\n"             // 12
+           "NAME DayFragment\n" +           // 13
+           fragmentEntry + "\n"             // 14
+           "[/FRAGMENTSHADER]\n"            // 15
+           "\n"                             // 16
+           "[EFFECT]\n"                     // 17
+           "NAME Day\n"                     // 18
+           "ATTRIBUTE inVertex POSITION\n"  // 19
+           "VERTEXSHADER DayVertex\n"       // 20
+           "FRAGMENTSHADER DayFragment\n"   // 21
+           "\n"                             // 22
+           "UNIFORM WVP WORLDVIEWPROJECTION\n" // 23
+           "UNIFORM Tint TINT\n"            // 24
+           "\n"                             // 25
+           "[/EFFECT]\n";                   // 26
+}
+
+// The issue's day: both shader files broken, then mended in their tabs, saved, and Apply
+// Shaders pressed. Each mark and count stands in the file it is about, on its line; the
+// effect's tab marks the FILE lines and counts nothing of the files' lines.
+TEST_F(WindowCompileResultsTest, AShaderFilesMarksAndCountsStandInItsOwnTabAndOnTheLineNamingIt)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(true));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    // Apply Shaders asks for a scene with effects.
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    CScenePanel* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* vertexTab = CompileAfter([&] { editor->OnOpenFile(vertex); });
+    CShaderEditPanel* fragmentTab = CompileAfter([&] { editor->OnOpenFile(fragment); });
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(vertexTab && fragmentTab && effectTab);
+    m_window->OnShowEditor();
+
+    const QList<int> none;
+    const auto check = [&](const char* step, bool broken)
+    {
+        SCOPED_TRACE(step);
+        editor->onJumpToTab(2, 0, 1);
+        const auto effectShows = PaintedLines(effectTab);
+        EXPECT_EQ(effectShows.first, broken ? (QList<int>{10, 14}) : none);
+        EXPECT_EQ(effectShows.second, none);
+        editor->onJumpToTab(0, 0, 1);
+        const auto vertexShows = PaintedLines(vertexTab);
+        EXPECT_EQ(vertexShows.first, broken ? QList<int>{14} : none);
+        EXPECT_EQ(vertexShows.second, broken ? (QList<int>{1, 2, 3, 13}) : (QList<int>{1, 2, 3, 13, 14}));
+        editor->onJumpToTab(1, 0, 1);
+        const auto fragmentShows = PaintedLines(fragmentTab);
+        EXPECT_EQ(fragmentShows.first, broken ? QList<int>{10} : none);
+        EXPECT_EQ(fragmentShows.second, broken ? (QList<int>{1, 2, 3, 10}) : (QList<int>{1, 2, 3, 10}));
+    };
+    check("broken", true);
+
+    // Mended in the tabs and saved, then Apply Shaders: the effect's compile that follows finds
+    // no error, and every mark goes.
+    CompileAfter(
+        [&]
+        {
+            vertexTab->ReplaceContent(DayVertexShader(false).constData());
+            fragmentTab->ReplaceContent(DayFragmentShader(false).constData());
+        });
+    CompileAfter([&] { ASSERT_TRUE(editor->OnSaveAllTabs()); });
+    CompileAfter([&] { m_window->Form().actionApply_Shaders->trigger(); });
+    check("mended", false);
+    CloseTabsAndSceneUnsaved();
+}
+
+// A shader file the effect names in a tab that compiles nothing of its own (.glsl): its marks
+// come from the effect's compile alone. A file mended outside the editor is found mended by
+// the compile Apply Shaders makes; a FILE entry changed to name another file takes the marks
+// from the file no longer read.
+TEST_F(WindowCompileResultsTest, TheMarksOfAFileGoWhenTheEffectsNextCompileNoLongerFindsThem)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString tint = makeFile(QStringLiteral("fx/shaders/tint.glsl"), DayFragmentShader(true));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect("FILE shaders/tint.glsl"));
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    CScenePanel* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    ASSERT_TRUE(editor->OnOpenFile(tint));
+    CShaderEditPanel* tintTab = editor->CurrentEditPanel();
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(tintTab && effectTab && tintTab != effectTab);
+    m_window->OnShowEditor();
+
+    const QList<int> none;
+    const auto marks = [&](CShaderEditPanel* tab, int index)
+    {
+        editor->onJumpToTab(index, 0, 1);
+        return PaintedLines(tab);
+    };
+    EXPECT_EQ(marks(effectTab, 1).first, (QList<int>{10, 14}));
+    const auto tintShows = marks(tintTab, 0);
+    EXPECT_EQ(tintShows.first, QList<int>{10});
+    EXPECT_EQ(tintShows.second, (QList<int>{1, 2, 3, 10}));
+
+    // day.vsh mended by another program: Apply Shaders compiles the effect again.
+    ASSERT_EQ(makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false)), vertex);
+    CompileAfter([&] { m_window->Form().actionApply_Shaders->trigger(); });
+    EXPECT_EQ(marks(effectTab, 1).first, QList<int>{14});
+    EXPECT_EQ(marks(tintTab, 0).first, QList<int>{10});
+
+    // The entry now names the mended day.fsh: tint.glsl is no longer read, and keeps no mark.
+    CompileAfter([&] { effectTab->ReplaceContent(DayEffect().constData()); });
+    EXPECT_EQ(marks(effectTab, 1).first, none);
+    EXPECT_EQ(marks(tintTab, 0), std::make_pair(none, none));
+    CloseTabsAndSceneUnsaved();
 }
 } // namespace

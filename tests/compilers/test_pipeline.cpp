@@ -335,7 +335,15 @@ TEST_F(PipelineTest, FileEntriesResolvedAgainstTheEffectFolder)
     run(request(10, moxtest::effectText(lines), effectFolder + "/"));
     ASSERT_EQ(m_results.size(), 3);
     EXPECT_EQ(m_results[1].shaderName, QStringLiteral("VertB"));
-    EXPECT_EQ(m_results[1].firstLine, 22);
+    // Its lines are the file's, and the result names the file and the effect's line naming it;
+    // the shaders written in the effect keep their offsets into it.
+    EXPECT_EQ(m_results[1].firstLine, 0);
+    EXPECT_EQ(m_results[1].sourceLine, 22);
+    EXPECT_TRUE(QFileInfo(m_results[1].sourceFile) == QFileInfo(effectFolder + "/sub/shader.vsh"))
+        << m_results[1].sourceFile.toStdString();
+    EXPECT_TRUE(m_results[0].sourceFile.isEmpty());
+    EXPECT_GT(m_results[0].firstLine, 0);
+    EXPECT_EQ(m_results[0].sourceLine, 0);
     EXPECT_EQ(m_shared.sources[1], QStringLiteral("void main() { gl_Position = vec4(0.0); }\n"));
 
     // The same effect without its folder does not find the file.
@@ -370,7 +378,14 @@ TEST_F(PipelineTest, FileEntriesFoundWhateverTheEffectFolderHolds)
         run(request(10, moxtest::effectText(lines), effectFolder + "/"));
         ASSERT_EQ(m_results.size(), 3) << m_results.value(0).log.toStdString();
         EXPECT_EQ(m_results[1].shaderName, QStringLiteral("VertB"));
-        EXPECT_EQ(m_results[1].firstLine, 22);
+        EXPECT_EQ(m_results[1].firstLine, 0);
+        EXPECT_EQ(m_results[1].sourceLine, 22);
+        // Named as a path that still leads to the file, also where the compile reached the
+        // folder through an open handle.
+        EXPECT_TRUE(QFileInfo(m_results[1].sourceFile).exists()) << m_results[1].sourceFile.toStdString();
+        EXPECT_TRUE(QFileInfo(m_results[1].sourceFile).canonicalFilePath() ==
+                    QFileInfo(effectFolder + "/sub/shader.vsh").canonicalFilePath())
+            << m_results[1].sourceFile.toStdString();
         ASSERT_GE(m_shared.sources.size(), 2);
         EXPECT_EQ(m_shared.sources[1], QStringLiteral("void main() { gl_Position = vec4(1.0); }\n"));
     }

@@ -361,6 +361,49 @@ TEST(ShaderEditPanelMargins, CompileResultsAreOffsetByTheShadersFirstLineAndAccu
     EXPECT_TRUE(panel.markedLines().isEmpty());
 }
 
+// The margins show the latest compile about the text, whichever tab asked for it: an older
+// request's result is left out, a newer one's replaces what they show, and the end of a request
+// takes away what an earlier request of the same asker put there and this one did not renew.
+TEST(ShaderEditPanelMargins, TheLatestRequestAboutTheTextIsWhatTheMarginsShow)
+{
+    CShaderEditPanel panel(nullptr, QString());
+    panel.SetContent(QByteArray("float v;\n").repeated(24));
+    const auto result = [](unsigned int line)
+    {
+        CompileOutput output;
+        output.markedLines.insert(line | CompileOutput::c_errorFlag);
+        output.lineCycles.insert(int(line), 4);
+        return output;
+    };
+    const uint own = 1;
+    const uint effect = 2;
+    const uint other = 3;
+    const auto marks = [&panel] { return panel.markedLines(); };
+    const auto at = [](unsigned int line) { return QSet<unsigned int>{line | CompileOutput::c_errorFlag}; };
+
+    panel.startLineInfo(100, own);
+    EXPECT_TRUE(panel.takeLineInfo(100, own, result(3)));
+    EXPECT_EQ(marks(), at(3));
+    // An effect's newer compile of the file replaces them; its later results add to its own.
+    EXPECT_TRUE(panel.takeLineInfo(200, effect, result(5)));
+    EXPECT_TRUE(panel.takeLineInfo(200, effect, result(6)));
+    EXPECT_EQ(marks(), at(5) + at(6));
+    EXPECT_EQ(panel.lineCycles().keys(), (QList<int>{5, 6}));
+    // The tab's own older request comes late: left out.
+    EXPECT_FALSE(panel.takeLineInfo(150, own, result(3)));
+    EXPECT_EQ(marks(), at(5) + at(6));
+    // Requests that end: another asker's, or the same one's that renewed them, change nothing.
+    panel.endLineInfo(300, other);
+    panel.endLineInfo(200, effect);
+    EXPECT_EQ(marks(), at(5) + at(6));
+    // The effect's next compile ends without a word of this text: its marks and counts go.
+    panel.endLineInfo(300, effect);
+    EXPECT_TRUE(marks().isEmpty());
+    EXPECT_TRUE(panel.lineCycles().isEmpty());
+    EXPECT_FALSE(panel.takeLineInfo(250, effect, result(5)));
+    EXPECT_TRUE(marks().isEmpty());
+}
+
 // Counts pixels close to a colour inside a rectangle of the grabbed image.
 int CountNear(const QImage& image, const QRect& rect, const QColor& colour)
 {
