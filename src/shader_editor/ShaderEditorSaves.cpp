@@ -116,8 +116,19 @@ CShaderEditor::EWrite CShaderEditor::WritePanel(CShaderEditPanel* panel, const Q
         const CShaderEditPanel::EFileOnDisk onDisk = panel->FileOnDisk();
         if (onDisk == CShaderEditPanel::FileModified && !AskBeforeSave(panel, path, c_fileModifiedBeforeSave))
             return EWrite::Declined;
+        const QPointer<CShaderEditPanel> saving(panel);
         if (onDisk == CShaderEditPanel::FileRemoved && !AskBeforeSave(panel, path, c_fileDeletedBeforeSave))
+        {
+            // Not written again, the text is kept in the tab alone, as the tab's own question
+            // keeps it: it shows the mark now and stays changed when a file of the name comes
+            // back, which this answer has also taken the tab's own question about.
+            if (saving && TabOfPanel(panel) >= 0)
+            {
+                panel->KeepAsChanged();
+                OnPanelContentChanged(panel->document()->isModified(), panel);
+            }
             return EWrite::Declined;
+        }
     }
     QByteArray bytes;
     if (!panel->BytesToSave(false, bytes))

@@ -1014,6 +1014,72 @@ TEST_F(ShaderEditorSaves, AFileDeletedOutsideIsWrittenAgainOnlyWhenTheUserSaysSo
     EXPECT_FALSE(panel->HasChanges());
 }
 
+// A tab, unchanged, whose file went while it stood behind others: a save declines to write the
+// file again. The text stays in the tab and in no file, so the tab shows the mark at once, and
+// stays a changed tab when a file of the name then comes back with other text: Save All asks
+// before writing over it and answers false when told not to, a close asks about it.
+TEST_F(ShaderEditorSaves, ATabWhoseFileWentAndWasNotWrittenAgainStaysChangedWhenTheFileComesBack)
+{
+    enum class ERoad
+    {
+        SaveAll,
+        SaveCurrent,
+        CloseQuestionSave,
+    };
+    const struct
+    {
+        const char* road;
+        ERoad which;
+    } cases[] = {
+        {"Save All", ERoad::SaveAll},
+        {"Save", ERoad::SaveCurrent},
+        {"the close question's Save", ERoad::CloseQuestionSave},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.road);
+        const QString path = m_dir.filePath(QStringLiteral("went.fsh"));
+        CShaderEditPanel* panel = Open(QStringLiteral("went.fsh"), "mine\n");
+        ASSERT_TRUE(QFile::remove(path));
+        m_delegate.questions.clear();
+        m_delegate.saveAnswers = {CFakeEditorDelegate::Cancel};
+        m_delegate.answers = {CFakeEditorDelegate::Save};
+        switch (c.which)
+        {
+        case ERoad::SaveAll:
+            EXPECT_FALSE(m_editor->OnSaveAllTabs());
+            break;
+        case ERoad::SaveCurrent:
+            EXPECT_FALSE(m_editor->OnSaveCurrentTab());
+            break;
+        case ERoad::CloseQuestionSave:
+            EXPECT_FALSE(m_editor->OnCloseCurrentTab());
+            break;
+        }
+        ASSERT_EQ(m_delegate.questions.size(), 1);
+        EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("deleted")));
+        ASSERT_EQ(m_editor->TabCount(), 1);
+        EXPECT_EQ(Title(0), QStringLiteral("went.fsh *"));
+
+        Write(QStringLiteral("went.fsh"), "outside\n");
+        EXPECT_TRUE(panel->HasChanges());
+        m_delegate.questions.clear();
+        m_delegate.saveAnswers = {CFakeEditorDelegate::Cancel};
+        EXPECT_FALSE(m_editor->OnSaveAllTabs());
+        ASSERT_EQ(m_delegate.questions.size(), 1);
+        EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("modified outside")));
+        EXPECT_EQ(Read(path), QByteArray("outside\n"));
+        m_delegate.promptFiles.clear();
+        m_delegate.answers = {CFakeEditorDelegate::Cancel};
+        EXPECT_FALSE(m_editor->OnCloseCurrentTab());
+        EXPECT_EQ(m_delegate.promptFiles, QStringList{path});
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("mine\n"));
+
+        m_delegate.answers.clear();
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+    }
+}
+
 // A tab whose file another program deleted asks, when the window is next activated, whether to
 // keep it: only the No button closes it; Escape and the box's close button keep the tab and the
 // edits it holds, which may be the only copy left.
