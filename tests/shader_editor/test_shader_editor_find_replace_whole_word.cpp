@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         SWholeWordCase{
             "ExpressionAccentAfter", "cafe\u0301 cafe", "caf.", c_expression, true, {{6, 10}}, "cafe\u0301 #"},
         SWholeWordCase{"AccentAnyPart", "cafe\u0301 cafe", "cafe", c_text, false, {{0, 4}, {6, 10}}, "#\u0301 #"},
+        // An ideograph written as two UTF-16 units is one letter, just before or just after.
+        SWholeWordCase{"LetterPairBefore", "\U00020000a a", "a", c_text, true, {{4, 5}}, "\U00020000a #"},
+        SWholeWordCase{"LetterPairAfter", "a\U00020000 a", "a", c_text, true, {{4, 5}}, "a\U00020000 #"},
+        SWholeWordCase{
+            "ExpressionLetterPairBefore", "\U00020000a a", "a", c_expression, true, {{4, 5}}, "\U00020000a #"},
+        SWholeWordCase{
+            "ExpressionLetterPairAfter", "a\U00020000 a", "a", c_expression, true, {{4, 5}}, "a\U00020000 #"},
+        // An accent of two units joins the letter before it.
+        SWholeWordCase{"AccentPairAfter", "a\U0001D167 a", "a", c_text, true, {{4, 5}}, "a\U0001D167 #"},
+        // A pair that is no letter (an emoji) ends a word as a blank does.
+        SWholeWordCase{"NoLetterPair", "a\U0001F600a a", "a", c_text, true, {{0, 1}, {3, 4}, {5, 6}},
+                       "#\U0001F600# #"},
+        SWholeWordCase{"ExpressionNoLetterPair", "a\U0001F600a a", "a", c_expression, true,
+                       {{0, 1}, {3, 4}, {5, 6}}, "#\U0001F600# #"},
+        // The longest match at 0 runs into the ideograph; the shorter one there is a whole word.
+        SWholeWordCase{"ExpressionShorterBeforeALetterPair", "1.\U00020000 2.", "\\d+\\.?", c_expression,
+                       true, {{0, 1}, {5, 7}}, "#.\U00020000 #"},
         // The groups of the pattern keep their numbers.
         SWholeWordCase{"ExpressionBackReference", "abab abab1 cdcd", "(\\w\\w)\\1", c_expression, true,
                        {{0, 4}, {11, 15}}, "# abab1 #"}),
