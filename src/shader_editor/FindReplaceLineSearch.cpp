@@ -37,7 +37,8 @@ const QString& PairWordCharacters()
             int start = -1;
             for (int low = 0xDC00; low <= 0xE000; ++low)
             {
-                const bool word = low < 0xE000 && IsWordCharacter(QChar::surrogateToUcs4(ushort(high), ushort(low)));
+                const bool word =
+                    low < 0xE000 && IsWordCharacter(QChar::surrogateToUcs4(ushort(high), ushort(low)));
                 if (word && start < 0)
                     start = low;
                 if (!word && start >= 0)
@@ -131,8 +132,8 @@ bool CFindLineSearch::WordAfter(const QString& line, int position)
 CFindLineSearch::SWholeWordExpressions CFindLineSearch::WholeWordExpressions(const QRegExp& expression,
                                                                              const QString& notWordAfter)
 {
-    const QString inner =
-        QStringLiteral("(?:") + expression.pattern() + QStringLiteral(")(?!") + notWordAfter + QLatin1Char(')');
+    const QString inner = QStringLiteral("(?:") + expression.pattern() + QStringLiteral(")(?!") +
+                          notWordAfter + QLatin1Char(')');
     return {QRegExp(QStringLiteral("^") + inner, expression.caseSensitivity()),
             QRegExp(QStringLiteral("[\\W_]") + inner, expression.caseSensitivity())};
 }

@@ -144,7 +144,8 @@ QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& docum
 }
 
 std::vector<SFindSpan> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text, int from,
-                                                const FindOptFlags& options, const SFindRange& range, size_t most)
+                                                const FindOptFlags& options, const SFindRange& range,
+                                                size_t most)
 {
     CFindMatchWalk walk(document, text, options, range, from);
     walk.Advance([&walk, most] { return walk.Matches().size() >= most; });
@@ -230,8 +231,8 @@ struct CFindMatchWalk::SState
     std::vector<SFindSpan> matches;
 };
 
-CFindMatchWalk::CFindMatchWalk(const QTextDocument& document, const QString& text, const FindOptFlags& options,
-                               const SFindRange& range, int from)
+CFindMatchWalk::CFindMatchWalk(const QTextDocument& document, const QString& text,
+                               const FindOptFlags& options, const SFindRange& range, int from)
     : m_state(std::make_unique<SState>(document, text, options, range, from))
 {
 }

@@ -34,6 +34,11 @@ struct SFindSpan
     int end = 0;
 };
 
+inline bool operator==(const SFindSpan& a, const SFindSpan& b)
+{
+    return a.start == b.start && a.end == b.end;
+}
+
 /**
  * The collecting search (CFindReplaceSearch::CollectMatches) in parts: it finds
  * the same matches, in order, a stretch at a time, so that a long document need

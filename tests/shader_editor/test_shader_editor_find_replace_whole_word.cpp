@@ -158,6 +158,7 @@ TEST(WholeWordLongLineTest, FindsTheOneWholeWordAfterThousandsRejected)
     SDialogFixture f(text);
     f.Press("optMatchWord");
     f.find->setText(QStringLiteral("1,"));
+    f.WaitForCount();
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 2, text.size()}}));
     f.delegate.Select(0, 0);
     f.Press("findNext");
@@ -186,6 +187,7 @@ TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
     SDialogFixture f(text, eFindRegularExpression);
     f.Press("optMatchWord");
     f.find->setText(QStringLiteral("\\(.*\\)"));
+    f.WaitForCount();
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 3, text.size()}}));
     f.delegate.Select(0, 0);
     f.Press("findNext");
