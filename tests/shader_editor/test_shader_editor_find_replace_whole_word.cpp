@@ -196,4 +196,28 @@ TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
     f.Press("findPrevious");
     EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 3, text.size()));
 }
+
+// In a selection, Replace and Find All take the same rule: the "a" joined to the ideograph (two
+// UTF-16 units) on either side is no whole word.
+TEST(WholeWordPairTest, InSelectionReplaceAndFindAllSkipTheJoinedLetter)
+{
+    // The whole words "a" are at 4, 10 and 16; those at 2, 6 and 14 are joined to an ideograph.
+    const QString text = QString::fromUtf8("\U00020000a a a\U00020000 a \U00020000a a");
+    SDialogFixture f(text);
+    f.Press("optMatchWord");
+    f.delegate.Select(5, text.size());
+    f.Press("optInSelection");
+    f.find->setText(QStringLiteral("a"));
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 2"));
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{10, 11}, {16, 17}}));
+    f.Press("findNext");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(10, 11));
+    f.replacement->setText(QStringLiteral("#"));
+    f.Press("replace");
+    EXPECT_EQ(f.Text(), QString::fromUtf8("\U00020000a a a\U00020000 # \U00020000a a"));
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(16, 17));
+    f.Press("optInSelection");
+    f.Press("findAll");
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{4, 5}, {16, 17}}));
+}
 } // namespace
