@@ -55,8 +55,11 @@ std::vector<SFindRange> CFindReplaceView::ShownRanges(const QPlainTextEdit& edit
 
 CFindReplaceView::SPlace CFindReplaceView::Place(const QPlainTextEdit& editor)
 {
+    // The vertical scroll bar of a plain text editor counts lines from the top: it moves with
+    // the first line in view (even where the editor keeps its signals back). Asking the editor
+    // which character is at its corner would lay out a long line each time.
     const QWidget* viewport = editor.viewport();
-    return {editor.cursorForPosition(QPoint(0, 0)).position(), editor.horizontalScrollBar()->value(),
+    return {editor.verticalScrollBar()->value(), editor.horizontalScrollBar()->value(),
             viewport ? viewport->size() : QSize()};
 }
 

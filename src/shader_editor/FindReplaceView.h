@@ -25,7 +25,7 @@ public:
      */
     static std::vector<SFindRange> ShownRanges(const QPlainTextEdit& editor);
 
-    /** Where an editor's view stands: what it shows is the same while this is. */
+    /** Where an editor's view stands: what it shows of an unchanged text is the same while this is. */
     struct SPlace
     {
         int top = -1;
