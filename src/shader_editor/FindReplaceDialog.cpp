@@ -4,10 +4,12 @@
 #include "ui_FindReplaceDialog.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 
 namespace
@@ -59,11 +61,16 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
     connect(m_ui->findLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
     connect(m_ui->replaceLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
 
+    m_countTimer.setSingleShot(true);
+    m_countTimer.setInterval(0);
+    connect(&m_countTimer, &QTimer::timeout, this, &CFindReplaceDialog::CountSlice);
+
     adjustSize();
 }
 
 CFindReplaceDialog::~CFindReplaceDialog()
 {
+    StopCount();
     delete m_ui;
 }
 
@@ -86,6 +93,27 @@ FindOptFlags CFindReplaceDialog::GenerateOptions() const
     return options;
 }
 
+void CFindReplaceDialog::SetSliceBudget(qint64 nanoseconds, std::function<qint64()> clock)
+{
+    m_sliceBudget = std::max<qint64>(1, nanoseconds);
+    m_clock = std::move(clock);
+}
+
+bool CFindReplaceDialog::IsCounting() const
+{
+    return m_walk && (m_countStale || !m_walk->IsDone());
+}
+
+qint64 CFindReplaceDialog::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.nsecsElapsed();
+}
+
 FindOptFlags CFindReplaceDialog::WithOption(unsigned long option) const
 {
     return GenerateOptions() | FindOptFlags(option);
@@ -97,6 +125,7 @@ void CFindReplaceDialog::Refresh()
     const FindOptFlags options = WithOption(eFindQuick);
     if (m_findAll && isSignalConnected(QMetaMethod::fromSignal(&CFindReplaceDialog::findAll)))
     {
+        StopCount();
         QPlainTextEdit* target = m_delegate ? m_delegate->RequestTarget() : nullptr;
         if (target && HasOption(options, eFindInSelection))
         {
@@ -109,8 +138,151 @@ void CFindReplaceDialog::Refresh()
         emit findAll(text, options);
         return;
     }
-    QTextCursor unused;
-    DoFind(text, options, unused);
+    // The first slice at once: a short text is counted before the key is shown, a long one
+    // goes on between events.
+    if (StartCount(text, options))
+        CountSlice();
+}
+
+bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& options)
+{
+    StopCount();
+    if (!m_delegate)
+        return false;
+    QPlainTextEdit* target = m_delegate->RequestTarget();
+    m_delegate->ProcessText(text);
+    if (!target)
+        return false;
+    m_resultFormat = m_delegate->RequestResultFormat();
+    const SFindRange range = SearchRange(*target, options);
+    m_walk = std::make_unique<CFindMatchWalk>(*target->document(), text, options, range, range.start);
+    m_counted = target;
+    if (m_handedTo != target)
+        m_handed.reset();
+    m_shownFrom = {};
+    m_following = {
+        connect(target->document(), &QTextDocument::contentsChange, this, &CFindReplaceDialog::OnTextEdited),
+        connect(target->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &CFindReplaceDialog::OnViewMoved),
+        connect(target->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                &CFindReplaceDialog::OnViewMoved),
+        // The editor scrolls to its cursor with the scroll bar's signals blocked.
+        connect(target, &QPlainTextEdit::updateRequest, this,
+                [this](const QRect&, int dy)
+                {
+                    if (dy != 0)
+                        OnViewMoved();
+                }),
+        // Half gone by then: it is not to be touched.
+        connect(target, &QObject::destroyed, this,
+                [this]
+                {
+                    m_counted = nullptr;
+                    StopCount();
+                }),
+    };
+    // Its size and its showing change what it shows, too.
+    target->viewport()->installEventFilter(this);
+    return true;
+}
+
+void CFindReplaceDialog::StopCount()
+{
+    m_countTimer.stop();
+    for (const QMetaObject::Connection& connection : m_following)
+        disconnect(connection);
+    m_following.clear();
+    if (m_counted)
+        m_counted->viewport()->removeEventFilter(this);
+    m_counted = nullptr;
+    m_walk.reset();
+    m_countStale = false;
+}
+
+void CFindReplaceDialog::CountSlice()
+{
+    if (m_countStale)
+    {
+        Refresh();
+        return;
+    }
+    if (!m_walk || !m_counted)
+        return;
+    const qint64 deadline = Now() + m_sliceBudget;
+    const int from = m_walk->SearchedTo();
+    // However slow the clock says it went, a slice searches a stretch of text first: a short
+    // text is always counted whole in the first slice, with the key that changed the search.
+    m_walk->Advance([this, deadline, from]
+                    { return m_walk->SearchedTo() - from >= c_sliceFloor && Now() >= deadline; });
+    ShowCount();
+}
+
+void CFindReplaceDialog::ShowCount()
+{
+    // Each search hands its highlights over once it is done, as found before in slices or not.
+    ShowHighlights(m_walk->IsDone());
+    const int count = int(m_walk->Matches().size());
+    if (m_walk->IsDone())
+    {
+        OnFindMatches(count);
+        return;
+    }
+    m_ui->NumMatchesLabel->setText(
+        CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eMatches) +
+        QStringLiteral(" %1").arg(count) + QChar(0x2026));
+    m_countTimer.start();
+}
+
+void CFindReplaceDialog::ShowHighlights(bool always)
+{
+    if (!m_delegate || !m_walk || !m_counted)
+        return;
+    const std::vector<SFindSpan>& matches = m_walk->Matches();
+    std::vector<SFindSpan> shown;
+    if (m_counted->isVisible())
+    {
+        const CFindReplaceView::SPlace place = CFindReplaceView::Place(*m_counted);
+        if (!(place == m_shownFrom))
+        {
+            m_shownRanges = CFindReplaceView::ShownRanges(*m_counted);
+            m_shownFrom = place;
+        }
+        shown = CFindReplaceView::MatchesIn(matches, m_shownRanges);
+    }
+    else if (m_walk->IsDone())
+    {
+        // Nothing of it is in view: it gets them all, once they are all found.
+        shown = matches;
+    }
+    if (!always && m_handed && m_handedTo == m_counted && *m_handed == shown)
+        return;
+    m_delegate->SetExtraSelection(
+        CFindReplaceSearch::Highlights(*m_counted->document(), shown.cbegin(), shown.cend(), m_resultFormat));
+    m_handed = std::move(shown);
+    m_handedTo = m_counted;
+}
+
+void CFindReplaceDialog::OnViewMoved()
+{
+    ShowHighlights(false);
+}
+
+void CFindReplaceDialog::OnTextEdited()
+{
+    // The matches found are positions in the text as it was; the highlights handed over are
+    // cursors the edit moved, no longer what was handed.
+    m_countStale = true;
+    m_handed.reset();
+    m_shownFrom = {};
+    m_countTimer.start();
+}
+
+bool CFindReplaceDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_counted && watched == m_counted->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        OnViewMoved();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CFindReplaceDialog::TakeScope(const QPlainTextEdit& target)
@@ -149,24 +321,21 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
     Q_UNUSED(cursor);
     if (!m_delegate)
         return false;
+    if (HasOption(options, eFindQuick))
+    {
+        if (!StartCount(text, options))
+            return false;
+        m_walk->Advance({});
+        ShowHighlights(true);
+        OnFindMatches(int(m_walk->Matches().size()));
+        return !m_walk->Matches().empty();
+    }
     QPlainTextEdit* target = m_delegate->RequestTarget();
     m_delegate->ProcessText(text);
     if (!target)
         return false;
 
-    const QTextCharFormat resultFormat = m_delegate->RequestResultFormat();
     const QTextDocument& document = *target->document();
-
-    if (HasOption(options, eFindQuick))
-    {
-        const QList<QTextEdit::ExtraSelection> highlights = CFindReplaceSearch::Highlights(
-            CFindReplaceSearch::CollectMatches(document, text, options, SearchRange(*target, options)),
-            resultFormat);
-        m_delegate->SetExtraSelection(highlights);
-        OnFindMatches(highlights.size());
-        return !highlights.isEmpty();
-    }
-
     QTextCursor match;
     if (HasOption(options, eFindInSelection))
     {
@@ -226,7 +395,9 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     QTextDocument& document = *target->document();
     // Each highlight is a cursor the document moves on every edit: kept over thousands of
     // replacements they would hold the window for minutes. The refresh below shows them anew.
+    StopCount();
     m_delegate->ClearExtraSelection();
+    m_handed.reset();
     int count = 0;
     if (HasOption(options, eFindInSelection))
     {
@@ -307,6 +478,8 @@ void CFindReplaceDialog::OnReplaceAll()
 
 void CFindReplaceDialog::closeEvent(QCloseEvent* event)
 {
+    StopCount();
+    m_handed.reset();
     if (m_delegate)
         m_delegate->ClearExtraSelection();
     emit Closed();

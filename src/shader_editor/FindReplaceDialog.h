@@ -2,10 +2,19 @@
 
 #include "shader_editor/FindReplaceDelegate.h"
 #include "shader_editor/FindReplaceSearch.h"
+#include "shader_editor/FindReplaceView.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class Ui_FindReplaceDialog;
 
@@ -17,10 +26,15 @@ class Ui_FindReplaceDialog;
  * target shows when the dialog opens, or a new one the user makes later, not
  * the matches the dialog selects; its end follows the replacements. The count
  * and the highlights always show the search the controls describe: every
- * change of the find text, method or options and every replacement runs the
- * collecting search again. Find All widens it, until the dialog closes, to
- * every target a receiver of findAll() searches; without one it is the
- * collecting search of the delegate's target.
+ * change of the find text, method or options, every replacement and every
+ * other edit of the target's text runs the collecting search again. That
+ * search never holds the window for long: it runs in slices between events
+ * (the first at once), the count showing "…" until it is whole, and the
+ * delegate is handed the highlights of the matches found that the target
+ * shows, again whenever its view moves. Next, Previous and the replacements
+ * make their own searches, so they need no count to be whole. Find All widens
+ * it, until the dialog closes, to every target a receiver of findAll()
+ * searches; without one it is the collecting search of the delegate's target.
  */
 class CFindReplaceDialog : public QDialog
 {
@@ -38,9 +52,22 @@ public:
     /** The options of the controls: method, case, whole word, wrap, in selection. */
     FindOptFlags GenerateOptions() const;
 
+    /** The time one slice of the collecting search may take by default, in nanoseconds. */
+    static constexpr qint64 c_defaultSliceBudget = 4000000;
+    /** The characters a slice searches before it looks at the time. */
+    static constexpr int c_sliceFloor = 64 * 1024;
     /**
-     * One search in the delegate's target: with bit 256 every match becomes a
-     * highlight and the count is shown; otherwise the next (bit 1) or previous
+     * The time a slice may take and the clock it is measured by (nanoseconds,
+     * any origin); an empty clock is the steady clock.
+     */
+    void SetSliceBudget(qint64 nanoseconds, std::function<qint64()> clock = {});
+    /** The collecting search of the typing is still under way: the count shown is not whole. */
+    bool IsCounting() const;
+
+    /**
+     * One search in the delegate's target: with bit 256 the whole collecting
+     * search at once, its highlights (those the target shows) handed over and
+     * the count shown; otherwise the next (bit 1) or previous
      * (bit 2) match becomes the target's selection; with bit 4 only matches
      * inside the user's selection count. True when something was found.
      * cursor is neither read nor filled.
@@ -85,6 +112,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /** Runs the collecting search in effect again for the find field's text. */
@@ -98,6 +126,24 @@ private:
     SFindRange SearchRange(const QPlainTextEdit& target, const FindOptFlags& options);
     /** Makes selection the target's, remembered as the dialog's own. */
     void Place(QPlainTextEdit& target, const QTextCursor& selection);
+    /**
+     * Starts the collecting search of text in the delegate's target anew and
+     * follows the target's text and view; false without a target.
+     */
+    bool StartCount(const QString& text, const FindOptFlags& options);
+    /** Searches on for one slice's time and shows what was found. */
+    void CountSlice();
+    /** Ends the collecting search and stops following the target. */
+    void StopCount();
+    /** Shows the count so far, and the highlights of the matches found that the target shows. */
+    void ShowCount();
+    /** Hands the delegate the highlights the target is to show, when they changed or always. */
+    void ShowHighlights(bool always);
+    /** The target's view moved: its highlights follow. */
+    void OnViewMoved();
+    /** The target's text changed: the count starts over. */
+    void OnTextEdited();
+    qint64 Now() const;
 
     IFindReplaceDelagte* m_delegate = nullptr;
     /** The user's selection, anchor at its start; edits outside it move it. */
@@ -106,5 +152,22 @@ private:
     QTextCursor m_placed;
     /** Find All was pressed: the collecting search goes to every target. */
     bool m_findAll = false;
+    /** The collecting search of the typing, under way or done, and the target it searches. */
+    std::unique_ptr<CFindMatchWalk> m_walk;
+    QPointer<QPlainTextEdit> m_counted;
+    QTextCharFormat m_resultFormat;
+    /** Runs the next slice; a zero timer, so events come between slices. */
+    QTimer m_countTimer;
+    qint64 m_sliceBudget = c_defaultSliceBudget;
+    std::function<qint64()> m_clock;
+    /** The text changed since the count started: it starts over at the next slice. */
+    bool m_countStale = false;
+    /** What the counted target shows, and from where. */
+    std::vector<SFindRange> m_shownRanges;
+    CFindReplaceView::SPlace m_shownFrom;
+    /** The highlights last handed to the delegate, and for which target; none when not known. */
+    std::optional<std::vector<SFindSpan>> m_handed;
+    QPointer<QPlainTextEdit> m_handedTo;
+    std::vector<QMetaObject::Connection> m_following;
     Ui_FindReplaceDialog* m_ui = nullptr;
 };

@@ -1,140 +1,11 @@
 #include "shader_editor/FindReplaceSearch.h"
 
+#include "shader_editor/FindReplaceLineSearch.h"
+
 #include <QTextBlock>
 
 #include <algorithm>
-#include <limits>
-
-namespace
-{
-// What the whole-word test takes for a character of a word: a letter or a digit, with the
-// accents that combine with it (a decomposed "é" is one letter). Exactly what a regular
-// expression's [^\W_] takes, so an expression can make the same test (WholeWordExpressions).
-bool IsWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark();
-}
-
-// A regular expression as it is asked to match a whole word only: with a character that is
-// not part of a word before it and none after it, so the engine itself passes over candidates
-// that are not whole words and backs off to a shorter match at the same start when the longest
-// one runs into a word. Left to a test after each candidate, a long candidate rejected again
-// and again (a parenthesis after a name, on a line of thousands of calls) made a search of one
-// long line take hours. The pattern is wrapped in a group that captures nothing, so its own
-// groups and back references keep their numbers.
-struct SWholeWordExpressions
-{
-    // Matches only at the line's start.
-    QRegExp atStart;
-    // Matches one character that is not part of a word, then the pattern.
-    QRegExp afterBoundary;
-};
-
-SWholeWordExpressions WholeWordExpressions(const QRegExp& expression)
-{
-    const QString inner = QStringLiteral("(?:") + expression.pattern() + QStringLiteral(")(?![^\\W_])");
-    return {QRegExp(QStringLiteral("^") + inner, expression.caseSensitivity()),
-            QRegExp(QStringLiteral("[\\W_]") + inner, expression.caseSensitivity())};
-}
-
-// The search in one line's text. It matches as the document's own find does (within a line, a
-// non-breaking space as a space) but, unlike it, goes on after a rejected candidate without
-// stepping over a whole word that starts inside it.
-class CLineSearch
-{
-public:
-    CLineSearch(const QString& text, const FindOptFlags& options)
-        : m_text(text), m_regularExpression(HasOption(options, eFindRegularExpression)),
-          m_expression(m_regularExpression ? CFindReplaceSearch::Expression(text, options) : QRegExp()),
-          m_sensitivity(HasOption(options, eFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive),
-          m_wholeWord(HasOption(options, eFindWholeWord))
-    {
-        // A pattern that does not parse matches nothing, though wrapped it might.
-        if (m_regularExpression && m_wholeWord && m_expression.isValid())
-            m_wholeWordExpressions = WholeWordExpressions(m_expression);
-    }
-
-    /** A block's text as the search sees it. */
-    static QString Line(const QTextBlock& block)
-    {
-        QString line = block.text();
-        line.replace(QChar::Nbsp, QLatin1Char(' '));
-        return line;
-    }
-
-    /**
-     * The first non-empty match in line starting at or after offset, a whole word when that
-     * is asked: its start, and its length in length; -1 when there is none.
-     */
-    int Next(const QString& line, int offset, int& length)
-    {
-        if (m_text.isEmpty())
-            return -1;
-        while (offset <= line.length())
-        {
-            const int at = Candidate(line, offset, length);
-            if (at < 0)
-                return -1;
-            const int end = at + length;
-            if (m_wholeWord && ((at > 0 && IsWordCharacter(line.at(at - 1))) ||
-                                (end < line.length() && IsWordCharacter(line.at(end)))))
-            {
-                // A whole word may start inside the rejected candidate or right after it, but
-                // never right after a word character: on from the first place past its start
-                // that follows none. No start is tried twice, so a long line of rejected
-                // candidates is walked once.
-                offset = at + 1;
-                while (offset <= line.length() && IsWordCharacter(line.at(offset - 1)))
-                    ++offset;
-                continue;
-            }
-            // An empty match of a regular expression is stepped over.
-            if (length == 0)
-            {
-                offset = at + 1;
-                continue;
-            }
-            return at;
-        }
-        return -1;
-    }
-
-private:
-    /** The first candidate starting at or after offset: its start, and its length in length. */
-    int Candidate(const QString& line, int offset, int& length)
-    {
-        if (!m_regularExpression)
-        {
-            length = m_text.length();
-            return line.indexOf(m_text, offset, m_sensitivity);
-        }
-        if (!m_wholeWord || !m_expression.isValid())
-        {
-            const int at = m_expression.indexIn(line, offset);
-            length = m_expression.matchedLength();
-            return at;
-        }
-        if (offset == 0 && m_wholeWordExpressions.atStart.indexIn(line, 0) == 0)
-        {
-            length = m_wholeWordExpressions.atStart.matchedLength();
-            return 0;
-        }
-        // The character before the match is matched too, so the search starts one earlier.
-        const int before = m_wholeWordExpressions.afterBoundary.indexIn(line, std::max(offset - 1, 0));
-        if (before < 0)
-            return -1;
-        length = m_wholeWordExpressions.afterBoundary.matchedLength() - 1;
-        return before + 1;
-    }
-
-    QString m_text;
-    bool m_regularExpression;
-    QRegExp m_expression;
-    SWholeWordExpressions m_wholeWordExpressions;
-    Qt::CaseSensitivity m_sensitivity;
-    bool m_wholeWord;
-};
-} // namespace
+#include <cstdint>
 
 SFindRange SFindRange::Whole(const QTextDocument& document)
 {
@@ -172,7 +43,24 @@ QList<QTextEdit::ExtraSelection> CFindReplaceSearch::Highlights(const QList<QTex
     return highlights;
 }
 
-QTextCursor CFindReplaceSearch::Cursor(const QTextDocument& document, const SSpan& span)
+QList<QTextEdit::ExtraSelection> CFindReplaceSearch::Highlights(const QTextDocument& document,
+                                                                std::vector<SFindSpan>::const_iterator first,
+                                                                std::vector<SFindSpan>::const_iterator last,
+                                                                const QTextCharFormat& format)
+{
+    QList<QTextEdit::ExtraSelection> highlights;
+    highlights.reserve(int(last - first));
+    for (; first != last; ++first)
+    {
+        QTextEdit::ExtraSelection highlight;
+        highlight.cursor = Cursor(document, *first);
+        highlight.format = format;
+        highlights.append(highlight);
+    }
+    return highlights;
+}
+
+QTextCursor CFindReplaceSearch::Cursor(const QTextDocument& document, const SFindSpan& span)
 {
     // Any block gives the cursor its document: no search for the match's own.
     QTextCursor match(document.begin());
@@ -186,16 +74,16 @@ QTextCursor CFindReplaceSearch::Previous(const QTextDocument& document, const QS
 {
     // Each line is walked from its start, as the collecting search walks it, so a step back
     // lands only on a match the highlights show.
-    CLineSearch search(text, options);
+    CFindLineSearch search(text, options);
     for (QTextBlock block = document.findBlock(std::max(before - 1, 0)); block.isValid() && before > 0;
          block = block.previous())
     {
-        const QString line = CLineSearch::Line(block);
+        const QString line = CFindLineSearch::Line(block);
+        search.Begin(line);
         const int limit = before - block.position();
-        SSpan last{-1, -1};
+        SFindSpan last{-1, -1};
         int length = 0;
-        for (int at = search.Next(line, 0, length); at >= 0 && at < limit;
-             at = search.Next(line, at + length, length))
+        for (int at = search.Next(0, length); at >= 0 && at < limit; at = search.Next(at + length, length))
             last = {block.position() + at, block.position() + at + length};
         if (last.start >= 0)
             return Cursor(document, last);
@@ -211,8 +99,8 @@ QTextCursor CFindReplaceSearch::FindStep(const QTextDocument& document, const QT
     {
         if (HasOption(options, eFindBackward))
             return Previous(document, text, from, options);
-        const QList<SSpan> next = Walk(document, text, from, options, whole, 1);
-        return next.isEmpty() ? QTextCursor() : Cursor(document, next.first());
+        const std::vector<SFindSpan> next = Walk(document, text, from, options, whole, 1);
+        return next.empty() ? QTextCursor() : Cursor(document, next.front());
     };
     QTextCursor match = step(cursor.isNull() ? 0
                                              : (HasOption(options, eFindBackward) ? cursor.selectionStart()
@@ -226,26 +114,27 @@ QTextCursor CFindReplaceSearch::FindStepInRange(const QTextDocument& document, c
                                                 int from, const QString& text, const FindOptFlags& options)
 {
     // The matches the typing search highlights in the range, so a step never
-    // lands on a match that a highlight does not show.
-    const QList<QTextCursor> matches = CollectMatches(document, text, options, range);
-    if (matches.isEmpty())
+    // lands on a match that a highlight does not show. Kept as positions: a
+    // cursor for each would lay out every line that holds one.
+    const std::vector<SFindSpan> matches = Walk(document, text, range.start, options, range, SIZE_MAX);
+    if (matches.empty())
         return QTextCursor();
     const bool wrap = HasOption(options, eFindWrapAround);
     if (HasOption(options, eFindBackward))
     {
         for (auto match = matches.crbegin(); match != matches.crend(); ++match)
         {
-            if (match->selectionEnd() <= from)
-                return *match;
+            if (match->end <= from)
+                return Cursor(document, *match);
         }
-        return wrap ? matches.last() : QTextCursor();
+        return wrap ? Cursor(document, matches.back()) : QTextCursor();
     }
-    for (const QTextCursor& match : matches)
+    for (const SFindSpan& match : matches)
     {
-        if (match.selectionStart() >= from)
-            return match;
+        if (match.start >= from)
+            return Cursor(document, match);
     }
-    return wrap ? matches.first() : QTextCursor();
+    return wrap ? Cursor(document, matches.front()) : QTextCursor();
 }
 
 QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& document, const QString& text,
@@ -254,38 +143,15 @@ QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& docum
     return CollectMatches(document, text, options, SFindRange::Whole(document));
 }
 
-QList<CFindReplaceSearch::SSpan> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text,
-                                                          int from, const FindOptFlags& options,
-                                                          const SFindRange& range, int most)
+std::vector<SFindSpan> CFindReplaceSearch::Walk(const QTextDocument& document, const QString& text, int from,
+                                                const FindOptFlags& options, const SFindRange& range,
+                                                size_t most)
 {
-    // Each block's text is taken once and searched on in place: the document's own find copies
-    // the whole block for every match, which on a long line (a file of one line) takes minutes.
-    QList<SSpan> matches;
-    CLineSearch search(text, options);
-    for (QTextBlock block = document.findBlock(std::max(from, 0)); block.isValid() && matches.size() < most;
-         block = block.next())
-    {
-        const int blockStart = block.position();
-        if (blockStart >= range.end)
-            break;
-        const QString line = CLineSearch::Line(block);
-        int offset = std::max(from - blockStart, 0);
-        int length = 0;
-        for (int at = search.Next(line, offset, length); at >= 0 && matches.size() < most;
-             at = search.Next(line, offset, length))
-        {
-            if (blockStart + at >= range.end)
-                return matches;
-            if (blockStart + at + length > range.end)
-            {
-                // Crosses the end; a later, shorter match of an expression may still fit.
-                offset = at + 1;
-                continue;
-            }
-            matches.append({blockStart + at, blockStart + at + length});
-            offset = at + length;
-        }
-    }
+    CFindMatchWalk walk(document, text, options, range, from);
+    walk.Advance([&walk, most] { return walk.Matches().size() >= most; });
+    std::vector<SFindSpan> matches = walk.Matches();
+    if (matches.size() > most)
+        matches.resize(most);
     return matches;
 }
 
@@ -293,8 +159,7 @@ QList<QTextCursor> CFindReplaceSearch::CollectMatches(const QTextDocument& docum
                                                       const FindOptFlags& options, const SFindRange& range)
 {
     QList<QTextCursor> matches;
-    for (const SSpan& span :
-         Walk(document, text, range.start, options, range, std::numeric_limits<int>::max()))
+    for (const SFindSpan& span : Walk(document, text, range.start, options, range, SIZE_MAX))
         matches.append(Cursor(document, span));
     return matches;
 }
@@ -304,10 +169,10 @@ bool CFindReplaceSearch::SelectionMatches(const QTextCursor& cursor, const QStri
 {
     if (cursor.isNull() || !cursor.hasSelection() || !cursor.document())
         return false;
-    const QList<SSpan> match = Walk(*cursor.document(), text, cursor.selectionStart(), options,
-                                    SFindRange::Whole(*cursor.document()), 1);
-    return !match.isEmpty() && match.first().start == cursor.selectionStart() &&
-           match.first().end == cursor.selectionEnd();
+    const std::vector<SFindSpan> match = Walk(*cursor.document(), text, cursor.selectionStart(), options,
+                                              SFindRange::Whole(*cursor.document()), 1);
+    return !match.empty() && match.front().start == cursor.selectionStart() &&
+           match.front().end == cursor.selectionEnd();
 }
 
 void CFindReplaceSearch::Replace(QTextCursor& match, const QString& replacement, SFindRange& range)
@@ -329,14 +194,13 @@ int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text,
                                    const QString& replacement, SFindRange& range)
 {
     // Positions, not cursors: the document would move every cursor it holds on each edit.
-    const QList<SSpan> matches =
-        Walk(document, text, range.start, options, range, std::numeric_limits<int>::max());
+    const std::vector<SFindSpan> matches = Walk(document, text, range.start, options, range, SIZE_MAX);
     // One edit block: a single Undo takes every replacement back.
     QTextCursor edit(&document);
     edit.beginEditBlock();
     // How far the replacements so far moved the text after them.
     int shift = 0;
-    for (const SSpan& span : matches)
+    for (const SFindSpan& span : matches)
     {
         edit.setPosition(span.start + shift);
         edit.setPosition(span.end + shift, QTextCursor::KeepAnchor);
@@ -344,5 +208,101 @@ int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text,
         shift = edit.position() - span.end;
     }
     edit.endEditBlock();
-    return matches.size();
+    return int(matches.size());
+}
+
+struct CFindMatchWalk::SState
+{
+    SState(const QTextDocument& document, const QString& text, const FindOptFlags& options,
+           const SFindRange& range, int from)
+        : search(text, options), range(range), block(document.findBlock(std::max(from, 0))),
+          offset(block.isValid() ? std::max(from - block.position(), 0) : 0)
+    {
+    }
+
+    CFindLineSearch search;
+    SFindRange range;
+    // The line searched, its text once taken, and where in it the search goes on.
+    QTextBlock block;
+    int offset = 0;
+    QString line;
+    bool lineTaken = false;
+    bool done = false;
+    std::vector<SFindSpan> matches;
+};
+
+CFindMatchWalk::CFindMatchWalk(const QTextDocument& document, const QString& text,
+                               const FindOptFlags& options, const SFindRange& range, int from)
+    : m_state(std::make_unique<SState>(document, text, options, range, from))
+{
+}
+
+CFindMatchWalk::~CFindMatchWalk() = default;
+
+bool CFindMatchWalk::Advance(const std::function<bool()>& stop)
+{
+    // Each line's text is taken once and searched on in place: the document's own find copies
+    // the whole line for every match, which on a long line (a file of one line) takes minutes.
+    SState& s = *m_state;
+    while (!s.done)
+    {
+        if (!s.block.isValid() || s.block.position() >= s.range.end)
+        {
+            s.done = true;
+            break;
+        }
+        const int blockStart = s.block.position();
+        if (!s.lineTaken)
+        {
+            s.line = CFindLineSearch::Line(s.block);
+            s.search.Begin(s.line);
+            s.lineTaken = true;
+        }
+        int length = 0;
+        const int at = s.search.Next(s.offset, length);
+        if (at < 0)
+        {
+            s.block = s.block.next();
+            s.offset = 0;
+            s.lineTaken = false;
+            s.line.clear();
+        }
+        else if (blockStart + at >= s.range.end)
+        {
+            s.done = true;
+            break;
+        }
+        else if (blockStart + at + length > s.range.end)
+        {
+            // Crosses the end; a later, shorter match of an expression may still fit.
+            s.offset = at + 1;
+            continue;
+        }
+        else
+        {
+            s.matches.push_back({blockStart + at, blockStart + at + length});
+            s.offset = at + length;
+        }
+        if (stop && stop())
+            break;
+    }
+    return s.done;
+}
+
+bool CFindMatchWalk::IsDone() const
+{
+    return m_state->done;
+}
+
+const std::vector<SFindSpan>& CFindMatchWalk::Matches() const
+{
+    return m_state->matches;
+}
+
+int CFindMatchWalk::SearchedTo() const
+{
+    const SState& s = *m_state;
+    if (s.done || !s.block.isValid())
+        return s.range.end;
+    return s.block.position() + s.offset;
 }

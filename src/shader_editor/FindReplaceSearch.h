@@ -9,6 +9,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 /** A stretch of a document, from position start up to position end. */
 struct SFindRange
 {
@@ -23,11 +27,55 @@ struct SFindRange
     bool Holds(const QTextCursor& cursor) const;
 };
 
+/** A match as positions, which an edit of the document does not move as it moves a cursor. */
+struct SFindSpan
+{
+    int start = 0;
+    int end = 0;
+};
+
+inline bool operator==(const SFindSpan& a, const SFindSpan& b)
+{
+    return a.start == b.start && a.end == b.end;
+}
+
+/**
+ * The collecting search (CFindReplaceSearch::CollectMatches) in parts: it finds
+ * the same matches, in order, a stretch at a time, so that a long document need
+ * not hold the window for the whole search. The document must not change while
+ * the walk is in use.
+ */
+class CFindMatchWalk
+{
+public:
+    /** A walk over the matches lying wholly inside range that start at or after from. */
+    CFindMatchWalk(const QTextDocument& document, const QString& text, const FindOptFlags& options,
+                   const SFindRange& range, int from);
+    ~CFindMatchWalk();
+    CFindMatchWalk(const CFindMatchWalk&) = delete;
+    CFindMatchWalk& operator=(const CFindMatchWalk&) = delete;
+
+    /**
+     * Searches on, asking stop after each line and each match, until the range
+     * is searched or stop answers true; whether the range has been searched.
+     */
+    bool Advance(const std::function<bool()>& stop);
+    bool IsDone() const;
+    /** The matches found so far, in order. */
+    const std::vector<SFindSpan>& Matches() const;
+    /** Every match starting before this position has been found. */
+    int SearchedTo() const;
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_state;
+};
+
 /**
  * The searches of the find and replace dialog over a text document, without
  * a window: bit 128 of the options searches with a regular expression (Qt's
  * QRegExp syntax), otherwise for the literal text; bit 8 matches case, for
- * either method, bit 16 whole words.
+ * either method, bit 16 whole words (see CFindLineSearch).
  */
 class CFindReplaceSearch
 {
@@ -71,6 +119,13 @@ public:
     /** Each match as a highlight in format. */
     static QList<QTextEdit::ExtraSelection> Highlights(const QList<QTextCursor>& matches,
                                                        const QTextCharFormat& format);
+    /** The matches first..last of document as highlights in format. */
+    static QList<QTextEdit::ExtraSelection> Highlights(const QTextDocument& document,
+                                                       std::vector<SFindSpan>::const_iterator first,
+                                                       std::vector<SFindSpan>::const_iterator last,
+                                                       const QTextCharFormat& format);
+    /** A cursor selecting span of document. */
+    static QTextCursor Cursor(const QTextDocument& document, const SFindSpan& span);
     /** Whether the selection of cursor is exactly a match under the options. */
     static bool SelectionMatches(const QTextCursor& cursor, const QString& text, const FindOptFlags& options);
     /**
@@ -94,18 +149,11 @@ public:
                           const QString& replacement, SFindRange& range);
 
 private:
-    /** A match as positions, which an edit of the document does not move as it moves a cursor. */
-    struct SSpan
-    {
-        int start = 0;
-        int end = 0;
-    };
     /** The first non-empty matches (at most most) at or after from that lie wholly inside
      * range, in order. */
-    static QList<SSpan> Walk(const QTextDocument& document, const QString& text, int from,
-                             const FindOptFlags& options, const SFindRange& range, int most);
+    static std::vector<SFindSpan> Walk(const QTextDocument& document, const QString& text, int from,
+                                       const FindOptFlags& options, const SFindRange& range, size_t most);
     /** The last match, of those the walk of its line gives, that starts before before. */
     static QTextCursor Previous(const QTextDocument& document, const QString& text, int before,
                                 const FindOptFlags& options);
-    static QTextCursor Cursor(const QTextDocument& document, const SSpan& span);
 };

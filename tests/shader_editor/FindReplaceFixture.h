@@ -138,4 +138,10 @@ struct SDialogFixture
         return message;
     }
     QString Text() const { return delegate.editor.toPlainText(); }
+    /** Runs the events until the collecting search of the find text has counted every match. */
+    void WaitForCount()
+    {
+        while (dialog.IsCounting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 };

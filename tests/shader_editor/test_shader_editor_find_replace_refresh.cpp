@@ -1,13 +1,18 @@
 // The count and highlights of the find and replace dialog, driven through its
 // controls: every change that changes what the search finds, and every
 // replacement, shows the search now in effect; Find All without a receiver
-// collects in the target; a pattern that does not parse says so.
+// collects in the target; a pattern that does not parse says so. In a long
+// text the count goes on after the key that started it has been shown, while
+// Next, Previous and the replacements stay right.
 #include "FindReplaceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
 
 #include <functional>
 #include <string>
@@ -317,5 +322,188 @@ TEST(FindReplaceRefreshTest, TheCountComesBackOnceThePatternParses)
     f.Press("methodTextual");
     EXPECT_EQ(label->text(), QStringLiteral("Matches: 1"));
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{0, 3}}));
+}
+
+// Lines of shader text, 19 characters a line on average, with an "e" on most.
+QString LargeShader(int lines)
+{
+    static const char* const body[] = {
+        "    vec4 c = texture2D(s, v);",
+        "    c.rgb *= fog;",
+        "    gl_FragColor = c;",
+        "",
+        "    float e = 0.5;",
+    };
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QString::fromLatin1(body[i % 5]);
+    return text.join(QLatin1Char('\n'));
+}
+
+// Each "e" of text, as highlights are kept.
+Ranges Es(const QString& text, int from = 0, int to = -1)
+{
+    Ranges es;
+    for (int at = text.indexOf(QLatin1Char('e'), from); at >= 0 && (to < 0 || at < to);
+         at = text.indexOf(QLatin1Char('e'), at + 1))
+        es.emplace_back(at, at + 1);
+    return es;
+}
+
+// The dialog over a shown editor of a long text, its count going on in slices of a fixed stretch
+// of text: the clock it is given has always run past a slice's time.
+struct SLongText
+{
+    SDialogFixture f;
+    qint64 tick = 0;
+    QString text;
+    QLabel* label;
+
+    explicit SLongText(int lines) : f(LargeShader(lines)), text(f.Text())
+    {
+        f.delegate.editor.resize(500, 300);
+        f.delegate.editor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.delegate.editor));
+        f.dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
+        f.dialog.SetSliceBudget(1, [this] { return ++tick; });
+        label = Child<QLabel>(&f.dialog, "NumMatchesLabel");
+    }
+    // The matches in the lines the editor shows.
+    Ranges ShownEs() const
+    {
+        const QPlainTextEdit& editor = f.delegate.editor;
+        const QTextBlock first = editor.cursorForPosition(QPoint(0, 0)).block();
+        const QTextBlock last = editor.cursorForPosition(QPoint(0, editor.viewport()->height() - 1)).block();
+        return Es(text, first.position(), last.position() + last.length());
+    }
+};
+
+// What the find field, the count and the search were when the field was painted first after
+// the watch began.
+struct SFieldPaint : QObject
+{
+    QLineEdit* field;
+    const CFindReplaceDialog& dialog;
+    QLabel* label;
+    bool painted = false;
+    QString text;
+    QString count;
+    bool counting = false;
+
+    SFieldPaint(QLineEdit* field, const CFindReplaceDialog& dialog, QLabel* label)
+        : field(field), dialog(dialog), label(label)
+    {
+        field->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field && event->type() == QEvent::Paint && !painted)
+        {
+            painted = true;
+            text = field->text();
+            count = label->text();
+            counting = dialog.IsCounting();
+            field->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+class LongTextTest : public testing::TestWithParam<int>
+{
+};
+
+// The letter typed is painted while the count still goes on; Next and Previous meanwhile land
+// on the first and the last match; then the count comes whole and the highlights are those of
+// the lines in view, wherever the view goes.
+TEST_P(LongTextTest, TheLetterShowsBeforeTheCountEnds)
+{
+    SLongText t(GetParam());
+    const Ranges all = Es(t.text);
+    ASSERT_GT(all.size(), 10000u);
+
+    SFieldPaint paint(t.f.find, t.f.dialog, t.label);
+    QTest::keyClick(t.f.find, Qt::Key_E);
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(paint.text, QStringLiteral("e"));
+    EXPECT_TRUE(paint.counting);
+    EXPECT_TRUE(paint.count.startsWith(QStringLiteral("Matches: "))) << paint.count.toStdString();
+    EXPECT_TRUE(paint.count.endsWith(QChar(0x2026))) << paint.count.toStdString();
+
+    ASSERT_TRUE(t.f.dialog.IsCounting());
+    t.f.delegate.Select(0, 0);
+    t.f.Press("findNext");
+    EXPECT_EQ(t.f.delegate.Selection(), all.front());
+    t.f.delegate.Select(t.text.size(), t.text.size());
+    t.f.Press("findPrevious");
+    EXPECT_EQ(t.f.delegate.Selection(), all.back());
+
+    t.f.WaitForCount();
+    EXPECT_EQ(t.label->text(), QStringLiteral("Matches: %1").arg(all.size()));
+    // The view is at the end, where Previous went.
+    const Ranges atTheEnd = t.ShownEs();
+    ASSERT_FALSE(atTheEnd.empty());
+    EXPECT_EQ(atTheEnd.back(), all.back());
+    EXPECT_EQ(t.f.delegate.Highlighted(), atTheEnd);
+    t.f.delegate.editor.verticalScrollBar()->setValue(0);
+    const Ranges atTheStart = t.ShownEs();
+    ASSERT_FALSE(atTheStart.empty());
+    EXPECT_EQ(atTheStart.front(), all.front());
+    EXPECT_EQ(t.f.delegate.Highlighted(), atTheStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongTextTest, testing::Values(20000, 200000));
+
+// Replace All while the count goes on replaces every match; the count then shows none is left.
+TEST(LongTextReplaceTest, ReplaceAllWhileCountingReplacesEveryMatch)
+{
+    SLongText t(20000);
+    const size_t all = Es(t.text).size();
+    QTest::keyClick(t.f.find, Qt::Key_E);
+    ASSERT_TRUE(t.f.dialog.IsCounting());
+    t.f.replacement->setText(QStringLiteral("E"));
+    EXPECT_EQ(t.f.ReplaceAll(), QStringLiteral("%1 occurence(s) replaced.").arg(all));
+    EXPECT_EQ(t.f.Text(), QString(t.text).replace(QLatin1Char('e'), QLatin1Char('E')));
+    t.f.WaitForCount();
+    // "E" matches "e" unless the case is to match.
+    EXPECT_EQ(t.label->text(), QStringLiteral("Matches: %1").arg(all));
+    t.f.Press("optMatchCase");
+    t.f.WaitForCount();
+    EXPECT_EQ(t.label->text(), QStringLiteral("Matches: 0"));
+    EXPECT_TRUE(t.f.delegate.highlights.isEmpty());
+}
+
+// The text edited while the count goes on is counted as it is now.
+TEST(LongTextEditTest, AnEditDuringTheCountIsCounted)
+{
+    SLongText t(20000);
+    QTest::keyClick(t.f.find, Qt::Key_E);
+    ASSERT_TRUE(t.f.dialog.IsCounting());
+    QTextCursor start(t.f.delegate.editor.document());
+    start.insertText(QStringLiteral("eee "));
+    t.text = t.f.Text();
+    t.f.WaitForCount();
+    EXPECT_EQ(t.label->text(), QStringLiteral("Matches: %1").arg(Es(t.text).size()));
+    t.f.delegate.editor.verticalScrollBar()->setValue(0);
+    const Ranges shown = t.ShownEs();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(Ranges(shown.begin(), shown.begin() + 3), (Ranges{{0, 1}, {1, 2}, {2, 3}}));
+    EXPECT_EQ(t.f.delegate.Highlighted(), shown);
+}
+
+// Closed while it counts, the dialog leaves no highlight and counts no more.
+TEST(LongTextCloseTest, ClosingWhileCountingStopsIt)
+{
+    SLongText t(20000);
+    QTest::keyClick(t.f.find, Qt::Key_E);
+    ASSERT_TRUE(t.f.dialog.IsCounting());
+    t.f.dialog.close();
+    EXPECT_FALSE(t.f.dialog.IsCounting());
+    EXPECT_TRUE(t.f.delegate.highlights.isEmpty());
+    const int calls = t.f.delegate.highlightCalls;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.f.delegate.highlightCalls, calls);
 }
 } // namespace

@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         SWholeWordCase{
             "ExpressionAccentAfter", "cafe\u0301 cafe", "caf.", c_expression, true, {{6, 10}}, "cafe\u0301 #"},
         SWholeWordCase{"AccentAnyPart", "cafe\u0301 cafe", "cafe", c_text, false, {{0, 4}, {6, 10}}, "#\u0301 #"},
+        // An ideograph written as two UTF-16 units is one letter, just before or just after.
+        SWholeWordCase{"LetterPairBefore", "\U00020000a a", "a", c_text, true, {{4, 5}}, "\U00020000a #"},
+        SWholeWordCase{"LetterPairAfter", "a\U00020000 a", "a", c_text, true, {{4, 5}}, "a\U00020000 #"},
+        SWholeWordCase{
+            "ExpressionLetterPairBefore", "\U00020000a a", "a", c_expression, true, {{4, 5}}, "\U00020000a #"},
+        SWholeWordCase{
+            "ExpressionLetterPairAfter", "a\U00020000 a", "a", c_expression, true, {{4, 5}}, "a\U00020000 #"},
+        // An accent of two units joins the letter before it.
+        SWholeWordCase{"AccentPairAfter", "a\U0001D167 a", "a", c_text, true, {{4, 5}}, "a\U0001D167 #"},
+        // A pair that is no letter (an emoji) ends a word as a blank does.
+        SWholeWordCase{"NoLetterPair", "a\U0001F600a a", "a", c_text, true, {{0, 1}, {3, 4}, {5, 6}},
+                       "#\U0001F600# #"},
+        SWholeWordCase{"ExpressionNoLetterPair", "a\U0001F600a a", "a", c_expression, true,
+                       {{0, 1}, {3, 4}, {5, 6}}, "#\U0001F600# #"},
+        // The longest match at 0 runs into the ideograph; the shorter one there is a whole word.
+        SWholeWordCase{"ExpressionShorterBeforeALetterPair", "1.\U00020000 2.", "\\d+\\.?", c_expression,
+                       true, {{0, 1}, {5, 7}}, "#.\U00020000 #"},
         // The groups of the pattern keep their numbers.
         SWholeWordCase{"ExpressionBackReference", "abab abab1 cdcd", "(\\w\\w)\\1", c_expression, true,
                        {{0, 4}, {11, 15}}, "# abab1 #"}),
@@ -141,6 +158,7 @@ TEST(WholeWordLongLineTest, FindsTheOneWholeWordAfterThousandsRejected)
     SDialogFixture f(text);
     f.Press("optMatchWord");
     f.find->setText(QStringLiteral("1,"));
+    f.WaitForCount();
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 2, text.size()}}));
     f.delegate.Select(0, 0);
     f.Press("findNext");
@@ -169,6 +187,7 @@ TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
     SDialogFixture f(text, eFindRegularExpression);
     f.Press("optMatchWord");
     f.find->setText(QStringLiteral("\\(.*\\)"));
+    f.WaitForCount();
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{text.size() - 3, text.size()}}));
     f.delegate.Select(0, 0);
     f.Press("findNext");
@@ -176,5 +195,29 @@ TEST(WholeWordLongLineTest, ExpressionRejectedAtEveryCallIsSearchedAtOnce)
     f.delegate.Select(text.size(), text.size());
     f.Press("findPrevious");
     EXPECT_EQ(f.delegate.Selection(), std::make_pair(text.size() - 3, text.size()));
+}
+
+// In a selection, Replace and Find All take the same rule: the "a" joined to the ideograph (two
+// UTF-16 units) on either side is no whole word.
+TEST(WholeWordPairTest, InSelectionReplaceAndFindAllSkipTheJoinedLetter)
+{
+    // The whole words "a" are at 4, 10 and 16; those at 2, 6 and 14 are joined to an ideograph.
+    const QString text = QString::fromUtf8("\U00020000a a a\U00020000 a \U00020000a a");
+    SDialogFixture f(text);
+    f.Press("optMatchWord");
+    f.delegate.Select(5, text.size());
+    f.Press("optInSelection");
+    f.find->setText(QStringLiteral("a"));
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 2"));
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{10, 11}, {16, 17}}));
+    f.Press("findNext");
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(10, 11));
+    f.replacement->setText(QStringLiteral("#"));
+    f.Press("replace");
+    EXPECT_EQ(f.Text(), QString::fromUtf8("\U00020000a a a\U00020000 # \U00020000a a"));
+    EXPECT_EQ(f.delegate.Selection(), std::make_pair(16, 17));
+    f.Press("optInSelection");
+    f.Press("findAll");
+    EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{4, 5}, {16, 17}}));
 }
 } // namespace

@@ -1,0 +1,182 @@
+// One letter typed in the find field of the find and replace dialog over a tab of 20,000 and of
+// 200,000 lines of shader text (0.4 and 3.8 MB), beside the time to open the same text in a tab,
+// in the same run:
+// - "open_ms": File > Open of the text until the tab has painted it and the event loop answers
+//   again (as bench_open_file_size measures it);
+// - "key_ms": "e" typed in the find field, until the field has painted it and the event loop
+//   answers again: the wait the keystroke costs (goal: under 50 ms at both sizes);
+// - "count_ms": from the key until the count of every match is shown (goal: within "open_ms");
+//   "count_of_open" is the one over the other;
+// - "stall_ms": the longest stall of the event loop from the key until the count is shown;
+// - "close_ms": the dialog closed, until the event loop answers again;
+// - "matches": the count shown at the end.
+#include "PaintSpy.h"
+#include "StallWatch.h"
+#include "WidgetBenchmarkMain.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+#include "shader_editor/ShaderEditorDelegate.h"
+#include "shader_editor/ShaderHighlighter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+class CQuietDelegate : public IShaderEditorDelegate
+{
+public:
+    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
+    int DoPrintDialog(QPrinter*, bool) override { return 0; }
+    bool DoFileSaveAs(QString&, const QString&) override { return false; }
+    bool DoFileOpen(QStringList&) override { return false; }
+    void IOError(const QString&, const QString&) override {}
+};
+
+// lines lines of shader text, 19 bytes a line on average (200,000 lines make 3.8 MB, a size a
+// tab opens), with an "e" or two on most lines.
+QByteArray ShaderText(int lines)
+{
+    static const char* const body[] = {
+        "    vec4 c = texture2D(s, v);\n",
+        "    c.rgb *= fog;\n",
+        "    gl_FragColor = c;\n",
+        "\n",
+        "    float e = 0.5;\n",
+    };
+    QByteArray text = "precision mediump float;\nvoid main()\n{\n";
+    for (int i = 3; i < lines - 1; ++i)
+        text += body[i % 5];
+    text += "}";
+    return text;
+}
+
+// Runs the event loop until a zero timer posted now has fired: everything queued before it is done.
+void UntilTheLoopAnswers()
+{
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    while (!fired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void UntilPainted(QWidget* widget)
+{
+    CPaintSpy spy;
+    widget->installEventFilter(&spy);
+    widget->update();
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double MsSince(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void BM_FindFieldKeystroke(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.fsh"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ShaderText(lines)) < 0)
+        {
+            state.SkipWithError("cannot make the file");
+            return;
+        }
+    }
+    double openMs = 0, keyMs = 0, countMs = 0, stallMs = 0, closeMs = 0;
+    int matches = 0;
+    for (auto _ : state)
+    {
+        CQuietDelegate delegate;
+        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+        editor.resize(900, 700);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor))
+            qWarning("the editor window was not exposed");
+        UntilTheLoopAnswers();
+
+        QElapsedTimer clock;
+        clock.start();
+        CShaderEditPanel* panel = editor.OnOpenFile(path) ? editor.CurrentEditPanel() : nullptr;
+        if (!panel)
+        {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        UntilPainted(panel->viewport());
+        UntilTheLoopAnswers();
+        openMs = MsSince(clock);
+        // The colouring of the rest of the text is not what is measured here.
+        const auto* highlighter = panel->document()->findChild<CShaderHighlighter*>();
+        while (highlighter && highlighter->IsColouringPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        auto* dialog = new CFindReplaceDialog(&editor, FindOptFlags(eFindTextual));
+        editor.ServeFindDialog(*dialog);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            qWarning("the dialog was not exposed");
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("NumMatchesLabel"));
+        UntilTheLoopAnswers();
+
+        CStallWatch watch;
+        watch.Start();
+        CPaintSpy spy;
+        field->installEventFilter(&spy);
+        clock.restart();
+        QTest::keyClick(field, Qt::Key_E);
+        while (!spy.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        UntilTheLoopAnswers();
+        keyMs = MsSince(clock);
+        while (dialog->IsCounting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        countMs = MsSince(clock);
+        stallMs = watch.StopMs();
+        matches = label->text().section(QLatin1Char(' '), -1).toInt();
+
+        clock.restart();
+        dialog->close();
+        UntilTheLoopAnswers();
+        closeMs = MsSince(clock);
+        delete dialog;
+        editor.OnCloseAllTabs(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.SetIterationTime(keyMs / 1e3);
+    }
+    state.counters["open_ms"] = openMs;
+    state.counters["key_ms"] = keyMs;
+    state.counters["count_ms"] = countMs;
+    state.counters["count_of_open"] = openMs > 0 ? countMs / openMs : 0;
+    state.counters["stall_ms"] = stallMs;
+    state.counters["close_ms"] = closeMs;
+    state.counters["matches"] = matches;
+}
+} // namespace
+
+BENCHMARK(BM_FindFieldKeystroke)
+    ->ArgName("lines")
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv, false);
+}
