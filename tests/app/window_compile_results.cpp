@@ -418,4 +418,47 @@ TEST_F(WindowCompileResultsTest, TheMarksOfAFileGoWhenTheEffectsNextCompileNoLon
     EXPECT_EQ(marks(tintTab, 0), std::make_pair(none, none));
     CloseTabsAndSceneUnsaved();
 }
+// An effect whose shaders are written in it: the compiler numbers each shader's own lines, and
+// the Output names the effect's, the lines its tab marks.
+TEST_F(WindowCompileResultsTest, TheOutputNamesTheEffectsLinesOfAnInlineShader)
+{
+    CompileWithMarksAndCounts();
+    const QString effect = makeFile(QStringLiteral("fx/inline.jex"),
+                                    "[HEADER]\n"                        // 1
+                                    "VERSION 01.00.00.00\n"             // 2
+                                    "[/HEADER]\n"                       // 3
+                                    "[VERTEXSHADER]\n"                  // 4
+                                    "NAME V\n"                          // 5
+                                    "[GLSL_CODE]\n"                     // 6: the code's line 0
+                                    "attribute vec4 inVertex;\n"        // 7
+                                    "void main()\n"                     // 8
+                                    "{\n"                               // 9
+                                    "gl_Position = inVertex BROKEN\n"   // 10: the code's line 4
+                                    "}\n"                               // 11
+                                    "[/GLSL_CODE]\n"                    // 12
+                                    "[/VERTEXSHADER]\n"                 // 13
+                                    "[FRAGMENTSHADER]\n"                // 14
+                                    "NAME F\n"                          // 15
+                                    "[GLSL_CODE]\n"                     // 16
+                                    "void main()\n"                     // 17
+                                    "{\n"                               // 18
+                                    "gl_FragColor = vec4(1.0) BROKEN\n" // 19: the code's line 3
+                                    "}\n"                               // 20
+                                    "[/GLSL_CODE]\n"                    // 21
+                                    "[/FRAGMENTSHADER]\n"               // 22
+                                    "[EFFECT]\n"                        // 23
+                                    "NAME E\n"                          // 24
+                                    "VERTEXSHADER V\n"                  // 25
+                                    "FRAGMENTSHADER F\n"                // 26
+                                    "[/EFFECT]\n");                     // 27
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* tab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(tab);
+    m_window->OnShowEditor();
+
+    EXPECT_EQ(PaintedLines(tab).first, (QList<int>{10, 19}));
+    EXPECT_EQ(LogText(), QStringLiteral("V\nERROR: 0:10: 'BROKEN' : syntax error\n\n"
+                                        "F\nERROR: 0:19: 'BROKEN' : syntax error\n"));
+    CloseTabsAndSceneUnsaved();
+}
 } // namespace
