@@ -182,7 +182,8 @@ public slots:
                                        ESyntaxMode::Type syntaxMode);
     /** Shows one result when the request is still its panel's latest: on the panel that
      *  asked for it, or, for a shader the effect read from a file of its own, on the tab of
-     *  that file and as a mark on the effect's line that names it; in the log dock when it is
+     *  that file (unless it holds edits not saved, whose lines are not the file's) and as a
+     *  mark on the effect's line that names it; in the log dock when it is
      *  the window's latest; nothing at all when the asking panel has closed meanwhile. */
     void slt_compileFinished(const CompileOutput& output);
     /** Stops the busy indicator when the latest request ended without a result; takes from

@@ -248,8 +248,11 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
         QStringList& read = m_panelReadFiles[ownerID];
         if (!read.contains(output.sourceFile))
             read.append(output.sourceFile);
+        // A tab with edits not saved shows another text than the one read from its file,
+        // whose lines would be marked on other lines: it keeps the marks of its own text, and
+        // its save compiles the effect again.
         CShaderEditPanel* file = PanelOfFile(*m_shaderEditor, output.sourceFile);
-        if (file && file != owner)
+        if (file && file != owner && !file->HasChanges())
             file->takeLineInfo(output.id, ownerID,
                                SourceFileLines(output, file->m_defineOverrides.getActiveDefinesCount()));
     }

@@ -461,4 +461,44 @@ TEST_F(WindowCompileResultsTest, TheOutputNamesTheEffectsLinesOfAnInlineShader)
                                         "F\nERROR: 0:19: 'BROKEN' : syntax error\n"));
     CloseTabsAndSceneUnsaved();
 }
+// A shader file's tab with edits not yet saved shows another text than the effect's compile
+// read from the file: the marks of the file's lines would stand on other lines of the tab. The
+// tab keeps those of its own text until it is saved; the effect's tab marks what it compiled.
+TEST_F(WindowCompileResultsTest, AShaderTabWithUnsavedEditsKeepsTheMarksOfItsOwnText)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* vertexTab = CompileAfter([&] { editor->OnOpenFile(vertex); });
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(vertexTab && effectTab && vertexTab != effectTab);
+    m_window->OnShowEditor();
+    const auto marks = [&](CShaderEditPanel* tab, int index)
+    {
+        editor->onJumpToTab(index, 0, 1);
+        return PaintedLines(tab).first;
+    };
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{14});
+
+    // Three lines put above, not saved: the tab's own compile marks the broken line, now 17.
+    editor->onJumpToTab(0, 0, 1);
+    CompileAfter([&] { vertexTab->ReplaceContent(("\n\n\n" + DayVertexShader(true)).constData()); });
+    ASSERT_TRUE(vertexTab->HasChanges());
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+
+    // The effect compiled again reads the file as saved, broken on its line 14.
+    editor->onJumpToTab(1, 0, 1);
+    CompileAfter([&] { effectTab->ReplaceContent((DayEffect() + "\n").constData()); });
+    EXPECT_EQ(marks(effectTab, 1), QList<int>{10});
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+
+    // Saved: the effect reads the tab's text and marks it where it is broken.
+    CompileAfter([&] { ASSERT_TRUE(editor->OnSaveAllTabs()); });
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+    EXPECT_EQ(marks(effectTab, 1), QList<int>{10});
+    CloseTabsAndSceneUnsaved();
+}
 } // namespace
