@@ -191,8 +191,8 @@ public slots:
      *  found. */
     void slt_compileRequestDone(qint64 id);
     /** Compiles again, once the events now waiting are handled, each open effect whose latest
-     *  compile read `file` (every one that read a file of its own when `file` is empty): its
-     *  results speak of files that may have changed. */
+     *  compile read `file` (every open effect when `file` is empty, also one whose FILE led
+     *  nowhere): its results speak of files that may have changed. */
     void RecompileReadersOf(const QString& file);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
@@ -306,7 +306,8 @@ private:
     /** Each open panel's latest request: the only one whose results it shows, whatever
      *  requests other panels make after it. */
     std::map<uint, qint64> m_panelCompileRequests;
-    /** The files each open panel's latest request read through the effect's FILE entries. */
+    /** The files each open effect's latest request read through its FILE entries (an effect
+     *  reading none is listed too; a panel whose latest request was no effect is not). */
     std::map<uint, QStringList> m_panelReadFiles;
     /** Panels to compile again at the next turn of the event loop, each once. */
     std::vector<uint> m_recompileDue;

@@ -204,7 +204,11 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     {
         asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
-        m_panelReadFiles[panelID].clear();
+        // An effect is listed even while it reads no file: one its FILE names may come later.
+        if (kind == CompilerWisdom::JexText || kind == CompilerWisdom::JexXml)
+            m_panelReadFiles[panelID].clear();
+        else
+            m_panelReadFiles.erase(panelID);
     }
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
@@ -291,9 +295,10 @@ void MOXKalmirWindow::RecompileReadersOf(const QString& file)
     for (const auto& [panelID, read] : m_panelReadFiles)
     {
         const bool reads =
+            file.isEmpty() ||
             std::any_of(read.begin(), read.end(),
                         [&](const QString& path)
-                        { return file.isEmpty() || path == file || MOXTSameFile(FileIdentity(path), saved); });
+                        { return path == file || MOXTSameFile(FileIdentity(path), saved); });
         if (!reads || std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
             continue;
         m_recompileDue.push_back(panelID);

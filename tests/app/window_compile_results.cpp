@@ -501,4 +501,29 @@ TEST_F(WindowCompileResultsTest, AShaderTabWithUnsavedEditsKeepsTheMarksOfItsOwn
     EXPECT_EQ(marks(effectTab, 1), QList<int>{10});
     CloseTabsAndSceneUnsaved();
 }
+// An effect whose FILE leads nowhere read no file: Apply Shaders, which reads every shader file
+// again, still compiles it again, and finds the file made meanwhile.
+TEST_F(WindowCompileResultsTest, ApplyShadersFindsAShaderFileMadeAfterTheEffectsCompile)
+{
+    CompileWithMarksAndCounts();
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    CScenePanel* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(effectTab);
+    m_window->OnShowEditor();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("shaders/day.fsh"))) << LogText().toStdString();
+
+    const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(true));
+    CompileAfter([&] { m_window->Form().actionApply_Shaders->trigger(); });
+    EXPECT_EQ(PaintedLines(effectTab).first, QList<int>{14});
+    EXPECT_TRUE(LogText().contains(QStringLiteral("DayFragment (") + fragment + QLatin1Char(')')))
+        << LogText().toStdString();
+    CloseTabsAndSceneUnsaved();
+}
 } // namespace
