@@ -182,7 +182,8 @@ public slots:
                                        ESyntaxMode::Type syntaxMode);
     /** Shows one result when the request is still its panel's latest: on the panel that
      *  asked for it, or, for a shader the effect read from a file of its own, on the tab of
-     *  that file and as a mark on the effect's line that names it; in the log dock when it is
+     *  that file (unless it holds edits not saved, whose lines are not the file's) and as a
+     *  mark on the effect's line that names it; in the log dock when it is
      *  the window's latest; nothing at all when the asking panel has closed meanwhile. */
     void slt_compileFinished(const CompileOutput& output);
     /** Stops the busy indicator when the latest request ended without a result; takes from
@@ -190,8 +191,8 @@ public slots:
      *  found. */
     void slt_compileRequestDone(qint64 id);
     /** Compiles again, once the events now waiting are handled, each open effect whose latest
-     *  compile read `file` (every one that read a file of its own when `file` is empty): its
-     *  results speak of files that may have changed. */
+     *  compile read `file` (every open effect when `file` is empty, also one whose FILE led
+     *  nowhere): its results speak of files that may have changed. */
     void RecompileReadersOf(const QString& file);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
@@ -305,7 +306,8 @@ private:
     /** Each open panel's latest request: the only one whose results it shows, whatever
      *  requests other panels make after it. */
     std::map<uint, qint64> m_panelCompileRequests;
-    /** The files each open panel's latest request read through the effect's FILE entries. */
+    /** The files each open effect's latest request read through its FILE entries (an effect
+     *  reading none is listed too; a panel whose latest request was no effect is not). */
     std::map<uint, QStringList> m_panelReadFiles;
     /** Panels to compile again at the next turn of the event loop, each once. */
     std::vector<uint> m_recompileDue;

@@ -204,7 +204,11 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     {
         asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
-        m_panelReadFiles[panelID].clear();
+        // An effect is listed even while it reads no file: one its FILE names may come later.
+        if (kind == CompilerWisdom::JexText || kind == CompilerWisdom::JexXml)
+            m_panelReadFiles[panelID].clear();
+        else
+            m_panelReadFiles.erase(panelID);
     }
     m_logDock->clearCompileOutput();
     m_logDock->OnCompileStart();
@@ -248,8 +252,11 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
         QStringList& read = m_panelReadFiles[ownerID];
         if (!read.contains(output.sourceFile))
             read.append(output.sourceFile);
+        // A tab with edits not saved shows another text than the one read from its file,
+        // whose lines would be marked on other lines: it keeps the marks of its own text, and
+        // its save compiles the effect again.
         CShaderEditPanel* file = PanelOfFile(*m_shaderEditor, output.sourceFile);
-        if (file && file != owner)
+        if (file && file != owner && !file->HasChanges())
             file->takeLineInfo(output.id, ownerID,
                                SourceFileLines(output, file->m_defineOverrides.getActiveDefinesCount()));
     }
@@ -288,9 +295,10 @@ void MOXKalmirWindow::RecompileReadersOf(const QString& file)
     for (const auto& [panelID, read] : m_panelReadFiles)
     {
         const bool reads =
+            file.isEmpty() ||
             std::any_of(read.begin(), read.end(),
                         [&](const QString& path)
-                        { return file.isEmpty() || path == file || MOXTSameFile(FileIdentity(path), saved); });
+                        { return path == file || MOXTSameFile(FileIdentity(path), saved); });
         if (!reads || std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
             continue;
         m_recompileDue.push_back(panelID);

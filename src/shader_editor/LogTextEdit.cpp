@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <limits>
+
 LogTextEdit::LogTextEdit(QWidget* parent) : QTextEdit(parent)
 {
     CShaderEditController* controller = CShaderEditController::GetController();
@@ -50,10 +52,60 @@ void LogTextEdit::setSpinnerActive(bool active)
     }
 }
 
+namespace
+{
+const QRegularExpression& CompilerForm()
+{
+    static const QRegularExpression form(QStringLiteral("(ERROR|WARNING): (\\d+):(\\d+)[^\\n]*"));
+    return form;
+}
+
+const QRegularExpression& PositionForm()
+{
+    static const QRegularExpression form(QStringLiteral("(\\d+):(\\d+): (error|warning):"));
+    return form;
+}
+
+// Moves the line number the match captured in `group` on by `by`, in `text`, the line the match
+// was made on (`shift`: what earlier moves of the same line added to its length).
+void MoveLine(QString& text, const QRegularExpressionMatch& match, int group, int by, int& shift)
+{
+    bool ok = false;
+    const qulonglong number = match.captured(group).toULongLong(&ok);
+    if (!ok || number > std::numeric_limits<qulonglong>::max() - qulonglong(by))
+        return;
+    const QString moved = QString::number(number + qulonglong(by));
+    text.replace(match.capturedStart(group) + shift, match.capturedLength(group), moved);
+    shift += moved.size() - match.capturedLength(group);
+}
+} // namespace
+
+QString LogTextEdit::FileLines(const QString& log, int by)
+{
+    if (by <= 0)
+        return log;
+    QStringList lines = log.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+    {
+        // The same rule as a jump's: the compiler's form names one line, at its first place.
+        int shift = 0;
+        const QString read = line;
+        const QRegularExpressionMatch match = CompilerForm().match(read);
+        if (match.hasMatch())
+        {
+            MoveLine(line, match, 3, by, shift);
+            continue;
+        }
+        QRegularExpressionMatchIterator it = PositionForm().globalMatch(read);
+        while (it.hasNext())
+            MoveLine(line, it.next(), 1, by, shift);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool LogTextEdit::JumpTarget(const QString& line, int* lineNumber, int* column)
 {
-    static const QRegularExpression compilerForm(QStringLiteral("(ERROR|WARNING): (\\d+):(\\d+)[^\\n]*"));
-    const QRegularExpressionMatch match = compilerForm.match(line);
+    const QRegularExpressionMatch match = CompilerForm().match(line);
     if (match.hasMatch())
     {
         *lineNumber = match.captured(3).toInt();
@@ -63,8 +115,7 @@ bool LogTextEdit::JumpTarget(const QString& line, int* lineNumber, int* column)
 
     // The leftmost match starts at the first digit of its number, so every
     // match holds whole numbers; the line's last position wins.
-    static const QRegularExpression positionForm(QStringLiteral("(\\d+):(\\d+): (error|warning):"));
-    QRegularExpressionMatchIterator it = positionForm.globalMatch(line);
+    QRegularExpressionMatchIterator it = PositionForm().globalMatch(line);
     QRegularExpressionMatch last;
     while (it.hasNext())
         last = it.next();

@@ -31,6 +31,15 @@ public:
      */
     static bool JumpTarget(const QString& line, int* lineNumber, int* column);
 
+    /**
+     * The log of a compile whose text starts on line `by` + 1 of the file that holds it (an
+     * effect's inline shader), with the line each diagnostic names (the one JumpTarget reads,
+     * at every position of a line in the second form) moved on by `by`: the compiler numbered
+     * the lines of the text it was given, the user reads those of the file. Other text, and a
+     * number too long to count with, stays as written.
+     */
+    static QString FileLines(const QString& log, int by);
+
 signals:
     void JumpToLine(int line, int column);
 

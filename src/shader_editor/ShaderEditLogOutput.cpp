@@ -94,7 +94,9 @@ void CShaderEditLogOutput::appendCompileOutput(const CompileOutput& output)
     if (!output.sourceFile.isEmpty())
         pending.heading += (pending.heading.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('(') +
                            output.sourceFile + QLatin1Char(')');
-    pending.text = CKeptOutput::Keep(output.log, c_shownBounds);
+    // An inline shader's compiler counted the lines of the shader alone; the user reads the
+    // effect's, as its tab marks them.
+    pending.text = LogTextEdit::FileLines(CKeptOutput::Keep(output.log, c_shownBounds), output.firstLine);
     m_pending.push_back(std::move(pending));
     // Results come in order: this one waits for those still filling in.
     if (m_pending.size() == 1)

@@ -30,7 +30,9 @@ public:
 
     /** Appends one shader's result: its name as a heading (when it has one; with the
      *  file it was read from, for a shader an effect names with FILE), then
-     *  its log as plain text, its first and last lines when it is longer than the
+     *  its log as plain text, each diagnostic naming the line of the file the result is
+     *  about (the shader's line moved on by the result's firstLine, LogTextEdit::FileLines),
+     *  its first and last lines when it is longer than the
      *  view can take (CKeptOutput); stops the spinner. A short log is in the view
      *  on return; a long one follows slice by slice. */
     void appendCompileOutput(const CompileOutput& output);

@@ -418,4 +418,112 @@ TEST_F(WindowCompileResultsTest, TheMarksOfAFileGoWhenTheEffectsNextCompileNoLon
     EXPECT_EQ(marks(tintTab, 0), std::make_pair(none, none));
     CloseTabsAndSceneUnsaved();
 }
+// An effect whose shaders are written in it: the compiler numbers each shader's own lines, and
+// the Output names the effect's, the lines its tab marks.
+TEST_F(WindowCompileResultsTest, TheOutputNamesTheEffectsLinesOfAnInlineShader)
+{
+    CompileWithMarksAndCounts();
+    const QString effect = makeFile(QStringLiteral("fx/inline.jex"),
+                                    "[HEADER]\n"                        // 1
+                                    "VERSION 01.00.00.00\n"             // 2
+                                    "[/HEADER]\n"                       // 3
+                                    "[VERTEXSHADER]\n"                  // 4
+                                    "NAME V\n"                          // 5
+                                    "[GLSL_CODE]\n"                     // 6: the code's line 0
+                                    "attribute vec4 inVertex;\n"        // 7
+                                    "void main()\n"                     // 8
+                                    "{\n"                               // 9
+                                    "gl_Position = inVertex BROKEN\n"   // 10: the code's line 4
+                                    "}\n"                               // 11
+                                    "[/GLSL_CODE]\n"                    // 12
+                                    "[/VERTEXSHADER]\n"                 // 13
+                                    "[FRAGMENTSHADER]\n"                // 14
+                                    "NAME F\n"                          // 15
+                                    "[GLSL_CODE]\n"                     // 16
+                                    "void main()\n"                     // 17
+                                    "{\n"                               // 18
+                                    "gl_FragColor = vec4(1.0) BROKEN\n" // 19: the code's line 3
+                                    "}\n"                               // 20
+                                    "[/GLSL_CODE]\n"                    // 21
+                                    "[/FRAGMENTSHADER]\n"               // 22
+                                    "[EFFECT]\n"                        // 23
+                                    "NAME E\n"                          // 24
+                                    "VERTEXSHADER V\n"                  // 25
+                                    "FRAGMENTSHADER F\n"                // 26
+                                    "[/EFFECT]\n");                     // 27
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* tab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(tab);
+    m_window->OnShowEditor();
+
+    EXPECT_EQ(PaintedLines(tab).first, (QList<int>{10, 19}));
+    EXPECT_EQ(LogText(), QStringLiteral("V\nERROR: 0:10: 'BROKEN' : syntax error\n\n"
+                                        "F\nERROR: 0:19: 'BROKEN' : syntax error\n"));
+    CloseTabsAndSceneUnsaved();
+}
+// A shader file's tab with edits not yet saved shows another text than the effect's compile
+// read from the file: the marks of the file's lines would stand on other lines of the tab. The
+// tab keeps those of its own text until it is saved; the effect's tab marks what it compiled.
+TEST_F(WindowCompileResultsTest, AShaderTabWithUnsavedEditsKeepsTheMarksOfItsOwnText)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* vertexTab = CompileAfter([&] { editor->OnOpenFile(vertex); });
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(vertexTab && effectTab && vertexTab != effectTab);
+    m_window->OnShowEditor();
+    const auto marks = [&](CShaderEditPanel* tab, int index)
+    {
+        editor->onJumpToTab(index, 0, 1);
+        return PaintedLines(tab).first;
+    };
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{14});
+
+    // Three lines put above, not saved: the tab's own compile marks the broken line, now 17.
+    editor->onJumpToTab(0, 0, 1);
+    CompileAfter([&] { vertexTab->ReplaceContent(("\n\n\n" + DayVertexShader(true)).constData()); });
+    ASSERT_TRUE(vertexTab->HasChanges());
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+
+    // The effect compiled again reads the file as saved, broken on its line 14.
+    editor->onJumpToTab(1, 0, 1);
+    CompileAfter([&] { effectTab->ReplaceContent((DayEffect() + "\n").constData()); });
+    EXPECT_EQ(marks(effectTab, 1), QList<int>{10});
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+
+    // Saved: the effect reads the tab's text and marks it where it is broken.
+    CompileAfter([&] { ASSERT_TRUE(editor->OnSaveAllTabs()); });
+    EXPECT_EQ(marks(vertexTab, 0), QList<int>{17});
+    EXPECT_EQ(marks(effectTab, 1), QList<int>{10});
+    CloseTabsAndSceneUnsaved();
+}
+// An effect whose FILE leads nowhere read no file: Apply Shaders, which reads every shader file
+// again, still compiles it again, and finds the file made meanwhile.
+TEST_F(WindowCompileResultsTest, ApplyShadersFindsAShaderFileMadeAfterTheEffectsCompile)
+{
+    CompileWithMarksAndCounts();
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    const QString scene = besideprogram::WriteThreeMaterialScene(home());
+    ASSERT_FALSE(scene.isEmpty());
+    CScenePanel* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });
+    ASSERT_TRUE(effectTab);
+    m_window->OnShowEditor();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("shaders/day.fsh"))) << LogText().toStdString();
+
+    const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(true));
+    CompileAfter([&] { m_window->Form().actionApply_Shaders->trigger(); });
+    EXPECT_EQ(PaintedLines(effectTab).first, QList<int>{14});
+    EXPECT_TRUE(LogText().contains(QStringLiteral("DayFragment (") + fragment + QLatin1Char(')')))
+        << LogText().toStdString();
+    CloseTabsAndSceneUnsaved();
+}
 } // namespace

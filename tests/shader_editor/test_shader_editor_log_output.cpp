@@ -160,6 +160,39 @@ TEST(LogJumpTargets, DiagnosticLinesNameTheirLineAndColumn)
     }
 }
 
+// An inline shader's compiler numbers the shader's lines; the log shows the effect's, which
+// begin `by` lines further on, wherever a jump would read a line.
+TEST(LogFileLines, EachDiagnosticNamesTheLineOfTheFile)
+{
+    const struct
+    {
+        const char* log;
+        int by;
+        const char* shown;
+    } cases[] = {
+        {"ERROR: 0:5: 'x' : undeclared identifier", 12, "ERROR: 0:17: 'x' : undeclared identifier"},
+        {"WARNING: 3:40: unused", 1, "WARNING: 3:41: unused"},
+        // Each line on its own; text between, and line ends, as they were.
+        {"Compile failed.\r\nERROR: 0:1: a\r\n\nERROR: 0:9: b 0:9\n", 20,
+         "Compile failed.\r\nERROR: 0:21: a\r\n\nERROR: 0:29: b 0:9\n"},
+        // The compiler's form names one line even where the other form follows it.
+        {"ERROR: 0:12: error: x", 3, "ERROR: 0:15: error: x"},
+        {"shader.fsh:7:5: error: x", 8, "shader.fsh:15:5: error: x"},
+        {"a.vsh:1:2: error: see b.vsh:123:45: warning: here", 100,
+         "a.vsh:101:2: error: see b.vsh:223:45: warning: here"},
+        // Nothing that names no line of the shader moves.
+        {"ERROR: 2 compilation errors.  No code generated.\nERROR: 0:?: unknown\ncompiled 12:30: fine", 7,
+         "ERROR: 2 compilation errors.  No code generated.\nERROR: 0:?: unknown\ncompiled 12:30: fine"},
+        {"ERROR: 0:99999999999999999999999: too long", 4, "ERROR: 0:99999999999999999999999: too long"},
+        {"ERROR: 0:1073741823: large", 2, "ERROR: 0:1073741825: large"},
+        // A text that begins the file: as the compiler wrote it.
+        {"ERROR: 0:5: x\nf.fsh:7:5: error: y", 0, "ERROR: 0:5: x\nf.fsh:7:5: error: y"},
+        {"", 9, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogTextEdit::FileLines(QString::fromLatin1(c.log), c.by), QString::fromLatin1(c.shown)) << c.log;
+}
+
 CompileOutput Result(const QString& name, const QString& log)
 {
     CompileOutput output;
@@ -477,6 +510,19 @@ TEST_F(LogDock, WhatTheUserDoesInTheViewWhileALogGoesInLeavesTheLogWhole)
         SCOPED_TRACE(c.action);
         run(c);
     }
+}
+
+// The lines a result speaks of are those of the file: the shader's moved on by its firstLine.
+TEST_F(LogDock, AnInlineShadersDiagnosticsNameTheEffectsLines)
+{
+    CompileOutput vertex = Result(QStringLiteral("Vertex"), QStringLiteral("ERROR: 0:3: 'x' : undeclared\n"));
+    vertex.firstLine = 12;
+    m_dock->appendCompileOutput(vertex);
+    CompileOutput file = Result(QStringLiteral("Fragment"), QStringLiteral("WARNING: 0:3: unused\n"));
+    file.sourceFile = QStringLiteral("/fx/shaders/day.fsh");
+    m_dock->appendCompileOutput(file);
+    EXPECT_EQ(View()->toPlainText(), QStringLiteral("Vertex\nERROR: 0:15: 'x' : undeclared\n\n"
+                                                    "Fragment (/fx/shaders/day.fsh)\nWARNING: 0:3: unused\n"));
 }
 
 TEST_F(LogDock, AResultWithoutANameShowsOnlyItsLog)
