@@ -235,7 +235,9 @@ void CFindReplaceDialog::ShowCount()
 
 void CFindReplaceDialog::ShowHighlights(bool always)
 {
-    if (!m_delegate || !m_walk || !m_counted)
+    // After an edit the matches found are places in the text as it was: the view moving before
+    // the count starts over would highlight whatever now stands there.
+    if (!m_delegate || !m_walk || !m_counted || m_countStale)
         return;
     const std::vector<SFindSpan>& matches = m_walk->Matches();
     std::vector<SFindSpan> shown;

@@ -36,11 +36,15 @@ public:
     int highlightCalls = 0;
     int clears = 0;
     QStringList processed;
+    /** Sees each hand-over of highlights as it comes, with the document as it is then. */
+    std::function<void(const QList<QTextEdit::ExtraSelection>&)> onHighlights;
 
     void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& selections) override
     {
         highlights = selections;
         ++highlightCalls;
+        if (onHighlights)
+            onHighlights(selections);
     }
     void ClearExtraSelection() override
     {

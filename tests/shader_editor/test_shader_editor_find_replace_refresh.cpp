@@ -493,6 +493,68 @@ TEST(LongTextEditTest, AnEditDuringTheCountIsCounted)
     EXPECT_EQ(t.f.delegate.Highlighted(), shown);
 }
 
+// The text changed under matches already found: no highlight handed over, not even for the one
+// moment before the count starts over, selects anything but a match of the text as it is then.
+// Each change below also moves the view, which hands the highlights over again.
+struct SChangeUnderMatchesCase
+{
+    const char* name;
+    std::function<void(SLongText&)> change;
+};
+
+class ChangeUnderMatchesTest : public testing::TestWithParam<SChangeUnderMatchesCase>
+{
+};
+
+TEST_P(ChangeUnderMatchesTest, EveryHighlightHandedOverIsAMatch)
+{
+    SLongText t(20000);
+    QPlainTextEdit& editor = t.f.delegate.editor;
+    editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
+    QTest::keyClick(t.f.find, Qt::Key_E);
+    t.f.WaitForCount();
+    ASSERT_FALSE(t.f.delegate.highlights.isEmpty());
+    std::vector<std::string> wrong;
+    t.f.delegate.onHighlights = [&](const QList<QTextEdit::ExtraSelection>& highlights)
+    {
+        for (const QTextEdit::ExtraSelection& highlight : highlights)
+        {
+            if (highlight.cursor.selectedText() != QStringLiteral("e"))
+                wrong.push_back(std::to_string(highlight.cursor.selectionStart()) + " \"" +
+                                highlight.cursor.selectedText().toStdString() + "\"");
+        }
+    };
+
+    GetParam().change(t);
+    t.text = t.f.Text();
+    t.f.WaitForCount();
+
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " highlights, the first at " << wrong.front();
+    EXPECT_EQ(t.label->text(), QStringLiteral("Matches: %1").arg(Es(t.text).size()));
+    EXPECT_EQ(t.f.delegate.Highlighted(), t.ShownEs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangeUnderMatchesTest,
+    testing::Values(
+        // The file read again after a change outside: two characters more at its start, and the
+        // view back at the top.
+        SChangeUnderMatchesCase{"TextReadAgain",
+                                [](SLongText& t)
+                                { t.f.delegate.editor.setPlainText(QStringLiteral("//") + t.text); }},
+        // A line typed at the start, which the view then leaves for the caret at the end.
+        SChangeUnderMatchesCase{"LineTypedThenViewMoved",
+                                [](SLongText& t)
+                                {
+                                    QPlainTextEdit& editor = t.f.delegate.editor;
+                                    editor.verticalScrollBar()->setValue(0);
+                                    QTextCursor caret(editor.document());
+                                    caret.insertText(QStringLiteral("//\n"));
+                                    caret.movePosition(QTextCursor::End);
+                                    editor.setTextCursor(caret);
+                                }}),
+    [](const testing::TestParamInfo<SChangeUnderMatchesCase>& info) { return std::string(info.param.name); });
+
 // Closed while it counts, the dialog leaves no highlight and counts no more.
 TEST(LongTextCloseTest, ClosingWhileCountingStopsIt)
 {

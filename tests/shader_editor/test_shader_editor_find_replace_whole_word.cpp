@@ -220,4 +220,75 @@ TEST(WholeWordPairTest, InSelectionReplaceAndFindAllSkipTheJoinedLetter)
     f.Press("findAll");
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{4, 5}, {16, 17}}));
 }
+// Halves of a pair standing alone are no letters; a pair at a line's start or end, a pair that is
+// itself the word, an accent on a pair and letters and digits of the mathematical alphabets beside
+// a match: the count, the highlights and Next agree, textual and regular expression alike.
+struct SUnitCase
+{
+    const char* name;
+    QString text;
+    QString find;
+    unsigned long method;
+    Ranges matches;
+};
+
+void PrintTo(const SUnitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WholeWordUnitTest : public testing::TestWithParam<SUnitCase>
+{
+};
+
+TEST_P(WholeWordUnitTest, CountHighlightsAndNextAgree)
+{
+    const SUnitCase& c = GetParam();
+    SDialogFixture f(c.text, c.method);
+    f.Press("optMatchWord");
+    f.find->setText(c.find);
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(),
+              QStringLiteral("Matches: %1").arg(c.matches.size()));
+    EXPECT_EQ(f.delegate.Highlighted(), c.matches);
+    f.delegate.Select(0, 0);
+    Ranges stepped;
+    for (size_t i = 0; i < c.matches.size(); ++i)
+    {
+        f.Press("findNext");
+        stepped.push_back(f.delegate.Selection());
+    }
+    EXPECT_EQ(stepped, c.matches);
+}
+
+const QString c_pair = QString::fromUtf8("\U00020000");
+const QString c_high = QString(QChar(0xD840));
+const QString c_low = QString(QChar(0xDC00));
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeWordUnitTest,
+    testing::Values(
+        SUnitCase{"LoneHighBefore", c_high + "a a", "a", c_text, {{1, 2}, {3, 4}}},
+        SUnitCase{"LoneLowBefore", c_low + "a a", "a", c_text, {{1, 2}, {3, 4}}},
+        SUnitCase{"LoneHighAfter", "a" + c_high + " a", "a", c_text, {{0, 1}, {3, 4}}},
+        SUnitCase{"LoneLowAfter", "a" + c_low + " a", "a", c_text, {{0, 1}, {3, 4}}},
+        SUnitCase{"ExpressionLoneHighBefore", c_high + "a a", "a", c_expression, {{1, 2}, {3, 4}}},
+        SUnitCase{"ExpressionLoneHighAfter", "a" + c_high + " a", "a", c_expression, {{0, 1}, {3, 4}}},
+        SUnitCase{"ExpressionLoneLowAfter", "a" + c_low + " a", "a", c_expression, {{0, 1}, {3, 4}}},
+        SUnitCase{"PairAtLineStart", c_pair + "a\na " + c_pair, "a", c_text, {{4, 5}}},
+        SUnitCase{"ExpressionPairAtLineStart", c_pair + "a\na " + c_pair, "a", c_expression, {{4, 5}}},
+        SUnitCase{"PairAtLineEnd", "x a" + c_pair + "\na", "a", c_text, {{6, 7}}},
+        SUnitCase{"ExpressionPairAtLineEnd", "x a" + c_pair + "\na", "a", c_expression, {{6, 7}}},
+        SUnitCase{"PairIsTheWord", c_pair + " x" + c_pair + " " + c_pair, c_pair, c_text, {{0, 2}, {7, 9}}},
+        SUnitCase{"ExpressionPairIsTheWord", c_pair + " x" + c_pair + " " + c_pair, c_pair, c_expression,
+                  {{0, 2}, {7, 9}}},
+        // The accent joins the emoji, which is no letter.
+        SUnitCase{"AccentOnEmoji", QString::fromUtf8("a\U0001F600\u0301 a"), "a", c_text, {{0, 1}, {5, 6}}},
+        SUnitCase{"AccentAfterPairBefore", QString::fromUtf8("\U00020000\u0301a a"), "a", c_text, {{5, 6}}},
+        SUnitCase{"ExpressionAccentAfterPairBefore", QString::fromUtf8("\U00020000\u0301a a"), "a",
+                  c_expression, {{5, 6}}},
+        SUnitCase{"ExpressionShorterBeforePair", QString::fromUtf8("ab\U00020000 ab"), "ab?", c_expression,
+                  {{5, 7}}},
+        SUnitCase{"ExpressionMathLetterBefore", QString::fromUtf8("\U0001D400a a"), "a", c_expression, {{4, 5}}},
+        SUnitCase{"MathDigitBefore", QString::fromUtf8("\U0001D7CE1 1"), "1", c_text, {{4, 5}}}),
+    [](const testing::TestParamInfo<SUnitCase>& info) { return std::string(info.param.name); });
 } // namespace
