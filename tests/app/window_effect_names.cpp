@@ -167,6 +167,15 @@ TEST_F(WindowEffectNamesTest, AnEffectElsewhereLoadsItsOwnFilesOnEveryRoad)
     c->OnApplyShaders();
     c->ReloadKivFile();
     ExpectTheEffectsOwnFiles("Reload KIV with / current");
+
+    // The scene opened through a link to its folder, elsewhere: "../common" from there is the
+    // kernel's, beside the folder the link leads to.
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/links")));
+    ASSERT_TRUE(QFile::link(home() + QStringLiteral("/work"), home() + QStringLiteral("/links/work")));
+    CloseSceneUnsaved();
+    c->OnOpenFile(home() + QStringLiteral("/links/work/scene.kiv"));
+    ASSERT_NE(c->GetScene(), nullptr);
+    ExpectTheEffectsOwnFiles("the scene opened through a linked folder");
 }
 
 // A shader file the effect names that is gone from beside it is said plainly, naming the file
