@@ -387,6 +387,9 @@ bool KalmirController::SaveKiv(std::string path)
         box.exec();
         return false;
     }
+    // The saved scene's folder is current, as after opening it: a folder a file dialog starts
+    // in, or a built-in scene opened next, is the open scene's. No name is looked up from it.
+    QDir::setCurrent(QString::fromStdString(m_data->GetKivDirectory()));
     emit OpenFileNameChanged();
     m_pRecentFiles->addFile(QString::fromStdString(m_data->GetKivFilename()), QByteArray());
     return true;

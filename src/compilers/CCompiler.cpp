@@ -1,6 +1,5 @@
 #include "compilers/CCompiler.h"
 
-#include "compilers/CJexFileResolver.h"
 #include "compilers/CJexXmlAssetProvider.h"
 #include "compilers/ICompilerConfiguration.h"
 
@@ -135,14 +134,14 @@ CompileOutput CCompiler::runCompileHelper(ICompilerConfiguration* configuration,
 
 bool CCompiler::splitJEX2(const QString& text, const QString& directory, CJexSplitData* split, QString* error)
 {
-    // Shader files are looked up in the effect's folder by rewriting their
-    // names, never by changing the current directory, which would move every
+    // Shader files are looked up in the effect's folder, as the effect's load
+    // does, never by changing the current directory, which would move every
     // other thread's relative paths as well.
-    CJexFileResolver::FolderHandle folder;
-    const QByteArray bytes = CJexFileResolver::resolve(text.toUtf8(), directory, &folder);
+    const QByteArray bytes = text.toUtf8();
     CMOXTJEXParser parser;
     CMOXTString message;
-    if (parser.ParseFromMemory(bytes.constData(), &message) != 0)
+    if (parser.ParseFromMemory(bytes.constData(), &message, CMOXTJEXParser::MAX_LINES,
+                               QFile::encodeName(directory).toStdString()) != 0)
     {
         if (error)
             *error = QString::fromUtf8(message.c_str() ? message.c_str() : "");

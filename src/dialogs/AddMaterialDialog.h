@@ -69,6 +69,9 @@ private:
     void CreateUI();
     void ConnectUI();
     void FillLibrary(const QString& typeWord);
+    /** The file a name typed in the dialog means: from the open scene's folder (the one it was
+     *  last saved in), made absolute as the kernel does; a full path as it stands. */
+    QString FromSceneFolder(const QString& typed) const;
     /** Writes the chosen effect's files and adds the material; false, the scene as it was,
      *  when a question was refused or a check or write failed. */
     bool AddToScene();

@@ -49,6 +49,15 @@ bool FirstEffectName(const QString& file, QString& effect, QString& error)
 }
 } // namespace
 
+QString AddMaterialDialog::FromSceneFolder(const QString& typed) const
+{
+    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+        return KernelPath(typed);
+    const std::shared_ptr<IEngineSettings> settings = GetKalmirData();
+    const QString folder = settings ? QString::fromStdString(settings->GetKivDirectory()) : QString();
+    return KernelPath(folder.isEmpty() ? typed : folder + QLatin1Char('/') + typed);
+}
+
 void AddMaterialDialog::ShowError(const QString& text)
 {
     QMessageBox::critical(this, QStringLiteral("Error"), text, QMessageBox::Ok);
@@ -131,7 +140,8 @@ bool AddMaterialDialog::LibraryTextures(const QByteArray& entry, QList<SLibraryF
     if (!CEffectParser(text.constData(), size_t(text.size())).GetTextureArray(textures, parseError))
         IEngineHost::Get().GetOutputController()->TaskListAddItem(parseError, TaskListType::eError);
 
-    const QString folder = QFileInfo(ui->txtFileWorking->text()).path();
+    // The library's textures go beside the working file, which the effect names them from.
+    const QString folder = QFileInfo(FromSceneFolder(ui->txtFileWorking->text())).path();
     for (unsigned i = 0; i < textures.GetSize(); ++i)
     {
         const char* name = textures[i].c_str() ? textures[i].c_str() : "";
@@ -178,27 +188,27 @@ bool AddMaterialDialog::KeepOrReplaceTextures(QList<SLibraryFile>& files)
 
 bool AddMaterialDialog::PrepareEffect(QString& file, QString& effect, QString& error)
 {
-    // A typed name means the file in the current folder as it is now: the material keeps it and
-    // the editor's tab opens it after another scene or effect has made another folder current.
+    // A typed name means the file from the open scene's folder as it is now: the material keeps
+    // it and the editor's tab opens it whatever folder is current.
     const QString extension = QLatin1String(c_effectFileExtension);
     if (ui->rdoUseExisting->isChecked())
     {
-        file = ui->txtFileExisting->text();
+        file = FromSceneFolder(ui->txtFileExisting->text());
         // A name no file on disk has stays as typed: the registered effects are found by it.
-        if (QFileInfo::exists(file))
-            file = KernelPath(file);
+        if (!QFileInfo::exists(file))
+            file = ui->txtFileExisting->text();
         return FirstEffectName(file, effect, error);
     }
     if (ui->rdoCreateEmpty->isChecked())
     {
-        file = KernelPath(WithEffectExtension(ui->txtFileEmpty->text(), extension));
+        file = FromSceneFolder(WithEffectExtension(ui->txtFileEmpty->text(), extension));
         if (!MayReplace(file))
             return false;
         return WriteFile(file, QByteArray(GetEffectFileTemplate()), error);
     }
     if (ui->rdoFromLibrary->isChecked())
     {
-        file = KernelPath(WithEffectExtension(ui->txtFileWorking->text(), extension));
+        file = FromSceneFolder(WithEffectExtension(ui->txtFileWorking->text(), extension));
         const QByteArray entry = m_library.at(CurrentLibraryEntry()).toUtf8();
         const void* data = nullptr;
         size_t size = 0;
@@ -248,12 +258,12 @@ bool AddMaterialDialog::AddToScene()
 
     CScene* scene = GetScene();
     const bool noEffectFile = ui->rdoNoEffect->isChecked();
-    // A typed texture is the file in the current folder as it is now, as the effect fields take
+    // A typed texture is the file from the open scene's folder, as the effect fields take
     // theirs: the material draws with that file and the scene names it from its own folder. A
     // name no file on disk has stays as typed: registered textures are found by it.
     QString texture = noEffectFile ? ui->txtFileTexture->text() : QString();
-    if (!texture.isEmpty() && QFileInfo::exists(texture))
-        texture = KernelPath(texture);
+    if (!texture.isEmpty() && QFileInfo::exists(FromSceneFolder(texture)))
+        texture = FromSceneFolder(texture);
 
     const int material = scene->AddMaterial(ui->txtName->text().toUtf8().constData());
     // The material is on its mesh before its effect loads: the load checks the mesh that draws

@@ -45,8 +45,7 @@ QString MaterialPropertiesDialog::TypedFile(const QString& typed) const
 {
     if (typed.isEmpty() || !QFileInfo(typed).isRelative())
         return typed;
-    if (QFileInfo::exists(typed))
-        return KernelPath(typed);
+    // From the open scene's folder only: the current folder may be another scene's.
     const QString kivDirectory = KivDirectory(GetKalmirData());
     if (!kivDirectory.isEmpty() && QFileInfo::exists(kivDirectory + QLatin1Char('/') + typed))
         return KernelPath(kivDirectory + QLatin1Char('/') + typed);
@@ -59,13 +58,9 @@ void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
     // names that exist nowhere on disk are left as they are for the built-in effects.
     m_effectFile = path;
     const QString kivDirectory = KivDirectory(GetKalmirData());
-    if (!path.isEmpty() && QFileInfo(path).isRelative())
-    {
-        if (QFileInfo::exists(path))
-            m_effectFile = KernelPath(path);
-        else if (!kivDirectory.isEmpty() && QFileInfo::exists(kivDirectory + QLatin1Char('/') + path))
-            m_effectFile = kivDirectory + QLatin1Char('/') + path;
-    }
+    if (!path.isEmpty() && QFileInfo(path).isRelative() && !kivDirectory.isEmpty() &&
+        QFileInfo::exists(kivDirectory + QLatin1Char('/') + path))
+        m_effectFile = KernelPath(kivDirectory + QLatin1Char('/') + path);
     ui->txtEffectFilename->setText(ShownFileName(path));
 }
 

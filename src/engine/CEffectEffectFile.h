@@ -151,11 +151,11 @@ public:
                 return true;
             for (unsigned i = 0; i < m_VertexStamps.size() && i < this->GetNumVertexShaders(); ++i)
                 if (this->UsesExternalVertexShaderFile(i) &&
-                    KalmirUtils::GetFileStamp(this->GetExternalVertexShaderFile(i)) != m_VertexStamps[i])
+                    KalmirUtils::GetFileStamp(this->GetExternalVertexShaderPath(i)) != m_VertexStamps[i])
                     return true;
             for (unsigned i = 0; i < m_FragmentStamps.size() && i < this->GetNumFragmentShaders(); ++i)
                 if (this->UsesExternalFragmentShaderFile(i) &&
-                    KalmirUtils::GetFileStamp(this->GetExternalFragmentShaderFile(i)) != m_FragmentStamps[i])
+                    KalmirUtils::GetFileStamp(this->GetExternalFragmentShaderPath(i)) != m_FragmentStamps[i])
                     return true;
         }
         catch (const std::exception&)
@@ -188,11 +188,11 @@ public:
         m_VertexStamps.assign(this->GetNumVertexShaders(), 0);
         for (unsigned i = 0; i < m_VertexStamps.size(); ++i)
             if (this->UsesExternalVertexShaderFile(i))
-                m_VertexStamps[i] = Stamp([&] { return this->GetExternalVertexShaderFile(i); });
+                m_VertexStamps[i] = Stamp([&] { return this->GetExternalVertexShaderPath(i); });
         m_FragmentStamps.assign(this->GetNumFragmentShaders(), 0);
         for (unsigned i = 0; i < m_FragmentStamps.size(); ++i)
             if (this->UsesExternalFragmentShaderFile(i))
-                m_FragmentStamps[i] = Stamp([&] { return this->GetExternalFragmentShaderFile(i); });
+                m_FragmentStamps[i] = Stamp([&] { return this->GetExternalFragmentShaderPath(i); });
     }
 
     /** Every mesh drawn with the material carries the vertex data the effect binds (one error

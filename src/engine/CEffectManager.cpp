@@ -460,7 +460,8 @@ bool CEffectManager::GetShaderEffectDetails(unsigned material, std::vector<std::
                 fragmentFiles->push_back(text(effect->GetExternalFragmentShaderFile(j)));
     if (textures)
         for (unsigned j = 0; j < effect->GetNumTextures(); ++j)
-            textures->push_back({text(effect->GetTextureFileName(j)), effect->IsRenderToTexture(j)});
+            textures->push_back({text(effect->GetTextureFileName(j)), effect->IsRenderToTexture(j),
+                                 text(effect->GetTextureFilePath(j))});
     if (uniforms)
         effect->GetUniformArray(*uniforms);
     return true;

@@ -34,8 +34,12 @@ public:
     /** One texture of an effect as the panels show it. */
     struct STextureDesc
     {
+        /// The name as the effect writes it.
         std::string fileName;
         bool renderToTexture;
+        /// The texture the view loaded for it (the texture manager's name): the file the name
+        /// leads to from the effect's folder, or a render target's name.
+        std::string path;
     };
 
     /** What a load of the effects puts to the compiler again. */

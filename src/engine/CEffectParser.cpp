@@ -2,6 +2,7 @@
 
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXParserTexture.h"
+#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTResourceFile.h"
 
 #include <cstring>
@@ -10,6 +11,14 @@ CEffectParser::CEffectParser(const CMOXTString& fileName) : m_text(nullptr), m_s
 {
     CMOXTResourceFile file(fileName.c_str());
     m_size = file.IsOpen() ? file.Size() : 0;
+    CMOXTString disk;
+    if (file.IsOpen() && !file.IsMemoryFile() && CMOXTResourceFile::DiskPath(fileName.c_str(), disk) && disk.c_str())
+    {
+        const std::string path = MOXTKernelPath(disk.c_str());
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos)
+            m_folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
     // One byte more than the file, so the text is always terminated for the parser.
     m_owned.reset(new char[m_size + 1]);
     if (m_size)
@@ -27,7 +36,7 @@ bool CEffectParser::GetTextureArray(CMOXTArray<CMOXTString>& textures, CMOXTStri
     if (!m_text)
         return false;
     CMOXTJEXParser parser;
-    if (parser.ParseFromMemory(m_text, &error) != 0)
+    if (parser.ParseFromMemory(m_text, &error, CMOXTJEXParser::MAX_LINES, m_folder) != 0)
         return false;
     for (unsigned i = 0; i < parser.GetNumberTextures(); ++i)
         textures.AddLast(parser.GetTexture(i).fileName.String());

@@ -68,7 +68,10 @@ public:
     bool UsesExternalFragmentShaderFile(unsigned shader) override;
     CMOXTString GetExternalVertexShaderFile(unsigned shader) override;
     CMOXTString GetExternalFragmentShaderFile(unsigned shader) override;
+    CMOXTString GetExternalVertexShaderPath(unsigned shader) override;
+    CMOXTString GetExternalFragmentShaderPath(unsigned shader) override;
     CMOXTString GetTextureFileName(unsigned texture) override;
+    CMOXTString GetTextureFilePath(unsigned texture) override;
     bool IsRenderToTexture(unsigned texture) override;
     /** The parsed file's vertex shader record i; null past the count or before loading. */
     const SMOXTJEXParserShader* GetVertexShader(unsigned shader) const;
@@ -152,6 +155,9 @@ protected:
     const CJEXEffect* CurrentForm() const;
     const CMOXTglExt* Table() const;
     static void DestroyRecord(CJEXEffect& record);
+    /** The texture manager's name for the parsed file's texture record: its file, from the
+     *  effect file's folder; a render target's name as it is. */
+    std::string TextureKey(const CMOXTJEXParser& parser, const SMOXTJEXParserTexture& texture);
 
     CJEXEffect m_Effect;
     CJEXEffect m_EffectWhite;

@@ -81,6 +81,13 @@ int COGLShaderEffect::UniformComponentsRequired()
     return sum;
 }
 
+std::string COGLShaderEffect::TextureKey(const CMOXTJEXParser& parser, const SMOXTJEXParserTexture& texture)
+{
+    // A texture file's name leads from the effect file's folder; a render target's is its name.
+    const std::string key = Str(ConvertTexKeyToFileName(Str(texture.fileName.String())));
+    return texture.renderToTexture ? key : CMOXTJEXParser::NamePath(parser.GetFolder(), key);
+}
+
 bool COGLShaderEffect::LoadTextures()
 {
     if (!m_Effect.IsLoaded())
@@ -110,7 +117,8 @@ bool COGLShaderEffect::LoadTextures()
             width = m_pData ? static_cast<uint32_t>(m_pData->GetViewportWidth()) : 0;
             height = m_pData ? static_cast<uint32_t>(m_pData->GetViewportHeight()) : 0;
         }
-        const CMOXTString fileName = ConvertTexKeyToFileName(Str(texture.fileName.String()));
+        const CMOXTString fileName(TextureKey(parser, texture).c_str());
+        const std::string written = Str(ConvertTexKeyToFileName(Str(texture.fileName.String())));
         try
         {
             if (!m_pTextureManager)
@@ -121,7 +129,8 @@ bool COGLShaderEffect::LoadTextures()
                 fileName, texture.magFilter, texture.minFilter, texture.mipFilter, texture.renderToTexture,
                 width, height, texture.surfaceFlags, viewportSized);
             std::string warning;
-            const std::string quoted = "\"" + Str(fileName) + "\"";
+            // The warnings name the texture as the effect does.
+            const std::string quoted = "\"" + written + "\"";
             if (!(loaded->GetFlags() & c_uiTextureMipLevels) && texture.mipFilter != 3)
                 warning =
                     "Mipmapping is enabled for texture " + quoted + " but texture contains no mip levels!";

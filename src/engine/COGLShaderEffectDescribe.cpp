@@ -208,6 +208,18 @@ CMOXTString COGLShaderEffect::GetExternalFragmentShaderFile(unsigned shader)
     return ShaderFile(Shader(m_Effect.parser, false, shader));
 }
 
+CMOXTString COGLShaderEffect::GetExternalVertexShaderPath(unsigned shader)
+{
+    const SMOXTJEXParserShader* s = Shader(m_Effect.parser, true, shader);
+    return CMOXTString(s ? s->filePath.c_str() : "");
+}
+
+CMOXTString COGLShaderEffect::GetExternalFragmentShaderPath(unsigned shader)
+{
+    const SMOXTJEXParserShader* s = Shader(m_Effect.parser, false, shader);
+    return CMOXTString(s ? s->filePath.c_str() : "");
+}
+
 CMOXTString COGLShaderEffect::GetTextureFileName(unsigned texture)
 {
     const SMOXTJEXParserTexture* t = SlotTexture(m_Effect.parser, m_Effect.effect, texture);
@@ -215,6 +227,12 @@ CMOXTString COGLShaderEffect::GetTextureFileName(unsigned texture)
         return CMOXTString("");
     const char* key = t->fileName.String().c_str();
     return ConvertTexKeyToFileName(key ? key : "");
+}
+
+CMOXTString COGLShaderEffect::GetTextureFilePath(unsigned texture)
+{
+    const SMOXTJEXParserTexture* t = SlotTexture(m_Effect.parser, m_Effect.effect, texture);
+    return CMOXTString(t ? TextureKey(*m_Effect.parser, *t).c_str() : "");
 }
 
 bool COGLShaderEffect::IsRenderToTexture(unsigned texture)

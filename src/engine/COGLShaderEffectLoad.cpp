@@ -98,7 +98,7 @@ void SayFilesRead(COutputController& output, const CMOXTJEXParser& parser, const
     const auto say = [&output](const SMOXTJEXParserShader& shader)
     {
         if (shader.useFileName && shader.fileName && shader.fileName[0])
-            output.TaskListFileOpened(CMOXTString(shader.fileName));
+            output.TaskListFileOpened(CMOXTString(shader.filePath.c_str()));
     };
     for (unsigned i = 0; i < parser.GetNumberVertexShaders(); ++i)
         say(parser.GetVertexShader(i));
@@ -266,7 +266,8 @@ bool COGLShaderEffect::ValidateShaders(const std::list<SMOXTJEXParserShader*>& s
     for (const SMOXTJEXParserShader* shader : shaders)
     {
         const bool fromFile = shader->useFileName && shader->fileName && shader->fileName[0];
-        const CMOXTString reportFile = fromFile ? CMOXTString(shader->fileName) : file;
+        // A shader file's rows name the file its name led to, which a double-click opens.
+        const CMOXTString reportFile = fromFile ? CMOXTString(shader->filePath.c_str()) : file;
         if (!shader->code)
         {
             m_pOutputController->TaskListAddItem(Text(std::string(vertex ? "Vertex" : "Fragment") +
@@ -429,13 +430,15 @@ bool COGLShaderEffect::LoadEffect(CJEXEffect* record, const std::string& text)
 bool COGLShaderEffect::LoadAndInitJEXFromMemory(const std::string& text, CMOXTJEXParser** parser,
                                                 CMOXTJEXEffect** effect, unsigned maxLines)
 {
+    // A variant's names lead from the folder of the effect file it is made from, as the file's own.
+    const std::string folder = m_Effect.parser ? m_Effect.parser->GetFolder() : std::string();
     // The old binding refers to the old parse.
     delete *effect;
     *effect = nullptr;
     delete *parser;
     *parser = new CMOXTJEXParser();
     CMOXTString error;
-    if ((*parser)->ParseFromMemory(text.c_str(), &error, maxLines) != 0 || (*parser)->GetNumberEffects() == 0)
+    if ((*parser)->ParseFromMemory(text.c_str(), &error, maxLines, folder) != 0 || (*parser)->GetNumberEffects() == 0)
         return false;
     // The built-in texts are GLSL ES, and the view draws with desktop GL, whose GLSL before
     // 1.30 refuses precision qualifiers: they go whatever API type the user writes for.

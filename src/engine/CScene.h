@@ -365,9 +365,6 @@ private:
     void SetTextureSlot(int material, int32_t SKIVMaterial::*slot, int index);
     /** Whether a texture slot of any material holds the index. */
     bool TextureInUse(int32_t texture) const;
-    /** The effect file's path (a relative file against the KIV directory), made the current
-     *  folder first for a built-in scene, so names inside the effect resolve next to it. */
-    std::string EnterEffectFolder(const std::string& file);
 
     std::unique_ptr<CMOXTModelKIV> kivModel;
     int coordSystem = 2;

@@ -149,8 +149,6 @@ bool CScene::SetMaterialState(int i, const SMaterialState& state)
 
     if (assignmentChanged)
     {
-        if (!ext.effectFilePath.empty())
-            EnterEffectFolder(ext.effectFilePath);
         Changed(7);
         IEngineHost::Get().HandleUpdate(0);
         bool anyEffect = false;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 #include <utility>
 
 namespace
@@ -89,21 +88,6 @@ bool CScene::IsMaterialEffectFileEffect(unsigned i) const
     return file && *file;
 }
 
-std::string CScene::EnterEffectFolder(const std::string& file)
-{
-    const std::string path = !scenefilenames::IsAbsolute(file) ? KivDirectory() + '/' + file : file;
-    if (!scenesettings::BuiltInFilename().empty())
-    {
-        // Names inside the effect resolve next to it.
-        const std::string folder = scenesettings::DirectoryOf(path);
-        if (!folder.empty() && chdir(folder.c_str()) != 0)
-        {
-            // The current folder stays; the effect then reports the files it cannot find.
-        }
-    }
-    return path;
-}
-
 std::string CScene::StoredFileName(const std::string& file) const
 {
     const std::string folder = KivDirectory();
@@ -115,15 +99,15 @@ std::string CScene::StoredFileName(const std::string& file) const
 
 void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std::string& effect)
 {
-    // Named from the scene's folder before a built-in scene makes the effect's folder current;
-    // a name the material has for that very file (another effect of it chosen) stays as it is.
+    // Named from the scene's folder; a name the material has for that very file (another effect
+    // of it chosen) stays as it is. The names inside the effect lead from the effect's own folder
+    // when it loads, whatever folder is current.
     SKIVMaterial& m = kivModel->materials[i];
     const std::string folder = KivDirectory();
     std::string stored = StoredFileName(file);
     if (m.effectFile && *m.effectFile && !folder.empty() &&
         scenefilenames::LeadsTo(folder, m.effectFile, scenefilenames::Resolve(folder, stored)))
         stored = m.effectFile;
-    EnterEffectFolder(file);
     SMaterialExt& ext = materialExts[i];
     ext.diffuseTexturePath.clear();
     ext.effectFilePath = file;
@@ -138,8 +122,7 @@ void CScene::SetMaterialToUseEffectFile(unsigned i, std::string file, const std:
 void CScene::SetMaterialToUseNoEffectFileEffect(unsigned i, std::string texture)
 {
     // A relative name means the file from the scene's folder as it is now; the material keeps
-    // that file, since the current folder, against which a relative name would be opened, moves
-    // (a Save As elsewhere, an effect of a built-in scene made current).
+    // that file, since the scene's folder moves with a Save As elsewhere.
     const std::string folder = KivDirectory();
     if (!texture.empty() && !scenefilenames::IsAbsolute(texture) && !folder.empty())
     {

@@ -43,7 +43,14 @@ public:
     virtual bool UsesExternalFragmentShaderFile(unsigned shader) = 0;
     virtual CMOXTString GetExternalVertexShaderFile(unsigned shader) = 0;
     virtual CMOXTString GetExternalFragmentShaderFile(unsigned shader) = 0;
+    /** The files the FILE names of shader i led to, from the effect file's folder (what was
+     *  read); the names as written are GetExternal...ShaderFile's. */
+    virtual CMOXTString GetExternalVertexShaderPath(unsigned shader) = 0;
+    virtual CMOXTString GetExternalFragmentShaderPath(unsigned shader) = 0;
     virtual CMOXTString GetTextureFileName(unsigned texture) = 0;
+    /** The texture slot's file, from the effect file's folder (a render target's name as it
+     *  is): the texture manager's name for what it loaded. */
+    virtual CMOXTString GetTextureFilePath(unsigned texture) = 0;
     virtual bool IsRenderToTexture(unsigned texture) = 0;
     virtual bool RequiresVertices() = 0;
     virtual bool RequiresNormals() = 0;

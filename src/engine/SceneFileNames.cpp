@@ -1,6 +1,8 @@
 #include "engine/SceneFileNames.h"
 
 #include "toolkit/MOXTFolderSeparators.h"
+#include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTMemoryFileSystem.h"
 #include "toolkit/MOXTKernelPath.h"
 
 #include <climits>
@@ -79,6 +81,25 @@ bool IsAbsolute(const std::string& path)
 std::string Resolve(const std::string& folder, const std::string& name)
 {
     return MOXTKernelPath(MOXTResolveFolderSeparators(IsAbsolute(name) ? name : folder + '/' + name));
+}
+
+std::string FromEffect(const std::string& effectFile, const std::string& name)
+{
+    const std::string path = MOXTKernelPath(effectFile);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+    return CMOXTJEXParser::NamePath(folder, name);
+}
+
+bool IsBuiltInTexture(const std::string& path)
+{
+    if (path.empty() || OnDisk(path))
+        return false;
+    const size_t separator = path.find_last_of("/\\");
+    const std::string bare = separator == std::string::npos ? path : path.substr(separator + 1);
+    const void* data = nullptr;
+    size_t size = 0;
+    return !bare.empty() && CMOXTMemoryFileSystem::GetFile(bare.c_str(), &data, &size);
 }
 
 bool LeadsTo(const std::string& folder, const std::string& name, const std::string& path)

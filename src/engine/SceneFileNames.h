@@ -21,6 +21,19 @@ bool IsAbsolute(const std::string& path);
  */
 std::string Resolve(const std::string& folder, const std::string& name);
 
+/**
+ * The file a name written in an effect file (a FILE or BINARYFILE shader, a texture) leads to:
+ * the name taken from the effect file's folder, by the rule of Resolve, whatever folder is
+ * current. effectFile is the effect's path (made absolute against the current folder only where
+ * it is relative). A texture name that leads to no file on disk is drawn with the built-in
+ * texture of its bare name, where there is one (IsBuiltInTexture).
+ */
+std::string FromEffect(const std::string& effectFile, const std::string& name);
+
+/** Whether a texture at path, with nothing on disk there, is drawn with the built-in texture of
+ *  the same bare name (as an effect that names it beside itself is). */
+bool IsBuiltInTexture(const std::string& path);
+
 /** Whether the stored name, read from folder, leads to the file at path (the same text, or the
  *  same file on disk under another spelling). */
 bool LeadsTo(const std::string& folder, const std::string& name, const std::string& path);

@@ -259,7 +259,7 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
                     qWarning("%s", line.c_str());
             }
             const CTexture* texture =
-                textureManager ? textureManager->Find(CMOXTString(desc.fileName.c_str())) : nullptr;
+                textureManager ? textureManager->Find(CMOXTString(desc.path.c_str())) : nullptr;
             if (!texture || !texture->Written())
             {
                 delete row;

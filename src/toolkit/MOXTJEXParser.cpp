@@ -1,6 +1,8 @@
 #include "toolkit/MOXTJEXParser.h"
 
+#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTJEXKeywordHash.h"
+#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTJEXParserReadContext.h"
 #include "toolkit/MOXTRegularFile.h"
 #include "toolkit/MOXTResourceFile.h"
@@ -103,9 +105,19 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
         return 1;
     }
     m_FileName = fileName;
+    // Names in the effect lead from its own folder, whatever folder is current.
+    std::string folder;
+    CMOXTString diskPath;
+    if (!file.IsMemoryFile() && CMOXTResourceFile::DiskPath(fileName, diskPath) && diskPath.c_str())
+    {
+        const std::string path = MOXTKernelPath(diskPath.c_str());
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos)
+            folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
     if (file.Size() != 0 && file.DataPtr()[file.Size() - 1] == '\0')
     {
-        return ParseFromMemory(file.DataPtr(), err);
+        return ParseFromMemory(file.DataPtr(), err, MAX_LINES, folder);
     }
     // The bytes need a terminating zero of their own; an empty file reads as an empty text.
     std::unique_ptr<char[]> text(new (std::nothrow) char[file.Size() + 1]);
@@ -117,15 +129,26 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
     if (file.Size() != 0)
         memcpy(text.get(), file.DataPtr(), file.Size());
     text[file.Size()] = '\0';
-    return ParseFromMemory(text.get(), err);
+    return ParseFromMemory(text.get(), err, MAX_LINES, folder);
 }
 
-uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines)
+std::string CMOXTJEXParser::NamePath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty())
+        return MOXTResolveFolderSeparators(name);
+    const bool absolute = name[0] == '/';
+    const std::string joined = absolute ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+    return MOXTKernelPath(MOXTResolveFolderSeparators(joined));
+}
+
+uint32_t CMOXTJEXParser::ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines,
+                                         const std::string& folder)
 {
     if (!text)
     {
         return 1;
     }
+    m_Folder = folder.empty() ? folder : MOXTKernelPath(folder);
     CMOXTString scratch;
     CMOXTString* err = error ? error : &scratch;
 

@@ -11,6 +11,7 @@
 #include "toolkit/MOXTStringHash.h"
 
 #include <cstdint>
+#include <string>
 
 class CMOXTJEXParserReadContext;
 
@@ -47,7 +48,9 @@ public:
 
     /**
      * Reads the file through CMOXTResourceFile (disk first, then the memory-file registry), remembers
-     * its name for GetJEXFileName and parses its bytes. 1 with "Unable to open file <name>" when it
+     * its name for GetJEXFileName and parses its bytes. The names its FILE and BINARYFILE lines give
+     * lead from the folder of the file on disk (GetFolder); those of a file of the registry are
+     * taken as they are written. 1 with "Unable to open file <name>" when it
      * cannot be opened, followed by ": not a regular file" when the name leads to a folder, pipe or
      * device, or by the reason a file over EffectFileSizeLimit() or one memory cannot hold was refused
      * (": too large to open: the file is ..." with its size).
@@ -55,8 +58,23 @@ public:
     uint32_t ParseFromFile(const char* fileName, CMOXTString* error);
     /** Parses a NUL-terminated text of at most maxLines lines; a null text gives 1 without a
      *  message. A text the program made from a file of MAX_LINES lines (an effect whose fragment
-     *  shader was replaced) is given the lines it added. */
-    uint32_t ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines = MAX_LINES);
+     *  shader was replaced) is given the lines it added. folder is the folder of the file the
+     *  text is of, from which the names of its FILE and BINARYFILE lines lead (made absolute
+     *  once, as the kernel does); empty for a text of no file on disk, whose names are taken as
+     *  they are written. */
+    uint32_t ParseFromMemory(const char* text, CMOXTString* error, unsigned maxLines = MAX_LINES,
+                             const std::string& folder = std::string());
+
+    /** The folder the names of the last parse led from (absolute), or empty: see ParseFromMemory. */
+    const std::string& GetFolder() const { return m_Folder; }
+
+    /**
+     * The file a name written in an effect leads to from folder: an absolute name as it stands,
+     * a relative one after the folder, with '\' taken as a folder separator where the name as
+     * written names nothing (MOXTResolveFolderSeparators), tidied as the kernel resolves it
+     * (MOXTKernelPath). With an empty folder, the name with its separators so resolved only.
+     */
+    static std::string NamePath(const std::string& folder, const std::string& name);
 
     /** Tabs and line feeds to spaces, leading and trailing spaces removed, runs of spaces collapsed. */
     static void ReduceWhitespace(char* line);
@@ -157,6 +175,7 @@ private:
     CMOXTArrayManagedPointers<SMOXTJEXParserEffect> m_Effects;
     CMOXTArrayManagedPointers<SMOXTJEXRenderPass> m_RenderPasses;
     CMOXTString m_FileName;
+    std::string m_Folder;
     CMOXTJEXParserReadContext* m_pReadContext;
     CMOXTArray<CMOXTString> m_PostProcessNames;
     unsigned m_uiViewportWidth;

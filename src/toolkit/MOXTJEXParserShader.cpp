@@ -26,6 +26,8 @@ SMOXTJEXParserShader& SMOXTJEXParserShader::operator=(const SMOXTJEXParserShader
     name = other.name;
     MOXTJEXCreateStringCopy(&fileName, other.fileName);
     MOXTJEXCreateStringCopy(&binaryFileName, other.binaryFileName);
+    filePath = other.filePath;
+    binaryFilePath = other.binaryFilePath;
     MOXTJEXCreateStringCopy(&code, other.code);
     if (other.binary)
     {
@@ -57,6 +59,8 @@ void SMOXTJEXParserShader::Clear()
     useFileName = false;
     fileName = nullptr;
     binaryFileName = nullptr;
+    filePath.clear();
+    binaryFilePath.clear();
     code = nullptr;
     binary = nullptr;
     binarySize = 0;

@@ -3,6 +3,7 @@
 #include "toolkit/MOXTStringHash.h"
 
 #include <cstdint>
+#include <string>
 
 /**
  * One [VERTEXSHADER] or [FRAGMENTSHADER] section. The four text fields are malloc'ed buffers owned by
@@ -22,8 +23,13 @@ struct SMOXTJEXParserShader
     CMOXTStringHash name;
     /** Set when the code came from FILE or a binary from BINARYFILE; a later [GLSL_CODE] clears it. */
     bool useFileName;
+    /** The names as the FILE and BINARYFILE lines give them. */
     char* fileName;
     char* binaryFileName;
+    /** The files those names led to, from the folder the parser read them from
+     *  (CMOXTJEXParser::GetFolder): what was read, and what a stamp or a row names. */
+    std::string filePath;
+    std::string binaryFilePath;
     /** The FILE's bytes, or the [GLSL_CODE] lines each followed by a line feed. */
     char* code;
     char* binary;

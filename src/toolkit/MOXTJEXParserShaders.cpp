@@ -1,4 +1,3 @@
-#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTJEXKeywordHash.h"
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXParserReadContext.h"
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace MOXTJEXWords;
 
@@ -41,20 +41,30 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
     bool haveCode = false;
     bool haveFile = false;
     bool haveBinary = false;
-    // Keeps the file's name and a copy of its whole contents in the given fields. A file over the
-    // limit, or one whose bytes or copy memory cannot give, fails with the reason.
-    auto loadFile =
-        [&](const char* path, int number, char** nameField, char** dataField, size_t* size = nullptr)
+    // Keeps the file's name, the file it leads to and a copy of its whole contents in the given
+    // fields. A file over the limit, or one whose bytes or copy memory cannot give, fails with the
+    // reason; one that is not there, with the file looked for.
+    auto loadFile = [&](const char* path, int number, char** nameField, std::string* pathField,
+                        char** dataField, size_t* size = nullptr)
     {
-        MOXTJEXCreateStringCopy(nameField, path);
         // A name written on Windows separates folders with '\'; the record keeps it so.
-        CMOXTResourceFile file(MOXTResolveFolderSeparators(path).c_str(),
-                               CMOXTResourceFile::SReadLimit{ShaderFileSizeLimit()});
+        MOXTJEXCreateStringCopy(nameField, path);
+        *pathField = NamePath(m_Folder, path);
+        CMOXTResourceFile file(pathField->c_str(), CMOXTResourceFile::SReadLimit{ShaderFileSizeLimit()});
         char* copy = file.IsOpen() ? CopyBytes(file.DataPtr(), file.Size()) : nullptr;
         if (!copy)
         {
-            const std::string reason = file.IsOpen() ? MOXTFileErrorText(ENOMEM) : file.ErrorText();
-            error->format("Error loading file '%s' in [%s] on line %d%s%s\n", path, sectionName, number,
+            std::string reason = file.IsOpen() ? MOXTFileErrorText(ENOMEM) : file.ErrorText();
+            // A name that leads to no file is said by the file it was looked for as, so the row
+            // says plainly which file is missing; the quotes hold the one name the row gives.
+            const char* shown = path;
+            struct stat status;
+            if (reason.empty() && !file.IsOpen() && !m_Folder.empty() && ::stat(pathField->c_str(), &status) != 0)
+            {
+                reason = MOXTFileErrorText(errno);
+                shown = pathField->c_str();
+            }
+            error->format("Error loading file '%s' in [%s] on line %d%s%s\n", shown, sectionName, number,
                           reason.empty() ? "" : ": ", reason.c_str());
             return false;
         }
@@ -154,7 +164,7 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
                 error->format("FILE missing value in [%s] on line %d\n", sectionName, number);
                 return false;
             }
-            if (!loadFile(rest, number, &shader.fileName, &shader.code))
+            if (!loadFile(rest, number, &shader.fileName, &shader.filePath, &shader.code))
             {
                 return false;
             }
@@ -172,7 +182,7 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
                 return false;
             }
             size_t size = 0;
-            if (!loadFile(rest, number, &shader.binaryFileName, &shader.binary, &size))
+            if (!loadFile(rest, number, &shader.binaryFileName, &shader.binaryFilePath, &shader.binary, &size))
             {
                 return false;
             }

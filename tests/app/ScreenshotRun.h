@@ -46,7 +46,8 @@ protected:
     };
 
     // The program in the test's HOME as its working directory; `prepare` may change how it is
-    // started (its environment, where its standard error goes) before it starts.
+    // started (its environment, where its standard error goes, the folder it starts in) before
+    // it starts.
     SRun Run(const QStringList& arguments, const char* programPath = MOX_PROGRAM,
              const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {})
     {
@@ -54,10 +55,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", Home());
         env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setWorkingDirectory(Home());
         if (prepare)
             prepare(program, env);
         program.setProcessEnvironment(env);
-        program.setWorkingDirectory(Home());
         program.start(QString::fromLocal8Bit(programPath), arguments);
         SRun run;
         run.finished = program.waitForFinished(60000);

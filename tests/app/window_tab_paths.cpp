@@ -190,10 +190,12 @@ TEST_F(WindowTabPathsTest, AnAddedMaterialsTabSavesItsOwnFileAfterAnotherFolderB
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->tabToolTip(0), water);
 
-        // A second material's effect in the other folder, which the built-in scene makes current.
+        // A second material's effect in the other folder, and that folder made current (the
+        // program's own roads no longer move the current folder; the tab must not depend on it).
         const auto otherBefore = moxtest::Tree(other);
         ASSERT_NO_FATAL_FAILURE(AddMaterial(QStringLiteral("Elsewhere"), eNewEffect, other + QStringLiteral("/elsewhere")));
-        ASSERT_EQ(QDir::currentPath(), other) << "the road under test makes the other folder current";
+        EXPECT_EQ(QDir::currentPath(), first) << "choosing an effect leaves the built-in scene's folder current";
+        ASSERT_TRUE(QDir::setCurrent(other));
         ASSERT_EQ(editor->TabCount(), 2);
         const auto firstBefore = moxtest::Tree(first);
 

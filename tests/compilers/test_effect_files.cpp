@@ -3,7 +3,6 @@
 // that is a symbolic link and ".." make that another file than the name tidied as text.
 
 #include "compilers/CCompiler.h"
-#include "compilers/CJexFileResolver.h"
 
 #include "support/CompilerTestSupport.h"
 #include "support/FakeCompilerFixture.h"
@@ -44,16 +43,14 @@ const char c_effect[] = "[HEADER]\n"
 const QByteArray c_kernels = "void main() { gl_FragColor = vec4(1.0); } // the kernel's file\n";
 const QByteArray c_tidied = "void main() { gl_FragColor = vec4(0.0); } // the tidied name's file\n";
 
-// The fragment shader's code as the effect's load reads it: the effect parsed from its file in
-// its own folder, which the scene makes current before it loads an effect.
+// The fragment shader's code as the effect's load reads it: the effect parsed from its file,
+// whatever folder is current.
 QByteArray LoadedFragment(const QString& effectFolder)
 {
-    const QString before = QDir::currentPath();
-    EXPECT_TRUE(QDir::setCurrent(effectFolder));
     CMOXTJEXParser parser;
     CMOXTString error;
-    const uint32_t result = parser.ParseFromFile("effect.pfx", &error);
-    EXPECT_TRUE(QDir::setCurrent(before));
+    const uint32_t result =
+        parser.ParseFromFile(QFile::encodeName(effectFolder + QStringLiteral("/effect.pfx")).constData(), &error);
     EXPECT_EQ(result, 0u) << (error.c_str() ? error.c_str() : "");
     if (result != 0 || parser.GetNumberFragmentShaders() != 1)
         return QByteArray("<not loaded>");
@@ -119,43 +116,4 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         EXPECT_EQ(moxtest::readFile(file("source-copy")).toStdString(), c_kernels.toStdString())
             << "the compile";
     }
-}
-
-// The resolver writes the effect's folder and the name as written, whatever the folder path
-// holds: given relative, it is taken from the current folder, and neither is tidied.
-TEST(JexFileResolverNames, NamesAreKeptAsTheKernelOpensThem)
-{
-    moxtest::ScratchArea scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString root = scratch.path(QStringLiteral("names"));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/real/inner")));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/fx")));
-    ASSERT_EQ(::symlink("../real/inner", QFile::encodeName(root + QStringLiteral("/fx/in")).constData()), 0);
-    ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/real/a.vsh"), "kernel"));
-    const QByteArray text = "[VERTEXSHADER]\nNAME v\nFILE in/../a.vsh\n[/VERTEXSHADER]\n";
-    const QByteArray expected =
-        "[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) + "/fx/in/../a.vsh\n[/VERTEXSHADER]\n";
-
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(),
-              expected.toStdString());
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/")).toStdString(),
-              expected.toStdString());
-    // A folder path through the link and ".." itself, and one relative to the current folder.
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx/in/../../fx")).toStdString(),
-              ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(root) +
-               "/fx/in/../../fx/in/../a.vsh\n[/VERTEXSHADER]\n")
-                  .toStdString());
-    const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(root));
-    const QByteArray relative = CJexFileResolver::resolve(text, QStringLiteral("fx"));
-    ASSERT_TRUE(QDir::setCurrent(before));
-    EXPECT_EQ(relative.toStdString(),
-              ("[VERTEXSHADER]\nNAME v\nFILE " + QFile::encodeName(QDir(root).canonicalPath()) +
-               "/fx/in/../a.vsh\n[/VERTEXSHADER]\n")
-                  .toStdString());
-    // A name the kernel does not find there stays as written.
-    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/real/a.vsh")));
-    ASSERT_TRUE(moxtest::writeFile(root + QStringLiteral("/fx/a.vsh"), "tidied"));
-    EXPECT_EQ(CJexFileResolver::resolve(text, root + QStringLiteral("/fx")).toStdString(),
-              text.toStdString());
 }

@@ -2,7 +2,6 @@
 // splitting, ordering, results, and what is removed afterwards.
 
 #include "compilers/CCompiler.h"
-#include "compilers/CJexFileResolver.h"
 #include "compilers/ICompilerConfiguration.h"
 
 #include "support/CompilerTestSupport.h"
@@ -389,64 +388,4 @@ TEST_F(PipelineTest, FileEntriesFoundWhateverTheEffectFolderHolds)
         ASSERT_GE(m_shared.sources.size(), 2);
         EXPECT_EQ(m_shared.sources[1], QStringLiteral("void main() { gl_Position = vec4(1.0); }\n"));
     }
-}
-
-TEST(JexFileResolver, RewritesOnlyShaderFileEntries)
-{
-    moxtest::ScratchArea scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString folder = scratch.path(QStringLiteral("fx"));
-    QDir().mkpath(folder);
-    moxtest::writeFile(folder + "/a.vsh", "x");
-    moxtest::writeFile(folder + "/tex.mox", "x");
-    const QByteArray absolute = (folder + "/a.vsh").toUtf8();
-    struct Case
-    {
-        const char* name;
-        QByteArray text;
-        QByteArray expected;
-    } cases[] = {
-        {"vertex_file", "[VERTEXSHADER]\nNAME v\nFILE a.vsh\n[/VERTEXSHADER]\n",
-         "[VERTEXSHADER]\nNAME v\nFILE " + absolute + "\n[/VERTEXSHADER]\n"},
-        {"binary_file_crlf", "[FRAGMENTSHADER]\r\n  BINARYFILE  a.vsh // bin\r\n[/FRAGMENTSHADER]\r\n",
-         "[FRAGMENTSHADER]\r\nBINARYFILE " + absolute + "\n[/FRAGMENTSHADER]\r\n"},
-        {"inside_code_block", "[VERTEXSHADER]\n[GLSL_CODE]\nFILE a.vsh\n[/GLSL_CODE]\n[/VERTEXSHADER]\n",
-         "[VERTEXSHADER]\n[GLSL_CODE]\nFILE a.vsh\n[/GLSL_CODE]\n[/VERTEXSHADER]\n"},
-        {"textures_section", "[TEXTURES]\nFILE tex.mox\n[/TEXTURES]\n",
-         "[TEXTURES]\nFILE tex.mox\n[/TEXTURES]\n"},
-        {"after_section_end", "[VERTEXSHADER]\n[/VERTEXSHADER]\nFILE a.vsh\n",
-         "[VERTEXSHADER]\n[/VERTEXSHADER]\nFILE a.vsh\n"},
-        {"missing_file", "[VERTEXSHADER]\nFILE b.vsh\n[/VERTEXSHADER]",
-         "[VERTEXSHADER]\nFILE b.vsh\n[/VERTEXSHADER]"},
-        {"absolute_name", "[VERTEXSHADER]\nFILE /etc/hostname\n[/VERTEXSHADER]",
-         "[VERTEXSHADER]\nFILE /etc/hostname\n[/VERTEXSHADER]"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const QByteArray resolved = CJexFileResolver::resolve(c.text, folder + "/");
-        EXPECT_EQ(resolved, c.expected);
-        EXPECT_EQ(resolved.count('\n'), c.text.count('\n'));
-        EXPECT_EQ(CJexFileResolver::resolve(c.text, QString()), c.text);
-    }
-}
-
-TEST(JexFileResolver, FolderALineCannotCarryIsReachedThroughTheHandle)
-{
-    moxtest::ScratchArea scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString folder = scratch.path(QStringLiteral("f\nx"));
-    QDir().mkpath(folder);
-    moxtest::writeFile(folder + "/a.vsh", "shader");
-    const QByteArray text = "[VERTEXSHADER]\nNAME v\nFILE a.vsh\n[/VERTEXSHADER]\n";
-
-    // Without a handle the entry stays whole, as written.
-    EXPECT_EQ(CJexFileResolver::resolve(text, folder), text);
-
-    CJexFileResolver::FolderHandle handle;
-    const QByteArray resolved = CJexFileResolver::resolve(text, folder, &handle);
-    ASSERT_EQ(resolved.count('\n'), text.count('\n'));
-    const QList<QByteArray> lines = resolved.split('\n');
-    ASSERT_TRUE(lines[2].startsWith("FILE /")) << resolved.constData();
-    EXPECT_EQ(moxtest::readFile(QString::fromUtf8(lines[2].mid(5))), QByteArray("shader"));
 }

@@ -502,6 +502,63 @@ TEST_F(AddMaterial, ATypedNameIsTheFileInTheCurrentFolderWhenOkIsPressed)
     }
 }
 
+// After Save KIV As into another folder the open scene's folder is the new one, whatever folder
+// is current: a name typed without a folder, from every source, is the file there, and a file
+// of that name in the folder the scene was opened from is neither read nor written.
+TEST_F(AddMaterial, ATypedNameLeadsFromTheOpenScenesFolder)
+{
+    const struct
+    {
+        const char* what;
+        const char* radio;
+        const char* field;
+        const char* typed;
+        const char* file;    // the file the material uses, from the scene's new folder
+        const char* written; // the files the dialog writes there
+    } cases[] = {
+        {"a new effect", "rdoCreateEmpty", "txtFileEmpty", "glow", "glow.jex", "glow.jex"},
+        {"a library effect and its textures", "rdoFromLibrary", "txtFileWorking", "fx/lib", "fx/lib.jex",
+         "fx/lib.jex fx/kalmir_basemap.mox"},
+        {"an existing effect", "rdoUseExisting", "txtFileExisting", "have.jex", "have.jex", ""},
+        {"a texture for No Effect File", "rdoNoEffect", "txtFileTexture", "tex.png", "tex.png", ""},
+    };
+    const moxtest::CurrentFolderBack back;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString project = QStringLiteral("saveas/%1").arg(++n);
+        const QString old = Dir(project + QStringLiteral("/work"));
+        const QString now = Dir(project + QStringLiteral("/work/sub"));
+        Dir(project + QStringLiteral("/work/sub/fx"));
+        const QByteArray have = Registered(QStringLiteral("libfx.OGL.Basic Effect.Basic Lighting.jex"));
+        for (const QString& folder : {project + QStringLiteral("/work"), project + QStringLiteral("/work/sub")})
+        {
+            makeFile(folder + QStringLiteral("/have.jex"), have);
+            makeFile(folder + QStringLiteral("/tex.png"), "a texture");
+        }
+        Use(dialogtest::Written(now, 1, 0, {"Teapot"}));
+        host->settings->kivDirectory = now.toStdString();
+        ASSERT_TRUE(QDir::setCurrent(old));
+        const QStringList before = QDir(old).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        auto d = Open();
+        W<QRadioButton>(d, c.radio)->click();
+        ChooseLibraryRow(d, "Basic Effect", "Basic Texturing");
+        W<QLineEdit>(d, c.field)->setText(QString::fromLatin1(c.typed));
+        ASSERT_EQ(Ok(d), QStringList{});
+        ASSERT_TRUE(QDir::setCurrent(back.path));
+
+        const bool effect = QByteArray(c.radio) != "rdoNoEffect";
+        ASSERT_EQ(scene->NumberOfMaterials(), 1);
+        const std::string used = effect ? scene->GetMaterialEffectFileName(0) : scene->GetMaterialTextureFile(0);
+        EXPECT_EQ(used, (now + QLatin1Char('/') + QLatin1String(c.file)).toStdString());
+        for (const QString& written : QString::fromLatin1(c.written).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_TRUE(QFileInfo::exists(now + QLatin1Char('/') + written)) << written.toStdString();
+        EXPECT_EQ(QDir(old).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), before)
+            << "nothing made in the folder the scene was opened from";
+    }
+}
+
 // The texture list gets the typed texture's own entry, unless it lists that file already.
 TEST_F(AddMaterial, NoEffectFileGivesTheTextureItsEntry)
 {
@@ -601,12 +658,11 @@ TEST_F(AddMaterial, TheSavedSceneFindsTheAddedMaterialsFileAgain)
     }
 }
 
-// A texture typed for No Effect File is the file its name leads to from the folder current
-// when OK is pressed, which need not be the scene's (after Save As into another folder, or an
-// effect's load of a built-in scene): the material draws with that file whatever folder is
-// current when the effects load, the scene is saved naming it from its folder, and the scene
-// opened again uses it. A name the current folder lacks is the scene's folder's file; one no
-// file on disk has stays as typed, as registered textures are found by it.
+// A texture typed for No Effect File is the file its name leads to from the open scene's folder
+// when OK is pressed, whatever folder is current then (for a built-in scene, whose folder is the
+// current one, that one): the material draws with that file whatever folder is current when the
+// effects load, the scene is saved naming it from its folder, and the scene opened again uses
+// it. A name no file on disk has stays as typed, as registered textures are found by it.
 TEST_F(AddMaterial, ATypedTextureIsOneFileDrawnSavedAndReopened)
 {
     enum EAt
@@ -627,7 +683,7 @@ TEST_F(AddMaterial, ATypedTextureIsOneFileDrawnSavedAndReopened)
         {"typed in the scene's folder, another current at the load", false, "tex/wood.png", eScenes,
          eElsewhere, "scenes/tex/wood.png", "tex/wood.png"},
         {"typed while another folder is current", false, "tex/wood.png", eElsewhere, eScenes,
-         "elsewhere/tex/wood.png", "../elsewhere/tex/wood.png"},
+         "scenes/tex/wood.png", "tex/wood.png"},
         {"typed through .. while another folder is current", false, "../scenes/tex/wood.png", eElsewhere,
          eElsewhere, "scenes/tex/wood.png", "tex/wood.png"},
         {"a name only the scene's folder has", false, "tex/only.png", eNowhere, eElsewhere,

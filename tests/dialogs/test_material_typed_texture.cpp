@@ -1,5 +1,6 @@
 // A texture name typed into a slot of the material properties dialog is the file it leads to
-// when it is typed, as a file browsed to is: the slot names that file from the scene's folder,
+// from the open scene's folder when it is typed, whatever folder is current, as a file browsed to
+// is: the slot names that file from the scene's folder,
 // a material without effect file draws with it whatever folder is current later, and the scene
 // saved and opened again uses it. In a scene opened through a link to its folder, a texture of
 // that folder shows in the Material tab by its bare name however it was given.
@@ -49,13 +50,13 @@ TEST_F(MaterialSceneTest, ATypedSlotNameIsTheFileItLeadsToWhenTyped)
         const char* entry; // the slot's entry in the texture list, and what its field shows
     } cases[] = {
         {"diffuse, another folder current", "diffuseTexPath", &SKIVMaterial::diffuseTexture, "tex/grain.png",
-         eElsewhere, "elsewhere/tex/grain.png", "../elsewhere/tex/grain.png"},
+         eElsewhere, "scene/tex/grain.png", "tex/grain.png"},
         {"diffuse, the scene's folder current", "diffuseTexPath", &SKIVMaterial::diffuseTexture,
          "tex/grain.png", eScene, "scene/tex/grain.png", "tex/grain.png"},
         {"diffuse, a name only the scene's folder has", "diffuseTexPath", &SKIVMaterial::diffuseTexture,
          "tex/grain.png", eNowhere, "scene/tex/grain.png", "tex/grain.png"},
         {"bump, another folder current", "bumpTexPath", &SKIVMaterial::bumpTexture, "tex/grain.png",
-         eElsewhere, "elsewhere/tex/grain.png", "../elsewhere/tex/grain.png"},
+         eElsewhere, "scene/tex/grain.png", "tex/grain.png"},
         {"bump, a name only the scene's folder has", "bumpTexPath", &SKIVMaterial::bumpTexture,
          "tex/grain.png", eNowhere, "scene/tex/grain.png", "tex/grain.png"},
         {"bump, a name no file on disk has", "bumpTexPath", &SKIVMaterial::bumpTexture, "tex/none.png",
@@ -119,8 +120,8 @@ TEST_F(MaterialSceneTest, ATypedSlotNameIsTheFileItLeadsToWhenTyped)
 }
 
 // The scene opened through a link to its folder, its texture files beside it and in tex/: the
-// name of a file typed while that folder is current (the kernel naming it by the path the link
-// leads to), or browsed to by either spelling of the folder, shows in the Material tab's texture
+// name of a file typed (taken from the scene's folder as the scene spells it), or browsed to by
+// either spelling of the folder, shows in the Material tab's texture
 // field by its bare name, as the saved scene names it; a file in tex/ by its whole path. The
 // slot's field shows the name the scene keeps.
 TEST_F(MaterialSceneTest, ATextureInALinkedSceneFolderShowsByItsBareName)
@@ -191,7 +192,10 @@ TEST_F(MaterialSceneTest, ATextureInALinkedSceneFolderShowsByItsBareName)
                     break;
                 }
                 stopModalWatchers();
-                EXPECT_EQ(Child<QLineEdit>(&d, "txtTexture")->text(), name == file ? file : chosen);
+                // A typed name leads from the scene's folder as the scene spells it (through the
+                // link); a browsed file is the path the browser gives.
+                EXPECT_EQ(Child<QLineEdit>(&d, "txtTexture")->text(),
+                          name == file ? file : w.way == eTyped ? folder.Linked(name) : chosen);
                 // The browser of the Material tab leaves the slot's field as it was.
                 if (w.way != eBrowsed && w.way != eThroughLink)
                 {

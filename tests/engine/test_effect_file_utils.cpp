@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +65,39 @@ TEST_F(EffectFiles, EffectNamesInFileOrder)
     const std::string path = Write("three.jex", c_threeEffects);
     EXPECT_EQ(UtilGetEffectNames(path), (std::vector<std::string>{"Gamma", "Alpha", "Beta"}));
     EXPECT_EQ(UtilGetFirstEffectName(path), "Gamma");
+}
+
+// An effect whose shaders lie in shaders/ beside it is read by every question asked of it, from
+// any current folder: a folder holding no shaders/ of its own, and one holding a broken one.
+TEST_F(EffectFiles, AnEffectsShaderFilesAreReadFromBesideIt)
+{
+    const std::string folder = m_dir.path().toStdString();
+    ASSERT_EQ(::mkdir((folder + "/fx").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/fx/shaders").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/elsewhere/shaders").c_str(), 0755), 0);
+    Write("fx/shaders/a.vsh", "void main(){}\n");
+    Write("fx/shaders/a.fsh", "void main(){}\n");
+    Write("elsewhere/shaders/a.fsh", std::string(3u << 20, 'x')); // too large to be read
+    const std::string effect = Write("fx/day.jex", "[TEXTURES]\n\tFILE base base.png LINEAR-LINEAR-NONE\n[/TEXTURES]\n"
+                                                   "[VERTEXSHADER]\n\tNAME VS\n\tFILE shaders/a.vsh\n[/VERTEXSHADER]\n"
+                                                   "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE shaders/a.fsh\n"
+                                                   "[/FRAGMENTSHADER]\n"
+                                                   "[EFFECT]\n\tNAME Day\n\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n"
+                                                   "[/EFFECT]\n");
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    for (const std::string& current : {folder, folder + "/elsewhere", std::string("/")})
+    {
+        SCOPED_TRACE(current);
+        ASSERT_EQ(::chdir(current.c_str()), 0);
+        EXPECT_EQ(Thrown([&] { EXPECT_EQ(UtilGetFirstEffectName(effect), "Day"); }), "");
+        CMOXTArray<CMOXTString> textures;
+        CMOXTString error;
+        EXPECT_TRUE(CEffectParser(CMOXTString(effect.c_str())).GetTextureArray(textures, error)) << error.c_str();
+        EXPECT_EQ(textures.GetSize(), 1u);
+    }
+    ASSERT_EQ(::chdir(before), 0);
 }
 
 TEST_F(EffectFiles, EveryFailureGivesTheOneMessage)

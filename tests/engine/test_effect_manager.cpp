@@ -328,7 +328,7 @@ TEST_F(EffectManager, DetailsOfABuiltInEffectAreEmpty)
     Open(1, 1, 0);
     Init();
     std::vector<std::string> vertex = {"stale"}, fragment = {"stale"};
-    std::vector<CEffectManager::STextureDesc> textures = {{"stale", true}};
+    std::vector<CEffectManager::STextureDesc> textures = {{"stale", true, "stale"}};
     CMOXTArray<SUniformDesc> uniforms;
     uniforms.AddLast(SUniformDesc());
     EXPECT_FALSE(m_manager->GetShaderEffectDetails(0, &vertex, &fragment, &textures, &uniforms));

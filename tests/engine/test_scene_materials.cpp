@@ -229,7 +229,9 @@ TEST(SceneMaterials, AnotherEffectOfTheSameFileKeepsItsName)
     EXPECT_STREQ(m.Material(0).effectFile, "fx/dull.jex");
 }
 
-TEST(SceneMaterials, BuiltInSceneMovesTheCurrentFolderToTheEffect)
+// The current folder is a built-in scene's folder: an effect chosen for one of its materials
+// leaves it where it is (the effect's names lead from the effect's folder without it).
+TEST(SceneMaterials, BuiltInSceneKeepsTheCurrentFolder)
 {
     MaterialScene m;
     char* was = get_current_dir_name();
@@ -238,7 +240,7 @@ TEST(SceneMaterials, BuiltInSceneMovesTheCurrentFolderToTheEffect)
     m.host.settings->builtIn = "__teapot.kiv";
     m.scene->SetMaterialToUseEffectFile(0, m.dir.File("glow.jex"), "Glow");
     char* now = get_current_dir_name();
-    EXPECT_EQ(std::string(now), m.dir.Path());
+    EXPECT_EQ(std::string(now), before);
     free(now);
     ASSERT_EQ(chdir(before.c_str()), 0);
 }

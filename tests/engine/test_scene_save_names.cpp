@@ -6,6 +6,7 @@
 #include "engine/SceneFileNames.h"
 #include "support/scene_fixture.h"
 #include "toolkit/MOXTKernelPath.h"
+#include "toolkit/MOXTMemoryFileSystem.h"
 #include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
@@ -417,4 +418,55 @@ TEST(SceneSaveNames, AFileGivenByTheFolderALinkedSceneFolderLeadsToIsNamedFromTh
         EXPECT_EQ(NameIn(kiv, false), c.held);
         EXPECT_EQ(FileUsed(*p.Open(kiv), 0, false, folder), folder + "/" + c.file);
     }
+}
+
+// A name an effect holds leads from the effect file's folder: for an effect in the scene's folder
+// to the same file as the scene's own names, for one in fx/, in ../common/ or reached through a
+// linked folder from there, whatever folder is current; a texture name nothing on disk has is
+// the built-in texture of its bare name, where there is one.
+TEST(SceneSaveNames, NamesInAnEffectLeadFromTheEffectsFolder)
+{
+    Project p;
+    fs::create_directories(p.dir.File("project/real/inner"));
+    fs::create_symlink("../real/inner", p.In("link"));
+    WriteText(p.dir.File("project/real/shader.vsh"), "x");
+    const std::string common = p.In("../common");
+    const struct
+    {
+        const char* what;
+        std::string effect; // the effect file
+        std::string name;   // a name it holds
+        std::string file;   // where it leads
+    } cases[] = {
+        {"beside the scene", p.In("local.jex"), "tex/wood.png", p.In("tex/wood.png")},
+        {"in fx/", p.In("fx/bt.jex"), "shaders/a.vsh", p.In("fx/shaders/a.vsh")},
+        {"in ../common/", common + "/glow.jex", "stone.png", common + "/stone.png"},
+        {"in ../common/, named up again", common + "/glow.jex", "../scenes/wood.png", p.In("wood.png")},
+        {"a name written on Windows", common + "/glow.jex", "..\\scenes\\tex\\wood.png", p.In("tex/wood.png")},
+        {"an absolute name", p.In("fx/bt.jex"), common + "/stone.png", common + "/stone.png"},
+        {"through a linked folder and ..", p.In("link/e.jex"), "../shader.vsh", p.dir.File("project/real/shader.vsh")},
+    };
+    struct CurrentBack
+    {
+        fs::path before = fs::current_path();
+        ~CurrentBack() { fs::current_path(before); }
+    } back;
+    for (const char* current : {"/", "elsewhere/copies"})
+    {
+        fs::current_path(current[0] == '/' ? std::string(current) : p.dir.File(current));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + " from " + current);
+            EXPECT_EQ(scenefilenames::FromEffect(c.effect, c.name), MOXTKernelPath(c.file));
+        }
+    }
+    // Where the effect lies in the scene's folder, its names lead where the scene's would.
+    EXPECT_EQ(scenefilenames::FromEffect(p.In("local.jex"), "../common/stone.png"),
+              scenefilenames::Resolve(p.scenes, "../common/stone.png"));
+
+    static const CMOXTMemoryFileSystem registered("savenames_builtin.mox", "x", 1, false);
+    EXPECT_TRUE(scenefilenames::IsBuiltInTexture(p.In("fx/savenames_builtin.mox")));
+    WriteText(p.In("fx/savenames_builtin.mox"), "the user's own");
+    EXPECT_FALSE(scenefilenames::IsBuiltInTexture(p.In("fx/savenames_builtin.mox"))) << "a file on disk is drawn";
+    EXPECT_FALSE(scenefilenames::IsBuiltInTexture(p.In("fx/nothing.mox")));
 }
