@@ -6,9 +6,7 @@
 #include "effectreader/BufferStream.h"
 #include "effectreader/JexReader.h"
 
-#include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTJEXParser.h"
-#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTString.h"
 
 #include <QDir>
@@ -22,22 +20,6 @@ namespace
 
 const char* const c_msgUnparsedEffect = "The effect text could not be parsed.\n";
 
-// The file a FILE entry was read from, as a path that still leads to it once the parse is
-// over: a name the resolver wrote through an open folder handle names the folder by the handle,
-// which goes with the parse, and a name left relative was read from the current folder. A name
-// written with backslashes is the file the parser opened for it.
-QString readFile(const char* fileName)
-{
-    const std::string opened = MOXTResolveFolderSeparators(fileName);
-    const QString name = QFile::decodeName(opened.c_str());
-    if (name.startsWith(QLatin1String("/proc/self/fd/")))
-    {
-        const QString real = QFileInfo(name).canonicalFilePath();
-        return real.isEmpty() ? name : real;
-    }
-    return QFile::decodeName(MOXTKernelPath(opened).c_str());
-}
-
 CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& record)
 {
     CCompiler::CJexSplitData::CJexShaderInfo info;
@@ -47,7 +29,7 @@ CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& 
     // where the effect names it, no offset into the file.
     if (record.useFileName && record.fileName && record.fileName[0])
     {
-        info.sourceFile = readFile(record.fileName);
+        info.sourceFile = QFile::decodeName(record.filePath.c_str());
         info.sourceLine = static_cast<qint32>(record.firstLineNumber);
         info.firstLine = 0;
     }
