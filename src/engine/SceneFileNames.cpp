@@ -2,6 +2,7 @@
 
 #include "toolkit/MOXTFolderSeparators.h"
 #include "toolkit/MOXTKernelPath.h"
+#include "toolkit/MOXTMemoryFileSystem.h"
 
 #include <climits>
 #include <cstdlib>
@@ -135,6 +136,26 @@ bool OnDisk(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string FromEffect(const std::string& effectFile, const std::string& name)
+{
+    const size_t slash = effectFile.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : effectFile.substr(0, slash);
+    return Resolve(folder, name);
+}
+
+bool IsBuiltInTexture(const std::string& path)
+{
+    if (path.empty() || OnDisk(path))
+        return false;
+    const size_t separator = path.find_last_of("/\\");
+    const std::string bare = separator == std::string::npos ? path : path.substr(separator + 1);
+    const void* data = nullptr;
+    size_t size = 0;
+    return !bare.empty() && CMOXTMemoryFileSystem::GetFile(bare.c_str(), &data, &size);
 }
 
 } // namespace scenefilenames

@@ -52,4 +52,15 @@ SStoredName NameFor(const std::string& folder, const std::string& path);
 /** Whether something is on disk at path (a file of the memory registry is not). */
 bool OnDisk(const std::string& path);
 
+/**
+ * The file a name written in the effect file effectFile (a FILE or BINARYFILE shader, a texture)
+ * leads to: taken from the effect file's folder (absolute, tidied as the kernel does, '\' as a
+ * separator where the name as written names nothing), never from the current folder.
+ */
+std::string FromEffect(const std::string& effectFile, const std::string& name);
+
+/** Nothing on disk at path, and the built-in registry has a texture of its bare name: the
+ *  effect is drawn with that built-in one. */
+bool IsBuiltInTexture(const std::string& path);
+
 } // namespace scenefilenames
