@@ -234,6 +234,7 @@ public:
     void ZoomSelected() override;
     bool GetShaderEffectFiles(unsigned material, std::vector<std::string>* vertexFiles,
                               std::vector<std::string>* fragmentFiles) override;
+    bool GetShaderEffectTextures(unsigned material, std::vector<std::string>* fileTextures) override;
     /** The KIV explorer highlights the items that refer to the objects. */
     void HighlightContainerObjects(const QList<KIVObject>& objects) override;
     /** The scene explorer highlights the items that refer to the objects. */

@@ -30,3 +30,15 @@ bool KalmirController::GetShaderEffectFiles(unsigned material, std::vector<std::
     return m_pScenePanel &&
            m_pScenePanel->GetShaderEffectDetails(material, vertexFiles, fragmentFiles, nullptr, nullptr);
 }
+
+bool KalmirController::GetShaderEffectTextures(unsigned material, std::vector<std::string>* fileTextures)
+{
+    std::vector<CEffectManager::STextureDesc> textures;
+    if (!m_pScenePanel || !m_pScenePanel->GetShaderEffectDetails(material, nullptr, nullptr, &textures, nullptr))
+        return false;
+    fileTextures->clear();
+    for (const CEffectManager::STextureDesc& texture : textures)
+        if (!texture.renderToTexture)
+            fileTextures->push_back(texture.fileName);
+    return true;
+}

@@ -3,15 +3,17 @@
 #include "engine/CScene.h"
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
+#include "engine/SceneFileNames.h"
+#include "engine/SceneSettings.h"
 #include "toolkit/MOXTCLocale.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace
@@ -29,6 +31,11 @@ const char* YesNo(bool yes)
 QString FromScene(const std::string& text)
 {
     return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+QString Native(const std::string& path)
+{
+    return QDir::toNativeSeparators(FromScene(path));
 }
 } // namespace
 
@@ -146,38 +153,62 @@ SKivInfoSummary BuildKivInfoSummary(const CScene& scene)
 QStringList BuildKivInfoResources(const CScene& scene, IEngineHost& host)
 {
     QStringList list;
-    const QString separator = QDir::separator();
+    const std::string sceneFolder = scenesettings::KivDirectory(scene.GetKIVFilePath());
     QStringList vertexFiles, fragmentFiles;
+    // Each name a texture is loaded by, with the files it leads to from the effects that hold it.
+    std::map<std::string, std::vector<std::string>> textureFiles;
     for (int m = 0; m < scene.NumberOfMaterials(); ++m)
     {
-        const QString effect =
-            QDir::toNativeSeparators(FromScene(scene.GetMaterialEffectFileName(unsigned(m))));
-        if (effect.isEmpty())
+        const std::string effect = scene.GetMaterialEffectFileName(unsigned(m));
+        if (effect.empty())
             continue;
-        list << effect;
-        std::vector<std::string> vertex, fragment;
+        list << Native(effect);
+        // The names an effect holds lead from its own folder; the scene keeps its effect's path
+        // whole, and one kept as given (a registered effect) is taken from the scene's folder.
+        const std::string effectFile = scenefilenames::Resolve(sceneFolder, effect);
+        std::vector<std::string> vertex, fragment, textures;
         host.GetShaderEffectFiles(unsigned(m), &vertex, &fragment);
-        const QString prefix = QDir::toNativeSeparators(QFileInfo(effect).path()) + separator;
         for (const std::string& file : vertex)
-            vertexFiles << prefix + FromScene(file);
+            vertexFiles << Native(scenefilenames::FromEffect(effectFile, file));
         for (const std::string& file : fragment)
-            fragmentFiles << prefix + FromScene(file);
+            fragmentFiles << Native(scenefilenames::FromEffect(effectFile, file));
+        if (!host.GetShaderEffectTextures(unsigned(m), &textures))
+            continue;
+        for (const std::string& name : textures)
+        {
+            std::vector<std::string>& files = textureFiles[name];
+            const std::string file = scenefilenames::FromEffect(effectFile, name);
+            if (std::find(files.begin(), files.end(), file) == files.end())
+                files.push_back(file);
+        }
     }
     list << vertexFiles << fragmentFiles;
 
     const std::shared_ptr<CTextureManager> textures = host.GetTextureManager();
     if (!textures)
         return list;
-    const QString kivFolder = QDir::toNativeSeparators(QFileInfo(FromScene(scene.GetKIVFilePath())).path());
     for (const std::unique_ptr<CTexture>& texture : textures->GetTextures())
     {
         if (texture->IsRenderTexture())
             continue;
-        const CMOXTString name = texture->GetFilename();
-        QString file = QString::fromUtf8(name.c_str() ? name.c_str() : "");
-        if (!file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\')))
-            file = kivFolder + separator + file;
-        list << QDir::toNativeSeparators(file);
+        const CMOXTString held = texture->GetFilename();
+        const std::string name = held.c_str() ? held.c_str() : "";
+        // A name the manager holds as a path is the file; a bare or relative one leads from the
+        // folder of each effect that names it, else (a scene's texture) from the scene's folder.
+        const auto named = textureFiles.find(name);
+        const std::vector<std::string> files =
+            scenefilenames::IsAbsolute(name) || named == textureFiles.end()
+                ? std::vector<std::string>{scenefilenames::Resolve(sceneFolder, name)}
+                : named->second;
+        for (const std::string& file : files)
+        {
+            // A built-in texture is drawn where no file is: it is named as such, not by a path
+            // that leads nowhere.
+            if (scenefilenames::IsBuiltInTexture(file))
+                list << FromScene(scenesettings::FileNameOf(file)) + QStringLiteral(" (built-in)");
+            else
+                list << Native(file);
+        }
     }
     return list;
 }

@@ -43,9 +43,11 @@ SKivInfoSummary BuildKivInfoSummary(const CScene& scene);
 
 /**
  * The resource list: each material's effect file, then the external vertex shader files and
- * the external fragment shader files of all materials (in the effect file's folder), then the
- * loaded textures that are not render targets (a bare file name in the KIV file's folder),
- * in native separators. A host without a scene view contributes no shader files and no
- * textures.
+ * the external fragment shader files of all materials, then the loaded textures that are not
+ * render targets, each as the path that reaches the file, in native separators. A name an
+ * effect holds leads from the effect file's folder (a full path as it stands), a scene's texture
+ * from the scene's folder, never from the current folder; a texture drawn from the built-in
+ * registry, with no file where its name leads, is its bare name followed by " (built-in)". A
+ * host without a scene view contributes no shader files and no textures.
  */
 QStringList BuildKivInfoResources(const CScene& scene, IEngineHost& host);

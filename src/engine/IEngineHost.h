@@ -215,6 +215,14 @@ public:
         (void)fragmentFiles;
         return false;
     }
+    /** The file textures (render targets left out) of a material's effect, as its effect file
+     *  names them; false, list untouched, while no view has a renderer. */
+    virtual bool GetShaderEffectTextures(unsigned material, std::vector<std::string>* fileTextures)
+    {
+        (void)material;
+        (void)fileTextures;
+        return false;
+    }
     /** Frames the selected node in the main scene view. */
     virtual void ZoomSelected() {}
 

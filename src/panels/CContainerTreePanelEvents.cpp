@@ -5,6 +5,8 @@
 #include "engine/CTexture.h"
 #include "engine/CTextureManager.h"
 #include "engine/IEngineHost.h"
+#include "engine/SceneFileNames.h"
+#include "engine/SceneSettings.h"
 #include "toolkit/MOXTModelKIVRecords.h"
 
 #include <QFileInfo>
@@ -15,6 +17,9 @@
 
 namespace
 {
+// The row's file: the data under the role after the row's number.
+constexpr int c_pathRole = Qt::UserRole + 1;
+
 void OpenIfExists(const QString& file)
 {
     // The editor's open takes away what was said of the file before; a file still missing is
@@ -78,19 +83,32 @@ void CContainerTreePanel::mouseDoubleClickEvent(QMouseEvent* event)
         if (texture->IsRenderTexture())
             host.OpenInTextureViewer(texture);
         else
-            host.OpenInLumaforge(QString::fromUtf8(texture->GetFilename().c_str()));
+        {
+            // The file the row leads to, as its menu's "Open in Lumaforge" takes it: a name the
+            // effect holds leads from the effect's folder, not from the scene's.
+            const QString path = item->data(0, c_pathRole).toString();
+            host.OpenInLumaforge(path.isEmpty() ? QString::fromUtf8(texture->GetFilename().c_str()) : path);
+        }
         break;
     }
     case TreePanel::eJexFile:
     case TreePanel::eMsfxFile:
         if (scene)
+        {
+            // The scene keeps its effect's path whole; one kept as given leads from its folder.
+            const std::string effect = scene->GetMaterialEffectFileName(static_cast<unsigned>(ItemNumber(item)));
             OpenIfExists(QString::fromStdString(
-                scene->GetMaterialEffectFileName(static_cast<unsigned>(ItemNumber(item)))));
+                scenefilenames::Resolve(scenesettings::KivDirectory(scene->GetKIVFilePath()), effect)));
+        }
         break;
     case TreePanel::eVertexShaderFile:
     case TreePanel::eFragmentShaderFile:
-        OpenIfExists(item->text(0));
+    {
+        // The file the effect's name leads to from the effect's folder, whatever folder is current.
+        const QString path = item->data(0, c_pathRole).toString();
+        OpenIfExists(path.isEmpty() ? item->text(0) : path);
         break;
+    }
     case TreePanel::eUniformData:
     {
         QTreeWidgetItem* materialItem = item->parent() ? item->parent()->parent() : nullptr;

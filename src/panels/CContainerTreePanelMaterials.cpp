@@ -8,12 +8,13 @@
 #include "engine/KIVUtils.h"
 #include "engine/KalmirUtils.h"
 #include "engine/SUniformDesc.h"
+#include "engine/SceneFileNames.h"
+#include "engine/SceneSettings.h"
 #include "panels/CScenePanel.h"
 #include "panels/TreePanelFormat.h"
 #include "toolkit/MOXTArray.h"
 
 #include <QBrush>
-#include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -230,6 +231,11 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
                   PlaceholderIcon());
         SizeGroup(effectRow, TreePanel::eUniformData, static_cast<int>(uniforms.GetSize()), -1, otherIcon);
 
+        // The names the effect holds lead from its own folder, whatever folder is current: the
+        // scene keeps its effect's path whole, and one kept as given (a registered effect) is
+        // taken from the scene's folder.
+        const std::string effectPath =
+            scenefilenames::Resolve(scenesettings::KivDirectory(scene->GetKIVFilePath()), effectFile);
         int i = 0;
         for (const std::vector<std::string>* files : {&vertexFiles, &fragmentFiles})
         {
@@ -238,14 +244,10 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
                 QTreeWidgetItem* row = effectRow->child(i++);
                 row->setText(0, Utf8(name));
                 row->setData(0, Qt::UserRole, m);
+                row->setData(0, c_pathRole, Utf8(scenefilenames::FromEffect(effectPath, name)));
             }
         }
         const std::shared_ptr<CTextureManager> textureManager = IEngineHost::Get().GetTextureManager();
-        // The folder the effect's load made current, as the kernel reads the effect's path: its
-        // text before the last '/', never tidied (".." after a folder link leads elsewhere).
-        QString effectFolder = QFileInfo(Utf8(effectFile)).path();
-        if (QDir::isRelativePath(effectFolder))
-            effectFolder = QDir::currentPath() + QLatin1Char('/') + effectFolder;
         for (const CEffectManager::STextureDesc& desc : textures)
         {
             QTreeWidgetItem* row = effectRow->child(i);
@@ -258,20 +260,23 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
                 for (const std::string& line : DumpTree(this))
                     qWarning("%s", line.c_str());
             }
-            const CTexture* texture =
-                textureManager ? textureManager->Find(CMOXTString(desc.path.c_str())) : nullptr;
+            // The manager holds each texture by what the view loaded for it: a render target by
+            // its name, a file texture by the file its name leads to from the effect's folder.
+            const std::string& file = desc.path;
+            const CTexture* texture = textureManager ? textureManager->Find(CMOXTString(file.c_str())) : nullptr;
             if (!texture || !texture->Written())
             {
                 delete row;
                 continue;
             }
-            const QString name = Utf8(desc.fileName);
-            if (row->text(0) != name)
-                row->setIcon(0, desc.renderToTexture ? PlaceholderIcon() : GetImageIcon(desc.fileName));
-            row->setText(0, name);
-            row->setData(0, c_pathRole,
-                         desc.renderToTexture ? name : effectFolder + QDir::separator() + name);
-            row->setData(0, Qt::UserRole, name);
+            // The icon follows the file, which another effect or folder may change under the
+            // same name.
+            const QString path = Utf8(file);
+            if (row->data(0, c_pathRole).toString() != path)
+                row->setIcon(0, desc.renderToTexture ? PlaceholderIcon() : GetImageIcon(file));
+            row->setText(0, Utf8(desc.fileName));
+            row->setData(0, c_pathRole, path);
+            row->setData(0, Qt::UserRole, Text(texture->GetFilename()));
             ++i;
         }
         for (unsigned u = 0; u < uniforms.GetSize(); ++u)
@@ -294,12 +299,12 @@ void CContainerTreePanel::UpdateMaterial(QTreeWidgetItem* item)
     if (textureRow)
     {
         const QString name = FileNamePart(textureFile);
-        if (textureRow->text(0) != name)
-            textureRow->setIcon(0, GetImageIcon(textureFile));
-        textureRow->setText(0, name);
         // The texture manager holds the texture by the file the material draws with, and that
-        // file, not the name shown, is what the texture tool opens.
+        // file, not the name shown, is what the texture tool opens and the icon shows.
         const std::string file = scene->GetMaterialTextureFile(um);
+        if (textureRow->text(0) != name || textureRow->data(0, c_pathRole).toString() != Utf8(file))
+            textureRow->setIcon(0, GetImageIcon(file));
+        textureRow->setText(0, name);
         textureRow->setData(0, c_pathRole, Utf8(file));
         textureRow->setData(0, Qt::UserRole, Utf8(file));
     }

@@ -55,10 +55,10 @@ protected:
         const QString kiv = home() + QStringLiteral("/scenes/shade.kiv");
         SaveTeapotWithEffect(kiv, "Lit", m_jex, "Plain");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(kiv, m_view));
-        // As the explorer names them: the effect file as the scene does, the shader file as the
-        // effect file does.
+        // Each by the path the explorer tried: the effect file's, and the shader file's from the
+        // effect's folder.
         m_cantJex = QStringLiteral("Error: Can't open file: ") + m_jex + QStringLiteral(".");
-        m_cantVert = QStringLiteral("Error: Can't open file: shade.vert.");
+        m_cantVert = QStringLiteral("Error: Can't open file: ") + m_vert + QStringLiteral(".");
     }
 
     // The explorer's row of that kind under the material, as the tree shows it now.

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialogButtonBox>
@@ -359,4 +362,60 @@ TEST_F(KivInfo, ASceneWithoutObjectsOrMaterials)
     EXPECT_EQ(Child<QLabel>(&dialog, "lblTotalVerts")->text(), "Total Vertices: 0");
     EXPECT_EQ(Child<QLabel>(&dialog, "lblInterleaved")->text(), "");
     EXPECT_TRUE(Child<QGroupBox>(&dialog, "grpResources")->isHidden());
+}
+
+// Each shader file an effect names is listed as the path that reaches it from the effect file's
+// folder: a full path as it stands, a climb out of the folder tidied, a name written with '\'
+// as the file it names; the same whatever folder is current.
+TEST_F(KivInfo, ShaderFilesAreListedAsThePathsThatReachThem)
+{
+    const std::string dir = homePath();
+    for (const char* folder : {"/fx/shaders", "/common", "/proj/shaders"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir + folder)));
+    for (const char* file : {"/fx/shaders/b.fsh", "/fx/shaders/a.vsh", "/common/c.vsh", "/proj/shaders/f.vsh"})
+        ASSERT_TRUE(QFile(QString::fromStdString(dir + file)).open(QIODevice::WriteOnly));
+    const std::string climb = "../" + QFileInfo(home()).fileName().toStdString() + "/fx/x.jex";
+    const InfoScene record({ListMesh(3)}, {0}, {"fx/bt.jex", climb.c_str()});
+    auto scene = Open(record);
+    ASSERT_TRUE(scene);
+
+    const struct
+    {
+        std::string name; ///< as the effect in fx/ writes it
+        std::string file; ///< the file listed
+    } cases[] = {
+        {"shaders/a.vsh", dir + "/fx/shaders/a.vsh"},
+        {"shaders\\b.fsh", dir + "/fx/shaders/b.fsh"},
+        {"../common/c.vsh", dir + "/common/c.vsh"},
+        {"./shaders/../shaders/a.vsh", dir + "/fx/shaders/a.vsh"},
+        {dir + "/proj/shaders/f.vsh", dir + "/proj/shaders/f.vsh"},
+        {"missing.vsh", dir + "/fx/missing.vsh"},
+    };
+    std::vector<std::string> names;
+    QStringList expected{QString::fromStdString(dir + "/fx/bt.jex"), QString::fromStdString(dir + "/fx/x.jex")};
+    for (const auto& c : cases)
+    {
+        names.push_back(c.name);
+        expected << QDir::toNativeSeparators(QString::fromStdString(c.file));
+    }
+    // The second material's effect, reached by a climb out of the scene's folder and back in,
+    // names its files as the first does.
+    host->shaderFiles[0] = {names, {}};
+    host->shaderFiles[1] = {{"shaders/a.vsh"}, {}};
+    expected.insert(2 + int(names.size()), QString::fromStdString(dir + "/fx/shaders/a.vsh"));
+
+    const QString start = QDir::currentPath();
+    for (const QString& current : {home() + QStringLiteral("/fx"), QStringLiteral("/")})
+    {
+        SCOPED_TRACE(current.toStdString());
+        ASSERT_TRUE(QDir::setCurrent(current));
+        EXPECT_EQ(BuildKivInfoResources(*scene, *host).join('\n').toStdString(), expected.join('\n').toStdString());
+        KivInfoDialog dialog;
+        auto* list = Child<QListWidget>(&dialog, "listViewResources");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        EXPECT_EQ(shown.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+    QDir::setCurrent(start);
 }
