@@ -88,9 +88,10 @@ inline void SaveTexturedTeapot(const QString& kivPath, const QString& texturePat
     builtIn.SaveKiv(kivPath.toStdString());
 }
 
-/// Rewrites the scene file at kivPath so that its first material names its effect file as name,
-/// as a scene written by hand or another exporter may (a name relative to the scene's folder).
-inline void NameEffectFile(const QString& kivPath, const char* name)
+/// Rewrites the scene file at kivPath so that its material (the first unless told) names its
+/// effect file as name, as a scene written by hand or another exporter may (a name relative to
+/// the scene's folder).
+inline void NameEffectFile(const QString& kivPath, const char* name, unsigned material = 0)
 {
     const QByteArray path = QFile::encodeName(kivPath);
     char options[4096] = {};
@@ -100,9 +101,9 @@ inline void NameEffectFile(const QString& kivPath, const char* name)
         texts.ReadFromFile(path.constData(), options, sizeof(options) - 1, history, sizeof(history) - 1), 0);
     CMOXTModelKIV model;
     ASSERT_EQ(model.ReadFromFile(path.constData()), 0);
-    ASSERT_GT(model.numMaterials, 0u);
-    std::free(model.materials[0].effectFile);
-    model.materials[0].effectFile = strdup(name);
+    ASSERT_GT(model.numMaterials, material);
+    std::free(model.materials[material].effectFile);
+    model.materials[material].effectFile = strdup(name);
     ASSERT_EQ(model.SaveKIV(path.constData(), options, history), 0);
 }
 

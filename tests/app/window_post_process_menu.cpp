@@ -453,4 +453,75 @@ TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
               ("None*|" + nearGlow + "|" + farGlow).toStdString());
     EXPECT_FALSE(c->GetScene()->GetModified());
 }
+
+// Two materials name one effect file by two spellings: a link to the folder or to the file, a
+// hard link's other name in another folder. It is one file, so one post-process: one entry,
+// titled by the file's name alone, checked once chosen and drawn.
+TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
+{
+    const struct
+    {
+        const char* what;
+        const char* secondName; // the second material's name for the file, from the scene's folder
+        const char* link;       // made in the scene's folder as secondName's first part
+        const char* linkTo;     // a symbolic link's text; null for a hard link to post.jex
+    } cases[] = {
+        {"with '.'", "./post.jex", nullptr, nullptr},
+        {"through a linked folder", "lnk/post.jex", "lnk", "."},
+        {"through a link to the file", "alias.jex", "alias.jex", "post.jex"},
+        {"a hard link of the same name in another folder", "twin/post.jex", "twin/post.jex", nullptr},
+    };
+    KalmirController* c = KalmirController::GetController();
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const QString folder = QStringLiteral("one%1").arg(++n);
+        const QDir scenes(home() + QLatin1Char('/') + folder);
+        const QString effect =
+            makeFile(folder + QStringLiteral("/post.jex"),
+                     QByteArray::fromStdString(GlowEffectFile("1.0", "0.0, 0.0, 1.0, 1.0")));
+        if (k.link)
+        {
+            const QByteArray link = QFile::encodeName(scenes.filePath(QString::fromLatin1(k.link)));
+            if (k.linkTo)
+                ASSERT_EQ(::symlink(k.linkTo, link.constData()), 0);
+            else
+            {
+                ASSERT_TRUE(scenes.mkpath(QStringLiteral("twin")));
+                ASSERT_EQ(::link(QFile::encodeName(effect).constData(), link.constData()), 0);
+            }
+        }
+        m_kivPath = scenes.filePath(QStringLiteral("one.kiv"));
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("First");
+            builtIn.AddMaterial("Second");
+            builtIn.SetObjectMaterial(0, 0);
+            builtIn.SetMaterialToUseEffectFile(0, effect.toStdString(), "Material");
+            builtIn.SetMaterialToUseEffectFile(1, effect.toStdString(), "Material");
+            builtIn.SaveKiv(m_kivPath.toStdString());
+        }
+        ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, k.secondName, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        const QString frame = home() + QStringLiteral("/frame.png");
+        const auto blue = [&]()
+        {
+            DrawFrame();
+            if (!m_view->SaveScreenshot(frame))
+                return false;
+            const QImage image(frame);
+            return PixelsNear(image, qRgb(0, 0, 255)) > image.width() * image.height() / 2;
+        };
+        ASSERT_FALSE(blue());
+
+        EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(), "None*|post.jex > Glow");
+        EXPECT_TRUE(blue());
+        EXPECT_EQ(ActiveTarget(), "Glow");
+        EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(), "None|post.jex > Glow*");
+        EXPECT_FALSE(c->GetScene()->GetModified());
+        ASSERT_TRUE(c->CloseCurrentKiv());
+    }
+}
 } // namespace
