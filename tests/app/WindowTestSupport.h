@@ -218,9 +218,23 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
     FAIL() << "no row of material " << material;
 }
 
+/// The text a menu shows for an action's text: "&&" as "&", a lone "&" (marking the entry's key)
+/// dropped.
+inline QString MenuShownText(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
 /// Opens the view's post-process menu, chooses the entry of that text (or, where two entries
-/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text, "*"
-/// after a checked one, submenu entries after "<menu> > ".
+/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text as
+/// shown, "*" after a checked one, submenu entries after "<menu> > ".
 inline QStringList ChoosePostProcess(const QString& entry)
 {
     QStringList offered;
@@ -243,9 +257,10 @@ inline QStringList ChoosePostProcess(const QString& entry)
                                  if (b->isSeparator())
                                      continue;
                                  const QString shown =
-                                     (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) + b->text();
+                                     (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
+                                     MenuShownText(b->text());
                                  offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
-                                 if (b->text() == entry || shown == entry)
+                                 if (MenuShownText(b->text()) == entry || shown == entry)
                                      chosen = b;
                              }
                          }

@@ -22,6 +22,7 @@
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
@@ -523,5 +524,103 @@ TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
         EXPECT_FALSE(c->GetScene()->GetModified());
         ASSERT_TRUE(c->CloseCurrentKiv());
     }
+}
+
+// Three effect files named post.jex, in "fx", in "../common é" and in "R&D x", each declaring
+// the post-process Glow in its own colour. The menu shows each file's path from the scene's
+// folder as written (an "&" is no key mark); the one chosen is checked, drawn and named by the
+// Scene Explorer, and stays so after Save KIV As into another folder (the paths from there) and
+// after another material deleted. Its own material deleted, it is neither drawn nor checked,
+// and the file left alone with that name is titled by its name.
+TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMaterials)
+{
+    const struct
+    {
+        const char* file; // from HOME
+        const char* colour;
+        const char* material;
+    } files[] = {
+        {"scenes/fx/post.jex", "0.0, 0.0, 1.0, 1.0", "Blue"},
+        {"common \xC3\xA9/post.jex", "1.0, 0.0, 0.0, 1.0", "Red"},
+        {"scenes/R&D x/post.jex", "0.0, 1.0, 0.0, 1.0", "Green"},
+    };
+    m_kivPath = home() + QStringLiteral("/scenes/three.kiv");
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        for (const auto& f : files)
+            builtIn.AddMaterial(f.material);
+        builtIn.SetObjectMaterial(0, 0);
+        unsigned m = 0;
+        for (const auto& f : files)
+            builtIn.SetMaterialToUseEffectFile(
+                m++, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour)))
+                         .toStdString(),
+                "Material");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+    KalmirController* c = KalmirController::GetController();
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(sceneTree, nullptr);
+
+    const QString frame = home() + QStringLiteral("/frame.png");
+    const auto drawn = [&]()
+    {
+        m_view = c->GetMainScenePanel();
+        DrawFrame();
+        if (!m_view->SaveScreenshot(frame))
+            return std::string("no frame");
+        const QImage image(frame);
+        const int half = image.width() * image.height() / 2;
+        for (const auto& [name, colour] : {std::pair{"blue", qRgb(0, 0, 255)}, std::pair{"red", qRgb(255, 0, 0)},
+                                           std::pair{"green", qRgb(0, 255, 0)}})
+            if (PixelsNear(image, colour) > half)
+                return std::string(name);
+        return std::string("the scene");
+    };
+    const auto offered = [](const QString& entry) { return Choose(entry).join(QLatin1Char('|')).toStdString(); };
+    const auto named = [&]() { return sceneTree->topLevelItem(1)->text(0).toStdString(); };
+    const std::string common = "common \xC3\xA9/post.jex > Glow";
+
+    EXPECT_EQ(offered("R&D x/post.jex > Glow"),
+              "None*|fx/post.jex > Glow|../" + common + "|R&D x/post.jex > Glow");
+    EXPECT_EQ(drawn(), "green");
+    EXPECT_EQ(named(), "Post Processing (Glow)");
+
+    // Saved into another folder: the same files, named from there; the choice stays.
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("elsewhere")));
+    SBox box;
+    whenModal(Answer(box, QMessageBox::Ok));
+    const bool saved = c->SaveKiv((home() + QStringLiteral("/elsewhere/copy.kiv")).toStdString());
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(offered(QString()),
+              "None|../scenes/fx/post.jex > Glow|../" + common + "|../scenes/R&D x/post.jex > Glow*");
+    EXPECT_EQ(drawn(), "green");
+
+    // Another material deleted: the choice stays, checked and drawn.
+    whenModal(Answer(box, QMessageBox::Ok));
+    c->DeleteMaterial(0);
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    EXPECT_EQ(offered(QString()), "None|../" + common + "|../scenes/R&D x/post.jex > Glow*");
+    EXPECT_EQ(drawn(), "green");
+    EXPECT_EQ(named(), "Post Processing (Glow)");
+
+    // The chosen file's own material deleted: nothing of it is drawn or checked, and the name
+    // left alone is no longer shared.
+    whenModal(Answer(box, QMessageBox::Ok));
+    c->DeleteMaterial(1);
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    EXPECT_EQ(drawn(), "the scene");
+    EXPECT_EQ(offered(QString()), "None*|post.jex > Glow");
+    EXPECT_EQ(offered(QStringLiteral("Glow")), "None*|post.jex > Glow");
+    EXPECT_EQ(drawn(), "red");
+    whenModal(Answer(box, QMessageBox::Discard));
+    EXPECT_TRUE(c->CloseCurrentKiv());
+    stopModalWatchers();
 }
 } // namespace
