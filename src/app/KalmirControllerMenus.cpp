@@ -37,6 +37,13 @@ QString Text(const CMOXTString& text)
     return QString::fromUtf8(text.c_str() ? text.c_str() : "");
 }
 
+// The text a menu entry is given to show text as it is: an '&' there would mark the entry's
+// key and be dropped from what is shown.
+QString MenuEntryText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // The part of a path after its last '/' or '\'.
 std::string FileNamePart(const std::string& path)
 {
@@ -290,10 +297,10 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
         }
         if (!submenu)
         {
-            submenu = menu.addMenu(Utf8(title(file)));
+            submenu = menu.addMenu(MenuEntryText(Utf8(title(file))));
             submenus.emplace_back(file, submenu);
         }
-        QAction* action = submenu->addAction(Text(entry.targetName));
+        QAction* action = submenu->addAction(MenuEntryText(Text(entry.targetName)));
         action->setData(static_cast<int>(i));
         action->setCheckable(true);
         group->addAction(action);

@@ -2,6 +2,7 @@
 
 #include "engine/KalmirUtils.h"
 #include "engine/SceneSettings.h"
+#include "toolkit/MOXTMatrix.h"
 #include "toolkit/MOXTModelKIV.h"
 
 #include <algorithm>
@@ -56,6 +57,25 @@ void SetNodePosition(SKIVNode& node, float x, float y, float z)
     p[0] = x;
     p[1] = y;
     p[2] = z;
+}
+
+// The node's own translation that puts it at world, a place in the scene, under its parent's
+// placing at the frame shown; world itself for a root node, or under a parent that flattens
+// space, where no translation reaches every place.
+MOXTVec3 PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world)
+{
+    const int32_t parent = node.parentIndex;
+    if (parent < 0 || !model.nodes || static_cast<uint32_t>(parent) >= model.numNodes)
+        return world;
+    MOXTMATRIXf placing;
+    model.GetWorldMatrix(placing, model.nodes[parent]);
+    MOXTMATRIXf back;
+    MOXTMatrixIdentityF(back);
+    MOXTMatrixInverseF(back, placing);
+    const float* f = back.f;
+    return MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8] + f[12],
+                    world.x * f[1] + world.y * f[5] + world.z * f[9] + f[13],
+                    world.x * f[2] + world.y * f[6] + world.z * f[10] + f[14]);
 }
 
 float* OneKey(std::initializer_list<float> values)
@@ -118,7 +138,12 @@ void CScene::SetCamera(int c, SCamera values)
     kiv.nearPlane = values.nearPlane;
     kiv.farPlane = values.farPlane;
     if (!SameXYZ(shown.x, shown.y, shown.z, values.position.x, values.position.y, values.position.z))
-        SetNodePosition(CameraNode(c), values.position.x, values.position.y, values.position.z);
+    {
+        // The position is where the camera stands in the scene, as GetCamera gives it; a node
+        // under another keeps its own translation relative to its parent.
+        const MOXTVec3 own = PlaceUnderParent(*kivModel, CameraNode(c), values.position);
+        SetNodePosition(CameraNode(c), own.x, own.y, own.z);
+    }
     NodesChanged();
     Changed(2);
 }

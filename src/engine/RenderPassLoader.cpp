@@ -76,9 +76,11 @@ std::vector<SEffectNameInfo> GetPostProcessNamesTmp(const std::vector<CEffect*>&
         if (!parser)
             continue;
         const std::string path = Text(parser->GetJEXFileName());
+        // Materials may name one file by several spellings (".", a linked folder, a link to
+        // the file, a hard link's other name): it is one post-process all the same.
         bool seen = false;
         for (const std::string& p : listed)
-            seen = seen || p == path;
+            seen = seen || scenefilenames::SameFile(p, path);
         if (seen)
             continue;
         listed.push_back(path);

@@ -31,7 +31,8 @@ struct SEffectNameInfo
 // thread only.
 
 /** The (JEX path, render-target name) pairs of every post-process the shader effects' files
- *  declare; a file used by several effects contributes once. Other effects are skipped. */
+ *  declare; a file used by several effects contributes once, under whichever name the first
+ *  gives it (two spellings of one file on disk are one file). Other effects are skipped. */
 std::vector<SEffectNameInfo> GetPostProcessNamesTmp(const std::vector<CEffect*>& effects);
 
 /** Selects the post-process (its JEX file, target name); null selects none. The dependency

@@ -88,9 +88,10 @@ inline void SaveTexturedTeapot(const QString& kivPath, const QString& texturePat
     builtIn.SaveKiv(kivPath.toStdString());
 }
 
-/// Rewrites the scene file at kivPath so that its first material names its effect file as name,
-/// as a scene written by hand or another exporter may (a name relative to the scene's folder).
-inline void NameEffectFile(const QString& kivPath, const char* name)
+/// Rewrites the scene file at kivPath so that its material (the first unless told) names its
+/// effect file as name, as a scene written by hand or another exporter may (a name relative to
+/// the scene's folder).
+inline void NameEffectFile(const QString& kivPath, const char* name, unsigned material = 0)
 {
     const QByteArray path = QFile::encodeName(kivPath);
     char options[4096] = {};
@@ -100,9 +101,9 @@ inline void NameEffectFile(const QString& kivPath, const char* name)
         texts.ReadFromFile(path.constData(), options, sizeof(options) - 1, history, sizeof(history) - 1), 0);
     CMOXTModelKIV model;
     ASSERT_EQ(model.ReadFromFile(path.constData()), 0);
-    ASSERT_GT(model.numMaterials, 0u);
-    std::free(model.materials[0].effectFile);
-    model.materials[0].effectFile = strdup(name);
+    ASSERT_GT(model.numMaterials, material);
+    std::free(model.materials[material].effectFile);
+    model.materials[material].effectFile = strdup(name);
     ASSERT_EQ(model.SaveKIV(path.constData(), options, history), 0);
 }
 
@@ -217,9 +218,23 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
     FAIL() << "no row of material " << material;
 }
 
+/// The text a menu shows for an action's text: "&&" as "&", a lone "&" (marking the entry's key)
+/// dropped.
+inline QString MenuShownText(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
 /// Opens the view's post-process menu, chooses the entry of that text (or, where two entries
-/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text, "*"
-/// after a checked one, submenu entries after "<menu> > ".
+/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text as
+/// shown, "*" after a checked one, submenu entries after "<menu> > ".
 inline QStringList ChoosePostProcess(const QString& entry)
 {
     QStringList offered;
@@ -242,9 +257,10 @@ inline QStringList ChoosePostProcess(const QString& entry)
                                  if (b->isSeparator())
                                      continue;
                                  const QString shown =
-                                     (a->menu() ? a->text() + QStringLiteral(" > ") : QString()) + b->text();
+                                     (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
+                                     MenuShownText(b->text());
                                  offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
-                                 if (b->text() == entry || shown == entry)
+                                 if (MenuShownText(b->text()) == entry || shown == entry)
                                      chosen = b;
                              }
                          }

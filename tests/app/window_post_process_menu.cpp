@@ -22,6 +22,7 @@
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
+#include "panels/CSceneTreePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
@@ -452,5 +453,174 @@ TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
     EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(),
               ("None*|" + nearGlow + "|" + farGlow).toStdString());
     EXPECT_FALSE(c->GetScene()->GetModified());
+}
+
+// Two materials name one effect file by two spellings: a link to the folder or to the file, a
+// hard link's other name in another folder. It is one file, so one post-process: one entry,
+// titled by the file's name alone, checked once chosen and drawn.
+TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
+{
+    const struct
+    {
+        const char* what;
+        const char* secondName; // the second material's name for the file, from the scene's folder
+        const char* link;       // made in the scene's folder as secondName's first part
+        const char* linkTo;     // a symbolic link's text; null for a hard link to post.jex
+    } cases[] = {
+        {"with '.'", "./post.jex", nullptr, nullptr},
+        {"through a linked folder", "lnk/post.jex", "lnk", "."},
+        {"through a link to the file", "alias.jex", "alias.jex", "post.jex"},
+        {"a hard link of the same name in another folder", "twin/post.jex", "twin/post.jex", nullptr},
+    };
+    KalmirController* c = KalmirController::GetController();
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const QString folder = QStringLiteral("one%1").arg(++n);
+        const QDir scenes(home() + QLatin1Char('/') + folder);
+        const QString effect =
+            makeFile(folder + QStringLiteral("/post.jex"),
+                     QByteArray::fromStdString(GlowEffectFile("1.0", "0.0, 0.0, 1.0, 1.0")));
+        if (k.link)
+        {
+            const QByteArray link = QFile::encodeName(scenes.filePath(QString::fromLatin1(k.link)));
+            if (k.linkTo)
+                ASSERT_EQ(::symlink(k.linkTo, link.constData()), 0);
+            else
+            {
+                ASSERT_TRUE(scenes.mkpath(QStringLiteral("twin")));
+                ASSERT_EQ(::link(QFile::encodeName(effect).constData(), link.constData()), 0);
+            }
+        }
+        m_kivPath = scenes.filePath(QStringLiteral("one.kiv"));
+        {
+            CScene builtIn("__teapot.kiv");
+            builtIn.Load();
+            builtIn.AddMaterial("First");
+            builtIn.AddMaterial("Second");
+            builtIn.SetObjectMaterial(0, 0);
+            builtIn.SetMaterialToUseEffectFile(0, effect.toStdString(), "Material");
+            builtIn.SetMaterialToUseEffectFile(1, effect.toStdString(), "Material");
+            builtIn.SaveKiv(m_kivPath.toStdString());
+        }
+        ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, k.secondName, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        const QString frame = home() + QStringLiteral("/frame.png");
+        const auto blue = [&]()
+        {
+            DrawFrame();
+            if (!m_view->SaveScreenshot(frame))
+                return false;
+            const QImage image(frame);
+            return PixelsNear(image, qRgb(0, 0, 255)) > image.width() * image.height() / 2;
+        };
+        ASSERT_FALSE(blue());
+
+        EXPECT_EQ(Choose(QStringLiteral("Glow")).join(QLatin1Char('|')).toStdString(), "None*|post.jex > Glow");
+        EXPECT_TRUE(blue());
+        EXPECT_EQ(ActiveTarget(), "Glow");
+        EXPECT_EQ(Choose(QString()).join(QLatin1Char('|')).toStdString(), "None|post.jex > Glow*");
+        EXPECT_FALSE(c->GetScene()->GetModified());
+        ASSERT_TRUE(c->CloseCurrentKiv());
+    }
+}
+
+// Three effect files named post.jex, in "fx", in "../common é" and in "R&D x", each declaring
+// the post-process Glow in its own colour. The menu shows each file's path from the scene's
+// folder as written (an "&" is no key mark); the one chosen is checked, drawn and named by the
+// Scene Explorer, and stays so after Save KIV As into another folder (the paths from there) and
+// after another material deleted. Its own material deleted, it is neither drawn nor checked,
+// and the file left alone with that name is titled by its name.
+TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMaterials)
+{
+    const struct
+    {
+        const char* file; // from HOME
+        const char* colour;
+        const char* material;
+    } files[] = {
+        {"scenes/fx/post.jex", "0.0, 0.0, 1.0, 1.0", "Blue"},
+        {"common \xC3\xA9/post.jex", "1.0, 0.0, 0.0, 1.0", "Red"},
+        {"scenes/R&D x/post.jex", "0.0, 1.0, 0.0, 1.0", "Green"},
+    };
+    m_kivPath = home() + QStringLiteral("/scenes/three.kiv");
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        for (const auto& f : files)
+            builtIn.AddMaterial(f.material);
+        builtIn.SetObjectMaterial(0, 0);
+        unsigned m = 0;
+        for (const auto& f : files)
+            builtIn.SetMaterialToUseEffectFile(
+                m++, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour)))
+                         .toStdString(),
+                "Material");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+    KalmirController* c = KalmirController::GetController();
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(sceneTree, nullptr);
+
+    const QString frame = home() + QStringLiteral("/frame.png");
+    const auto drawn = [&]()
+    {
+        m_view = c->GetMainScenePanel();
+        DrawFrame();
+        if (!m_view->SaveScreenshot(frame))
+            return std::string("no frame");
+        const QImage image(frame);
+        const int half = image.width() * image.height() / 2;
+        for (const auto& [name, colour] : {std::pair{"blue", qRgb(0, 0, 255)}, std::pair{"red", qRgb(255, 0, 0)},
+                                           std::pair{"green", qRgb(0, 255, 0)}})
+            if (PixelsNear(image, colour) > half)
+                return std::string(name);
+        return std::string("the scene");
+    };
+    const auto offered = [](const QString& entry) { return Choose(entry).join(QLatin1Char('|')).toStdString(); };
+    const auto named = [&]() { return sceneTree->topLevelItem(1)->text(0).toStdString(); };
+    const std::string common = "common \xC3\xA9/post.jex > Glow";
+
+    EXPECT_EQ(offered("R&D x/post.jex > Glow"),
+              "None*|fx/post.jex > Glow|../" + common + "|R&D x/post.jex > Glow");
+    EXPECT_EQ(drawn(), "green");
+    EXPECT_EQ(named(), "Post Processing (Glow)");
+
+    // Saved into another folder: the same files, named from there; the choice stays.
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("elsewhere")));
+    SBox box;
+    whenModal(Answer(box, QMessageBox::Ok));
+    const bool saved = c->SaveKiv((home() + QStringLiteral("/elsewhere/copy.kiv")).toStdString());
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(offered(QString()),
+              "None|../scenes/fx/post.jex > Glow|../" + common + "|../scenes/R&D x/post.jex > Glow*");
+    EXPECT_EQ(drawn(), "green");
+
+    // Another material deleted: the choice stays, checked and drawn.
+    whenModal(Answer(box, QMessageBox::Ok));
+    c->DeleteMaterial(0);
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    EXPECT_EQ(offered(QString()), "None|../" + common + "|../scenes/R&D x/post.jex > Glow*");
+    EXPECT_EQ(drawn(), "green");
+    EXPECT_EQ(named(), "Post Processing (Glow)");
+
+    // The chosen file's own material deleted: nothing of it is drawn or checked, and the name
+    // left alone is no longer shared.
+    whenModal(Answer(box, QMessageBox::Ok));
+    c->DeleteMaterial(1);
+    stopModalWatchers();
+    EXPECT_FALSE(box.shown) << box.text.toStdString() << "\n" << box.informative.toStdString();
+    EXPECT_EQ(drawn(), "the scene");
+    EXPECT_EQ(offered(QString()), "None*|post.jex > Glow");
+    EXPECT_EQ(offered(QStringLiteral("Glow")), "None*|post.jex > Glow");
+    EXPECT_EQ(drawn(), "red");
+    whenModal(Answer(box, QMessageBox::Discard));
+    EXPECT_TRUE(c->CloseCurrentKiv());
+    stopModalWatchers();
 }
 } // namespace

@@ -7,6 +7,8 @@
 #include "WholeScene.h"
 
 #include "dialogs/CameraPropertiesDialog.h"
+#include "support/kiv_fixture.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -361,6 +365,77 @@ TEST_F(CameraDialog, TheGreyedToFollowsATypedFrom)
                                             dialogtest::WholeScene(*scene));
             }
         }
+}
+
+// From is where the camera stands in the scene, as the dialog shows it, also for a camera
+// whose node hangs under another node that is moved, turned or scaled: typed From, the camera
+// stands there, the greyed To keeps its way of looking from there, and the dialog opened again
+// shows what was typed.
+TEST_F(CameraDialog, FromIsWhereACameraUnderAMovedParentStands)
+{
+    const float half = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* what;
+        float position[3];
+        float rotation[4]; // quaternion x, y, z, w
+        float scale;
+    };
+    const Case cases[] = {
+        {"moved", {10, 0, 0}, {0, 0, 0, 1}, 1},
+        {"moved and turned", {10, 0, 0}, {0, 0, half, half}, 1},
+        {"turned about two axes", {0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, 1},
+        {"moved, turned and scaled", {-2, 7, 1}, {half, 0, 0, half}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->scene = nullptr;
+        scene.reset();
+        {
+            // Camera0's node under Object0, which is placed as the case says.
+            char options[4096] = {};
+            char history[4096] = {};
+            CMOXTModelKIV texts;
+            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
+                      0);
+            CMOXTModelKIV model;
+            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
+            SKIVNode& parent = model.nodes[0];
+            kivfixture::StaticPosition(parent, c.position[0], c.position[1], c.position[2]);
+            kivfixture::StaticRotation(parent, c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]);
+            std::free(parent.scales);
+            parent.scales = kivfixture::Floats({c.scale, c.scale, c.scale, 0, 0, 0, 0});
+            model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
+            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
+        }
+        scene = LoadCopy();
+        host->scene = scene.get();
+        const SCamera before = scene->GetCamera(0);
+        const MOXTVec3 look(before.target.x - before.position.x, before.target.y - before.position.y,
+                            before.target.z - before.position.z);
+
+        auto d = Open(0);
+        dialogtest::ShowWithFocusIn(*d, Field(d, "txtFromX"));
+        dialogtest::TypeInto(Field(d, "txtFromX"), "4");
+        dialogtest::TypeInto(Field(d, "txtFromY"), "3");
+        dialogtest::TypeInto(Field(d, "txtFromZ"), "50");
+        const SCamera typed = scene->GetCamera(0);
+        ExpectVec(typed.position, 4, 3, 50);
+        ExpectVec(typed.target, 4 + look.x, 3 + look.y, 50 + look.z);
+        ExpectVec(typed.up, before.up.x, before.up.y, before.up.z);
+        const double shownTo[3] = {4 + look.x, 3 + look.y, 50 + look.z};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(Field(d, c_fields[6 + i])->value(), shownTo[i], 1e-4) << c_fields[6 + i];
+        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        d.reset();
+
+        auto again = Open(0);
+        const double shown[6] = {4, 3, 50, shownTo[0], shownTo[1], shownTo[2]};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(Field(again, c_fields[3 + i])->value(), shown[i], 1e-4) << c_fields[3 + i];
+        again->reject();
+    }
 }
 
 TEST_F(CameraDialog, ANameStillBeingTypedWhenEscapeIsPressedIsPutBackToo)

@@ -117,6 +117,30 @@ TEST_F(PropertyFields, APointOrACommaTypedInTheCurrentViewIsTheDecimalPoint)
     }
 }
 
+// A scene camera's From typed with a decimal comma or point: the camera stands there and the
+// greyed To, which follows it, shows its place with a point too.
+TEST_F(PropertyFields, APointOrACommaTypedInASceneCamerasFromMovesItsGreyedTo)
+{
+    for (const char* language : moxtest::c_decimalCommaLanguages)
+    {
+        ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
+        for (const char* typed : {"4,5", "4.5", "-1234,25"})
+        {
+            SCOPED_TRACE(std::string(language) + " \"" + typed + "\"");
+            scene = LoadCopy();
+            host->scene = scene.get();
+            const float x = QString::fromLatin1(typed).replace(QLatin1Char(','), QLatin1Char('.')).toFloat();
+            auto d = OpenAnswering<CameraPropertiesDialog>(0, nullptr);
+            Type(d.get(), "txtFromX", typed);
+            ExpectShown(d.get(), "txtFromX", x);
+            ExpectShown(d.get(), "txtToX", x);
+            d->accept();
+            EXPECT_NEAR(scene->GetCamera(0).position.x, x, 1e-6f);
+            EXPECT_NEAR(scene->GetCamera(0).target.x, x, 1e-6f);
+        }
+    }
+}
+
 TEST_F(PropertyFields, APointOrACommaTypedInALightIsTheDecimalPoint)
 {
     using Case = STyped<SLight>;
