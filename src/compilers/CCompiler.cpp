@@ -7,6 +7,7 @@
 #include "effectreader/JexReader.h"
 
 #include "toolkit/MOXTJEXParser.h"
+#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTString.h"
 
 #include <QDir>
@@ -29,7 +30,9 @@ CCompiler::CJexSplitData::CJexShaderInfo shaderInfo(const SMOXTJEXParserShader& 
     // where the effect names it, no offset into the file.
     if (record.useFileName && record.fileName && record.fileName[0])
     {
-        info.sourceFile = QFile::decodeName(record.filePath.c_str());
+        // An effect of no file read a relative name from the current folder: its whole path
+        // still names that file once another folder is current.
+        info.sourceFile = QFile::decodeName(MOXTKernelPath(record.filePath).c_str());
         info.sourceLine = static_cast<qint32>(record.firstLineNumber);
         info.firstLine = 0;
     }

@@ -353,6 +353,33 @@ TEST_F(PipelineTest, FileEntriesResolvedAgainstTheEffectFolder)
         << m_results[0].log.toStdString();
 }
 
+// An effect of no file (an untitled tab) reads its FILE names from the folder current at its
+// compile: the result names the file read by its whole path, which still leads to it once
+// another folder is current (opening another scene), as the tab of the file is found by.
+TEST_F(PipelineTest, FileEntriesOfAnEffectWithoutFolderNamedByTheFileRead)
+{
+    const QString current = m_scratch.path(QStringLiteral("current"));
+    ASSERT_TRUE(QDir().mkpath(current + "/sub"));
+    ASSERT_TRUE(moxtest::writeFile(current + "/sub/shader.vsh", "void main() { gl_Position = vec4(0.5); }\n"));
+    QStringList lines = moxtest::effectLines();
+    for (int i = 29; i >= 21; --i)
+        lines.removeAt(i);
+    lines.insert(21, QStringLiteral("FILE sub/shader.vsh"));
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current));
+    run(request(10, moxtest::effectText(lines)));
+    ASSERT_TRUE(QDir::setCurrent(before));
+    // The compiler ran in the folder this test made current, not one the compile chose.
+    m_shared.folders.clear();
+    ASSERT_EQ(m_results.size(), 3) << m_results.value(0).log.toStdString();
+    EXPECT_EQ(m_shared.sources[1], QStringLiteral("void main() { gl_Position = vec4(0.5); }\n"));
+    const QFileInfo named(m_results[1].sourceFile);
+    EXPECT_TRUE(named.isAbsolute()) << m_results[1].sourceFile.toStdString();
+    EXPECT_EQ(named.canonicalFilePath().toStdString(),
+              QFileInfo(current + "/sub/shader.vsh").canonicalFilePath().toStdString());
+}
+
 TEST_F(PipelineTest, FileEntriesFoundWhateverTheEffectFolderHolds)
 {
     // A line feed would cut a rewritten FILE line in two; runs of blanks and
