@@ -290,7 +290,7 @@ void KalmirController::CheckForRequiredFiles()
         const unsigned material = static_cast<unsigned>(i);
         if (!CheckForFile(m_pScene->GetMaterialEffectFileName(material), material))
             return;
-        if (!m_pScene || !CheckForFile(m_pScene->GetMaterialTextureFileName(material), material))
+        if (!m_pScene || !CheckForFile(m_pScene->GetMaterialTextureFile(material), material))
             return;
     }
 }

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -481,6 +482,53 @@ void WriteTwoMaterialTeapot(const QString& path, const std::string& textureOfB)
     if (!textureOfB.empty())
         builtIn.SetMaterialToUseNoEffectFileEffect(1, textureOfB);
     builtIn.SaveKiv(path.toStdString());
+}
+
+// A texture beside the scene is there whatever folder is current when the scene's files are
+// checked: the question names only the one that is missing.
+TEST_F(WindowExplorersTest, TheMissingTextureCheckLooksInTheScenesFolderNotTheCurrentOne)
+{
+    m_kivPath = home() + QStringLiteral("/scenes/beside.kiv");
+    QDir().mkpath(home() + QStringLiteral("/scenes"));
+    QImage rust(4, 4, QImage::Format_RGB32);
+    rust.fill(QColor(160, 80, 40));
+    ASSERT_TRUE(rust.save(home() + QStringLiteral("/scenes/rust.png")));
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        builtIn.AddMaterial("MatA");
+        builtIn.AddMaterial("MatB");
+        builtIn.AddMaterial("MatC");
+        builtIn.SetObjectMaterial(0, 0);
+        builtIn.SetMaterialToUseNoEffectFileEffect(1, "rust.png");
+        builtIn.SetMaterialToUseNoEffectFileEffect(2, "gone.png");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
+    const QString started = QDir::currentPath();
+    KalmirController* c = KalmirController::GetController();
+    // Another folder is made current once the view has drawn, before the check it queues.
+    QObject::connect(c, &KalmirController::ScenePanelCreated, m_window.get(),
+                     [this](CScenePanel* view)
+                     {
+                         QObject::connect(view, &CScenePanel::FramePainted, view,
+                                          [this]() { QDir::setCurrent(home()); });
+                     });
+    QStringList asked;
+    whenModal([&](QWidget* w)
+              {
+                  auto* box = qobject_cast<QMessageBox*>(w);
+                  ASSERT_NE(box, nullptr) << w->metaObject()->className();
+                  asked << box->informativeText();
+                  box->button(QMessageBox::NoToAll)->click();
+              },
+              15000);
+    c->OnOpenFile(m_kivPath);
+    // The bound only stops a test whose question never comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000)) << "no question came";
+    QDir::setCurrent(started);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("gone.png"))) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("rust.png"))) << asked[0].toStdString();
 }
 
 TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpenedOn)
