@@ -288,7 +288,7 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
     };
     std::vector<std::pair<std::string, QMenu*>> submenus;
     // The view draws the first listed post-process the choice names: that one is checked.
-    bool checked = false;
+    const SEffectNameInfo* chosen = ChosenPostProcessIn(m_postProcesses, active);
     for (size_t i = 0; i < m_postProcesses.size(); ++i)
     {
         const SEffectNameInfo& entry = m_postProcesses[i];
@@ -308,12 +308,8 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
         action->setData(static_cast<int>(i));
         action->setCheckable(true);
         group->addAction(action);
-        if (!checked && active.targetName == entry.targetName &&
-            IsChosenPostProcessFile(active.fileName, file))
-        {
+        if (&entry == chosen)
             action->setChecked(true);
-            checked = true;
-        }
     }
 }
 
@@ -338,13 +334,7 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     // and write every editor tab for a view that stays as it is. "None" is checked while no
     // listed post-process is the active one.
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
-    const auto isActive = [&active](const SEffectNameInfo& entry)
-    {
-        return entry.targetName == active.targetName &&
-               IsChosenPostProcessFile(active.fileName, entry.fileName.c_str() ? entry.fileName.c_str() : "");
-    };
-    const bool alreadyChosen =
-        choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
+    const bool alreadyChosen = choice == ChosenPostProcessIn(m_postProcesses, active);
     if (alreadyChosen)
         return;
     // Without the tabs saved nothing is reloaded: the chain the view draws stays the active
