@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QVariant>
 
 #include <algorithm>
 #include <stdexcept>
@@ -167,7 +168,7 @@ void KalmirController::RightClickMenuMeshNode(QMenu& menu)
                                                                                 : -1;
     for (int i = 0; i < m_pScene->NumberOfMaterials(); ++i)
     {
-        QAction* action = materials->addAction(Utf8(m_pScene->GetMaterialName(i)));
+        QAction* action = materials->addAction(MenuEntryText(Utf8(m_pScene->GetMaterialName(i))));
         action->setData(i);
         action->setCheckable(true);
         action->setChecked(i == current);
@@ -234,8 +235,11 @@ void KalmirController::RightClickMenuJEX(QMenu& menu, QTreeWidgetItem* item)
     group->setExclusive(true);
     for (const std::string& name : names)
     {
-        QAction* action = effects->addAction(Utf8(name));
-        action->setData(material);
+        // The choice is the name as the file declares it, kept with the entry: the text shown
+        // is neither the same text (an '&' is doubled) nor, for a name that is not UTF-8, the
+        // same bytes.
+        QAction* action = effects->addAction(MenuEntryText(Utf8(name)));
+        action->setData(QVariantList{material, QByteArray(name.data(), static_cast<int>(name.size()))});
         action->setCheckable(true);
         action->setChecked(name == current);
         group->addAction(action);
@@ -284,7 +288,7 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
     };
     std::vector<std::pair<std::string, QMenu*>> submenus;
     // The view draws the first listed post-process the choice names: that one is checked.
-    bool checked = false;
+    const SEffectNameInfo* chosen = ChosenPostProcessIn(m_postProcesses, active);
     for (size_t i = 0; i < m_postProcesses.size(); ++i)
     {
         const SEffectNameInfo& entry = m_postProcesses[i];
@@ -304,12 +308,8 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
         action->setData(static_cast<int>(i));
         action->setCheckable(true);
         group->addAction(action);
-        if (!checked && active.targetName == entry.targetName &&
-            IsChosenPostProcessFile(active.fileName, file))
-        {
+        if (&entry == chosen)
             action->setChecked(true);
-            checked = true;
-        }
     }
 }
 
@@ -334,13 +334,7 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     // and write every editor tab for a view that stays as it is. "None" is checked while no
     // listed post-process is the active one.
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
-    const auto isActive = [&active](const SEffectNameInfo& entry)
-    {
-        return entry.targetName == active.targetName &&
-               IsChosenPostProcessFile(active.fileName, entry.fileName.c_str() ? entry.fileName.c_str() : "");
-    };
-    const bool alreadyChosen =
-        choice ? isActive(*choice) : std::none_of(m_postProcesses.begin(), m_postProcesses.end(), isActive);
+    const bool alreadyChosen = choice == ChosenPostProcessIn(m_postProcesses, active);
     if (alreadyChosen)
         return;
     // Without the tabs saved nothing is reloaded: the chain the view draws stays the active
@@ -358,10 +352,14 @@ void KalmirController::OnObjectChangeActiveEffect(QAction* action)
 {
     if (!m_pScene || !action)
         return;
-    const int material = action->data().toInt();
+    const QVariantList choice = action->data().toList();
+    if (choice.size() != 2)
+        return;
+    const int material = choice[0].toInt();
     if (material < 0 || material >= m_pScene->NumberOfMaterials())
         return;
-    const std::string effect = action->text().toUtf8().toStdString();
+    const QByteArray name = choice[1].toByteArray();
+    const std::string effect(name.constData(), static_cast<size_t>(name.size()));
     if (effect == m_pScene->GetMaterialEffectName(material))
         return;
     // The assignment reloads the effects; without the tabs saved the material keeps the

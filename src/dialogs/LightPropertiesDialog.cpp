@@ -189,6 +189,26 @@ void LightPropertiesDialog::PutBackTheOpeningType()
         WritePosition();
     if (usesDirection && Edited({ui->spnDirX, ui->spnDirY, ui->spnDirZ}, m_opened.direction))
         WriteDirection();
+    ShowTheGreyedGroup();
+}
+
+void LightPropertiesDialog::ShowTheGreyedGroup()
+{
+    // The other types may have filled the group, or the user typed in it while it was open; it
+    // shows what the light holds now, as the dialog opened again shows it (nothing for a group
+    // the type does not use, a spot's direction as the scene gives it).
+    const SLight light = GetScene()->GetLight(m_light);
+    const bool position = light.type == EKIVLightTypeDirectional;
+    const bool direction = light.type == EKIVLightTypePoint || light.type == EKIVLightTypeSpot;
+    QDoubleSpinBox* const positions[] = {ui->spnPosX, ui->spnPosY, ui->spnPosZ};
+    QDoubleSpinBox* const directions[] = {ui->spnDirX, ui->spnDirY, ui->spnDirZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (position)
+            m_fields.Fill(positions[i], light.position[i]);
+        if (direction)
+            m_fields.Fill(directions[i], light.direction[i]);
+    }
 }
 
 void LightPropertiesDialog::OnLightTypeChanged(int)

@@ -61,6 +61,9 @@ private:
     /** The type chosen again that the light had when the dialog was built: the light as it
      *  was then, with the edits made in its fields since. */
     void PutBackTheOpeningType();
+    /** Fills the group of fields the light's type greys (a point's or a spot's direction, a
+     *  directional light's position) with what the light gives for it. */
+    void ShowTheGreyedGroup();
     /** Fills the position and direction fields the light's type uses with what it has. */
     void ShowWhereTheLightIs();
 

@@ -59,23 +59,45 @@ void SetNodePosition(SKIVNode& node, float x, float y, float z)
     p[2] = z;
 }
 
+// The inverse of the placing of node's parent at the frame shown; false for a root node. Under
+// a parent that flattens space, which nothing undoes, the identity.
+bool ParentPlacingUndone(CMOXTModelKIV& model, const SKIVNode& node, MOXTMATRIXf& back)
+{
+    const int32_t parent = node.parentIndex;
+    if (parent < 0 || !model.nodes || static_cast<uint32_t>(parent) >= model.numNodes)
+        return false;
+    MOXTMATRIXf placing;
+    model.GetWorldMatrix(placing, model.nodes[parent]);
+    MOXTMatrixIdentityF(back);
+    MOXTMatrixInverseF(back, placing);
+    return true;
+}
+
 // The node's own translation that puts it at world, a place in the scene, under its parent's
 // placing at the frame shown; world itself for a root node, or under a parent that flattens
 // space, where no translation reaches every place.
 MOXTVec3 PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world)
 {
-    const int32_t parent = node.parentIndex;
-    if (parent < 0 || !model.nodes || static_cast<uint32_t>(parent) >= model.numNodes)
-        return world;
-    MOXTMATRIXf placing;
-    model.GetWorldMatrix(placing, model.nodes[parent]);
     MOXTMATRIXf back;
-    MOXTMatrixIdentityF(back);
-    MOXTMatrixInverseF(back, placing);
+    if (!ParentPlacingUndone(model, node, back))
+        return world;
     const float* f = back.f;
     return MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8] + f[12],
                     world.x * f[1] + world.y * f[5] + world.z * f[9] + f[13],
                     world.x * f[2] + world.y * f[6] + world.z * f[10] + f[14]);
+}
+
+// The way, in the node's own axes, that points along world, a way in the scene, once its
+// parent's turn and scale at the frame shown are applied; world itself for a root node.
+MOXTVec3 WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world)
+{
+    MOXTMATRIXf back;
+    if (!ParentPlacingUndone(model, node, back))
+        return world;
+    const float* f = back.f;
+    return MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8],
+                    world.x * f[1] + world.y * f[5] + world.z * f[9],
+                    world.x * f[2] + world.y * f[6] + world.z * f[10]);
 }
 
 float* OneKey(std::initializer_list<float> values)
@@ -335,6 +357,12 @@ void CScene::SetLightDirection(unsigned l, float x, float y, float z)
     SKIVNode& node = LightNode(l);
     if (node.rotations)
     {
+        // The direction is the way the light points in the scene, as GetLight gives it; a node
+        // under another is turned in its parent's axes.
+        const MOXTVec3 own = WayUnderParent(*kivModel, node, MOXTVec3(x, y, z));
+        x = own.x;
+        y = own.y;
+        z = own.z;
         const float len = std::sqrt(x * x + y * y + z * z);
         const float s = std::max(0.00001f, std::sqrt((y / len + 1.0f) * 0.5f));
         float* q = node.rotations;
@@ -356,7 +384,9 @@ void CScene::SetLightPosition(unsigned l, float x, float y, float z)
         return;
     }
     kivModel->lights[l].targetNodeIndex = -1;
-    SetNodePosition(LightNode(l), x, y, z);
+    // Where the light stands in the scene, as GetLight gives it.
+    const MOXTVec3 own = PlaceUnderParent(*kivModel, LightNode(l), MOXTVec3(x, y, z));
+    SetNodePosition(LightNode(l), own.x, own.y, own.z);
     NodesChanged();
     Changed(3);
 }

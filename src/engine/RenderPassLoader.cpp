@@ -110,6 +110,18 @@ bool IsChosenPostProcessFile(const CMOXTString& chosen, const std::string& path)
     return scenefilenames::SameFile(file, path);
 }
 
+const SEffectNameInfo* ChosenPostProcessIn(const std::vector<SEffectNameInfo>& listed, const SEffectNameInfo& active)
+{
+    if (Text(active.targetName).empty())
+        return nullptr;
+    for (const SEffectNameInfo& entry : listed)
+    {
+        if (entry.targetName == active.targetName && IsChosenPostProcessFile(active.fileName, Text(entry.fileName)))
+            return &entry;
+    }
+    return nullptr;
+}
+
 const SEffectNameInfo& GetActivePostProcessTmp()
 {
     return ActivePostProcess();

@@ -46,6 +46,14 @@ void SetActivePostProcessTmp(const SEffectNameInfo* postProcess);
  */
 bool IsChosenPostProcessFile(const CMOXTString& chosen, const std::string& path);
 
+/**
+ * The first entry of listed (as GetPostProcessNamesTmp gives it) that the choice active names:
+ * its file as IsChosenPostProcessFile tells, its target by name. Null when none is, as when no
+ * loaded effect reads the chosen file any more: the choice is kept, but nothing of it is drawn.
+ * The menu checks this entry and the Scene Explorer names it, so both say what the view draws.
+ */
+const SEffectNameInfo* ChosenPostProcessIn(const std::vector<SEffectNameInfo>& listed, const SEffectNameInfo& active);
+
 /** The active post-process; both names empty when none is. */
 const SEffectNameInfo& GetActivePostProcessTmp();
 

@@ -28,8 +28,9 @@ SMOXTFileIdentity EntryIdentity(const std::string& path)
 
 QString entryText(int position, const QString& path)
 {
-    // Both arguments at once: a path holding "%1" must not be substituted again.
-    return QString("%1 %2").arg(QString::number(position), trimPath(path));
+    // Both arguments at once: a path holding "%1" must not be substituted again. An '&' is
+    // doubled, or the menu would take it for the entry's key and leave it out.
+    return QString("%1 %2").arg(QString::number(position), trimPath(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 } // namespace
 

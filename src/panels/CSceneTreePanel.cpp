@@ -4,6 +4,7 @@
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
 #include "engine/IEngineHost.h"
+#include "engine/RenderPassLoader.h"
 #include "panels/CScenePanel.h"
 
 #include <QHeaderView>
@@ -335,8 +336,14 @@ void CSceneTreePanel::UpdatePostProcess()
     QString target;
     if (CScenePanel* view = IEngineHost::Get().GetMainScenePanel())
     {
+        // A choice whose file no loaded effect reads any more is kept but not drawn: the row
+        // says what the view draws, as the menu's check does.
         if (CEffectManager* effects = view->GetEffectManager())
-            target = QString::fromUtf8(effects->GetActivePostProcess().targetName.c_str());
+        {
+            const std::vector<SEffectNameInfo> listed = effects->GetPostProcessNames();
+            if (const SEffectNameInfo* chosen = ChosenPostProcessIn(listed, effects->GetActivePostProcess()))
+                target = QString::fromUtf8(chosen->targetName.c_str());
+        }
     }
     topLevelItem(1)->setText(0, QStringLiteral("Post Processing ") +
                                     (target.isEmpty() ? QStringLiteral("(None)")

@@ -4,6 +4,7 @@
 // asks with, the bytes of the files it writes, and a scene opened and drawn in it.
 
 #include "GuiFixture.h"
+#include "../support/MenuShownText.h"
 #include "../support/MessageBoxAnswer.h"
 
 #include "app/CKalmirData.h"
@@ -216,20 +217,6 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
             return;
         }
     FAIL() << "no row of material " << material;
-}
-
-/// The text a menu shows for an action's text: "&&" as "&", a lone "&" (marking the entry's key)
-/// dropped.
-inline QString MenuShownText(const QString& text)
-{
-    QString shown;
-    for (int i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == QLatin1Char('&') && ++i == text.size())
-            break;
-        shown += text[i];
-    }
-    return shown;
 }
 
 /// Opens the view's post-process menu, chooses the entry of that text (or, where two entries

@@ -4,6 +4,7 @@
 
 #include "GuiFixture.h"
 #include "WholeScene.h"
+#include "../support/MenuShownText.h"
 
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
@@ -69,7 +70,7 @@ private:
                 shown << indent + QStringLiteral("---");
                 continue;
             }
-            shown << indent + (a->isChecked() ? QStringLiteral("[x] ") : QString()) + a->text() +
+            shown << indent + (a->isChecked() ? QStringLiteral("[x] ") : QString()) + MenuShownText(a->text()) +
                          (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
             if (a->menu())
                 Describe(*a->menu(), indent + QStringLiteral("  "));
@@ -77,12 +78,12 @@ private:
     }
 };
 
-// The action of that text in menu or its submenus.
+// The action showing that text in menu or its submenus.
 QAction* Find(const QMenu& menu, const QString& text)
 {
     for (QAction* a : menu.actions())
     {
-        if (a->text() == text && !a->menu())
+        if (MenuShownText(a->text()) == text && !a->menu())
             return a;
         if (a->menu())
         {
@@ -103,17 +104,17 @@ std::function<void(QMenu&)> Choose(const QString& text)
     };
 }
 
-// The library's basic lighting effect with a copy of its effect, named "Second", beside it.
-QByteArray TwoEffects()
+// The library's basic lighting effect with a copy of its effect, named second, beside it.
+QByteArray TwoEffects(const QByteArray& second = "Second")
 {
     CMOXTResourceFile file("libfx.OGL.Basic Effect.Basic Lighting.jex");
     EXPECT_TRUE(file.IsOpen());
     const QByteArray text(file.DataPtr(), static_cast<int>(file.Size()));
     const int from = text.indexOf("[EFFECT]");
     const int to = text.indexOf("[/EFFECT]", from) + int(sizeof("[/EFFECT]") - 1);
-    QByteArray second = text.mid(from, to - from);
-    second.replace("DefaultEffect", "Second");
-    return text + "\n" + second + "\n";
+    QByteArray copy = text.mid(from, to - from);
+    copy.replace("DefaultEffect", second);
+    return text + "\n" + copy + "\n";
 }
 
 class ContextMenuTest : public GuiFixture
@@ -133,9 +134,9 @@ protected:
     }
     // The built-in teapot, saved beside an effect file with two effects that its material
     // uses, and read again: an unmodified scene whose material names an effect file.
-    void OpenTeapotWithEffectFile()
+    void OpenTeapotWithEffectFile(const QByteArray& second = "Second")
     {
-        const QString jex = makeFile(QStringLiteral("scene/two.jex"), TwoEffects());
+        const QString jex = makeFile(QStringLiteral("scene/two.jex"), TwoEffects(second));
         const std::string kiv = (home() + QStringLiteral("/scene/teapot.kiv")).toStdString();
         {
             CScene builtIn("__teapot.kiv");
@@ -251,6 +252,48 @@ TEST_F(ContextMenuTest, TheMeshNodeMenuAssignsAMaterialToTheSelectedNode)
     EXPECT_EQ(m_scene->GetObjectMaterial(0), 2);
     EXPECT_TRUE(m_scene->GetModified());
     EXPECT_EQ(m_controller->updates.back(), 0u);
+}
+
+// Names holding '&' are shown as written, not taken for the mark of an entry's key, and the
+// entry chosen assigns the effect or material of that name.
+TEST_F(ContextMenuTest, NamesHoldingAnAmpersandAreShownAndChosenAsWritten)
+{
+    // The lines the submenu of that title paints, then the entry showing choice chosen.
+    const auto paintThenChoose = [](const QString& title, const QString& choice, QStringList* painted)
+    {
+        return [=](QMenu& menu)
+        {
+            for (QAction* a : menu.actions())
+            {
+                if (a->menu() && MenuShownText(a->text()) == title)
+                    *painted = MenuPaintedLines(*a->menu());
+            }
+            Choose(choice)(menu);
+        };
+    };
+
+    OpenTeapotWithEffectFile("Fish&Chips");
+    QStringList painted;
+    m_controller->answer = paintThenChoose("Select Active Effect", "Fish&Chips", &painted);
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(painted, (QStringList{"DefaultEffect", "Fish&Chips"}));
+    EXPECT_EQ(m_scene->GetMaterialEffectName(0), "Fish&Chips");
+    EXPECT_TRUE(m_scene->GetModified());
+
+    // A name that is not UTF-8 is shown with a stand-in and chosen by its own bytes.
+    OpenTeapotWithEffectFile("Caf\xE9");
+    m_controller->answer = paintThenChoose("Select Active Effect", QString::fromUtf8("Caf\xEF\xBF\xBD"), &painted);
+    m_controller->jexContextMenu(EffectRow(0));
+    EXPECT_EQ(m_scene->GetMaterialEffectName(0), "Caf\xE9");
+
+    Open("__teapot.kiv");
+    for (const char* name : {"Salt & Pepper", "&Lead", "A&&B"})
+        m_scene->AddMaterial(name);
+    m_controller->SelectNode(0);
+    m_controller->answer = paintThenChoose("Select Material", "A&&B", &painted);
+    m_controller->meshNodeContextMenu();
+    EXPECT_EQ(painted, (QStringList{"Salt & Pepper", "&Lead", "A&&B"}));
+    EXPECT_EQ(m_scene->GetObjectMaterial(0), 2);
 }
 
 // The checked entry chosen again: the scene saves the same bytes and reads back the same, its

@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -622,5 +623,84 @@ TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMate
     whenModal(Answer(box, QMessageBox::Discard));
     EXPECT_TRUE(c->CloseCurrentKiv());
     stopModalWatchers();
+}
+
+// The choice of a post-process whose file no loaded effect reads any more is kept, but nothing
+// of it is drawn: the Scene Explorer's row, the menu's check and the picture say the same after
+// every step: the material deleted, a material of the file added again, Save KIV As, Reload KIV
+// (which closes the scene, and so chooses none), and the reload of a copy saved without it.
+TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGlowTeapot());
+    KalmirController* c = KalmirController::GetController();
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(sceneTree, nullptr);
+    const QString frame = home() + QStringLiteral("/frame.png");
+    // The row, what the menu offers and checks, and what covers the view.
+    const auto shown = [&]()
+    {
+        m_view = c->GetMainScenePanel();
+        DrawFrame();
+        std::string drawn = "no frame";
+        if (m_view->SaveScreenshot(frame))
+        {
+            const QImage image(frame);
+            drawn = PixelsNear(image, qRgb(51, 102, 153)) > image.width() * image.height() / 2 ? "glow"
+                                                                                               : "the scene";
+        }
+        return sceneTree->topLevelItem(1)->text(0).toStdString() + " | " +
+               ChoosePostProcess(QString()).join(QLatin1Char('|')).toStdString() + " | " + drawn;
+    };
+    const std::string glow = "Post Processing (Glow) | None|glow.jex > Glow* | glow";
+    const std::string offered = "Post Processing (None) | None*|glow.jex > Glow | the scene";
+    const std::string none = "Post Processing (None) | None* | the scene";
+    SBox box;
+    const auto answering = [&](QMessageBox::StandardButton answer, const std::function<void()>& step)
+    {
+        whenModal(Answer(box, answer));
+        step();
+        stopModalWatchers();
+    };
+    const auto saveAs = [&](const char* name)
+    {
+        bool saved = false;
+        answering(QMessageBox::Ok,
+                  [&] { saved = c->SaveKiv((home() + QStringLiteral("/elsewhere/") + name).toStdString()); });
+        return saved;
+    };
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("elsewhere")));
+
+    EXPECT_EQ(shown(), offered);
+    ChoosePostProcess(QStringLiteral("Glow"));
+    EXPECT_EQ(shown(), glow);
+
+    answering(QMessageBox::Ok, [&] { c->DeleteMaterial(0); });
+    EXPECT_EQ(shown(), none);
+
+    // The kept choice holds again once an effect reads its file.
+    answering(QMessageBox::Ok,
+              [&]
+              {
+                  CScene* scene = c->GetScene();
+                  scene->AddMaterial("Again");
+                  scene->SetObjectMaterial(0, 0);
+                  scene->SetMaterialToUseEffectFile(0, m_jexPath.toStdString(), "Material");
+              });
+    EXPECT_EQ(shown(), glow);
+
+    ASSERT_TRUE(saveAs("copy.kiv"));
+    EXPECT_EQ(shown(), glow);
+
+    answering(QMessageBox::Ok, [&] { c->ReloadKivFile(); });
+    ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 1);
+    EXPECT_EQ(shown(), offered);
+
+    ChoosePostProcess(QStringLiteral("Glow"));
+    answering(QMessageBox::Ok, [&] { c->DeleteMaterial(0); });
+    ASSERT_TRUE(saveAs("bare.kiv"));
+    EXPECT_EQ(shown(), none);
+    answering(QMessageBox::Ok, [&] { c->ReloadKivFile(); });
+    EXPECT_EQ(c->GetScene()->NumberOfMaterials(), 0);
+    EXPECT_EQ(shown(), none);
 }
 } // namespace

@@ -8,17 +8,23 @@
 #include "WholeScene.h"
 
 #include "dialogs/LightPropertiesDialog.h"
+#include "support/kiv_fixture.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -676,5 +682,230 @@ TEST_F(LightDialog, ATypeChangedBackKeepsTheFieldsEdits)
         c.calls(*replay);
         EXPECT_EQ(DumpLight(*scene, c.light), DumpLight(*replay, c.light));
         dialogtest::ExpectSameScene(dialogtest::WholeScene(*replay), after);
+    }
+}
+
+// The type chosen back after a field of another type was typed in: the greyed group shows
+// what the light holds now, as the dialog opened again shows every field.
+TEST_F(LightDialog, ATypeChangedBackGreysWhatTheLightHolds)
+{
+    struct Case
+    {
+        const char* what;
+        int light;
+        int other;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"point turned as a directional", 0, 1, "spnDirX"},
+        {"spot turned as a directional", 2, 1, "spnDirY"},
+        {"directional moved as a point", 1, 0, "spnPosX"},
+        {"directional moved as a spot", 1, 2, "spnPosZ"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        auto d = Open(c.light);
+        auto* type = Child<QComboBox>(d.get(), "cmbType");
+        const int own = type->currentIndex();
+        dialogtest::ShowWithFocusIn(*d, type);
+        type->setCurrentIndex(c.other);
+        dialogtest::TypeInto(Field(d, c.field), "7");
+        type->setCurrentIndex(own);
+        double shown[6];
+        for (int i = 0; i < 3; ++i)
+        {
+            shown[i] = Field(d, c_position[i])->value();
+            shown[3 + i] = Field(d, c_direction[i])->value();
+        }
+        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        d.reset();
+        auto again = Open(c.light);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(shown[i], Field(again, c_position[i])->value(), 1e-5) << c_position[i];
+            EXPECT_NEAR(shown[3 + i], Field(again, c_direction[i])->value(), 1e-5) << c_direction[i];
+        }
+        again->reject();
+    }
+}
+
+namespace
+{
+// How node 0, the parent of lights 0 to 2, is placed.
+struct SParentPlacing
+{
+    const char* what;
+    float position[3];
+    float rotation[4]; // quaternion x, y, z, w
+    float scale[3];
+};
+
+const float c_half = std::sqrt(0.5f);
+const SParentPlacing c_placings[] = {
+    {"moved", {10, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}},
+    {"moved and turned", {10, 0, 0}, {0, 0, c_half, c_half}, {1, 1, 1}},
+    {"turned about two axes", {0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1, 1}},
+    {"moved, turned and scaled", {-2, 7, 1}, {c_half, 0, 0, c_half}, {2, 2, 2}},
+    {"moved, turned and scaled unevenly", {3, -1, 4}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 3, 0.5f}},
+};
+
+// x, y, z made one long.
+std::array<double, 3> Unit(double x, double y, double z)
+{
+    const double len = std::sqrt(x * x + y * y + z * z);
+    return {x / len, y / len, z / len};
+}
+} // namespace
+
+class LightDialogUnderAParent : public LightDialog
+{
+protected:
+    /** Writes the scene again with lights 0 to 2 under node 0, placed as p says, and loads it. */
+    void PlaceParent(const SParentPlacing& p)
+    {
+        host->scene = nullptr;
+        scene.reset();
+        {
+            char options[4096] = {};
+            char history[4096] = {};
+            CMOXTModelKIV texts;
+            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
+                      0);
+            CMOXTModelKIV model;
+            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
+            SKIVNode& parent = model.nodes[0];
+            kivfixture::StaticPosition(parent, p.position[0], p.position[1], p.position[2]);
+            kivfixture::StaticRotation(parent, p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]);
+            std::free(parent.scales);
+            parent.scales = kivfixture::Floats({p.scale[0], p.scale[1], p.scale[2], 0, 0, 0, 0});
+            for (uint32_t l = 0; l < 3; ++l)
+                model.nodes[model.numMeshNodes + l].parentIndex = 0;
+            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
+        }
+        Fresh();
+    }
+    static void ExpectFields(const std::unique_ptr<LightPropertiesDialog>& d, const char* const (&names)[3],
+                             const float (&values)[4])
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(Field(d, names[i])->value(), values[i], 1e-4) << names[i];
+    }
+    /** The direction the three fields show points the way of x, y, z. */
+    static void ExpectDirectionFieldsAlong(const std::unique_ptr<LightPropertiesDialog>& d, double x, double y,
+                                           double z)
+    {
+        const auto shown =
+            Unit(Field(d, c_direction[0])->value(), Field(d, c_direction[1])->value(), Field(d, c_direction[2])->value());
+        const auto typed = Unit(x, y, z);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(shown[i], typed[i], 1e-4) << c_direction[i];
+    }
+};
+
+// Position and direction are where the light stands and the way it points in the scene, as
+// the dialog shows them, also for a light whose node hangs under a node that is moved, turned
+// or scaled: typed, the light stands there or points that way, a spot's greyed direction shows
+// the way it still points, and the dialog opened again shows what was typed.
+TEST_F(LightDialogUnderAParent, PositionAndDirectionAreWhereTheLightStandsAndPoints)
+{
+    for (const SParentPlacing& p : c_placings)
+    {
+        SCOPED_TRACE(p.what);
+        PlaceParent(p);
+
+        // A point light and a spot light moved.
+        for (const int light : {0, 2})
+        {
+            SCOPED_TRACE(light);
+            const SLight before = scene->GetLight(light);
+            auto d = Open(light);
+            dialogtest::ShowWithFocusIn(*d, Field(d, "spnPosX"));
+            dialogtest::TypeInto(Field(d, "spnPosX"), "4");
+            dialogtest::TypeInto(Field(d, "spnPosY"), "3");
+            dialogtest::TypeInto(Field(d, "spnPosZ"), "50");
+            const SLight typed = scene->GetLight(light);
+            const float where[4] = {4, 3, 50, 1};
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_NEAR(typed.position[i], where[i], 1e-4) << i;
+                EXPECT_FLOAT_EQ(typed.direction[i], before.direction[i]) << i;
+            }
+            ExpectFields(d, c_direction, typed.direction);
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            d.reset();
+            auto again = Open(light);
+            ExpectFields(again, c_position, where);
+            ExpectFields(again, c_direction, before.direction);
+            again->reject();
+        }
+
+        // A directional light turned, and a spot turned as a directional before it is a spot
+        // again.
+        for (const int light : {1, 2})
+        {
+            SCOPED_TRACE(light);
+            const SLight before = scene->GetLight(light);
+            auto d = Open(light);
+            dialogtest::ShowWithFocusIn(*d, Child<QComboBox>(d.get(), "cmbType"));
+            if (light == 2)
+                Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(1);
+            dialogtest::TypeInto(Field(d, "spnDirX"), "1");
+            dialogtest::TypeInto(Field(d, "spnDirY"), "2");
+            dialogtest::TypeInto(Field(d, "spnDirZ"), "-2");
+            if (light == 2)
+                Child<QComboBox>(d.get(), "cmbType")->setCurrentIndex(2);
+            const SLight typed = scene->GetLight(light);
+            const auto way = Unit(typed.direction[0], typed.direction[1], typed.direction[2]);
+            const auto meant = Unit(1, 2, -2);
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_NEAR(way[i], meant[i], 1e-4) << i;
+                if (light == 2)
+                {
+                    EXPECT_FLOAT_EQ(typed.position[i], before.position[i]) << i;
+                }
+            }
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            d.reset();
+            auto again = Open(light);
+            ExpectDirectionFieldsAlong(again, 1, 2, -2);
+            if (light == 2)
+                ExpectFields(again, c_position, before.position);
+            again->reject();
+        }
+    }
+}
+
+// Under a placed parent too, every way of cancelling leaves the whole scene as it was, and OK
+// without an edit writes nothing.
+TEST_F(LightDialogUnderAParent, CancelAndAnUneditedOkLeaveTheSceneAsItWas)
+{
+    for (const SParentPlacing& p : c_placings)
+    {
+        SCOPED_TRACE(p.what);
+        PlaceParent(p);
+        for (const int light : {0, 1, 2})
+        {
+            SCOPED_TRACE(light);
+            scene->RestoreModified(false);
+            const dialogtest::SWholeScene before = dialogtest::WholeScene(*scene);
+            for (const dialogtest::SCancelWay& way : dialogtest::CancelWays())
+            {
+                SCOPED_TRACE(way.what);
+                auto d = Open(light);
+                Field(d, light == 1 ? "spnDirZ" : "spnPosZ")->setValue(-7);
+                way.cancel(*d);
+                EXPECT_FALSE(scene->GetModified());
+                dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+            }
+            auto d = Open(light);
+            Quiet();
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(host->updates, Updates{});
+            EXPECT_FALSE(scene->GetModified());
+            dialogtest::ExpectSameScene(before, dialogtest::WholeScene(*scene));
+        }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/LinkedFolder.h"
+#include "../support/MenuShownText.h"
 #include "../support/UnwritableStoreCases.h"
 
 #include "gui_common/RecentFiles.h"
@@ -414,6 +415,24 @@ TEST_F(RecentFilesTest, MenuEntriesStandBeforeTheSeparator)
     emit menu.aboutToShow();
     EXPECT_EQ(texts(menu), (QStringList{"Open...", "1 /scenes/three.kiv", "2 /scenes/100%1 %2.kiv",
                                         "3 /scenes/one.kiv", "----", "Clear recent files"}));
+}
+
+// A path holding '&' is shown as written, not taken for the mark of the entry's key, and its
+// entry opens that file.
+TEST_F(RecentFilesTest, APathHoldingAnAmpersandIsShownAsWritten)
+{
+    RecentFiles list(*m_prefs, 0, "Open", 10);
+    list.addFile("/scenes/Salt & Pepper.kiv");
+    list.addFile("/scenes/&lead&tin.kiv");
+    QMenu menu;
+    list.addToMenu(&menu);
+    EXPECT_EQ(MenuPaintedLines(menu), (QStringList{"1 /scenes/&lead&tin.kiv", "2 /scenes/Salt & Pepper.kiv",
+                                                   "Clear recent files"}));
+    EXPECT_EQ(opened(menu), (QStringList{"/scenes/&lead&tin.kiv", "/scenes/Salt & Pepper.kiv"}));
+    QSignalSpy chosen(&list, &RecentFiles::triggered);
+    entries(menu)[1]->trigger();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QString("/scenes/Salt & Pepper.kiv"));
 }
 
 TEST_F(RecentFilesTest, ClearEmptiesListAndMenuButKeepsBookmarks)
