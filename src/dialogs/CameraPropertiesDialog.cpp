@@ -9,6 +9,9 @@
 
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 QString FromScene(const std::string& text)
@@ -156,6 +159,21 @@ void CameraPropertiesDialog::SetCamera(SCamera& camera)
         return;
     }
     GetScene()->SetCamera(m_camera, camera);
+    // Under a node scaled to nothing no place of the camera's own reaches the one typed, and it
+    // stays: From shows where, not a place the camera is not at.
+    const MOXTVec3 stands = GetScene()->GetCamera(m_camera).position;
+    const float typed[3] = {camera.position.x, camera.position.y, camera.position.z};
+    const float shown[3] = {stands.x, stands.y, stands.z};
+    QDoubleSpinBox* const from[3] = {ui->txtFromX, ui->txtFromY, ui->txtFromZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(typed[i] - shown[i]) <= 1e-4f * std::max({1.0f, std::fabs(typed[i]), std::fabs(shown[i])})))
+        {
+            for (int k = 0; k < 3; ++k)
+                m_fields.Fill(from[k], shown[k]);
+            break;
+        }
+    }
     ShowAim();
 }
 

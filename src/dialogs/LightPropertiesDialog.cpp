@@ -12,6 +12,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -32,6 +33,28 @@ void setDirectionControlsEnabled(Ui_LightPropertiesDialog& ui, bool enabled)
 {
     for (QWidget* w : {ui.spnDirX, ui.spnDirY, ui.spnDirZ})
         w->setEnabled(enabled);
+}
+
+// Two places in the scene one within what a float keeps of either.
+bool SamePlace(const float (&a)[3], const float* b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a[i] - b[i]) <= 1e-4f * std::max({1.0f, std::fabs(a[i]), std::fabs(b[i])})))
+            return false;
+    return true;
+}
+
+// Two ways that point alike, whatever their lengths; no way is like none.
+bool SameWay(const float (&a)[3], const float* b)
+{
+    const double la = std::sqrt(double(a[0]) * a[0] + double(a[1]) * a[1] + double(a[2]) * a[2]);
+    const double lb = std::sqrt(double(b[0]) * b[0] + double(b[1]) * b[1] + double(b[2]) * b[2]);
+    if (!(la > 0.0) || !(lb > 0.0))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a[i] / la - b[i] / lb) <= 1e-4))
+            return false;
+    return true;
 }
 
 void setAttributeControlsEnabled(Ui_LightPropertiesDialog& ui, bool enabled)
@@ -148,14 +171,24 @@ void LightPropertiesDialog::UpdateUIForLightType()
 
 void LightPropertiesDialog::WritePosition()
 {
-    GetScene()->SetLightPosition(unsigned(m_light), m_fields.Value(ui->spnPosX), m_fields.Value(ui->spnPosY),
-                                 m_fields.Value(ui->spnPosZ));
+    const float typed[3] = {m_fields.Value(ui->spnPosX), m_fields.Value(ui->spnPosY), m_fields.Value(ui->spnPosZ)};
+    GetScene()->SetLightPosition(unsigned(m_light), typed[0], typed[1], typed[2]);
+    // Under a node scaled to nothing no place of the light's own reaches the one typed, and it
+    // stays: the fields show where, not a place the light is not at.
+    const SLight light = GetScene()->GetLight(m_light);
+    if (!SamePlace(typed, light.position))
+        ShowWhereTheLightIs();
 }
 
 void LightPropertiesDialog::WriteDirection()
 {
-    GetScene()->SetLightDirection(unsigned(m_light), m_fields.Value(ui->spnDirX), m_fields.Value(ui->spnDirY),
-                                  m_fields.Value(ui->spnDirZ));
+    const float typed[3] = {m_fields.Value(ui->spnDirX), m_fields.Value(ui->spnDirY), m_fields.Value(ui->spnDirZ)};
+    GetScene()->SetLightDirection(unsigned(m_light), typed[0], typed[1], typed[2]);
+    // A light that cannot be turned that way (its node holds matrices, or hangs under a node
+    // scaled to nothing), or is given no way at all, points elsewhere: the fields show where.
+    const SLight light = GetScene()->GetLight(m_light);
+    if (!SameWay(typed, light.direction))
+        ShowWhereTheLightIs();
 }
 
 bool LightPropertiesDialog::Edited(QDoubleSpinBox* const (&boxes)[3], const float (&opened)[4]) const

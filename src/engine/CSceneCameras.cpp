@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace
 {
@@ -59,45 +61,84 @@ void SetNodePosition(SKIVNode& node, float x, float y, float z)
     p[2] = z;
 }
 
-// The inverse of the placing of node's parent at the frame shown; false for a root node. Under
-// a parent that flattens space, which nothing undoes, the identity.
-bool ParentPlacingUndone(CMOXTModelKIV& model, const SKIVNode& node, MOXTMATRIXf& back)
+// How a node's parent is placed at the frame shown, as far as a value given in the scene can be
+// taken back into the node's own axes.
+enum class EParentPlacing
 {
-    const int32_t parent = node.parentIndex;
-    if (parent < 0 || !model.nodes || static_cast<uint32_t>(parent) >= model.numNodes)
-        return false;
-    MOXTMATRIXf placing;
-    model.GetWorldMatrix(placing, model.nodes[parent]);
-    MOXTMatrixIdentityF(back);
-    MOXTMatrixInverseF(back, placing);
+    eRoot,    // no parent: scene values are the node's own
+    eUndone,  // back holds the inverse of the parent's placing
+    eFlattens // the parent squeezes space (a zero scale) or is too small to undo in floats:
+              // no own value reaches every place or way, and none is written
+};
+
+bool Finite(const float* f, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(f[i]))
+            return false;
     return true;
 }
 
+EParentPlacing ParentPlacingUndone(CMOXTModelKIV& model, const SKIVNode& node, MOXTMATRIXf& back)
+{
+    const int32_t parent = node.parentIndex;
+    if (parent < 0 || !model.nodes || static_cast<uint32_t>(parent) >= model.numNodes)
+        return EParentPlacing::eRoot;
+    MOXTMATRIXf placing;
+    model.GetWorldMatrix(placing, model.nodes[parent]);
+    // A placing that cannot be inverted leaves back as it was: not a number, so it is told apart
+    // from an inverse whose terms overflowed just the same.
+    std::fill(std::begin(back.f), std::end(back.f), std::numeric_limits<float>::quiet_NaN());
+    MOXTMatrixInverseF(back, placing);
+    return Finite(back.f, 16) ? EParentPlacing::eUndone : EParentPlacing::eFlattens;
+}
+
 // The node's own translation that puts it at world, a place in the scene, under its parent's
-// placing at the frame shown; world itself for a root node, or under a parent that flattens
-// space, where no translation reaches every place.
-MOXTVec3 PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world)
+// placing at the frame shown (world itself for a root node); false where no translation puts
+// it there, as under a parent that flattens space.
+bool PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
 {
     MOXTMATRIXf back;
-    if (!ParentPlacingUndone(model, node, back))
-        return world;
+    switch (ParentPlacingUndone(model, node, back))
+    {
+    case EParentPlacing::eRoot:
+        own = world;
+        return true;
+    case EParentPlacing::eFlattens:
+        return false;
+    case EParentPlacing::eUndone:
+        break;
+    }
     const float* f = back.f;
-    return MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8] + f[12],
-                    world.x * f[1] + world.y * f[5] + world.z * f[9] + f[13],
-                    world.x * f[2] + world.y * f[6] + world.z * f[10] + f[14]);
+    own = MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8] + f[12],
+                   world.x * f[1] + world.y * f[5] + world.z * f[9] + f[13],
+                   world.x * f[2] + world.y * f[6] + world.z * f[10] + f[14]);
+    const float xyz[3] = {own.x, own.y, own.z};
+    return Finite(xyz, 3);
 }
 
 // The way, in the node's own axes, that points along world, a way in the scene, once its
-// parent's turn and scale at the frame shown are applied; world itself for a root node.
-MOXTVec3 WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world)
+// parent's turn and scale at the frame shown are applied (world itself for a root node); false
+// where no way of the node's points there.
+bool WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
 {
     MOXTMATRIXf back;
-    if (!ParentPlacingUndone(model, node, back))
-        return world;
+    switch (ParentPlacingUndone(model, node, back))
+    {
+    case EParentPlacing::eRoot:
+        own = world;
+        return true;
+    case EParentPlacing::eFlattens:
+        return false;
+    case EParentPlacing::eUndone:
+        break;
+    }
     const float* f = back.f;
-    return MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8],
-                    world.x * f[1] + world.y * f[5] + world.z * f[9],
-                    world.x * f[2] + world.y * f[6] + world.z * f[10]);
+    own = MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8],
+                   world.x * f[1] + world.y * f[5] + world.z * f[9],
+                   world.x * f[2] + world.y * f[6] + world.z * f[10]);
+    const float xyz[3] = {own.x, own.y, own.z};
+    return Finite(xyz, 3) && std::isfinite(own.x * own.x + own.y * own.y + own.z * own.z);
 }
 
 float* OneKey(std::initializer_list<float> values)
@@ -162,9 +203,11 @@ void CScene::SetCamera(int c, SCamera values)
     if (!SameXYZ(shown.x, shown.y, shown.z, values.position.x, values.position.y, values.position.z))
     {
         // The position is where the camera stands in the scene, as GetCamera gives it; a node
-        // under another keeps its own translation relative to its parent.
-        const MOXTVec3 own = PlaceUnderParent(*kivModel, CameraNode(c), values.position);
-        SetNodePosition(CameraNode(c), own.x, own.y, own.z);
+        // under another keeps its own translation relative to its parent. Where none puts it
+        // there the camera stays, and the dialog shows where.
+        MOXTVec3 own;
+        if (PlaceUnderParent(*kivModel, CameraNode(c), values.position, own))
+            SetNodePosition(CameraNode(c), own.x, own.y, own.z);
     }
     NodesChanged();
     Changed(2);
@@ -351,26 +394,27 @@ void CScene::SetLightDirection(unsigned l, float x, float y, float z)
         Changed(3);
         return;
     }
-    kivModel->lights[l].targetNodeIndex = -1;
     if (KalmirUtils::NearlyZero(x) && KalmirUtils::NearlyZero(y) && KalmirUtils::NearlyZero(z))
         x = y = z = 1.0f;
     SKIVNode& node = LightNode(l);
-    if (node.rotations)
+    // The direction is the way the light points in the scene, as GetLight gives it; a node under
+    // another is turned in its parent's axes. A node that holds no turn of its own (its keys
+    // are matrices), or hangs under a parent that flattens space, cannot be turned that way: the
+    // light keeps its target and its keys, and the dialog shows where it still points.
+    MOXTVec3 own;
+    if (!node.rotations || !WayUnderParent(*kivModel, node, MOXTVec3(x, y, z), own))
     {
-        // The direction is the way the light points in the scene, as GetLight gives it; a node
-        // under another is turned in its parent's axes.
-        const MOXTVec3 own = WayUnderParent(*kivModel, node, MOXTVec3(x, y, z));
-        x = own.x;
-        y = own.y;
-        z = own.z;
-        const float len = std::sqrt(x * x + y * y + z * z);
-        const float s = std::max(0.00001f, std::sqrt((y / len + 1.0f) * 0.5f));
-        float* q = node.rotations;
-        q[0] = s;
-        q[1] = -(x / len) / (2.0f * s);
-        q[2] = 0.0f;
-        q[3] = (z / len) / (2.0f * s);
+        Changed(3);
+        return;
     }
+    kivModel->lights[l].targetNodeIndex = -1;
+    const float len = std::sqrt(own.x * own.x + own.y * own.y + own.z * own.z);
+    const float s = std::max(0.00001f, std::sqrt((own.y / len + 1.0f) * 0.5f));
+    float* q = node.rotations;
+    q[0] = s;
+    q[1] = -(own.x / len) / (2.0f * s);
+    q[2] = 0.0f;
+    q[3] = (own.z / len) / (2.0f * s);
     NodesChanged();
     Changed(3);
 }
@@ -383,9 +427,15 @@ void CScene::SetLightPosition(unsigned l, float x, float y, float z)
         Changed(3);
         return;
     }
+    // Where the light stands in the scene, as GetLight gives it. Where no translation of its
+    // own puts it there, it stays with its target.
+    MOXTVec3 own;
+    if (!PlaceUnderParent(*kivModel, LightNode(l), MOXTVec3(x, y, z), own))
+    {
+        Changed(3);
+        return;
+    }
     kivModel->lights[l].targetNodeIndex = -1;
-    // Where the light stands in the scene, as GetLight gives it.
-    const MOXTVec3 own = PlaceUnderParent(*kivModel, LightNode(l), MOXTVec3(x, y, z));
     SetNodePosition(LightNode(l), own.x, own.y, own.z);
     NodesChanged();
     Changed(3);

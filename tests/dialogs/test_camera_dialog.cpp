@@ -653,3 +653,59 @@ TEST_F(CameraDialogStoredValues, TheViewCameraKeepsEveryValueNotEditedExactly)
             EXPECT_EQ(a[i], e[i]) << c_fields[i];
     }
 }
+
+// Under a parent that flattens space (scaled to nothing, flat along one axis, too small for its
+// inverse to fit in floats) no place of the camera's own reaches the From typed: the camera
+// stays, no value that is not a number reaches the scene, and From shows where it stands.
+TEST_F(CameraDialog, AFromNoPlaceUnderAFlatParentReachesLeavesTheCameraAndIsNotShown)
+{
+    const struct
+    {
+        const char* what;
+        float scale[3];
+    } cases[] = {
+        {"scaled to nothing", {0, 0, 0}},
+        {"flat along y", {1, 0, 1}},
+        {"too small to undo", {1e-13f, 1e-13f, 1e-13f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->scene = nullptr;
+        scene.reset();
+        {
+            char options[4096] = {};
+            char history[4096] = {};
+            CMOXTModelKIV texts;
+            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
+                      0);
+            CMOXTModelKIV model;
+            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
+            SKIVNode& parent = model.nodes[0];
+            kivfixture::StaticPosition(parent, 1, 2, 3);
+            std::free(parent.scales);
+            parent.scales = kivfixture::Floats({c.scale[0], c.scale[1], c.scale[2], 0, 0, 0, 0});
+            model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
+            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
+        }
+        scene = LoadCopy();
+        host->scene = scene.get();
+        const SCameraState before = scene->GetCameraState(0);
+        const SCamera was = scene->GetCamera(0);
+
+        auto d = Open(0);
+        dialogtest::ShowWithFocusIn(*d, Field(d, "txtFromX"));
+        dialogtest::TypeInto(Field(d, "txtFromX"), "4");
+        dialogtest::TypeInto(Field(d, "txtFromY"), "-3");
+        dialogtest::TypeInto(Field(d, "txtFromZ"), "50");
+        const SCamera now = scene->GetCamera(0);
+        for (const float v : {now.position.x, now.position.y, now.position.z, now.target.x, now.target.y,
+                              now.target.z})
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_TRUE(scene->GetCameraState(0) == before);
+        const float stands[3] = {was.position.x, was.position.y, was.position.z};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(Field(d, c_fields[3 + i])->value(), stands[i], 1e-4) << c_fields[3 + i];
+        d->reject();
+    }
+}

@@ -909,3 +909,112 @@ TEST_F(LightDialogUnderAParent, CancelAndAnUneditedOkLeaveTheSceneAsItWas)
         }
     }
 }
+
+namespace
+{
+// Lights 0 to 2 under node 0, scaled so that nothing of theirs can be placed or turned in the
+// scene: to nothing, flat along one axis, or too small for its inverse to fit in floats.
+struct SFlatParent
+{
+    const char* what;
+    float scale[3];
+};
+const SFlatParent c_flatParents[] = {
+    {"scaled to nothing", {0, 0, 0}},
+    {"flat along y", {1, 0, 1}},
+    {"too small to undo", {1e-13f, 1e-13f, 1e-13f}},
+};
+
+bool AllFinite(const SLight& light)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(light.position[i]) || !std::isfinite(light.direction[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+// Under a parent that flattens space no position or direction of the light's own reaches the
+// one typed: the light stays as it was, aimed lights keep their target, no value that is not a
+// number reaches the scene, and the fields show where the light is and points, not the typed
+// values the scene could not take. The same for a light whose node holds matrix keys, which
+// have no turn of their own to write a direction into.
+TEST_F(LightDialogUnderAParent, APlaceOrWayTheSceneCannotTakeLeavesTheLightAndIsNotShown)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(CMOXTModelKIV&)> edit;
+    };
+    std::vector<Case> cases;
+    for (const SFlatParent& f : c_flatParents)
+        cases.push_back({f.what, [f](CMOXTModelKIV& model)
+                         {
+                             SKIVNode& parent = model.nodes[0];
+                             kivfixture::StaticPosition(parent, 1, 2, 3);
+                             std::free(parent.scales);
+                             parent.scales = kivfixture::Floats({f.scale[0], f.scale[1], f.scale[2], 0, 0, 0, 0});
+                             for (uint32_t l = 0; l < 3; ++l)
+                                 model.nodes[model.numMeshNodes + l].parentIndex = 0;
+                         }});
+    cases.push_back({"matrix keys", [](CMOXTModelKIV& model)
+                     {
+                         for (uint32_t l = 0; l < 3; ++l)
+                         {
+                             SKIVNode& node = model.nodes[model.numMeshNodes + l];
+                             for (float** keys : {&node.positions, &node.rotations, &node.scales})
+                             {
+                                 std::free(*keys);
+                                 *keys = nullptr;
+                             }
+                             node.matrices = kivfixture::Floats({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1});
+                         }
+                     }});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->scene = nullptr;
+        scene.reset();
+        {
+            char options[4096] = {};
+            char history[4096] = {};
+            CMOXTModelKIV texts;
+            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
+                      0);
+            CMOXTModelKIV model;
+            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
+            c.edit(model);
+            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
+        }
+        Fresh();
+        const bool matrices = c.what == "matrix keys";
+        // The direction of the aimed directional light, and the position too where the parent
+        // flattens space (a matrix key's translation is the light's own to move).
+        std::vector<std::pair<int, const char* const*>> edits = {{1, c_direction}, {2, c_direction}};
+        if (!matrices)
+            edits.insert(edits.begin(), {{0, c_position}, {2, c_position}});
+        for (const auto& [light, fields] : edits)
+        {
+            SCOPED_TRACE(light);
+            SCOPED_TRACE(fields[0]);
+            const SLightState before = scene->GetLightState(light);
+            const SLight was = scene->GetLight(light);
+            auto d = Open(light);
+            auto* type = Child<QComboBox>(d.get(), "cmbType");
+            dialogtest::ShowWithFocusIn(*d, type);
+            if (light == 2 && fields == c_direction)
+                type->setCurrentIndex(1);
+            dialogtest::TypeInto(Field(d, fields[0]), "4");
+            dialogtest::TypeInto(Field(d, fields[1]), "-3");
+            dialogtest::TypeInto(Field(d, fields[2]), "50");
+            const SLight now = scene->GetLight(light);
+            EXPECT_TRUE(AllFinite(now));
+            EXPECT_TRUE(scene->GetLightState(light).node == before.node);
+            EXPECT_EQ(scene->GetLightState(light).light.targetNodeIndex, before.light.targetNodeIndex);
+            const float* held = fields == c_position ? was.position : was.direction;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(Field(d, fields[i])->value(), held[i], 1e-4) << fields[i];
+            d->reject();
+        }
+    }
+}
