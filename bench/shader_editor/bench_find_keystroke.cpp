@@ -10,6 +10,7 @@
 // - "stall_ms": the longest stall of the event loop from the key until the count is shown;
 // - "close_ms": the dialog closed, until the event loop answers again;
 // - "matches": the count shown at the end.
+// The same over the text of 200,000 lines on a single line of 3.8 MB.
 // The same after Find All, which searches every tab while the dialog stays open: "e" typed in the
 // find field over the large tab beside a small one, the count the sum of both.
 // The word under the caret (cursor-word matching on): the caret put on a word with a match on
@@ -31,10 +32,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -57,7 +58,7 @@ public:
 
 // lines lines of shader text, 19 bytes a line on average (200,000 lines make 3.8 MB, a size a
 // tab opens), with an "e" or two on most lines.
-QByteArray ShaderText(int lines)
+QByteArray ShaderText(int lines, bool oneLine = false)
 {
     static const char* const body[] = {
         "    vec4 c = texture2D(s, v);\n",
@@ -70,6 +71,9 @@ QByteArray ShaderText(int lines)
     for (int i = 3; i < lines - 1; ++i)
         text += body[i % 5];
     text += "}";
+    // The same text, every line break a blank.
+    if (oneLine)
+        text.replace('\n', ' ');
     return text;
 }
 
@@ -96,10 +100,10 @@ double MsSince(const QElapsedTimer& clock)
     return clock.nsecsElapsed() / 1e6;
 }
 
-bool WriteShader(const QString& path, int lines)
+bool WriteShader(const QString& path, int lines, bool oneLine = false)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(ShaderText(lines)) >= 0;
+    return file.open(QIODevice::WriteOnly) && file.write(ShaderText(lines, oneLine)) >= 0;
 }
 
 // An editor shown with path opened in a tab (after the small tab of extra, when given), its
@@ -142,13 +146,13 @@ struct SOpenEditor
 };
 
 // "e" typed in the find field of a dialog over the editor, after Find All when findAll.
-void FindKeystroke(benchmark::State& state, bool findAll)
+void FindKeystroke(benchmark::State& state, bool findAll, bool oneLine = false)
 {
     const int lines = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.fsh"));
     const QString small = dir.filePath(QStringLiteral("small.fsh"));
-    if (!WriteShader(path, lines) || !WriteShader(small, 50))
+    if (!WriteShader(path, lines, oneLine) || !WriteShader(small, 50))
     {
         state.SkipWithError("cannot make the file");
         return;
@@ -217,6 +221,12 @@ void BM_FindFieldKeystroke(benchmark::State& state)
 void BM_FindAllKeystroke(benchmark::State& state)
 {
     FindKeystroke(state, true);
+}
+
+// The text of lines lines on a single line (3.8 MB at 200,000).
+void BM_FindFieldKeystrokeOneLine(benchmark::State& state)
+{
+    FindKeystroke(state, false, true);
 }
 
 void BM_WordUnderCaret(benchmark::State& state)
@@ -307,6 +317,13 @@ BENCHMARK(BM_FindFieldKeystroke)
 BENCHMARK(BM_FindAllKeystroke)
     ->ArgName("lines")
     ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FindFieldKeystrokeOneLine)
+    ->ArgName("lines")
     ->Arg(200000)
     ->Iterations(1)
     ->UseManualTime()

@@ -255,8 +255,10 @@ CSlicedMatchSearch& CShaderEditor::CaretWordSearch()
     if (!m_pCaretWordSearch)
     {
         m_pCaretWordSearch = new CSlicedMatchSearch(
-            [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights)
-            { static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::CursorMatch, highlights); },
+            [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights) {
+                static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::CursorMatch,
+                                                                         highlights);
+            },
             this);
         m_pCaretWordSearch->SetShowing([] { return EditorSettings().PerformCursorMatch; });
     }
@@ -459,8 +461,10 @@ void CShaderEditor::ServeFindDialog(CFindReplaceDialog& dialog)
     // Find All's search lives as long as the dialog. Every tab is searched in slices between
     // events, so a key typed in the find field shows at once whatever the tabs hold.
     auto* search = new CSlicedMatchSearch(
-        [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights)
-        { static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::FindResults, highlights); },
+        [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights) {
+            static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::FindResults,
+                                                                     highlights);
+        },
         &dialog);
     // Switched off, find results show in no tab, as for the dialog's own search.
     search->SetShowing([] { return EditorSettings().HighlightFindResults; });

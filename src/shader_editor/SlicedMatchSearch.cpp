@@ -79,7 +79,8 @@ void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QStr
             t->scope = editor->textCursor();
         t->following = {
             connect(editor->document(), &QTextDocument::contentsChange, this, [this, t] { OnTextEdited(t); }),
-            connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, t] { OnViewMoved(t); }),
+            connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    [this, t] { OnViewMoved(t); }),
             connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this,
                     [this, t] { OnViewMoved(t); }),
             // The editor scrolls to its cursor with the scroll bar's signals blocked.
@@ -237,7 +238,8 @@ void CSlicedMatchSearch::HandOverTo(STarget& target)
     }
     if (target.handed && *target.handed == shown)
         return;
-    m_handOver(editor, CFindReplaceSearch::Highlights(*editor.document(), shown.cbegin(), shown.cend(), m_format));
+    m_handOver(editor,
+               CFindReplaceSearch::Highlights(*editor.document(), shown.cbegin(), shown.cend(), m_format));
     target.handed = std::move(shown);
 }
 

@@ -10,6 +10,7 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -32,7 +33,8 @@ void SetFlags(bool cursorMatch, bool highlightFind)
     Settings::SEditor settings = controller->EditorSettings();
     settings.PerformCursorMatch = cursorMatch;
     settings.HighlightFindResults = highlightFind;
-    controller->SetEditorSettings(settings, EditorMask::PerformCursorMatch | EditorMask::HighlightFindResults);
+    controller->SetEditorSettings(settings,
+                                  EditorMask::PerformCursorMatch | EditorMask::HighlightFindResults);
 }
 
 // Lines of shader text, 19 characters a line on average, with an "e" on most and the word "c" on
@@ -87,11 +89,18 @@ Ranges InView(const QPlainTextEdit& panel, const QString& word, bool whole)
     return Matches(panel.toPlainText(), word, whole, first.position(), last.position() + last.length());
 }
 
-// Runs the event loop until done answers true.
-template <typename F> void Until(F done)
+// Runs the event loop until done answers true; false if it never does (the bound only stops a
+// test that would wait for ever).
+template <typename F> bool Until(F done)
 {
+    const QDeadlineTimer bound(60000);
     while (!done())
+    {
+        if (bound.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Records, at the first paint of widget after it is made, what state() says then.
@@ -166,14 +175,15 @@ TEST_P(FindAllLongText, TheLetterShowsBeforeTheSumIsWhole)
     Child<QAbstractButton>(&dialog, "findAll")->click();
 
     SAtFirstPaint<std::pair<QString, bool>> paint(
-        find, [&] { return std::make_pair(find->text() + QLatin1Char(' ') + label->text(), dialog.IsCounting()); });
+        find,
+        [&] { return std::make_pair(find->text() + QLatin1Char(' ') + label->text(), dialog.IsCounting()); });
     QTest::keyClick(find, Qt::Key_E);
-    Until([&] { return paint.painted; });
+    ASSERT_TRUE(Until([&] { return paint.painted; }));
     EXPECT_TRUE(paint.seen.first.startsWith(QStringLiteral("e Matches: "))) << paint.seen.first.toStdString();
     EXPECT_TRUE(paint.seen.first.endsWith(QChar(0x2026))) << paint.seen.first.toStdString();
     EXPECT_TRUE(paint.seen.second) << "the count still goes on";
 
-    Until([&] { return !dialog.IsCounting(); });
+    ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
     const size_t inLarge = Matches(large.toPlainText(), QStringLiteral("e"), false).size();
     const size_t inSmall = Matches(small, QStringLiteral("e"), false).size();
     ASSERT_GT(inLarge, 10000u);
@@ -184,26 +194,26 @@ TEST_P(FindAllLongText, TheLetterShowsBeforeTheSumIsWhole)
 
     // The tab behind comes to the front; the large one, back in front, shows its end.
     e.editor.ChangePanel(1);
-    Until([&] { return !Shown(e.Panel(1)).empty(); });
+    ASSERT_TRUE(Until([&] { return !Shown(e.Panel(1)).empty(); }));
     EXPECT_EQ(Shown(e.Panel(1)), Matches(small, QStringLiteral("e"), false));
     e.editor.ChangePanel(0);
     large.verticalScrollBar()->setValue(large.verticalScrollBar()->maximum());
     const Ranges atTheEnd = InView(large, QStringLiteral("e"), false);
     ASSERT_FALSE(atTheEnd.empty());
     EXPECT_EQ(atTheEnd.back(), Matches(large.toPlainText(), QStringLiteral("e"), false).back());
-    Until([&] { return Shown(large) == atTheEnd; });
+    ASSERT_TRUE(Until([&] { return Shown(large) == atTheEnd; }));
 
     // Three more at the start: the large tab is counted again, the sum whole at the end.
     QTextCursor(large.document()).insertText(QStringLiteral("eee "));
     EXPECT_TRUE(dialog.IsCounting());
-    Until([&] { return !dialog.IsCounting(); });
+    ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
     EXPECT_EQ(label->text(), QStringLiteral("Matches: %1").arg(inLarge + inSmall + 3));
     EXPECT_EQ(Shown(large), InView(large, QStringLiteral("e"), false)) << "the end, as the text is now";
     large.verticalScrollBar()->setValue(0);
     const Ranges atTheStart = InView(large, QStringLiteral("e"), false);
     ASSERT_GE(atTheStart.size(), 3u);
     EXPECT_EQ(Ranges(atTheStart.begin(), atTheStart.begin() + 3), (Ranges{{0, 1}, {1, 2}, {2, 3}}));
-    Until([&] { return Shown(large) == atTheStart; });
+    ASSERT_TRUE(Until([&] { return Shown(large) == atTheStart; }));
 
     dialog.close();
     EXPECT_FALSE(dialog.IsCounting());
@@ -284,11 +294,11 @@ TEST(CaretWordLongText, HighlightsInViewWhileTheMatchingGoesOn)
     QTextCursor caret(panel.document());
     caret.setPosition(at);
     panel.setTextCursor(caret);
-    Until([&] { return watch.seen; });
+    ASSERT_TRUE(Until([&] { return watch.seen; }));
     panel.viewport()->removeEventFilter(&watch);
     EXPECT_TRUE(watch.matchingThen) << "the highlights in view are painted before the matching ends";
 
-    Until([&] { return !e.editor.IsMatchingCaretWord(); });
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
     const Ranges all = Matches(panel.toPlainText(), word, true);
     ASSERT_GT(all.size(), 100000u);
     EXPECT_EQ(e.editor.CaretWordMatches(), int(all.size()));
@@ -300,14 +310,14 @@ TEST(CaretWordLongText, HighlightsInViewWhileTheMatchingGoesOn)
     const Ranges atTheEnd = InView(panel, word, true);
     ASSERT_FALSE(atTheEnd.empty());
     EXPECT_EQ(atTheEnd.back(), all.back());
-    Until([&] { return Shown(panel) == atTheEnd; });
+    ASSERT_TRUE(Until([&] { return Shown(panel) == atTheEnd; }));
     EXPECT_EQ(Shown(panel), atTheEnd);
 
     // A "c" typed at the start, away from the caret: the text is matched again, whole.
     panel.verticalScrollBar()->setValue(0);
     QTextCursor(panel.document()).insertText(QStringLiteral("c "));
     EXPECT_TRUE(e.editor.IsMatchingCaretWord());
-    Until([&] { return !e.editor.IsMatchingCaretWord(); });
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
     EXPECT_EQ(e.editor.CaretWordMatches(), int(all.size()) + 1);
     const Ranges atTheStart = InView(panel, word, true);
     ASSERT_FALSE(atTheStart.empty());
