@@ -101,7 +101,12 @@ void CFindReplaceDialog::SetSliceBudget(qint64 nanoseconds, std::function<qint64
 
 bool CFindReplaceDialog::IsCounting() const
 {
-    return m_walk && (m_countStale || !m_walk->IsDone());
+    return m_receiverCounting || (m_walk && (m_countStale || !m_walk->IsDone()));
+}
+
+qint64 CFindReplaceDialog::SliceBudget() const
+{
+    return m_sliceBudget;
 }
 
 qint64 CFindReplaceDialog::Now() const
@@ -227,10 +232,21 @@ void CFindReplaceDialog::ShowCount()
         OnFindMatches(count);
         return;
     }
+    ShowCountSoFar(count);
+    m_countTimer.start();
+}
+
+void CFindReplaceDialog::ShowCountSoFar(int count)
+{
     m_ui->NumMatchesLabel->setText(
         CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eMatches) +
         QStringLiteral(" %1").arg(count) + QChar(0x2026));
-    m_countTimer.start();
+}
+
+void CFindReplaceDialog::OnFindMatchesSoFar(int count)
+{
+    m_receiverCounting = true;
+    ShowCountSoFar(count);
 }
 
 void CFindReplaceDialog::ShowHighlights(bool always)
@@ -425,6 +441,7 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
 
 void CFindReplaceDialog::OnFindMatches(int count)
 {
+    m_receiverCounting = false;
     // A pattern that does not parse was never searched for: a count of 0 would hide why.
     const QRegExp pattern = CFindReplaceSearch::Expression(m_ui->findLineEdit->text(), GenerateOptions());
     if (m_ui->methodRegEx->isChecked() && !pattern.isValid())
@@ -481,6 +498,7 @@ void CFindReplaceDialog::OnReplaceAll()
 void CFindReplaceDialog::closeEvent(QCloseEvent* event)
 {
     StopCount();
+    m_receiverCounting = false;
     m_handed.reset();
     if (m_delegate)
         m_delegate->ClearExtraSelection();

@@ -63,6 +63,10 @@ public:
     void SetSliceBudget(qint64 nanoseconds, std::function<qint64()> clock = {});
     /** The collecting search of the typing is still under way: the count shown is not whole. */
     bool IsCounting() const;
+    /** The time a slice may take, and the time now by the clock SetSliceBudget gave, for a
+     * receiver of findAll that counts in slices too. */
+    qint64 SliceBudget() const;
+    qint64 Now() const;
 
     /**
      * One search in the delegate's target: with bit 256 the whole collecting
@@ -101,6 +105,9 @@ public slots:
     void SetDelegate(IFindReplaceDelagte* pDelegate);
     /** Shows the count, or why a regular expression in the find field matches nothing. */
     void OnFindMatches(int count);
+    /** A receiver of findAll counts on: shows the matches found so far as a count to come, and
+     * IsCounting() holds until OnFindMatches gives the whole count. */
+    void OnFindMatchesSoFar(int count);
     void OnQuickFind(QString str);
     void OnQuickFind();
     void OnFindNext();
@@ -137,13 +144,14 @@ private:
     void StopCount();
     /** Shows the count so far, and the highlights of the matches found that the target shows. */
     void ShowCount();
+    /** Shows count as the matches found so far, the whole count to come. */
+    void ShowCountSoFar(int count);
     /** Hands the delegate the highlights the target is to show, when they changed or always. */
     void ShowHighlights(bool always);
     /** The target's view moved: its highlights follow. */
     void OnViewMoved();
     /** The target's text changed: the count starts over. */
     void OnTextEdited();
-    qint64 Now() const;
 
     IFindReplaceDelagte* m_delegate = nullptr;
     /** The user's selection, anchor at its start; edits outside it move it. */
@@ -152,6 +160,8 @@ private:
     QTextCursor m_placed;
     /** Find All was pressed: the collecting search goes to every target. */
     bool m_findAll = false;
+    /** The receiver of findAll has not given the whole count yet. */
+    bool m_receiverCounting = false;
     /** The collecting search of the typing, under way or done, and the target it searches. */
     std::unique_ptr<CFindMatchWalk> m_walk;
     QPointer<QPlainTextEdit> m_counted;

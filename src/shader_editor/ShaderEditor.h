@@ -13,11 +13,13 @@
 #include <QWidget>
 
 #include <bitset>
+#include <functional>
 
 class CDefinesOverrideDialogData;
 class CFindReplaceDialog;
 class CShaderEditPanel;
 class CShaderEditorTabWidget;
+class CSlicedMatchSearch;
 class IShaderEditorDelegate;
 class QTimer;
 
@@ -109,12 +111,20 @@ public:
 
     void ClearCursorMatch();
     void ClearBraceMatch();
+    /** The word under the caret is still to be matched, or its matches are not all found yet. */
+    bool IsMatchingCaretWord() const;
+    /** The matches of the word under the caret found so far, in view or not. */
+    int CaretWordMatches() const;
+    /** The time one slice of the matching of the word under the caret may take, and the clock
+     *  it is measured by (see CSlicedMatchSearch::SetSliceBudget). */
+    void SetCaretWordSliceBudget(qint64 nanoseconds, std::function<qint64()> clock = {});
     /** Every match in every tab; the matches become each tab's find highlights while the
      *  editor shows find results. */
     QList<TabFindAllResults> findInAllTabs(const QString& text, const std::bitset<9>& options);
     /** Makes the editor dialog's find target: its searches go to the current tab, its Find
-     *  All to every tab (the count is their sum), and closing it clears every tab's
-     *  highlights. */
+     *  All to every tab (the count is their sum, found in slices between events by the dialog's
+     *  slice clock, each tab shown the highlights of the matches in its view), and closing it
+     *  clears every tab's highlights. */
     void ServeFindDialog(CFindReplaceDialog& dialog);
 
 signals:
@@ -251,12 +261,15 @@ private:
                                   bool fromFile);
     CShaderEditPanel* PanelOfDocument(const QObject* document) const;
     QTextCharFormat CursorMatchFormat() const;
+    /** The matching of the word under the caret, made on first use. */
+    CSlicedMatchSearch& CaretWordSearch();
     void ZoomCurrentPanel(int step);
 
     IShaderEditorDelegate* m_pDelegate = nullptr;
     CShaderEditPanel* m_pSinglePanel = nullptr;
     CShaderEditorTabWidget* m_pTabWidget = nullptr;
     QTimer* m_pCursorMatchTimer = nullptr;
+    CSlicedMatchSearch* m_pCaretWordSearch = nullptr;
     bool m_bOverwrite = false;
     QPointer<QTimer> m_pTypingTimer;
     /** The panels edited since the typing timer last fired, the latest last. */

@@ -5,6 +5,7 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
+#include "shader_editor/SlicedMatchSearch.h"
 
 #include <QRegExp>
 #include <QTextBlock>
@@ -249,6 +250,36 @@ QTextCharFormat CShaderEditor::CursorMatchFormat() const
     return format;
 }
 
+CSlicedMatchSearch& CShaderEditor::CaretWordSearch()
+{
+    if (!m_pCaretWordSearch)
+    {
+        m_pCaretWordSearch = new CSlicedMatchSearch(
+            [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights) {
+                static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::CursorMatch,
+                                                                         highlights);
+            },
+            this);
+        m_pCaretWordSearch->SetShowing([] { return EditorSettings().PerformCursorMatch; });
+    }
+    return *m_pCaretWordSearch;
+}
+
+void CShaderEditor::SetCaretWordSliceBudget(qint64 nanoseconds, std::function<qint64()> clock)
+{
+    CaretWordSearch().SetSliceBudget(nanoseconds, std::move(clock));
+}
+
+bool CShaderEditor::IsMatchingCaretWord() const
+{
+    return m_pCursorMatchTimer->isActive() || (m_pCaretWordSearch && m_pCaretWordSearch->IsSearching());
+}
+
+int CShaderEditor::CaretWordMatches() const
+{
+    return m_pCaretWordSearch && m_pCaretWordSearch->IsActive() ? m_pCaretWordSearch->Count() : 0;
+}
+
 void CShaderEditor::OnHighlightCursorMatches()
 {
     CShaderEditPanel* panel = CurrentEditPanel();
@@ -271,25 +302,22 @@ void CShaderEditor::OnHighlightCursorMatches()
         ClearCursorMatch();
         return;
     }
-    QList<QTextEdit::ExtraSelection> matches;
+    // The same word in the same text keeps the matches found (an edit of the text searches it
+    // again by itself): a caret going from one of them to the next searches nothing.
+    CSlicedMatchSearch& search = CaretWordSearch();
     const QTextCharFormat format = CursorMatchFormat();
-    QTextDocument* document = panel->document();
-    QTextCursor match =
-        document->find(word, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
-    while (!match.isNull())
-    {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = match;
-        selection.format = format;
-        matches.append(selection);
-        match =
-            document->find(word, match, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
-    }
-    panel->SetExtraSelection(CShaderEditPanel::CursorMatch, matches);
+    if (search.IsActive() && search.Text() == word && search.Format() == format &&
+        search.Editors() == QList<QPlainTextEdit*>{panel})
+        return;
+    // Found in slices between events, and only those in view highlighted: a common word has a
+    // match on most lines of a long text.
+    search.Start({panel}, word, FindOptFlags(eFindTextual | eFindMatchCase | eFindWholeWord), format);
 }
 
 void CShaderEditor::ClearCursorMatch()
 {
+    if (m_pCaretWordSearch)
+        m_pCaretWordSearch->Stop();
     if (CShaderEditPanel* panel = CurrentEditPanel())
         panel->SetExtraSelection(CShaderEditPanel::CursorMatch, {});
 }
@@ -430,14 +458,34 @@ QList<CShaderEditor::TabFindAllResults> CShaderEditor::findInAllTabs(const QStri
 void CShaderEditor::ServeFindDialog(CFindReplaceDialog& dialog)
 {
     dialog.SetDelegate(this);
-    connect(&dialog, &CFindReplaceDialog::findAll, this,
-            [this, &dialog](const QString& text, const FindOptFlags& options)
+    // Find All's search lives as long as the dialog. Every tab is searched in slices between
+    // events, so a key typed in the find field shows at once whatever the tabs hold.
+    auto* search = new CSlicedMatchSearch(
+        [](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights) {
+            static_cast<CShaderEditPanel&>(editor).SetExtraSelection(CShaderEditPanel::FindResults,
+                                                                     highlights);
+        },
+        &dialog);
+    // Switched off, find results show in no tab, as for the dialog's own search.
+    search->SetShowing([] { return EditorSettings().HighlightFindResults; });
+    connect(&dialog, &CFindReplaceDialog::findAll, search,
+            [this, search, &dialog](const QString& text, const FindOptFlags& options)
             {
-                int count = 0;
-                for (const TabFindAllResults& tab : findInAllTabs(text, options))
-                    count += tab.selections.size();
-                dialog.OnFindMatches(count);
+                search->SetSliceBudget(dialog.SliceBudget(), [&dialog] { return dialog.Now(); });
+                QList<QPlainTextEdit*> editors;
+                for (const QPointer<CShaderEditPanel>& panel : TabPanels())
+                    editors.append(panel);
+                search->Start(editors, text, options, RequestResultFormat());
             });
+    connect(search, &CSlicedMatchSearch::Counted, &dialog,
+            [&dialog](int count, bool whole)
+            {
+                if (whole)
+                    dialog.OnFindMatches(count);
+                else
+                    dialog.OnFindMatchesSoFar(count);
+            });
+    connect(&dialog, &CFindReplaceDialog::Closed, search, &CSlicedMatchSearch::Stop);
     connect(&dialog, &CFindReplaceDialog::Closed, this, &CShaderEditor::onFindReplaceDialogClosed);
 }
 

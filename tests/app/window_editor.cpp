@@ -1024,7 +1024,8 @@ TEST_F(WindowEditorTest, ReplaceAllInSelectionKeepsToTheSelectedLinesAndIsUndone
 }
 
 // Find (Ctrl+F) over two open tabs: typing searches the tab in front, Find All every tab with
-// the sum counted, and closing the dialog takes every tab's highlights away.
+// the sum counted, each tab showing its highlights when it is in front, and closing the dialog
+// takes every tab's highlights away.
 TEST_F(WindowEditorTest, FindAllHighlightsAndCountsTheMatchesOfEveryTab)
 {
     Editor()->AddTab(QStringLiteral("first"), "vec4 a; vec4 b;", QString());
@@ -1046,7 +1047,11 @@ TEST_F(WindowEditorTest, FindAllHighlightsAndCountsTheMatchesOfEveryTab)
             typed = label->text();
             dialog->findChild<QAbstractButton*>(QStringLiteral("findAll"))->click();
             found = label->text();
+            m_window->Tabs()->setCurrentIndex(1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown(0) == 2; }, c_waitBoundMs));
             shownWhileOpen[0] = shown(0);
+            Editor()->ChangePanel(1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown(1) == 1; }, c_waitBoundMs));
             shownWhileOpen[1] = shown(1);
             dialog->close();
         });
