@@ -21,6 +21,7 @@
 //   again (goal: under 50 ms); "key_stall_ms" the longest stall from it until its word's matches
 //   are all found;
 // - "matches": the highlights of the word at the end, in view or not.
+// And the dialog's opening over the same tab with a word selected (BM_FindDialogOpening).
 #include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
@@ -39,6 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -304,7 +307,82 @@ void BM_WordUnderCaret(benchmark::State& state)
     state.counters["key_stall_ms"] = keyStallMs;
     state.counters["matches"] = matches;
 }
+
+// The dialog opened (as Ctrl+F opens it) over the same tab with a word selected, which it takes
+// as its find text: "dialog_ms" from the dialog's making until it has painted its field and the
+// event loop answers again (goal: under 50 ms at both sizes, the count of the word still to
+// come), "count_ms" until its count is whole, "stall_ms" the longest stall meanwhile.
+void BM_FindDialogOpening(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.fsh"));
+    if (!WriteShader(path, lines))
+    {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    double openMs = 0, dialogMs = 0, countMs = 0, stallMs = 0;
+    int matches = 0;
+    for (auto _ : state)
+    {
+        SOpenEditor open(path);
+        if (!open.panel)
+        {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        openMs = open.openMs;
+        CShaderEditPanel* panel = open.panel;
+        // "c" on the fourth line, which most lines hold.
+        QTextCursor word(panel->document()->findBlockByNumber(3));
+        word.movePosition(QTextCursor::NextWord);
+        word.movePosition(QTextCursor::NextWord);
+        word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        panel->setTextCursor(word);
+        UntilTheLoopAnswers();
+
+        CStallWatch watch;
+        watch.Start();
+        QElapsedTimer clock;
+        clock.start();
+        auto* dialog = new CFindReplaceDialog(&open.editor, FindOptFlags(eFindTextual));
+        open.editor.ServeFindDialog(*dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("NumMatchesLabel"));
+        CPaintSpy spy;
+        field->installEventFilter(&spy);
+        dialog->show();
+        while (!spy.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        UntilTheLoopAnswers();
+        dialogMs = MsSince(clock);
+        while (dialog->IsCounting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        countMs = MsSince(clock);
+        stallMs = watch.StopMs();
+        matches = label->text().section(QLatin1Char(' '), -1).toInt();
+
+        dialog->close();
+        delete dialog;
+        state.SetIterationTime(dialogMs / 1e3);
+    }
+    state.counters["open_ms"] = openMs;
+    state.counters["dialog_ms"] = dialogMs;
+    state.counters["count_ms"] = countMs;
+    state.counters["stall_ms"] = stallMs;
+    state.counters["matches"] = matches;
+}
 } // namespace
+
+BENCHMARK(BM_FindDialogOpening)
+    ->ArgName("lines")
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FindFieldKeystroke)
     ->ArgName("lines")

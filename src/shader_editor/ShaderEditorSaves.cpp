@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QPair>
+#include <QTimer>
 
 namespace
 {
@@ -218,6 +219,16 @@ bool CShaderEditor::SavePanelAs(CShaderEditPanel* panel)
         return false;
     panel->SetContentsSaved();
     panel->SetFileName(path);
+    // Named now, the tab is a file as an opened one is: it compiles as the kind its name says,
+    // reading the names it holds from its folder, and at once, not only at the next key. Once
+    // the save's step is over: the close question that saved it may still close it.
+    panel->m_bCompileEnabled = true;
+    QTimer::singleShot(0, panel,
+                       [this, panel]
+                       {
+                           if (TabOfPanel(panel) >= 0)
+                               panel->requestRecompile();
+                       });
     for (const QPointer<CShaderEditPanel>& other : holders)
     {
         if (other)

@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -460,6 +463,65 @@ TEST_F(WindowCompileResultsTest, TheOutputNamesTheEffectsLinesOfAnInlineShader)
     EXPECT_EQ(LogText(), QStringLiteral("V\nERROR: 0:10: 'BROKEN' : syntax error\n\n"
                                         "F\nERROR: 0:19: 'BROKEN' : syntax error\n"));
     CloseTabsAndSceneUnsaved();
+}
+// A new tab saved under a shader's or an effect's name is that file from then on, as if it had
+// been opened: its save compiles it as the kind the name says, from its folder (the effect
+// finds its FILE shaders beside it), and every later edit compiles it again, each result
+// marked in the tab and said in the Output, without closing and opening it.
+TEST_F(WindowCompileResultsTest, ANewTabSavedUnderAShadersNameCompilesAsThatFile)
+{
+    CompileWithMarksAndCounts();
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    QByteArray mendedEffect = DayEffect();
+    mendedEffect.replace("FILE shaders/day.vsh", "FILE shaders/good.vsh");
+    const struct
+    {
+        const char* name;
+        QByteArray broken;
+        QByteArray mended;
+        QList<int> marks;
+    } cases[] = {
+        {"new/day.vsh", DayVertexShader(true), DayVertexShader(false), {14}},
+        {"new/day.fsh", DayFragmentShader(true), DayFragmentShader(false), {10}},
+        // Its FILE shaders are read from the effect's folder: the vertex shader there is broken.
+        {"fx/day.jex", DayEffect(), mendedEffect, {10}},
+    };
+    CShaderEditor* editor = m_window->ShaderEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = home() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        m_window->Form().actionNew_Shader->trigger();
+        CShaderEditPanel* tab = editor->CurrentEditPanel();
+        ASSERT_NE(tab, nullptr);
+        tab->ReplaceContent(c.broken.constData());
+
+        bool named = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                chooseFile(dialog, path);
+                named = true;
+            });
+        ASSERT_EQ(CompileAfter([&] { editor->OnSaveCurrentTab(); }), tab);
+        stopModalWatchers();
+        ASSERT_TRUE(named);
+        ASSERT_EQ(tab->GetFileName(), path);
+        EXPECT_EQ(PaintedLines(tab).first, c.marks);
+        EXPECT_TRUE(LogText().contains(QStringLiteral("'BROKEN' : syntax error"))) << LogText().toStdString();
+
+        // Mended by typing: the tab compiles again and the marks go.
+        ASSERT_EQ(CompileAfter([&] { tab->ReplaceContent(c.mended.constData()); }), tab);
+        EXPECT_EQ(PaintedLines(tab).first, QList<int>());
+        EXPECT_FALSE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
+        editor->OnCloseAllTabs(false);
+    }
 }
 // A shader file's tab with edits not yet saved shows another text than the effect's compile
 // read from the file: the marks of the file's lines would stand on other lines of the tab. The

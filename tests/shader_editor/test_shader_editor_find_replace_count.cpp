@@ -140,4 +140,31 @@ INSTANTIATE_TEST_SUITE_P(
                     SCountCase{"ToExpression", c_text, "e\\b", "methodRegEx", "e\\b", false},
                     SCountCase{"InSelectionUnticked", c_text, "tex", "optInSelection", "tex", true}),
     [](const testing::TestParamInfo<SCountCase>& info) { return std::string(info.param.name); });
+
+// Opened over the largest text a tab opens with a word selected, the dialog shows with that
+// word as its find text and the highlights in view while the count is still under way; the
+// count then comes out exact.
+TEST(FindDialogOpening, ShowsItsFindTextBeforeTheCountIsWhole)
+{
+    SDialogFixture f(LargestText(4 * 1024 * 1024));
+    f.delegate.query = QStringLiteral("e");
+    f.delegate.editor.resize(500, 300);
+    f.delegate.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.delegate.editor));
+    QLabel* label = Child<QLabel>(&f.dialog, "NumMatchesLabel");
+
+    f.dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
+    EXPECT_EQ(f.find->text(), QStringLiteral("e"));
+    EXPECT_TRUE(f.dialog.IsCounting());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    // Only what the view shows is highlighted, the first line's "e"s among them.
+    ASSERT_FALSE(f.delegate.Highlighted().empty());
+    EXPECT_LT(f.delegate.Highlighted().back().second, 20000);
+
+    f.WaitForCount();
+    const int expected = Reference(f.Text(), QStringLiteral("e"), f.dialog.GenerateOptions(), 0, f.Text().size());
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(label->text(), QStringLiteral("Matches: %1").arg(expected));
+}
 } // namespace
