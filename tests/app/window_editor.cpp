@@ -482,15 +482,20 @@ TEST_F(WindowEditorTest, AnEffectTabSavedAsAFragmentShaderCompilesAsOne)
     ASSERT_EQ(asEffect.size(), 1) << LogText().toStdString();
     EXPECT_FALSE(asEffect.first().success);
 
-    // Save As through the real dialog.
+    // Save As through the real dialog; the save itself asks for the compile of the file it
+    // wrote, so that is the request to wait for.
     const QString target = home() + QStringLiteral("/shaders/start.frag");
+    const qint64 before = m_window->LatestCompileRequest();
     whenModal([&](QWidget* w) { chooseFile(qobject_cast<QFileDialog*>(w), target); }, 60000);
     EXPECT_TRUE(Controller()->SaveShaderTab(true));
     stopModalWatchers();
     ASSERT_EQ(panel->GetFileName(), target);
     EXPECT_EQ(panel->getSyntaxMode(), ESyntaxMode::JEX2) << "the tab keeps its colours";
-
-    const QList<CompileOutput> results = Recompile(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->LatestCompileRequest() != before; }, c_compileBoundMs))
+        << "the save asked for no compile";
+    const qint64 saved = m_window->LatestCompileRequest();
+    EXPECT_TRUE(m_watch->WaitForEnd(saved, c_compileBoundMs)) << "request " << saved << " never ended";
+    const QList<CompileOutput> results = m_watch->ResultsOf(saved);
     ASSERT_EQ(results.size(), 1) << LogText().toStdString();
     EXPECT_TRUE(results.first().success) << results.first().log.toStdString();
     EXPECT_TRUE(results.first().shaderName.isEmpty());
