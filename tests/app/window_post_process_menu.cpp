@@ -82,6 +82,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
     void DrawFrame() { DrawOneFrame(m_view); }
+    // The view's next frame, drawn and saved; a null image when it cannot be saved.
+    QImage NextFrame()
+    {
+        DrawFrame();
+        const QString frame = home() + QStringLiteral("/frame.png");
+        return m_view->SaveScreenshot(frame) ? QImage(frame) : QImage();
+    }
+    // Whether colour covers more than half of the image, as a post-process's plain colour does.
+    static bool Covers(const QImage& image, QRgb colour)
+    {
+        return PixelsNear(image, colour) > image.width() * image.height() / 2;
+    }
     static QStringList Choose(const QString& entry) { return ChoosePostProcess(entry); }
     std::string ActiveTarget() const
     {
@@ -411,17 +423,14 @@ TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
 
     // What covers the view: a post-process's blue or red over more than half of it, else the
     // scene with its white teapot.
-    const QString frame = home() + QStringLiteral("/frame.png");
     const auto drawn = [&]()
     {
-        DrawFrame();
-        if (!m_view->SaveScreenshot(frame))
+        const QImage image = NextFrame();
+        if (image.isNull())
             return std::string("no frame");
-        const QImage image(frame);
-        const int half = image.width() * image.height() / 2;
-        if (PixelsNear(image, qRgb(0, 0, 255)) > half)
+        if (Covers(image, qRgb(0, 0, 255)))
             return std::string("blue");
-        if (PixelsNear(image, qRgb(255, 0, 0)) > half)
+        if (Covers(image, qRgb(255, 0, 0)))
             return std::string("red");
         return std::string(PixelsNear(image, qRgb(255, 255, 255)) > 1000 ? "teapot" : "neither");
     };
@@ -507,14 +516,10 @@ TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
         }
         ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, k.secondName, 1));
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
-        const QString frame = home() + QStringLiteral("/frame.png");
         const auto blue = [&]()
         {
-            DrawFrame();
-            if (!m_view->SaveScreenshot(frame))
-                return false;
-            const QImage image(frame);
-            return PixelsNear(image, qRgb(0, 0, 255)) > image.width() * image.height() / 2;
+            const QImage image = NextFrame();
+            return !image.isNull() && Covers(image, qRgb(0, 0, 255));
         };
         ASSERT_FALSE(blue());
 
@@ -565,18 +570,15 @@ TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMate
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
     ASSERT_NE(sceneTree, nullptr);
 
-    const QString frame = home() + QStringLiteral("/frame.png");
     const auto drawn = [&]()
     {
         m_view = c->GetMainScenePanel();
-        DrawFrame();
-        if (!m_view->SaveScreenshot(frame))
+        const QImage image = NextFrame();
+        if (image.isNull())
             return std::string("no frame");
-        const QImage image(frame);
-        const int half = image.width() * image.height() / 2;
         for (const auto& [name, colour] : {std::pair{"blue", qRgb(0, 0, 255)}, std::pair{"red", qRgb(255, 0, 0)},
                                            std::pair{"green", qRgb(0, 255, 0)}})
-            if (PixelsNear(image, colour) > half)
+            if (Covers(image, colour))
                 return std::string(name);
         return std::string("the scene");
     };
@@ -635,19 +637,12 @@ TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
     KalmirController* c = KalmirController::GetController();
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
     ASSERT_NE(sceneTree, nullptr);
-    const QString frame = home() + QStringLiteral("/frame.png");
     // The row, what the menu offers and checks, and what covers the view.
     const auto shown = [&]()
     {
         m_view = c->GetMainScenePanel();
-        DrawFrame();
-        std::string drawn = "no frame";
-        if (m_view->SaveScreenshot(frame))
-        {
-            const QImage image(frame);
-            drawn = PixelsNear(image, qRgb(51, 102, 153)) > image.width() * image.height() / 2 ? "glow"
-                                                                                               : "the scene";
-        }
+        const QImage image = NextFrame();
+        const std::string drawn = image.isNull() ? "no frame" : Covers(image, qRgb(51, 102, 153)) ? "glow" : "the scene";
         return sceneTree->topLevelItem(1)->text(0).toStdString() + " | " +
                ChoosePostProcess(QString()).join(QLatin1Char('|')).toStdString() + " | " + drawn;
     };

@@ -20,7 +20,6 @@
 #include <QtWidgets/QPushButton>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
