@@ -43,6 +43,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -80,6 +82,20 @@ protected:
         m_kivPath = home() + QStringLiteral("/scenes/glow.kiv");
         SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+    }
+    // The built-in teapot saved at m_kivPath with a material for each (name, effect file) of
+    // materials, each using the file's effect Material; the teapot wears the first.
+    void SaveTeapotWithMaterials(const std::vector<std::pair<const char*, QString>>& materials)
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        for (const auto& material : materials)
+            builtIn.AddMaterial(material.first);
+        builtIn.SetObjectMaterial(0, 0);
+        unsigned m = 0;
+        for (const auto& material : materials)
+            builtIn.SetMaterialToUseEffectFile(m++, material.second.toStdString(), "Material");
+        builtIn.SaveKiv(m_kivPath.toStdString());
     }
     void DrawFrame() { DrawOneFrame(m_view); }
     // The view's next frame, drawn and saved; a null image when it cannot be saved.
@@ -407,16 +423,7 @@ TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
     const QString farFile = makeFile(QStringLiteral("common/post.jex"),
                                      QByteArray::fromStdString(GlowEffectFile("1.0", "1.0, 0.0, 0.0, 1.0")));
     m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
-    {
-        CScene builtIn("__teapot.kiv");
-        builtIn.Load();
-        builtIn.AddMaterial("Near");
-        builtIn.AddMaterial("Far");
-        builtIn.SetObjectMaterial(0, 0);
-        builtIn.SetMaterialToUseEffectFile(0, nearFile.toStdString(), "Material");
-        builtIn.SetMaterialToUseEffectFile(1, farFile.toStdString(), "Material");
-        builtIn.SaveKiv(m_kivPath.toStdString());
-    }
+    SaveTeapotWithMaterials({{"Near", nearFile}, {"Far", farFile}});
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     KalmirController* c = KalmirController::GetController();
     QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
@@ -504,16 +511,7 @@ TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
             }
         }
         m_kivPath = scenes.filePath(QStringLiteral("one.kiv"));
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("First");
-            builtIn.AddMaterial("Second");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseEffectFile(0, effect.toStdString(), "Material");
-            builtIn.SetMaterialToUseEffectFile(1, effect.toStdString(), "Material");
-            builtIn.SaveKiv(m_kivPath.toStdString());
-        }
+        SaveTeapotWithMaterials({{"First", effect}, {"Second", effect}});
         ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, k.secondName, 1));
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
         const auto blue = [&]()
@@ -551,20 +549,11 @@ TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMate
         {"scenes/R&D x/post.jex", "0.0, 1.0, 0.0, 1.0", "Green"},
     };
     m_kivPath = home() + QStringLiteral("/scenes/three.kiv");
-    {
-        CScene builtIn("__teapot.kiv");
-        builtIn.Load();
-        for (const auto& f : files)
-            builtIn.AddMaterial(f.material);
-        builtIn.SetObjectMaterial(0, 0);
-        unsigned m = 0;
-        for (const auto& f : files)
-            builtIn.SetMaterialToUseEffectFile(
-                m++, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour)))
-                         .toStdString(),
-                "Material");
-        builtIn.SaveKiv(m_kivPath.toStdString());
-    }
+    std::vector<std::pair<const char*, QString>> materials;
+    for (const auto& f : files)
+        materials.emplace_back(
+            f.material, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour))));
+    SaveTeapotWithMaterials(materials);
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     KalmirController* c = KalmirController::GetController();
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
