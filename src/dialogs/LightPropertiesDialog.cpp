@@ -233,15 +233,7 @@ void LightPropertiesDialog::ShowTheGreyedGroup()
     const SLight light = GetScene()->GetLight(m_light);
     const bool position = light.type == EKIVLightTypeDirectional;
     const bool direction = light.type == EKIVLightTypePoint || light.type == EKIVLightTypeSpot;
-    QDoubleSpinBox* const positions[] = {ui->spnPosX, ui->spnPosY, ui->spnPosZ};
-    QDoubleSpinBox* const directions[] = {ui->spnDirX, ui->spnDirY, ui->spnDirZ};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (position)
-            m_fields.Fill(positions[i], light.position[i]);
-        if (direction)
-            m_fields.Fill(directions[i], light.direction[i]);
-    }
+    FillPlaceFields(light, position, direction);
 }
 
 void LightPropertiesDialog::OnLightTypeChanged(int)
@@ -270,6 +262,11 @@ void LightPropertiesDialog::ShowWhereTheLightIs()
     const SLight light = GetScene()->GetLight(m_light);
     const bool position = light.type == EKIVLightTypePoint || light.type == EKIVLightTypeSpot;
     const bool direction = light.type == EKIVLightTypeDirectional || light.type == EKIVLightTypeSpot;
+    FillPlaceFields(light, position, direction);
+}
+
+void LightPropertiesDialog::FillPlaceFields(const SLight& light, bool position, bool direction)
+{
     QDoubleSpinBox* const positions[] = {ui->spnPosX, ui->spnPosY, ui->spnPosZ};
     QDoubleSpinBox* const directions[] = {ui->spnDirX, ui->spnDirY, ui->spnDirZ};
     for (int i = 0; i < 3; ++i)

@@ -66,6 +66,8 @@ private:
     void ShowTheGreyedGroup();
     /** Fills the position and direction fields the light's type uses with what it has. */
     void ShowWhereTheLightIs();
+    /** Fills the position fields, the direction fields or both with what light gives. */
+    void FillPlaceFields(const SLight& light, bool position, bool direction);
 
     std::unique_ptr<Ui_LightPropertiesDialog> ui;
     const int m_light;

@@ -93,34 +93,12 @@ EParentPlacing ParentPlacingUndone(CMOXTModelKIV& model, const SKIVNode& node, M
     return Finite(back.f, 16) ? EParentPlacing::eUndone : EParentPlacing::eFlattens;
 }
 
-// The node's own translation that puts it at world, a place in the scene, under its parent's
-// placing at the frame shown (world itself for a root node); false where no translation puts
-// it there, as under a parent that flattens space.
-bool PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
-{
-    MOXTMATRIXf back;
-    switch (ParentPlacingUndone(model, node, back))
-    {
-    case EParentPlacing::eRoot:
-        own = world;
-        return true;
-    case EParentPlacing::eFlattens:
-        return false;
-    case EParentPlacing::eUndone:
-        break;
-    }
-    const float* f = back.f;
-    own = MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8] + f[12],
-                   world.x * f[1] + world.y * f[5] + world.z * f[9] + f[13],
-                   world.x * f[2] + world.y * f[6] + world.z * f[10] + f[14]);
-    const float xyz[3] = {own.x, own.y, own.z};
-    return Finite(xyz, 3);
-}
-
-// The way, in the node's own axes, that points along world, a way in the scene, once its
-// parent's turn and scale at the frame shown are applied (world itself for a root node); false
-// where no way of the node's points there.
-bool WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
+// The value in the node's own axes that its parent's placing at the frame shown carries to
+// world in the scene (world itself for a root node): a place when point, moved as well as
+// turned and scaled, else a way, only turned and scaled; false where no own value reaches it,
+// as under a parent that flattens space.
+bool UndoParentPlacing(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, bool point,
+                       MOXTVec3& own)
 {
     MOXTMATRIXf back;
     switch (ParentPlacingUndone(model, node, back))
@@ -137,8 +115,31 @@ bool WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& 
     own = MOXTVec3(world.x * f[0] + world.y * f[4] + world.z * f[8],
                    world.x * f[1] + world.y * f[5] + world.z * f[9],
                    world.x * f[2] + world.y * f[6] + world.z * f[10]);
+    if (point)
+    {
+        own.x += f[12];
+        own.y += f[13];
+        own.z += f[14];
+    }
     const float xyz[3] = {own.x, own.y, own.z};
-    return Finite(xyz, 3) && std::isfinite(own.x * own.x + own.y * own.y + own.z * own.z);
+    // A way is made a unit later: its length must be measurable too.
+    return Finite(xyz, 3) && (point || std::isfinite(own.x * own.x + own.y * own.y + own.z * own.z));
+}
+
+// The node's own translation that puts it at world, a place in the scene, under its parent's
+// placing at the frame shown (world itself for a root node); false where no translation puts
+// it there, as under a parent that flattens space.
+bool PlaceUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
+{
+    return UndoParentPlacing(model, node, world, true, own);
+}
+
+// The way, in the node's own axes, that points along world, a way in the scene, once its
+// parent's turn and scale at the frame shown are applied (world itself for a root node); false
+// where no way of the node's points there.
+bool WayUnderParent(CMOXTModelKIV& model, const SKIVNode& node, const MOXTVec3& world, MOXTVec3& own)
+{
+    return UndoParentPlacing(model, node, world, false, own);
 }
 
 float* OneKey(std::initializer_list<float> values)

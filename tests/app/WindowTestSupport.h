@@ -10,7 +10,9 @@
 #include "app/CKalmirData.h"
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
+#include "app/MainWindowForm.h"
 #include "dialogs/AddSemanticDialog.h"
+#include "dialogs/KivInfoDialog.h"
 #include "engine/CScene.h"
 #include "engine/TreeItemKinds.h"
 #include "panels/CContainerTreePanel.h"
@@ -33,9 +35,11 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -55,6 +59,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -469,6 +474,26 @@ protected:
         return QImage(file);
     }
 
+    /// KIV Info's Resources, as its list shows them; the dialog is closed again.
+    QStringList KivInfoResources()
+    {
+        QStringList shown;
+        whenModal(
+            [&shown](QWidget* w)
+            {
+                auto* dialog = qobject_cast<KivInfoDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listViewResources"));
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->count(); ++i)
+                    shown << list->item(i)->text();
+                dialog->reject();
+            });
+        m_window->Form().actionKIV_Info->trigger();
+        stopModalWatchers();
+        return shown;
+    }
+
     CContainerTreePanel* m_kiv = nullptr;
     CScenePanel* m_view = nullptr;
 };
@@ -494,4 +519,37 @@ protected:
 
     static KalmirController* Controller() { return KalmirController::GetController(); }
     static std::shared_ptr<CKalmirData> Data() { return Controller()->GetKalmirData(); }
+
+    /// The file the recording stand-ins write their arguments into.
+    QString ToolRecord() const { return home() + QStringLiteral("/tool-arguments"); }
+
+    /// A texture tool stand-in at relative (from home) that writes the arguments it is started
+    /// with, each ended by a NUL, into ToolRecord(), whole once written.
+    QString MakeRecordingTool(const QString& relative)
+    {
+        ::setenv("MOX_TOOL_RECORD", ToolRecord().toLocal8Bit().constData(), 1);
+        const QString tool =
+            makeFile(relative, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
+                               "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
+        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+        return tool;
+    }
+
+    /// The arguments a recording stand-in received, once it has run, its record then removed
+    /// for the next run; none when it did not run within 10 s, empty when its record is unreadable.
+    std::optional<QStringList> RecordedToolArguments()
+    {
+        const QString record = ToolRecord();
+        if (!QTest::qWaitFor([&record] { return QFileInfo::exists(record); }, 10000))
+            return std::nullopt;
+        QFile file(record);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList arguments;
+        for (const QByteArray& a : file.readAll().split('\0'))
+            arguments << QString::fromUtf8(a);
+        arguments.removeLast();
+        file.remove();
+        return arguments;
+    }
 };

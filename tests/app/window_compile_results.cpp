@@ -173,6 +173,15 @@ protected:
         return lines;
     }
 
+    // A scene with effects (Apply Shaders asks for one), opened and drawn.
+    void OpenSceneWithEffects()
+    {
+        const QString scene = besideprogram::WriteThreeMaterialScene(home());
+        ASSERT_FALSE(scene.isEmpty());
+        CScenePanel* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+    }
+
     // A compiler that fails each line holding BROKEN and counts 3 cycles on each line with a ';'.
     void CompileWithMarksAndCounts()
     {
@@ -329,11 +338,7 @@ TEST_F(WindowCompileResultsTest, AShaderFilesMarksAndCountsStandInItsOwnTabAndOn
     const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
     const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(true));
     const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-    // Apply Shaders asks for a scene with effects.
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    CScenePanel* view = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+    ASSERT_NO_FATAL_FAILURE(OpenSceneWithEffects());
 
     CShaderEditor* editor = m_window->ShaderEditor();
     CShaderEditPanel* vertexTab = CompileAfter([&] { editor->OnOpenFile(vertex); });
@@ -386,10 +391,7 @@ TEST_F(WindowCompileResultsTest, TheMarksOfAFileGoWhenTheEffectsNextCompileNoLon
     makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
     const QString tint = makeFile(QStringLiteral("fx/shaders/tint.glsl"), DayFragmentShader(true));
     const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect("FILE shaders/tint.glsl"));
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    CScenePanel* view = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+    ASSERT_NO_FATAL_FAILURE(OpenSceneWithEffects());
 
     CShaderEditor* editor = m_window->ShaderEditor();
     ASSERT_TRUE(editor->OnOpenFile(tint));
@@ -570,10 +572,7 @@ TEST_F(WindowCompileResultsTest, ApplyShadersFindsAShaderFileMadeAfterTheEffects
     CompileWithMarksAndCounts();
     makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
     const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-    const QString scene = besideprogram::WriteThreeMaterialScene(home());
-    ASSERT_FALSE(scene.isEmpty());
-    CScenePanel* view = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
+    ASSERT_NO_FATAL_FAILURE(OpenSceneWithEffects());
 
     CShaderEditor* editor = m_window->ShaderEditor();
     CShaderEditPanel* effectTab = CompileAfter([&] { editor->OnOpenFile(effect); });

@@ -6,6 +6,7 @@
 
 #include "WindowTestSupport.h"
 #include "ViewPixels.h"
+#include "GlowEffectFiles.h"
 
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
@@ -35,32 +36,6 @@
 
 namespace
 {
-const QRgb c_lime = qRgb(0, 255, 0);
-const QRgb c_magenta = qRgb(255, 0, 255);
-
-const char c_vertex[] = "attribute highp vec3 inVertex;\nuniform highp mat4 WVP;\n"
-                        "void main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n";
-const char c_sampling[] = "precision mediump float;\nuniform sampler2D Source;\n"
-                          "void main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n";
-const char c_decoyFragment[] = "precision mediump float;\nuniform sampler2D Source;\n"
-                               "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
-// Its shaders in shaders/ and its texture beside it, all by names without a folder of their own.
-const char c_effect[] = "[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n"
-                        "[TEXTURES]\n\tFILE tex glow.png NEAREST-NEAREST-NONE\n[/TEXTURES]\n"
-                        "[VERTEXSHADER]\n\tNAME VS\n\tFILE shaders/glow.vsh\n[/VERTEXSHADER]\n"
-                        "[FRAGMENTSHADER]\n\tNAME FS\n\tFILE shaders/glow.fsh\n[/FRAGMENTSHADER]\n"
-                        "[EFFECT]\n\tNAME Glow\n\tATTRIBUTE inVertex POSITION\n"
-                        "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tUNIFORM Source TEXTURE0\n\tTEXTURE 0 tex\n"
-                        "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
-
-void WriteImage(const QString& path, QRgb colour)
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(colour);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    ASSERT_TRUE(image.save(path, "PNG"));
-}
-
 class WindowEffectNamesTest : public MainWindowFixture
 {
 protected:
@@ -75,7 +50,7 @@ protected:
     void WriteEffectAndDecoys(const QString& folder, const QStringList& decoys)
     {
         const QString base = home() + QLatin1Char('/');
-        makeFile(folder + QStringLiteral("/glow.jex"), c_effect);
+        makeFile(folder + QStringLiteral("/glow.jex"), GlowEffect());
         makeFile(folder + QStringLiteral("/shaders/glow.vsh"), c_vertex);
         makeFile(folder + QStringLiteral("/shaders/glow.fsh"), c_sampling);
         WriteImage(base + folder + QStringLiteral("/glow.png"), c_lime);

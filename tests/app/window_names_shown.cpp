@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,13 +76,7 @@ protected:
         TextureToolWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_record = home() + QStringLiteral("/tool-arguments");
-        ::setenv("MOX_TOOL_RECORD", m_record.toLocal8Bit().constData(), 1);
-        const QString tool =
-            makeFile(QStringLiteral("tools/tool"), "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
-                                                   "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
-        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
-        Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
+        Data()->SetPathTexToolGUI(MakeRecordingTool(QStringLiteral("tools/tool")).toUtf8().toStdString());
     }
 
     void TearDown() override
@@ -140,17 +133,7 @@ protected:
     QStringList ToolArgumentsAfter(const std::function<void()>& start)
     {
         start();
-        if (!QTest::qWaitFor([this] { return QFileInfo::exists(m_record); }, 10000))
-            return {QStringLiteral("(the tool did not run)")};
-        QFile file(m_record);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList arguments;
-        for (const QByteArray& a : file.readAll().split('\0'))
-            arguments << QString::fromUtf8(a);
-        arguments.removeLast();
-        file.remove();
-        return arguments;
+        return RecordedToolArguments().value_or(QStringList{QStringLiteral("(the tool did not run)")});
     }
 
     // The colour of the texture row's icon, as the tree draws it.
@@ -163,27 +146,6 @@ protected:
         return icon.isNull() ? QStringLiteral("(no icon)") : icon.pixelColor(0, 0).name();
     }
 
-    // KIV Info's Resources, as its list shows them.
-    QStringList KivInfoResources()
-    {
-        QStringList shown;
-        whenModal(
-            [&shown](QWidget* w)
-            {
-                auto* dialog = qobject_cast<KivInfoDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listViewResources"));
-                ASSERT_NE(list, nullptr);
-                for (int i = 0; i < list->count(); ++i)
-                    shown << list->item(i)->text();
-                dialog->reject();
-            });
-        m_window->Form().actionKIV_Info->trigger();
-        stopModalWatchers();
-        return shown;
-    }
-
-    QString m_record;
     QString m_jex;
     QString m_vert;
     QString m_texture;

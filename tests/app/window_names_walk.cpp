@@ -7,11 +7,11 @@
 
 #include "WindowTestSupport.h"
 #include "ViewPixels.h"
+#include "GlowEffectFiles.h"
 
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
-#include "dialogs/KivInfoDialog.h"
 #include "engine/CScene.h"
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
@@ -21,37 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QListWidget>
 
 
 namespace
 {
 constexpr int c_pathRole = Qt::UserRole + 1;
-const QRgb c_lime = qRgb(0, 255, 0);
-const QRgb c_magenta = qRgb(255, 0, 255);
-const char c_vertex[] = "attribute highp vec3 inVertex;\nuniform highp mat4 WVP;\n"
-                        "void main() { gl_Position = WVP * vec4(inVertex, 1.0); }\n";
-const char c_sampling[] = "precision mediump float;\nuniform sampler2D Source;\n"
-                          "void main() { gl_FragColor = texture2D(Source, vec2(0.5)); }\n";
-const char c_decoyFragment[] = "precision mediump float;\nuniform sampler2D Source;\n"
-                               "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
-QByteArray Effect(const QByteArray& vs, const QByteArray& fs, const QByteArray& tex)
-{
-    return QByteArray("[HEADER]\n\tVERSION 01.00.00.00\n[/HEADER]\n[TEXTURES]\n\tFILE tex ") + tex +
-           " NEAREST-NEAREST-NONE\n[/TEXTURES]\n[VERTEXSHADER]\n\tNAME VS\n\tFILE " + vs +
-           "\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\n\tNAME FS\n\tFILE " + fs +
-           "\n[/FRAGMENTSHADER]\n[EFFECT]\n\tNAME Glow\n\tATTRIBUTE inVertex POSITION\n"
-           "\tUNIFORM WVP WORLDVIEWPROJECTION\n\tUNIFORM Source TEXTURE0\n\tTEXTURE 0 tex\n"
-           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER FS\n[/EFFECT]\n";
-}
-void WriteImage(const QString& path, QRgb colour)
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(colour);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    ASSERT_TRUE(image.save(path, "PNG"));
-}
-
 class WindowNamesWalk : public KivExplorerWindowFixture
 {
 protected:
@@ -62,23 +36,6 @@ protected:
         KivExplorerWindowFixture::TearDown();
     }
     static KalmirController* C() { return KalmirController::GetController(); }
-    QStringList KivInfo()
-    {
-        QStringList shown;
-        whenModal(
-            [&shown](QWidget* w)
-            {
-                auto* dialog = qobject_cast<KivInfoDialog*>(w);
-                ASSERT_NE(dialog, nullptr);
-                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listViewResources"));
-                for (int i = 0; i < list->count(); ++i)
-                    shown << list->item(i)->text();
-                dialog->reject();
-            });
-        m_window->Form().actionKIV_Info->trigger();
-        stopModalWatchers();
-        return shown;
-    }
     void Check(const char* road)
     {
         SCOPED_TRACE(road);
@@ -104,7 +61,7 @@ protected:
             EXPECT_TRUE(QFileInfo(path).isFile()) << kind << " " << path.toStdString();
             EXPECT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(m_effectCanon)) << path.toStdString();
         }
-        const QStringList info = KivInfo();
+        const QStringList info = KivInfoResources();
         EXPECT_EQ(info.size(), 4) << info.join('\n').toStdString();
         for (const QString& f : info)
             EXPECT_TRUE(QFileInfo(f).isFile() && QFileInfo(f).canonicalFilePath().startsWith(m_effectCanon))
@@ -141,7 +98,7 @@ TEST_F(WindowNamesWalk, NamesWrittenElsewhereLeadFromTheEffectsFolderOnEveryRoad
         ASSERT_TRUE(QDir().mkpath(sceneDir));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(fromEffect(c.vs)).path()));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(fromEffect(c.fs)).path()));
-        { QFile f(effect); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(Effect(c.vs, c.fs, c.tex)); }
+        { QFile f(effect); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(GlowEffect(c.vs, c.fs, c.tex)); }
         { QFile f(fromEffect(c.vs)); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(c_vertex); }
         { QFile f(fromEffect(c.fs)); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(c_sampling); }
         WriteImage(fromEffect(c.tex), c_lime);

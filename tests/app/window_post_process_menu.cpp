@@ -43,6 +43,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -81,7 +83,33 @@ protected:
         SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     }
+    // The built-in teapot saved at m_kivPath with a material for each (name, effect file) of
+    // materials, each using the file's effect Material; the teapot wears the first.
+    void SaveTeapotWithMaterials(const std::vector<std::pair<const char*, QString>>& materials)
+    {
+        CScene builtIn("__teapot.kiv");
+        builtIn.Load();
+        for (const auto& material : materials)
+            builtIn.AddMaterial(material.first);
+        builtIn.SetObjectMaterial(0, 0);
+        unsigned m = 0;
+        for (const auto& material : materials)
+            builtIn.SetMaterialToUseEffectFile(m++, material.second.toStdString(), "Material");
+        builtIn.SaveKiv(m_kivPath.toStdString());
+    }
     void DrawFrame() { DrawOneFrame(m_view); }
+    // The view's next frame, drawn and saved; a null image when it cannot be saved.
+    QImage NextFrame()
+    {
+        DrawFrame();
+        const QString frame = home() + QStringLiteral("/frame.png");
+        return m_view->SaveScreenshot(frame) ? QImage(frame) : QImage();
+    }
+    // Whether colour covers more than half of the image, as a post-process's plain colour does.
+    static bool Covers(const QImage& image, QRgb colour)
+    {
+        return PixelsNear(image, colour) > image.width() * image.height() / 2;
+    }
     static QStringList Choose(const QString& entry) { return ChoosePostProcess(entry); }
     std::string ActiveTarget() const
     {
@@ -395,33 +423,21 @@ TEST_F(WindowPostProcessMenuTest, TwoFilesOfOneNameAreTwoPostProcesses)
     const QString farFile = makeFile(QStringLiteral("common/post.jex"),
                                      QByteArray::fromStdString(GlowEffectFile("1.0", "1.0, 0.0, 0.0, 1.0")));
     m_kivPath = home() + QStringLiteral("/scenes/two.kiv");
-    {
-        CScene builtIn("__teapot.kiv");
-        builtIn.Load();
-        builtIn.AddMaterial("Near");
-        builtIn.AddMaterial("Far");
-        builtIn.SetObjectMaterial(0, 0);
-        builtIn.SetMaterialToUseEffectFile(0, nearFile.toStdString(), "Material");
-        builtIn.SetMaterialToUseEffectFile(1, farFile.toStdString(), "Material");
-        builtIn.SaveKiv(m_kivPath.toStdString());
-    }
+    SaveTeapotWithMaterials({{"Near", nearFile}, {"Far", farFile}});
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     KalmirController* c = KalmirController::GetController();
     QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
 
     // What covers the view: a post-process's blue or red over more than half of it, else the
     // scene with its white teapot.
-    const QString frame = home() + QStringLiteral("/frame.png");
     const auto drawn = [&]()
     {
-        DrawFrame();
-        if (!m_view->SaveScreenshot(frame))
+        const QImage image = NextFrame();
+        if (image.isNull())
             return std::string("no frame");
-        const QImage image(frame);
-        const int half = image.width() * image.height() / 2;
-        if (PixelsNear(image, qRgb(0, 0, 255)) > half)
+        if (Covers(image, qRgb(0, 0, 255)))
             return std::string("blue");
-        if (PixelsNear(image, qRgb(255, 0, 0)) > half)
+        if (Covers(image, qRgb(255, 0, 0)))
             return std::string("red");
         return std::string(PixelsNear(image, qRgb(255, 255, 255)) > 1000 ? "teapot" : "neither");
     };
@@ -495,26 +511,13 @@ TEST_F(WindowPostProcessMenuTest, OneFileNamedTwoWaysIsOnePostProcess)
             }
         }
         m_kivPath = scenes.filePath(QStringLiteral("one.kiv"));
-        {
-            CScene builtIn("__teapot.kiv");
-            builtIn.Load();
-            builtIn.AddMaterial("First");
-            builtIn.AddMaterial("Second");
-            builtIn.SetObjectMaterial(0, 0);
-            builtIn.SetMaterialToUseEffectFile(0, effect.toStdString(), "Material");
-            builtIn.SetMaterialToUseEffectFile(1, effect.toStdString(), "Material");
-            builtIn.SaveKiv(m_kivPath.toStdString());
-        }
+        SaveTeapotWithMaterials({{"First", effect}, {"Second", effect}});
         ASSERT_NO_FATAL_FAILURE(NameEffectFile(m_kivPath, k.secondName, 1));
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
-        const QString frame = home() + QStringLiteral("/frame.png");
         const auto blue = [&]()
         {
-            DrawFrame();
-            if (!m_view->SaveScreenshot(frame))
-                return false;
-            const QImage image(frame);
-            return PixelsNear(image, qRgb(0, 0, 255)) > image.width() * image.height() / 2;
+            const QImage image = NextFrame();
+            return !image.isNull() && Covers(image, qRgb(0, 0, 255));
         };
         ASSERT_FALSE(blue());
 
@@ -546,37 +549,25 @@ TEST_F(WindowPostProcessMenuTest, ThreeFilesOfOneNameThroughSaveAsAndDeletedMate
         {"scenes/R&D x/post.jex", "0.0, 1.0, 0.0, 1.0", "Green"},
     };
     m_kivPath = home() + QStringLiteral("/scenes/three.kiv");
-    {
-        CScene builtIn("__teapot.kiv");
-        builtIn.Load();
-        for (const auto& f : files)
-            builtIn.AddMaterial(f.material);
-        builtIn.SetObjectMaterial(0, 0);
-        unsigned m = 0;
-        for (const auto& f : files)
-            builtIn.SetMaterialToUseEffectFile(
-                m++, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour)))
-                         .toStdString(),
-                "Material");
-        builtIn.SaveKiv(m_kivPath.toStdString());
-    }
+    std::vector<std::pair<const char*, QString>> materials;
+    for (const auto& f : files)
+        materials.emplace_back(
+            f.material, makeFile(QString::fromUtf8(f.file), QByteArray::fromStdString(GlowEffectFile("1.0", f.colour))));
+    SaveTeapotWithMaterials(materials);
     ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
     KalmirController* c = KalmirController::GetController();
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
     ASSERT_NE(sceneTree, nullptr);
 
-    const QString frame = home() + QStringLiteral("/frame.png");
     const auto drawn = [&]()
     {
         m_view = c->GetMainScenePanel();
-        DrawFrame();
-        if (!m_view->SaveScreenshot(frame))
+        const QImage image = NextFrame();
+        if (image.isNull())
             return std::string("no frame");
-        const QImage image(frame);
-        const int half = image.width() * image.height() / 2;
         for (const auto& [name, colour] : {std::pair{"blue", qRgb(0, 0, 255)}, std::pair{"red", qRgb(255, 0, 0)},
                                            std::pair{"green", qRgb(0, 255, 0)}})
-            if (PixelsNear(image, colour) > half)
+            if (Covers(image, colour))
                 return std::string(name);
         return std::string("the scene");
     };
@@ -635,19 +626,12 @@ TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
     KalmirController* c = KalmirController::GetController();
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
     ASSERT_NE(sceneTree, nullptr);
-    const QString frame = home() + QStringLiteral("/frame.png");
     // The row, what the menu offers and checks, and what covers the view.
     const auto shown = [&]()
     {
         m_view = c->GetMainScenePanel();
-        DrawFrame();
-        std::string drawn = "no frame";
-        if (m_view->SaveScreenshot(frame))
-        {
-            const QImage image(frame);
-            drawn = PixelsNear(image, qRgb(51, 102, 153)) > image.width() * image.height() / 2 ? "glow"
-                                                                                               : "the scene";
-        }
+        const QImage image = NextFrame();
+        const std::string drawn = image.isNull() ? "no frame" : Covers(image, qRgb(51, 102, 153)) ? "glow" : "the scene";
         return sceneTree->topLevelItem(1)->text(0).toStdString() + " | " +
                ChoosePostProcess(QString()).join(QLatin1Char('|')).toStdString() + " | " + drawn;
     };

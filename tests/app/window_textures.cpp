@@ -49,15 +49,6 @@ const char* const c_hostile = "a b;$(touch pwned) `touch pwned2` 'q\"*?.png";
 class WindowTexturesTest : public TextureToolWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        TextureToolWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_record = home() + QStringLiteral("/tool-arguments");
-        ::setenv("MOX_TOOL_RECORD", m_record.toLocal8Bit().constData(), 1);
-    }
-
     // The teapot with its material drawing a 16 x 8 image that lies beside the scene file.
     void OpenTexturedTeapot()
     {
@@ -78,37 +69,12 @@ protected:
         ASSERT_EQ(m_row->text(0), rowText);
     }
 
-    // A texture tool that writes its arguments, each ended by a NUL, into the record file.
-    QString MakeTool(const QString& relative)
-    {
-        const QString tool =
-            makeFile(relative, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MOX_TOOL_RECORD.part\" && "
-                               "mv \"$MOX_TOOL_RECORD.part\" \"$MOX_TOOL_RECORD\"\n");
-        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
-        return tool;
-    }
-
     // The arguments the tool received, once it has run; empty when it did not within 10 s.
-    QStringList ToolArguments()
-    {
-        QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(m_record) && !deadline.hasExpired())
-            QTest::qWait(20);
-        QFile file(m_record);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList arguments;
-        for (const QByteArray& a : file.readAll().split('\0'))
-            arguments << QString::fromUtf8(a);
-        arguments.removeLast();
-        file.remove();
-        return arguments;
-    }
+    QStringList ToolArguments() { return RecordedToolArguments().value_or(QStringList()); }
 
     QTreeWidgetItem* m_row = nullptr;
     QString m_folder;
     QString m_texturePath;
-    QString m_record;
 };
 
 TEST_F(WindowTexturesTest, ATextureRowOpensOneViewerPerFile)
@@ -217,7 +183,7 @@ TEST_F(WindowTexturesTest, RenderTargetsAndMissingTexturesAreOfferedWhatApplies)
     };
     EXPECT_FALSE(c->CheckLumaforge(m_row));
     EXPECT_EQ(offered(m_row), (QStringList{"Open in Texture Viewer", "Open in Lumaforge (off)"}));
-    Data()->SetPathTexToolGUI(MakeTool(QStringLiteral("bin/tool")).toStdString());
+    Data()->SetPathTexToolGUI(MakeRecordingTool(QStringLiteral("bin/tool")).toStdString());
     EXPECT_TRUE(c->CheckLumaforge(m_row));
     EXPECT_EQ(offered(m_row), (QStringList{"Open in Texture Viewer", "Open in Lumaforge"}));
 
@@ -249,7 +215,7 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesExactlyTheTexturePath)
 {
     OpenTexturedTeapot();
     KalmirController* c = Controller();
-    const QString tool = MakeTool(QString::fromUtf8("\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82 tools/Lumaforge GUI"));
+    const QString tool = MakeRecordingTool(QString::fromUtf8("\xD0\xB8\xD0\xBD\xD1\x81\xD1\x82 tools/Lumaforge GUI"));
     Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
 
     m_kiv->setCurrentItem(m_row);
@@ -321,7 +287,7 @@ TEST_F(WindowTexturesTest, TheTextureToolReceivesTheFileTheEffectDrewWith)
         return;
     KalmirController* c = Controller();
 
-    const QString tool = MakeTool(QStringLiteral("tools/Lumaforge GUI"));
+    const QString tool = MakeRecordingTool(QStringLiteral("tools/Lumaforge GUI"));
     Data()->SetPathTexToolGUI(tool.toUtf8().toStdString());
     m_kiv->setCurrentItem(m_row);
     ASSERT_TRUE(QMetaObject::invokeMethod(c, "OnOpenLumaforge"));
@@ -339,7 +305,7 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
 {
     OpenTexturedTeapot();
     KalmirController* c = Controller();
-    const QString tool = MakeTool(QStringLiteral("apps/LumaforgeGUI"));
+    const QString tool = MakeRecordingTool(QStringLiteral("apps/LumaforgeGUI"));
 
     QString title, text;
     auto box = [&title, &text](QMessageBox::StandardButton button)
@@ -363,7 +329,7 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
               QStringLiteral("Cannot find image viewer to display the texture.\n\nPlease select the location "
                              "of your image viewer, e.g. Lumaforge."));
     EXPECT_TRUE(Data()->GetPathTexToolGUI().empty());
-    EXPECT_FALSE(QFileInfo::exists(m_record));
+    EXPECT_FALSE(QFileInfo::exists(ToolRecord()));
 
     // OK, then a file dialog that is cancelled: nothing either, and the folder is kept.
     const QString folder = QDir::currentPath();
@@ -402,6 +368,6 @@ TEST_F(WindowTexturesTest, AMissingTextureToolIsAskedFor)
     auto* said = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     EXPECT_EQ(said->windowTitle(), QStringLiteral("Texture Tool Not Started"));
     said->button(QMessageBox::Ok)->click();
-    EXPECT_FALSE(QFileInfo::exists(m_record));
+    EXPECT_FALSE(QFileInfo::exists(ToolRecord()));
 }
 } // namespace

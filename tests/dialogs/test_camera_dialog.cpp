@@ -20,7 +20,6 @@
 #include <QtWidgets/QPushButton>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -54,14 +53,8 @@ protected:
 
 TEST_F(CameraDialog, OpensWithTheCameraShownAndWritesNothing)
 {
-    SCamera view;
+    SCamera view = ViewCamera();
     view.number = 1;
-    view.fov = 0.9f;
-    view.nearPlane = 0.5f;
-    view.farPlane = 500.0f;
-    view.position = MOXTVec3(1, 2, 3);
-    view.target = MOXTVec3(4, 5, 6);
-    view.up = MOXTVec3(0, 1, 0);
     host->settings->currentCamera = view;
 
     struct Case
@@ -299,13 +292,7 @@ TEST_F(CameraDialog, CancelLeavesTheWholeSceneAsItWas)
 // stays. OK keeps the move and nothing else; every cancel leaves the scene as it was.
 TEST_F(CameraDialog, TheGreyedToFollowsATypedFrom)
 {
-    SCamera view;
-    view.fov = 0.9f;
-    view.nearPlane = 0.5f;
-    view.farPlane = 500.0f;
-    view.position = MOXTVec3(1, 2, 3);
-    view.target = MOXTVec3(4, 5, 6);
-    view.up = MOXTVec3(0, 1, 0);
+    const SCamera view = ViewCamera();
     auto texts = [](const std::unique_ptr<CameraPropertiesDialog>& d, int first)
     {
         QStringList shown;
@@ -390,25 +377,16 @@ TEST_F(CameraDialog, FromIsWhereACameraUnderAMovedParentStands)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        host->scene = nullptr;
-        scene.reset();
-        {
-            // Camera0's node under Object0, which is placed as the case says.
-            char options[4096] = {};
-            char history[4096] = {};
-            CMOXTModelKIV texts;
-            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
-                      0);
-            CMOXTModelKIV model;
-            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
-            SKIVNode& parent = model.nodes[0];
-            kivfixture::StaticPosition(parent, c.position[0], c.position[1], c.position[2]);
-            kivfixture::StaticRotation(parent, c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]);
-            std::free(parent.scales);
-            parent.scales = kivfixture::Floats({c.scale, c.scale, c.scale, 0, 0, 0, 0});
-            model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
-            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
-        }
+        // Camera0's node under Object0, which is placed as the case says.
+        ASSERT_NO_FATAL_FAILURE(RewriteSavedScene(
+            [&](CMOXTModelKIV& model)
+            {
+                SKIVNode& parent = model.nodes[0];
+                kivfixture::StaticPosition(parent, c.position[0], c.position[1], c.position[2]);
+                kivfixture::StaticRotation(parent, c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]);
+                kivfixture::StaticScale(parent, c.scale, c.scale, c.scale);
+                model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
+            }));
         scene = LoadCopy();
         host->scene = scene.get();
         const SCamera before = scene->GetCamera(0);
@@ -491,14 +469,8 @@ TEST_F(CameraDialog, RenameIsStoredAsTypedAtOnce)
 
 TEST_F(CameraDialog, CurrentViewWritesTheViewCameraAndCancelPutsItBack)
 {
-    SCamera view;
+    SCamera view = ViewCamera();
     view.number = 0;
-    view.fov = 0.9f;
-    view.nearPlane = 0.5f;
-    view.farPlane = 500.0f;
-    view.position = MOXTVec3(1, 2, 3);
-    view.target = MOXTVec3(4, 5, 6);
-    view.up = MOXTVec3(0, 1, 0);
     host->settings->currentCamera = view;
 
     for (bool cancel : {false, true})
@@ -671,23 +643,14 @@ TEST_F(CameraDialog, AFromNoPlaceUnderAFlatParentReachesLeavesTheCameraAndIsNotS
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        host->scene = nullptr;
-        scene.reset();
-        {
-            char options[4096] = {};
-            char history[4096] = {};
-            CMOXTModelKIV texts;
-            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
-                      0);
-            CMOXTModelKIV model;
-            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
-            SKIVNode& parent = model.nodes[0];
-            kivfixture::StaticPosition(parent, 1, 2, 3);
-            std::free(parent.scales);
-            parent.scales = kivfixture::Floats({c.scale[0], c.scale[1], c.scale[2], 0, 0, 0, 0});
-            model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
-            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(RewriteSavedScene(
+            [&](CMOXTModelKIV& model)
+            {
+                SKIVNode& parent = model.nodes[0];
+                kivfixture::StaticPosition(parent, 1, 2, 3);
+                kivfixture::StaticScale(parent, c.scale[0], c.scale[1], c.scale[2]);
+                model.nodes[model.numMeshNodes + model.numLights].parentIndex = 0;
+            }));
         scene = LoadCopy();
         host->scene = scene.get();
         const SCameraState before = scene->GetCameraState(0);

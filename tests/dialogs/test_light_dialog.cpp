@@ -765,25 +765,16 @@ protected:
     /** Writes the scene again with lights 0 to 2 under node 0, placed as p says, and loads it. */
     void PlaceParent(const SParentPlacing& p)
     {
-        host->scene = nullptr;
-        scene.reset();
-        {
-            char options[4096] = {};
-            char history[4096] = {};
-            CMOXTModelKIV texts;
-            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
-                      0);
-            CMOXTModelKIV model;
-            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
-            SKIVNode& parent = model.nodes[0];
-            kivfixture::StaticPosition(parent, p.position[0], p.position[1], p.position[2]);
-            kivfixture::StaticRotation(parent, p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]);
-            std::free(parent.scales);
-            parent.scales = kivfixture::Floats({p.scale[0], p.scale[1], p.scale[2], 0, 0, 0, 0});
-            for (uint32_t l = 0; l < 3; ++l)
-                model.nodes[model.numMeshNodes + l].parentIndex = 0;
-            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(RewriteSavedScene(
+            [&](CMOXTModelKIV& model)
+            {
+                SKIVNode& parent = model.nodes[0];
+                kivfixture::StaticPosition(parent, p.position[0], p.position[1], p.position[2]);
+                kivfixture::StaticRotation(parent, p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]);
+                kivfixture::StaticScale(parent, p.scale[0], p.scale[1], p.scale[2]);
+                for (uint32_t l = 0; l < 3; ++l)
+                    model.nodes[model.numMeshNodes + l].parentIndex = 0;
+            }));
         Fresh();
     }
     static void ExpectFields(const std::unique_ptr<LightPropertiesDialog>& d, const char* const (&names)[3],
@@ -952,8 +943,7 @@ TEST_F(LightDialogUnderAParent, APlaceOrWayTheSceneCannotTakeLeavesTheLightAndIs
                          {
                              SKIVNode& parent = model.nodes[0];
                              kivfixture::StaticPosition(parent, 1, 2, 3);
-                             std::free(parent.scales);
-                             parent.scales = kivfixture::Floats({f.scale[0], f.scale[1], f.scale[2], 0, 0, 0, 0});
+                             kivfixture::StaticScale(parent, f.scale[0], f.scale[1], f.scale[2]);
                              for (uint32_t l = 0; l < 3; ++l)
                                  model.nodes[model.numMeshNodes + l].parentIndex = 0;
                          }});
@@ -973,19 +963,7 @@ TEST_F(LightDialogUnderAParent, APlaceOrWayTheSceneCannotTakeLeavesTheLightAndIs
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        host->scene = nullptr;
-        scene.reset();
-        {
-            char options[4096] = {};
-            char history[4096] = {};
-            CMOXTModelKIV texts;
-            ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1),
-                      0);
-            CMOXTModelKIV model;
-            ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
-            c.edit(model);
-            ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(RewriteSavedScene(c.edit));
         Fresh();
         const bool matrices = c.what == "matrix keys";
         // The direction of the aimed directional light, and the position too where the parent

@@ -94,13 +94,7 @@ TEST_F(PropertyFields, APointOrACommaTypedInTheCurrentViewIsTheDecimalPoint)
         {"txtNear", "0.125", 0.125f, [](const SCamera& v) { return v.nearPlane; }},
         {"txtFOV", "0,75", 0.75f, [](const SCamera& v) { return v.fov; }},
     };
-    SCamera view;
-    view.fov = 0.9f;
-    view.nearPlane = 0.5f;
-    view.farPlane = 500.0f;
-    view.position = MOXTVec3(1, 2, 3);
-    view.target = MOXTVec3(4, 5, 6);
-    view.up = MOXTVec3(0, 1, 0);
+    const SCamera view = ViewCamera();
     for (const char* language : moxtest::c_decimalCommaLanguages)
     {
         ASSERT_TRUE(moxtest::QtDecimalCommaLocale::Use(language)) << language;
@@ -176,13 +170,7 @@ TEST_F(PropertyFields, UnderEnglishACommaInTheCurrentViewStillSeparatesThousands
         {"txtFromX", "-1,000.5", -1000.5f, [](const SCamera& v) { return v.position.x; }},
         {"txtFromX", "0.5", 0.5f, [](const SCamera& v) { return v.position.x; }},
     };
-    SCamera view;
-    view.fov = 0.9f;
-    view.nearPlane = 0.5f;
-    view.farPlane = 500.0f;
-    view.position = MOXTVec3(1, 2, 3);
-    view.target = MOXTVec3(4, 5, 6);
-    view.up = MOXTVec3(0, 1, 0);
+    const SCamera view = ViewCamera();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     for (const Case& c : cases)
     {

@@ -102,6 +102,32 @@ std::unique_ptr<CScene> PropertySceneTest::LoadCopy() const
     return copy;
 }
 
+void PropertySceneTest::RewriteSavedScene(const std::function<void(CMOXTModelKIV&)>& edit)
+{
+    host->scene = nullptr;
+    scene.reset();
+    char options[4096] = {};
+    char history[4096] = {};
+    CMOXTModelKIV texts;
+    ASSERT_EQ(texts.ReadFromFile(path.c_str(), options, sizeof(options) - 1, history, sizeof(history) - 1), 0);
+    CMOXTModelKIV model;
+    ASSERT_EQ(model.ReadFromFile(path.c_str()), 0);
+    edit(model);
+    ASSERT_EQ(model.SaveKIV(path.c_str(), options, history), 0);
+}
+
+SCamera PropertySceneTest::ViewCamera()
+{
+    SCamera view;
+    view.fov = 0.9f;
+    view.nearPlane = 0.5f;
+    view.farPlane = 500.0f;
+    view.position = MOXTVec3(1, 2, 3);
+    view.target = MOXTVec3(4, 5, 6);
+    view.up = MOXTVec3(0, 1, 0);
+    return view;
+}
+
 std::string PropertySceneTest::DumpLight(const CScene& s, int l)
 {
     const SLight v = s.GetLight(l);

@@ -4,11 +4,13 @@
 #include "support/scene_fixture.h"
 
 #include "engine/CScene.h"
+#include "toolkit/MOXTModelKIV.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,14 @@ protected:
 
     /** The saved scene loaded anew (not the host's), to replay expected calls on. */
     std::unique_ptr<CScene> LoadCopy() const;
+    /** Writes the saved scene again as edit changes its model, its options and history kept.
+     *  The host's scene is dropped first: load the file anew (LoadCopy) for the next steps. */
+    void RewriteSavedScene(const std::function<void(CMOXTModelKIV&)>& edit);
     /** Clears the recorded update codes. */
     void Quiet() { host->updates.clear(); }
+    /** A view camera, as the host's settings would hold it: fov 0.9, near 0.5, far 500, at
+     *  1/2/3 looking at 4/5/6 with y up; its number left as a new camera has it. */
+    static SCamera ViewCamera();
     /** A light's name and every value of its record, as text. */
     static std::string DumpLight(const CScene& scene, int light);
     /** A camera's name and values (number, fov, planes, position, target, up), as text. */
