@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 
+#include <algorithm>
 #include <optional>
 
 struct CSlicedMatchSearch::STarget
@@ -15,6 +17,9 @@ struct CSlicedMatchSearch::STarget
     std::unique_ptr<CFindMatchWalk> walk;
     /** The text changed since the walk began: it begins again at the next slice. */
     bool stale = false;
+    /** Matches of the text as it is now, known from before its last edits: those of lines no
+     * edit touched, moved with the text. They stand for the matches the walk has not reached. */
+    std::vector<SFindSpan> carried;
     /** What the editor shows, and from where. */
     std::vector<SFindRange> shownRanges;
     CFindReplaceView::SPlace shownFrom;
@@ -78,7 +83,8 @@ void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QStr
         if (HasOption(options, eFindInSelection))
             t->scope = editor->textCursor();
         t->following = {
-            connect(editor->document(), &QTextDocument::contentsChange, this, [this, t] { OnTextEdited(t); }),
+            connect(editor->document(), &QTextDocument::contentsChange, this,
+                    [this, t](int position, int removed, int added) { OnTextEdited(t, position, removed, added); }),
             connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this,
                     [this, t] { OnViewMoved(t); }),
             connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -153,8 +159,11 @@ int CSlicedMatchSearch::Count() const
     size_t count = 0;
     for (const std::unique_ptr<STarget>& target : m_targets)
     {
-        if (target->editor && !target->stale)
+        if (!target->editor)
+            continue;
+        if (!target->stale)
             count += target->walk->Matches().size();
+        count += target->carried.size() - CarriedFrom(*target);
     }
     return int(count);
 }
@@ -177,6 +186,8 @@ void CSlicedMatchSearch::Restart(STarget& target)
         HasOption(m_options, eFindInSelection) ? SFindRange::Of(target.scope) : SFindRange::Whole(document);
     target.walk = std::make_unique<CFindMatchWalk>(document, m_text, m_options, range, range.start);
     target.stale = false;
+    if (target.walk->IsDone())
+        target.carried.clear();
 }
 
 void CSlicedMatchSearch::Slice()
@@ -212,10 +223,11 @@ void CSlicedMatchSearch::Slice()
 
 void CSlicedMatchSearch::HandOverTo(STarget& target)
 {
-    if (!target.editor || target.stale)
+    if (!target.editor)
         return;
     QPlainTextEdit& editor = *target.editor;
-    const std::vector<SFindSpan>& matches = target.walk->Matches();
+    if (!target.stale && target.walk->IsDone())
+        target.carried.clear();
     std::vector<SFindSpan> shown;
     if (m_showing && !m_showing())
     {
@@ -229,12 +241,23 @@ void CSlicedMatchSearch::HandOverTo(STarget& target)
             target.shownRanges = CFindReplaceView::ShownRanges(editor);
             target.shownFrom = place;
         }
-        shown = CFindReplaceView::MatchesIn(matches, target.shownRanges);
+        if (!target.stale)
+            shown = CFindReplaceView::MatchesIn(target.walk->Matches(), target.shownRanges);
+        const size_t from = CarriedFrom(target);
+        if (from < target.carried.size())
+        {
+            // The walk's matches all lie before those carried that it has not reached.
+            for (const SFindSpan& span : CFindReplaceView::MatchesIn(target.carried, target.shownRanges))
+            {
+                if (span.start >= target.carried[from].start)
+                    shown.push_back(span);
+            }
+        }
     }
-    else if (!editor.window()->isVisible() && target.walk->IsDone())
+    else if (!editor.window()->isVisible() && !target.stale && target.walk->IsDone())
     {
         // Nothing of its window is in view: it gets them all, once they are all found.
-        shown = matches;
+        shown = target.walk->Matches();
     }
     if (target.handed && *target.handed == shown)
         return;
@@ -248,13 +271,66 @@ void CSlicedMatchSearch::OnViewMoved(STarget* target)
     HandOverTo(*target);
 }
 
-void CSlicedMatchSearch::OnTextEdited(STarget* target)
+size_t CSlicedMatchSearch::CarriedFrom(const STarget& target)
+{
+    if (target.stale)
+        return 0;
+    const CFindMatchWalk& walk = *target.walk;
+    int cut = walk.SearchedTo();
+    if (!walk.Matches().empty())
+        cut = std::max(cut, walk.Matches().back().end);
+    return size_t(std::lower_bound(target.carried.cbegin(), target.carried.cend(), cut,
+                                   [](const SFindSpan& span, int at) { return span.start < at; }) -
+                  target.carried.cbegin());
+}
+
+namespace
+{
+// The spans of lines an edit left as they were, moved with the text: a match lies in one line
+// and depends on nothing outside it. from is the start of the first line the edit touched,
+// oldTo the end of the last in the text before it, shift what the edit added less what it took.
+std::vector<SFindSpan> Untouched(const std::vector<SFindSpan>& spans, int from, int oldTo, int shift)
+{
+    std::vector<SFindSpan> kept;
+    kept.reserve(spans.size());
+    for (const SFindSpan& span : spans)
+    {
+        if (span.end <= from)
+            kept.push_back(span);
+        else if (span.start >= oldTo)
+            kept.push_back({span.start + shift, span.end + shift});
+    }
+    return kept;
+}
+} // namespace
+
+void CSlicedMatchSearch::OnTextEdited(STarget* target, int position, int removed, int added)
 {
     // The matches found are positions in the text as it was; the highlights handed over are
-    // cursors the edit moved, no longer what was handed.
+    // cursors the edit moved. Those of lines the edit did not touch are still matches, moved:
+    // they stay shown and counted until the walk, begun again, reaches them; those of the lines
+    // it touched go at once, before anything is painted.
+    const QTextDocument& document = *target->editor->document();
+    const int from = document.findBlock(position).position();
+    const QTextBlock last = document.findBlock(position + added);
+    const int shift = added - removed;
+    const int oldTo = (last.isValid() ? last.position() + last.length() : document.characterCount()) - shift;
+    std::vector<SFindSpan> known;
+    if (!target->stale)
+        known = target->walk->Matches();
+    known.insert(known.end(), target->carried.cbegin() + std::ptrdiff_t(CarriedFrom(*target)),
+                 target->carried.cend());
+    target->carried = Untouched(known, from, oldTo, shift);
     target->stale = true;
-    target->handed.reset();
     target->shownFrom = {};
+    if (target->handed)
+    {
+        std::vector<SFindSpan> kept = Untouched(*target->handed, from, oldTo, shift);
+        const QTextCharFormat& format = m_format;
+        m_handOver(*target->editor,
+                   CFindReplaceSearch::Highlights(document, kept.cbegin(), kept.cend(), format));
+        target->handed = std::move(kept);
+    }
     m_timer.start();
     // The count shown is not whole from now on.
     emit Counted(Count(), false);

@@ -89,7 +89,9 @@ private:
     /** Hands the target the highlights it is to show, when they changed. */
     void HandOverTo(STarget& target);
     void OnViewMoved(STarget* target);
-    void OnTextEdited(STarget* target);
+    void OnTextEdited(STarget* target, int position, int removed, int added);
+    /** The first of the target's carried matches that the walk has not reached. */
+    static size_t CarriedFrom(const STarget& target);
     qint64 Now() const;
 
     HandOver m_handOver;

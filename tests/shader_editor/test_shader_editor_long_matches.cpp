@@ -11,12 +11,18 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <bitset>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -323,5 +329,267 @@ TEST(CaretWordLongText, HighlightsInViewWhileTheMatchingGoesOn)
     ASSERT_FALSE(atTheStart.empty());
     EXPECT_EQ(atTheStart.front(), (std::pair<int, int>(0, 1)));
     EXPECT_EQ(Shown(panel), atTheStart);
+}
+// Checks, at every paint of a panel, that each highlight it paints of a format stands on a match
+// of the text as it is then (the matches by the panel's own whole search, taken again after
+// each edit).
+struct SPaintedAreMatches : QObject
+{
+    CShaderEditPanel* panel;
+    QString text;
+    std::bitset<9> options;
+    QColor colour;
+    int revision = -1;
+    Ranges matches;
+    std::vector<std::string> wrong;
+    int paints = 0;
+
+    SPaintedAreMatches(CShaderEditPanel* panel, QString text, std::bitset<9> options, QColor colour)
+        : panel(panel), text(std::move(text)), options(options), colour(colour)
+    {
+        panel->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel->viewport() && event->type() == QEvent::Paint)
+        {
+            ++paints;
+            if (panel->document()->revision() != revision)
+            {
+                revision = panel->document()->revision();
+                matches.clear();
+                for (const QTextEdit::ExtraSelection& match : panel->findAll(text, options))
+                    matches.emplace_back(match.cursor.selectionStart(), match.cursor.selectionEnd());
+            }
+            for (const QTextEdit::ExtraSelection& highlight : panel->extraSelections())
+            {
+                if (highlight.format.background().color() != colour)
+                    continue;
+                const std::pair<int, int> at(highlight.cursor.selectionStart(), highlight.cursor.selectionEnd());
+                if (!std::binary_search(matches.begin(), matches.end(), at))
+                    wrong.push_back(std::to_string(at.first) + " \"" + highlight.cursor.selectedText().toStdString() +
+                                    "\"");
+            }
+        }
+        return false;
+    }
+};
+
+// The matches the panel's own whole search finds.
+Ranges AllOf(CShaderEditPanel& panel, const QString& text, const std::bitset<9>& options)
+{
+    Ranges ranges;
+    for (const QTextEdit::ExtraSelection& match : panel.findAll(text, options))
+        ranges.emplace_back(match.cursor.selectionStart(), match.cursor.selectionEnd());
+    return ranges;
+}
+
+struct SFindAllChangeCase
+{
+    const char* name;
+    const char* text;
+    unsigned long options;
+};
+
+class FindAllTabsChangeMidCount : public testing::TestWithParam<SFindAllChangeCase>
+{
+};
+
+// Find All over four tabs while its count goes on: one tab closed, one read again from its file
+// changed outside, one edited, the tab in front changed. The sum comes whole and exact for the tabs open at
+// the end, each tab in front shows exactly the matches in its view, and no highlight painted
+// ever stands on text that is not a match.
+TEST_P(FindAllTabsChangeMidCount, TheSumIsThatOfTheTabsAsTheyAreAtTheEnd)
+{
+    SetFlags(false, true);
+    const SFindAllChangeCase& c = GetParam();
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reload.fsh"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LargeShader(20000).toUtf8());
+    }
+    SEditor e({LargeShader(20000), LargeShader(20000), LargeShader(20000)});
+    ASSERT_TRUE(e.editor.LoadShaderFromFile(path));
+    const int reloaded = e.editor.TabCount() - 1;
+    e.editor.ChangePanel(0);
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(c.options));
+    e.editor.ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.SetSliceBudget(1, e.Ticks());
+    const QColor colour = e.editor.RequestResultFormat().background().color();
+    Child<QAbstractButton>(&dialog, "findAll")->click();
+    auto* label = Child<QLabel>(&dialog, "NumMatchesLabel");
+    const std::bitset<9> options(c.options);
+    std::vector<std::unique_ptr<SPaintedAreMatches>> checks;
+    for (int i = 0; i < e.editor.TabCount(); ++i)
+        checks.push_back(std::make_unique<SPaintedAreMatches>(&e.Panel(i), c.text, options, colour));
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "findLineEdit"), QString::fromUtf8(c.text));
+    ASSERT_TRUE(dialog.IsCounting());
+
+    QPointer<CShaderEditPanel> closed = &e.Panel(1);
+    checks.erase(checks.begin() + 1);
+    ASSERT_TRUE(e.editor.OnCloseTabRequest(1, true));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("// read again\n" + LargeShader(3000).toUtf8());
+    }
+    ASSERT_TRUE(e.editor.GetEditPanelAtIndex(reloaded - 1)->ReloadContents());
+    QTextCursor(e.Panel(1).document()).insertText(QStringLiteral("vec3 c = e;\n"));
+    e.editor.ChangePanel(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(closed);
+    ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
+
+    size_t sum = 0;
+    for (int i = 0; i < e.editor.TabCount(); ++i)
+        sum += AllOf(e.Panel(i), c.text, options).size();
+    EXPECT_EQ(label->text(), QStringLiteral("Matches: %1").arg(sum));
+    for (int i = 0; i < e.editor.TabCount(); ++i)
+    {
+        e.editor.ChangePanel(i);
+        CShaderEditPanel& panel = e.Panel(i);
+        const Ranges all = AllOf(panel, c.text, options);
+        const QTextBlock first = panel.cursorForPosition(QPoint(0, 0)).block();
+        const QTextBlock last = panel.cursorForPosition(QPoint(0, panel.viewport()->height() - 1)).block();
+        Ranges inView;
+        for (const auto& range : all)
+        {
+            if (range.second >= first.position() && range.first < last.position() + last.length())
+                inView.push_back(range);
+        }
+        EXPECT_TRUE(Until([&] { return Shown(panel) == inView; })) << "tab " << i;
+    }
+    for (const auto& check : checks)
+        EXPECT_TRUE(check->wrong.empty()) << check->wrong.size() << " wrong, the first " << check->wrong.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindAllTabsChangeMidCount,
+    testing::Values(SFindAllChangeCase{"Textual", "e", eFindTextual},
+                    SFindAllChangeCase{"RegEx", "e\\w", eFindRegularExpression},
+                    SFindAllChangeCase{"MatchCase", "C", eFindTextual | eFindMatchCase},
+                    SFindAllChangeCase{"WholeWord", "c", eFindTextual | eFindWholeWord}),
+    [](const testing::TestParamInfo<SFindAllChangeCase>& info) { return std::string(info.param.name); });
+
+struct SCaretWordCase
+{
+    const char* name;
+    const char* text;
+    int caret;
+    Ranges expected;
+};
+
+class CaretWordCases : public testing::TestWithParam<SCaretWordCase>
+{
+};
+
+// The word under the caret is highlighted wherever it stands as a whole word.
+TEST_P(CaretWordCases, HighlightsEachWholeWord)
+{
+    SetFlags(true, false);
+    const SCaretWordCase& c = GetParam();
+    SEditor e({QString::fromUtf8(c.text)});
+    CShaderEditPanel& panel = e.Panel(0);
+    QTextCursor caret(panel.document());
+    caret.setPosition(c.caret);
+    panel.setTextCursor(caret);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    EXPECT_EQ(Shown(panel), c.expected);
+    EXPECT_EQ(e.editor.CaretWordMatches(), int(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaretWordCases,
+    testing::Values(SCaretWordCase{"AtTheEnd", "foo bar foo", 11, {{0, 3}, {8, 11}}},
+                    // U+1D41A, a letter of two UTF-16 units.
+                    SCaretWordCase{"PairInWord", "x\xF0\x9D\x90\x9A x\xF0\x9D\x90\x9A" "b x\xF0\x9D\x90\x9A", 1,
+                                   {{0, 3}, {9, 12}}},
+                    SCaretWordCase{"PairAfterWord", "ab ab\xF0\x9D\x90\x9A ab", 0, {{0, 2}, {8, 10}}}),
+    [](const testing::TestParamInfo<SCaretWordCase>& info) { return std::string(info.param.name); });
+
+// The tab of the word under the caret closed while its matching goes on: nothing is touched
+// after, and the next tab's word is matched.
+TEST(CaretWordLongText, TabClosedWhileMatching)
+{
+    SetFlags(true, false);
+    SEditor e({LargeShader(20000), QStringLiteral("c d c")});
+    e.editor.SetCaretWordSliceBudget(1, e.Ticks());
+    CShaderEditPanel& panel = e.Panel(0);
+    QTextCursor caret(panel.document());
+    caret.setPosition(panel.document()->findBlockByNumber(5).position() + 9);
+    panel.setTextCursor(caret);
+    ASSERT_TRUE(Until([&] { return !Shown(panel).empty(); }));
+    ASSERT_TRUE(e.editor.IsMatchingCaretWord());
+    QPointer<CShaderEditPanel> closing = &panel;
+    ASSERT_TRUE(e.editor.OnCloseTabRequest(0, true));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(closing);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    CShaderEditPanel& other = e.Panel(0);
+    QTextCursor there(other.document());
+    there.setPosition(4);
+    other.setTextCursor(there);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord() && !Shown(other).empty(); }));
+    EXPECT_EQ(Shown(other), (Ranges{{0, 1}, {4, 5}}));
+}
+
+// Typing changes the matches, an undo takes the change back: the highlights are those of the
+// text as it is, never on text that is no match.
+TEST(CaretWordLongText, UndoneEditIsMatchedAgain)
+{
+    SetFlags(true, false);
+    SEditor e({LargeShader(20000)});
+    e.editor.SetCaretWordSliceBudget(1, e.Ticks());
+    CShaderEditPanel& panel = e.Panel(0);
+    SPaintedAreMatches check(&panel, QStringLiteral("c"), std::bitset<9>(eFindTextual | eFindMatchCase | eFindWholeWord),
+                             CShaderEditController::GetController()->EditorSettings().CursorMatchColour);
+    QTextCursor caret(panel.document());
+    caret.setPosition(panel.document()->findBlockByNumber(5).position() + 9);
+    panel.setTextCursor(caret);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    const Ranges before = Shown(panel);
+    ASSERT_FALSE(before.empty());
+    // "c.rgb" on the second line becomes "xc.rgb": no match there any more.
+    QTextCursor edit(panel.document());
+    edit.setPosition(panel.document()->findBlockByNumber(1).position() + 4);
+    edit.insertText(QStringLiteral("x"));
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    EXPECT_EQ(e.editor.CaretWordMatches(), int(Matches(panel.toPlainText(), QStringLiteral("c"), true).size()));
+    panel.document()->undo();
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    EXPECT_EQ(Shown(panel), InView(panel, QStringLiteral("c"), true));
+    EXPECT_TRUE(check.wrong.empty()) << check.wrong.size() << " wrong, the first " << check.wrong.front();
+}
+
+// A line typed far above the view while the word's matches are known: the highlights in view
+// stay, moved with the text, while the text is searched again, and the count stays near what it
+// was instead of starting from nothing.
+TEST(CaretWordLongText, AnEditAboveTheViewKeepsItsHighlights)
+{
+    SetFlags(true, false);
+    SEditor e({LargeShader(20000)});
+    e.editor.SetCaretWordSliceBudget(1, e.Ticks());
+    CShaderEditPanel& panel = e.Panel(0);
+    QTextCursor caret(panel.document());
+    caret.setPosition(panel.document()->findBlockByNumber(19995).position() + 9);
+    panel.setTextCursor(caret);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    const int whole = e.editor.CaretWordMatches();
+    ASSERT_FALSE(Shown(panel).empty());
+    const qint64 ticks = e.tick;
+    QTextCursor(panel.document()).insertText(QStringLiteral("// c\n"));
+    // A slice or two of the search again.
+    ASSERT_TRUE(Until([&] { return e.tick > ticks + 2; }));
+    EXPECT_GT(e.editor.CaretWordMatches(), whole / 2);
+    ASSERT_TRUE(e.editor.IsMatchingCaretWord());
+    EXPECT_EQ(Shown(panel), InView(panel, QStringLiteral("c"), true));
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    EXPECT_EQ(e.editor.CaretWordMatches(), whole + 1);
+    EXPECT_EQ(Shown(panel), InView(panel, QStringLiteral("c"), true));
 }
 } // namespace
