@@ -620,6 +620,18 @@ struct SDialogInLongTab
     QString Label() { return Child<QLabel>(&dialog, "NumMatchesLabel")->text(); }
 };
 
+// "vec4 c" on the line the view is centred on becomes "vec4 cc" by Replace, which then selects
+// the next match.
+void ReplaceInView(SDialogInLongTab& d)
+{
+    QTextCursor match(d.panel.document());
+    match.setPosition(d.Line(10000) + 9);
+    match.setPosition(d.Line(10000) + 10, QTextCursor::KeepAnchor);
+    d.panel.setTextCursor(match);
+    Child<QLineEdit>(&d.dialog, "replaceLineEdit")->setText(QStringLiteral("cc"));
+    Child<QAbstractButton>(&d.dialog, "replace")->click();
+}
+
 struct SDialogEditCase
 {
     const char* name;
@@ -667,17 +679,15 @@ TEST_P(FindDialogLongTextEdit, TheViewKeepsItsMatchesAsTheTextIsNow)
 INSTANTIATE_TEST_SUITE_P(
     Changes, FindDialogLongTextEdit,
     testing::Values(
-        // "vec4 c" on the line the view is centred on becomes "vec4 cc"; Replace then selects the
-        // next match.
-        SDialogEditCase{"Replace",
+        SDialogEditCase{"Replace", [](SDialogInLongTab& d) { ReplaceInView(d); }},
+        // The same after Find All: the search over every tab asked for again.
+        SDialogEditCase{"ReplaceAfterFindAll",
                         [](SDialogInLongTab& d)
                         {
-                            QTextCursor match(d.panel.document());
-                            match.setPosition(d.Line(10000) + 9);
-                            match.setPosition(d.Line(10000) + 10, QTextCursor::KeepAnchor);
-                            d.panel.setTextCursor(match);
-                            Child<QLineEdit>(&d.dialog, "replaceLineEdit")->setText(QStringLiteral("cc"));
-                            Child<QAbstractButton>(&d.dialog, "replace")->click();
+                            Child<QAbstractButton>(&d.dialog, "findAll")->click();
+                            ASSERT_TRUE(Until([&] { return !d.dialog.IsCounting(); }));
+                            ASSERT_EQ(Shown(d.panel), d.InViewNow());
+                            ReplaceInView(d);
                         }},
         SDialogEditCase{"LineAboveTheView",
                         [](SDialogInLongTab& d)
