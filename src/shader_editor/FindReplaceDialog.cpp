@@ -9,7 +9,6 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 
 namespace
@@ -22,7 +21,19 @@ bool SameSelection(const QTextCursor& a, const QTextCursor& b)
 } // namespace
 
 CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& options)
-    : QDialog(parent), m_ui(new Ui_FindReplaceDialog)
+    : QDialog(parent),
+      m_search(
+          [this](QPlainTextEdit&, const QList<QTextEdit::ExtraSelection>& highlights)
+          {
+              // Stopped, the search leaves the highlights to whoever shows the next ones.
+              if (!m_delegate || !m_counted)
+                  return;
+              if (m_holding)
+                  m_held = highlights;
+              else
+                  m_delegate->SetExtraSelection(highlights);
+          }),
+      m_ui(new Ui_FindReplaceDialog)
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -61,15 +72,25 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
     connect(m_ui->findLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
     connect(m_ui->replaceLineEdit, &QLineEdit::returnPressed, this, &CFindReplaceDialog::OnFindNext);
 
-    m_countTimer.setSingleShot(true);
-    m_countTimer.setInterval(0);
-    connect(&m_countTimer, &QTimer::timeout, this, &CFindReplaceDialog::CountSlice);
+    connect(&m_search, &CSlicedMatchSearch::Counted, this,
+            [this](int count, bool whole)
+            {
+                if (whole)
+                    OnFindMatches(count);
+                else
+                    ShowCountSoFar(count);
+            });
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CFindReplaceDialog::Refresh);
 
     adjustSize();
 }
 
 CFindReplaceDialog::~CFindReplaceDialog()
 {
+    // The delegate may be going too: what it shows is its own to clear from here on.
+    m_delegate = nullptr;
     StopCount();
     delete m_ui;
 }
@@ -97,11 +118,12 @@ void CFindReplaceDialog::SetSliceBudget(qint64 nanoseconds, std::function<qint64
 {
     m_sliceBudget = std::max<qint64>(1, nanoseconds);
     m_clock = std::move(clock);
+    m_search.SetSliceBudget(m_sliceBudget, [this] { return Now(); });
 }
 
 bool CFindReplaceDialog::IsCounting() const
 {
-    return m_receiverCounting || (m_walk && (m_countStale || !m_walk->IsDone()));
+    return m_receiverCounting || m_search.IsSearching() || m_refreshTimer.isActive();
 }
 
 qint64 CFindReplaceDialog::SliceBudget() const
@@ -145,95 +167,47 @@ void CFindReplaceDialog::Refresh()
     }
     // The first slice at once: a short text is counted before the key is shown, a long one
     // goes on between events.
-    if (StartCount(text, options))
-        CountSlice();
+    StartCount(text, options);
 }
 
 bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& options)
 {
-    StopCount();
+    m_refreshTimer.stop();
     if (!m_delegate)
+    {
+        StopCount();
         return false;
+    }
     QPlainTextEdit* target = m_delegate->RequestTarget();
     m_delegate->ProcessText(text);
     if (!target)
+    {
+        StopCount();
         return false;
-    m_resultFormat = m_delegate->RequestResultFormat();
-    const SFindRange range = SearchRange(*target, options);
-    m_walk = std::make_unique<CFindMatchWalk>(*target->document(), text, options, range, range.start);
+    }
+    SearchRange(*target, options);
+    for (const QMetaObject::Connection& connection : m_following)
+        disconnect(connection);
+    m_following.clear();
+    // The same search of the same target goes on from what it knows.
     m_counted = target;
-    if (m_handedTo != target)
-        m_handed.reset();
-    m_shownFrom = {};
+    m_search.Start({target}, text, options, m_delegate->RequestResultFormat(), m_scope);
+    // After the search's own: it has let go of the target before this stops it.
     m_following = {
         connect(target->document(), &QTextDocument::contentsChange, this, &CFindReplaceDialog::OnTextEdited),
-        connect(target->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                &CFindReplaceDialog::OnViewMoved),
-        connect(target->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                &CFindReplaceDialog::OnViewMoved),
-        // The editor scrolls to its cursor with the scroll bar's signals blocked.
-        connect(target, &QPlainTextEdit::updateRequest, this,
-                [this](const QRect&, int dy)
-                {
-                    if (dy != 0)
-                        OnViewMoved();
-                }),
-        // Half gone by then: it is not to be touched.
-        connect(target, &QObject::destroyed, this,
-                [this]
-                {
-                    m_counted = nullptr;
-                    StopCount();
-                }),
+        connect(target, &QObject::destroyed, this, &CFindReplaceDialog::StopCount),
     };
-    // Its size and its showing change what it shows, too.
-    target->viewport()->installEventFilter(this);
     return true;
 }
 
 void CFindReplaceDialog::StopCount()
 {
-    m_countTimer.stop();
+    m_refreshTimer.stop();
     for (const QMetaObject::Connection& connection : m_following)
         disconnect(connection);
     m_following.clear();
-    if (m_counted)
-        m_counted->viewport()->removeEventFilter(this);
     m_counted = nullptr;
-    m_walk.reset();
-    m_countStale = false;
-}
-
-void CFindReplaceDialog::CountSlice()
-{
-    if (m_countStale)
-    {
-        Refresh();
-        return;
-    }
-    if (!m_walk || !m_counted)
-        return;
-    const qint64 deadline = Now() + m_sliceBudget;
-    const int from = m_walk->SearchedTo();
-    // However slow the clock says it went, a slice searches a stretch of text first: a short
-    // text is always counted whole in the first slice, with the key that changed the search.
-    m_walk->Advance([this, deadline, from]
-                    { return m_walk->SearchedTo() - from >= c_sliceFloor && Now() >= deadline; });
-    ShowCount();
-}
-
-void CFindReplaceDialog::ShowCount()
-{
-    // Each search hands its highlights over once it is done, as found before in slices or not.
-    ShowHighlights(m_walk->IsDone());
-    const int count = int(m_walk->Matches().size());
-    if (m_walk->IsDone())
-    {
-        OnFindMatches(count);
-        return;
-    }
-    ShowCountSoFar(count);
-    m_countTimer.start();
+    m_search.Stop();
 }
 
 void CFindReplaceDialog::ShowCountSoFar(int count)
@@ -249,58 +223,11 @@ void CFindReplaceDialog::OnFindMatchesSoFar(int count)
     ShowCountSoFar(count);
 }
 
-void CFindReplaceDialog::ShowHighlights(bool always)
-{
-    // After an edit the matches found are places in the text as it was: the view moving before
-    // the count starts over would highlight whatever now stands there.
-    if (!m_delegate || !m_walk || !m_counted || m_countStale)
-        return;
-    const std::vector<SFindSpan>& matches = m_walk->Matches();
-    std::vector<SFindSpan> shown;
-    if (m_counted->isVisible())
-    {
-        const CFindReplaceView::SPlace place = CFindReplaceView::Place(*m_counted);
-        if (!(place == m_shownFrom))
-        {
-            m_shownRanges = CFindReplaceView::ShownRanges(*m_counted);
-            m_shownFrom = place;
-        }
-        shown = CFindReplaceView::MatchesIn(matches, m_shownRanges);
-    }
-    else if (m_walk->IsDone())
-    {
-        // Nothing of it is in view: it gets them all, once they are all found.
-        shown = matches;
-    }
-    if (!always && m_handed && m_handedTo == m_counted && *m_handed == shown)
-        return;
-    m_delegate->SetExtraSelection(
-        CFindReplaceSearch::Highlights(*m_counted->document(), shown.cbegin(), shown.cend(), m_resultFormat));
-    m_handed = std::move(shown);
-    m_handedTo = m_counted;
-}
-
-void CFindReplaceDialog::OnViewMoved()
-{
-    ShowHighlights(false);
-}
-
 void CFindReplaceDialog::OnTextEdited()
 {
-    // The matches found are positions in the text as it was; the highlights handed over are
-    // cursors the edit moved, no longer what was handed.
-    m_countStale = true;
-    m_handed.reset();
-    m_shownFrom = {};
-    m_countTimer.start();
-}
-
-bool CFindReplaceDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_counted && watched == m_counted->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        OnViewMoved();
-    return QDialog::eventFilter(watched, event);
+    // The search has already kept what the edit left of its matches and highlights; the target
+    // or the user's selection may differ once the edit is done.
+    m_refreshTimer.start();
 }
 
 void CFindReplaceDialog::TakeScope(const QPlainTextEdit& target)
@@ -343,10 +270,8 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
     {
         if (!StartCount(text, options))
             return false;
-        m_walk->Advance({});
-        ShowHighlights(true);
-        OnFindMatches(int(m_walk->Matches().size()));
-        return !m_walk->Matches().empty();
+        m_search.Finish();
+        return m_search.Count() > 0;
     }
     QPlainTextEdit* target = m_delegate->RequestTarget();
     m_delegate->ProcessText(text);
@@ -390,16 +315,33 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
     if (!CFindReplaceSearch::SelectionMatches(selection, text, options) ||
         !SearchRange(*target, options).Holds(selection))
         return;
-    SFindRange scope = SFindRange::Of(m_scope);
-    const bool inScope =
-        !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
-    CFindReplaceSearch::Replace(selection, replacement, scope);
-    // The edit itself would move a scope end that touches the match the wrong way.
-    if (inScope)
-        SetScope(*selection.document(), scope);
-    if (cursor.isNull())
-        Place(*target, selection);
-    Refresh();
+    ReplaceAndRefresh(
+        [&]
+        {
+            SFindRange scope = SFindRange::Of(m_scope);
+            const bool inScope =
+                !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
+            CFindReplaceSearch::Replace(selection, replacement, scope);
+            // The edit itself would move a scope end that touches the match the wrong way.
+            if (inScope)
+                SetScope(*selection.document(), scope);
+            if (cursor.isNull())
+                Place(*target, selection);
+            Refresh();
+        });
+}
+
+void CFindReplaceDialog::ReplaceAndRefresh(const std::function<void()>& replace)
+{
+    // Nothing is painted in between: the target is handed only the last of the highlights the
+    // edit and the search again give.
+    m_holding = true;
+    m_held.reset();
+    replace();
+    m_holding = false;
+    if (m_held && m_delegate && m_counted)
+        m_delegate->SetExtraSelection(*m_held);
+    m_held.reset();
 }
 
 void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& options,
@@ -415,7 +357,6 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     // replacements they would hold the window for minutes. The refresh below shows them anew.
     StopCount();
     m_delegate->ClearExtraSelection();
-    m_handed.reset();
     int count = 0;
     if (HasOption(options, eFindInSelection))
     {
@@ -479,6 +420,8 @@ void CFindReplaceDialog::OnFindPrev()
 
 void CFindReplaceDialog::onFindAllClicked()
 {
+    // Asked for in so many words: searched and shown anew, not only followed on.
+    StopCount();
     m_findAll = true;
     Refresh();
 }
@@ -499,7 +442,6 @@ void CFindReplaceDialog::closeEvent(QCloseEvent* event)
 {
     StopCount();
     m_receiverCounting = false;
-    m_handed.reset();
     if (m_delegate)
         m_delegate->ClearExtraSelection();
     emit Closed();

@@ -2,7 +2,7 @@
 
 #include "shader_editor/FindReplaceDelegate.h"
 #include "shader_editor/FindReplaceSearch.h"
-#include "shader_editor/FindReplaceView.h"
+#include "shader_editor/SlicedMatchSearch.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,10 +27,12 @@ class Ui_FindReplaceDialog;
  * and the highlights always show the search the controls describe: every
  * change of the find text, method or options, every replacement and every
  * other edit of the target's text runs the collecting search again. That
- * search never holds the window for long: it runs in slices between events
- * (the first at once), the count showing "…" until it is whole, and the
- * delegate is handed the highlights of the matches found that the target
- * shows, again whenever its view moves. Next, Previous and the replacements
+ * search (CSlicedMatchSearch over the one target) never holds the window for
+ * long: it runs in slices between events (the first at once), the count
+ * showing "…" until it is whole, and the delegate is handed the highlights of
+ * the matches found that the target shows, again whenever its view moves; an
+ * edit takes away at once those of the lines it touched and keeps the others
+ * while the text is searched again. Next, Previous and the replacements
  * make their own searches, so they need no count to be whole. Find All widens
  * it, until the dialog closes, to every target a receiver of findAll()
  * searches; without one it is the collecting search of the delegate's target.
@@ -53,9 +54,9 @@ public:
     FindOptFlags GenerateOptions() const;
 
     /** The time one slice of the collecting search may take by default, in nanoseconds. */
-    static constexpr qint64 c_defaultSliceBudget = 4000000;
+    static constexpr qint64 c_defaultSliceBudget = CSlicedMatchSearch::c_defaultSliceBudget;
     /** The characters a slice searches before it looks at the time. */
-    static constexpr int c_sliceFloor = 64 * 1024;
+    static constexpr int c_sliceFloor = CSlicedMatchSearch::c_sliceFloor;
     /**
      * The time a slice may take and the clock it is measured by (nanoseconds,
      * any origin); an empty clock is the steady clock.
@@ -119,7 +120,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /** Runs the collecting search in effect again for the find field's text. */
@@ -134,24 +134,20 @@ private:
     /** Makes selection the target's, remembered as the dialog's own. */
     void Place(QPlainTextEdit& target, const QTextCursor& selection);
     /**
-     * Starts the collecting search of text in the delegate's target anew and
-     * follows the target's text and view; false without a target.
+     * Starts the collecting search of text in the delegate's target (keeping
+     * what is known when it is the search already under way there) and runs
+     * its first slice; false without a target.
      */
     bool StartCount(const QString& text, const FindOptFlags& options);
-    /** Searches on for one slice's time and shows what was found. */
-    void CountSlice();
     /** Ends the collecting search and stops following the target. */
     void StopCount();
-    /** Shows the count so far, and the highlights of the matches found that the target shows. */
-    void ShowCount();
     /** Shows count as the matches found so far, the whole count to come. */
     void ShowCountSoFar(int count);
-    /** Hands the delegate the highlights the target is to show, when they changed or always. */
-    void ShowHighlights(bool always);
-    /** The target's view moved: its highlights follow. */
-    void OnViewMoved();
-    /** The target's text changed: the count starts over. */
+    /** The target's text changed: the search in effect is asked for again, once the edit is done. */
     void OnTextEdited();
+    /** Runs replace, an edit of the target and the search asked for again after it, handing the
+     * target one set of highlights at the end. */
+    void ReplaceAndRefresh(const std::function<void()>& replace);
 
     IFindReplaceDelagte* m_delegate = nullptr;
     /** The user's selection, anchor at its start; edits outside it move it. */
@@ -162,22 +158,17 @@ private:
     bool m_findAll = false;
     /** The receiver of findAll has not given the whole count yet. */
     bool m_receiverCounting = false;
-    /** The collecting search of the typing, under way or done, and the target it searches. */
-    std::unique_ptr<CFindMatchWalk> m_walk;
+    /** The collecting search of the typing, under way or done, over the target it searches. */
+    CSlicedMatchSearch m_search;
     QPointer<QPlainTextEdit> m_counted;
-    QTextCharFormat m_resultFormat;
-    /** Runs the next slice; a zero timer, so events come between slices. */
-    QTimer m_countTimer;
+    /** After an edit of the target: the search in effect is asked for again (the target, the
+     * user's selection, the format may have changed with it); a zero timer. */
+    QTimer m_refreshTimer;
     qint64 m_sliceBudget = c_defaultSliceBudget;
     std::function<qint64()> m_clock;
-    /** The text changed since the count started: it starts over at the next slice. */
-    bool m_countStale = false;
-    /** What the counted target shows, and from where. */
-    std::vector<SFindRange> m_shownRanges;
-    CFindReplaceView::SPlace m_shownFrom;
-    /** The highlights last handed to the delegate, and for which target; none when not known. */
-    std::optional<std::vector<SFindSpan>> m_handed;
-    QPointer<QPlainTextEdit> m_handedTo;
     std::vector<QMetaObject::Connection> m_following;
+    /** Within ReplaceAndRefresh: the highlights the search hands are held, the last of them. */
+    bool m_holding = false;
+    std::optional<QList<QTextEdit::ExtraSelection>> m_held;
     Ui_FindReplaceDialog* m_ui = nullptr;
 };

@@ -59,8 +59,10 @@ CFindReplaceView::SPlace CFindReplaceView::Place(const QPlainTextEdit& editor)
     // the first line in view (even where the editor keeps its signals back). Asking the editor
     // which character is at its corner would lay out a long line each time.
     const QWidget* viewport = editor.viewport();
+    const QTextDocument* document = editor.document();
     return {editor.verticalScrollBar()->value(), editor.horizontalScrollBar()->value(),
-            viewport ? viewport->size() : QSize()};
+            viewport ? viewport->size() : QSize(), document ? document->defaultFont() : QFont(),
+            document ? document->defaultTextOption().tabStopDistance() : 0};
 }
 
 std::vector<SFindSpan> CFindReplaceView::MatchesIn(const std::vector<SFindSpan>& matches,

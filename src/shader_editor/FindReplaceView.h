@@ -2,6 +2,7 @@
 
 #include "shader_editor/FindReplaceSearch.h"
 
+#include <QFont>
 #include <QSize>
 
 #include <vector>
@@ -25,15 +26,20 @@ public:
      */
     static std::vector<SFindRange> ShownRanges(const QPlainTextEdit& editor);
 
-    /** Where an editor's view stands: what it shows of an unchanged text is the same while this is. */
+    /** Where an editor's view stands: what it shows of an unchanged text is the same while this
+     * is. The font and the tab stops lay the lines out, so a zoom shows other lines from the same
+     * top line. */
     struct SPlace
     {
         int top = -1;
         int left = 0;
         QSize size;
+        QFont font;
+        qreal tabStop = 0;
         bool operator==(const SPlace& other) const
         {
-            return top == other.top && left == other.left && size == other.size;
+            return top == other.top && left == other.left && size == other.size && tabStop == other.tabStop &&
+                   font == other.font;
         }
     };
     static SPlace Place(const QPlainTextEdit& editor);

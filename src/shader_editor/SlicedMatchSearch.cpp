@@ -12,6 +12,8 @@
 struct CSlicedMatchSearch::STarget
 {
     QPointer<QPlainTextEdit> editor;
+    /** The editor's document when the search began: the matches are places in it. */
+    const QTextDocument* document = nullptr;
     /** With bit 4, the selection searched; edits move it. */
     QTextCursor scope;
     std::unique_ptr<CFindMatchWalk> walk;
@@ -35,6 +37,14 @@ CSlicedMatchSearch::CSlicedMatchSearch(HandOver handOver, QObject* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &CSlicedMatchSearch::Slice);
+    m_relook.setSingleShot(true);
+    m_relook.setInterval(0);
+    connect(&m_relook, &QTimer::timeout, this,
+            [this]
+            {
+                for (const std::unique_ptr<STarget>& target : m_targets)
+                    HandOverTo(*target);
+            });
 }
 
 CSlicedMatchSearch::~CSlicedMatchSearch()
@@ -64,8 +74,20 @@ qint64 CSlicedMatchSearch::Now() const
 }
 
 void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QString& text,
-                               const FindOptFlags& options, const QTextCharFormat& format)
+                               const FindOptFlags& options, const QTextCharFormat& format, const QTextCursor& scope)
 {
+    // What is known of an editor this same search follows holds for its text as it is now.
+    std::vector<std::unique_ptr<STarget>> known;
+    if (m_active && text == m_text && options == m_options && format == m_format)
+    {
+        for (std::unique_ptr<STarget>& target : m_targets)
+        {
+            if (target->editor && editors.contains(target->editor) &&
+                target->document == target->editor->document())
+                known.push_back(std::move(target));
+        }
+        m_targets.erase(std::remove(m_targets.begin(), m_targets.end(), nullptr), m_targets.end());
+    }
     // Highlights of editors searched again are replaced by the first hand-over, not taken away
     // first: the view would flicker on each key.
     Halt(editors);
@@ -73,15 +95,45 @@ void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QStr
     m_options = options;
     m_format = format;
     m_active = true;
+    const bool inSelection = HasOption(options, eFindInSelection);
     for (QPlainTextEdit* editor : editors)
     {
         if (!editor)
             continue;
+        const QTextCursor selection =
+            !scope.isNull() && scope.document() == editor->document() ? scope : editor->textCursor();
+        const auto same = std::find_if(known.begin(), known.end(),
+                                       [editor](const std::unique_ptr<STarget>& t) { return t->editor == editor; });
+        if (same != known.end())
+        {
+            std::unique_ptr<STarget> target = std::move(*same);
+            known.erase(same);
+            const SFindRange was = SFindRange::Of(target->scope);
+            const SFindRange now = SFindRange::Of(selection);
+            if (inSelection && (was.start != now.start || was.end != now.end))
+            {
+                target->scope = selection;
+                Carry(*target,
+                      [now](const std::vector<SFindSpan>& spans)
+                      {
+                          std::vector<SFindSpan> inside;
+                          for (const SFindSpan& span : spans)
+                          {
+                              if (span.start >= now.start && span.end <= now.end)
+                                  inside.push_back(span);
+                          }
+                          return inside;
+                      });
+            }
+            m_targets.push_back(std::move(target));
+            continue;
+        }
         auto target = std::make_unique<STarget>();
         STarget* t = target.get();
         t->editor = editor;
-        if (HasOption(options, eFindInSelection))
-            t->scope = editor->textCursor();
+        t->document = editor->document();
+        if (inSelection)
+            t->scope = selection;
         t->following = {
             connect(editor->document(), &QTextDocument::contentsChange, this,
                     [this, t](int position, int removed, int added) { OnTextEdited(t, position, removed, added); }),
@@ -105,7 +157,7 @@ void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QStr
                             m_timer.start();
                     }),
         };
-        // Its size, and its coming to the front, change what it shows.
+        // Its size, its font and its coming to the front change what it shows.
         editor->viewport()->installEventFilter(this);
         Restart(*t);
         m_targets.push_back(std::move(target));
@@ -121,6 +173,7 @@ void CSlicedMatchSearch::Stop()
 void CSlicedMatchSearch::Halt(const QList<QPlainTextEdit*>& keep)
 {
     m_timer.stop();
+    m_relook.stop();
     const bool showed = m_active;
     m_active = false;
     std::vector<std::unique_ptr<STarget>> targets = std::move(m_targets);
@@ -192,9 +245,20 @@ void CSlicedMatchSearch::Restart(STarget& target)
 
 void CSlicedMatchSearch::Slice()
 {
+    Run(false);
+}
+
+void CSlicedMatchSearch::Finish()
+{
+    m_timer.stop();
+    Run(true);
+}
+
+void CSlicedMatchSearch::Run(bool toTheEnd)
+{
     if (!m_active)
         return;
-    const qint64 deadline = Now() + m_sliceBudget;
+    const qint64 deadline = toTheEnd ? 0 : Now() + m_sliceBudget;
     // However slow the clock says it went, a slice searches a stretch of text first.
     int searched = 0;
     bool stopped = false;
@@ -209,8 +273,10 @@ void CSlicedMatchSearch::Slice()
                 Restart(*target);
             CFindMatchWalk& walk = *target->walk;
             const int from = walk.SearchedTo();
-            stopped = !walk.Advance(
-                [&] { return searched + (walk.SearchedTo() - from) >= c_sliceFloor && Now() >= deadline; });
+            std::function<bool()> stop;
+            if (!toTheEnd)
+                stop = [&] { return searched + (walk.SearchedTo() - from) >= c_sliceFloor && Now() >= deadline; };
+            stopped = !walk.Advance(stop);
             searched += walk.SearchedTo() - from;
         }
         whole = whole && !target->stale && target->walk->IsDone();
@@ -315,25 +381,32 @@ void CSlicedMatchSearch::OnTextEdited(STarget* target, int position, int removed
     const QTextBlock last = document.findBlock(position + added);
     const int shift = added - removed;
     const int oldTo = (last.isValid() ? last.position() + last.length() : document.characterCount()) - shift;
-    std::vector<SFindSpan> known;
-    if (!target->stale)
-        known = target->walk->Matches();
-    known.insert(known.end(), target->carried.cbegin() + std::ptrdiff_t(CarriedFrom(*target)),
-                 target->carried.cend());
-    target->carried = Untouched(known, from, oldTo, shift);
-    target->stale = true;
-    target->shownFrom = {};
+    Carry(*target, [&](const std::vector<SFindSpan>& known) { return Untouched(known, from, oldTo, shift); });
     if (target->handed)
     {
+        // The cursors of the highlights kept moved with the text just as their spans: when the
+        // edit touched none, the editor shows what it is to show already.
         std::vector<SFindSpan> kept = Untouched(*target->handed, from, oldTo, shift);
-        const QTextCharFormat& format = m_format;
-        m_handOver(*target->editor,
-                   CFindReplaceSearch::Highlights(document, kept.cbegin(), kept.cend(), format));
+        if (kept.size() != target->handed->size())
+            m_handOver(*target->editor,
+                       CFindReplaceSearch::Highlights(document, kept.cbegin(), kept.cend(), m_format));
         target->handed = std::move(kept);
     }
-    m_timer.start();
     // The count shown is not whole from now on.
     emit Counted(Count(), false);
+}
+
+void CSlicedMatchSearch::Carry(STarget& target,
+                               const std::function<std::vector<SFindSpan>(const std::vector<SFindSpan>&)>& keep)
+{
+    std::vector<SFindSpan> known;
+    if (!target.stale)
+        known = target.walk->Matches();
+    known.insert(known.end(), target.carried.cbegin() + std::ptrdiff_t(CarriedFrom(target)), target.carried.cend());
+    target.carried = keep(known);
+    target.stale = true;
+    target.shownFrom = {};
+    m_timer.start();
 }
 
 bool CSlicedMatchSearch::eventFilter(QObject* watched, QEvent* event)
@@ -345,6 +418,12 @@ bool CSlicedMatchSearch::eventFilter(QObject* watched, QEvent* event)
             if (target->editor && target->editor->viewport() == watched)
                 OnViewMoved(target.get());
         }
+    }
+    else if (event->type() == QEvent::FontChange)
+    {
+        // The view reaches its children first: the editor lays its text out in the new font
+        // only after; the lines it shows then are looked at once it has.
+        m_relook.start();
     }
     return QObject::eventFilter(watched, event);
 }

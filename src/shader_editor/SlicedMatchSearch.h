@@ -26,7 +26,9 @@ class QPlainTextEdit;
  * the editor looks through on every paint, so one per match of a long text would hold the window
  * on every key. An editor in a window that is not shown at all is handed all of its matches once
  * they are all found; one behind another tab of a shown window none until it shows. An edit of
- * an editor's text searches that text again.
+ * an editor's text searches that text again, keeping meanwhile the matches of the lines it did
+ * not touch: the highlights in view never stand on text that is no match, nor vanish for a
+ * while because of an edit elsewhere.
  */
 class CSlicedMatchSearch : public QObject
 {
@@ -50,12 +52,18 @@ public:
     void SetShowing(std::function<bool()> showing);
 
     /**
-     * Searches anew for text under options in each of editors (with bit 4 inside the selection
-     * each has now, which their edits then move), the highlights in format, and runs the first
-     * slice. The highlights of an earlier search stay until the new one hands its own.
+     * Searches for text under options in each of editors (with bit 4 inside the selection each
+     * has now, which their edits then move, or inside scope in the editor of its document), the
+     * highlights in format, and runs the first slice. The highlights of an earlier search stay
+     * until the new one hands its own. An editor this same search (text, options, format) already
+     * follows keeps what is known of its matches, those that lie in its selection now with bit 4:
+     * pressing a key that changes nothing, or a replacement asking for the search again, does
+     * not begin it from nothing.
      */
     void Start(const QList<QPlainTextEdit*>& editors, const QString& text, const FindOptFlags& options,
-               const QTextCharFormat& format);
+               const QTextCharFormat& format, const QTextCursor& scope = QTextCursor());
+    /** Searches every editor to its end now, hands the highlights over and reports the count. */
+    void Finish();
     /** Stops searching and takes the highlights it handed from every editor. */
     void Stop();
 
@@ -84,6 +92,11 @@ private:
     struct STarget;
     /** Begins the target's search again over its text as it is now. */
     void Restart(STarget& target);
+    /** Searches on, for one slice's time or to the end, hands over and reports the count. */
+    void Run(bool toTheEnd);
+    /** The target's search begins again at the next slice; meanwhile it keeps the matches known
+     * that keep says still are (given those of the text before, it gives those of it now). */
+    void Carry(STarget& target, const std::function<std::vector<SFindSpan>(const std::vector<SFindSpan>&)>& keep);
     /** Stops searching and takes the highlights it handed from every editor but those of keep. */
     void Halt(const QList<QPlainTextEdit*>& keep);
     /** Hands the target the highlights it is to show, when they changed. */
@@ -103,6 +116,8 @@ private:
     bool m_active = false;
     /** Runs the next slice; a zero timer, so events come between slices. */
     QTimer m_timer;
+    /** Hands every editor its highlights again once what it shows has settled (a new font). */
+    QTimer m_relook;
     qint64 m_sliceBudget = c_defaultSliceBudget;
     std::function<qint64()> m_clock;
 };

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -591,5 +592,158 @@ TEST(CaretWordLongText, AnEditAboveTheViewKeepsItsHighlights)
     ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
     EXPECT_EQ(e.editor.CaretWordMatches(), whole + 1);
     EXPECT_EQ(Shown(panel), InView(panel, QStringLiteral("c"), true));
+}
+
+// The find dialog's own search of "c" (whole word, matching case) in the middle of a long tab,
+// counted in slices of a fixed stretch; every highlight painted is checked against the text.
+struct SDialogInLongTab
+{
+    static constexpr unsigned long c_options = eFindTextual | eFindMatchCase | eFindWholeWord;
+    SEditor e{{LargeShader(20000)}};
+    CShaderEditPanel& panel = e.Panel(0);
+    CFindReplaceDialog dialog{nullptr, FindOptFlags(c_options)};
+    SPaintedAreMatches check{&panel, QStringLiteral("c"), std::bitset<9>(c_options),
+                             CShaderEditController::GetController()->EditorSettings().FindResultColour};
+
+    SDialogInLongTab()
+    {
+        e.editor.ServeFindDialog(dialog);
+        dialog.SetSliceBudget(1, e.Ticks());
+        QTextCursor caret(panel.document());
+        caret.setPosition(Line(10000));
+        panel.setTextCursor(caret);
+        panel.centerCursor();
+        Child<QLineEdit>(&dialog, "findLineEdit")->setText(QStringLiteral("c"));
+    }
+    int Line(int number) const { return panel.document()->findBlockByNumber(number).position(); }
+    Ranges InViewNow() const { return InView(panel, QStringLiteral("c"), true); }
+    QString Label() { return Child<QLabel>(&dialog, "NumMatchesLabel")->text(); }
+};
+
+// "vec4 c" on the line the view is centred on becomes "vec4 cc" by Replace, which then selects
+// the next match.
+void ReplaceInView(SDialogInLongTab& d)
+{
+    QTextCursor match(d.panel.document());
+    match.setPosition(d.Line(10000) + 9);
+    match.setPosition(d.Line(10000) + 10, QTextCursor::KeepAnchor);
+    d.panel.setTextCursor(match);
+    Child<QLineEdit>(&d.dialog, "replaceLineEdit")->setText(QStringLiteral("cc"));
+    Child<QAbstractButton>(&d.dialog, "replace")->click();
+}
+
+struct SDialogEditCase
+{
+    const char* name;
+    std::function<void(SDialogInLongTab&)> change;
+};
+
+class FindDialogLongTextEdit : public testing::TestWithParam<SDialogEditCase>
+{
+};
+
+// An edit of the searched text while the dialog is open: right after it the view shows the
+// matches of its lines as the text is now, those of the lines it did not touch kept while the
+// text is searched again, never one on text that is no match; the count comes whole and exact.
+TEST_P(FindDialogLongTextEdit, TheViewKeepsItsMatchesAsTheTextIsNow)
+{
+    SetFlags(false, true);
+    SDialogInLongTab d;
+    ASSERT_TRUE(Until([&] { return !d.dialog.IsCounting(); }));
+    ASSERT_GT(d.InViewNow().size(), 5u);
+    ASSERT_EQ(Shown(d.panel), d.InViewNow());
+
+    GetParam().change(d);
+    ASSERT_NE(d.panel.toPlainText(), LargeShader(20000)) << "the change edits the text";
+    // Before anything is painted: none on text that is no match (a line that came into view at
+    // the top may wait for the next slice).
+    const Ranges now = Matches(d.panel.toPlainText(), QStringLiteral("c"), true);
+    const Ranges shown = Shown(d.panel);
+    EXPECT_TRUE(std::includes(now.begin(), now.end(), shown.begin(), shown.end()));
+    EXPECT_GE(shown.size() + 2, d.InViewNow().size()) << "the view keeps its highlights";
+    ASSERT_TRUE(d.dialog.IsCounting());
+    EXPECT_TRUE(d.Label().endsWith(QChar(0x2026))) << d.Label().toStdString();
+    const qint64 ticks = d.e.tick;
+    ASSERT_TRUE(Until([&] { return d.e.tick > ticks + 2; }));
+    ASSERT_TRUE(d.dialog.IsCounting()) << "a few slices into the search again";
+    EXPECT_EQ(Shown(d.panel), d.InViewNow());
+
+    ASSERT_TRUE(Until([&] { return !d.dialog.IsCounting(); }));
+    EXPECT_EQ(Shown(d.panel), d.InViewNow());
+    EXPECT_EQ(d.Label(),
+              QStringLiteral("Matches: %1").arg(Matches(d.panel.toPlainText(), QStringLiteral("c"), true).size()));
+    EXPECT_GT(d.check.paints, 0);
+    EXPECT_TRUE(d.check.wrong.empty()) << d.check.wrong.size() << " wrong, the first " << d.check.wrong.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FindDialogLongTextEdit,
+    testing::Values(
+        SDialogEditCase{"Replace", [](SDialogInLongTab& d) { ReplaceInView(d); }},
+        // The same after Find All: the search over every tab asked for again.
+        SDialogEditCase{"ReplaceAfterFindAll",
+                        [](SDialogInLongTab& d)
+                        {
+                            Child<QAbstractButton>(&d.dialog, "findAll")->click();
+                            ASSERT_TRUE(Until([&] { return !d.dialog.IsCounting(); }));
+                            ASSERT_EQ(Shown(d.panel), d.InViewNow());
+                            ReplaceInView(d);
+                        }},
+        SDialogEditCase{"LineAboveTheView",
+                        [](SDialogInLongTab& d)
+                        { QTextCursor(d.panel.document()).insertText(QStringLiteral("// c\n")); }},
+        // "vec4 c" in view becomes "vec4 xc": no match there any more.
+        SDialogEditCase{"LetterBeforeAMatchInView",
+                        [](SDialogInLongTab& d)
+                        {
+                            QTextCursor edit(d.panel.document());
+                            edit.setPosition(d.Line(10000) + 9);
+                            edit.insertText(QStringLiteral("x"));
+                        }}),
+    [](const testing::TestParamInfo<SDialogEditCase>& info) { return std::string(info.param.name); });
+
+// Zoomed out, the tab shows more lines from the same top line: they are highlighted too.
+TEST(FindDialogLongText, ZoomingOutHighlightsTheLinesNowInView)
+{
+    SetFlags(false, true);
+    SDialogInLongTab d;
+    ASSERT_TRUE(Until([&] { return !d.dialog.IsCounting(); }));
+    const int top = d.panel.verticalScrollBar()->value();
+    const size_t before = d.InViewNow().size();
+    ASSERT_EQ(Shown(d.panel), d.InViewNow());
+    const int paints = d.check.paints;
+    d.panel.ZoomContents(CShaderEditPanel::ZoomOut);
+    d.panel.ZoomContents(CShaderEditPanel::ZoomOut);
+    ASSERT_TRUE(Until([&] { return d.check.paints > paints && Shown(d.panel) == d.InViewNow(); }));
+    EXPECT_EQ(d.panel.verticalScrollBar()->value(), top);
+    EXPECT_GT(d.InViewNow().size(), before);
+    EXPECT_TRUE(d.check.wrong.empty()) << d.check.wrong.size() << " wrong, the first " << d.check.wrong.front();
+}
+
+// A plain text view (as that of the compiled output) given a smaller font shows more lines from
+// the same top line, with no margin that would resize it: they are highlighted too.
+TEST(FindDialogLongText, ASmallerFontHighlightsTheLinesNowInAPlainView)
+{
+    SDialogFixture f(LargeShader(2000), eFindTextual | eFindMatchCase | eFindWholeWord);
+    QPlainTextEdit& view = f.delegate.editor;
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTextCursor caret(view.document());
+    caret.setPosition(view.document()->findBlockByNumber(1000).position());
+    view.setTextCursor(caret);
+    view.centerCursor();
+    f.find->setText(QStringLiteral("c"));
+    ASSERT_TRUE(Until([&] { return !f.dialog.IsCounting(); }));
+    const Ranges before = InView(view, QStringLiteral("c"), true);
+    ASSERT_EQ(f.delegate.Highlighted(), before);
+    const int top = view.verticalScrollBar()->value();
+
+    QFont smaller = view.font();
+    smaller.setPointSizeF(smaller.pointSizeF() / 2);
+    view.setFont(smaller);
+    ASSERT_TRUE(Until([&] { return f.delegate.Highlighted() == InView(view, QStringLiteral("c"), true); }));
+    EXPECT_EQ(view.verticalScrollBar()->value(), top);
+    EXPECT_GT(f.delegate.Highlighted().size(), before.size());
 }
 } // namespace
