@@ -4,7 +4,6 @@
 #include "ui_FindReplaceDialog.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -133,12 +132,7 @@ qint64 CFindReplaceDialog::SliceBudget() const
 
 qint64 CFindReplaceDialog::Now() const
 {
-    if (m_clock)
-        return m_clock();
-    static QElapsedTimer steady;
-    if (!steady.isValid())
-        steady.start();
-    return steady.nsecsElapsed();
+    return m_clock ? m_clock() : SteadyNanoseconds();
 }
 
 FindOptFlags CFindReplaceDialog::WithOption(unsigned long option) const

@@ -63,14 +63,17 @@ void CSlicedMatchSearch::SetShowing(std::function<bool()> showing)
     m_showing = std::move(showing);
 }
 
-qint64 CSlicedMatchSearch::Now() const
+qint64 SteadyNanoseconds()
 {
-    if (m_clock)
-        return m_clock();
     static QElapsedTimer steady;
     if (!steady.isValid())
         steady.start();
     return steady.nsecsElapsed();
+}
+
+qint64 CSlicedMatchSearch::Now() const
+{
+    return m_clock ? m_clock() : SteadyNanoseconds();
 }
 
 void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QString& text,

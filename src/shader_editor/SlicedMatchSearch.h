@@ -17,6 +17,10 @@
 
 class QPlainTextEdit;
 
+/** Nanoseconds of a steady clock that starts at its first reading: the slices' clock where no
+ *  other is given. */
+qint64 SteadyNanoseconds();
+
 /**
  * One collecting search (CFindMatchWalk) over the texts of one or more editors, run in slices
  * between events so that neither typing nor a caret move waits on it; the first slice runs at

@@ -1,6 +1,7 @@
 // The shader editor's commands and find-target side: comment and uncomment,
 // the typing timer's single compile request, cursor-word and bracket
 // highlights, cursor position signals, overwrite, zoom and the find dialog.
+#include "LongTextSupport.h"
 #include "FakeEditorDelegate.h"
 #include "FindReplaceFixture.h"
 #include "WidgetEnvironment.h"
@@ -30,15 +31,6 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_commands"));
 
-void SetFlags(bool cursorMatch, bool highlightFind)
-{
-    CShaderEditController* controller = CShaderEditController::GetController();
-    Settings::SEditor settings = controller->EditorSettings();
-    settings.PerformCursorMatch = cursorMatch;
-    settings.HighlightFindResults = highlightFind;
-    controller->SetEditorSettings(settings,
-                                  EditorMask::PerformCursorMatch | EditorMask::HighlightFindResults);
-}
 
 class ShaderEditorCommands : public testing::Test
 {

@@ -3,6 +3,7 @@
 // search the controls show at that moment, and the count and the highlights in view come out as
 // an independent search gives them, or, where a replacement asked for the search again, as the
 // same search begun afresh gives them.
+#include "LongTextSupport.h"
 #include "FindReplaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@ namespace
 {
 using Ranges = std::vector<std::pair<int, int>>;
 
-QString LargeShader(int lines)
-{
-    static const char* const body[] = {
-        "    vec4 c = texture2D(s, v);", "    c.rgb *= fog;", "    gl_FragColor = c;", "", "    float e = 0.5;",
-    };
-    QStringList text;
-    for (int i = 0; i < lines; ++i)
-        text << QString::fromLatin1(body[i % 5]);
-    return text.join(QLatin1Char('\n'));
-}
 
 struct SProbe
 {

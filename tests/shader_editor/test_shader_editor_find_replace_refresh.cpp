@@ -4,6 +4,7 @@
 // collects in the target; a pattern that does not parse says so. In a long
 // text the count goes on after the key that started it has been shown, while
 // Next, Previous and the replacements stay right.
+#include "LongTextSupport.h"
 #include "FindReplaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -324,21 +325,6 @@ TEST(FindReplaceRefreshTest, TheCountComesBackOnceThePatternParses)
     EXPECT_EQ(f.delegate.Highlighted(), (Ranges{{0, 3}}));
 }
 
-// Lines of shader text, 19 characters a line on average, with an "e" on most.
-QString LargeShader(int lines)
-{
-    static const char* const body[] = {
-        "    vec4 c = texture2D(s, v);",
-        "    c.rgb *= fog;",
-        "    gl_FragColor = c;",
-        "",
-        "    float e = 0.5;",
-    };
-    QStringList text;
-    for (int i = 0; i < lines; ++i)
-        text << QString::fromLatin1(body[i % 5]);
-    return text.join(QLatin1Char('\n'));
-}
 
 // Each "e" of text, as highlights are kept.
 Ranges Es(const QString& text, int from = 0, int to = -1)

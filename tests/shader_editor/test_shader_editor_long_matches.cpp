@@ -2,6 +2,7 @@
 // over every tab, and the highlights of the word under the caret. The letter typed and the caret
 // moved are shown while the search goes on; the count comes whole at the end; each tab is shown
 // only the highlights of the matches in its view, following the view.
+#include "LongTextSupport.h"
 #include "FakeEditorDelegate.h"
 #include "FindReplaceFixture.h"
 #include "WidgetEnvironment.h"
@@ -34,32 +35,7 @@ testing::Environment* const g_environment =
 
 using Ranges = std::vector<std::pair<int, int>>;
 
-void SetFlags(bool cursorMatch, bool highlightFind)
-{
-    CShaderEditController* controller = CShaderEditController::GetController();
-    Settings::SEditor settings = controller->EditorSettings();
-    settings.PerformCursorMatch = cursorMatch;
-    settings.HighlightFindResults = highlightFind;
-    controller->SetEditorSettings(settings,
-                                  EditorMask::PerformCursorMatch | EditorMask::HighlightFindResults);
-}
 
-// Lines of shader text, 19 characters a line on average, with an "e" on most and the word "c" on
-// three lines of five.
-QString LargeShader(int lines)
-{
-    static const char* const body[] = {
-        "    vec4 c = texture2D(s, v);",
-        "    c.rgb *= fog;",
-        "    gl_FragColor = c;",
-        "",
-        "    float e = 0.5;",
-    };
-    QStringList text;
-    for (int i = 0; i < lines; ++i)
-        text << QString::fromLatin1(body[i % 5]);
-    return text.join(QLatin1Char('\n'));
-}
 
 bool WordCharacter(const QString& text, int at)
 {
