@@ -109,6 +109,17 @@ bool WriteShader(const QString& path, int lines, bool oneLine = false)
     return file.open(QIODevice::WriteOnly) && file.write(ShaderText(lines, oneLine)) >= 0;
 }
 
+// The shader of state.range(0) lines written in dir; empty, with the benchmark skipped, where it
+// cannot be written.
+QString LargeShaderFile(benchmark::State& state, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("large.fsh"));
+    if (WriteShader(path, int(state.range(0))))
+        return path;
+    state.SkipWithError("cannot make the file");
+    return QString();
+}
+
 // An editor shown with path opened in a tab (after the small tab of extra, when given), its
 // colouring done; openMs the time the large tab took to open.
 struct SOpenEditor
@@ -234,14 +245,10 @@ void BM_FindFieldKeystrokeOneLine(benchmark::State& state)
 
 void BM_WordUnderCaret(benchmark::State& state)
 {
-    const int lines = int(state.range(0));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.fsh"));
-    if (!WriteShader(path, lines))
-    {
-        state.SkipWithError("cannot make the file");
+    const QString path = LargeShaderFile(state, dir);
+    if (path.isEmpty())
         return;
-    }
     double openMs = 0, shownMs = 0, stallMs = 0, keyMs = 0, keyStallMs = 0;
     int matches = 0;
     for (auto _ : state)
@@ -314,14 +321,10 @@ void BM_WordUnderCaret(benchmark::State& state)
 // come), "count_ms" until its count is whole, "stall_ms" the longest stall meanwhile.
 void BM_FindDialogOpening(benchmark::State& state)
 {
-    const int lines = int(state.range(0));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.fsh"));
-    if (!WriteShader(path, lines))
-    {
-        state.SkipWithError("cannot make the file");
+    const QString path = LargeShaderFile(state, dir);
+    if (path.isEmpty())
         return;
-    }
     double openMs = 0, dialogMs = 0, countMs = 0, stallMs = 0;
     int matches = 0;
     for (auto _ : state)

@@ -2,7 +2,6 @@
 
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTJEXParserTexture.h"
-#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTResourceFile.h"
 
 #include <cstring>
@@ -14,10 +13,7 @@ CEffectParser::CEffectParser(const CMOXTString& fileName) : m_text(nullptr), m_s
     CMOXTString disk;
     if (file.IsOpen() && !file.IsMemoryFile() && CMOXTResourceFile::DiskPath(fileName.c_str(), disk) && disk.c_str())
     {
-        const std::string path = MOXTKernelPath(disk.c_str());
-        const size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos)
-            m_folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        m_folder = CMOXTJEXParser::FolderOf(disk.c_str());
     }
     // One byte more than the file, so the text is always terminated for the parser.
     m_owned.reset(new char[m_size + 1]);

@@ -85,10 +85,7 @@ std::string Resolve(const std::string& folder, const std::string& name)
 
 std::string FromEffect(const std::string& effectFile, const std::string& name)
 {
-    const std::string path = MOXTKernelPath(effectFile);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
-    return CMOXTJEXParser::NamePath(folder, name);
+    return CMOXTJEXParser::NamePath(CMOXTJEXParser::FolderOf(effectFile), name);
 }
 
 bool IsBuiltInTexture(const std::string& path)

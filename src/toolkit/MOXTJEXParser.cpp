@@ -110,10 +110,7 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
     CMOXTString diskPath;
     if (!file.IsMemoryFile() && CMOXTResourceFile::DiskPath(fileName, diskPath) && diskPath.c_str())
     {
-        const std::string path = MOXTKernelPath(diskPath.c_str());
-        const size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos)
-            folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        folder = FolderOf(diskPath.c_str());
     }
     if (file.Size() != 0 && file.DataPtr()[file.Size() - 1] == '\0')
     {
@@ -130,6 +127,15 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
         memcpy(text.get(), file.DataPtr(), file.Size());
     text[file.Size()] = '\0';
     return ParseFromMemory(text.get(), err, MAX_LINES, folder);
+}
+
+std::string CMOXTJEXParser::FolderOf(const std::string& path)
+{
+    const std::string absolute = MOXTKernelPath(path);
+    const size_t slash = absolute.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : absolute.substr(0, slash);
 }
 
 std::string CMOXTJEXParser::NamePath(const std::string& folder, const std::string& name)

@@ -75,6 +75,9 @@ public:
      * (MOXTKernelPath). With an empty folder, the name with its separators so resolved only.
      */
     static std::string NamePath(const std::string& folder, const std::string& name);
+    /** The folder the names in the effect file at path lead from: the folder of path made
+     *  absolute as the kernel resolves it (MOXTKernelPath). */
+    static std::string FolderOf(const std::string& path);
 
     /** Tabs and line feeds to spaces, leading and trailing spaces removed, runs of spaces collapsed. */
     static void ReduceWhitespace(char* line);

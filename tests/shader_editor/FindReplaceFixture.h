@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -124,6 +125,17 @@ struct SDialogFixture
         dialog.SetDelegate(&delegate);
         find = Child<QLineEdit>(&dialog, "findLineEdit");
         replacement = Child<QLineEdit>(&dialog, "replaceLineEdit");
+    }
+    /** Shows the editor, small, and the dialog over it, and makes the count's clock one tick
+     *  of *tick at every reading, so each slice of the count ends after its first step. */
+    void ShowCountingInSlices(qint64* tick)
+    {
+        delegate.editor.resize(500, 300);
+        delegate.editor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&delegate.editor));
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.SetSliceBudget(1, [tick] { return ++*tick; });
     }
     /** Clicks a push button, check box or radio button of the dialog. */
     void Press(const char* button) { Child<QAbstractButton>(&dialog, button)->click(); }

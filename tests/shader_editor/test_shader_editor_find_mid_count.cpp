@@ -30,12 +30,7 @@ struct SProbe
     std::vector<std::string> wrong;
     SProbe() : f(LargeShader(20000))
     {
-        f.delegate.editor.resize(500, 300);
-        f.delegate.editor.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.delegate.editor));
-        f.dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
-        f.dialog.SetSliceBudget(1, [this] { return ++tick; });
+        f.ShowCountingInSlices(&tick);
         label = Child<QLabel>(&f.dialog, "NumMatchesLabel");
         QTextCursor caret(f.delegate.editor.document());
         caret.setPosition(f.delegate.editor.document()->findBlockByNumber(10000).position());

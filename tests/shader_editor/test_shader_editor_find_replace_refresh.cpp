@@ -347,12 +347,7 @@ struct SLongText
 
     explicit SLongText(int lines) : f(LargeShader(lines)), text(f.Text())
     {
-        f.delegate.editor.resize(500, 300);
-        f.delegate.editor.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.delegate.editor));
-        f.dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
-        f.dialog.SetSliceBudget(1, [this] { return ++tick; });
+        f.ShowCountingInSlices(&tick);
         label = Child<QLabel>(&f.dialog, "NumMatchesLabel");
     }
     // The matches in the lines the editor shows.
