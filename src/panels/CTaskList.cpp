@@ -156,7 +156,10 @@ void CTaskList::InsertRows(QVector<TaskListItem> items)
         QTableWidgetItem* description = NewCell(PrefixFor(item.kind) + item.description);
         description->setToolTip(description->text());
         m_table->setItem(row, eColDescription, description);
-        m_table->setItem(row, eColFile, NewCell(ShortFileName(item.filePath)));
+        QTableWidgetItem* file = NewCell(ShortFileName(item.filePath));
+        // The cell may show the path shortened to its column: the tip names the file whole.
+        file->setToolTip(item.filePath);
+        m_table->setItem(row, eColFile, file);
         QTableWidgetItem* line = NewCell(item.lineNumber >= 0 ? QString::number(item.lineNumber) : QString());
         line->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, eColLine, line);

@@ -329,7 +329,9 @@ QString ReduceLength(const QString& path)
     const QString sep = QDir::separator();
     const QString root = QDir::toNativeSeparators(QDir::rootPath());
     const QFileInfo info(path);
-    const QString name = info.baseName() + QLatin1Char('.') + info.suffix();
+    // The file's whole name stays: a name cut at a dot ("main.night.fsh" as "main.fsh") would
+    // name another file of the same folder.
+    const QString name = info.fileName();
     const QString folder = QDir::toNativeSeparators(info.path());
 
     const int first = folder.indexOf(sep);
@@ -343,7 +345,8 @@ QString ReduceLength(const QString& path)
 
     if (result.size() >= path.size())
         result = QLatin1String("...") + sep + name;
+    // Nothing shorter keeps the whole name: this is the shortest form.
     if (result.size() >= path.size())
-        result = QLatin1String("...") + info.suffix();
+        result = path;
     return result;
 }

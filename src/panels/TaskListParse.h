@@ -22,7 +22,8 @@ QVector<TaskListItem> ParseMSFXLog(const QString& log, const QString& file);
 } // namespace TaskListParse
 
 /**
- * One step of file-path shortening: drops the next folder level behind "...". Its shortest
- * form ("..." followed by the suffix) comes back unchanged.
+ * One step of file-path shortening: drops the next folder level behind "...", the file's
+ * whole name always kept. Its shortest form ("..." and the separator before the name, or the
+ * path itself where that is no shorter) comes back unchanged.
  */
 QString ReduceLength(const QString& path);

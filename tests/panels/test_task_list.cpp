@@ -486,17 +486,62 @@ TEST_F(TaskListTest, RowsOfOneKindShareOneIconAcrossRebuilds)
 TEST_F(TaskListTest, LongPathsShrinkToFitTheFileColumnAndNarrowColumnsKeepThem)
 {
     const QString path = "/very/long/folder/names/that/go/on/and/on/effect.jex";
-    table()->setColumnWidth(2, 120);
+    const QFontMetrics metrics(QTableWidgetItem().font());
+    // Room for the file's name behind "...", not for the whole path.
+    const int width = metrics.horizontalAdvance(QStringLiteral(".../effect.jex")) + 40;
+    ASSERT_GT(metrics.horizontalAdvance(path) + 20, width);
+    table()->setColumnWidth(2, width);
     list.AddItem("m", path, 1, TaskListType::eError);
     const QString shown = table()->item(0, 2)->text();
     EXPECT_LT(shown.size(), path.size());
-    EXPECT_TRUE(shown.endsWith("effect.jex") || shown == "...jex") << shown.toStdString();
-    const QFontMetrics metrics(QTableWidgetItem().font());
-    EXPECT_LE(metrics.horizontalAdvance(shown) + 20, 120);
+    EXPECT_TRUE(shown.endsWith("/effect.jex")) << shown.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown) + 20, width);
 
     table()->setColumnWidth(2, 50);
     list.UpdateFileNames();
     EXPECT_EQ(table()->item(0, 2)->text(), path);
+}
+
+// A row's file cell, shortened to its column, names the file the row is about: the file's whole
+// name as the cell paints it (no other file of its folder), the whole path in its tip and the copy.
+TEST_F(TaskListTest, AShortenedFileCellPaintsTheFilesWholeName)
+{
+    const char* const paths[] = {
+        "/home/ann/projects/effects/night/shaders/main.night.fsh",
+        "/home/ann/projects/effects/night/glow.v2.jex",
+        "/home/ann/projects/effects/night/water/water.frag.txt",
+        "/home/ann/projects/effects/night/docs/README",
+    };
+    list.resize(900, 200);
+    list.show();
+    const QFontMetrics metrics(QTableWidgetItem().font());
+    for (const char* path : paths)
+    {
+        SCOPED_TRACE(path);
+        const QString whole = QString::fromUtf8(path);
+        const QString name = whole.mid(whole.lastIndexOf(QLatin1Char('/')) + 1);
+        // Too narrow for the whole path, wide enough for the shortest form and then some.
+        const int width = metrics.horizontalAdvance(QStringLiteral(".../") + name) + 40;
+        ASSERT_GT(metrics.horizontalAdvance(whole) + 20, width);
+        list.ClearAllItems();
+        table()->setColumnWidth(2, width);
+        list.AddItemParseJEXString(QStringLiteral("ERROR: 0:3: 'x' : undeclared identifier\n"), whole);
+        const QTableWidgetItem* cell = table()->item(0, 2);
+        ASSERT_NE(cell, nullptr);
+        QString painted;
+        for (const SPaintedRun& run :
+             CPaintedTextRecorder::Render(table()->viewport(), table()->visualItemRect(cell)))
+            painted += run.text;
+        EXPECT_LT(painted.size(), whole.size()) << painted.toStdString();
+        EXPECT_TRUE(painted.endsWith(QLatin1Char('/') + name)) << painted.toStdString();
+        EXPECT_TRUE(whole.endsWith(painted.mid(painted.lastIndexOf(QStringLiteral("...")) + 3)))
+            << painted.toStdString();
+        EXPECT_EQ(cell->toolTip(), whole);
+        table()->selectRow(0);
+        QTest::keySequence(table(), QKeySequence::Copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QStringLiteral("Error: 0:3: 'x' : undeclared identifier\t") + whole + QStringLiteral("\t3"));
+    }
 }
 
 // Rows are selected whole, by clicks and by Select All, and Copy puts the selected rows on the
@@ -574,7 +619,7 @@ TEST_F(TaskListTest, ShorteningEndsEvenWhenNothingFits)
     list.AddItem("m", "averyveryverylongfilenamewithoutanyseparator", 1, TaskListType::eError);
     list.AddItem("m", "/a/b/c/d/e/f/g/h/i/j/k.verylongsuffixindeed", 1, TaskListType::eError);
     EXPECT_FALSE(table()->item(0, 2)->text().isEmpty());
-    EXPECT_EQ(table()->item(1, 2)->text(), QStringLiteral("...verylongsuffixindeed"));
+    EXPECT_EQ(table()->item(1, 2)->text(), QStringLiteral(".../k.verylongsuffixindeed"));
 }
 // A group said anew row by row (an effect's rows, one call each) above other rows moves those
 // rows once, not once per row: its rows go into the table as one insertion, in the group's place,

@@ -158,25 +158,50 @@ TEST(MsfxLog, Lines)
 
 TEST(ReduceLength, StepsDownToTheShortestFormAndStops)
 {
-    const char* const steps[] = {"/aa/bb/c/d/f.x", "/.../c/d/f.x", "/.../d/f.x", "/.../f.x", ".../f.x",
-                                 "...x"};
+    const char* const steps[] = {"/aa/bb/c/d/f.x", "/.../c/d/f.x", "/.../d/f.x", "/.../f.x", ".../f.x"};
     QString path = steps[0];
     for (size_t i = 1; i < sizeof(steps) / sizeof(steps[0]); ++i)
     {
         path = ReduceLength(path);
         EXPECT_EQ(path.toStdString(), steps[i]);
     }
-    EXPECT_EQ(ReduceLength("...x"), QStringLiteral("...x"));
+    EXPECT_EQ(ReduceLength(".../f.x"), QStringLiteral(".../f.x"));
 }
 
-TEST(ReduceLength, ManyDotsAndNoSuffix)
+// Every form keeps the file's whole name, dots and all: a name cut at a dot names another file
+// of the folder ("main.night.fsh" is not "main.fsh"), and one without a dot gains none.
+TEST(ReduceLength, EveryFormKeepsTheWholeFileName)
 {
-    EXPECT_EQ(ReduceLength("/aa/bb/c/d/name.tar.gz"), QStringLiteral("/.../c/d/name.gz"));
-    EXPECT_EQ(ReduceLength("/aa/bb/c/d/name"), QStringLiteral("/.../c/d/name."));
-    // Replacing two one-letter levels by "..." shortens nothing: the next form is taken.
-    EXPECT_EQ(ReduceLength("/a/b/c/d/f.x"), QStringLiteral(".../f.x"));
-    // A bare name without separators cannot shrink below its shortest form.
-    const QString bare = ReduceLength("abc");
-    EXPECT_LE(bare.size(), 3);
+    const struct
+    {
+        const char* path;
+        const char* firstStep;
+        const char* shortest;
+    } cases[] = {
+        {"/home/ann/fx/shaders/main.night.fsh", "/.../fx/shaders/main.night.fsh", ".../main.night.fsh"},
+        {"/home/ann/fx/glow.v2.jex", "/.../fx/glow.v2.jex", ".../glow.v2.jex"},
+        {"/home/ann/fx/w/water.frag.txt", "/.../fx/w/water.frag.txt", ".../water.frag.txt"},
+        {"/home/ann/fx/docs/README", "/.../fx/docs/README", ".../README"},
+        {"/home/ann/fx/.hidden.fsh", "/.../fx/.hidden.fsh", ".../.hidden.fsh"},
+        {"/aa/bb/c/d/name.tar.gz", "/.../c/d/name.tar.gz", ".../name.tar.gz"},
+        // Nothing shorter keeps the name: the path is its own shortest form.
+        {"a/f.x", "a/f.x", "a/f.x"},
+        {"averyveryverylongname.with.dots", "averyveryverylongname.with.dots", "averyveryverylongname.with.dots"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const QString whole = QString::fromUtf8(c.path);
+        const QString name = whole.mid(whole.lastIndexOf(QLatin1Char('/')) + 1);
+        EXPECT_EQ(ReduceLength(whole).toStdString(), c.firstStep);
+        QString form = whole;
+        for (QString next = ReduceLength(form); next != form; next = ReduceLength(form))
+        {
+            ASSERT_LT(next.size(), form.size()) << next.toStdString();
+            form = next;
+            EXPECT_TRUE(form == name || form.endsWith(QLatin1Char('/') + name)) << form.toStdString();
+        }
+        EXPECT_EQ(form.toStdString(), c.shortest);
+    }
 }
 } // namespace
