@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MOXTJEXWords;
 
@@ -31,6 +33,25 @@ char* CopyBytes(const char* data, size_t size)
     return copy;
 }
 
+// Why the file at path, which the resource file could not open and gave no reason for, was not
+// read: not there (said only with missing), a folder, no regular file, or refused by the system.
+// Empty when none of these holds (an empty file). A pipe is not opened, so nothing waits on it.
+std::string WhyNotRead(const std::string& path, bool missing)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return missing ? MOXTFileErrorText(errno) : std::string();
+    if (S_ISDIR(status.st_mode))
+        return MOXTFileErrorText(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return MOXTFileErrorText(c_iMOXTNotRegularFile);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return MOXTFileErrorText(errno);
+    ::close(descriptor);
+    return std::string();
+}
+
 } // namespace
 
 bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, SMOXTJEXParserShader& shader,
@@ -43,7 +64,7 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
     bool haveBinary = false;
     // Keeps the file's name, the file it leads to and a copy of its whole contents in the given
     // fields. A file over the limit, or one whose bytes or copy memory cannot give, fails with the
-    // reason; one that is not there, with the file looked for.
+    // reason, and one that is not there with why; each names the path looked for.
     auto loadFile = [&](const char* path, int number, char** nameField, std::string* pathField,
                         char** dataField, size_t* size = nullptr)
     {
@@ -55,15 +76,12 @@ bool CMOXTJEXParser::ParseShader(int tagLine, int endLine, CMOXTString* error, S
         if (!copy)
         {
             std::string reason = file.IsOpen() ? MOXTFileErrorText(ENOMEM) : file.ErrorText();
-            // A name that leads to no file is said by the file it was looked for as, so the row
-            // says plainly which file is missing; the quotes hold the one name the row gives.
-            const char* shown = path;
-            struct stat status;
-            if (reason.empty() && !file.IsOpen() && !m_Folder.empty() && ::stat(pathField->c_str(), &status) != 0)
-            {
-                reason = MOXTFileErrorText(errno);
-                shown = pathField->c_str();
-            }
+            // Whatever the reason (not there, too large, a folder, unreadable), the file is said by
+            // the path it was looked for as, so the row says plainly which file it is; the quotes
+            // hold the one name the row gives.
+            const char* shown = pathField->c_str();
+            if (reason.empty() && !file.IsOpen())
+                reason = WhyNotRead(*pathField, !m_Folder.empty());
             error->format("Error loading file '%s' in [%s] on line %d%s%s\n", shown, sectionName, number,
                           reason.empty() ? "" : ": ", reason.c_str());
             return false;

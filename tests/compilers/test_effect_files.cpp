@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -115,5 +117,48 @@ TEST_F(EffectFilesTest, TheCompileReadsTheFileTheEffectsLoadReads)
         // The fake copies each source it compiles; the fragment shader is compiled last.
         EXPECT_EQ(moxtest::readFile(file("source-copy")).toStdString(), c_kernels.toStdString())
             << "the compile";
+    }
+}
+
+// A shader file the compile cannot read is named as the effect's load names it, by the path it
+// was looked for as in the effect's folder, whether it is missing or too large.
+TEST_F(EffectFilesTest, TheCompileNamesAnUnreadableShaderFileByThePathLookedFor)
+{
+    const QString effects = m_scratch.path(QStringLiteral("unreadable/effects"));
+    // The effect names it "lib/../common/shader.fsh": "lib" a plain folder here.
+    ASSERT_TRUE(QDir().mkpath(effects + QStringLiteral("/common")));
+    ASSERT_TRUE(QDir().mkpath(effects + QStringLiteral("/lib")));
+    const QString big = effects + QStringLiteral("/common/shader.fsh");
+    ASSERT_TRUE(moxtest::writeFile(big, c_kernels));
+    const struct
+    {
+        const char* what;
+        qint64 size; ///< < 0: no file
+        QString reason;
+    } cases[] = {
+        {"too large", qint64(CMOXTJEXParser::ShaderFileSizeLimit()) + 1, QStringLiteral("too large to open")},
+        {"missing", -1, QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.size < 0)
+            ASSERT_TRUE(QFile::remove(big));
+        else
+            ASSERT_TRUE(QFile::resize(big, c.size));
+        QList<CompileOutput> results;
+        CCompiler compiler;
+        QObject::connect(&compiler, &CCompiler::sig_compileFinished,
+                         [&results](const CompileOutput& output) { results.append(output); });
+        CompileInputData input = request(CompilerWisdom::JexText);
+        input.source = QString::fromUtf8(c_effect);
+        input.directory = effects;
+        compiler.runCompile(new moxtest::CTestTarsk, input);
+        ASSERT_FALSE(results.isEmpty());
+        EXPECT_FALSE(results[0].success);
+        EXPECT_TRUE(results[0].log.startsWith(QStringLiteral("Error loading file '") + effects +
+                                              QStringLiteral("/common/shader.fsh' in [FRAGMENTSHADER] on line 12: ") +
+                                              c.reason))
+            << results[0].log.toStdString();
     }
 }

@@ -155,13 +155,16 @@ struct SNameCase
     const char* reached;
     // written is a symbolic link to reached.
     bool link;
+    // The path it is looked for as, in the scene's folder, which the refusal names: a link
+    // keeps its name.
+    const char* looked;
 };
 
 const SNameCase c_names[] = {
-    {"relative", "blue.fsh", "blue.fsh", false},
-    {"dot_dot", "sub/../blue.fsh", "blue.fsh", false},
-    {"backslashes", "sub\\blue.fsh", "sub/blue.fsh", false},
-    {"symbolic_link", "link.fsh", "sub/blue.fsh", true},
+    {"relative", "blue.fsh", "blue.fsh", false, "blue.fsh"},
+    {"dot_dot", "sub/../blue.fsh", "blue.fsh", false, "blue.fsh"},
+    {"backslashes", "sub\\blue.fsh", "sub/blue.fsh", false, "sub/blue.fsh"},
+    {"symbolic_link", "link.fsh", "sub/blue.fsh", true, "link.fsh"},
 };
 
 void PrintTo(const SNameCase& c, std::ostream* out)
@@ -206,8 +209,8 @@ protected:
 
 } // namespace
 
-// A shader file over the limit, whatever the name that reaches it: refused with that name, its
-// line and its size, the object still drawn (by the default effect); made small again, the
+// A shader file over the limit, whatever the name that reaches it: refused with the path it was
+// looked for as, its line and its size, the object still drawn (by the default effect); made small again, the
 // reload draws it, and grown again it is refused again, nothing of the last load kept.
 TEST_P(GLEffectFileNames, TheShaderFileReachedIsRefusedWithItsSizeAndLoadsOnceMadeSmall)
 {
@@ -225,7 +228,7 @@ TEST_P(GLEffectFileNames, TheShaderFileReachedIsRefusedWithItsSizeAndLoadsOnceMa
     const std::string passed = "Material 'Material' using effect file '" + effect + "' ... passed.";
     const std::string unchecked = "Material 'Material' using effect file '" + effect + "' ... not checked.";
     const std::string failed = "Material 'Material' using effect file '" + effect + "' ... failed.";
-    const std::string refusal = std::string("Error loading file '") + c.written +
+    const std::string refusal = "Error loading file '" + m_dir.File(c.looked) +
                                 "' in [FRAGMENTSHADER] on line " + std::to_string(FileLine(text)) +
                                 ": too large to open: the file is 2.00 MiB (2097153 bytes)\n";
 

@@ -253,3 +253,68 @@ TEST(JEXFileNames, NamesLeadAsTheKernelOpensThem)
         EXPECT_EQ(std::string(parser.GetVertexShader(0).code), "odd folder");
     }
 }
+
+// A shader file that cannot be read is named by the path it was looked for as, whatever the
+// reason, so the row says which file it is: the effect's folder and the name as the kernel takes
+// it, a name written on Windows resolved, the reason after it.
+TEST(JEXFileNames, AShaderFileThatCannotBeReadIsNamedByThePathLookedFor)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string folder = scratch.Path() + "/fx";
+    MakeFolder(folder + "/shaders/folder.vsh");
+    const std::string big = folder + "/shaders/big.vsh";
+    Write(big, "void main() {}\n");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(CMOXTJEXParser::ShaderFileSizeLimit() + 1)), 0);
+    ASSERT_EQ(::mkfifo((folder + "/shaders/pipe.vsh").c_str(), 0600), 0);
+    Write(folder + "/shaders/locked.vsh", "void main() {}\n");
+    ASSERT_EQ(::chmod((folder + "/shaders/locked.vsh").c_str(), 0), 0);
+    // A current folder holding files of every name: none of them is read or named.
+    const std::string current = scratch.Path() + "/current";
+    MakeFolder(current + "/shaders");
+    for (const char* name : {"missing.vsh", "big.vsh", "folder.vsh", "pipe.vsh", "locked.vsh"})
+        Write(current + "/shaders/" + name, "void main() {}\n");
+    CurrentFolderBack back;
+    ASSERT_EQ(::chdir(current.c_str()), 0);
+
+    const struct
+    {
+        const char* what;
+        std::string written;
+        std::string looked;
+        std::string reason; ///< how the reason begins
+    } cases[] = {
+        {"missing", "shaders/missing.vsh", folder + "/shaders/missing.vsh", std::strerror(ENOENT)},
+        {"too large", "shaders/big.vsh", big, "too large to open: the file is 2.00 MiB"},
+        {"too large, written on Windows", "shaders\\big.vsh", big, "too large to open"},
+        {"too large, through ..", "shaders/../shaders/big.vsh", big, "too large to open"},
+        {"a folder", "shaders/folder.vsh", folder + "/shaders/folder.vsh", std::strerror(EISDIR)},
+        {"a pipe", "shaders/pipe.vsh", folder + "/shaders/pipe.vsh", "not a regular file"},
+        {"unreadable", "shaders/locked.vsh", folder + "/shaders/locked.vsh", std::strerror(EACCES)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Whoever may read any file (root) reads the locked one: nothing to refuse.
+        if (std::string(c.what) == "unreadable" && ::access(c.looked.c_str(), R_OK) == 0)
+            continue;
+        Write(folder + "/day.jex", VertexWith("FILE " + c.written + "\n"));
+        for (const bool fromFile : {true, false})
+        {
+            SCOPED_TRACE(fromFile ? "the effect's load" : "a compile of the effect's text");
+            CMOXTJEXParser parser;
+            CMOXTString error;
+            const uint32_t result =
+                fromFile ? parser.ParseFromFile((folder + "/day.jex").c_str(), &error)
+                         : parser.ParseFromMemory(VertexWith("FILE " + c.written + "\n").c_str(), &error,
+                                                  CMOXTJEXParser::MAX_LINES, folder);
+            EXPECT_EQ(result, 1u);
+            const std::string message = error.c_str() ? error.c_str() : "";
+            const std::string head = "Error loading file '" + c.looked + "' in [VERTEXSHADER] on line 3: ";
+            EXPECT_EQ(message.substr(0, head.size()), head) << message;
+            const std::string reason = message.size() > head.size() ? message.substr(head.size()) : "";
+            EXPECT_GT(reason.size(), 1u) << "a reason is given: " << message;
+            EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << message;
+        }
+    }
+}
