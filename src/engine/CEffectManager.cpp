@@ -257,6 +257,7 @@ void CEffectManager::LoadRenderPasses()
             m_pOutputController->TaskListAddItem(CMOXTString(what.c_str()), TaskListType::eError);
         m_pRenderPasses->clear();
         m_pRenderPasses->emplace_back(nullptr);
+        ClearPostProcessDependenciesTmp();
     }
 }
 

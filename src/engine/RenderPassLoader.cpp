@@ -132,6 +132,11 @@ const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp()
     return Dependencies().empty() ? nullptr : &Dependencies();
 }
 
+void ClearPostProcessDependenciesTmp()
+{
+    Dependencies().clear();
+}
+
 bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
                              std::vector<CRenderPass>& renderPasses, CTextureManager& textures,
                              const CScene& scene, const IEngineSettings* data, CMOXTString& error,
@@ -303,6 +308,9 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
     }
     else
     {
+        // The choice stays, but nothing of it is drawn (its material deleted, its target
+        // renamed, a shader of it broken): it has no targets in use.
+        Dependencies().clear();
         renderPasses.emplace_back(nullptr);
     }
 

@@ -58,8 +58,12 @@ const SEffectNameInfo* ChosenPostProcessIn(const std::vector<SEffectNameInfo>& l
 const SEffectNameInfo& GetActivePostProcessTmp();
 
 /** The targets the active post-process chain draws before its final pass (full JEX path,
- *  target name), or null when there are none. */
+ *  target name), as the last load of the render passes drew it; null when there are none,
+ *  as when that load drew no post-process. */
 const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp();
+
+/** Empties the dependency list, the choice kept: for a load that ends drawing the plain scene. */
+void ClearPostProcessDependenciesTmp();
 
 /**
  * Appends to renderPasses the camera passes the material effects depend on, then the active

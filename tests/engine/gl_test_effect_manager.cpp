@@ -31,6 +31,7 @@
 #include <array>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -295,6 +296,91 @@ TEST_F(GLEffectManager, ARenderToTextureChainAToBToCRendersThroughItsPostProcess
     EXPECT_TRUE(m_passes[0].m_isScenePass);
     EXPECT_EQ(Centre(Frame()), (CPixel{255, 255, 255, 255}));
 }
+
+// The chain of targets a post-process draws before the screen names those of the post-process
+// drawn: once a reload stops drawing it (its material deleted or given another effect, its
+// target renamed, a shader of it broken), the view draws the plain scene and the chain is
+// empty, the choice kept; put right, the next reload draws it and lists its targets again.
+class GLDependencyChain : public GLEffectManager, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GLDependencyChain, EmptiesWhenTheChosenPostProcessIsNoLongerDrawn)
+{
+    const std::string file = m_dir.File("chain.jex");
+    const auto chainFile = [](const std::string& finalTarget, const std::string& addRed)
+    {
+        return std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + Target("SceneTex") + Target("Bright") +
+               Target(finalTarget) + c_objectVertexShader + c_quadVertexShader +
+               ConstantFragmentShader("Object", "1.0") + ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
+               SamplingFragmentShader("AddRed", addRed) +
+               SamplingFragmentShader("AddGreen", "c + vec4(0.0, 0.2, 0.0, 0.0)") +
+               "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+               "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
+               QuadEffect("DrawScene", "First", "SceneTex", "") + QuadEffect("DrawBright", "AddRed", "Bright", "SceneTex") +
+               QuadEffect("DrawFinal", "AddGreen", finalTarget, "Bright");
+    };
+    const std::string good = chainFile("Final", "c + vec4(0.2, 0.0, 0.0, 0.0)");
+    const SEffectNameInfo chosen = {CMOXTString("chain.jex"), CMOXTString("Final")};
+    long stamp = 100;
+    const auto write = [&](const std::string& text)
+    {
+        WriteText(file, text);
+        SetStamp(file, stamp += 100);
+    };
+    const auto chain = [this]()
+    {
+        std::vector<std::string> targets;
+        if (const std::vector<SEffectNameInfo>* dependencies = m_manager->GetPostProcessDependencies())
+            for (const SEffectNameInfo& d : *dependencies)
+                targets.push_back(d.targetName.c_str() ? d.targetName.c_str() : "");
+        return targets;
+    };
+    const std::vector<std::string> drawn = {"SceneTex", "Bright"};
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> stop;
+    } cases[] = {
+        {"its material deleted", [&] { m_scene->DeleteMaterial(0); }},
+        {"its material given another effect",
+         [&]
+         {
+             const std::string plain = m_dir.File("plain.jex");
+             WriteText(plain, ColourFile("1.0, 0.0, 0.0, 1.0"));
+             m_scene->SetMaterialToUseEffectFile(0, plain, "Colour");
+         }},
+        {"its target renamed", [&] { write(chainFile("Renamed", "c + vec4(0.2, 0.0, 0.0, 0.0)")); }},
+        {"a shader of it broken", [&] { write(chainFile("Final", "c + undeclared")); }},
+    };
+    {
+        const auto& c = cases[GetParam()];
+        SCOPED_TRACE(c.what);
+        Open("__sphere.kiv");
+        write(good);
+        m_scene->SetMaterialToUseEffectFile(0, file, "Material");
+        SetActivePostProcessTmp(&chosen);
+        Init();
+        ASSERT_EQ(m_passes.size(), 3u) << Describe();
+        ASSERT_EQ(chain(), drawn);
+
+        c.stop();
+        m_manager->LoadEffects();
+        ASSERT_EQ(m_passes.size(), 1u) << Describe();
+        EXPECT_TRUE(m_passes[0].m_isScenePass);
+        EXPECT_EQ(chain(), std::vector<std::string>{}) << "no post-process is drawn";
+        EXPECT_STREQ(m_manager->GetActivePostProcess().targetName.c_str(), "Final") << "the choice stays";
+    }
+}
+
+static std::string StopName(const testing::TestParamInfo<int>& info)
+{
+    const char* const names[] = {"MaterialDeleted", "AnotherEffect", "TargetRenamed", "ShaderBroken"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, GLDependencyChain, testing::Values(0, 1, 2, 3), StopName);
 
 TEST_F(GLEffectManager, TheBuiltInPostProcessQuadSceneRendersThroughItsPostProcess)
 {
