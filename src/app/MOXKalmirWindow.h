@@ -203,9 +203,6 @@ public slots:
      *  compile read `file` (every open effect when `file` is empty, also one whose FILE led
      *  nowhere): its results speak of files that may have changed. */
     void RecompileReadersOf(const QString& file);
-    /** The panel's margins were just emptied because an effect no longer reads its file: they
-     *  show the panel's own latest compile again when it was of the text the panel holds. */
-    void ShowOwnCompile(CShaderEditPanel* panel);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
@@ -238,6 +235,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /** The panel's margins were just emptied because an effect no longer reads its file: they
+     *  show the panel's own latest compile again when it was of the text the panel holds. */
+    void ShowOwnCompile(CShaderEditPanel* panel);
     void ShowFileError(const QString& text, const QString& reason);
     /** The commands that act on the editor's current tab (EditorTextCommands, Find and Replace)
      *  are on only while the editor is shown: the Editor page in front, the editor filling the
