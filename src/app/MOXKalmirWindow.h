@@ -1,12 +1,15 @@
 #pragma once
 
+#include "compilers/CompileOutput.h"
 #include "gui_common/AboutBoxDialog.h"
 #include "gui_common/AutoUpdater.h"
 #include "shader_editor/ShaderEditorDelegate.h"
 #include "shader_editor/SyntaxMode.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +105,8 @@ public:
     CShaderEditLogOutput* LogDock() const { return m_logDock; }
     /** Identifier of the latest compile request (0 before the first). */
     qint64 LatestCompileRequest() const { return m_latestCompileRequest; }
+    /** Whether effects wait to be compiled again at the next turn of the event loop. */
+    bool RecompileDue() const { return !m_recompileDue.empty(); }
 
     // The shader editor's delegate.
     /** The save question for a modified panel, asked over the editor (AskOverEditor): the file
@@ -170,6 +175,9 @@ public slots:
     void OnPanelChanged(const CShaderEditPanel* panel);
     /** Save Shader follows the current panel, whichever panel changed. */
     void OnPanelModified(const CShaderEditPanel* panel, bool modified);
+    /** Save Shader follows the current panel. A panel named anew (Save As) or read again
+     *  from its file without changes left holds what its file holds: the effects that read
+     *  the file compile again. */
     void OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly);
     /** Forgets the closed panel's requests; the log is emptied when it holds that panel's
      *  messages. */
@@ -182,7 +190,8 @@ public slots:
                                        ESyntaxMode::Type syntaxMode);
     /** Shows one result when the request is still its panel's latest: on the panel that
      *  asked for it, or, for a shader the effect read from a file of its own, on the tab of
-     *  that file (unless it holds edits not saved, whose lines are not the file's) and as a
+     *  that file (unless its text is not the file's: edits not saved, or a change made
+     *  outside that was not read in, whose lines are not the tab's) and as a
      *  mark on the effect's line that names it; in the log dock when it is
      *  the window's latest; nothing at all when the asking panel has closed meanwhile. */
     void slt_compileFinished(const CompileOutput& output);
@@ -226,6 +235,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /** The panel's margins were just emptied because an effect no longer reads its file: they
+     *  show the panel's own latest compile again when it was of the text the panel holds. */
+    void ShowOwnCompile(CShaderEditPanel* panel);
     void ShowFileError(const QString& text, const QString& reason);
     /** The commands that act on the editor's current tab (EditorTextCommands, Find and Replace)
      *  are on only while the editor is shown: the Editor page in front, the editor filling the
@@ -311,6 +323,16 @@ private:
     std::map<uint, QStringList> m_panelReadFiles;
     /** Panels to compile again at the next turn of the event loop, each once. */
     std::vector<uint> m_recompileDue;
+    /** What a panel's latest compile of its own text said of it: the text compiled and what
+     *  the panel took of each result. A tab that stops showing another tab's results about
+     *  its file shows these again while its text is still the one compiled. */
+    struct SOwnCompile
+    {
+        qint64 request = 0;
+        QString text;
+        QList<CompileOutput> outputs;
+    };
+    std::map<uint, SOwnCompile> m_ownCompiles;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

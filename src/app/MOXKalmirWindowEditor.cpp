@@ -164,6 +164,10 @@ void MOXKalmirWindow::OnPanelModified(const CShaderEditPanel* panel, bool modifi
 
 void MOXKalmirWindow::OnPanelAttributeChanged(const CShaderEditPanel* panel, bool readOnly)
 {
+    // A tab comes here when Save As has written it under a name, or when it was read again
+    // from its file: either way its file holds something new for the effects that read it.
+    if (panel && !panel->GetFileName().isEmpty() && !panel->HasChanges())
+        RecompileReadersOf(panel->GetFileName());
     const CShaderEditPanel* current = m_shaderEditor->CurrentEditPanel();
     if (panel && panel == current)
         m_ui->actionSave_Shader->setEnabled(!readOnly && panel->HasChanges());
@@ -176,6 +180,7 @@ void MOXKalmirWindow::OnPanelClosed(uint panelID)
     // A closed tab's identifier may come again with a new tab, which must not get its results.
     m_panelCompileRequests.erase(panelID);
     m_panelReadFiles.erase(panelID);
+    m_ownCompiles.erase(panelID);
     // The log shows the latest request's messages, which name no file: left standing, they
     // would pass for those of a tab still open.
     if (m_latestCompilePanel == panelID && m_logDock)
@@ -204,6 +209,7 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     {
         asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
+        m_ownCompiles[panelID] = SOwnCompile{request.id, asking->toPlainText(), {}};
         // An effect is listed even while it reads no file: one its FILE names may come later.
         if (kind == CompilerWisdom::JexText || kind == CompilerWisdom::JexXml)
             m_panelReadFiles[panelID].clear();
@@ -240,23 +246,26 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
             break;
         }
     }
-    if (owner && output.sourceFile.isEmpty())
-    {
-        owner->takeLineInfo(output.id, ownerID, output);
-    }
-    else if (owner)
+    if (owner)
     {
         // A shader the effect reads from a file: its lines are that file's. The effect's tab
         // marks the entry naming the file; the file's own tab, when open, shows them all.
-        owner->takeLineInfo(output.id, ownerID, EntryLineMarks(output));
+        const CompileOutput taken = output.sourceFile.isEmpty() ? output : EntryLineMarks(output);
+        owner->takeLineInfo(output.id, ownerID, taken);
+        const auto own = m_ownCompiles.find(ownerID);
+        if (own != m_ownCompiles.end() && own->second.request == output.id)
+            own->second.outputs.append(taken);
+    }
+    if (owner && !output.sourceFile.isEmpty())
+    {
         QStringList& read = m_panelReadFiles[ownerID];
         if (!read.contains(output.sourceFile))
             read.append(output.sourceFile);
-        // A tab with edits not saved shows another text than the one read from its file,
-        // whose lines would be marked on other lines: it keeps the marks of its own text, and
-        // its save compiles the effect again.
+        // A tab whose text is not the file's (edits not saved, or a change made outside that
+        // was not read in) would have the file's lines marked on other lines of its own: it
+        // keeps the marks of its own text, and its save compiles the effect again.
         CShaderEditPanel* file = PanelOfFile(*m_shaderEditor, output.sourceFile);
-        if (file && file != owner && !file->HasChanges())
+        if (file && file != owner && !file->HasChanges() && file->FileOnDisk() == CShaderEditPanel::FileAsRead)
             file->takeLineInfo(output.id, ownerID,
                                SourceFileLines(output, file->m_defineOverrides.getActiveDefinesCount()));
     }
@@ -280,10 +289,18 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
         if (requestID != id)
             continue;
         // A file an earlier compile of this effect read and this one did not (its FILE entry
-        // gone, or the effect no longer parses) keeps no marks of it.
+        // gone, the effect no longer parses, or the tab's text is no longer the file's) keeps
+        // no marks of that compile: its tab shows those of its own text again.
         for (int i = 0; i < m_shaderEditor->TabCount(); ++i)
-            if (CShaderEditPanel* panel = m_shaderEditor->GetEditPanelAtIndex(i))
-                panel->endLineInfo(id, panelID);
+        {
+            CShaderEditPanel* panel = m_shaderEditor->GetEditPanelAtIndex(i);
+            if (!panel)
+                continue;
+            const qint64 shown = panel->lineInfoRequest();
+            panel->endLineInfo(id, panelID);
+            if (panel->lineInfoRequest() != shown && panel->GetIdentifier().GetHash() != panelID)
+                ShowOwnCompile(panel);
+        }
         break;
     }
 }
@@ -291,6 +308,8 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
 void MOXKalmirWindow::RecompileReadersOf(const QString& file)
 {
     const SMOXTFileIdentity saved = file.isEmpty() ? SMOXTFileIdentity() : FileIdentity(file);
+    // One step of the event loop runs the whole list: a list already waiting has it coming.
+    const bool pending = !m_recompileDue.empty();
     bool due = false;
     for (const auto& [panelID, read] : m_panelReadFiles)
     {
@@ -305,7 +324,7 @@ void MOXKalmirWindow::RecompileReadersOf(const QString& file)
         due = true;
     }
     // Later, once: Save All and Apply Shaders each come here for several files in one step.
-    if (due && m_recompileDue.size() == 1)
+    if (due && !pending)
         QTimer::singleShot(0, this,
                            [this]
                            {
@@ -313,6 +332,18 @@ void MOXKalmirWindow::RecompileReadersOf(const QString& file)
                                    if (CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, panelID))
                                        panel->requestRecompile();
                            });
+}
+
+void MOXKalmirWindow::ShowOwnCompile(CShaderEditPanel* panel)
+{
+    const uint panelID = panel->GetIdentifier().GetHash();
+    const auto own = m_ownCompiles.find(panelID);
+    // Edited since, the tab has a compile of its new text coming (the typing delay's).
+    if (own == m_ownCompiles.end() || own->second.text != panel->toPlainText())
+        return;
+    panel->startLineInfo(own->second.request, panelID);
+    for (const CompileOutput& output : own->second.outputs)
+        panel->takeLineInfo(own->second.request, panelID, output);
 }
 
 int MOXKalmirWindow::AskOverEditor(const std::function<int()>& ask)

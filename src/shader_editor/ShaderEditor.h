@@ -66,6 +66,8 @@ public:
     ~CShaderEditor() override;
 
     int TabCount() const;
+    /** Whether text typed is still waiting out the typing delay before its compile is asked. */
+    bool TypingCompileDue() const;
     /** The single panel, the current tab's panel, or null. */
     CShaderEditPanel* CurrentEditPanel() const;
     CShaderEditPanel* GetEditPanelAtIndex(int index) const;

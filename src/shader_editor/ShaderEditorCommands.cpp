@@ -207,6 +207,11 @@ void CShaderEditor::onPanelContentsChanged(int pos, int deleted, int added)
         m_pTypingTimer->start(c_typingDelayMs);
 }
 
+bool CShaderEditor::TypingCompileDue() const
+{
+    return m_pTypingTimer && m_pTypingTimer->isActive();
+}
+
 void CShaderEditor::onTypingTimerTimeout()
 {
     const QList<QPointer<CShaderEditPanel>> typed = std::exchange(m_typedPanels, {});

@@ -338,6 +338,7 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "way.",
         "Double-clicking a texture opens one that an effect draws into in the Texture Viewer, and a texture "
         "file in Lumaforge.",
+        "save it, close it and open it again with Open Shader... to have it compiled",
     };
     for (const char* sentence : gone)
         EXPECT_FALSE(text.contains(QString::fromUtf8(sentence))) << sentence;
@@ -409,6 +410,8 @@ TEST_F(WindowManualTest, FalseSentencesAreGoneAndTheirCorrectionsAreThere)
         "highlighted as GLSL ES not at all.",
         "a tab whose file has grown past the limit keeps its text, and a save asks before it writes over "
         "that file.",
+        "a new effect is not compiled until it is saved; once saved it is compiled at once, as the kind its "
+        "file name says, and again as you type, like a file opened with Open Shader...",
         "OK applies the changes. Those of the two Editor pages, the closing of tabs with the middle button "
         "and the compiler choice are written to the settings file at once; the background colour is a change "
         "to the open scene, saved with the scene; the others are written with the other settings when you "

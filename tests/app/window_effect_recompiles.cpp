@@ -1,0 +1,285 @@
+// When an open effect is compiled again, and what each tab paints afterwards: every road that
+// puts new text in a shader file an open effect reads (Apply Shaders after a change made
+// outside, a save in the file's tab, Save As of another tab over it, Save All, a reload from
+// disk) compiles every such effect again, once, however many effects read it; and a shader
+// file's tab shows the marks and counts of the newest compile of the text it shows: its own
+// text where that is not the file's (a change made outside whose reload was declined), and
+// again when an effect stops reading the file. The marks are read from the painted margins.
+
+#include "CompileResultsFixture.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+
+namespace
+{
+class WindowEffectRecompilesTest : public CompileResultsFixture
+{
+protected:
+    // The tab at index made current and its painted error marks and cycle counts.
+    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
+    {
+        CShaderEditor* editor = m_window->ShaderEditor();
+        for (int i = 0; i < editor->TabCount(); ++i)
+            if (editor->GetEditPanelAtIndex(i) == tab)
+                editor->onJumpToTab(i, 0, 1);
+        return PaintedLines(tab);
+    }
+
+    // Opens the file in a tab and waits for every compile that brings.
+    CShaderEditPanel* Open(const QString& path)
+    {
+        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
+        EXPECT_TRUE(SettleCompiles());
+        return m_window->ShaderEditor()->CurrentEditPanel();
+    }
+
+    // Answers the next "modified outside, reload?" question of the tab with `button`.
+    void AnswerReload(CShaderEditPanel* tab, QMessageBox::StandardButton button)
+    {
+        bool asked = false;
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                asked = true;
+                box->button(button)->click();
+            });
+        tab->CheckFileOnDisk();
+        stopModalWatchers();
+        EXPECT_TRUE(asked);
+    }
+};
+
+const QList<int> c_none;
+
+// dusk.jex is day.jex by another name: both read shaders/day.vsh, named on their line 10.
+QByteArray DuskEffect()
+{
+    return DayEffect().replace("The day", "The dusk");
+}
+
+// Two effects reading one broken file: mended outside and F5, broken outside and F5, mended in
+// its own tab and saved, then, with one of the effects closed, broken and saved again. Each
+// time both effects compile again and paint what the file holds now, and the Output says it.
+TEST_F(WindowEffectRecompilesTest, TwoEffectsReadingOneFileBothCompileAgainAtEveryChangeOfIt)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString day = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    const QString dusk = makeFile(QStringLiteral("fx/dusk.jex"), DuskEffect());
+    ASSERT_NO_FATAL_FAILURE(OpenSceneWithEffects());
+    m_window->OnShowEditor();
+
+    CShaderEditPanel* dayTab = Open(day);
+    CShaderEditPanel* duskTab = Open(dusk);
+    ASSERT_TRUE(dayTab && duskTab && dayTab != duskTab);
+    EXPECT_EQ(Shown(dayTab).first, QList<int>{10});
+    EXPECT_EQ(Shown(duskTab).first, QList<int>{10});
+
+    const auto both = [&](const char* step, bool broken)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(SettleCompiles());
+        const QList<int> marks = broken ? QList<int>{10} : c_none;
+        EXPECT_EQ(Shown(dayTab).first, marks);
+        if (duskTab)
+        {
+            EXPECT_EQ(Shown(duskTab).first, marks);
+        }
+        EXPECT_EQ(LogText().contains(QStringLiteral("'BROKEN' : syntax error")), broken) << LogText().toStdString();
+    };
+
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+    m_window->Form().actionApply_Shaders->trigger();
+    both("mended outside, F5", false);
+
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    m_window->Form().actionApply_Shaders->trigger();
+    both("broken outside, F5", true);
+
+    CShaderEditPanel* vertexTab = Open(vertex);
+    ASSERT_TRUE(vertexTab);
+    vertexTab->ReplaceContent(DayVertexShader(false).constData());
+    ASSERT_TRUE(m_window->ShaderEditor()->OnSaveCurrentTab());
+    both("mended in its tab, saved", false);
+
+    m_window->ShaderEditor()->onJumpToTab(1, 0, 1);
+    ASSERT_EQ(m_window->ShaderEditor()->CurrentEditPanel(), duskTab);
+    ASSERT_TRUE(m_window->ShaderEditor()->OnCloseCurrentTab());
+    duskTab = nullptr;
+    ASSERT_TRUE(SettleCompiles());
+    Shown(vertexTab);
+    vertexTab->ReplaceContent(DayVertexShader(true).constData());
+    ASSERT_TRUE(m_window->ShaderEditor()->OnSaveCurrentTab());
+    both("dusk closed, broken in its tab, saved", true);
+    EXPECT_EQ(Shown(vertexTab).first, QList<int>{14});
+    CloseTabsAndSceneUnsaved();
+}
+
+// day.vsh broken, day.jex marking its line 10; the file mended by each road that puts new text
+// in it. The effect compiles again once, and its mark goes.
+TEST_F(WindowEffectRecompilesTest, EveryRoadThatPutsNewTextInAFileCompilesTheEffectsReadingItOnce)
+{
+    enum ERoad
+    {
+        eSaveInItsTab,
+        eSaveAll,
+        eNewTabSavedOverIt,
+        eReloadAfterOutsideChange,
+    };
+    const struct
+    {
+        const char* name;
+        ERoad road;
+    } roads[] = {
+        {"save in its tab", eSaveInItsTab},
+        {"Save All", eSaveAll},
+        {"a new tab saved over it, Yes to replace", eNewTabSavedOverIt},
+        {"changed outside, read again", eReloadAfterOutsideChange},
+    };
+    CompileWithMarksAndCounts();
+    CShaderEditor* editor = m_window->ShaderEditor();
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.name);
+        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+        m_window->OnShowEditor();
+        CShaderEditPanel* vertexTab = r.road == eNewTabSavedOverIt ? nullptr : Open(vertex);
+        CShaderEditPanel* effectTab = Open(effect);
+        ASSERT_TRUE(effectTab);
+        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+
+        QSignalSpy asked(editor, &CShaderEditor::sig_panelRequestCompileContents);
+        switch (r.road)
+        {
+        case eSaveInItsTab:
+        case eSaveAll:
+            Shown(vertexTab);
+            vertexTab->ReplaceContent(DayVertexShader(false).constData());
+            ASSERT_TRUE(r.road == eSaveAll ? editor->OnSaveAllTabs() : editor->OnSaveCurrentTab());
+            break;
+        case eNewTabSavedOverIt:
+        {
+            m_window->Form().actionNew_Shader->trigger();
+            CShaderEditPanel* fresh = editor->CurrentEditPanel();
+            ASSERT_TRUE(fresh && fresh != effectTab);
+            fresh->ReplaceContent(DayVertexShader(false).constData());
+            bool replaced = false;
+            whenModal(
+                [&](QWidget* w)
+                {
+                    // The dialog's own question (the file is there: replace it), asked from
+                    // within its accept while this watcher is busy.
+                    whenModal(
+                        [&](QWidget* question)
+                        {
+                            auto* box = qobject_cast<QMessageBox*>(question);
+                            ASSERT_NE(box, nullptr);
+                            replaced = true;
+                            box->button(QMessageBox::Yes)->click();
+                        });
+                    chooseFile(qobject_cast<QFileDialog*>(w), vertex);
+                });
+            ASSERT_TRUE(editor->OnSaveCurrentTab());
+            stopModalWatchers();
+            ASSERT_TRUE(replaced);
+            ASSERT_EQ(fresh->GetFileName(), vertex);
+            break;
+        }
+        case eReloadAfterOutsideChange:
+            makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+            AnswerReload(vertexTab, QMessageBox::Yes);
+            ASSERT_EQ(vertexTab->toPlainText().toUtf8(), DayVertexShader(false));
+            break;
+        }
+        ASSERT_TRUE(SettleCompiles());
+        QFile file(vertex);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), DayVertexShader(false));
+
+        int effectCompiles = 0;
+        for (const QList<QVariant>& arguments : asked)
+            effectCompiles += arguments.at(0).toUInt() == effectTab->GetIdentifier().GetHash();
+        EXPECT_EQ(effectCompiles, 1);
+        EXPECT_EQ(Shown(effectTab).first, c_none);
+        EXPECT_FALSE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
+        editor->OnCloseAllTabs(false);
+    }
+}
+
+// day.vsh, broken on line 14, open beside day.jex; another program puts three lines at its top
+// and the reload is declined. The tab still shows its own text, broken on line 14: the
+// effect's compiles, which read the file, mark nothing on the tab's empty line 17.
+TEST_F(WindowEffectRecompilesTest, ATabWhoseReloadWasDeclinedShowsTheMarksOfItsOwnText)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    ASSERT_NO_FATAL_FAILURE(OpenSceneWithEffects());
+    m_window->OnShowEditor();
+    CShaderEditPanel* vertexTab = Open(vertex);
+    CShaderEditPanel* effectTab = Open(effect);
+    ASSERT_TRUE(vertexTab && effectTab);
+    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    ASSERT_EQ(Shown(vertexTab), own);
+
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), "\n\n\n" + DayVertexShader(true));
+    AnswerReload(vertexTab, QMessageBox::No);
+    ASSERT_EQ(vertexTab->toPlainText().toUtf8(), DayVertexShader(true));
+
+    // The effect's next compile, from an edit of its own.
+    Shown(effectTab);
+    effectTab->ReplaceContent((DayEffect() + "\n").constData());
+    ASSERT_TRUE(SettleCompiles());
+    EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
+    EXPECT_EQ(Shown(vertexTab), own);
+
+    // Mended outside too, still not read in: the effect finds the file mended, the tab is not.
+    makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+    AnswerReload(vertexTab, QMessageBox::No);
+    Shown(effectTab);
+    effectTab->ReplaceContent(DayEffect().constData());
+    ASSERT_TRUE(SettleCompiles());
+    EXPECT_EQ(Shown(effectTab).first, c_none);
+    EXPECT_EQ(Shown(vertexTab), own);
+    CloseTabsAndSceneUnsaved();
+}
+
+// day.vsh, broken on line 14 and marked by its own compile, open beside day.jex; the effect's
+// FILE entry changed to another file. The tab keeps the marks and counts of its own text.
+TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsReadingIt)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
+    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    m_window->OnShowEditor();
+    CShaderEditPanel* vertexTab = Open(vertex);
+    CShaderEditPanel* effectTab = Open(effect);
+    ASSERT_TRUE(vertexTab && effectTab);
+    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    ASSERT_EQ(Shown(vertexTab), own);
+    ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+
+    Shown(effectTab);
+    QByteArray reading = DayEffect();
+    effectTab->ReplaceContent(reading.replace("FILE shaders/day.vsh", "FILE shaders/good.vsh").constData());
+    ASSERT_TRUE(SettleCompiles());
+    EXPECT_EQ(Shown(effectTab).first, c_none);
+    EXPECT_EQ(Shown(vertexTab), own);
+
+    // Read again: the effect's marks stand in the tab once more, as its own did.
+    Shown(effectTab);
+    effectTab->ReplaceContent(DayEffect().constData());
+    ASSERT_TRUE(SettleCompiles());
+    EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
+    EXPECT_EQ(Shown(vertexTab), own);
+}
+} // namespace
