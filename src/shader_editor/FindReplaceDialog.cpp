@@ -12,6 +12,20 @@
 
 namespace
 {
+bool SpansLines(const QString& text)
+{
+    for (const QChar c : text)
+    {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+namespace
+{
 bool SameSelection(const QTextCursor& a, const QTextCursor& b)
 {
     return !a.isNull() && !b.isNull() && a.document() == b.document() &&
@@ -449,8 +463,10 @@ void CFindReplaceDialog::showEvent(QShowEvent* event)
     {
         if (const QPlainTextEdit* target = m_delegate->RequestTarget())
             TakeScope(*target);
+        // A selection of several lines is no text a match can be (a match lies within a line):
+        // the field keeps what it had, and the selection is what In selection searches.
         const QString query = m_delegate->InitialQuery();
-        if (!query.isEmpty())
+        if (!query.isEmpty() && !SpansLines(query))
             m_ui->findLineEdit->setText(query);
         const bool canReplace = m_delegate->CanReplace();
         m_ui->replace->setEnabled(canReplace);

@@ -16,10 +16,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QMetaMethod>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <utility>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
@@ -481,14 +484,23 @@ void CShaderEditPanel::OnToggleShowWhitespace(bool bShow)
 void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min(position, document()->characterCount() - 1));
-    if (!cursor.atBlockEnd() || charsAdded <= 0)
+    // Only a line the user breaks is indented like the one before: a break put back by Undo, or
+    // pasted, is the text as it was or as it came.
+    if (!m_inKeyPress || charsAdded <= 0)
         return;
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    const QString line = cursor.block().text();
+    QTextCursor cursor(document());
+    cursor.setPosition(std::min(position, document()->characterCount() - 1));
+    if (cursor.atBlockEnd())
+        m_brokenLineAt = position;
+}
+
+void CShaderEditPanel::IndentBrokenLine(int position)
+{
+    const QTextBlock block = document()->findBlock(std::min(position, document()->characterCount() - 1));
+    if (!block.isValid())
+        return;
     QString lead;
-    for (const QChar c : line)
+    for (const QChar c : block.text())
     {
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
             break;
@@ -501,6 +513,7 @@ void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAd
     for (const QChar c : lead)
         insert.insertText(QString(c));
     insert.endEditBlock();
+    setTextCursor(insert);
 }
 
 void CShaderEditPanel::HoldDiskCheck(bool held, bool seen)
@@ -563,8 +576,20 @@ void CShaderEditPanel::CheckFileOnDisk()
             box.setInformativeText(
                 CShaderEditComponentStrings::QtText(CShaderEditComponentStrings::eFileModifiedQuestion));
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            if (box.exec() == QMessageBox::Yes)
+            const QPointer<CShaderEditPanel> self(this);
+            const bool reload = box.exec() == QMessageBox::Yes;
+            if (!self)
+                return;
+            if (reload)
                 ReloadContents();
+            else
+            {
+                // Kept, the text is not the file's: it is a changed text, marked, saved by Save
+                // and Save All (which ask about the outside change first), and compiled as the
+                // tab's own, until it is saved or read again.
+                KeepAsChanged();
+                emit SourceFileChanged(m_fileName, !m_bWritable);
+            }
         }
         else
         {
@@ -680,7 +705,13 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    m_brokenLineAt = -1;
+    m_inKeyPress = true;
     QPlainTextEdit::keyPressEvent(event);
+    m_inKeyPress = false;
+    const int broken = std::exchange(m_brokenLineAt, -1);
+    if (broken >= 0)
+        IndentBrokenLine(broken);
 }
 
 void CShaderEditPanel::paintEvent(QPaintEvent* event)

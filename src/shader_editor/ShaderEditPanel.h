@@ -66,7 +66,8 @@ public:
     QString getFileSuffix() const;
     bool IsWritable() const { return m_bWritable; }
     /** The document is modified, its file no longer exists, or its text was kept for a file
-     *  that had gone (KeepAsChanged) and has not been saved or read again since. */
+     *  that had gone or changed outside (KeepAsChanged) and has not been saved or read again
+     *  since. */
     bool HasChanges() const;
     /** Makes the text a changed one until it is saved (SetContentsSaved) or read from the file
      *  again: its file went, so a file that comes back under the name does not hold it. An
@@ -229,12 +230,16 @@ protected:
     bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /** Indents the line after the break at position as the line holding the break. */
+    void IndentBrokenLine(int position);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
 
 private slots:
     void UpdateLineNumberArea(const QRect& rect, int dy);
+    /** Notes a line broken by a key being typed; the indentation follows once the key's edit is
+     *  whole (keyPressEvent), never from inside the document's signal. */
     void OnTextChanged(int position, int charsRemoved, int charsAdded);
     void OnFontChanged(const QFont& font);
     void OnTabSizeChanged(int iSize);
@@ -280,4 +285,7 @@ private:
     int m_cycleDigits = 2;
     qint64 m_lineInfoRequest = 0;
     uint m_lineInfoAsker = 0;
+    /** While a key is handled: the position of the line broken by it, -1 when none. */
+    int m_brokenLineAt = -1;
+    bool m_inKeyPress = false;
 };

@@ -1,5 +1,6 @@
 // The tabbed shader editor: construction, tabs, files and relaying panel state.
 #include "shader_editor/ShaderEditor.h"
+#include "shader_editor/SlicedMatchSearch.h"
 #include "gui_common/KernelPath.h"
 #include "gui_common/RegularFileRead.h"
 
@@ -350,6 +351,12 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
         panel->SetContent(content);
         panel->SetCursorToStart();
     }
+    // Loading an empty text tells of the document changed and not of it read whole after: the
+    // tab and the window are told what the tab holds now.
+    const QString shown = m_pTabWidget->tabText(index);
+    SetTabTitle(index, title, !panel->IsWritable(), panel->HasChanges());
+    if (m_pTabWidget->tabText(index) != shown)
+        emit PanelModified(panel, panel->HasChanges());
     panel->setFocus();
     if (wasEmpty)
         emit StateChanged(2);
@@ -563,6 +570,12 @@ void CShaderEditor::OnPanelChanged(int index)
         return;
     emit UndoAvailable(panel->document()->isUndoAvailable());
     emit RedoAvailable(panel->document()->isRedoAvailable());
+    // The word highlights are those of a caret the user moved in the tab in front: those of the
+    // tab left end with it, and a match still pending for it is not made in this one.
+    if (m_pCursorMatchTimer)
+        m_pCursorMatchTimer->stop();
+    if (m_pCaretWordSearch)
+        m_pCaretWordSearch->Stop();
     // The line and column shown are the current tab's, also when the one before it closed.
     OnPanelCursorPositionChanged(panel->textCursor());
 }

@@ -228,6 +228,10 @@ void CShaderEditor::OnPanelCursorPositionChanged()
     CShaderEditPanel* panel = CurrentEditPanel();
     if (!panel)
         return;
+    // A caret moved in a tab behind the one in front (an edit of its text) is not the user's:
+    // the word matched when the timer fires would be that of the tab in front.
+    if (sender() && sender() != panel)
+        return;
     const QTextCursor cursor = panel->textCursor();
     emit LineChanged(cursor.blockNumber() + 1);
     emit ColChanged(cursor.columnNumber() + 1);

@@ -375,10 +375,11 @@ std::vector<SFindSpan> Untouched(const std::vector<SFindSpan>& spans, int from, 
 
 void CSlicedMatchSearch::OnTextEdited(STarget* target, int position, int removed, int added)
 {
-    // The matches found are positions in the text as it was; the highlights handed over are
-    // cursors the edit moved. Those of lines the edit did not touch are still matches, moved:
-    // they stay shown and counted until the walk, begun again, reaches them; those of the lines
-    // it touched go at once, before anything is painted.
+    // The document signals while the edit is still going on: its layout and the editor's view
+    // have not caught up with it, so nothing may be handed to the editor here. This only notes
+    // what the edit left of the matches known; the highlights follow once the edit is whole,
+    // before the view paints it (the hand-over is queued as the edit happens, the paint after). Those of lines the edit did not touch are still matches, moved: they stay
+    // shown and counted until the walk, begun again, reaches them.
     const QTextDocument& document = *target->editor->document();
     const int from = document.findBlock(position).position();
     const QTextBlock last = document.findBlock(position + added);
@@ -391,12 +392,30 @@ void CSlicedMatchSearch::OnTextEdited(STarget* target, int position, int removed
         // edit touched none, the editor shows what it is to show already.
         std::vector<SFindSpan> kept = Untouched(*target->handed, from, oldTo, shift);
         if (kept.size() != target->handed->size())
-            m_handOver(*target->editor,
-                       CFindReplaceSearch::Highlights(document, kept.cbegin(), kept.cend(), m_format));
-        target->handed = std::move(kept);
+            target->handed.reset();
+        else
+            target->handed = std::move(kept);
     }
-    // The count shown is not whole from now on.
+    if (!m_settling)
+    {
+        m_settling = true;
+        QMetaObject::invokeMethod(this, &CSlicedMatchSearch::AfterEdit, Qt::QueuedConnection);
+    }
+    // The count shown is not whole from now on (it is told to the receiver of the count, not to
+    // the editor edited).
     emit Counted(Count(), false);
+}
+
+void CSlicedMatchSearch::AfterEdit()
+{
+    m_settling = false;
+    if (!m_active)
+        return;
+    for (const std::unique_ptr<STarget>& target : m_targets)
+    {
+        if (target->editor && !target->handed)
+            HandOverTo(*target);
+    }
 }
 
 void CSlicedMatchSearch::Carry(STarget& target,

@@ -107,6 +107,8 @@ private:
     void HandOverTo(STarget& target);
     void OnViewMoved(STarget* target);
     void OnTextEdited(STarget* target, int position, int removed, int added);
+    /** Hands over what the edits noted since the last event call for, once they are whole. */
+    void AfterEdit();
     /** The first of the target's carried matches that the walk has not reached. */
     static size_t CarriedFrom(const STarget& target);
     qint64 Now() const;
@@ -118,6 +120,8 @@ private:
     FindOptFlags m_options;
     QTextCharFormat m_format;
     bool m_active = false;
+    /** An edit was noted and AfterEdit is queued. */
+    bool m_settling = false;
     /** Runs the next slice; a zero timer, so events come between slices. */
     QTimer m_timer;
     /** Hands every editor its highlights again once what it shows has settled (a new font). */

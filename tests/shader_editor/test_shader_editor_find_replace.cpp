@@ -533,6 +533,43 @@ TEST(FindReplaceDialogTest, ShowingPresetsTheQueryAndHighlightsItsMatches)
     f.dialog.close();
 }
 
+// Opened over a selection of several lines (as the editor reports it, lines joined by U+2029 or
+// U+2028): no match can span lines, so the field keeps its text and its count, and In selection
+// searches the lines selected; a selection within a line is taken as before.
+TEST(FindReplaceDialogTest, ShowingOverSeveralLinesKeepsTheFieldForTheSelection)
+{
+    const struct
+    {
+        const char* name;
+        QString query;
+        QString field;
+        const char* count;
+        const char* inSelection;
+    } cases[] = {
+        {"paragraphs", QStringLiteral("mix(c, d);\u2029mix(e"), QStringLiteral("mix"), "Matches: 3", "Matches: 2"},
+        {"line separator", QStringLiteral("mix(c, d);\u2028mix(e"), QStringLiteral("mix"), "Matches: 3", "Matches: 2"},
+        {"within a line", QStringLiteral("c, d"), QStringLiteral("c, d"), "Matches: 1", "Matches: 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDialogFixture f(QStringLiteral("mix(a, b);\nmix(c, d);\nmix(e, f);"));
+        f.find->setText(QStringLiteral("mix"));
+        f.delegate.Select(11, 26);
+        f.delegate.query = c.query;
+        f.dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.dialog));
+        f.WaitForCount();
+        EXPECT_EQ(f.find->text(), c.field);
+        EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QString::fromLatin1(c.count));
+        f.Press("optInSelection");
+        f.Press("findNext");
+        f.WaitForCount();
+        EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QString::fromLatin1(c.inSelection));
+        f.dialog.close();
+    }
+}
+
 TEST(FindReplaceDialogTest, ShowingWithoutAQueryLeavesFieldAndCountEmpty)
 {
     SDialogFixture f(QStringLiteral("mix(a, b);"));

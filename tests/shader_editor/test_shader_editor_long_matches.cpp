@@ -631,8 +631,9 @@ TEST_P(FindDialogLongTextEdit, TheViewKeepsItsMatchesAsTheTextIsNow)
 
     GetParam().change(d);
     ASSERT_NE(d.panel.toPlainText(), LargeShader(20000)) << "the change edits the text";
-    // Before anything is painted: none on text that is no match (a line that came into view at
-    // the top may wait for the next slice).
+    // Once the edit is whole, before anything is painted: none on text that is no match (a line
+    // that came into view at the top may wait for the next slice).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     const Ranges now = Matches(d.panel.toPlainText(), QStringLiteral("c"), true);
     const Ranges shown = Shown(d.panel);
     EXPECT_TRUE(std::includes(now.begin(), now.end(), shown.begin(), shown.end()));
@@ -722,4 +723,62 @@ TEST(FindDialogLongText, ASmallerFontHighlightsTheLinesNowInAPlainView)
     EXPECT_EQ(view.verticalScrollBar()->value(), top);
     EXPECT_GT(f.delegate.Highlighted().size(), before.size());
 }
+} // namespace
+
+namespace
+{
+struct SOverAllCase
+{
+    const char* name;
+    std::function<void(CShaderEditor&, CShaderEditPanel&)> act;
+    QString left;
+};
+
+class CaretWordOverSelectAll : public testing::TestWithParam<SOverAllCase>
+{
+};
+
+// The word under the caret highlighted in a text longer than the view, Select All, then the whole
+// text taken away or typed over: the editor stays up, the text is what the command left and the
+// highlights are those of the word under the caret in it.
+TEST_P(CaretWordOverSelectAll, TheTextLeftIsMatched)
+{
+    SetFlags(true, false);
+    QString text;
+    for (int i = 0; i < 61; ++i)
+        text += QStringLiteral("LINEAR-LINEAR-LINEAR;\n");
+    SEditor e({text});
+    CShaderEditPanel& panel = e.Panel(0);
+    SPaintedAreMatches painted(&panel, QStringLiteral("LINEAR"),
+                               std::bitset<9>(eFindTextual | eFindMatchCase | eFindWholeWord),
+                               CShaderEditController::GetController()->EditorSettings().CursorMatchColour);
+    QTest::mouseClick(panel.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      panel.cursorRect(QTextCursor(panel.document()->findBlockByNumber(2))).center() + QPoint(4, 0));
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord() && !Shown(panel).empty(); }));
+    ASSERT_EQ(Shown(panel), InView(panel, QStringLiteral("LINEAR"), true));
+
+    QTest::keyClick(&panel, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(panel.textCursor().selectedText().size(), text.size());
+    GetParam().act(e.editor, panel);
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    EXPECT_EQ(panel.toPlainText(), GetParam().left);
+    const Ranges expected = GetParam().left.isEmpty() ? Ranges{} : Ranges{{0, 1}};
+    EXPECT_EQ(Shown(panel), expected);
+    // Painted before the edit, the highlights were LINEAR's; after it, the typed letter's own.
+    const auto wrong = std::count_if(painted.wrong.begin(), painted.wrong.end(),
+                                     [](const std::string& at) { return at != "0 \"x\""; });
+    EXPECT_EQ(wrong, 0) << (painted.wrong.empty() ? std::string() : painted.wrong.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaretWordOverSelectAll,
+    testing::Values(
+        SOverAllCase{"DeleteKey", [](CShaderEditor&, CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_Delete); }, {}},
+        SOverAllCase{"DeleteCommand", [](CShaderEditor& e, CShaderEditPanel&) { e.OnDelete(); }, {}},
+        SOverAllCase{"Backspace", [](CShaderEditor&, CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_Backspace); }, {}},
+        SOverAllCase{"CutKey", [](CShaderEditor&, CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_X, Qt::ControlModifier); }, {}},
+        SOverAllCase{"CutCommand", [](CShaderEditor& e, CShaderEditPanel&) { e.OnCut(); }, {}},
+        SOverAllCase{"Letter", [](CShaderEditor&, CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_X); },
+                     QStringLiteral("x")}),
+    [](const testing::TestParamInfo<SOverAllCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -7,6 +7,8 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderHighlightController.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -19,6 +21,7 @@
 #include <QTextBlock>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +83,57 @@ TEST(ShaderEditPanel, EnterCopiesTheIndentationOfTheLineBefore)
     panel.setTextCursor(cursor);
     QTest::keyClick(&panel, Qt::Key_Return);
     EXPECT_EQ(panel.toPlainText(), QStringLiteral("    indented\n    \nplain\n"));
+}
+
+// A line break that no key typed (put back by Undo or Redo, pasted) is the text as it was or as
+// it came: only Enter indents, and Undo then Redo give each text back exactly.
+TEST(ShaderEditPanel, OnlyABreakTypedIsIndented)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CShaderEditPanel&)> act;
+        QString after;
+    } cases[] = {
+        {"Backspace over the break",
+         [](CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_Backspace); }, QStringLiteral("  ab\n")},
+        {"Enter at the end of the indented line",
+         [](CShaderEditPanel& p)
+         {
+             QTextCursor at = p.textCursor();
+             at.setPosition(3);
+             p.setTextCursor(at);
+             QTest::keyClick(&p, Qt::Key_Return);
+         },
+         QStringLiteral("  a\n  \nb\n")},
+        {"paste of a break",
+         [](CShaderEditPanel& p)
+         {
+             QTextCursor at = p.textCursor();
+             at.setPosition(3);
+             p.setTextCursor(at);
+             QApplication::clipboard()->setText(QStringLiteral("\nx"));
+             p.paste();
+         },
+         QStringLiteral("  a\nx\nb\n")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CShaderEditPanel panel(nullptr, QString());
+        panel.SetContent("  a\nb\n");
+        QTextCursor cursor = panel.textCursor();
+        cursor.setPosition(4); // the start of b
+        panel.setTextCursor(cursor);
+        c.act(panel);
+        EXPECT_EQ(panel.toPlainText(), c.after);
+        while (panel.document()->isUndoAvailable())
+            panel.undo();
+        EXPECT_EQ(panel.toPlainText(), QStringLiteral("  a\nb\n"));
+        while (panel.document()->isRedoAvailable())
+            panel.redo();
+        EXPECT_EQ(panel.toPlainText(), c.after);
+    }
 }
 
 TEST(ShaderEditPanel, TabAndShiftTabIndentAndUnindentTheSelectedLines)

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -788,6 +789,21 @@ protected:
     QString Title(int index) const { return m_editor->findChild<QTabWidget*>()->tabText(index); }
 };
 
+// A file opened is the file's text, unmarked, whatever it holds: an empty one too.
+TEST_F(ShaderEditorSaves, AnOpenedFileIsUnchanged)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("x"), QByteArray("\n")})
+    {
+        SCOPED_TRACE(bytes.toStdString());
+        CShaderEditPanel* panel = Open(QStringLiteral("opened.fsh"), bytes);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Title(0), QStringLiteral("opened.fsh"));
+        EXPECT_FALSE(panel->HasChanges());
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(true));
+        EXPECT_TRUE(m_delegate.promptFiles.isEmpty());
+    }
+}
+
 TEST_F(ShaderEditorSaves, TabsWithoutChangesAreNotWritten)
 {
     Open(QStringLiteral("crlf.fsh"), "void main()\r\n{\r\n}\r\n");
@@ -1258,6 +1274,82 @@ TEST_F(ShaderEditorSaves, AKeptTabWhoseFileCameBackIsStillChanged)
         EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("modified outside")));
         EXPECT_EQ(Read(path), saved ? QByteArray("mine\n") : QByteArray("outside\n"));
         EXPECT_EQ(Title(0), saved ? QStringLiteral("kept.fsh") : QStringLiteral("kept.fsh *"));
+        EXPECT_EQ(panel->HasChanges(), !saved);
+
+        m_delegate.answers.clear();
+        EXPECT_TRUE(m_editor->OnCloseAllTabs(false));
+        m_editor->hide();
+    }
+}
+
+// Lines added to the file by another program, the offer to read it again declined: the tab keeps
+// its text, which is then not the file's; it is marked, and each way of saving asks about the
+// outside change and writes the tab's text only when told to.
+TEST_F(ShaderEditorSaves, ATextKeptOverAnOutsideChangeIsAChangedText)
+{
+    const struct
+    {
+        const char* way;
+        bool all; // Save All, else Save
+        int answer;
+    } cases[] = {
+        {"Save, saved", false, CFakeEditorDelegate::Save},
+        {"Save, declined", false, CFakeEditorDelegate::Cancel},
+        {"Save All, saved", true, CFakeEditorDelegate::Save},
+        {"Save All, declined", true, CFakeEditorDelegate::Cancel},
+    };
+    const QString path = m_dir.filePath(QStringLiteral("day.vsh"));
+    const QByteArray outside("// one\n// two\n// three\nbroken;\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        m_editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+        CShaderEditPanel* panel = Open(QStringLiteral("day.vsh"), "broken;\n");
+        ASSERT_NE(panel, nullptr);
+        QSignalSpy attributes(m_editor.get(), &CShaderEditor::PanelAttributeChanged);
+        Write(QStringLiteral("day.vsh"), outside);
+        {
+            // An hour old, so its time differs at any grain.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        }
+        QString asked;
+        auto* watch = new QTimer;
+        watch->setInterval(10);
+        QObject::connect(watch, &QTimer::timeout, [watch, &asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            watch->stop();
+            watch->deleteLater();
+            asked = box->informativeText();
+            box->button(QMessageBox::No)->click();
+        });
+        watch->start();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(panel, &activate);
+        // The bound only stops a test whose question never comes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000));
+        EXPECT_TRUE(asked.contains(QLatin1String("modified")));
+
+        EXPECT_EQ(panel->toPlainText(), QStringLiteral("broken;\n"));
+        EXPECT_EQ(Title(0), QStringLiteral("day.vsh *"));
+        EXPECT_TRUE(panel->HasChanges());
+        // The window enables Save from what this tells.
+        ASSERT_FALSE(attributes.isEmpty());
+        EXPECT_EQ(attributes.last().at(1).toBool(), false);
+
+        m_delegate.questions.clear();
+        m_delegate.saveAnswers = {c.answer};
+        const bool saved = c.answer == CFakeEditorDelegate::Save;
+        EXPECT_EQ(c.all ? m_editor->OnSaveAllTabs() : m_editor->OnSaveCurrentTab(), saved);
+        ASSERT_EQ(m_delegate.questions.size(), 1);
+        EXPECT_TRUE(m_delegate.questions[0].second.contains(QLatin1String("modified outside")));
+        EXPECT_EQ(Read(path), saved ? QByteArray("broken;\n") : outside);
+        EXPECT_EQ(Title(0), saved ? QStringLiteral("day.vsh") : QStringLiteral("day.vsh *"));
         EXPECT_EQ(panel->HasChanges(), !saved);
 
         m_delegate.answers.clear();
