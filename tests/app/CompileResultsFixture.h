@@ -267,6 +267,8 @@ protected:
     void CompileWithMarksAndCounts()
     {
         CompileWith("marking",
+                    // A question of its version names no output: nothing is written then.
+                    "[ -z \"$2\" ] && exit 0\n"
                     "grep -n ';' \"$1\" | cut -d: -f1 | sed 's/.*/line: &, count: 3/' > \"$2.prof\"\n"
                     "broken=$(grep -n BROKEN \"$1\" | cut -d: -f1)\n"
                     "[ -z \"$broken\" ] && exit 0\n"
