@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ public:
     qint64 LatestCompileRequest() const { return m_latestCompileRequest; }
     /** Whether effects wait to be compiled again at the next turn of the event loop. */
     bool RecompileDue() const { return !m_recompileDue.empty(); }
+    /** Whether a compile the window started has not yet ended (its end comes behind its
+     *  results). */
+    bool CompilesRunning() const { return !m_runningCompiles.empty(); }
 
     // The shader editor's delegate.
     /** The save question for a modified panel, asked over the editor (AskOverEditor): the file
@@ -333,6 +337,8 @@ private:
         QList<CompileOutput> outputs;
     };
     std::map<uint, SOwnCompile> m_ownCompiles;
+    /** The requests started and not yet ended. */
+    std::set<qint64> m_runningCompiles;
     QTabWidget* m_tabs = nullptr;
     std::string m_manualDir;
     AutoUpdater m_updater;

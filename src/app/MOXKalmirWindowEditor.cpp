@@ -229,6 +229,7 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
         m_logDock->OnCompileEnd();
         return;
     }
+    m_runningCompiles.insert(request.id);
     editController->OnCompilePanel(chosen->getInstance(), request);
 }
 
@@ -284,6 +285,7 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
     // that asked may have closed; the indicator must not turn for ever.
     if (id == m_latestCompileRequest && m_logDock)
         m_logDock->OnCompileEnd();
+    m_runningCompiles.erase(id);
     for (const auto& [panelID, requestID] : m_panelCompileRequests)
     {
         if (requestID != id)

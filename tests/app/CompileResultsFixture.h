@@ -167,16 +167,16 @@ protected:
     bool SettleCompiles(int boundMs = 120000)
     {
         CShaderEditor* editor = m_window->ShaderEditor();
-        const auto idle = [&] { return !editor->TypingCompileDue() && !m_window->RecompileDue(); };
+        const auto idle = [&]
+        { return !editor->TypingCompileDue() && !m_window->RecompileDue() && !m_window->CompilesRunning(); };
+        // A request's end comes behind its results; what the last end brings about (a deferred
+        // compile of the effects) is posted by then, and seen at the next look.
         for (int quiet = 0; quiet < 2;)
         {
             const qint64 before = m_window->LatestCompileRequest();
             if (!QTest::qWaitFor(idle, boundMs))
                 return false;
-            // The compiles run on the global pool and queue their results and ends behind them.
-            QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
             quiet = idle() && before == m_window->LatestCompileRequest() ? quiet + 1 : 0;
         }
         return true;
@@ -267,6 +267,8 @@ protected:
     void CompileWithMarksAndCounts()
     {
         CompileWith("marking",
+                    // A question of its version names no output: nothing is written then.
+                    "[ -z \"$2\" ] && exit 0\n"
                     "grep -n ';' \"$1\" | cut -d: -f1 | sed 's/.*/line: &, count: 3/' > \"$2.prof\"\n"
                     "broken=$(grep -n BROKEN \"$1\" | cut -d: -f1)\n"
                     "[ -z \"$broken\" ] && exit 0\n"

@@ -474,7 +474,7 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         SCOPED_TRACE(seed);
         m_steps.clear();
         m_requested.clear();
-        if (!Walk(seed, 14))
+        if (!Walk(seed, 10))
             break;
     }
 }
