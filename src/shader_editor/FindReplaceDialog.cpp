@@ -36,7 +36,7 @@ bool SameSelection(const QTextCursor& a, const QTextCursor& b)
 CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& options)
     : QDialog(parent),
       m_search(
-          [this](QPlainTextEdit&, const QList<QTextEdit::ExtraSelection>& highlights)
+          [this](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights)
           {
               // Stopped, the search leaves the highlights to whoever shows the next ones.
               if (!m_delegate || !m_counted)
@@ -44,7 +44,7 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
               if (m_holding)
                   m_held = highlights;
               else
-                  m_delegate->SetExtraSelection(highlights);
+                  m_delegate->SetExtraSelectionOf(editor, highlights);
           }),
       m_ui(new Ui_FindReplaceDialog)
 {
@@ -203,7 +203,13 @@ bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& opt
     // After the search's own: it has let go of the target before this stops it.
     m_following = {
         connect(target->document(), &QTextDocument::contentsChange, this, &CFindReplaceDialog::OnTextEdited),
-        connect(target, &QObject::destroyed, this, &CFindReplaceDialog::StopCount),
+        // The tab searched closed, its count is of no text any more: none is shown.
+        connect(target, &QObject::destroyed, this,
+                [this]
+                {
+                    StopCount();
+                    m_ui->NumMatchesLabel->clear();
+                }),
     };
     return true;
 }
@@ -214,8 +220,13 @@ void CFindReplaceDialog::StopCount()
     for (const QMetaObject::Connection& connection : m_following)
         disconnect(connection);
     m_following.clear();
+    const QPointer<QPlainTextEdit> searched = m_counted;
     m_counted = nullptr;
     m_search.Stop();
+    // The next search shows its highlights in the editor in front, in place of these; one
+    // behind it keeps none of a search that ended.
+    if (searched && m_delegate && m_delegate->RequestTarget() != searched)
+        m_delegate->SetExtraSelectionOf(*searched, {});
 }
 
 void CFindReplaceDialog::ShowCountSoFar(int count)
@@ -348,7 +359,7 @@ void CFindReplaceDialog::ReplaceAndRefresh(const std::function<void()>& replace)
     replace();
     m_holding = false;
     if (m_held && m_delegate && m_counted)
-        m_delegate->SetExtraSelection(*m_held);
+        m_delegate->SetExtraSelectionOf(*m_counted, *m_held);
     m_held.reset();
 }
 
