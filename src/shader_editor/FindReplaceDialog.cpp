@@ -207,6 +207,8 @@ bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& opt
         connect(target, &QObject::destroyed, this,
                 [this]
                 {
+                    // Half destroyed by now: it is neither looked at nor handed anything.
+                    m_counted = nullptr;
                     StopCount();
                     m_ui->NumMatchesLabel->clear();
                 }),
