@@ -8,6 +8,10 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <utility>
 #include <QShowEvent>
 
 namespace
@@ -42,7 +46,14 @@ CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& opti
               if (!m_delegate || !m_counted)
                   return;
               if (m_holding)
-                  m_held = highlights;
+              {
+                  const auto same = std::find_if(m_held.begin(), m_held.end(),
+                                                 [&editor](const auto& held) { return held.first == &editor; });
+                  if (same != m_held.end())
+                      same->second = highlights;
+                  else
+                      m_held.emplace_back(&editor, highlights);
+              }
               else
                   m_delegate->SetExtraSelectionOf(editor, highlights);
           }),
@@ -357,12 +368,16 @@ void CFindReplaceDialog::ReplaceAndRefresh(const std::function<void()>& replace)
     // Nothing is painted in between: the target is handed only the last of the highlights the
     // edit and the search again give.
     m_holding = true;
-    m_held.reset();
+    m_held.clear();
     replace();
     m_holding = false;
-    if (m_held && m_delegate && m_counted)
-        m_delegate->SetExtraSelectionOf(*m_counted, *m_held);
-    m_held.reset();
+    // Each list is cursors of its own editor's text: it goes to that editor, never another.
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [editor, highlights] : held)
+    {
+        if (editor && m_delegate)
+            m_delegate->SetExtraSelectionOf(*editor, highlights);
+    }
 }
 
 void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& options,

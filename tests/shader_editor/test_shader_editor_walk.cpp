@@ -7,7 +7,7 @@
 //
 // MOX_WALK_SEED and MOX_WALK_STEPS choose a long run by hand (MOX_WALK_SEED=first seed,
 // MOX_WALK_SEEDS=how many seeds from it); a failing run prints its seed and its steps, and the
-// same seed gives the same steps.
+// same seed gives the same steps (MOX_WALK_TRACE prints them as they go, for a crash).
 #include "FakeEditorDelegate.h"
 #include "LongTextSupport.h"
 #include "WidgetEnvironment.h"
@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,7 +201,14 @@ private:
     }
     int Draw(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
     template <typename T> const T& Pick(const std::vector<T>& from) { return from[size_t(Draw(int(from.size())))]; }
-    void Log(const QString& what) { m_log << QStringLiteral("%1: %2").arg(m_step).arg(what); }
+    // With MOX_WALK_TRACE set each step is also printed as it starts: a crash shows the steps
+    // that led to it.
+    void Log(const QString& what)
+    {
+        m_log << QStringLiteral("%1: %2").arg(m_step).arg(what);
+        if (m_trace)
+            fprintf(stderr, "%s\n", qPrintable(m_log.last()));
+    }
 
     void WriteOutside(const QString& path, const QString& text)
     {
@@ -1037,6 +1045,7 @@ private:
     std::vector<QString> m_queuedSaveAs;
     int m_outsideTimes = 0;
     int m_step = -1;
+    const bool m_trace = qEnvironmentVariableIsSet("MOX_WALK_TRACE");
     int m_untitled = 0;
     int m_saved = 0;
     std::string m_stepFault;
