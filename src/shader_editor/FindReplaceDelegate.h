@@ -52,6 +52,14 @@ public:
     virtual bool CanReplace() = 0;
     /** Receives every text the dialog searches for. */
     virtual void ProcessText(const QString& text) { Q_UNUSED(text); }
+    /** Shows these match highlights, made in target's document, in target: a search goes on in
+     *  the editor it began in when another comes to the front. By default they are shown only
+     *  while target is the one RequestTarget() gives. */
+    virtual void SetExtraSelectionOf(QPlainTextEdit& target, const QList<QTextEdit::ExtraSelection>& selections)
+    {
+        if (RequestTarget() == &target)
+            SetExtraSelection(selections);
+    }
 };
 
 Q_DECLARE_METATYPE(FindOptFlags)

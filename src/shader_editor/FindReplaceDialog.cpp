@@ -8,6 +8,10 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <utility>
 #include <QShowEvent>
 
 namespace
@@ -36,15 +40,22 @@ bool SameSelection(const QTextCursor& a, const QTextCursor& b)
 CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& options)
     : QDialog(parent),
       m_search(
-          [this](QPlainTextEdit&, const QList<QTextEdit::ExtraSelection>& highlights)
+          [this](QPlainTextEdit& editor, const QList<QTextEdit::ExtraSelection>& highlights)
           {
               // Stopped, the search leaves the highlights to whoever shows the next ones.
               if (!m_delegate || !m_counted)
                   return;
               if (m_holding)
-                  m_held = highlights;
+              {
+                  const auto same = std::find_if(m_held.begin(), m_held.end(),
+                                                 [&editor](const auto& held) { return held.first == &editor; });
+                  if (same != m_held.end())
+                      same->second = highlights;
+                  else
+                      m_held.emplace_back(&editor, highlights);
+              }
               else
-                  m_delegate->SetExtraSelection(highlights);
+                  m_delegate->SetExtraSelectionOf(editor, highlights);
           }),
       m_ui(new Ui_FindReplaceDialog)
 {
@@ -203,7 +214,15 @@ bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& opt
     // After the search's own: it has let go of the target before this stops it.
     m_following = {
         connect(target->document(), &QTextDocument::contentsChange, this, &CFindReplaceDialog::OnTextEdited),
-        connect(target, &QObject::destroyed, this, &CFindReplaceDialog::StopCount),
+        // The tab searched closed, its count is of no text any more: none is shown.
+        connect(target, &QObject::destroyed, this,
+                [this]
+                {
+                    // Half destroyed by now: it is neither looked at nor handed anything.
+                    m_counted = nullptr;
+                    StopCount();
+                    m_ui->NumMatchesLabel->clear();
+                }),
     };
     return true;
 }
@@ -214,8 +233,13 @@ void CFindReplaceDialog::StopCount()
     for (const QMetaObject::Connection& connection : m_following)
         disconnect(connection);
     m_following.clear();
+    const QPointer<QPlainTextEdit> searched = m_counted;
     m_counted = nullptr;
     m_search.Stop();
+    // The next search shows its highlights in the editor in front, in place of these; one
+    // behind it keeps none of a search that ended.
+    if (searched && m_delegate && m_delegate->RequestTarget() != searched)
+        m_delegate->SetExtraSelectionOf(*searched, {});
 }
 
 void CFindReplaceDialog::ShowCountSoFar(int count)
@@ -344,12 +368,16 @@ void CFindReplaceDialog::ReplaceAndRefresh(const std::function<void()>& replace)
     // Nothing is painted in between: the target is handed only the last of the highlights the
     // edit and the search again give.
     m_holding = true;
-    m_held.reset();
+    m_held.clear();
     replace();
     m_holding = false;
-    if (m_held && m_delegate && m_counted)
-        m_delegate->SetExtraSelection(*m_held);
-    m_held.reset();
+    // Each list is cursors of its own editor's text: it goes to that editor, never another.
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [editor, highlights] : held)
+    {
+        if (editor && m_delegate)
+            m_delegate->SetExtraSelectionOf(*editor, highlights);
+    }
 }
 
 void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& options,

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Ui_FindReplaceDialog;
@@ -169,6 +170,7 @@ private:
     std::vector<QMetaObject::Connection> m_following;
     /** Within ReplaceAndRefresh: the highlights the search hands are held, the last of them. */
     bool m_holding = false;
-    std::optional<QList<QTextEdit::ExtraSelection>> m_held;
+    /** While held, the last highlights handed to each editor, for that editor. */
+    std::vector<std::pair<QPointer<QPlainTextEdit>, QList<QTextEdit::ExtraSelection>>> m_held;
     Ui_FindReplaceDialog* m_ui = nullptr;
 };

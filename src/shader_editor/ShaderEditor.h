@@ -104,6 +104,8 @@ public:
 
     // The editor's side of the find dialog.
     void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& list) override;
+    /** Shows the find results in that tab's panel, whichever tab is in front. */
+    void SetExtraSelectionOf(QPlainTextEdit& target, const QList<QTextEdit::ExtraSelection>& list) override;
     void ClearExtraSelection() override;
     QPlainTextEdit* RequestTarget() override;
     QTextCharFormat RequestResultFormat() override;
@@ -272,6 +274,8 @@ private:
     CShaderEditorTabWidget* m_pTabWidget = nullptr;
     QTimer* m_pCursorMatchTimer = nullptr;
     CSlicedMatchSearch* m_pCaretWordSearch = nullptr;
+    /** Find All's search over every tab, while a find dialog is served. */
+    QPointer<CSlicedMatchSearch> m_pFindAllSearch;
     bool m_bOverwrite = false;
     QPointer<QTimer> m_pTypingTimer;
     /** The panels edited since the typing timer last fired, the latest last. */

@@ -477,6 +477,7 @@ void CShaderEditor::ServeFindDialog(CFindReplaceDialog& dialog)
         &dialog);
     // Switched off, find results show in no tab, as for the dialog's own search.
     search->SetShowing([] { return EditorSettings().HighlightFindResults; });
+    m_pFindAllSearch = search;
     connect(&dialog, &CFindReplaceDialog::findAll, search,
             [this, search, &dialog](const QString& text, const FindOptFlags& options)
             {
@@ -511,6 +512,17 @@ void CShaderEditor::SetExtraSelection(const QList<QTextEdit::ExtraSelection>& li
 {
     CShaderEditPanel* panel = CurrentEditPanel();
     if (panel && EditorSettings().HighlightFindResults)
+        panel->SetExtraSelection(CShaderEditPanel::FindResults, list);
+}
+
+void CShaderEditor::SetExtraSelectionOf(QPlainTextEdit& target, const QList<QTextEdit::ExtraSelection>& list)
+{
+    // The highlights are cursors of that panel's document: shown in another tab they would
+    // stand on text that is none of theirs.
+    auto* panel = qobject_cast<CShaderEditPanel*>(&target);
+    if (!panel || (panel != m_pSinglePanel && TabOfPanel(panel) < 0))
+        return;
+    if (list.isEmpty() || EditorSettings().HighlightFindResults)
         panel->SetExtraSelection(CShaderEditPanel::FindResults, list);
 }
 

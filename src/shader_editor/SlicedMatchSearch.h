@@ -81,6 +81,7 @@ public:
     const QString& Text() const { return m_text; }
     QList<QPlainTextEdit*> Editors() const;
     const QTextCharFormat& Format() const { return m_format; }
+    const FindOptFlags& Options() const { return m_options; }
 
     /** Searches on for one slice's time, hands the highlights over and reports the count. */
     void Slice();
