@@ -3,8 +3,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -51,9 +55,25 @@ public:
     /** The column a position of the text shows at (tabs reach their stop; the second half of
      *  a surrogate pair takes none). */
     int ColumnOf(const QString& text, int position) const;
-    /** The position of the text nearest the column (the first one at or past it, rounded by
-     *  the half column). */
+    /** The position of the text nearest x (from the start of the text): the character whose
+     *  column's middle is past x. */
     int PositionAtX(const QString& text, qreal x) const;
+
+    /** A long line's text with the columns of every c_mark-th position, kept until the line
+     *  changes: the columns of a line of megabytes are found without walking it all. */
+    struct SLongText
+    {
+        static constexpr int c_mark = 1024;
+        QString text;
+        /** marks[k]: the column of position k * c_mark. */
+        std::vector<int> marks;
+        int columns = 0;
+    };
+    /** The text and column marks of a block (of any length; kept only for long lines). */
+    std::shared_ptr<const SLongText> LongText(const QTextBlock& block) const;
+    /** ColumnOf and PositionAtX for a block, through its marks. */
+    int ColumnAt(const QTextBlock& block, int position) const;
+    int PositionAtColumnX(const QTextBlock& block, qreal x) const;
 
     /** How many long lines the document has, the longest's block number and length (-1, 0
      *  when none). Counted again after each edit, at the first question. */
@@ -84,6 +104,10 @@ private:
     mutable bool m_counted = false;
     mutable SLongLines m_longLines;
     mutable qreal m_longWidth = 0;
+    mutable QHash<int, std::shared_ptr<const SLongText>> m_texts;
+    mutable int m_textsTab = 0;
+    /** The columns of text from position from (at column fromColumn) to position. */
+    int ColumnFrom(const QString& text, int from, int fromColumn, int position) const;
     // The number of blocks the plain layout last saw (it starts from one).
     int m_blockCount = 1;
 };

@@ -94,13 +94,14 @@ int CShaderEditPanel::PositionAt(const QPoint& point) const
     if (!layout || !CLongLineLayout::IsLong(block))
         return hit.position();
     const qreal x = point.x() - contentOffset().x() - layout->TextLeft();
-    return block.position() + layout->PositionAtX(block.text(), x);
+    return block.position() + layout->PositionAtColumnX(block, x);
 }
 
 std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    const QString text = block.text();
+    const CLongLineLayout* layout = CLongLineLayout::Of(document());
+    const QString text = layout ? layout->LongText(block)->text : block.text();
     const int at = position - block.position();
     int start = at;
     int end = at;
@@ -136,8 +137,8 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             position = up ? block.position() : block.position() + block.length() - 1;
         else
         {
-            const int column = layout->ColumnOf(block.text(), cursor.positionInBlock());
-            position = target.position() + layout->PositionAtX(target.text(), column * layout->ColumnWidth());
+            const int column = layout->ColumnAt(block, cursor.positionInBlock());
+            position = target.position() + layout->PositionAtColumnX(target, column * layout->ColumnWidth());
         }
         cursor.setPosition(position, mode);
         setTextCursor(cursor);
@@ -163,7 +164,8 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             return std::min(position + 1, document()->characterCount() - 1);
         if (!forward && position <= start)
             return std::max(0, position - 1);
-        const QString text = block.text();
+        const std::shared_ptr<const CLongLineLayout::SLongText> line = layout->LongText(block);
+        const QString& text = line->text;
         const int at = position - start;
         if (word)
             return start + (forward ? NextWord(text, at) : PreviousWord(text, at));
@@ -236,7 +238,7 @@ void CShaderEditPanel::KeepLongCaretInView()
 
     QScrollBar* horizontal = horizontalScrollBar();
     const qreal column = layout->ColumnWidth();
-    const int x = int(layout->TextLeft() + layout->ColumnOf(block.text(), cursor.positionInBlock()) * column);
+    const int x = int(layout->TextLeft() + layout->ColumnAt(block, cursor.positionInBlock()) * column);
     const int width = viewport()->width();
     // Some text stays in view on the side the caret goes to.
     const int context = std::min(width / 3, int(8 * column));
@@ -278,16 +280,22 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
         if (!area.contains(strip.intersected(viewRect)))
             viewport()->update(strip);
 
-        const QString text = block.text();
+        const std::shared_ptr<const CLongLineLayout::SLongText> line = layout->LongText(block);
+        const QString& text = line->text;
         const int blockStart = block.position();
         const qreal left = offset.x() + layout->TextLeft();
-        // The characters in the event's area, with their columns.
+        // The characters in the event's area, with their columns, walked from the last column
+        // mark before it.
         std::vector<int> columns;
         int first = -1;
-        int col = 0;
-        int i = 0;
         const qreal from = area.left() - left - column;
         const qreal to = area.right() + 1 - left;
+        size_t mark = size_t(std::upper_bound(line->marks.begin(), line->marks.end(),
+                                              int(std::floor(from / column)) - tab) -
+                             line->marks.begin());
+        mark = mark > 0 ? mark - 1 : 0;
+        int col = line->marks[mark];
+        int i = int(mark) * CLongLineLayout::SLongText::c_mark;
         for (; i < text.size(); ++i)
         {
             const QChar c = text.at(i);
@@ -391,7 +399,7 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
         if (context.cursorPosition >= 0 && caret >= 0 && caret < block.length())
         {
             const qreal x = caret >= first && caret <= last ? xOf(caret)
-                                                             : left + layout->ColumnOf(text, caret) * column;
+                                                             : left + layout->ColumnAt(block, caret) * column;
             const qreal w = overwriteMode() ? column : cursorWidth();
             painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight()),
                              overwriteMode() ? QColor(0, 0, 0, 96) : palette().color(QPalette::Text));
