@@ -9,6 +9,8 @@
 //   so that nothing the tabs held stays after they close);
 // - "rss_after_MB": the resident memory at the end, after the allocator gave its free pages back
 //   (malloc_trim).
+// Each round also prints the editor panels still alive ("panels_alive", 0 expected), and the end
+// the memory once the editor itself is gone. MOX_TAB_MEMORY_ROUNDS=n runs n rounds.
 #include "WidgetBenchmarkMain.h"
 #include "PeakMemory.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <malloc.h>
 
 namespace
@@ -90,7 +94,8 @@ void TabMemory(benchmark::State& state)
     for (auto _ : state)
     {
         CQuietDelegate delegate;
-        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+        auto owned = std::make_unique<CShaderEditor>(CShaderEditor::Tabbed, &delegate);
+        CShaderEditor& editor = *owned;
         editor.resize(900, 700);
         editor.show();
         if (!QTest::qWaitForWindowExposed(&editor))
@@ -99,7 +104,8 @@ void TabMemory(benchmark::State& state)
         malloc_trim(0);
         const double start = InUseMB();
         std::printf("start: in_use_MB %.1f rss_MB %.1f\n", start, StatusKiB("VmRSS:") / 1024.0);
-        for (int round = 1; round <= c_rounds; ++round)
+        const int rounds = qEnvironmentVariableIntValue("MOX_TAB_MEMORY_ROUNDS") > 0 ? qEnvironmentVariableIntValue("MOX_TAB_MEMORY_ROUNDS") : c_rounds;
+        for (int round = 1; round <= rounds; ++round)
         {
             for (const QString& path : paths)
             {
@@ -118,7 +124,9 @@ void TabMemory(benchmark::State& state)
                 dialog->show();
                 QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit")), Qt::Key_E);
                 UntilTheLoopAnswers();
+                // As the window does: the dialog goes once closed.
                 dialog->close();
+                delete dialog;
                 UntilTheLoopAnswers();
             }
             if (round == 1)
@@ -132,9 +140,18 @@ void TabMemory(benchmark::State& state)
             if (round == 1)
                 firstMB = inUse;
             lastMB = inUse;
-            std::printf("round %d: in_use_MB %.1f rss_MB %.1f\n", round, inUse, StatusKiB("VmRSS:") / 1024.0);
+            int panels = 0;
+            for (QWidget* widget : QApplication::allWidgets())
+                panels += qobject_cast<CShaderEditPanel*>(widget) != nullptr;
+            std::printf("round %d: in_use_MB %.1f rss_MB %.1f panels_alive %d\n", round, inUse,
+                        StatusKiB("VmRSS:") / 1024.0, panels);
             std::fflush(stdout);
         }
+        // What the editor itself kept of the tabs it had goes with it.
+        owned.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        malloc_trim(0);
+        std::printf("editor closed: in_use_MB %.1f rss_MB %.1f\n", InUseMB(), StatusKiB("VmRSS:") / 1024.0);
     }
     state.counters["open_MB"] = openMB;
     state.counters["growth_MB"] = lastMB - firstMB;
