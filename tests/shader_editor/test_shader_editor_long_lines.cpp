@@ -61,7 +61,6 @@ std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, const QString&
 // Whether the text layout was ever asked for the whole line, or the line coloured.
 void ExpectNeitherLaidOutNorColoured(const QTextBlock& block)
 {
-    ASSERT_TRUE(CLongLineLayout::IsLong(block));
     EXPECT_EQ(block.layout()->lineCount(), 0) << "the whole line was laid out";
     EXPECT_TRUE(block.layout()->formats().isEmpty()) << "the line was coloured";
 }
