@@ -2,13 +2,17 @@
 // letter, moves its caret and scrolls without laying the whole line out or colouring it, and
 // what the panel paints of the line is its text.
 #include "HighlightTestSupport.h"
+#include "FakeEditorDelegate.h"
 #include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceSearch.h"
+#include "shader_editor/ShaderEditor.h"
 #include "shader_editor/FindReplaceView.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderHighlighter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace
@@ -291,5 +297,122 @@ TEST(ShaderEditorLongLines, ALetterTypedAndTakenBackSavesTheBytesRead)
     EXPECT_GT(panel->document()->firstBlock().layout()->lineCount(), 0);
     EXPECT_FALSE(panel->document()->firstBlock().layout()->formats().isEmpty());
     EXPECT_TRUE(panel->LongLineNotice()->isHidden());
+}
+} // namespace
+
+namespace
+{
+// Files as shader authors have them, each command of the Edit and Find menus run on each: the
+// text stays what the commands make of it, and no long line is laid out whole or coloured on
+// the way. MOX_WALK_MIB=n walks files of n MiB (1 by default) and prints what each command took.
+struct SWalkFile
+{
+    const char* name;
+    QByteArray bytes;
+};
+
+QList<SWalkFile> WalkFiles(int bytes)
+{
+    QByteArray minified = OneLine(bytes).toUtf8();
+    QByteArray array = "const float table[] = float[](";
+    for (int i = 0; array.size() < bytes; ++i)
+        array += QByteArray::number(i % 1000) + ".125, ";
+    array += "0.0);\nvoid main() { gl_FragColor = vec4(table[0]); }\n";
+    QByteArray comments;
+    while (comments.size() < bytes)
+        comments += "// " + QByteArray(3000, 'c') + "\n    float x = 1.0; /* " + QByteArray(2500, 'k') + " */\n";
+    QByteArray mixed;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; mixed.size() < bytes; ++i)
+        mixed += (i % 7 == 0 ? OneLine(5000).toUtf8() : QByteArray("    c.rgb *= fog;")) + ends[i % 3];
+    return {{"minified", minified}, {"generated array", array}, {"long comments", comments}, {"mixed line ends", mixed}};
+}
+
+TEST(ShaderEditorLongLines, EveryEditAndFindCommandOnFilesAsAuthorsHaveThem)
+{
+    const int mib = std::max(1, qEnvironmentVariableIntValue("MOX_WALK_MIB"));
+    const bool verbose = qEnvironmentVariableIsSet("MOX_WALK_MIB");
+    for (const SWalkFile& file : WalkFiles(mib << 20))
+    {
+        SCOPED_TRACE(file.name);
+        CFakeEditorDelegate delegate;
+        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+        editor.resize(800, 500);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        CShaderEditPanel* panel = editor.AddTab(QStringLiteral("walk.fsh"), QByteArray(), QString());
+        ASSERT_TRUE(panel->SetContentFromFile(file.bytes));
+        const auto check = [&](const char* command, const std::function<void()>& run)
+        {
+            QElapsedTimer clock;
+            clock.start();
+            run();
+            panel->viewport()->repaint();
+            QApplication::processEvents();
+            if (verbose)
+                std::printf("%s / %s: %.1f ms\n", file.name, command, clock.nsecsElapsed() / 1e6);
+            for (QTextBlock block = panel->document()->begin(); block.isValid(); block = block.next())
+            {
+                if (!CLongLineLayout::IsLong(block))
+                    continue;
+                ASSERT_EQ(block.layout()->lineCount(), 0) << command << ": line " << block.blockNumber() + 1;
+                ASSERT_TRUE(block.layout()->formats().isEmpty()) << command << ": line " << block.blockNumber() + 1;
+            }
+        };
+        const QString before = panel->toPlainText();
+        const auto selectMiddle = [&]
+        {
+            QTextCursor cursor = panel->textCursor();
+            cursor.setPosition(before.size() / 2);
+            cursor.setPosition(before.size() / 2 + 40, QTextCursor::KeepAnchor);
+            panel->setTextCursor(cursor);
+        };
+        check("select all", [&] { editor.OnSelectAll(); });
+        EXPECT_EQ(panel->textCursor().selectedText().size(), before.size());
+        check("copy", [&] { editor.OnCopy(); });
+        check("middle selected", selectMiddle);
+        const QString cut = panel->textCursor().selectedText();
+        check("cut", [&] { editor.OnCut(); });
+        EXPECT_EQ(panel->document()->characterCount() - 1, before.size() - cut.size());
+        check("paste", [&] { editor.OnPaste(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("undo", [&] { editor.OnUndo(); });
+        check("redo", [&] { editor.OnRedo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("middle selected", selectMiddle);
+        check("delete", [&] { editor.OnDelete(); });
+        check("undo", [&] { editor.OnUndo(); });
+        check("middle selected", selectMiddle);
+        check("comment", [&] { editor.OnCommentSelection(); });
+        EXPECT_NE(panel->toPlainText(), before);
+        check("undo", [&] { editor.OnUndo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("middle selected", selectMiddle);
+        check("uncomment", [&] { editor.OnUncommentSelection(); });
+        QTextCursor found;
+        check("find next", [&] {
+            found = CFindReplaceSearch::FindStep(*panel->document(), panel->textCursor(), QStringLiteral("vec3"),
+                                                 FindOptFlags(eFindTextual | eFindForward | eFindWrapAround));
+            if (!found.isNull())
+                panel->setTextCursor(found);
+        });
+        check("find previous", [&] {
+            found = CFindReplaceSearch::FindStep(*panel->document(), panel->textCursor(), QStringLiteral("float"),
+                                                 FindOptFlags(eFindTextual | eFindBackward | eFindWrapAround));
+            if (!found.isNull())
+                panel->setTextCursor(found);
+        });
+        int replaced = 0;
+        check("replace all", [&] {
+            replaced = CFindReplaceSearch::ReplaceAll(*panel->document(), QStringLiteral("float"), FindOptFlags(eFindTextual),
+                                                      QStringLiteral("half"));
+        });
+        check("undo", [&] { editor.OnUndo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        QByteArray saved;
+        ASSERT_TRUE(panel->BytesToSave(true, saved));
+        EXPECT_EQ(saved, file.bytes) << "the bytes saved are those read";
+        editor.OnCloseAllTabs(false);
+    }
 }
 } // namespace
