@@ -351,9 +351,10 @@ TEST(ShaderEditorLongLines, EveryEditAndFindCommandOnFilesAsAuthorsHaveThem)
             QApplication::processEvents();
             if (verbose)
                 std::printf("%s / %s: %.1f ms\n", file.name, command, clock.nsecsElapsed() / 1e6);
+            // The manual's length: a line of more than 2,000 characters is not laid out whole.
             for (QTextBlock block = panel->document()->begin(); block.isValid(); block = block.next())
             {
-                if (!CLongLineLayout::IsLong(block))
+                if (block.length() - 1 <= 2000)
                     continue;
                 ASSERT_EQ(block.layout()->lineCount(), 0) << command << ": line " << block.blockNumber() + 1;
                 ASSERT_TRUE(block.layout()->formats().isEmpty()) << command << ": line " << block.blockNumber() + 1;
