@@ -1,5 +1,7 @@
 #include "shader_editor/FindReplaceView.h"
 
+#include "shader_editor/LongLineLayout.h"
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -29,7 +31,10 @@ std::vector<SFindRange> CFindReplaceView::ShownRanges(const QPlainTextEdit& edit
         {
             if (first.top() >= height)
                 break;
-            ranges.push_back({block.position(), block.position() + block.length()});
+            // A long line has no text layout: the part in view is found by column, so its
+            // matches out of view get no highlight either.
+            const std::pair<int, int> shown = CLongLineLayout::ShownPositions(editor, block);
+            ranges.push_back({shown.first, shown.second});
             continue;
         }
         const QTextLine firstLine = layout->lineAt(0);

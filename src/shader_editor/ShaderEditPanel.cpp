@@ -3,6 +3,7 @@
 
 #include "shader_editor/FindReplaceSearch.h"
 #include "shader_editor/LineNumberArea.h"
+#include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditComponentStrings.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderFileWriter.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QMetaMethod>
@@ -68,6 +70,25 @@ ESyntaxMode::Type ModeForFile(const QString& fileName)
 CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
     : QPlainTextEdit(parent), m_fileName(fileName)
 {
+    // A document whose layout leaves a very long line without a text layout: such a line is
+    // drawn and walked by column here (ShaderEditPanelLongLines.cpp).
+    auto* text = new QTextDocument(this);
+    text->setDocumentLayout(new CLongLineLayout(text));
+    setDocument(text);
+    m_pLongLineNotice = new QLabel(this);
+    m_pLongLineNotice->setObjectName(QStringLiteral("LongLineNotice"));
+    m_pLongLineNotice->setWordWrap(true);
+    m_pLongLineNotice->setMargin(3);
+    m_pLongLineNotice->setAutoFillBackground(true);
+    m_pLongLineNotice->hide();
+    m_pLongLineNoticeTimer = new QTimer(this);
+    m_pLongLineNoticeTimer->setSingleShot(true);
+    m_pLongLineNoticeTimer->setInterval(0);
+    connect(m_pLongLineNoticeTimer, &QTimer::timeout, this, &CShaderEditPanel::UpdateLongLineNotice);
+    connect(text, &QTextDocument::contentsChange, m_pLongLineNoticeTimer, [this] { m_pLongLineNoticeTimer->start(); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CShaderEditPanel::KeepLongCaretInView);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CShaderEditPanel::FitVerticalRange);
+
     if (!fileName.isEmpty())
         m_lastModified = QFileInfo(fileName).lastModified();
 
@@ -505,9 +526,13 @@ void CShaderEditPanel::IndentBrokenLine(int position)
     const QTextBlock block = document()->findBlock(std::min(position, document()->characterCount() - 1));
     if (!block.isValid())
         return;
+    // The lead is read character by character: a copy of the line would cost as much as the
+    // line is long on every break typed in it.
     QString lead;
-    for (const QChar c : block.text())
+    const int end = block.position() + block.length() - 1;
+    for (int at = block.position(); at < end; ++at)
     {
+        const QChar c = document()->characterAt(at);
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
             break;
         lead += c;
@@ -705,6 +730,12 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (LongLineKey(event))
+    {
+        event->accept();
+        KeepLongCaretInView();
+        return;
+    }
     if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) &&
         MoveToIndentationEnd(event))
     {
@@ -718,6 +749,9 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     const int broken = std::exchange(m_brokenLineAt, -1);
     if (broken >= 0)
         IndentBrokenLine(broken);
+    // The text view has scrolled sideways to where it thinks the caret of a long line is, its
+    // start: the caret's column decides.
+    KeepLongCaretInView();
 }
 
 void CShaderEditPanel::paintEvent(QPaintEvent* event)
@@ -727,6 +761,7 @@ void CShaderEditPanel::paintEvent(QPaintEvent* event)
     const std::pair<int, int> visible = VisibleBlocks();
     m_pSyntaxHighlighter->ColourNow(visible.first, visible.second);
     QPlainTextEdit::paintEvent(event);
+    PaintLongLines(event);
     // Queued: it runs once this paint, and the rest of the window's painted with it, is on
     // the screen.
     if (m_bDiskCheckDue && !m_bDiskCheckQueued)
@@ -743,6 +778,65 @@ std::pair<int, int> CShaderEditPanel::VisibleBlocks() const
     const int first = firstVisibleBlock().blockNumber();
     const int lines = viewport()->height() / std::max(1, fontMetrics().lineSpacing());
     return {std::max(0, first), std::max(0, first) + lines + 2};
+}
+
+void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
+{
+    // In a long line the text view would put the caret at the line's start: placed by column.
+    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+    {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(PositionAt(event->pos()), (event->modifiers() & Qt::ShiftModifier)
+                                                         ? QTextCursor::KeepAnchor
+                                                         : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        m_bLongLineDrag = true;
+        event->accept();
+        return;
+    }
+    m_bLongLineDrag = false;
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool held = event->buttons() & Qt::LeftButton;
+    if (held && (m_bLongLineDrag || CLongLineLayout::IsLong(cursorForPosition(event->pos()).block())))
+    {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(PositionAt(event->pos()), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bLongLineDrag && event->button() == Qt::LeftButton)
+    {
+        m_bLongLineDrag = false;
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+    {
+        const std::pair<int, int> word = LongLineWord(PositionAt(event->pos()));
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(word.first);
+        cursor.setPosition(word.second, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        m_bLongLineDrag = true;
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)

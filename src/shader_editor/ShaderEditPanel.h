@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <bitset>
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 class CLineNumberArea;
 class CShaderHighlighter;
+class QLabel;
 struct CompileOutput;
 
 /**
@@ -101,8 +103,8 @@ public:
      * effect file (CMOXTJEXParser::EffectFileSizeLimit(), 4 MiB; its shader
      * files take less), so that every file a scene loads, and a task-list row
      * points into, opens in the editor. A file of shader lines that size shows
-     * at once, one long line within seconds
-     * (bench/shader_editor/bench_open_file_size).
+     * at once, and so does one long line, which is never laid out whole
+     * (CLongLineLayout; bench/shader_editor/bench_open_file_size, bench_long_line).
      */
     static uint64_t FileSizeLimit();
     /**
@@ -206,6 +208,12 @@ public:
     const QSet<unsigned int>& markedLines() const { return m_markedLines; }
     int cycleDigits() const { return m_cycleDigits; }
 
+    /** The position of the text under a point of the viewport; in a long line (one the
+     *  document's layout does not lay out, CLongLineLayout) found by column. */
+    int PositionAt(const QPoint& point) const;
+    /** The line under the caret says what a tab leaves out of its long lines, or is hidden. */
+    const QLabel* LongLineNotice() const { return m_pLongLineNotice; }
+
     /** Preprocessor overrides written into the text of every compile request. */
     CDefinesOverrideDialogData m_defineOverrides;
 
@@ -235,6 +243,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private slots:
     void UpdateLineNumberArea(const QRect& rect, int dy);
@@ -257,12 +269,35 @@ private:
     /** With tabs treated as spaces, types the blanks that take the caret to the next tab stop
      *  (as the line shows it) and returns true; otherwise returns false and types nothing. */
     bool InsertTabAsBlanks();
+    // Long lines (ShaderEditPanelLongLines.cpp): drawn, moved in and clicked by column here.
+    /** Draws the part in view of every long line the event reaches, with the selections on it
+     *  and the caret. */
+    void PaintLongLines(QPaintEvent* event);
+    /** Moves or deletes by character or word in a long line, or by line from or into one;
+     *  true when the key was taken. */
+    bool LongLineKey(QKeyEvent* event);
+    /** Scrolls a caret standing in a long line into view, both ways. */
+    void KeepLongCaretInView();
+    /** Keeps the vertical bar from scrolling past the last line where long lines stand at the
+     *  end (the text view counts no line for a line without a text layout). */
+    void FitVerticalRange();
+    /** Shows or hides the notice of what the long lines leave out. */
+    void UpdateLongLineNotice();
+    /** The height the notice of the long lines takes above the text (0 when hidden). */
+    int LongLineNoticeHeight() const;
+    /** The word (letters, digits and underscores) around position in a long line. */
+    std::pair<int, int> LongLineWord(int position) const;
+
     /** The first and last block number the viewport shows (roughly: a line more). */
     std::pair<int, int> VisibleBlocks() const;
 
     CLineNumberArea* m_pLineNumberArea = nullptr;
     CLineNumberArea* m_pCycleCountArea = nullptr;
     CShaderHighlighter* m_pSyntaxHighlighter = nullptr;
+    QLabel* m_pLongLineNotice = nullptr;
+    QTimer* m_pLongLineNoticeTimer = nullptr;
+    /** A left button press in a long line selects by column as the mouse moves. */
+    bool m_bLongLineDrag = false;
     QString m_fileName;
     QDateTime m_lastModified;
     QByteArray m_fileBytes;

@@ -5,6 +5,7 @@
 #include "shader_editor/ShaderEditPanel.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -77,7 +78,7 @@ int CShaderEditPanel::CycleCountAreaWidth()
 
 void CShaderEditPanel::UpdateViewport()
 {
-    setViewportMargins(LineNumberAreaWidth() + CycleCountAreaWidth(), 0, 0, 0);
+    setViewportMargins(LineNumberAreaWidth() + CycleCountAreaWidth(), LongLineNoticeHeight(), 0, 0);
 }
 
 void CShaderEditPanel::UpdateLineNumberArea(const QRect& rect, int dy)
@@ -99,9 +100,13 @@ void CShaderEditPanel::PlaceMargins()
 {
     const QRect cr = contentsRect();
     const int lineWidth = LineNumberAreaWidth();
-    m_pLineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineWidth, cr.height()));
+    // The notice of the long lines, when shown, stands above the margins and the text.
+    const int notice = LongLineNoticeHeight();
+    if (notice > 0)
+        m_pLongLineNotice->setGeometry(QRect(cr.left(), cr.top(), cr.width(), notice));
+    m_pLineNumberArea->setGeometry(QRect(cr.left(), cr.top() + notice, lineWidth, cr.height() - notice));
     m_pCycleCountArea->setGeometry(
-        QRect(cr.left() + lineWidth, cr.top(), CycleCountAreaWidth(), cr.height()));
+        QRect(cr.left() + lineWidth, cr.top() + notice, CycleCountAreaWidth(), cr.height() - notice));
 }
 
 void CShaderEditPanel::resizeEvent(QResizeEvent* event)

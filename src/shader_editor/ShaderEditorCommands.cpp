@@ -4,6 +4,7 @@
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
 #include "shader_editor/SlicedMatchSearch.h"
 
@@ -297,6 +298,13 @@ void CShaderEditor::OnHighlightCursorMatches()
     QTextCursor cursor = panel->textCursor();
     if (cursor.hasSelection())
         return;
+    // Finding the word's ends in a long line would lay the whole line out; such a line marks
+    // no word (the tab says so).
+    if (CLongLineLayout::IsLong(cursor.block()))
+    {
+        ClearCursorMatch();
+        return;
+    }
     const int position = cursor.position();
     cursor.movePosition(QTextCursor::StartOfWord);
     cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);

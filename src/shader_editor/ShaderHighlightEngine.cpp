@@ -107,6 +107,47 @@ CShaderHighlightEngine::highlightBlock(const QString& text, int previousState, E
     return result;
 }
 
+CShaderHighlightEngine::SBlockResult
+CShaderHighlightEngine::StateOnly(const QString& text, int previousState, ESyntaxMode::Type mode) const
+{
+    SBlockResult result;
+    if (mode == ESyntaxMode::PlainText || mode == ESyntaxMode::JEX3)
+        return result;
+    int state = StartingState(previousState);
+    result.stateSet = true;
+    if (mode == ESyntaxMode::JEX2)
+    {
+        const bool inCode = state & InCodeSection;
+        if (text.contains(inCode ? QLatin1String("[/GLSL_CODE]") : QLatin1String("[GLSL_CODE]")))
+        {
+            result.state = inCode ? state & ~InCodeSection : state | InCodeSection;
+            return result;
+        }
+    }
+    // The comment pass's markers in order: the first of "//" and "/*" outside a comment, then
+    // the "*/" that ends it.
+    int at = 0;
+    while (true)
+    {
+        if (!(state & InComment))
+        {
+            const int line = text.indexOf(QLatin1String("//"), at);
+            const int opening = text.indexOf(QLatin1String("/*"), at);
+            if (opening < 0 || (line >= 0 && line < opening))
+                break;
+            state |= InComment;
+            at = opening + 2;
+        }
+        const int closing = text.indexOf(QLatin1String("*/"), at);
+        if (closing < 0)
+            break;
+        state &= ~InComment;
+        at = closing + 2;
+    }
+    result.state = state;
+    return result;
+}
+
 void CShaderHighlightEngine::highlightNumbers(const QString& text)
 {
     QRegularExpressionMatchIterator it = m_number.globalMatch(text);

@@ -55,6 +55,10 @@ public:
     /** Colours one block; previousState is -1 when the previous block has none. */
     SBlockResult highlightBlock(const QString& text, int previousState, ESyntaxMode::Type mode);
 
+    /** The state a block ends in, as highlightBlock gives it, without colouring it: one walk
+     *  over the text, for a line too long to colour. */
+    SBlockResult StateOnly(const QString& text, int previousState, ESyntaxMode::Type mode) const;
+
     /** The steps of highlightBlock; each appends to the block being coloured. */
     void highlightNumbers(const QString& text);
     void highlightPatterns(const QString& text, const ESyntaxMode::Type& mode);

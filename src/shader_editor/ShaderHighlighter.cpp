@@ -1,5 +1,6 @@
 #include "shader_editor/ShaderHighlighter.h"
 
+#include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderHighlightController.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -81,12 +82,27 @@ qint64 CShaderHighlighter::Now() const
 
 void CShaderHighlighter::highlightBlock(const QString& text)
 {
+    const QTextBlock block = currentBlock();
+    if (CLongLineLayout::IsLong(block))
+    {
+        // Reached by a state change of the line before it: no formats, only the state.
+        const int before = currentBlockState();
+        const CShaderHighlightEngine::SBlockResult result = m_engine.StateOnly(text, previousBlockState(), m_mode);
+        if (result.stateSet)
+            setCurrentBlockState(result.state);
+        if (m_background)
+        {
+            m_pending.Remove(block.blockNumber());
+            if (currentBlockState() != before && block.next().isValid())
+                m_pending.Add(block.blockNumber() + 1, block.blockNumber() + 1);
+        }
+        return;
+    }
     if (!m_background)
     {
         Colour(text);
         return;
     }
-    const QTextBlock block = currentBlock();
     const int number = block.blockNumber();
     if (m_driving && (m_stopped || number > m_limit))
     {
@@ -128,6 +144,28 @@ void CShaderHighlighter::KeepAsItIs()
         return;
     for (const QTextLayout::FormatRange& range : layout->formats())
         setFormat(range.start, range.length, range.format);
+}
+
+void CShaderHighlighter::LeaveUncoloured(QTextBlock block)
+{
+    const int number = block.blockNumber();
+    const QTextBlock previous = block.previous();
+    const int before = block.userState();
+    const CShaderHighlightEngine::SBlockResult result =
+        m_engine.StateOnly(block.text(), previous.isValid() ? previous.userState() : -1, m_mode);
+    if (result.stateSet)
+        block.setUserState(result.state);
+    // Colours it had while it was short go: they would be drawn nowhere and slow its edits.
+    if (QTextLayout* layout = block.layout(); layout && !layout->formats().isEmpty())
+    {
+        layout->clearFormats();
+        document()->markContentsDirty(block.position(), block.length());
+    }
+    m_pending.Remove(number);
+    if (block.userState() != before && block.next().isValid())
+        m_pending.Add(number + 1, number + 1);
+    if (m_driving)
+        ++m_statistics.blocks;
 }
 
 void CShaderHighlighter::OnContentsChange(int position, int charsRemoved, int charsAdded)
@@ -240,6 +278,13 @@ bool CShaderHighlighter::Drive(int first, int last, qint64 deadline, bool inside
         // place, and the layout takes the changes with the edit's.
         while (next >= 0 && !m_stopped)
         {
+            const QTextBlock block = doc->findBlockByNumber(next);
+            if (CLongLineLayout::IsLong(block))
+            {
+                LeaveUncoloured(block);
+                next = m_pending.FirstIn(next + 1, last);
+                continue;
+            }
             QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection,
                                       Q_ARG(int, doc->findBlockByNumber(next).position()), Q_ARG(int, 0),
                                       Q_ARG(int, 0));
@@ -255,7 +300,11 @@ bool CShaderHighlighter::Drive(int first, int last, qint64 deadline, bool inside
         cursor.beginEditBlock();
         while (next >= 0 && !m_stopped)
         {
-            rehighlightBlock(doc->findBlockByNumber(next));
+            const QTextBlock block = doc->findBlockByNumber(next);
+            if (CLongLineLayout::IsLong(block))
+                LeaveUncoloured(block);
+            else
+                rehighlightBlock(block);
             next = m_pending.FirstIn(next + 1, last);
         }
         cursor.endEditBlock();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class QTextBlock;
 class QTextDocument;
 
 /**
@@ -23,6 +24,11 @@ class QTextDocument;
  * blocks it reaches wait and are coloured in slices between events, each
  * slice ending once its time budget is spent, the shown blocks first. The
  * colours end up the same either way.
+ *
+ * A line longer than CLongLineLayout::c_longLine characters is left uncoloured
+ * (colouring it would take as long as the line is and its formats would make
+ * every layout of it slower still); it passes on the state its comments and code
+ * sections leave, so the lines after it are coloured as ever.
  */
 class CShaderHighlighter : public QSyntaxHighlighter
 {
@@ -86,6 +92,9 @@ private slots:
 private:
     void Colour(const QString& text);
     void KeepAsItIs();
+    /** Leaves a long line without formats and gives it the state it ends in; the next block
+     *  waits for colouring when that state changed. */
+    void LeaveUncoloured(QTextBlock block);
     // Colours waiting blocks in first..last, in document order, until done or
     // past the deadline (0: none); returns false when the deadline stopped it.
     // insideEdit: called while the document announces an edit.

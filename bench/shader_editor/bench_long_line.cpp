@@ -1,0 +1,210 @@
+// A tab whose text is one line of 1 MiB and of 4 MiB (a minified shader: a light function
+// repeated, its line ends made blanks) beside the same bytes in lines of 20 characters, in the
+// same run, in the shown editor:
+// - "show_ms": File > Open until the tab has painted its text and the event loop answers again
+//   (goal: the one line within twice the time of its peer in lines);
+// - "key_ms": a letter typed in the middle of the text, until the tab has painted it and the event
+//   loop answers again (goal: under 100 ms);
+// - "caret_ms": the caret moved one character right, the same way (goal: under 100 ms);
+// - "scroll_ms": the view scrolled a page (sideways in the one line, down in the lines), until
+//   painted and the event loop answers (goal: under 100 ms);
+// - "find_key_ms": "e" typed in the find field of the find dialog over the tab, until the field
+//   has painted it and the event loop answers again (goal: under 100 ms);
+// - "stall_ms": the longest stall of the event loop over the key, the caret move and the scroll;
+// - quality: "typed" (1 when the letter stands where it was typed), "whole_layouts" (the lines of
+//   the tab that the text layout laid out whole although longer than a long line; 0 expected).
+#include "PaintSpy.h"
+#include "StallWatch.h"
+#include "WidgetBenchmarkMain.h"
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/LongLineLayout.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+#include "shader_editor/ShaderEditorDelegate.h"
+#include "shader_editor/ShaderHighlighter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace
+{
+class CQuietDelegate : public IShaderEditorDelegate
+{
+public:
+    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
+    int DoPrintDialog(QPrinter*, bool) override { return 0; }
+    bool DoFileSaveAs(QString&, const QString&) override { return false; }
+    bool DoFileOpen(QStringList&) override { return false; }
+    void IOError(const QString&, const QString&) override {}
+};
+
+// bytes bytes of shader text on one line, or the same bytes with every 21st a line end.
+QByteArray Text(int bytes, bool oneLine)
+{
+    static const QByteArray unit =
+        "vec3 light(vec3 n, vec3 l) { float d = max(dot(n, l), 0.0); return vec3(d) * 0.5; } ";
+    QByteArray text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes)
+        text += unit;
+    text.truncate(bytes);
+    if (!oneLine)
+        for (int i = 20; i < text.size(); i += 21)
+            text[i] = '\n';
+    return text;
+}
+
+void UntilTheLoopAnswers()
+{
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    while (!fired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void UntilPainted(QWidget* widget)
+{
+    CPaintSpy spy;
+    widget->installEventFilter(&spy);
+    widget->update();
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double MsSince(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// What a step costs until the view has painted it and the event loop answers again.
+template <typename Step>
+double Timed(QWidget* painted, Step step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    CPaintSpy spy;
+    painted->installEventFilter(&spy);
+    step();
+    while (!spy.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UntilTheLoopAnswers();
+    return MsSince(clock);
+}
+
+int WholeLayoutsOfLongLines(const QTextDocument& document)
+{
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        count += CLongLineLayout::IsLong(block) && block.layout()->lineCount() > 0;
+    return count;
+}
+
+void LongLine(benchmark::State& state)
+{
+    const int bytes = int(state.range(0)) << 20;
+    const bool oneLine = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("minified.fsh"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Text(bytes, oneLine)) != bytes)
+        {
+            state.SkipWithError("cannot make the file");
+            return;
+        }
+    }
+    double showMs = 0, keyMs = 0, caretMs = 0, scrollMs = 0, findKeyMs = 0, stallMs = 0;
+    int typed = 0, whole = 0;
+    for (auto _ : state)
+    {
+        CQuietDelegate delegate;
+        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+        editor.resize(900, 700);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor))
+            qWarning("the editor window was not exposed");
+        UntilTheLoopAnswers();
+
+        QElapsedTimer clock;
+        clock.start();
+        CShaderEditPanel* panel = editor.OnOpenFile(path) ? editor.CurrentEditPanel() : nullptr;
+        if (!panel)
+        {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        UntilPainted(panel->viewport());
+        UntilTheLoopAnswers();
+        showMs = MsSince(clock);
+        const auto* highlighter = panel->document()->findChild<CShaderHighlighter*>();
+        while (highlighter && highlighter->IsColouringPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        // The caret in the middle of the text, in view.
+        QTextCursor middle = panel->textCursor();
+        middle.setPosition(bytes / 2);
+        panel->setTextCursor(middle);
+        panel->setFocus();
+        UntilPainted(panel->viewport());
+        UntilTheLoopAnswers();
+
+        CStallWatch watch;
+        watch.Start();
+        keyMs = Timed(panel->viewport(), [&] { QTest::keyClick(panel, Qt::Key_Q); });
+        typed = panel->document()->characterAt(bytes / 2).toLower() == QLatin1Char('q');
+        caretMs = Timed(panel->viewport(), [&] { QTest::keyClick(panel, Qt::Key_Right); });
+        QScrollBar* bar = oneLine ? panel->horizontalScrollBar() : panel->verticalScrollBar();
+        scrollMs = Timed(panel->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); });
+        stallMs = watch.StopMs();
+        whole = WholeLayoutsOfLongLines(*panel->document());
+
+        auto* dialog = new CFindReplaceDialog(&editor, FindOptFlags(eFindTextual));
+        editor.ServeFindDialog(*dialog);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            qWarning("the dialog was not exposed");
+        UntilTheLoopAnswers();
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+        findKeyMs = Timed(field, [&] { QTest::keyClick(field, Qt::Key_E); });
+        dialog->close();
+        UntilTheLoopAnswers();
+        editor.OnCloseAllTabs(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["show_ms"] = showMs;
+    state.counters["key_ms"] = keyMs;
+    state.counters["caret_ms"] = caretMs;
+    state.counters["scroll_ms"] = scrollMs;
+    state.counters["find_key_ms"] = findKeyMs;
+    state.counters["stall_ms"] = stallMs;
+    state.counters["typed"] = typed;
+    state.counters["whole_layouts"] = whole;
+}
+} // namespace
+
+// {MiB, one line (1) or 20-character lines (0)}
+BENCHMARK(LongLine)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv, false);
+}

@@ -1,0 +1,419 @@
+// A tab whose text is one very long line (a minified or generated shader): it shows, takes a
+// letter, moves its caret and scrolls without laying the whole line out or colouring it, and
+// what the panel paints of the line is its text.
+#include "HighlightTestSupport.h"
+#include "FakeEditorDelegate.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceSearch.h"
+#include "shader_editor/ShaderEditor.h"
+#include "shader_editor/FindReplaceView.h"
+#include "shader_editor/LongLineLayout.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderHighlighter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_lines"));
+
+// A light function repeated on one line, its line ends made blanks, as a minifier leaves it.
+QString OneLine(int characters)
+{
+    static const QString unit = QStringLiteral(
+        "vec3 light(vec3 n, vec3 l) { float d = max(dot(n, l), 0.0); return vec3(d) * 0.5; } ");
+    QString text;
+    text.reserve(characters + unit.size());
+    while (text.size() < characters)
+        text += unit;
+    text.truncate(characters);
+    return text;
+}
+
+// A shown panel in a fixed monospace font, so that its pieces drawn by column and a line the
+// text layout draws can be laid over each other.
+std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, const QString& fileName = QStringLiteral("x.vsh"))
+{
+    auto panel = std::make_unique<CShaderEditPanel>(nullptr, fileName);
+    panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    panel->resize(640, 240);
+    panel->SetContent(text.toUtf8());
+    // A caret that does not blink is in every grab.
+    QApplication::setCursorFlashTime(0);
+    panel->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QApplication::setActiveWindow(panel.get());
+    panel->setFocus();
+    QApplication::processEvents();
+    return panel;
+}
+
+// Whether the text layout was ever asked for the whole line, or the line coloured.
+void ExpectNeitherLaidOutNorColoured(const QTextBlock& block)
+{
+    EXPECT_EQ(block.layout()->lineCount(), 0) << "the whole line was laid out";
+    EXPECT_TRUE(block.layout()->formats().isEmpty()) << "the line was coloured";
+}
+
+// The dark pixels of the top text line of a viewport grab, from the left edge over width.
+QImage Ink(const QImage& grab, int height, int width)
+{
+    QImage ink(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ink.setPixel(x, y, qGray(grab.pixel(x, y)) < 128 ? 0 : 255);
+    return ink;
+}
+
+int Differences(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+int Inked(const QImage& a)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += qGray(a.pixel(x, y)) == 0;
+    return count;
+}
+
+// What a panel shows of the start of its first line, laid over what a panel shows of a short
+// line of the same characters drawn by the text layout, uncoloured.
+void ExpectShowsLikeShortLine(CShaderEditPanel& panel, const QString& start)
+{
+    auto reference = ShownPanel(start);
+    reference->setSyntaxMode(ESyntaxMode::PlainText);
+    reference->SetCursorToLine(1, start.size()); // a caret at its end, out of the compared part
+    QApplication::processEvents();
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel.document());
+    const int height = int(layout->LineHeight());
+    // The caret stands at the line's start in the long line: leave its first column out.
+    const int width = int(layout->ColumnWidth() * (start.size() - 4));
+    const int from = int(layout->TextLeft() + layout->ColumnWidth());
+    const QImage shown = Ink(panel.viewport()->grab().toImage().copy(from, 0, width, height), height, width);
+    const QImage expected =
+        Ink(reference->viewport()->grab().toImage().copy(from, 0, width, height), height, width);
+    ASSERT_GT(Inked(expected), width / 4) << "the reference shows no text";
+    // Glyphs drawn from the same font at the same places: a few edge pixels may round apart.
+    EXPECT_LE(Differences(shown, expected), Inked(expected) / 20);
+}
+
+TEST(ShaderEditorLongLines, OneLineOfAMegabyteTakesALetterAndShowsItWithoutLayingTheLineOut)
+{
+    const QString text = OneLine(1 << 20);
+    auto panel = ShownPanel(text);
+    const QTextBlock line = panel->document()->firstBlock();
+    ExpectNeitherLaidOutNorColoured(line);
+    panel->viewport()->repaint();
+    ExpectShowsLikeShortLine(*panel, text.left(60));
+
+    QTest::keyClick(panel.get(), Qt::Key_Home);
+    QTest::keyClicks(panel.get(), QStringLiteral("Q"));
+    panel->viewport()->repaint();
+    EXPECT_EQ(panel->document()->firstBlock().length() - 1, text.size() + 1);
+    EXPECT_EQ(panel->textCursor().position(), 1);
+    ExpectNeitherLaidOutNorColoured(panel->document()->firstBlock());
+    // The caret now stands after the letter: the letter and the text after it are shown.
+    QTest::keyClick(panel.get(), Qt::Key_Home);
+    panel->viewport()->repaint();
+    auto reference = ShownPanel(QStringLiteral("Q") + text.left(59));
+    ExpectShowsLikeShortLine(*panel, QStringLiteral("Q") + text.left(59));
+
+    // The text view scrolls no further down than its one line.
+    EXPECT_EQ(panel->verticalScrollBar()->maximum(), 0);
+    // The notice tells the line and its length.
+    ASSERT_FALSE(panel->LongLineNotice()->isHidden());
+    EXPECT_TRUE(panel->LongLineNotice()->text().contains(QString::number(text.size() + 1)));
+}
+
+TEST(ShaderEditorLongLines, EndScrollsToTheCaretAndAClickPlacesItByColumn)
+{
+    const QString text = OneLine(300000);
+    auto panel = ShownPanel(text);
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    QTest::keyClick(panel.get(), Qt::Key_End);
+    panel->viewport()->repaint();
+    EXPECT_EQ(panel->textCursor().position(), text.size());
+    const int caretX = int(layout->TextLeft() + text.size() * layout->ColumnWidth()) -
+                       panel->horizontalScrollBar()->value();
+    ASSERT_GT(caretX, 0);
+    ASSERT_LT(caretX, panel->viewport()->width());
+    // The caret is painted where its column is.
+    const QImage shown = panel->viewport()->grab().toImage();
+    int dark = 0;
+    // Within a pixel of its column: the column's x is not a whole pixel.
+    for (int x = caretX - 1; x <= caretX + 1; ++x)
+    {
+        int column = 0;
+        for (int y = 2; y < int(layout->LineHeight()) - 2; ++y)
+            column += qGray(shown.pixel(x, y)) < 128;
+        dark = std::max(dark, column);
+    }
+    EXPECT_GT(dark, int(layout->LineHeight()) / 2);
+
+    // A click a few columns left of the caret puts the caret at that character.
+    const int column = text.size() - 7;
+    const QPoint at(int(layout->TextLeft() + (column + 0.3) * layout->ColumnWidth()) -
+                        panel->horizontalScrollBar()->value(),
+                    int(layout->LineHeight() / 2));
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(panel->textCursor().position(), column);
+    EXPECT_EQ(panel->PositionAt(at), column);
+    ExpectNeitherLaidOutNorColoured(panel->document()->firstBlock());
+}
+
+// The keys that move by character, word or line, and delete, in a long line, by column.
+TEST(ShaderEditorLongLines, KeysMoveAndDeleteByCharacterWordAndLine)
+{
+    const QString longLine = QStringLiteral("alpha beta, gamma") + QString(CLongLineLayout::c_longLine, QLatin1Char('x'));
+    const QString text = QStringLiteral("short line\n") + longLine + QStringLiteral("\n\tend");
+    struct SCase
+    {
+        const char* name;
+        int start; // in the long line; -1: the column one past a tab stop
+        QList<QPair<int, Qt::KeyboardModifiers>> keys;
+        int position; // in the long line; below 0: in the line before, above its length: after
+        QString lineAfter;
+        int anchor = -1000;
+    };
+    const int lineStart = 11;
+    const QList<SCase> cases = {
+        {"right", 0, {{Qt::Key_Right, Qt::NoModifier}}, 1, longLine},
+        {"left at the start goes to the line before", 0, {{Qt::Key_Left, Qt::NoModifier}}, -1, longLine},
+        {"word right", 0, {{Qt::Key_Right, Qt::ControlModifier}}, 6, longLine},
+        {"word right over a comma", 6, {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}, 12,
+         longLine},
+        {"word left", 12, {{Qt::Key_Left, Qt::ControlModifier}}, 10, longLine},
+        {"shift right selects", 2, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}, 4,
+         longLine, 2},
+        {"delete", 0, {{Qt::Key_Delete, Qt::NoModifier}}, 0, longLine.mid(1)},
+        {"delete word", 0, {{Qt::Key_Delete, Qt::ControlModifier}}, 0, longLine.mid(6)},
+        {"backspace", 3, {{Qt::Key_Backspace, Qt::NoModifier}}, 2, longLine.left(2) + longLine.mid(3)},
+        {"backspace word", 10, {{Qt::Key_Backspace, Qt::ControlModifier}}, 6, longLine.left(6) + longLine.mid(10)},
+        {"up keeps the column", 4, {{Qt::Key_Up, Qt::NoModifier}}, 4 - lineStart, longLine},
+        // Down to "\tend": the column one past the tab's stop is that of the "n".
+        {"down keeps the column", -1, {{Qt::Key_Down, Qt::NoModifier}}, longLine.size() + 1 + 2, longLine},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto panel = ShownPanel(text);
+        QTextCursor cursor = panel->textCursor();
+        const int start = c.start >= 0 ? c.start : CLongLineLayout::Of(panel->document())->TabColumns() + 1;
+        cursor.setPosition(lineStart + start);
+        panel->setTextCursor(cursor);
+        for (const auto& key : c.keys)
+            QTest::keyClick(panel.get(), Qt::Key(key.first), key.second);
+        EXPECT_EQ(panel->textCursor().position(), lineStart + c.position);
+        if (c.anchor != -1000)
+        {
+            EXPECT_EQ(panel->textCursor().anchor(), lineStart + c.anchor);
+        }
+        EXPECT_EQ(panel->document()->findBlockByNumber(1).text(), c.lineAfter);
+        ExpectNeitherLaidOutNorColoured(panel->document()->findBlockByNumber(1));
+    }
+}
+
+// A long line is left uncoloured but passes on the state its comments leave.
+TEST(ShaderEditorLongLines, TheLineAfterALongLineIsColouredFromTheStateItLeaves)
+{
+    const QString longLine = OneLine(CLongLineLayout::c_longLine + 10) + QStringLiteral(" /* opened");
+    const QString text = QStringLiteral("int a;\n") + longLine + QStringLiteral("\nint b; */ float c;");
+    auto panel = ShownPanel(text);
+    const QTextBlock after = panel->document()->findBlockByNumber(2);
+    ExpectNeitherLaidOutNorColoured(after.previous());
+    // The comment format's colour (a fresh HOME keeps the defaults).
+    const QColor comment(0, 108, 0);
+    const auto formatAt = [&](int position)
+    {
+        for (const QTextLayout::FormatRange& range : after.layout()->formats())
+            if (position >= range.start && position < range.start + range.length)
+                return range.format;
+        return QTextCharFormat();
+    };
+    EXPECT_EQ(formatAt(0).foreground().color(), comment) << "int b; lies in the comment";
+    EXPECT_NE(formatAt(11).foreground().color(), comment) << "float lies after it";
+    EXPECT_NE(formatAt(11).foreground().style(), Qt::NoBrush) << "float is coloured as a type";
+}
+
+// The find highlights handed to a long line are those of its part in view.
+TEST(ShaderEditorLongLines, OnlyThePartInViewOfALongLineIsSearchedForHighlights)
+{
+    const QString text = OneLine(200000);
+    auto panel = ShownPanel(text);
+    const std::vector<SFindRange> ranges = CFindReplaceView::ShownRanges(*panel);
+    ASSERT_EQ(ranges.size(), 1u);
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    const int columns = int(panel->viewport()->width() / layout->ColumnWidth());
+    EXPECT_EQ(ranges[0].start, 0);
+    EXPECT_LE(ranges[0].end - ranges[0].start, columns + 1);
+    EXPECT_GE(ranges[0].end - ranges[0].start, columns - 2);
+}
+
+// The text kept is the user's: a letter typed and taken back saves the bytes read.
+TEST(ShaderEditorLongLines, ALetterTypedAndTakenBackSavesTheBytesRead)
+{
+    const QByteArray bytes = OneLine(100000).toUtf8() + "\r\n";
+    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.vsh"));
+    panel->resize(400, 200);
+    ASSERT_TRUE(panel->SetContentFromFile(bytes));
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QTest::keyClick(panel.get(), Qt::Key_End);
+    QTest::keyClick(panel.get(), Qt::Key_Up);
+    QTest::keyClicks(panel.get(), QStringLiteral("z"));
+    QTest::keyClick(panel.get(), Qt::Key_Backspace);
+    QByteArray saved;
+    ASSERT_TRUE(panel->BytesToSave(true, saved));
+    EXPECT_EQ(saved, bytes);
+    // Shortened under the limit, the line is laid out and coloured again, and the notice goes.
+    QTextCursor cursor = panel->textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QStringLiteral("float x;"));
+    panel->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_GT(panel->document()->firstBlock().layout()->lineCount(), 0);
+    EXPECT_FALSE(panel->document()->firstBlock().layout()->formats().isEmpty());
+    EXPECT_TRUE(panel->LongLineNotice()->isHidden());
+}
+} // namespace
+
+namespace
+{
+// Files as shader authors have them, each command of the Edit and Find menus run on each: the
+// text stays what the commands make of it, and no long line is laid out whole or coloured on
+// the way. MOX_WALK_MIB=n walks files of n MiB (1 by default) and prints what each command took.
+struct SWalkFile
+{
+    const char* name;
+    QByteArray bytes;
+};
+
+QList<SWalkFile> WalkFiles(int bytes)
+{
+    QByteArray minified = OneLine(bytes).toUtf8();
+    QByteArray array = "const float table[] = float[](";
+    for (int i = 0; array.size() < bytes; ++i)
+        array += QByteArray::number(i % 1000) + ".125, ";
+    array += "0.0);\nvoid main() { gl_FragColor = vec4(table[0]); }\n";
+    QByteArray comments;
+    while (comments.size() < bytes)
+        comments += "// " + QByteArray(3000, 'c') + "\n    float x = 1.0; /* " + QByteArray(2500, 'k') + " */\n";
+    QByteArray mixed;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; mixed.size() < bytes; ++i)
+        mixed += (i % 7 == 0 ? OneLine(5000).toUtf8() : QByteArray("    c.rgb *= fog;")) + ends[i % 3];
+    return {{"minified", minified}, {"generated array", array}, {"long comments", comments}, {"mixed line ends", mixed}};
+}
+
+TEST(ShaderEditorLongLines, EveryEditAndFindCommandOnFilesAsAuthorsHaveThem)
+{
+    const int mib = std::max(1, qEnvironmentVariableIntValue("MOX_WALK_MIB"));
+    const bool verbose = qEnvironmentVariableIsSet("MOX_WALK_MIB");
+    for (const SWalkFile& file : WalkFiles(mib << 20))
+    {
+        SCOPED_TRACE(file.name);
+        CFakeEditorDelegate delegate;
+        CShaderEditor editor(CShaderEditor::Tabbed, &delegate);
+        editor.resize(800, 500);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        CShaderEditPanel* panel = editor.AddTab(QStringLiteral("walk.fsh"), QByteArray(), QString());
+        ASSERT_TRUE(panel->SetContentFromFile(file.bytes));
+        const auto check = [&](const char* command, const std::function<void()>& run)
+        {
+            QElapsedTimer clock;
+            clock.start();
+            run();
+            panel->viewport()->repaint();
+            QApplication::processEvents();
+            if (verbose)
+                std::printf("%s / %s: %.1f ms\n", file.name, command, clock.nsecsElapsed() / 1e6);
+            // The manual's length: a line of more than 2,000 characters is not laid out whole.
+            for (QTextBlock block = panel->document()->begin(); block.isValid(); block = block.next())
+            {
+                if (block.length() - 1 <= 2000)
+                    continue;
+                ASSERT_EQ(block.layout()->lineCount(), 0) << command << ": line " << block.blockNumber() + 1;
+                ASSERT_TRUE(block.layout()->formats().isEmpty()) << command << ": line " << block.blockNumber() + 1;
+            }
+        };
+        const QString before = panel->toPlainText();
+        const auto selectMiddle = [&]
+        {
+            QTextCursor cursor = panel->textCursor();
+            cursor.setPosition(before.size() / 2);
+            cursor.setPosition(before.size() / 2 + 40, QTextCursor::KeepAnchor);
+            panel->setTextCursor(cursor);
+        };
+        check("select all", [&] { editor.OnSelectAll(); });
+        EXPECT_EQ(panel->textCursor().selectedText().size(), before.size());
+        check("copy", [&] { editor.OnCopy(); });
+        check("middle selected", selectMiddle);
+        const QString cut = panel->textCursor().selectedText();
+        check("cut", [&] { editor.OnCut(); });
+        EXPECT_EQ(panel->document()->characterCount() - 1, before.size() - cut.size());
+        check("paste", [&] { editor.OnPaste(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("undo", [&] { editor.OnUndo(); });
+        check("redo", [&] { editor.OnRedo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("middle selected", selectMiddle);
+        check("delete", [&] { editor.OnDelete(); });
+        check("undo", [&] { editor.OnUndo(); });
+        check("middle selected", selectMiddle);
+        check("comment", [&] { editor.OnCommentSelection(); });
+        EXPECT_NE(panel->toPlainText(), before);
+        check("undo", [&] { editor.OnUndo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        check("middle selected", selectMiddle);
+        check("uncomment", [&] { editor.OnUncommentSelection(); });
+        QTextCursor found;
+        check("find next", [&] {
+            found = CFindReplaceSearch::FindStep(*panel->document(), panel->textCursor(), QStringLiteral("vec3"),
+                                                 FindOptFlags(eFindTextual | eFindForward | eFindWrapAround));
+            if (!found.isNull())
+                panel->setTextCursor(found);
+        });
+        check("find previous", [&] {
+            found = CFindReplaceSearch::FindStep(*panel->document(), panel->textCursor(), QStringLiteral("float"),
+                                                 FindOptFlags(eFindTextual | eFindBackward | eFindWrapAround));
+            if (!found.isNull())
+                panel->setTextCursor(found);
+        });
+        int replaced = 0;
+        check("replace all", [&] {
+            replaced = CFindReplaceSearch::ReplaceAll(*panel->document(), QStringLiteral("float"), FindOptFlags(eFindTextual),
+                                                      QStringLiteral("half"));
+        });
+        check("undo", [&] { editor.OnUndo(); });
+        EXPECT_EQ(panel->toPlainText(), before);
+        QByteArray saved;
+        ASSERT_TRUE(panel->BytesToSave(true, saved));
+        EXPECT_EQ(saved, file.bytes) << "the bytes saved are those read";
+        editor.OnCloseAllTabs(false);
+    }
+}
+} // namespace
