@@ -51,7 +51,9 @@ public:
     std::string GetKivFilename() const;
     std::string GetBuiltInFilename() const override { return m_builtInName; }
     bool BuiltInScene() const { return !m_builtInName.empty(); }
-    /** Folder of the KIV file, or the current directory while a built-in scene is shown. */
+    /** The folder the KIV file's names lead from, where the file lies (a link it was opened or
+     *  saved by followed, once, when given), or the current directory while a built-in scene
+     *  is shown. */
     std::string GetKivDirectory() const override;
     /** The main scene view's camera; a default camera while no view exists. */
     SCamera GetCurrentCamera() const override;
@@ -61,7 +63,8 @@ public:
     /** Copies the camera into the main scene view's free camera, switches the view to it and
      *  repaints (update 8); nothing while no view exists. */
     void SetCurrentCamera(const SCamera& camera) override;
-    /** Folder of the KIV file whatever is shown; empty when there is no file name. */
+    /** The KIV file's folder as GetKivDirectory has it, whatever is shown; empty when there is
+     *  no file name. */
     std::string GetOpenDirectory() const;
     std::string GetStartupDirectory() const { return m_startupDirectory; }
     std::string GetEffectFileExt() const override { return "jex"; }
@@ -232,6 +235,8 @@ private:
     std::unique_ptr<MOXPreferences> m_exportedStore;
     uint64_t m_startTime = 0;
     std::string m_kivFilename;
+    /// The folder m_kivFilename's names lead from, taken when it was given.
+    std::string m_kivFolder;
     std::string m_startupDirectory;
     ERenderMode m_renderingMode = eRenderEffects;
     int m_selectedNode = -1;

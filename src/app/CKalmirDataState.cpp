@@ -5,6 +5,7 @@
 #include "engine/CScene.h"
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditController.h"
+#include "toolkit/MOXTKernelPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,11 +44,6 @@ bool KnownApi(EAPIType type)
 {
     return type >= 0 && type < c_apiCount;
 }
-
-std::string FolderOf(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path)).path().toStdString();
-}
 } // namespace
 
 void CKalmirData::Update(unsigned code)
@@ -60,6 +56,9 @@ void CKalmirData::SetKivFilename(const std::string& path, const std::string& bui
 {
     m_kivFilename = path;
     m_builtInName = builtInName;
+    // Resolved once, as the path is given: every road that reads or writes the scene's names
+    // then takes one folder, whatever becomes of the link meanwhile.
+    m_kivFolder = MOXTNamesFolder(path);
 }
 
 std::string CKalmirData::GetKivFilename() const
@@ -71,12 +70,12 @@ std::string CKalmirData::GetKivDirectory() const
 {
     if (!m_builtInName.empty())
         return QDir::currentPath().toStdString();
-    return FolderOf(m_kivFilename);
+    return m_kivFolder;
 }
 
 std::string CKalmirData::GetOpenDirectory() const
 {
-    return m_kivFilename.empty() ? std::string() : FolderOf(m_kivFilename);
+    return m_kivFolder;
 }
 
 void CKalmirData::SetViewportSize(int width, int height)

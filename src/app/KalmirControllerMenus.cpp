@@ -106,12 +106,18 @@ void KalmirController::materialContextMenu(QTreeWidgetItem* item)
     bool isMaterial = false;
     const unsigned material = MaterialOfRow(item, &isMaterial);
     QObject* tree = m_pContainerTreePanel;
+    // The references are marked in the other explorer, which comes up to show them, as it does
+    // for a mesh, light or camera.
+    const char* dock = SLOT(showSceneExplorerDock());
     if (m_pSceneTreePanel && item->treeWidget() == m_pSceneTreePanel)
+    {
         tree = m_pSceneTreePanel;
+        dock = SLOT(showKIVExplorerDock());
+    }
     if (item->treeWidget())
         item->treeWidget()->setCurrentItem(item);
     QMenu menu;
-    RightClickMenuReferencable(menu, tree, SLOT(showKIVExplorerDock()));
+    RightClickMenuReferencable(menu, tree, dock);
     QAction* remove = menu.addAction(CMOXKalmirStrings::QtText(CMOXKalmirStrings::eDelete));
     if (isMaterial)
         connect(remove, &QAction::triggered, this, [this, material]() { DeleteMaterial(material); });

@@ -319,6 +319,7 @@ void MaterialPropertiesDialog::accept()
     if (QWidget* field = focusWidget())
         field->clearFocus();
     QDialog::accept();
+    DropUnreadRowsOfOtherFiles();
     // Edits typed back to what the fields showed leave the material as it was: nothing to save.
     CScene* scene = GetScene();
     if (scene->GetMaterialState(m_material) == m_state)
@@ -340,6 +341,7 @@ void MaterialPropertiesDialog::reject()
     if (!m_restored)
         return;
     QDialog::reject();
+    DropUnreadRowsOfOtherFiles();
     // Only a scene that holds what it held when the dialog opened gets its flag back.
     if (m_restoredExactly)
         GetScene()->RestoreModified(m_sceneWasModified);

@@ -145,6 +145,12 @@ private:
     /** Shows the effect file path in the field by the folder rule and keeps the file it
      *  means (see m_effectFile). */
     void ShowEffectFile(const QString& path);
+    /** The file a material's effect file name means, as m_effectFile keeps it. */
+    QString MeantEffectFile(const QString& path) const;
+    /** Once the dialog closes, a row saying a file's effects cannot be read stands only for the
+     *  file the material uses: those of files browsed and left, or of the file the material no
+     *  longer uses, are said anew with nothing. */
+    void DropUnreadRowsOfOtherFiles();
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;
     /** The file a typed name means, as ShowEffectFile takes one: a relative name in the current
@@ -185,6 +191,8 @@ private:
      *  folder, else the KIV folder); a name found on no disk stays as it is, for the built-in
      *  effects. The material is given this path, never the field's short form. */
     QString m_effectFile;
+    /** The files (as m_effectFile keeps them) whose effects this dialog said it cannot read. */
+    QStringList m_unreadSaid;
     /** The fields' stored values: a field the user did not change writes its stored value. */
     StoredFieldValues m_fields;
     /** The material as the scene held it before the values were loaded. */

@@ -52,16 +52,38 @@ QString MaterialPropertiesDialog::TypedFile(const QString& typed) const
     return typed;
 }
 
-void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
+QString MaterialPropertiesDialog::MeantEffectFile(const QString& path) const
 {
     // A bare name stands for a file in the KIV folder, which need not be the current one;
     // names that exist nowhere on disk are left as they are for the built-in effects.
-    m_effectFile = path;
     const QString kivDirectory = KivDirectory(GetKalmirData());
     if (!path.isEmpty() && QFileInfo(path).isRelative() && !kivDirectory.isEmpty() &&
         QFileInfo::exists(kivDirectory + QLatin1Char('/') + path))
-        m_effectFile = KernelPath(kivDirectory + QLatin1Char('/') + path);
+        return KernelPath(kivDirectory + QLatin1Char('/') + path);
+    return path;
+}
+
+void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
+{
+    m_effectFile = MeantEffectFile(path);
     ui->txtEffectFilename->setText(ShownFileName(path));
+}
+
+void MaterialPropertiesDialog::DropUnreadRowsOfOtherFiles()
+{
+    CScene* scene = GetScene();
+    QString used;
+    if (scene && m_material >= 0 && m_material < scene->NumberOfMaterials() &&
+        scene->IsMaterialEffectFileEffect(unsigned(m_material)))
+    {
+        const std::string file = scene->GetMaterialEffectFileName(unsigned(m_material));
+        used = MeantEffectFile(QString::fromUtf8(file.data(), int(file.size())));
+    }
+    COutputController* output = IEngineHost::Get().GetOutputController();
+    for (const QString& path : m_unreadSaid)
+        if (output && path != used)
+            output->TaskListEffectsRead(CMOXTString(path.toUtf8().constData()));
+    m_unreadSaid.clear();
 }
 
 bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names)
@@ -85,6 +107,8 @@ bool MaterialPropertiesDialog::LoadEffectNames(QStringList& names)
         if (path != shown)
             error.replace(path, shown);
         output->TaskListEffectsUnread(utf8(error), utf8(shown), utf8(path));
+        if (!m_unreadSaid.contains(path))
+            m_unreadSaid << path;
         return false;
     }
 }

@@ -123,11 +123,12 @@ void CScene::SaveKiv(std::string path)
     const std::string line = scenesettings::AppModifiedString();
     if (!line.empty() && historyText.find(line) == std::string::npos)
         historyText += "\n" + line;
-    // Every file a material uses is named from the folder the scene is written to, so that
-    // reopening it there finds the same files; the names go back should the write fail.
+    // Every file a material uses is named from the folder the scene is written to (where the
+    // file a link leads to lies, for a save through the link), so that reopening it by any of
+    // its names finds the same files; the names go back should the write fail.
     std::vector<std::string> notes;
     std::vector<std::pair<char**, std::string>> names =
-        NamesFromFolder(scenesettings::DirectoryOf(MOXTKernelPath(path)), notes);
+        NamesFromFolder(MOXTNamesFolder(path), notes);
     std::vector<char*> swapped;
     for (const auto& name : names)
     {

@@ -40,7 +40,8 @@ public:
     virtual std::string GetBuiltInFilename() const = 0;
     virtual MOXTVec3 GetDefaultLightDir() const = 0;
     virtual MOXTVec4 GetDefaultLightPos() const = 0;
-    /** Folder of the open KIV file, or the current directory for a built-in scene. */
+    /** The folder the open KIV file's names lead from, where the file lies (a link it was
+     *  opened by followed, MOXTNamesFolder), or the current directory for a built-in scene. */
     virtual std::string GetKivDirectory() const = 0;
     virtual ERenderMode GetRenderingMode() const = 0;
     /** Whether the built-in effects are lit. */

@@ -48,7 +48,7 @@ std::string KivDirectory(const std::string& scenePath)
 {
     if (const auto s = Settings())
         return s->GetKivDirectory();
-    const std::string dir = DirectoryOf(scenePath);
+    const std::string dir = MOXTNamesFolder(scenePath);
     return dir.empty() ? CurrentDirectory() : dir;
 }
 

@@ -23,7 +23,9 @@ std::string BuiltInFilename();
 MOXTVec3 DefaultLightDir();
 /** (1000, 1000, 1000, 1) without settings. */
 MOXTVec4 DefaultLightPos();
-/** Without settings: the folder of scenePath, or the current directory when it has none. */
+/** The folder the names the scene holds lead from (the host's; without settings, the folder
+ *  where the file at scenePath lies, a link followed, MOXTNamesFolder), or the current
+ *  directory when it has none. */
 std::string KivDirectory(const std::string& scenePath);
 /** A default SCamera without settings. */
 SCamera CurrentCamera();

@@ -447,8 +447,14 @@ void CShaderEditPanel::requestRecompile()
     if (getSyntaxMode() != ESyntaxMode::JEX2)
         m_defineOverrides.applyActiveDefines(text);
     QString directory;
+    // The names the text holds lead from where its file lies, as the effect's load has them,
+    // also for a tab opened through a link to the file.
     if (!m_fileName.isEmpty())
-        directory = QFileInfo(m_fileName).path() + QDir::separator();
+    {
+        const std::string folder = CMOXTJEXParser::FolderOf(QFile::encodeName(m_fileName).toStdString());
+        directory = (folder.empty() ? QFileInfo(m_fileName).path() : QFile::decodeName(folder.c_str())) +
+                    QDir::separator();
+    }
     emit sig_compileContents(m_identifier.GetHash(), QString::fromUtf8(text.data(), int(text.size())),
                              directory, getSyntaxMode());
 }

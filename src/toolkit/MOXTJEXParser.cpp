@@ -131,11 +131,7 @@ uint32_t CMOXTJEXParser::ParseFromFile(const char* fileName, CMOXTString* error)
 
 std::string CMOXTJEXParser::FolderOf(const std::string& path)
 {
-    const std::string absolute = MOXTKernelPath(path);
-    const size_t slash = absolute.find_last_of('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : absolute.substr(0, slash);
+    return MOXTNamesFolder(path);
 }
 
 std::string CMOXTJEXParser::NamePath(const std::string& folder, const std::string& name)

@@ -75,8 +75,8 @@ public:
      * (MOXTKernelPath). With an empty folder, the name with its separators so resolved only.
      */
     static std::string NamePath(const std::string& folder, const std::string& name);
-    /** The folder the names in the effect file at path lead from: the folder of path made
-     *  absolute as the kernel resolves it (MOXTKernelPath). */
+    /** The folder the names in the effect file at path lead from: the folder where the file
+     *  lies, an effect file that is a link followed to the file it leads to (MOXTNamesFolder). */
     static std::string FolderOf(const std::string& path);
 
     /** Tabs and line feeds to spaces, leading and trailing spaces removed, runs of spaces collapsed. */

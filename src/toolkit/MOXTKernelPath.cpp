@@ -1,5 +1,7 @@
 #include "toolkit/MOXTKernelPath.h"
 
+#include "toolkit/MOXTSaveTemp.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -140,6 +142,19 @@ std::string MOXTKernelPath(const std::string& path)
     if (entered && !refused && tidy != "/" && !IsFolder(tidy))
         tidy += '/';
     return tidy;
+}
+
+std::string MOXTNamesFolder(const std::string& path)
+{
+    std::string file = MOXTKernelPath(path);
+    if (file.empty() || file[0] != '/')
+        return std::string();
+    // The chain a save of the path writes through is the one the file's names lead from: one
+    // walk of the links for both, so what is read and what is written never part.
+    MOXTSaveTemp::STarget target;
+    if (MOXTSaveTemp::SaveTarget(file, target) && target.path != file)
+        file = MOXTKernelPath(target.path);
+    return ParentOf(file);
 }
 
 SMOXTFileIdentity MOXTFileIdentity(const std::string& path)

@@ -26,6 +26,18 @@ std::string MOXTCurrentFolder();
 std::string MOXTKernelPath(const std::string& path);
 
 /**
+ * The folder the names a file holds (a scene's effect and texture names, an effect's FILE
+ * shaders and textures) lead from: the folder where the file lies. A path that is a symbolic
+ * link to the file is followed to its end as the kernel follows it (each relative link text from
+ * the link's own folder, a ".." after a linked folder as MOXTKernelPath has it), once, when
+ * asked, so a file opened by any of its names reads the same names from the same folder. The
+ * folder of path as it stands (made absolute) where the chain cannot be followed (a loop, a link
+ * that cannot be read); empty for an empty path, or a relative one while the current folder
+ * cannot be told.
+ */
+std::string MOXTNamesFolder(const std::string& path);
+
+/**
  * What the kernel says a path names at the moment it is asked, for telling whether two paths
  * name one file: the path's text, and the device and inode of the file it leads to (following
  * links) where there is one.

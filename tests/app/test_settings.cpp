@@ -527,6 +527,21 @@ TEST_F(SettingsTest, FileNamesFoldersAndTitleFollowTheOpenScene)
     data.SetKivFilename("", "");
     EXPECT_EQ(data.GetOpenDirectory(), "");
     EXPECT_EQ(data.GetAppTitle(), "MOXKalmir - OpenGLES2");
+
+    // A scene given through a link to its file keeps the link's name, and its names lead from
+    // the folder where the file lies.
+    const QString base = QDir::tempPath() + QStringLiteral("/linked-scene");
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/C/scene")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/X")));
+    QFile(base + QStringLiteral("/C/scene/bt.kiv")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(QStringLiteral("../C/scene/bt.kiv"), base + QStringLiteral("/X/lk.kiv")));
+    const QString real = QDir::cleanPath(base + QStringLiteral("/C/scene"));
+    data.SetKivFilename((base + QStringLiteral("/X/lk.kiv")).toStdString(), "");
+    EXPECT_EQ(data.GetKivFilename(), (base + QStringLiteral("/X/lk.kiv")).toStdString());
+    EXPECT_EQ(data.GetKivDirectory(), real.toStdString());
+    EXPECT_EQ(data.GetOpenDirectory(), real.toStdString());
+    EXPECT_EQ(data.GetAppTitle(), "lk.kiv - MOXKalmir - OpenGLES2");
+    QDir(base).removeRecursively();
 }
 
 TEST_F(SettingsTest, StoredCompilerIndexIsBoundedToTheList)

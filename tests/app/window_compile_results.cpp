@@ -128,6 +128,33 @@ TEST_F(WindowCompileResultsTest, AShaderFilesMarksAndCountsStandInItsOwnTabAndOn
     CloseTabsAndSceneUnsaved();
 }
 
+// An effect opened in the editor through a link to its file (links/day.jex -> ../fx/day.jex)
+// compiles the shader files beside the file the link leads to, as the effect's load reads them:
+// their errors mark the FILE lines and the results name them, while mended files of the same
+// names beside the link are not read.
+TEST_F(WindowCompileResultsTest, AnEffectOpenedThroughALinkCompilesTheFilesBesideItsFile)
+{
+    CompileWithMarksAndCounts();
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+    const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(true));
+    makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    makeFile(QStringLiteral("links/shaders/day.vsh"), DayVertexShader(false));
+    makeFile(QStringLiteral("links/shaders/day.fsh"), DayFragmentShader(false));
+    const QString link = home() + QStringLiteral("/links/day.jex");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../fx/day.jex"), link));
+
+    CShaderEditPanel* tab = OpenAndCompile(link);
+    ASSERT_NE(tab, nullptr);
+    QStringList read;
+    for (const CompileOutput& result : m_results)
+        read << QFileInfo(result.sourceFile).canonicalFilePath();
+    read.sort();
+    EXPECT_EQ(read.join('\n').toStdString(),
+              (QFileInfo(fragment).canonicalFilePath() + '\n' + QFileInfo(vertex).canonicalFilePath()).toStdString());
+    m_window->OnShowEditor();
+    EXPECT_EQ(PaintedLines(tab).first, (QList<int>{10, 14})) << "the broken files' FILE lines";
+}
+
 // A shader file the effect names in a tab that compiles nothing of its own (.glsl): its marks
 // come from the effect's compile alone. A file mended outside the editor is found mended by
 // the compile Apply Shaders makes; a FILE entry changed to name another file takes the marks

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QApplication>
@@ -587,6 +588,86 @@ TEST_F(WindowExplorersTest, TheSceneExplorersMaterialMenuActsOnTheRowItWasOpened
     EXPECT_EQ(scene->GetMaterialName(0), "MatB");
     EXPECT_EQ(scene->GetObjectMaterial(0), -1);
     EXPECT_EQ(Texts(m_kiv->MaterialsItem()), std::vector<std::string>{"MatB"});
+}
+
+// "Show references" on a row of the KIV Explorer marks the rows of the Scene Explorer that use
+// it, and brings the Scene Explorer up when it was closed: for a material as for a mesh.
+TEST_F(WindowExplorersTest, ShowReferencesInTheKivExplorerBringsTheClosedSceneExplorerUp)
+{
+    OpenTwoMaterialTeapot();
+    DrawFrame();
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = m_sceneTree; w && !dock; w = w->parentWidget())
+        dock = qobject_cast<QDockWidget*>(w);
+    ASSERT_NE(dock, nullptr);
+
+    // Right-clicks the explorer's row and chooses the entry from the menu that pops up.
+    const auto rightClick = [&](QTreeWidgetItem* row, const QString& entry)
+    {
+        m_kiv->scrollToItem(row);
+        bool chosen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&]()
+                         {
+                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                             if (!menu || !menu->isVisible())
+                                 return;
+                             poll.stop();
+                             for (QAction* a : menu->actions())
+                                 if (a->text() == entry && !chosen)
+                                 {
+                                     chosen = true;
+                                     menu->close();
+                                     a->trigger();
+                                     return;
+                                 }
+                             menu->close();
+                         });
+        poll.start();
+        const QPoint at = m_kiv->visualItemRect(row).center();
+        QTest::mousePress(m_kiv->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_kiv->viewport(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(chosen) << "the menu offers " << entry.toStdString();
+    };
+    const auto selectedSceneRows = [&]()
+    {
+        QStringList rows;
+        for (const QModelIndex& row : m_sceneTree->selectionModel()->selectedIndexes())
+            rows << row.data().toString();
+        rows.sort();
+        return rows.join(QLatin1Char('|')).toStdString();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<QTreeWidgetItem*()> row;
+        const char* marked; ///< a row of the Scene Explorer among those marked
+    } cases[] = {
+        {"a material", [&] { return m_kiv->MaterialsItem()->child(0); }, "MatA"},
+        {"a mesh", [&] { return m_kiv->MeshesItem()->child(0); }, nullptr},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        m_sceneTree->clearSelection();
+        dock->close();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(m_sceneTree->isVisible());
+        QTreeWidgetItem* row = k.row();
+        ASSERT_NE(row, nullptr);
+        rightClick(row, QStringLiteral("Show references"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dock->isVisible()) << "the Scene Explorer comes up";
+        EXPECT_TRUE(m_sceneTree->isVisible());
+        const std::string marked = selectedSceneRows();
+        EXPECT_FALSE(marked.empty()) << "the references are marked";
+        if (k.marked)
+        {
+            EXPECT_NE(marked.find(k.marked), std::string::npos) << marked;
+        }
+    }
 }
 
 // The window's Delete belongs to the editor only while the editor has the focus: with a tab

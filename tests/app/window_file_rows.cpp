@@ -18,6 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -341,6 +345,91 @@ TEST_F(WindowFileRowsTest, AFailedReadOfAnEffectFileIsSaidUntilTheFileIsReadAgai
         makeFile(QStringLiteral("scenes/lit.jex"), good);
         apply->trigger();
         ASSERT_EQ(Lines(RowsDrawn()), Lines(clean));
+    }
+}
+
+// The material's effect file broken on disk, its dialog opened (which cannot read its effects):
+// once the dialog gives the material the effects of another file, browsed, and closes, the row
+// about the file the material left goes, saved or not; a file browsed that cannot be read is
+// no row once the dialog is closed either. The row stays while the material uses the file.
+TEST_F(WindowFileRowsTest, AFailedReadOfAFileTheMaterialNoLongerUsesGoesWithTheDialog)
+{
+    const QByteArray good(c_effect);
+    const QByteArray broken = good.left(good.lastIndexOf("[/EFFECT]"));
+    ASSERT_NO_FATAL_FAILURE(OpenScene("main.jex", good, "Plain"));
+    QAction* apply = m_window->Form().actionApply_Shaders;
+    apply->trigger();
+    const QStringList clean = RowsDrawn();
+    const QString other = makeFile(QStringLiteral("scenes/other.jex"), good);
+    const QString bad = makeFile(QStringLiteral("scenes/bad.jex"), broken);
+    const QString mainFailed = QStringLiteral("Error: Failed to get effects for main.jex");
+    const QString badFailed = QStringLiteral("Error: Failed to get effects for bad.jex");
+
+    const struct
+    {
+        const char* name;
+        QStringList browsed; // in the dialog, in order
+        bool ok;             // OK, else Cancel
+        bool save;           // the scene saved after
+        bool mainRowStays;   // the material still uses main.jex
+    } cases[] = {
+        {"another file, OK, saved", {other}, true, true, false},
+        {"another file, OK", {other}, true, false, false},
+        {"an unreadable file, then another, OK", {bad, other}, true, false, false},
+        {"an unreadable file, Cancel", {bad}, false, false, true},
+        {"another file, Cancel", {other}, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_jex = makeFile(QStringLiteral("scenes/main.jex"), broken);
+        CScene* scene = KalmirController::GetController()->GetScene();
+        ASSERT_NE(scene, nullptr);
+        scene->SetMaterialToUseEffectFile(0, m_jex.toStdString(), "Plain");
+        m_kiv->OnUpdate(TreePanel::eMaterial);
+        QTreeWidgetItem* row = FindRow(m_kiv->MaterialsItem(), TreePanel::eMaterial);
+        QStringList inDialog;
+        ASSERT_NO_FATAL_FAILURE(InDialogOfRow<MaterialPropertiesDialog>(
+            row,
+            [&](MaterialPropertiesDialog& dialog)
+            {
+                inDialog = TaskListRows(m_window.get());
+                for (const QString& file : c.browsed)
+                {
+                    // The file dialog gets the file; the box an unreadable file brings, OK.
+                    QTimer answer;
+                    answer.setInterval(10);
+                    QObject::connect(&answer, &QTimer::timeout,
+                                     [&]()
+                                     {
+                                         QWidget* w = QApplication::activeModalWidget();
+                                         if (!w || !w->isVisible())
+                                             return;
+                                         if (auto* chooser = qobject_cast<QFileDialog*>(w))
+                                             chooseFile(chooser, file);
+                                         else if (auto* box = qobject_cast<QMessageBox*>(w))
+                                             box->accept();
+                                     });
+                    answer.start();
+                    dialog.findChild<QPushButton*>(QStringLiteral("btnBrowseEffectFile"))->click();
+                    answer.stop();
+                }
+                if (c.ok)
+                    dialog.accept();
+                else
+                    dialog.reject();
+            }));
+        EXPECT_TRUE(inDialog.contains(mainFailed)) << Lines(inDialog);
+        if (c.save)
+            m_window->Form().actionSave_KIV->trigger();
+        const QStringList rows = RowsDrawn();
+        EXPECT_EQ(rows.contains(mainFailed), c.mainRowStays) << Lines(rows);
+        EXPECT_FALSE(rows.contains(badFailed)) << Lines(rows);
+        // The next case starts from the scene's material on main.jex, mended.
+        makeFile(QStringLiteral("scenes/main.jex"), good);
+        KalmirController::GetController()->GetScene()->SetMaterialToUseEffectFile(0, m_jex.toStdString(), "Plain");
+        apply->trigger();
+        ASSERT_FALSE(RowsDrawn().contains(mainFailed));
     }
 }
 } // namespace

@@ -21,6 +21,7 @@
 #include "app/MainWindowForm.h"
 #include "engine/CEffectManager.h"
 #include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "panels/CSceneTreePanel.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -161,6 +162,99 @@ TEST_F(WindowPostProcessMenuTest, TheCheckedEntryChosenAgainReloadsNothing)
         EXPECT_FALSE(c->GetScene()->GetModified());
         EXPECT_TRUE(Bytes(m_kivPath) == onDisk);
         DrawFrame();
+    }
+}
+
+// A post-process of three steps: the scene drawn into SceneTex, that into Bright, that onto the
+// screen through the target Final. The glow shader's colour is brokenColour's "vec4(...)" text.
+std::string ChainEffectFile(const std::string& finalTarget, const std::string& brightColour)
+{
+    using namespace jexpieces;
+    const auto target = [](const std::string& name)
+    { return "[TARGET]\n\tNAME " + name + "\n\tRESOLUTION 32 32\n[/TARGET]\n"; };
+    return std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + target("SceneTex") + target("Bright") +
+           target(finalTarget) + c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
+           ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") + SamplingFragmentShader("Glow", brightColour) +
+           SamplingFragmentShader("Out", "c") +
+           "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
+           "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
+           QuadEffect("DrawScene", "First", "SceneTex", "") + QuadEffect("DrawBright", "Glow", "Bright", "SceneTex") +
+           QuadEffect("DrawFinal", "Out", finalTarget, "Bright");
+}
+
+// The KIV Explorer's Dependency Chain lists the render targets of the post-process the view
+// draws: once a command stops drawing it (its material deleted, its target renamed or a shader
+// of it broken and F5), the view draws the plain scene, the Scene Explorer and the menu say
+// None, and the chain is empty.
+TEST_F(WindowPostProcessMenuTest, TheDependencyChainListsTheTargetsOfThePostProcessDrawn)
+{
+    KalmirController* c = KalmirController::GetController();
+    const Ui_MainWindow& form = m_window->Form();
+    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(kiv, nullptr);
+    ASSERT_NE(sceneTree, nullptr);
+    const std::string good = ChainEffectFile("Final", "c + vec4(0.2, 0.0, 0.0, 0.0)");
+    const auto chain = [kiv]()
+    {
+        QStringList rows;
+        QTreeWidgetItem* category = kiv->DependencyChainItem();
+        for (int i = 0; category && i < category->childCount(); ++i)
+            rows << category->child(i)->text(0);
+        return rows.join(QLatin1Char('|')).toStdString();
+    };
+    const auto edit = [&](const std::string& text)
+    {
+        makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(text));
+        form.actionApply_Shaders->trigger();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> stop;
+    } cases[] = {
+        {"its material deleted",
+         [&]
+         {
+             kiv->setCurrentItem(kiv->MaterialsItem()->child(0));
+             kiv->setFocus();
+             QTest::keyClick(kiv, Qt::Key_Delete);
+             ASSERT_EQ(c->GetScene()->NumberOfMaterials(), 0);
+         }},
+        {"its target renamed, F5", [&] { edit(ChainEffectFile("Renamed", "c + vec4(0.2, 0.0, 0.0, 0.0)")); }},
+        {"a shader of it broken, F5", [&] { edit(ChainEffectFile("Final", "c + undeclared")); }},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        m_jexPath = makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(good));
+        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
+        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        EXPECT_EQ(Choose(QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
+                  "None*|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final");
+        ASSERT_EQ(ActiveTarget(), "Final");
+        DrawFrame();
+        EXPECT_EQ(chain(), "SceneTex|Bright");
+        EXPECT_EQ(sceneTree->topLevelItem(1)->text(0).toStdString(), "Post Processing (Final)");
+
+        ASSERT_NO_FATAL_FAILURE(k.stop());
+        m_view = c->GetMainScenePanel();
+        DrawFrame();
+        EXPECT_EQ(sceneTree->topLevelItem(1)->text(0).toStdString(), "Post Processing (None)");
+        EXPECT_EQ(chain(), "") << "no post-process is drawn";
+
+        // Put right and F5: drawn again, and listed again.
+        if (c->GetScene()->NumberOfMaterials() > 0)
+        {
+            edit(good);
+            DrawFrame();
+            EXPECT_EQ(chain(), "SceneTex|Bright");
+        }
+        SetActivePostProcessTmp(nullptr);
+        // A deleted material is no change to keep.
+        c->GetScene()->RestoreModified(false);
+        ASSERT_TRUE(c->CloseCurrentKiv());
     }
 }
 

@@ -61,10 +61,11 @@ struct Project
     std::string Kiv() const { return scenes + "/scene.kiv"; }
     // The file at a path from the scene's folder, as the kernel names it.
     std::string In(const std::string& relative) const { return MOXTKernelPath(scenes + "/" + relative); }
-    // Opens the scene at kiv as the program's open does: its folder becomes the scene's.
+    // Opens the scene at kiv as the program's open does: the folder where its file lies (a link
+    // to it followed) becomes the scene's.
     std::unique_ptr<CScene> Open(const std::string& kiv)
     {
-        host.settings->kivDirectory = fs::path(kiv).parent_path().string();
+        host.settings->kivDirectory = MOXTNamesFolder(kiv);
         auto scene = std::make_unique<CScene>(kiv);
         scene->Load();
         return scene;
@@ -420,16 +421,60 @@ TEST(SceneSaveNames, AFileGivenByTheFolderALinkedSceneFolderLeadsToIsNamedFromTh
     }
 }
 
+// A scene opened and saved through a link to its file (elsewhere/copies/lk.kiv ->
+// ../../project/scenes/scene.kiv): the save writes the file the link leads to, the link stays a
+// link, and each name leads from the folder where the file lies, so the file opened by its own
+// name finds the files chosen. Decoys of the same names beside the link are never named.
+TEST(SceneSaveNames, ASceneSavedThroughALinkToItsFileNamesFromWhereTheFileLies)
+{
+    const struct
+    {
+        bool effect;
+        std::string file;  // from the scene's folder
+        std::string saved; // the name the scene's file holds
+    } cases[] = {
+        {true, "../common/glow.jex", "../common/glow.jex"},
+        {true, "fx/bt.jex", "fx/bt.jex"},
+        {false, "../common/stone.png", "../common/stone.png"},
+        {false, "wood.png", "wood.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Project p;
+        const std::string link = p.copies + "/lk.kiv";
+        ASSERT_EQ(symlink("../../project/scenes/scene.kiv", link.c_str()), 0);
+        for (const std::string& decoy : {p.copies + "/" + c.file, p.copies + "/../common/glow.jex"})
+        {
+            fs::create_directories(fs::path(decoy).parent_path());
+            WriteText(decoy, c_effect);
+        }
+        std::unique_ptr<CScene> scene = p.Open(link);
+        if (c.effect)
+            scene->SetMaterialToUseEffectFile(0, p.In(c.file), "Textured");
+        else
+            scene->SetMaterialToUseNoEffectFileEffect(0, p.In(c.file));
+        ASSERT_EQ(ErrorOf([&] { scene->SaveKiv(link); }), "");
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+        EXPECT_EQ(NameIn(p.Kiv(), c.effect), c.saved);
+        EXPECT_EQ(FileUsed(*p.Open(p.Kiv()), 0, c.effect, p.scenes), p.In(c.file)) << "opened by its own name";
+        EXPECT_EQ(FileUsed(*p.Open(link), 0, c.effect, p.scenes), p.In(c.file)) << "opened through the link";
+        EXPECT_TRUE(p.host.output.rows.empty());
+    }
+}
+
 // A name an effect holds leads from the effect file's folder: for an effect in the scene's folder
-// to the same file as the scene's own names, for one in fx/, in ../common/ or reached through a
-// linked folder from there, whatever folder is current; a texture name nothing on disk has is
-// the built-in texture of its bare name, where there is one.
+// to the same file as the scene's own names, for one in fx/, in ../common/, reached through a
+// linked folder from there or through a link to the effect file itself, whatever folder is
+// current; a texture name nothing on disk has is the built-in texture of its bare name, where
+// there is one.
 TEST(SceneSaveNames, NamesInAnEffectLeadFromTheEffectsFolder)
 {
     Project p;
     fs::create_directories(p.dir.File("project/real/inner"));
     fs::create_symlink("../real/inner", p.In("link"));
     WriteText(p.dir.File("project/real/shader.vsh"), "x");
+    fs::create_symlink("../common/glow.jex", p.In("glowlink.jex"));
     const std::string common = p.In("../common");
     const struct
     {
@@ -445,6 +490,7 @@ TEST(SceneSaveNames, NamesInAnEffectLeadFromTheEffectsFolder)
         {"a name written on Windows", common + "/glow.jex", "..\\scenes\\tex\\wood.png", p.In("tex/wood.png")},
         {"an absolute name", p.In("fx/bt.jex"), common + "/stone.png", common + "/stone.png"},
         {"through a linked folder and ..", p.In("link/e.jex"), "../shader.vsh", p.dir.File("project/real/shader.vsh")},
+        {"an effect file that is a link", p.In("glowlink.jex"), "stone.png", common + "/stone.png"},
     };
     struct CurrentBack
     {

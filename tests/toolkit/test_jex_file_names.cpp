@@ -167,8 +167,9 @@ TEST(JEXFileNames, NamesLeadFromTheFolderGiven)
     EXPECT_EQ(std::string(loose.GetVertexShader(0).code), "decoy");
 }
 
-// An effect file read by its path finds its names beside itself, from any current folder and by
-// a relative path too; a copy of the names in the current folder is never read.
+// An effect file read by its path finds its names beside itself, from any current folder, by a
+// relative path and through a link to the file too; a copy of the names in the current folder or
+// beside the link is never read.
 TEST(JEXFileNames, AnEffectFileReadsTheFilesBesideItself)
 {
     ScratchFolder scratch;
@@ -180,10 +181,13 @@ TEST(JEXFileNames, AnEffectFileReadsTheFilesBesideItself)
     const std::string copy = scratch.Path() + "/copy";
     MakeFolder(copy + "/shaders");
     Write(copy + "/shaders/day.vsh", "decoy");
+    // An effect file that is a link to the effect, beside the decoy: the file it leads to is read.
+    ASSERT_EQ(::symlink("../day/day.jex", (copy + "/link.jex").c_str()), 0);
 
     CurrentFolderBack back;
     for (const std::string& current : {copy, std::string("/"), day})
-        for (const std::string& name : {day + "/day.jex", std::string("../day/day.jex")})
+        for (const std::string& name :
+             {day + "/day.jex", std::string("../day/day.jex"), copy + "/link.jex", std::string("link.jex")})
         {
             if (name[0] != '/' && current != copy)
                 continue;

@@ -259,3 +259,49 @@ TEST_F(KernelPath, AFileReplacedIsStillOneFileWhenAskedAgain)
     }
 }
 } // namespace
+
+// The folder a file's names lead from is where the file lies: a link to the file is followed to
+// its end as the kernel follows it, each relative text from the link's own folder, while a linked
+// folder on the way keeps its name (its ".." is the kernel's); a chain that cannot be followed
+// leaves the folder of the name given.
+TEST_F(KernelPath, TheNamesOfAFileLeadFromTheFolderWhereItLies)
+{
+    ASSERT_EQ(::mkdir((m_base + "/x").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("../a/filelink.kiv", (m_base + "/x/chain.kiv").c_str()), 0);
+    ASSERT_EQ((::symlink((m_base + "/real/target.kiv").c_str(), (m_base + "/x/absolute.kiv").c_str())), 0);
+    // A link found through a linked folder, whose text climbs from the folder the link lies in.
+    ASSERT_EQ(::symlink("../target.kiv", (m_base + "/real/inner/up.kiv").c_str()), 0);
+    ASSERT_EQ(::symlink("gone/target.kiv", (m_base + "/x/dangling.kiv").c_str()), 0);
+    ASSERT_EQ(::symlink("loop2.kiv", (m_base + "/x/loop1.kiv").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.kiv", (m_base + "/x/loop2.kiv").c_str()), 0);
+    const struct
+    {
+        const char* given;
+        const char* folder;
+    } cases[] = {
+        {"file.kiv", "@/a"},
+        {"@/real/target.kiv", "@/real"},
+        {"filelink.kiv", "@/real"},
+        {"@/x/chain.kiv", "@/real"},
+        {"@/x/absolute.kiv", "@/real"},
+        {"link/up.kiv", "@/real"},
+        {"link/../../x/chain.kiv", "@/real"},
+        // A linked folder is where its files lie, by the name it was given.
+        {"link/beside.jex", "@/a/link"},
+        // A link whose file is gone leads where a save through it makes the file again.
+        {"@/x/dangling.kiv", "@/x/gone"},
+        {"@/x/loop1.kiv", "@/x"},
+        {"", ""},
+    };
+    const auto expand = [this](std::string text)
+    {
+        if (!text.empty() && text[0] == '@')
+            text.replace(0, 1, m_base);
+        return text;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(MOXTNamesFolder(expand(c.given)), expand(c.folder));
+    }
+}
