@@ -147,9 +147,9 @@ private:
     void ShowEffectFile(const QString& path);
     /** The file a material's effect file name means, as m_effectFile keeps it. */
     QString MeantEffectFile(const QString& path) const;
-    /** Once the dialog closes, a row saying a file's effects cannot be read stands only for the
-     *  file the material uses: those of files browsed and left, or of the file the material no
-     *  longer uses, are said anew with nothing. */
+    /** Once the dialog closes, a row saying a file's effects cannot be read stands only for a
+     *  file a material of the scene uses: those of files browsed and left, or of the file the
+     *  material no longer uses and no other does, are said anew with nothing. */
     void DropUnreadRowsOfOtherFiles();
     /** The folder rule: the bare file name when the file lies in the KIV folder. */
     QString ShownFileName(const QString& path) const;

@@ -71,17 +71,19 @@ void MaterialPropertiesDialog::ShowEffectFile(const QString& path)
 
 void MaterialPropertiesDialog::DropUnreadRowsOfOtherFiles()
 {
+    // A file another material of the scene still uses still fails for it: its row stays, as
+    // it does when that material's own dialog closes.
     CScene* scene = GetScene();
-    QString used;
-    if (scene && m_material >= 0 && m_material < scene->NumberOfMaterials() &&
-        scene->IsMaterialEffectFileEffect(unsigned(m_material)))
-    {
-        const std::string file = scene->GetMaterialEffectFileName(unsigned(m_material));
-        used = MeantEffectFile(QString::fromUtf8(file.data(), int(file.size())));
-    }
+    QStringList used;
+    for (int material = 0; scene && material < scene->NumberOfMaterials(); ++material)
+        if (scene->IsMaterialEffectFileEffect(unsigned(material)))
+        {
+            const std::string file = scene->GetMaterialEffectFileName(unsigned(material));
+            used << MeantEffectFile(QString::fromUtf8(file.data(), int(file.size())));
+        }
     COutputController* output = IEngineHost::Get().GetOutputController();
     for (const QString& path : m_unreadSaid)
-        if (output && path != used)
+        if (output && !used.contains(path))
             output->TaskListEffectsRead(CMOXTString(path.toUtf8().constData()));
     m_unreadSaid.clear();
 }

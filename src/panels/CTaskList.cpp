@@ -92,8 +92,10 @@ void CTaskList::CreateUI()
     m_table->installEventFilter(this);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTextElideMode(Qt::ElideMiddle);
-    // The table wraps words, which would cut a long message after its first line; the
-    // description is painted on one line instead, cut in the middle, its end shown.
+    // A wrapped cell shows its first line only, cut after it: a file's name too long for its
+    // column would show as ".../…", the name gone. Every cell is one line, cut in the middle,
+    // its end shown; the description is painted so by its own delegate, its lines joined.
+    m_table->setWordWrap(false);
     m_table->setItemDelegateForColumn(eColDescription, new CTaskListDescriptionDelegate(m_table));
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(eColIcon, QHeaderView::Fixed);

@@ -433,3 +433,80 @@ TEST_F(WindowFileRowsTest, AFailedReadOfAFileTheMaterialNoLongerUsesGoesWithTheD
     }
 }
 } // namespace
+
+namespace
+{
+// Two materials: Lit on main.jex, broken, whose dialog said so; Other on other.jex. Other's
+// dialog browses main.jex (it cannot be read) and is then left, by Cancel or by OK with
+// other.jex browsed after: Lit still uses the broken file, so its row stays.
+TEST_F(WindowFileRowsTest, AFailedReadOfAFileAnotherMaterialUsesStaysWhenADialogLeavesIt)
+{
+    const QByteArray good(c_effect);
+    const QByteArray broken = good.left(good.lastIndexOf("[/EFFECT]"));
+    ASSERT_NO_FATAL_FAILURE(OpenScene("main.jex", good, "Plain"));
+    const QString other = makeFile(QStringLiteral("scenes/other.jex"), good);
+    const QString mainFailed = QStringLiteral("Error: Failed to get effects for main.jex");
+    CScene* scene = KalmirController::GetController()->GetScene();
+    ASSERT_NE(scene, nullptr);
+    scene->AddMaterial("Other");
+    ASSERT_EQ(scene->NumberOfMaterials(), 2);
+    scene->SetMaterialToUseEffectFile(1, other.toStdString(), "Plain");
+    m_jex = makeFile(QStringLiteral("scenes/main.jex"), broken);
+
+    // Runs the dialog of material with each of browsed chosen in turn, then OK or Cancel.
+    const auto inDialog = [&](int material, const QStringList& browsed, bool ok)
+    {
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<MaterialPropertiesDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                for (const QString& file : browsed)
+                {
+                    QTimer answer;
+                    answer.setInterval(10);
+                    QObject::connect(&answer, &QTimer::timeout,
+                                     [&]()
+                                     {
+                                         QWidget* modal = QApplication::activeModalWidget();
+                                         if (!modal || !modal->isVisible())
+                                             return;
+                                         if (auto* chooser = qobject_cast<QFileDialog*>(modal))
+                                             chooseFile(chooser, file);
+                                         else if (auto* box = qobject_cast<QMessageBox*>(modal))
+                                             box->accept();
+                                     });
+                    answer.start();
+                    dialog->findChild<QPushButton*>(QStringLiteral("btnBrowseEffectFile"))->click();
+                    answer.stop();
+                }
+                if (ok)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            });
+        KalmirController::GetController()->OpenMaterialPropertiesDialog(material, false);
+        stopModalWatchers();
+    };
+
+    const struct
+    {
+        const char* name;
+        QStringList browsed;
+        bool ok;
+    } cases[] = {
+        {"browsed, Cancel", {m_jex}, false},
+        {"browsed, then another file, OK", {m_jex, other}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(inDialog(0, {}, false));
+        ASSERT_TRUE(RowsDrawn().contains(mainFailed)) << Lines(RowsDrawn());
+        ASSERT_NO_FATAL_FAILURE(inDialog(1, c.browsed, c.ok));
+        const QStringList rows = RowsDrawn();
+        EXPECT_TRUE(rows.contains(mainFailed)) << "Lit still uses the broken file\n" << Lines(rows);
+        EXPECT_EQ(scene->GetMaterialEffectFileName(1), other.toStdString());
+    }
+}
+} // namespace

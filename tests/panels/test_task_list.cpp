@@ -511,6 +511,8 @@ TEST_F(TaskListTest, AShortenedFileCellPaintsTheFilesWholeName)
         "/home/ann/projects/effects/night/glow.v2.jex",
         "/home/ann/projects/effects/night/water/water.frag.txt",
         "/home/ann/projects/effects/night/docs/README",
+        "/home/ann/projects/effects/night/shaders/.hidden.fsh",
+        "/home/ann/projects/effects/night/shaders/\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.fsh",
     };
     list.resize(900, 200);
     list.show();
@@ -541,6 +543,48 @@ TEST_F(TaskListTest, AShortenedFileCellPaintsTheFilesWholeName)
         QTest::keySequence(table(), QKeySequence::Copy);
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   QStringLiteral("Error: 0:3: 'x' : undeclared identifier\t") + whole + QStringLiteral("\t3"));
+    }
+}
+
+// A file's name too long for its column (a long name, with blanks, with letters beyond ASCII)
+// paints on the row's one line, cut in the middle: the start of the shortened path and the end
+// of the name (its suffix) show, an ellipsis between them, never the folder alone.
+TEST_F(TaskListTest, AFileNameTooLongForItsColumnPaintsItsEnd)
+{
+    const QString longName = QString(90, QLatin1Char('a')) + QStringLiteral(".night.v2.fsh");
+    const QString names[] = {
+        longName,
+        QStringLiteral("my long shader name with many words in it.night.fsh"),
+        QString::fromUtf8("\xC3\xBC" "n\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9_") + longName,
+    };
+    const QChar ellipsis(0x2026);
+    list.resize(900, 200);
+    list.show();
+    table()->setColumnWidth(2, 150);
+    for (const QString& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+        const QString whole = QStringLiteral("/home/ann/projects/effects/night/shaders/") + name;
+        list.ClearAllItems();
+        list.AddItemParseJEXString(QStringLiteral("ERROR: 0:3: 'x' : undeclared identifier\n"), whole);
+        const QTableWidgetItem* cell = table()->item(0, 2);
+        ASSERT_NE(cell, nullptr);
+        const QRect box = table()->visualItemRect(cell);
+        QString painted;
+        bool oneLine = true;
+        std::vector<SPaintedRun> runs = CPaintedTextRecorder::Render(table()->viewport(), box);
+        for (const SPaintedRun& run : runs)
+        {
+            painted += run.text;
+            oneLine = oneLine && qFuzzyCompare(run.box.bottom(), runs.front().box.bottom());
+        }
+        EXPECT_TRUE(oneLine) << painted.toStdString();
+        const int at = painted.indexOf(ellipsis);
+        ASSERT_GE(at, 0) << painted.toStdString();
+        const QString end = painted.mid(at + 1);
+        EXPECT_TRUE(end.endsWith(QStringLiteral(".fsh"))) << painted.toStdString();
+        EXPECT_TRUE(name.endsWith(end)) << painted.toStdString();
+        EXPECT_EQ(cell->toolTip(), whole);
     }
 }
 
