@@ -1077,11 +1077,15 @@ TEST(ShaderEditorWalk, OrdinaryCommandsKeepTheEditorAsTheModel)
 // seed 1, step 114: an empty file opened showed the change mark;
 // seed 3, step 271: a tab opened after Find All was not counted in its sum;
 // seeds 5 and 6, steps 199 and 96: the count of a tab closed stayed shown as whole;
-// seed 10, step 187: the find highlights of a tab behind stayed after its search ended.
+// seed 10, step 187: the find highlights of a tab behind stayed after its search ended;
+// seeds 1019 and 1068, steps 628 and 524: handing a tab its highlights laid its view out anew,
+// the word search of the caret, told of the new view, handed it others while it still went
+// through the old ones, and the editor crashed.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{1, 115}, {3, 272}, {5, 200}, {6, 97}, {10, 188}};
+    const std::pair<unsigned, int> walks[] = {{1, 115},   {3, 272},    {5, 200},   {6, 97},
+                                              {10, 188}, {1019, 629}, {1068, 525}};
     for (const auto& [seed, steps] : walks)
     {
         CWalk walk(seed, steps);
