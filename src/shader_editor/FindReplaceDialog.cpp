@@ -201,7 +201,9 @@ bool CFindReplaceDialog::StartCount(const QString& text, const FindOptFlags& opt
     m_delegate->ProcessText(text);
     if (!target)
     {
+        // No text is searched: a count shown would be of one no longer there.
         StopCount();
+        m_ui->NumMatchesLabel->clear();
         return false;
     }
     SearchRange(*target, options);
@@ -460,6 +462,13 @@ void CFindReplaceDialog::onFindAllClicked()
     StopCount();
     m_findAll = true;
     Refresh();
+}
+
+void CFindReplaceDialog::OnTargetChanged()
+{
+    if (m_findAll || !m_counted || !m_delegate || m_delegate->RequestTarget() == m_counted)
+        return;
+    m_refreshTimer.start();
 }
 
 void CFindReplaceDialog::OnReplace()

@@ -117,6 +117,11 @@ public slots:
     void onFindAllClicked();
     void OnReplace();
     void OnReplaceAll();
+    /** Another target came to the front (the user switched tabs): the count and highlights of
+     *  the dialog's own search follow it once the switch is whole, as Next, Previous and Replace
+     *  act on it. Left as they are from Find All on (it counts every target) and while the
+     *  dialog counts nothing. */
+    void OnTargetChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -201,7 +201,10 @@ public:
     void endLineInfo(qint64 request, uint asker);
     /** The request whose results the margins show (0: none yet). */
     qint64 lineInfoRequest() const { return m_lineInfoRequest; }
-    /** Replaces one highlight list and shows all three. */
+    /** Replaces one highlight list and shows all three. Called again while the text control is
+     *  still taking the lists (handing them over lays the view out, which may resize it and ask
+     *  for highlights again), it only replaces the list: the control is handed the lists as they
+     *  are then once it is done with those it holds. */
     void SetExtraSelection(ESelectionType kind, const QList<QTextEdit::ExtraSelection>& list);
 
     const QMap<int, int>& lineCycles() const { return m_lineCycles; }
@@ -315,6 +318,10 @@ private:
     QList<QTextEdit::ExtraSelection> m_findResults;
     QList<QTextEdit::ExtraSelection> m_cursorMatches;
     QList<QTextEdit::ExtraSelection> m_braceMatches;
+    /** The text control is being handed the highlight lists. */
+    bool m_bHandingHighlights = false;
+    /** A list changed since the control was last handed them. */
+    bool m_bHighlightsChanged = false;
     QMap<int, int> m_lineCycles;
     QSet<unsigned int> m_markedLines;
     int m_cycleDigits = 2;

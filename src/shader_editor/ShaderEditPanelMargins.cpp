@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The resource tree lives in a static library: register it before the first icon is read.
 static bool RegisterEditorResources()
@@ -243,5 +244,13 @@ void CShaderEditPanel::SetExtraSelection(ESelectionType kind, const QList<QTextE
         m_braceMatches = list;
         break;
     }
-    setExtraSelections(m_findResults + m_cursorMatches + m_braceMatches);
+    // The text control goes through the highlights it holds while it takes the new ones; it
+    // must not be handed others meanwhile: those it goes through would be freed under it.
+    m_bHighlightsChanged = true;
+    if (m_bHandingHighlights)
+        return;
+    m_bHandingHighlights = true;
+    while (std::exchange(m_bHighlightsChanged, false))
+        setExtraSelections(m_findResults + m_cursorMatches + m_braceMatches);
+    m_bHandingHighlights = false;
 }

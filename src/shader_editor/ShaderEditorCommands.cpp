@@ -505,6 +505,8 @@ void CShaderEditor::ServeFindDialog(CFindReplaceDialog& dialog)
             });
     connect(&dialog, &CFindReplaceDialog::Closed, search, &CSlicedMatchSearch::Stop);
     connect(&dialog, &CFindReplaceDialog::Closed, this, &CShaderEditor::onFindReplaceDialogClosed);
+    // The dialog acts on the tab in front: its count is of that tab's text, not of one behind.
+    connect(this, &CShaderEditor::sig_selectedTabChanged, &dialog, &CFindReplaceDialog::OnTargetChanged);
 }
 
 void CShaderEditor::onFindReplaceDialogClosed()

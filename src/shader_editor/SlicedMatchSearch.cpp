@@ -330,9 +330,12 @@ void CSlicedMatchSearch::HandOverTo(STarget& target)
     }
     if (target.handed && *target.handed == shown)
         return;
-    m_handOver(editor,
-               CFindReplaceSearch::Highlights(*editor.document(), shown.cbegin(), shown.cend(), m_format));
+    const QList<QTextEdit::ExtraSelection> highlights =
+        CFindReplaceSearch::Highlights(*editor.document(), shown.cbegin(), shown.cend(), m_format);
+    // Noted before they go: the editor, taking them, may lay its view out anew and so ask for
+    // those of the view it then shows, which are the ones it keeps.
     target.handed = std::move(shown);
+    m_handOver(editor, highlights);
 }
 
 void CSlicedMatchSearch::OnViewMoved(STarget* target)

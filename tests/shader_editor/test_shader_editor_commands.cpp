@@ -11,6 +11,7 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -537,4 +538,102 @@ TEST_F(ShaderEditorCommands, WholeWordFindShowsTheWordAfterARejectedOne)
     EXPECT_EQ(Text(), QStringLiteral("f(11,1, 2);\nmix(ax,y, t);\n"));
     dialog.close();
 }
+
+// The dialog's own search, typed in the first of three tabs, then another tab comes to the
+// front: Next, Previous and Replace act on that tab, so the count shown is its count and the
+// highlights are its matches, none left on a tab behind. With no tab left nothing is counted;
+// after Find All the count and the highlights stay those of every tab.
+using Spans = QList<QPair<int, int>>;
+struct SFrontCase
+{
+    const char* name;
+    std::function<void(CShaderEditor&, QWidget& dialog)> act;
+    const char* label;
+    int front;               // the tab in front afterwards, -1 none
+    QList<Spans> highlights; // of each tab left, in order
+};
+
+class FindCountOfTheTabInFront : public ShaderEditorCommands, public testing::WithParamInterface<SFrontCase>
+{
+};
+
+TEST_P(FindCountOfTheTabInFront, FollowsTheTabTheDialogActsOn)
+{
+    const SFrontCase& c = GetParam();
+    SetText("one two one one");
+    m_editor->AddTab(QStringLiteral("second"), "two one", QString());
+    m_editor->AddTab(QStringLiteral("third"), "three", QString());
+    m_editor->ChangePanel(0);
+    m_editor->resize(500, 300);
+    m_editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(eFindTextual | eFindMatchCase));
+    m_editor->ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = Child<QLabel>(&dialog, "NumMatchesLabel");
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "findLineEdit"), QStringLiteral("one"));
+    ASSERT_EQ(label->text(), QStringLiteral("Matches: 3"));
+
+    c.act(*m_editor, dialog);
+    const QDeadlineTimer bound(60000);
+    while (dialog.IsCounting() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+    EXPECT_EQ(m_editor->TabCount() > 0 ? m_editor->findChild<QTabWidget*>()->currentIndex() : -1, c.front);
+    QList<Spans> highlights;
+    for (int i = 0; i < m_editor->TabCount(); ++i)
+    {
+        Spans shown;
+        for (const QTextEdit::ExtraSelection& s : m_editor->GetEditPanelAtIndex(i)->extraSelections())
+            shown.append({s.cursor.selectionStart(), s.cursor.selectionEnd()});
+        highlights.append(shown);
+    }
+    EXPECT_EQ(highlights, c.highlights);
+    dialog.close();
+}
+
+const Spans c_firstTab{{0, 3}, {8, 11}, {12, 15}};
+const Spans c_secondTab{{4, 7}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindCountOfTheTabInFront,
+    testing::Values(
+        SFrontCase{"Switched", [](CShaderEditor& e, QWidget&) { e.ChangePanel(1); }, "Matches: 1", 1,
+                   {{}, c_secondTab, {}}},
+        SFrontCase{"SwitchedToNoMatch", [](CShaderEditor& e, QWidget&) { e.ChangePanel(2); }, "Matches: 0", 2,
+                   {{}, {}, {}}},
+        SFrontCase{"SwitchedThenNext",
+                   [](CShaderEditor& e, QWidget& d)
+                   {
+                       e.ChangePanel(1);
+                       Child<QAbstractButton>(&d, "findNext")->click();
+                   },
+                   "Matches: 1", 1, {{}, c_secondTab, {}}},
+        SFrontCase{"SwitchedAndBack",
+                   [](CShaderEditor& e, QWidget&)
+                   {
+                       e.ChangePanel(1);
+                       e.ChangePanel(0);
+                   },
+                   "Matches: 3", 0, {c_firstTab, {}, {}}},
+        SFrontCase{"FrontClosed", [](CShaderEditor& e, QWidget&) { e.OnCloseCurrentTab(); }, "Matches: 1", 0,
+                   {c_secondTab, {}}},
+        SFrontCase{"OtherClosedFrontSwitched",
+                   [](CShaderEditor& e, QWidget&)
+                   {
+                       e.ChangePanel(2);
+                       e.OnCloseCurrentTab();
+                   },
+                   "Matches: 1", 1, {{}, c_secondTab}},
+        SFrontCase{"AllClosed", [](CShaderEditor& e, QWidget&) { e.OnCloseAllTabs(); }, "", -1, {}},
+        SFrontCase{"SwitchedAfterFindAll",
+                   [](CShaderEditor& e, QWidget& d)
+                   {
+                       Child<QAbstractButton>(&d, "findAll")->click();
+                       e.ChangePanel(1);
+                   },
+                   "Matches: 4", 1, {c_firstTab, c_secondTab, {}}}),
+    [](const testing::TestParamInfo<SFrontCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -738,7 +738,6 @@ private:
 
     void FindStep(STab& tab, CShaderEditPanel* panel)
     {
-        m_findTarget = panel;
         if (!m_find)
         {
             Log(QStringLiteral("open Find"));
@@ -1003,14 +1002,16 @@ private:
         const QString what = m_find->findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->text();
         const bool matchCase = button("optMatchCase")->isChecked();
         const bool whole = button("optMatchWord")->isChecked();
-        // The dialog's own search counts the tab it was last used in; Find All every tab.
+        // The dialog's own search counts the tab in front, which Next, Previous and Replace act
+        // on; Find All every tab.
         size_t count = 0;
         size_t inTarget = 0;
+        const STab* front = TabOf(m_editor->CurrentEditPanel());
         for (const STab& tab : m_tabs)
         {
             const size_t here = Matches(tab.text, what, matchCase, whole).size();
             count += here;
-            if (tab.panel == m_findTarget)
+            if (&tab == front)
                 inTarget = here;
         }
         if (!m_findAll)
@@ -1032,7 +1033,6 @@ private:
     std::unique_ptr<CShaderEditor> m_editor;
     std::unique_ptr<CFindReplaceDialog> m_find;
     bool m_findAll = false;
-    QPointer<CShaderEditPanel> m_findTarget;
     std::vector<STab> m_tabs;
     std::map<QString, QString> m_disk;
     std::map<QString, QString> m_deleted;
@@ -1077,11 +1077,16 @@ TEST(ShaderEditorWalk, OrdinaryCommandsKeepTheEditorAsTheModel)
 // seed 1, step 114: an empty file opened showed the change mark;
 // seed 3, step 271: a tab opened after Find All was not counted in its sum;
 // seeds 5 and 6, steps 199 and 96: the count of a tab closed stayed shown as whole;
-// seed 10, step 187: the find highlights of a tab behind stayed after its search ended.
+// seed 10, step 187: the find highlights of a tab behind stayed after its search ended;
+// seeds 1019 and 1068, steps 628 and 524: handing a tab its highlights laid its view out anew,
+// the word search of the caret, told of the new view, handed it others while it still went
+// through the old ones, and the editor crashed;
+// seed 1065, step 69: the count of the find dialog stayed that of a tab behind after a switch.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{1, 115}, {3, 272}, {5, 200}, {6, 97}, {10, 188}};
+    const std::pair<unsigned, int> walks[] = {{1, 115},   {3, 272},    {5, 200},   {6, 97},
+                                              {10, 188}, {1019, 629}, {1068, 525}, {1065, 70}};
     for (const auto& [seed, steps] : walks)
     {
         CWalk walk(seed, steps);
