@@ -173,6 +173,8 @@ void CShaderEditor::ConnectPanel(CShaderEditPanel* panel)
     connect(panel, &QPlainTextEdit::redoAvailable, this, &CShaderEditor::RedoAvailable);
     connect(panel, &QPlainTextEdit::undoAvailable, this, &CShaderEditor::UndoAvailable);
     connect(panel, &QPlainTextEdit::copyAvailable, this, &CShaderEditor::SelectionAvailable);
+    // Before it is passed on: the compile asked for covers the text typed so far.
+    connect(panel, &CShaderEditPanel::sig_compileContents, this, [this, panel] { DropTypingCompile(panel); });
     connect(panel, &CShaderEditPanel::sig_compileContents, this,
             &CShaderEditor::sig_panelRequestCompileContents);
     connect(this, &CShaderEditor::EnableOverwrite, panel, &CShaderEditPanel::OnEnableOverwrite);

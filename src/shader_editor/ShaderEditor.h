@@ -196,6 +196,7 @@ public slots:
     void OnUncommentSelection();
     void onPanelContentsChanged(int pos, int deleted, int added);
     void onTypingTimerTimeout();
+    void DropTypingCompile(CShaderEditPanel* panel);
     void OnPanelCursorPositionChanged();
     void OnPanelCursorPositionChanged(const QTextCursor& cursor);
     void OnHighlightCursorMatches();

@@ -224,6 +224,17 @@ void CShaderEditor::onTypingTimerTimeout()
     }
 }
 
+// A tab compiling its text now (a save that names it, an effect compiled again because a file
+// it reads changed) compiles what was typed in it so far: the typing delay's compile would ask
+// the compiler the same question again, and take the marks away until it answered.
+void CShaderEditor::DropTypingCompile(CShaderEditPanel* panel)
+{
+    if (!m_typedPanels.removeAll(panel))
+        return;
+    if (m_typedPanels.isEmpty() && m_pTypingTimer)
+        m_pTypingTimer->stop();
+}
+
 void CShaderEditor::OnPanelCursorPositionChanged()
 {
     CShaderEditPanel* panel = CurrentEditPanel();

@@ -10,6 +10,10 @@
 
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace
 {
@@ -281,5 +285,151 @@ TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsRe
     ASSERT_TRUE(SettleCompiles());
     EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
     EXPECT_EQ(Shown(vertexTab), own);
+}
+// What the tab's number margin paints beside line (1-based) now, red or not, without running
+// the event loop: read from within a compile's start or end, as the user would see it then.
+bool RedPaintedAt(CShaderEditPanel* panel, int line)
+{
+    const QRect row = panel->cursorRect(QTextCursor(panel->document()->findBlockByNumber(line - 1)));
+    for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        // The first margin holds the line numbers and their marks.
+        if (!dynamic_cast<CLineNumberArea*>(child))
+            continue;
+        const QImage numbers = child->grab().toImage();
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() < numbers.height()) << "line " << line << " out of view";
+        for (int y = std::max(0, row.top()); y <= row.bottom() && y < numbers.height(); ++y)
+            for (int x = 0; x < 10 && x < numbers.width(); ++x)
+            {
+                const QColor c = numbers.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    }
+    ADD_FAILURE() << "the tab has no margins";
+    return false;
+}
+
+// A shader typed broken and saved at once, before the typing delay is over, beside day.jex
+// reading day.vsh: the save that compiles the tab's text makes the typing compile of that same
+// text unneeded. The tab's text is compiled once, and the mark its compile paints never goes
+// away after: a second compile of the same text would take it away until it ended.
+TEST_F(WindowEffectRecompilesTest, TextTypedAndSavedAtOnceIsCompiledOnceAndItsMarkStays)
+{
+    enum ESave
+    {
+        eSave,
+        eSaveAs,
+    };
+    const struct
+    {
+        const char* name;
+        bool newTab;      // typed in File > New Shader's tab, not in day.vsh's own
+        ESave save;
+        const char* target; // the file Save As writes, under fx/
+        int effectCompiles; // day.jex's: again only when day.vsh holds new text, broken then
+    } cases[] = {
+        {"its tab typed, Save at once", false, eSave, "", 1},
+        {"its tab typed, Save As under a new name at once", false, eSaveAs, "shaders/night.vsh", 0},
+        {"a new tab typed, Save As over day.vsh at once, Yes to replace", true, eSaveAs, "shaders/day.vsh", 1},
+    };
+    CompileWithMarksAndCounts();
+    CShaderEditor* editor = m_window->ShaderEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+        QFile::remove(home() + QStringLiteral("/fx/shaders/night.vsh"));
+        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+        m_window->OnShowEditor();
+        CShaderEditPanel* effectTab = Open(effect);
+        ASSERT_TRUE(effectTab);
+        ASSERT_EQ(Shown(effectTab).first, c_none);
+        CShaderEditPanel* typed = nullptr;
+        if (c.newTab)
+        {
+            m_window->Form().actionNew_Shader->trigger();
+            typed = editor->CurrentEditPanel();
+            ASSERT_TRUE(typed && typed != effectTab);
+        }
+        else
+        {
+            typed = Open(vertex);
+            ASSERT_TRUE(typed);
+            ASSERT_EQ(Shown(typed).first, c_none);
+        }
+
+        QSignalSpy asked(editor, &CShaderEditor::sig_panelRequestCompileContents);
+        // What the typed tab paints at the start of each compile of its own and at the end of
+        // every compile, after the window's turn; and which of those were the end of its own.
+        const uint typedID = typed->GetIdentifier().GetHash();
+        QList<qint64> own;
+        QList<std::pair<bool, bool>> painted;
+        const QMetaObject::Connection starts = QObject::connect(
+            editor, &CShaderEditor::sig_panelRequestCompileContents,
+            [&](uint id)
+            {
+                if (id != typedID)
+                    return;
+                own << m_window->LatestCompileRequest();
+                painted << std::make_pair(false, RedPaintedAt(typed, 14));
+            });
+        const QMetaObject::Connection ends =
+            QObject::connect(CShaderEditController::GetController(), &CShaderEditController::sig_compileRequestDone,
+                             [&](qint64 id) { painted << std::make_pair(own.contains(id), RedPaintedAt(typed, 14)); });
+
+        typed->ReplaceContent(DayVertexShader(true).constData());
+        ASSERT_TRUE(editor->TypingCompileDue());
+        if (c.save == eSave)
+        {
+            ASSERT_TRUE(editor->OnSaveCurrentTab());
+        }
+        else
+        {
+            const QString target = home() + QStringLiteral("/fx/") + QLatin1String(c.target);
+            bool replaced = false;
+            whenModal(
+                [&](QWidget* w)
+                {
+                    if (QFileInfo::exists(target))
+                        whenModal(
+                            [&](QWidget* question)
+                            {
+                                auto* box = qobject_cast<QMessageBox*>(question);
+                                ASSERT_NE(box, nullptr);
+                                replaced = true;
+                                box->button(QMessageBox::Yes)->click();
+                            });
+                    chooseFile(qobject_cast<QFileDialog*>(w), target);
+                });
+            ASSERT_TRUE(editor->OnSaveCurrentTabAs());
+            stopModalWatchers();
+            ASSERT_EQ(replaced, c.newTab);
+            ASSERT_EQ(QFileInfo(typed->GetFileName()), QFileInfo(target));
+        }
+        ASSERT_TRUE(SettleCompiles());
+        QObject::disconnect(starts);
+        QObject::disconnect(ends);
+
+        int typedCompiles = 0;
+        int effectCompiles = 0;
+        for (const QList<QVariant>& arguments : asked)
+        {
+            typedCompiles += arguments.at(0).toUInt() == typed->GetIdentifier().GetHash();
+            effectCompiles += arguments.at(0).toUInt() == effectTab->GetIdentifier().GetHash();
+        }
+        EXPECT_EQ(typedCompiles, 1);
+        EXPECT_EQ(effectCompiles, c.effectCompiles);
+        // From the end of the tab's first compile of the broken text on, the mark stays.
+        const auto ownEnd = std::find_if(painted.begin(), painted.end(), [](const auto& p) { return p.first; });
+        ASSERT_NE(ownEnd, painted.end()) << "the tab's compile never ended";
+        EXPECT_TRUE(std::all_of(ownEnd, painted.end(), [](const auto& p) { return p.second; }))
+            << "the mark went away between compiles";
+        EXPECT_EQ(Shown(typed).first, QList<int>{14});
+        EXPECT_EQ(Shown(effectTab).first, c.effectCompiles ? QList<int>{10} : c_none);
+        editor->OnCloseAllTabs(false);
+    }
 }
 } // namespace
