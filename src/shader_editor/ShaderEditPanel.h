@@ -276,9 +276,18 @@ private:
     /** Draws the part in view of every long line the event reaches, with the selections on it
      *  and the caret. */
     void PaintLongLines(QPaintEvent* event);
-    /** Moves or deletes by character or word in a long line, or by line from or into one;
-     *  true when the key was taken. */
+    /** Moves, types or deletes by character or word in a long line, or moves by line from or
+     *  into one; true when the key was taken. */
     bool LongLineKey(QKeyEvent* event);
+    /** The last edit typed in a long line: the next of its kind that goes on from where it
+     *  ended joins its undo step, as typing does in any other line. */
+    struct SLongLineEdit
+    {
+        int kind = 0; // 0 none, 1 inserted, 2 removed after the caret, 3 removed before it
+        int caret = -1;
+        int revision = -1;
+    };
+    SLongLineEdit m_lastLongEdit;
     /** Scrolls a caret standing in a long line into view, both ways. */
     void KeepLongCaretInView();
     /** Keeps the vertical bar from scrolling past the last line where long lines stand at the

@@ -195,27 +195,59 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
 
     if (isReadOnly())
         return false;
+    // Every edit of a long line is made here inside an edit block: a cursor that edits outside
+    // one places its column through the line's text layout afterwards, and that layout, which
+    // the edit has thrown away, is built again over the whole line (a tenth of a second at four
+    // megabytes). The text view's caret follows the edit as every cursor does.
+    // Qt merges the undo steps of letters typed one after another, and of characters deleted
+    // one after another; inside an edit block it would not, so the block joins the last one.
+    const auto edit = [&](int kind, auto change)
+    {
+        const SLongLineEdit& last = m_lastLongEdit;
+        if (kind == last.kind && !cursor.hasSelection() && cursor.position() == last.caret &&
+            document()->revision() == last.revision && document()->isModified())
+            cursor.joinPreviousEditBlock();
+        else
+            cursor.beginEditBlock();
+        change();
+        cursor.endEditBlock();
+        m_lastLongEdit = {kind, cursor.position(), document()->revision()};
+        const QTextCursor shown = textCursor();
+        if (shown.position() != cursor.position() || shown.anchor() != cursor.anchor())
+            setTextCursor(cursor);
+        return true;
+    };
     const bool deleteNext = event->matches(QKeySequence::Delete);
     const bool deleteWordAfter = event->matches(QKeySequence::DeleteEndOfWord);
     const bool deleteWordBefore = event->matches(QKeySequence::DeleteStartOfWord);
-    if ((deleteNext || deleteWordAfter || deleteWordBefore) && !cursor.hasSelection())
+    if (deleteNext || deleteWordAfter || deleteWordBefore)
     {
-        // At the line's end the next line joins it, which the text view does without a layout.
-        if (!deleteWordBefore && position >= end)
-            return false;
+        if (cursor.hasSelection())
+            return edit(0, [&] { cursor.removeSelectedText(); });
         const int to = deleteWordBefore ? step(false, true) : step(true, deleteWordAfter);
-        cursor.setPosition(to, keep);
-        cursor.removeSelectedText();
-        setTextCursor(cursor);
-        return true;
+        if (to == position)
+            return true;
+        return edit(deleteWordBefore ? 3 : 2,
+            [&]
+            {
+                cursor.setPosition(to, keep);
+                cursor.removeSelectedText();
+            });
     }
-    if (overwriteMode() && !cursor.hasSelection() && position < end && !event->text().isEmpty() &&
-        event->text().at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
+        return edit(cursor.hasSelection() ? 0 : 3, [&] { cursor.deletePreviousChar(); });
+    const QString typed = event->text();
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t')) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     {
-        // Overwriting takes the character after the caret; the text view would find it through
-        // the line's layout.
-        cursor.setPosition(step(true, false), keep);
-        setTextCursor(cursor);
+        return edit(cursor.hasSelection() || overwriteMode() ? 0 : 1,
+            [&]
+            {
+                // Overwriting takes the character after the caret.
+                if (overwriteMode() && !cursor.hasSelection() && position < end)
+                    cursor.setPosition(step(true, false), keep);
+                cursor.insertText(typed);
+            });
     }
     return false;
 }

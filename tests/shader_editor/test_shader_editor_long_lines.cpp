@@ -236,6 +236,90 @@ TEST(ShaderEditorLongLines, KeysMoveAndDeleteByCharacterWordAndLine)
     }
 }
 
+// Letters, Backspace and Delete in a long line are the panel's own edits: they leave text, caret
+// and undo steps as the text view leaves them in a short line of the same words.
+TEST(ShaderEditorLongLines, EditsInALongLineDoWhatTheyDoInAShortLine)
+{
+    const QString head = QStringLiteral("vec3 a = b; float c");
+    const QString tail = QStringLiteral(" = d;");
+    const QString run(CLongLineLayout::c_longLine, QLatin1Char('x'));
+    const auto textWith = [&](const QString& middle) { return QStringLiteral("first\n") + head + middle + tail + QStringLiteral("\nlast"); };
+    const QString shortRun = QStringLiteral("xx");
+    using SKeys = QList<QPair<int, Qt::KeyboardModifiers>>;
+    struct SCase
+    {
+        const char* name;
+        bool fromEnd; // the caret starts this many characters before the line's end, else after its start
+        int start;
+        SKeys keys;
+        int undos = 0;
+        bool overwrite = false;
+    };
+    const QList<SCase> cases = {
+        {"letters", false, 4, {{Qt::Key_Q, Qt::NoModifier}, {Qt::Key_R, Qt::ShiftModifier}, {Qt::Key_5, Qt::NoModifier}}},
+        {"letters taken back at once", false, 4, {{Qt::Key_Q, Qt::NoModifier}, {Qt::Key_R, Qt::NoModifier}}, 1},
+        {"a blank and letters taken back", false, 4,
+         {{Qt::Key_Q, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_R, Qt::NoModifier}}, 1},
+        {"a letter over a selection", false, 2, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Z, Qt::NoModifier}}},
+        {"a letter over a selection taken back", false, 2,
+         {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Z, Qt::NoModifier}}, 1},
+        {"overwrite", false, 1, {{Qt::Key_Q, Qt::NoModifier}, {Qt::Key_R, Qt::NoModifier}}, 0, true},
+        {"overwrite at the end", true, 0, {{Qt::Key_Q, Qt::NoModifier}}, 0, true},
+        {"backspace at the start joins the line before", false, 0, {{Qt::Key_Backspace, Qt::NoModifier}}},
+        {"shift backspace", false, 3, {{Qt::Key_Backspace, Qt::ShiftModifier}}},
+        {"backspace over a selection", false, 2, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier}}},
+        {"backspaces taken back", false, 6, {{Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier}}, 1},
+        {"delete at the end joins the line after", true, 0, {{Qt::Key_Delete, Qt::NoModifier}}},
+        {"delete over a selection", false, 5, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Delete, Qt::NoModifier}}},
+        {"delete word over a selection", false, 5, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Delete, Qt::ControlModifier}}},
+        {"delete word at the end", true, 0, {{Qt::Key_Delete, Qt::ControlModifier}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct SResult
+        {
+            QString text;
+            int position = 0;
+            int anchor = 0;
+        };
+        // The long line's run of x is shown as the short line's, and positions past it moved back.
+        const auto typedInto = [&](const QString& middle)
+        {
+            auto panel = ShownPanel(textWith(middle));
+            panel->setOverwriteMode(c.overwrite);
+            const QTextBlock line = panel->document()->findBlockByNumber(1);
+            QTextCursor cursor = panel->textCursor();
+            cursor.setPosition(c.fromEnd ? line.position() + line.length() - 1 - c.start : line.position() + c.start);
+            panel->setTextCursor(cursor);
+            for (const auto& key : c.keys)
+                QTest::keyClick(panel.get(), Qt::Key(key.first), key.second);
+            for (int i = 0; i < c.undos; ++i)
+                panel->undo();
+            const int runEnd = 6 + head.size() + middle.size();
+            const auto toShort = [&](int position)
+            { return position >= runEnd ? position - int(middle.size() - shortRun.size()) : position; };
+            SResult result;
+            result.text = panel->toPlainText();
+            const int at = result.text.indexOf(middle);
+            if (at >= 0)
+                result.text.replace(at, middle.size(), shortRun);
+            result.position = toShort(panel->textCursor().position());
+            result.anchor = toShort(panel->textCursor().anchor());
+            if (middle == run)
+                for (QTextBlock block = panel->document()->begin(); block.isValid(); block = block.next())
+                    if (CLongLineLayout::IsLong(block))
+                        ExpectNeitherLaidOutNorColoured(block);
+            return result;
+        };
+        const SResult expected = typedInto(shortRun);
+        const SResult got = typedInto(run);
+        EXPECT_EQ(got.text, expected.text);
+        EXPECT_EQ(got.position, expected.position);
+        EXPECT_EQ(got.anchor, expected.anchor);
+    }
+}
+
 // A long line is left uncoloured but passes on the state its comments leave.
 TEST(ShaderEditorLongLines, TheLineAfterALongLineIsColouredFromTheStateItLeaves)
 {
