@@ -249,6 +249,12 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     m_blockCount = doc->blockCount();
+    // The plain layout tells of a new size only when lines came or went: an edit over the
+    // whole text (Select All and a paste, Undo of it) or past the end of a long line changes
+    // the width the long lines take without it, and the view would scroll to the old width.
+    Recount();
+    if (m_longWidth != widthBefore)
+        emit documentSizeChanged(documentSize());
 }
 
 std::pair<int, int> CLongLineLayout::ShownPositions(const QPlainTextEdit& editor, const QTextBlock& block)

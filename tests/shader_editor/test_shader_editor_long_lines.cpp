@@ -342,6 +342,93 @@ TEST(ShaderEditorLongLines, TheLineAfterALongLineIsColouredFromTheStateItLeaves)
     EXPECT_NE(formatAt(11).foreground().style(), Qt::NoBrush) << "float is coloured as a type";
 }
 
+// The view scrolls as far as the long line reaches, whatever edit made it longer or shorter:
+// one within the line, or one over the whole text (Select All and a paste, Delete or Undo).
+TEST(ShaderEditorLongLines, TheViewScrollsAsFarAsTheLineReachesAfterEveryEdit)
+{
+    struct SCase
+    {
+        const char* name;
+        int before;
+        int after; // characters of the line after the edit
+        std::function<void(CShaderEditPanel&, const QString&)> edit;
+    };
+    const auto pasteOverAll = [](CShaderEditPanel& panel, const QString& text)
+    {
+        panel.selectAll();
+        panel.insertPlainText(text);
+    };
+    const std::vector<SCase> cases = {
+        {"a long line pasted over a longer one", 300000, 3000, pasteOverAll},
+        {"a long line pasted over a shorter one", 3000, 300000, pasteOverAll},
+        {"a short line pasted over a long one", 300000, 20, pasteOverAll},
+        {"all deleted", 300000, 0,
+         [](CShaderEditPanel& panel, const QString&)
+         {
+             panel.selectAll();
+             QTest::keyClick(&panel, Qt::Key_Delete);
+         }},
+        {"all deleted and taken back", 300000, 300000,
+         [](CShaderEditPanel& panel, const QString&)
+         {
+             panel.selectAll();
+             QTest::keyClick(&panel, Qt::Key_Delete);
+             QApplication::processEvents();
+             panel.undo();
+         }},
+        {"a long line pasted over a longer one and taken back", 300000, 300000,
+         [&](CShaderEditPanel& panel, const QString& text)
+         {
+             pasteOverAll(panel, text.left(3000));
+             QApplication::processEvents();
+             panel.undo();
+         }},
+        {"Replace All making every vec3 a v", 300000,
+         QString(OneLine(300000)).replace(QStringLiteral("vec3"), QStringLiteral("v")).size(),
+         [](CShaderEditPanel& panel, const QString&)
+         {
+             CFindReplaceSearch::ReplaceAll(*panel.document(), QStringLiteral("vec3"),
+                                            FindOptFlags(eFindTextual), QStringLiteral("v"));
+         }},
+        {"part of the line deleted", 300000, 3000,
+         [](CShaderEditPanel& panel, const QString&)
+         {
+             QTextCursor cursor(panel.document());
+             cursor.setPosition(3000);
+             cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+             cursor.removeSelectedText();
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto panel = ShownPanel(OneLine(c.before));
+        c.edit(*panel, OneLine(std::max(c.after, 1)));
+        QApplication::processEvents();
+        ASSERT_EQ(panel->document()->firstBlock().length() - 1, c.after);
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        // The view reaches the end of the line and a few columns past it, not the width the
+        // line had before.
+        const qreal lineWidth = 2 * layout->TextLeft() + c.after * layout->ColumnWidth();
+        const int viewWidth = panel->viewport()->width();
+        const QScrollBar* bar = panel->horizontalScrollBar();
+        EXPECT_GE(bar->maximum() + viewWidth, int(lineWidth) - 2 * layout->ColumnWidth())
+            << "the end of the line cannot be scrolled to";
+        EXPECT_LE(bar->maximum() + viewWidth, std::max(viewWidth, int(lineWidth + 4 * layout->ColumnWidth())))
+            << "the view scrolls past the end of the line";
+        // End shows the caret.
+        QTest::keyClick(panel.get(), Qt::Key_End);
+        QApplication::processEvents();
+        const qreal caretX =
+            layout->TextLeft() +
+            layout->ColumnAt(panel->textCursor().block(), panel->textCursor().positionInBlock()) *
+                layout->ColumnWidth() -
+            bar->value();
+        EXPECT_GE(caretX, 0);
+        EXPECT_LE(caretX, viewWidth);
+    }
+}
+
 // The find highlights handed to a long line are those of its part in view.
 TEST(ShaderEditorLongLines, OnlyThePartInViewOfALongLineIsSearchedForHighlights)
 {
