@@ -1,7 +1,8 @@
 // A seeded random walk of ordinary commands on a scene whose two effects (day.jex, dusk.jex)
 // read their shaders from files (a.vsh or b.vsh, and f.fsh): edits that break and mend the
 // shaders and the effects in their tabs, saves, Save All, a new tab saved over a shader file,
-// changes made outside (read again or not), tabs closed and opened again, F5 and Reload KIV.
+// changes made outside (read again or not), files deleted outside and put back, tabs closed and
+// opened again, F5 and Reload KIV.
 // After each step, once every compile it brought about has ended, each tab paints the marks and
 // counts a fresh compile of the text it shows gives (the stand-in compiler fails each line
 // holding BROKEN and counts a cycle on each line with a ';'): a shader tab those of its own
@@ -255,7 +256,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         bool outside = false;
         bool reloadScene = false;
 
-        const int kind = pick(11);
+        const int kind = pick(12);
         // A new tab is saved over a shader file only: an effect's tab holds an effect.
         const QString file = files[pick(kind == 8 ? 3 : files.size())];
         CShaderEditPanel* tab = TabOf(file);
@@ -319,8 +320,26 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         case 9:
             what << "F5";
             break;
-        default:
+        case 10:
             what << "Reload KIV";
+            break;
+        default:
+            m_answer = pick(2) ? QMessageBox::Yes : QMessageBox::No;
+            what << "outside: " << shown.toStdString() << " deleted";
+            if (tab && tab->HasChanges())
+                what << " (its tab changed: nothing done)";
+            else
+            {
+                if (tab)
+                    what << (m_answer == QMessageBox::Yes ? ", its tab kept" : ", its tab closed");
+                what << ", put back";
+                if (IsEffect(file))
+                    what << " reading " << (broken ? "a.vsh" : "b.vsh") << ", " << lead % 3 << " notes";
+                else
+                    what << (broken ? " broken" : " mended") << ", " << lead << " lines above";
+                if (tab && m_answer == QMessageBox::Yes)
+                    what << ", reload Yes";
+            }
             break;
         }
         m_steps.push_back(what.str());
@@ -379,9 +398,26 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             everyEffect = true;
             m_window->Form().actionApply_Shaders->trigger();
             break;
-        default:
+        case 10:
             reloadScene = true;
             m_window->Form().actionReload_KIV->trigger();
+            break;
+        default:
+            if (tab && tab->HasChanges())
+                break;
+            outside = true;
+            QFile::remove(file);
+            // Kept (Yes), the tab holds a text in no file; No closes it.
+            if (tab)
+                tab->CheckFileOnDisk();
+            if (!SettleCompiles())
+                break;
+            makeFile(file.mid(home().size() + 1), TextFor(file, broken, lead));
+            if (CShaderEditPanel* kept = TabOf(file))
+            {
+                kept->CheckFileOnDisk();
+                reread.insert(file);
+            }
             break;
         }
         if (!SettleCompiles())

@@ -362,23 +362,30 @@ TEST_F(WindowEffectRecompilesTest, TextTypedAndSavedAtOnceIsCompiledOnceAndItsMa
         }
 
         QSignalSpy asked(editor, &CShaderEditor::sig_panelRequestCompileContents);
-        // What the typed tab paints at the start of each compile of its own and at the end of
-        // every compile, after the window's turn; and which of those were the end of its own.
+        // Each compile the typed tab asks for: its request, its text and the tab's file then;
+        // and what the tab paints at the start of each and at the end of every compile, after
+        // the window's turn, with the request that ended.
         const uint typedID = typed->GetIdentifier().GetHash();
-        QList<qint64> own;
-        QList<std::pair<bool, bool>> painted;
+        struct SAsked
+        {
+            qint64 request;
+            QString text;
+            QString file;
+        };
+        QList<SAsked> own;
+        QList<std::pair<qint64, bool>> painted;
         const QMetaObject::Connection starts = QObject::connect(
             editor, &CShaderEditor::sig_panelRequestCompileContents,
-            [&](uint id)
+            [&](uint id, const QString& text)
             {
                 if (id != typedID)
                     return;
-                own << m_window->LatestCompileRequest();
-                painted << std::make_pair(false, RedPaintedAt(typed, 14));
+                own << SAsked{m_window->LatestCompileRequest(), text, typed->GetFileName()};
+                painted << std::make_pair(qint64(0), RedPaintedAt(typed, 14));
             });
         const QMetaObject::Connection ends =
             QObject::connect(CShaderEditController::GetController(), &CShaderEditController::sig_compileRequestDone,
-                             [&](qint64 id) { painted << std::make_pair(own.contains(id), RedPaintedAt(typed, 14)); });
+                             [&](qint64 id) { painted << std::make_pair(id, RedPaintedAt(typed, 14)); });
 
         typed->ReplaceContent(DayVertexShader(true).constData());
         ASSERT_TRUE(editor->TypingCompileDue());
@@ -413,19 +420,28 @@ TEST_F(WindowEffectRecompilesTest, TextTypedAndSavedAtOnceIsCompiledOnceAndItsMa
         QObject::disconnect(starts);
         QObject::disconnect(ends);
 
-        int typedCompiles = 0;
+        // On a busy machine the typing delay may end while the file dialog is open: that compile
+        // is of the tab under its old name, and the save's of the same text under the new one is
+        // a new question. The same text under the same name is never asked twice.
         int effectCompiles = 0;
         for (const QList<QVariant>& arguments : asked)
-        {
-            typedCompiles += arguments.at(0).toUInt() == typed->GetIdentifier().GetHash();
             effectCompiles += arguments.at(0).toUInt() == effectTab->GetIdentifier().GetHash();
-        }
-        EXPECT_EQ(typedCompiles, 1);
         EXPECT_EQ(effectCompiles, c.effectCompiles);
-        // From the end of the tab's first compile of the broken text on, the mark stays.
-        const auto ownEnd = std::find_if(painted.begin(), painted.end(), [](const auto& p) { return p.first; });
-        ASSERT_NE(ownEnd, painted.end()) << "the tab's compile never ended";
-        EXPECT_TRUE(std::all_of(ownEnd, painted.end(), [](const auto& p) { return p.second; }))
+        qint64 saved = 0;
+        for (int i = 0; i < own.size(); ++i)
+        {
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(own[i].text == own[j].text && own[i].file == own[j].file)
+                    << "compiled twice as " << own[i].file.toStdString();
+            if (!saved && own[i].file == typed->GetFileName() && own[i].text == typed->toPlainText())
+                saved = own[i].request;
+        }
+        ASSERT_NE(saved, 0) << "the saved text was never compiled under its name";
+        // From the end of that compile on, the mark it painted stays.
+        const auto savedEnd =
+            std::find_if(painted.begin(), painted.end(), [&](const auto& p) { return p.first == saved; });
+        ASSERT_NE(savedEnd, painted.end()) << "the tab's compile never ended";
+        EXPECT_TRUE(std::all_of(savedEnd, painted.end(), [](const auto& p) { return p.second; }))
             << "the mark went away between compiles";
         EXPECT_EQ(Shown(typed).first, QList<int>{14});
         EXPECT_EQ(Shown(effectTab).first, c.effectCompiles ? QList<int>{10} : c_none);
