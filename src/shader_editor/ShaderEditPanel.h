@@ -288,6 +288,10 @@ private:
         int revision = -1;
     };
     SLongLineEdit m_lastLongEdit;
+    /** The caret's and the anchor's rectangles for an input method by column in a long line
+     *  (the text view would place them at the line's start, after laying out the whole line
+     *  again for each question); any other question as the text view answers it. */
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     /** Scrolls a caret standing in a long line into view, both ways. */
     void KeepLongCaretInView();
     /** Keeps the vertical bar from scrolling past the last line where long lines stand at the

@@ -252,6 +252,26 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     return false;
 }
 
+QVariant CShaderEditPanel::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const CLongLineLayout* layout = CLongLineLayout::Of(document());
+    if (layout && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle))
+    {
+        const QTextCursor cursor = textCursor();
+        const int position = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
+        const QTextBlock block = document()->findBlock(position);
+        if (CLongLineLayout::IsLong(block))
+        {
+            const QPointF offset = contentOffset();
+            const qreal x = offset.x() + layout->TextLeft() +
+                            layout->ColumnAt(block, position - block.position()) * layout->ColumnWidth();
+            const qreal y = blockBoundingGeometry(block).translated(offset).top();
+            return QRectF(x, y, cursorWidth(), layout->LineHeight());
+        }
+    }
+    return QPlainTextEdit::inputMethodQuery(query);
+}
+
 void CShaderEditPanel::KeepLongCaretInView()
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());

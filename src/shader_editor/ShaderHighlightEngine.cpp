@@ -131,9 +131,23 @@ CShaderHighlightEngine::StateOnly(const QString& text, int previousState, ESynta
     {
         if (!(state & InComment))
         {
-            const int line = text.indexOf(QLatin1String("//"), at);
-            const int opening = text.indexOf(QLatin1String("/*"), at);
-            if (opening < 0 || (line >= 0 && line < opening))
+            // One walk over the slashes finds whichever comes first: looking for each marker
+            // over the rest of the line would read a line of megabytes twice, and again after
+            // every comment closed in it.
+            int opening = -1;
+            for (int slash = text.indexOf(QLatin1Char('/'), at); slash >= 0 && slash + 1 < text.size();
+                 slash = text.indexOf(QLatin1Char('/'), slash + 1))
+            {
+                const QChar next = text.at(slash + 1);
+                if (next == QLatin1Char('/'))
+                    break;
+                if (next == QLatin1Char('*'))
+                {
+                    opening = slash;
+                    break;
+                }
+            }
+            if (opening < 0)
                 break;
             state |= InComment;
             at = opening + 2;

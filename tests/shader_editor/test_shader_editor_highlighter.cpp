@@ -207,6 +207,37 @@ QString NumberedShader(int lines)
 // An edit inside one line re-colours that line only; an edit that opens a
 // block comment re-colours on until the state no longer changes, and closing
 // it again restores the code colours below.
+// The state a line too long to colour passes on is the one colouring it would leave, whatever
+// order its comment markers, divisions and slashes come in.
+TEST(HighlightEngineTest, StateWithoutColoursIsTheStateColouringLeaves)
+{
+    CShaderHighlightEngine engine(*CShaderHighlightController::GetController());
+    const QStringList lines = {
+        QStringLiteral("float a = b / c;"),
+        QStringLiteral("a = b / c; /* open"),
+        QStringLiteral("a = b; // line /* not opened"),
+        QStringLiteral("a /* one */ b /* two */ c / d"),
+        QStringLiteral("a /* one */ b // c /* d"),
+        QStringLiteral("///* line comment"),
+        QStringLiteral("/*/ still open"),
+        QStringLiteral("closes */ a / b /* again"),
+        QStringLiteral("closes */ then // line"),
+        QStringLiteral("a / / b /"),
+        QStringLiteral("/"),
+        QStringLiteral("*/"),
+        QString(),
+    };
+    for (const QString& line : lines)
+        for (const int previous : {-1, int(CShaderHighlightEngine::Normal), int(CShaderHighlightEngine::InComment)})
+        {
+            SCOPED_TRACE(line.toStdString() + " after state " + std::to_string(previous));
+            const CShaderHighlightEngine::SBlockResult coloured = engine.highlightBlock(line, previous, ESyntaxMode::GLSL);
+            const CShaderHighlightEngine::SBlockResult stateOnly = engine.StateOnly(line, previous, ESyntaxMode::GLSL);
+            EXPECT_EQ(stateOnly.stateSet, coloured.stateSet);
+            EXPECT_EQ(stateOnly.state, coloured.state);
+        }
+}
+
 TEST(HighlighterEditTest, EditsRecolourOnlyWhatTheirStateReaches)
 {
     QTextDocument document(NumberedShader(200));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -318,6 +319,57 @@ TEST(ShaderEditorLongLines, EditsInALongLineDoWhatTheyDoInAShortLine)
         EXPECT_EQ(got.position, expected.position);
         EXPECT_EQ(got.anchor, expected.anchor);
     }
+}
+
+// An input method places its window at the caret of a long line as at that of a short one.
+TEST(ShaderEditorLongLines, TheInputMethodFindsTheCaretOfALongLine)
+{
+    const QString longLine = QString(3 * CLongLineLayout::c_longLine, QLatin1Char('y'));
+    auto panel = ShownPanel(QStringLiteral("short\n") + longLine + QStringLiteral("\nend"));
+    const int lineStart = 6;
+    // Asked as an input method asks the widget with the focus.
+    const auto ask = [&](Qt::InputMethodQuery query)
+    {
+        QInputMethodQueryEvent event(query);
+        QCoreApplication::sendEvent(panel.get(), &event);
+        return event.value(query);
+    };
+    const auto rectAt = [&](int position, Qt::InputMethodQuery query = Qt::ImCursorRectangle)
+    {
+        QTextCursor cursor = panel->textCursor();
+        cursor.setPosition(position);
+        panel->setTextCursor(cursor);
+        const QVariant answer = ask(query);
+        EXPECT_EQ(answer.userType(), QMetaType::QRectF);
+        return answer.toRectF();
+    };
+    const QRectF shortStart = rectAt(0);
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    const qreal column = layout->ColumnWidth();
+    struct SCase
+    {
+        const char* name;
+        int column;
+    };
+    for (const SCase& c : {SCase{"start", 0}, SCase{"in the first view", 10}, SCase{"far along", 2 * CLongLineLayout::c_longLine}})
+    {
+        SCOPED_TRACE(c.name);
+        const QRectF at = rectAt(lineStart + c.column);
+        // The caret is scrolled into view: its rectangle stands in the view, a line below the
+        // short line's, as many columns from the line's start as the caret.
+        EXPECT_GE(at.left(), 0);
+        EXPECT_LE(at.right(), panel->viewport()->width());
+        EXPECT_NEAR(at.top(), shortStart.top() + layout->LineHeight(), 1.0);
+        EXPECT_NEAR(at.height(), shortStart.height(), 1.0);
+        EXPECT_NEAR(at.left() + panel->horizontalScrollBar()->value(), shortStart.left() + c.column * column, 1.0);
+    }
+    QTextCursor selection = panel->textCursor();
+    selection.setPosition(lineStart + 4);
+    selection.setPosition(lineStart + 9, QTextCursor::KeepAnchor);
+    panel->setTextCursor(selection);
+    EXPECT_NEAR(ask(Qt::ImAnchorRectangle).toRectF().left() + 5 * column,
+                ask(Qt::ImCursorRectangle).toRectF().left(), 1.0);
+    ExpectNeitherLaidOutNorColoured(panel->document()->findBlockByNumber(1));
 }
 
 // A long line is left uncoloured but passes on the state its comments leave.
