@@ -282,9 +282,12 @@ SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const F
     if (!HasOption(options, eFindInSelection))
         return SFindRange::Whole(*target.document());
     // A selection that is neither the scope nor a match the dialog selected
-    // was made by the user: the search begins anew there.
+    // was made by the user: the search begins anew there. A scope taken in another tab is none
+    // of this one's, whatever the dialog selected here: given to this tab as its selection, it
+    // would make the tab's caret one of another text.
     const QTextCursor current = target.textCursor();
-    if (!SameSelection(current, m_scope) && !SameSelection(current, m_placed))
+    const bool scopeHere = !m_scope.isNull() && m_scope.document() == target.document();
+    if (!scopeHere || (!SameSelection(current, m_scope) && !SameSelection(current, m_placed)))
         TakeScope(target);
     return SFindRange::Of(m_scope);
 }

@@ -636,4 +636,61 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Matches: 4", 1, {c_firstTab, c_secondTab, {}}}),
     [](const testing::TestParamInfo<SFrontCase>& info) { return std::string(info.param.name); });
+
+// The dialog shown over a selection in one tab, then Next selects a match in another, and In
+// selection is ticked there: the selection searched is that tab's own, and its caret stays one of
+// its own text, so what is typed goes into it, also once the first tab is closed.
+class FindInSelectionInAnotherTab : public ShaderEditorCommands, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FindInSelectionInAnotherTab, SearchesAndTypesInTheTabInFront)
+{
+    const bool findAll = GetParam();
+    SetText("one two one");
+    m_editor->AddTab(QStringLiteral("second"), "two one", QString());
+    m_editor->ChangePanel(0);
+    Select(0, 7);
+    m_editor->resize(500, 300);
+    m_editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(eFindTextual | eFindMatchCase));
+    m_editor->ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "findLineEdit"), QStringLiteral("one"));
+    if (findAll)
+        Child<QAbstractButton>(&dialog, "findAll")->click();
+    m_editor->ChangePanel(1);
+    CShaderEditPanel* second = m_editor->GetEditPanelAtIndex(1);
+    Child<QAbstractButton>(&dialog, "findNext")->click();
+    ASSERT_EQ(second->textCursor().selectionStart(), 4);
+
+    Child<QAbstractButton>(&dialog, "optInSelection")->click();
+    const QDeadlineTimer bound(60000);
+    while (dialog.IsCounting() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(second->textCursor().document(), second->document());
+    EXPECT_EQ(second->textCursor().selectionStart(), 4);
+    EXPECT_EQ(second->textCursor().selectionEnd(), 7);
+    if (!findAll)
+    {
+        EXPECT_EQ(Child<QLabel>(&dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 1"));
+    }
+
+    QTest::keyClick(second, Qt::Key_Z);
+    EXPECT_EQ(second->toPlainText(), QStringLiteral("two z"));
+    EXPECT_EQ(m_editor->GetEditPanelAtIndex(0)->toPlainText(), QStringLiteral("one two one"));
+    m_editor->ChangePanel(0);
+    m_editor->OnCloseCurrentTab();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_editor->TabCount(), 1);
+    QTest::keyClick(second, Qt::Key_Y);
+    EXPECT_EQ(second->toPlainText(), QStringLiteral("two zy"));
+    dialog.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindInSelectionInAnotherTab, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return std::string(info.param ? "AfterFindAll" : "OwnSearch"); });
 } // namespace
