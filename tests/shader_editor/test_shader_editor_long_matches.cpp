@@ -796,6 +796,7 @@ struct SReplaceAllCase
     const char* find;
     bool regex;
     const char* replacement;
+    bool findAll = true; // Find All asked for before, or the dialog's own count of the tab
 };
 
 class ReplaceAllUnderFindAll : public testing::TestWithParam<SReplaceAllCase>
@@ -838,7 +839,8 @@ TEST_P(ReplaceAllUnderFindAll, TheTextIsReplacedAndItsHighlightsAreMatches)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     Child<QLineEdit>(&dialog, "findLineEdit")->setText(QString::fromUtf8(c.find));
-    Child<QAbstractButton>(&dialog, "findAll")->click();
+    if (c.findAll)
+        Child<QAbstractButton>(&dialog, "findAll")->click();
     ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
     ASSERT_FALSE(Shown(e.Panel(0)).empty());
 
@@ -884,6 +886,8 @@ INSTANTIATE_TEST_SUITE_P(
         SReplaceAllCase{"EveryLineEmptied", ShortLines(300), ".+", true, ""},
         SReplaceAllCase{"EveryLineEmptiedBesideALongLine",
                         ShortLines(300) + QString(5000, QLatin1Char('x')) + QLatin1Char('\n'), ".+", true, ""},
+        SReplaceAllCase{"EveryLineEmptiedBesideALongLineWithoutFindAll",
+                        ShortLines(300) + QString(5000, QLatin1Char('x')) + QLatin1Char('\n'), ".+", true, "", false},
         SReplaceAllCase{"EveryLineEmptiedInMixedLineEnds", MixedLineEnds(), ".+", true, ""},
         SReplaceAllCase{"EveryBRemoved", ShortLines(300), "b", false, ""},
         SReplaceAllCase{"EveryLineMadeLonger", ShortLines(300), "line", false, "a longer line"}),
