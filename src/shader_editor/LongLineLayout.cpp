@@ -252,9 +252,21 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     // The plain layout tells of a new size only when lines came or went: an edit over the
     // whole text (Select All and a paste, Undo of it) or past the end of a long line changes
     // the width the long lines take without it, and the view would scroll to the old width.
+    // Told once the edit is whole: the view moved from inside the edit would hand its
+    // searches' highlights of the text before it to the editor.
     Recount();
-    if (m_longWidth != widthBefore)
-        emit documentSizeChanged(documentSize());
+    if (m_longWidth != widthBefore && !m_sizePending)
+    {
+        m_sizePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]
+            {
+                m_sizePending = false;
+                emit documentSizeChanged(documentSize());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 std::pair<int, int> CLongLineLayout::ShownPositions(const QPlainTextEdit& editor, const QTextBlock& block)

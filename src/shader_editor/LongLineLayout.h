@@ -110,4 +110,6 @@ private:
     int ColumnFrom(const QString& text, int from, int fromColumn, int position) const;
     // The number of blocks the plain layout last saw (it starts from one).
     int m_blockCount = 1;
+    // A new width of the long lines is to be told once the edit that made it is whole.
+    bool m_sizePending = false;
 };

@@ -12,6 +12,9 @@
 #include "shader_editor/ShaderEditor.h"
 
 #include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cstdio>
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -781,4 +785,111 @@ INSTANTIATE_TEST_SUITE_P(
         SOverAllCase{"Letter", [](CShaderEditor&, CShaderEditPanel& p) { QTest::keyClick(&p, Qt::Key_X); },
                      QStringLiteral("x")}),
     [](const testing::TestParamInfo<SOverAllCase>& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace
+{
+struct SReplaceAllCase
+{
+    const char* name;
+    QString text;
+    const char* find;
+    bool regex;
+    const char* replacement;
+    bool findAll = true; // Find All asked for before, or the dialog's own count of the tab
+};
+
+class ReplaceAllUnderFindAll : public testing::TestWithParam<SReplaceAllCase>
+{
+};
+
+QString ShortLines(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("line %1 a = b;\n").arg(i);
+    return text;
+}
+
+// Lines ended by each of the three line ends in turn, then a long line.
+QString MixedLineEnds()
+{
+    QString text;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1 a = b;").arg(i) + QLatin1String(ends[i % 3]);
+    return text + QString(5000, QLatin1Char('x')) + QStringLiteral("\r\n");
+}
+
+// Replace All with Find All's highlights shown in every tab: the text is replaced, the tab
+// shows highlights only of the text as it is, the search counts it whole, the program is up.
+TEST_P(ReplaceAllUnderFindAll, TheTextIsReplacedAndItsHighlightsAreMatches)
+{
+    const SReplaceAllCase& c = GetParam();
+    SetFlags(true, true);
+    SEditor e({c.text, c.text});
+    // The caret on a word of every line: its other places are highlighted too.
+    QTextCursor caret(e.Panel(0).document());
+    caret.setPosition(1);
+    e.Panel(0).setTextCursor(caret);
+    e.Panel(0).setFocus();
+    ASSERT_TRUE(Until([&] { return !e.editor.IsMatchingCaretWord(); }));
+    CFindReplaceDialog dialog(nullptr, FindOptFlags(c.regex ? eFindRegularExpression : eFindTextual));
+    e.editor.ServeFindDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Child<QLineEdit>(&dialog, "findLineEdit")->setText(QString::fromUtf8(c.find));
+    if (c.findAll)
+        Child<QAbstractButton>(&dialog, "findAll")->click();
+    ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
+    ASSERT_FALSE(Shown(e.Panel(0)).empty());
+
+    Child<QLineEdit>(&dialog, "replaceLineEdit")->setText(QString::fromUtf8(c.replacement));
+    QString message;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            message = qobject_cast<QMessageBox*>(modal) ? qobject_cast<QMessageBox*>(modal)->text() : QString();
+            // The message is up while the edit's work follows: let it run before closing.
+            QTimer::singleShot(50, modal, &QWidget::close);
+        });
+    Child<QAbstractButton>(&dialog, "replaceAll")->click();
+    ASSERT_TRUE(Until([&] { return !dialog.IsCounting(); }));
+    QCoreApplication::processEvents();
+
+    const QRegularExpression pattern(c.regex ? QString::fromUtf8(c.find)
+                                             : QRegularExpression::escape(QString::fromUtf8(c.find)));
+    QString expected;
+    QString lines = c.text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& line : lines.split(QLatin1Char('\n')))
+        expected += QString(line).replace(pattern, QString::fromUtf8(c.replacement)) + QLatin1Char('\n');
+    expected.chop(1);
+    EXPECT_EQ(e.Panel(0).toPlainText(), expected);
+    EXPECT_FALSE(message.isEmpty()) << "the count of replacements is told";
+    // The find results among the highlights (the caret's word has its own colour).
+    const QColor found = CShaderEditController::GetController()->EditorSettings().FindResultColour;
+    for (const QTextEdit::ExtraSelection& highlight : e.Panel(0).extraSelections())
+    {
+        if (highlight.format.background().color() != found)
+            continue;
+        const QString shown = highlight.cursor.selectedText();
+        EXPECT_TRUE(!shown.isEmpty() && pattern.match(shown).hasMatch())
+            << highlight.cursor.selectionStart() << " " << highlight.cursor.selectionEnd();
+    }
+    dialog.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReplaceAllUnderFindAll,
+    testing::Values(
+        SReplaceAllCase{"EveryLineEmptied", ShortLines(300), ".+", true, ""},
+        SReplaceAllCase{"EveryLineEmptiedBesideALongLine",
+                        ShortLines(300) + QString(5000, QLatin1Char('x')) + QLatin1Char('\n'), ".+", true, ""},
+        SReplaceAllCase{"EveryLineEmptiedBesideALongLineWithoutFindAll",
+                        ShortLines(300) + QString(5000, QLatin1Char('x')) + QLatin1Char('\n'), ".+", true, "", false},
+        SReplaceAllCase{"EveryLineEmptiedInMixedLineEnds", MixedLineEnds(), ".+", true, ""},
+        SReplaceAllCase{"EveryBRemoved", ShortLines(300), "b", false, ""},
+        SReplaceAllCase{"EveryLineMadeLonger", ShortLines(300), "line", false, "a longer line"}),
+    [](const testing::TestParamInfo<SReplaceAllCase>& info) { return std::string(info.param.name); });
 } // namespace
