@@ -25,6 +25,7 @@
 #include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
+#include "EditorBenchSupport.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -49,15 +50,7 @@
 
 namespace
 {
-class CQuietDelegate : public IShaderEditorDelegate
-{
-public:
-    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
-    int DoPrintDialog(QPrinter*, bool) override { return 0; }
-    bool DoFileSaveAs(QString&, const QString&) override { return false; }
-    bool DoFileOpen(QStringList&) override { return false; }
-    void IOError(const QString&, const QString&) override {}
-};
+using namespace editorbench;
 
 // lines lines of shader text, 19 bytes a line on average (200,000 lines make 3.8 MB, a size a
 // tab opens), with an "e" or two on most lines.
@@ -78,29 +71,6 @@ QByteArray ShaderText(int lines, bool oneLine = false)
     if (oneLine)
         text.replace('\n', ' ');
     return text;
-}
-
-// Runs the event loop until a zero timer posted now has fired: everything queued before it is done.
-void UntilTheLoopAnswers()
-{
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void UntilPainted(QWidget* widget)
-{
-    CPaintSpy spy;
-    widget->installEventFilter(&spy);
-    widget->update();
-    while (!spy.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double MsSince(const QElapsedTimer& clock)
-{
-    return clock.nsecsElapsed() / 1e6;
 }
 
 bool WriteShader(const QString& path, int lines, bool oneLine = false)

@@ -16,6 +16,7 @@
 #include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
+#include "EditorBenchSupport.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -41,15 +42,7 @@
 
 namespace
 {
-class CQuietDelegate : public IShaderEditorDelegate
-{
-public:
-    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
-    int DoPrintDialog(QPrinter*, bool) override { return 0; }
-    bool DoFileSaveAs(QString&, const QString&) override { return false; }
-    bool DoFileOpen(QStringList&) override { return false; }
-    void IOError(const QString&, const QString&) override {}
-};
+using namespace editorbench;
 
 // bytes bytes of shader text on one line, or the same bytes with every 21st a line end.
 QByteArray Text(int bytes, bool oneLine)
@@ -65,28 +58,6 @@ QByteArray Text(int bytes, bool oneLine)
         for (int i = 20; i < text.size(); i += 21)
             text[i] = '\n';
     return text;
-}
-
-void UntilTheLoopAnswers()
-{
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void UntilPainted(QWidget* widget)
-{
-    CPaintSpy spy;
-    widget->installEventFilter(&spy);
-    widget->update();
-    while (!spy.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double MsSince(const QElapsedTimer& clock)
-{
-    return clock.nsecsElapsed() / 1e6;
 }
 
 // What a step costs until the view has painted it and the event loop answers again.

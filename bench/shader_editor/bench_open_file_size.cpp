@@ -29,6 +29,7 @@
 #include "PeakMemory.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
+#include "EditorBenchSupport.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 #include "shader_editor/ShaderEditorDelegate.h"
@@ -55,17 +56,8 @@
 
 namespace
 {
+using namespace editorbench;
 
-class CQuietDelegate : public IShaderEditorDelegate
-{
-public:
-    QString lastError;
-    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
-    int DoPrintDialog(QPrinter*, bool) override { return 0; }
-    bool DoFileSaveAs(QString&, const QString&) override { return false; }
-    bool DoFileOpen(QStringList&) override { return false; }
-    void IOError(const QString&, const QString& details) override { lastError = details; }
-};
 
 enum EFile
 {
@@ -145,15 +137,6 @@ QString MakeFile(const QTemporaryDir& dir, EFile kind, uint64_t* size)
         made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     return ::close(fd) == 0 && made ? path : QString();
-}
-
-// Runs the event loop until a zero timer posted now has fired: everything queued before it is done.
-void UntilTheLoopAnswers()
-{
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct SRound

@@ -12,6 +12,7 @@
 // Each round also prints the editor panels still alive ("panels_alive", 0 expected), and the end
 // the memory once the editor itself is gone. MOX_TAB_MEMORY_ROUNDS=n runs n rounds.
 #include "WidgetBenchmarkMain.h"
+#include "EditorBenchSupport.h"
 #include "PeakMemory.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -36,23 +37,7 @@
 
 namespace
 {
-class CQuietDelegate : public IShaderEditorDelegate
-{
-public:
-    int DoModifiedDocumentRequest(const QString&, bool) override { return 0x800000; }
-    int DoPrintDialog(QPrinter*, bool) override { return 0; }
-    bool DoFileSaveAs(QString&, const QString&) override { return false; }
-    bool DoFileOpen(QStringList&) override { return false; }
-    void IOError(const QString&, const QString&) override {}
-};
-
-void UntilTheLoopAnswers()
-{
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using namespace editorbench;
 
 double InUseMB()
 {
