@@ -10,6 +10,8 @@
 //   painted and the event loop answers (goal: under 100 ms);
 // - "find_key_ms": "e" typed in the find field of the find dialog over the tab, until the field
 //   has painted it and the event loop answers again (goal: under 100 ms);
+// - "blink_stall_ms": the longest stall of the event loop while the caret blinks for 1.5 s after
+//   the letter (goal: under 100 ms);
 // - "stall_ms": the longest stall of the event loop over the key, the caret move and the scroll;
 // - quality: "typed" (1 when the letter stands where it was typed), "whole_layouts" (the lines of
 //   the tab that the text layout laid out whole although longer than a long line; 0 expected).
@@ -136,6 +138,14 @@ void LongLine(benchmark::State& state)
         watch.Start();
         keyMs = Timed(panel->viewport(), [&] { QTest::keyClick(panel, Qt::Key_Q); });
         typed = panel->document()->characterAt(bytes / 2).toLower() == QLatin1Char('q');
+        {
+            stallMs = watch.StopMs();
+            CStallWatch blink;
+            blink.Start();
+            QTest::qWait(1500);
+            state.counters["blink_stall_ms"] = blink.StopMs();
+            watch.Start();
+        }
         caretMs = Timed(panel->viewport(), [&] { QTest::keyClick(panel, Qt::Key_Right); });
         QScrollBar* bar = oneLine ? panel->horizontalScrollBar() : panel->verticalScrollBar();
         scrollMs = Timed(panel->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); });

@@ -87,6 +87,25 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
     connect(m_pLongLineNoticeTimer, &QTimer::timeout, this, &CShaderEditPanel::UpdateLongLineNotice);
     connect(text, &QTextDocument::contentsChange, m_pLongLineNoticeTimer, [this] { m_pLongLineNoticeTimer->start(); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CShaderEditPanel::KeepLongCaretInView);
+    for (QObject* child : children())
+        if (child->inherits("QWidgetTextControl"))
+            m_pTextControl = child;
+    if (m_pTextControl)
+        m_pTextControl->installEventFilter(this);
+    m_pLongCaretBlink = new QTimer(this);
+    connect(m_pLongCaretBlink, &QTimer::timeout, this,
+            [this]
+            {
+                m_bLongCaretShown = !m_bLongCaretShown;
+                if (!CaretInLongLine() || !hasFocus())
+                {
+                    m_pLongCaretBlink->stop();
+                    m_bLongCaretShown = true;
+                }
+                viewport()->update();
+            });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CShaderEditPanel::RestartLongCaretBlink);
+    connect(text, &QTextDocument::contentsChange, this, &CShaderEditPanel::RestartLongCaretBlink);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CShaderEditPanel::FitVerticalRange);
 
     if (!fileName.isEmpty())
@@ -556,6 +575,8 @@ void CShaderEditPanel::HoldDiskCheck(bool held, bool seen)
 
 bool CShaderEditPanel::event(QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, &CShaderEditPanel::RestartLongCaretBlink);
     // Not asked here: a show comes in the middle of a page switch, while the page is not painted
     // yet, and a question asked then would stand over the page before it. The check waits for
     // the paint that shows the panel.

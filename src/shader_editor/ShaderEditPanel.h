@@ -239,6 +239,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     /** Indents the line after the break at position as the line holding the break. */
@@ -294,6 +295,18 @@ private:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     /** Scrolls a caret standing in a long line into view, both ways. */
     void KeepLongCaretInView();
+    /** Whether the caret stands in a line over the long-line limit. */
+    bool CaretInLongLine() const;
+    /** Shows the caret of a long line at once and blinks it from there, as the text view does
+     *  for any other line. */
+    void RestartLongCaretBlink();
+    /** The text view's control, whose blink asks where the caret is through the line's text
+     *  layout: after an edit of a long line that lays out the whole line's text again (a fifth
+     *  of a second at four megabytes). While the caret stands in a long line the panel blinks
+     *  it instead. */
+    QObject* m_pTextControl = nullptr;
+    QTimer* m_pLongCaretBlink = nullptr;
+    bool m_bLongCaretShown = true;
     /** Keeps the vertical bar from scrolling past the last line where long lines stand at the
      *  end (the text view counts no line for a line without a text layout). */
     void FitVerticalRange();

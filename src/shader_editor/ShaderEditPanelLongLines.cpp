@@ -5,6 +5,7 @@
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 
+#include <QApplication>
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -272,6 +273,36 @@ QVariant CShaderEditPanel::inputMethodQuery(Qt::InputMethodQuery query) const
     return QPlainTextEdit::inputMethodQuery(query);
 }
 
+bool CShaderEditPanel::CaretInLongLine() const
+{
+    return CLongLineLayout::Of(document()) && CLongLineLayout::IsLong(textCursor().block()) && hasFocus() &&
+           (textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextEditable));
+}
+
+void CShaderEditPanel::RestartLongCaretBlink()
+{
+    if (!CaretInLongLine())
+        return;
+    m_bLongCaretShown = true;
+    const int half = QApplication::cursorFlashTime() / 2;
+    if (half > 0)
+        m_pLongCaretBlink->start(half);
+    viewport()->update();
+}
+
+bool CShaderEditPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the control's own timers reach it here: its caret blink and the short wait for a
+    // third click, which the panel answers itself in a long line.
+    if (watched == m_pTextControl && event->type() == QEvent::Timer && CaretInLongLine())
+    {
+        if (!m_pLongCaretBlink->isActive())
+            RestartLongCaretBlink();
+        return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
+}
+
 void CShaderEditPanel::KeepLongCaretInView()
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
@@ -447,8 +478,10 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
                 painter.drawLine(QPointF(x, baseline + 1), QPointF(xOf(end), baseline + 1));
         }
 
-        const int caret = context.cursorPosition - blockStart;
-        if (context.cursorPosition >= 0 && caret >= 0 && caret < block.length())
+        const int caretPosition =
+            CaretInLongLine() ? (m_bLongCaretShown ? textCursor().position() : -1) : context.cursorPosition;
+        const int caret = caretPosition - blockStart;
+        if (caretPosition >= 0 && caret >= 0 && caret < block.length())
         {
             const qreal x = caret >= first && caret <= last ? xOf(caret)
                                                              : left + layout->ColumnAt(block, caret) * column;

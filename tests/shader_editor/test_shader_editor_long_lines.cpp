@@ -640,3 +640,54 @@ TEST(ShaderEditorLongLines, EveryEditAndFindCommandOnFilesAsAuthorsHaveThem)
     }
 }
 } // namespace
+
+namespace
+{
+// The dark pixels of the caret's column, within a pixel of x, in the text line at top.
+int CaretInk(CShaderEditPanel& panel, int x, int top, int height)
+{
+    const QImage shown = panel.viewport()->grab().toImage();
+    int dark = 0;
+    for (int at = x - 1; at <= x + 1; ++at)
+    {
+        int column = 0;
+        for (int y = top + 2; y < top + height - 2; ++y)
+            column += qGray(shown.pixel(at, y)) < 128;
+        dark = std::max(dark, column);
+    }
+    return dark;
+}
+} // namespace
+
+// The panel blinks the caret of a long line itself; it is shown at once after a blank typed, and
+// the caret of a short line blinks again as the text view blinks it.
+TEST(ShaderEditorLongLines, TheCaretBlinksInALongLineAndAfterLeavingIt)
+{
+    const QString text = OneLine(300000) + QStringLiteral("\nshort");
+    auto panel = ShownPanel(text);
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    const int height = int(layout->LineHeight());
+    QApplication::setCursorFlashTime(300);
+    QTest::keyClick(panel.get(), Qt::Key_End);
+    // A blank: no ink of a letter beside the caret.
+    QTest::keyClick(panel.get(), Qt::Key_Space);
+    ASSERT_EQ(panel->textCursor().position(), 300001);
+    const int caretX = int(layout->TextLeft() + (300000 + 1) * layout->ColumnWidth()) -
+                       panel->horizontalScrollBar()->value();
+    ASSERT_GT(caretX, 0);
+    ASSERT_LT(caretX, panel->viewport()->width());
+    EXPECT_GT(CaretInk(*panel, caretX, 0, height), height / 2) << "not shown after the blank";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CaretInk(*panel, caretX, 0, height) < height / 4; }, 5000))
+        << "the caret of the long line does not blink off";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CaretInk(*panel, caretX, 0, height) > height / 2; }, 5000))
+        << "the caret of the long line does not blink on again";
+
+    QTest::keyClick(panel.get(), Qt::Key_Down);
+    QTest::keyClick(panel.get(), Qt::Key_Home);
+    const QRect shortCaret = panel->cursorRect();
+    const auto shortInk = [&] { return CaretInk(*panel, shortCaret.center().x(), shortCaret.top(), shortCaret.height()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shortInk() < shortCaret.height() / 4; }, 5000)) << "the short line's caret does not blink off";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shortInk() > shortCaret.height() / 2; }, 5000))
+        << "the short line's caret does not blink on";
+    QApplication::setCursorFlashTime(0);
+}
