@@ -90,10 +90,15 @@ int CLongLineLayout::ColumnFrom(const QString& text, int from, int fromColumn, i
 
 int CLongLineLayout::PositionAtX(const QString& text, qreal x) const
 {
+    return PositionFrom(text, 0, 0, x);
+}
+
+int CLongLineLayout::PositionFrom(const QString& text, int from, int fromColumn, qreal x) const
+{
     const qreal width = ColumnWidth();
     const int tab = TabColumns();
-    int column = 0;
-    for (int i = 0; i < text.size(); ++i)
+    int column = fromColumn;
+    for (int i = from; i < text.size(); ++i)
     {
         const QChar c = text.at(i);
         if (c.isLowSurrogate())
@@ -155,19 +160,7 @@ int CLongLineLayout::PositionAtColumnX(const QTextBlock& block, qreal x) const
     const int target = int(std::floor(x / width)) - tab;
     size_t mark = size_t(std::upper_bound(line->marks.begin(), line->marks.end(), target) - line->marks.begin());
     mark = mark > 0 ? mark - 1 : 0;
-    int column = line->marks[mark];
-    const QString& text = line->text;
-    for (int i = int(mark) * SLongText::c_mark; i < text.size(); ++i)
-    {
-        const QChar c = text.at(i);
-        if (c.isLowSurrogate())
-            continue;
-        const int next = c == QLatin1Char('\t') ? column + tab - column % tab : column + 1;
-        if (x < (column + next) * width / 2)
-            return i;
-        column = next;
-    }
-    return text.size();
+    return PositionFrom(line->text, int(mark) * SLongText::c_mark, line->marks[mark], x);
 }
 
 QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const

@@ -108,6 +108,8 @@ private:
     mutable int m_textsTab = 0;
     /** The columns of text from position from (at column fromColumn) to position. */
     int ColumnFrom(const QString& text, int from, int fromColumn, int position) const;
+    /** PositionAtX walked on from position from, which shows at column fromColumn. */
+    int PositionFrom(const QString& text, int from, int fromColumn, qreal x) const;
     // The number of blocks the plain layout last saw (it starts from one).
     int m_blockCount = 1;
     // A new width of the long lines is to be told once the edit that made it is whole.
