@@ -327,13 +327,14 @@ private:
     std::map<uint, QStringList> m_panelReadFiles;
     /** Panels to compile again at the next turn of the event loop, each once. */
     std::vector<uint> m_recompileDue;
-    /** What a panel's latest compile of its own text said of it: the text compiled and what
+    /** What a panel's latest compile of its own text said of it: the document's revision and what
      *  the panel took of each result. A tab that stops showing another tab's results about
      *  its file shows these again while its text is still the one compiled. */
     struct SOwnCompile
     {
         qint64 request = 0;
-        QString text;
+        /** The document's revision the compile was asked at: any edit since moves it. */
+        int revision = 0;
         QList<CompileOutput> outputs;
     };
     std::map<uint, SOwnCompile> m_ownCompiles;

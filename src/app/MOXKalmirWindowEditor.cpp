@@ -209,7 +209,7 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     {
         asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
-        m_ownCompiles[panelID] = SOwnCompile{request.id, asking->toPlainText(), {}};
+        m_ownCompiles[panelID] = SOwnCompile{request.id, asking->document()->revision(), {}};
         // An effect is listed even while it reads no file: one its FILE names may come later.
         if (kind == CompilerWisdom::JexText || kind == CompilerWisdom::JexXml)
             m_panelReadFiles[panelID].clear();
@@ -341,7 +341,7 @@ void MOXKalmirWindow::ShowOwnCompile(CShaderEditPanel* panel)
     const uint panelID = panel->GetIdentifier().GetHash();
     const auto own = m_ownCompiles.find(panelID);
     // Edited since, the tab has a compile of its new text coming (the typing delay's).
-    if (own == m_ownCompiles.end() || own->second.text != panel->toPlainText())
+    if (own == m_ownCompiles.end() || own->second.revision != panel->document()->revision())
         return;
     panel->startLineInfo(own->second.request, panelID);
     for (const CompileOutput& output : own->second.outputs)
