@@ -381,8 +381,9 @@ void CSlicedMatchSearch::OnTextEdited(STarget* target, int position, int removed
     // The document signals while the edit is still going on: its layout and the editor's view
     // have not caught up with it, so nothing may be handed to the editor here. This only notes
     // what the edit left of the matches known; the highlights follow once the edit is whole,
-    // before the view paints it (the hand-over is queued as the edit happens, the paint after). Those of lines the edit did not touch are still matches, moved: they stay
-    // shown and counted until the walk, begun again, reaches them.
+    // before the view paints it (the hand-over is queued as the edit happens, the paint after).
+    // Those of lines the edit did not touch are still matches, moved: they stay shown and
+    // counted until the walk, begun again, reaches them.
     const QTextDocument& document = *target->editor->document();
     const int from = document.findBlock(position).position();
     const QTextBlock last = document.findBlock(position + added);
