@@ -336,13 +336,21 @@ void KalmirController::OnSelectPostProcess(QAction* action)
     if (index >= 0 && static_cast<size_t>(index) < m_postProcesses.size())
         choice = &m_postProcesses[static_cast<size_t>(index)];
     CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
-    // The entry the menu showed checked changes nothing: a reload would load every effect
-    // and write every editor tab for a view that stays as it is. "None" is checked while no
-    // listed post-process is the active one.
+    // The entry the menu showed checked leaves the view as it is: no reload, which would load
+    // every effect and write every editor tab. "None" is checked while no listed post-process
+    // is the active one, though a choice may be kept that nothing draws now (a shader of it
+    // broken, its target renamed, its material deleted). "None" chosen then is the user's
+    // choice all the same: it replaces the kept one, which a later reload would draw again.
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
-    const bool alreadyChosen = choice == ChosenPostProcessIn(m_postProcesses, active);
-    if (alreadyChosen)
+    if (choice == ChosenPostProcessIn(m_postProcesses, active))
+    {
+        if (!choice && effects && !Text(active.targetName).isEmpty())
+        {
+            effects->SetActivePostProcess(nullptr);
+            HandleUpdate(4);
+        }
         return;
+    }
     // Without the tabs saved nothing is reloaded: the chain the view draws stays the active
     // one, which the menu checks.
     SaveTabsThen(

@@ -6,7 +6,8 @@
 // the menus, the status line and the tab say so. An effect the scene names through a linked
 // folder and ".." is saved and drawn from the one file the kernel takes the path for. Two
 // effect files of one name in two folders offer two post-processes the menu tells apart, and
-// the one chosen is the one drawn.
+// the one chosen is the one drawn. A choice made while the post-process chosen is not drawn
+// (a shader of it broken, its target renamed) is the one kept through the mend and F5.
 
 #include "ViewPixels.h"
 #include "WindowTestSupport.h"
@@ -780,5 +781,153 @@ TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
     answering(QMessageBox::Ok, [&] { c->ReloadKivFile(); });
     EXPECT_EQ(c->GetScene()->NumberOfMaterials(), 0);
     EXPECT_EQ(shown(), none);
+}
+// Right-clicks the Scene Explorer's "Post Processing" row, as the user opens the post-process
+// menu, chooses the entry of that text as ChoosePostProcess does (none for an empty text) and
+// returns what the menu offered, the checked entry marked "*".
+QStringList RightClickPostProcessRow(CSceneTreePanel* tree, const QString& entry)
+{
+    QStringList offered;
+    QTreeWidgetItem* row = tree->topLevelItem(1);
+    if (!row)
+        return offered;
+    const QRect rect = tree->visualItemRect(row);
+    if (rect.isEmpty())
+        return offered;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                         if (!menu)
+                             return;
+                         poll.stop();
+                         QAction* chosen = nullptr;
+                         for (QAction* a : menu->actions())
+                             for (QAction* b : a->menu() ? a->menu()->actions() : QList<QAction*>{a})
+                             {
+                                 if (b->isSeparator())
+                                     continue;
+                                 const QString shown =
+                                     (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
+                                     MenuShownText(b->text());
+                                 offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
+                                 if (shown == entry || MenuShownText(b->text()) == entry)
+                                     chosen = b;
+                             }
+                         menu->close();
+                         if (chosen)
+                             chosen->trigger();
+                     });
+    poll.start();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+    return offered;
+}
+
+// The post-process chain.jex > Final chosen and drawn, then stopped from being drawn by an edit
+// of its file and F5: a shader of it broken (the material's effect falls back, so the menu
+// offers None alone), its target renamed (offered under the new name), its last shader named
+// wrong (offered and checked, but its chain cannot be built). The choice the user makes then
+// is the one kept: None, though the menu showed it checked already, keeps the plain scene once
+// the file is mended and F5 is pressed; Final chosen again is drawn again after the mend. Each
+// step is taken by the user's road (the Scene Explorer's menu, the F5 key) and checked on what
+// the window shows: the Scene Explorer's row, the menu's entries, the Dependency Chain and the
+// picture. A choice that leaves the view as it is reloads nothing.
+TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKept)
+{
+    KalmirController* c = KalmirController::GetController();
+    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    ASSERT_NE(kiv, nullptr);
+    ASSERT_NE(sceneTree, nullptr);
+    const std::string good = ChainEffectFile("Final", "c + vec4(0.2, 0.0, 0.0, 0.0)");
+    std::string lastShaderMissing = good;
+    const size_t out = lastShaderMissing.find("FRAGMENTSHADER Out\n[/EFFECT]");
+    ASSERT_NE(out, std::string::npos);
+    lastShaderMissing.replace(out, 18, "FRAGMENTSHADER Gone");
+
+    // The menu's entries, the Scene Explorer's row, the Dependency Chain's rows and whether the
+    // post-process's colour (0.4, 0.4, 0.6) covers the view or the scene is drawn.
+    const auto shown = [&]()
+    {
+        m_view = c->GetMainScenePanel();
+        const QImage image = NextFrame();
+        QStringList chain;
+        QTreeWidgetItem* category = kiv->DependencyChainItem();
+        for (int i = 0; category && i < category->childCount(); ++i)
+            chain << category->child(i)->text(0);
+        const std::string picture = image.isNull()                     ? "no frame"
+                                    : Covers(image, qRgb(102, 102, 153)) ? "Final drawn"
+                                                                         : "the scene";
+        return RightClickPostProcessRow(sceneTree, QString()).join(QLatin1Char('|')).toStdString() + " ; " +
+               sceneTree->topLevelItem(1)->text(0).toStdString() + " ; [" +
+               chain.join(QLatin1Char('|')).toStdString() + "] ; " + picture;
+    };
+    const auto pressF5 = [&]()
+    {
+        QSignalSpy applied(m_window->Form().actionApply_Shaders, &QAction::triggered);
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        QTest::keyClick(focus, Qt::Key_F5);
+        ASSERT_EQ(applied.count(), 1) << "F5 applies the shaders";
+    };
+    const auto write = [&](const std::string& text)
+    { m_jexPath = makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(text)); };
+
+    const std::string all = "chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final";
+    const std::string drawn = "None|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final* ; "
+                              "Post Processing (Final) ; [SceneTex|Bright] ; Final drawn";
+    const std::string none = "None*|" + all + " ; Post Processing (None) ; [] ; the scene";
+    const std::string noneOffered = "None* ; Post Processing (None) ; [] ; the scene";
+    const std::string renamed =
+        "None*|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Renamed ; Post Processing (None) ; [] ; the scene";
+    const std::string notBuilt = "None|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final* ; "
+                                 "Post Processing (Final) ; [] ; the scene";
+    const struct
+    {
+        const char* what;
+        std::string broken;
+        std::string stopped; // shown after the edit and F5
+        const char* chosen;  // the entry chosen then
+        int reloads;         // by that choice
+        std::string after;   // shown after the choice
+        std::string mended;  // shown after the mend and F5
+    } cases[] = {
+        {"a shader broken, None", ChainEffectFile("Final", "c + undeclared"), noneOffered, "None", 0, noneOffered,
+         none},
+        {"the target renamed, None", ChainEffectFile("Renamed", "c + vec4(0.2, 0.0, 0.0, 0.0)"), renamed, "None", 0,
+         renamed, none},
+        {"the last shader missing, None", lastShaderMissing, notBuilt, "None", 1, none, none},
+        {"the last shader missing, Final again", lastShaderMissing, notBuilt, "Final", 0, notBuilt, drawn},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        write(good);
+        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
+        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
+                  "None*|" + all);
+        EXPECT_EQ(shown(), drawn);
+
+        write(k.broken);
+        ASSERT_NO_FATAL_FAILURE(pressF5());
+        EXPECT_EQ(shown(), k.stopped);
+
+        QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
+        RightClickPostProcessRow(sceneTree, QString::fromLatin1(k.chosen));
+        EXPECT_EQ(reloads.count(), k.reloads);
+        EXPECT_EQ(shown(), k.after);
+
+        write(good);
+        ASSERT_NO_FATAL_FAILURE(pressF5());
+        EXPECT_EQ(shown(), k.mended);
+
+        SetActivePostProcessTmp(nullptr);
+        ASSERT_TRUE(c->CloseCurrentKiv());
+    }
 }
 } // namespace
