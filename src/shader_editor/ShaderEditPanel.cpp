@@ -56,6 +56,14 @@ int ShownColumn(const QString& line, int position, int tabSize)
     return column;
 }
 
+// Return and Enter, the keypad's too, with or without Shift, are a line break the user types.
+// With Ctrl, Alt or Meta they are another command, and no break the text takes.
+bool IsLineBreakKey(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
 ESyntaxMode::Type ModeForFile(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).completeSuffix();
@@ -531,8 +539,8 @@ void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAd
 {
     Q_UNUSED(charsRemoved);
     // Only a line the user breaks is indented like the one before: a break put back by Undo, or
-    // pasted, is the text as it was or as it came.
-    if (!m_inKeyPress || charsAdded <= 0)
+    // pasted, is the text as it was or as it came, whichever key ran the command.
+    if (!m_bBreakKeyTyped || charsAdded <= 0)
         return;
     QTextCursor cursor(document());
     cursor.setPosition(std::min(position, document()->characterCount() - 1));
@@ -738,7 +746,9 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
+    // Ctrl+Tab and Ctrl+Shift+Tab switch tabs whatever is selected: they go on to the tab widget.
+    if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     {
         indentSelection(event->key() == Qt::Key_Tab ? 1 : -1);
         event->accept();
@@ -763,10 +773,23 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (IsLineBreakKey(*event) && (event->modifiers() & Qt::ShiftModifier))
+    {
+        // The text control would put a line separator inside the line: shown as a break, it is
+        // none in the file a save writes, nor to the compiler. Shift+Return breaks as Return does.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
+                        event->text(), event->isAutoRepeat(), event->count());
+        keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     m_brokenLineAt = -1;
-    m_inKeyPress = true;
+    // Decided by the key, not by being inside its handling: the text control runs Undo, Redo and
+    // Paste from their keys in there too, and what they put back or bring is not to be indented.
+    m_bBreakKeyTyped = IsLineBreakKey(*event);
     QPlainTextEdit::keyPressEvent(event);
-    m_inKeyPress = false;
+    m_bBreakKeyTyped = false;
     const int broken = std::exchange(m_brokenLineAt, -1);
     if (broken >= 0)
         IndentBrokenLine(broken);

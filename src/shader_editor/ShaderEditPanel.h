@@ -254,8 +254,8 @@ protected:
 
 private slots:
     void UpdateLineNumberArea(const QRect& rect, int dy);
-    /** Notes a line broken by a key being typed; the indentation follows once the key's edit is
-     *  whole (keyPressEvent), never from inside the document's signal. */
+    /** Notes a line broken by Return or Enter typed; the indentation follows once the key's edit
+     *  is whole (keyPressEvent), never from inside the document's signal. */
     void OnTextChanged(int position, int charsRemoved, int charsAdded);
     void OnFontChanged(const QFont& font);
     void OnTabSizeChanged(int iSize);
@@ -355,5 +355,6 @@ private:
     uint m_lineInfoAsker = 0;
     /** While a key is handled: the position of the line broken by it, -1 when none. */
     int m_brokenLineAt = -1;
-    bool m_inKeyPress = false;
+    /** A Return or Enter key is being handled: the only edit whose break is indented. */
+    bool m_bBreakKeyTyped = false;
 };

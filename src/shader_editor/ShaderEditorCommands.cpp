@@ -99,13 +99,16 @@ void CShaderEditor::OnCommentSelection()
     QTextCursor cursor = panel->textCursor();
     if (cursor.selectionStart() == cursor.selectionEnd())
         return;
-    const int start = std::min(cursor.anchor(), cursor.position());
-    const int end = std::max(cursor.anchor(), cursor.position());
+    const int anchor = cursor.anchor();
+    const int caret = cursor.position();
+    const int start = std::min(anchor, caret);
+    const int end = std::max(anchor, caret);
     QTextDocument* document = panel->document();
 
     QTextCursor edit(document);
     edit.beginEditBlock();
-    if (document->findBlock(start) == document->findBlock(end))
+    const bool oneLine = document->findBlock(start) == document->findBlock(end);
+    if (oneLine)
     {
         edit.setPosition(start);
         edit.insertText(QStringLiteral("/*"));
@@ -128,6 +131,15 @@ void CShaderEditor::OnCommentSelection()
         }
     }
     edit.endEditBlock();
+    if (oneLine)
+    {
+        // The selection's end stood where "*/" went in and was pushed past it: the selection is
+        // put back over the text selected, the way the user made it, which Uncomment takes back.
+        QTextCursor selected = panel->textCursor();
+        selected.setPosition(anchor + 2);
+        selected.setPosition(caret + 2, QTextCursor::KeepAnchor);
+        panel->setTextCursor(selected);
+    }
 }
 
 void CShaderEditor::OnUncommentSelection()
