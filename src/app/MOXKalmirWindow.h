@@ -28,6 +28,7 @@ class CShaderEditLogOutput;
 class CShaderEditPanel;
 class CShaderEditor;
 class CTaskList;
+class CTextChanges;
 class QActionGroup;
 class QComboBox;
 class QDialog;
@@ -333,8 +334,10 @@ private:
     struct SOwnCompile
     {
         qint64 request = 0;
-        /** The document's revision the compile was asked at: any edit since moves it. */
-        int revision = 0;
+        /** The changes of the document's characters when the compile was asked (CTextChanges):
+         *  any edit since moves them, a colouring, font or zoom does not. */
+        QPointer<CTextChanges> changes;
+        quint64 textChanges = 0;
         QList<CompileOutput> outputs;
     };
     std::map<uint, SOwnCompile> m_ownCompiles;

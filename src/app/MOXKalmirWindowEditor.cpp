@@ -5,6 +5,7 @@
 #include "app/KalmirController.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "app/TextChanges.h"
 #include "compilers/CompileOutput.h"
 #include "compilers/ICompilerConfiguration.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -209,7 +210,8 @@ void MOXKalmirWindow::onPanelRequestCompileContents(uint panelID, const QString&
     {
         asking->startLineInfo(request.id, panelID);
         m_panelCompileRequests[panelID] = request.id;
-        m_ownCompiles[panelID] = SOwnCompile{request.id, asking->document()->revision(), {}};
+        CTextChanges& changes = CTextChanges::Of(*asking->document());
+        m_ownCompiles[panelID] = SOwnCompile{request.id, &changes, changes.Count(), {}};
         // An effect is listed even while it reads no file: one its FILE names may come later.
         if (kind == CompilerWisdom::JexText || kind == CompilerWisdom::JexXml)
             m_panelReadFiles[panelID].clear();
@@ -340,8 +342,10 @@ void MOXKalmirWindow::ShowOwnCompile(CShaderEditPanel* panel)
 {
     const uint panelID = panel->GetIdentifier().GetHash();
     const auto own = m_ownCompiles.find(panelID);
-    // Edited since, the tab has a compile of its new text coming (the typing delay's).
-    if (own == m_ownCompiles.end() || own->second.revision != panel->document()->revision())
+    // Edited since, the tab has a compile of its new text coming (the typing delay's); coloured
+    // anew, or shown in another font or size, it holds the text compiled.
+    if (own == m_ownCompiles.end() || own->second.changes != &CTextChanges::Of(*panel->document()) ||
+        own->second.textChanges != own->second.changes->Count())
         return;
     panel->startLineInfo(own->second.request, panelID);
     for (const CompileOutput& output : own->second.outputs)

@@ -89,9 +89,12 @@ private:
      *  name; false with the message to show when something failed, false with an empty
      *  message when the user kept a file that was there. */
     bool PrepareEffect(QString& file, QString& effect, QString& error);
-    /** Adds the library textures that the entry's effect names, as files beside the working
-     *  file, once each; false with the message when one is not in the library. */
-    bool LibraryTextures(const QByteArray& entry, QList<SLibraryFile>& files, QString& error);
+    /** Adds the library textures that the entry's effect names, once each, as files in the
+     *  folder the names of effectFile (the working file) lead from: where the file a link leads
+     *  to lies; false with the message when one is not in the library. parseError gets why the
+     *  entry's textures could not be read, if they could not. */
+    bool LibraryTextures(const QByteArray& entry, const QString& effectFile, QList<SLibraryFile>& files,
+                         QString& parseError, QString& error);
     /** Asks once about the textures already on disk: replace them, keep them (they are taken
      *  out of files and the effect uses them) or add nothing (false). */
     bool KeepOrReplaceTextures(QList<SLibraryFile>& files);

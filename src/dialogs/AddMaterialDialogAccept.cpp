@@ -12,6 +12,7 @@
 #include "engine/IEngineHost.h"
 #include "gui_common/KernelPath.h"
 #include "gui_common/WholeFileWrite.h"
+#include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
@@ -127,7 +128,8 @@ bool AddMaterialDialog::MayReplace(const QString& path)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool AddMaterialDialog::LibraryTextures(const QByteArray& entry, QList<SLibraryFile>& files, QString& error)
+bool AddMaterialDialog::LibraryTextures(const QByteArray& entry, const QString& effectFile,
+                                        QList<SLibraryFile>& files, QString& parseError, QString& error)
 {
     const void* data = nullptr;
     size_t size = 0;
@@ -136,12 +138,15 @@ bool AddMaterialDialog::LibraryTextures(const QByteArray& entry, QList<SLibraryF
     // The parser reads up to a terminating NUL, which a registered file need not have.
     const QByteArray text(static_cast<const char*>(data), int(size));
     CMOXTArray<CMOXTString> textures;
-    CMOXTString parseError;
-    if (!CEffectParser(text.constData(), size_t(text.size())).GetTextureArray(textures, parseError))
-        IEngineHost::Get().GetOutputController()->TaskListAddItem(parseError, TaskListType::eError);
+    CMOXTString parsed;
+    if (!CEffectParser(text.constData(), size_t(text.size())).GetTextureArray(textures, parsed))
+        parseError = QString::fromUtf8(parsed.c_str() ? parsed.c_str() : "");
 
-    // The library's textures go beside the working file, which the effect names them from.
-    const QString folder = QFileInfo(FromSceneFolder(ui->txtFileWorking->text())).path();
+    // The library's textures go where the effect reads its names from: the folder of the file
+    // its name leads to, so a working file typed as a link to another folder's file gets them
+    // there, and nothing beside the link is written or asked about.
+    const QString folder =
+        QFile::decodeName(QByteArray::fromStdString(MOXTNamesFolder(QFile::encodeName(effectFile).toStdString())));
     for (unsigned i = 0; i < textures.GetSize(); ++i)
     {
         const char* name = textures[i].c_str() ? textures[i].c_str() : "";
@@ -219,12 +224,19 @@ bool AddMaterialDialog::PrepareEffect(QString& file, QString& effect, QString& e
         }
         // Every question is asked before the first file is written, so a refusal writes nothing.
         QList<SLibraryFile> textures;
-        if (ui->chkCreateTextures->isChecked() && !LibraryTextures(entry, textures, error))
+        QString parseError;
+        if (ui->chkCreateTextures->isChecked() && !LibraryTextures(entry, file, textures, parseError, error))
             return false;
         if (!MayReplace(file) || !KeepOrReplaceTextures(textures))
             return false;
         if (!WriteFile(file, QByteArray(static_cast<const char*>(data), int(size)), error))
             return false;
+        // Said only of a copy that was written, as the row of that file: a question refused or a
+        // Cancel leaves no word of a file the user never got, and another try says it once.
+        if (!parseError.isEmpty())
+            IEngineHost::Get().GetOutputController()->TaskListEffectsUnread(
+                CMOXTString(parseError.toUtf8().constData()), CMOXTString(Utf8(file).c_str()),
+                CMOXTString(Utf8(file).c_str()));
         for (const SLibraryFile& texture : textures)
             if (!WriteFile(texture.path, texture.bytes, error))
                 return false;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <algorithm>
+#include <cstdlib>
 
 const char* const g_recentFileProperty = "ARecentFile";
 
@@ -24,6 +25,22 @@ SMOXTFileIdentity EntryIdentity(const std::string& path)
     // The text is compared as the list's UTF-8.
     identity.path = tidy.toUtf8().toStdString();
     return identity;
+}
+
+// The other names kept with one entry, at most: the newest of them.
+constexpr size_t c_otherNamesKept = 10;
+
+// Whether a listed name leads to a file now: a link whose file went leads nowhere.
+bool LeadsToAFile(const std::string& path)
+{
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+// name added to names unless it is there already or is one of the excluded.
+void AddName(std::vector<std::string>& names, const std::string& name, const std::string& excluded)
+{
+    if (name != excluded && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
 }
 
 QString entryText(int position, const QString& path)
@@ -51,7 +68,8 @@ QString trimPath(QString path)
 RecentFiles::RecentFiles(MOXPreferences& prefs, const unsigned int& flags, const std::string& prefix,
                          const unsigned int& maxFiles)
     : QObject(nullptr), m_maxFiles(maxFiles), m_prefs(&prefs), m_keyPrefix(prefix + "/"),
-      m_listKey(prefix.empty() ? std::string("Recent files") : prefix + "/Recent files"), m_flags(flags)
+      m_listKey(prefix.empty() ? std::string("Recent files") : prefix + "/Recent files"),
+      m_namesKey(prefix.empty() ? std::string("Recent file names") : prefix + "/Recent file names"), m_flags(flags)
 {
 }
 
@@ -92,9 +110,44 @@ std::string RecentFiles::bookmarkKey(const std::string& path) const
     return m_keyPrefix + std::to_string(MOXStringHash::hashOf(path.data(), path.size()));
 }
 
-void RecentFiles::writeList(const std::deque<std::string>& list)
+RecentFiles::OtherNames RecentFiles::readNames()
+{
+    OtherNames names;
+    if (!m_prefs->keyExists(m_namesKey))
+        return names;
+    std::deque<std::string> stored;
+    m_prefs->getValue(m_namesKey, &stored);
+    for (size_t i = 0; i + 1 < stored.size();)
+    {
+        const std::string& count = stored[i + 1];
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(count.c_str(), &end, 10);
+        // What cannot be read as written here tells nothing more: the names are a help, the
+        // list stands without them.
+        if (count.empty() || *end != '\0' || n > stored.size() - i - 2)
+            break;
+        names[stored[i]].assign(stored.begin() + long(i) + 2, stored.begin() + long(i + 2 + n));
+        i += 2 + n;
+    }
+    return names;
+}
+
+void RecentFiles::writeList(const std::deque<std::string>& list, const OtherNames& names)
 {
     m_prefs->setValue(m_listKey, list);
+    std::deque<std::string> stored;
+    for (const std::string& path : list)
+    {
+        const auto others = names.find(path);
+        if (others == names.end() || others->second.empty())
+            continue;
+        stored.push_back(path);
+        stored.push_back(std::to_string(others->second.size()));
+        stored.insert(stored.end(), others->second.begin(), others->second.end());
+    }
+    // A list whose files have no other names makes no key: the store stays as it was.
+    if (!stored.empty() || m_prefs->keyExists(m_namesKey))
+        m_prefs->setValue(m_namesKey, stored);
     save();
 }
 
@@ -124,18 +177,44 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
 
     std::deque<std::string> list;
     m_prefs->getValue(m_listKey, &list);
-    // An entry that names the same file goes, and the file is listed once, by the spelling given
-    // now: one an older run stored as "…/./scene.kiv", one through a linked folder or a hard
-    // link's other name (as the kernel tells the file now), and, where either file is gone, one
-    // of the same text.
+    OtherNames names = readNames();
+    // An entry of the same file goes, and the file is listed once, by the spelling given now:
+    // one an older run stored as "…/./scene.kiv", one through a linked folder or a hard link's
+    // other name (as the kernel tells the file now), and, where either file is gone, one of the
+    // same text. An entry's file is the one its menu shows: the file its newest name that leads
+    // to one leads to. Its names stay with the entry, so it is still listed by one of them once
+    // the name given now leads nowhere; a name that leads to another file by now is none of
+    // this file's.
     const SMOXTFileIdentity file = EntryIdentity(path);
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&file](const std::string& entry)
-                              { return MOXTSameFile(EntryIdentity(entry), file); }),
-               list.end());
+    std::vector<std::string> others;
+    std::deque<std::string> kept;
+    for (const std::string& entry : list)
+    {
+        std::vector<std::string> entryNames{entry};
+        const auto stored = names.find(entry);
+        if (stored != names.end())
+            entryNames.insert(entryNames.end(), stored->second.begin(), stored->second.end());
+        std::vector<SMOXTFileIdentity> identities;
+        for (const std::string& name : entryNames)
+            identities.push_back(EntryIdentity(name));
+        const auto shown = std::find_if(identities.begin(), identities.end(),
+                                        [](const SMOXTFileIdentity& identity) { return identity.found; });
+        if (!MOXTSameFile(shown == identities.end() ? identities.front() : *shown, file))
+        {
+            kept.push_back(entry);
+            continue;
+        }
+        for (size_t i = 0; i < entryNames.size(); ++i)
+            if (!identities[i].found || MOXTSameFile(identities[i], file))
+                AddName(others, entryNames[i], path);
+    }
+    list = std::move(kept);
     list.push_front(path);
     while (list.size() > m_maxFiles)
         list.pop_back();
+    if (others.size() > c_otherNamesKept)
+        others.resize(c_otherNamesKept);
+    names[path] = std::move(others);
 
     if (!data.isEmpty())
     {
@@ -144,7 +223,7 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
                           static_cast<unsigned int>(data.size()));
         save();
     }
-    writeList(list);
+    writeList(list, names);
 }
 
 void RecentFiles::removeFile(int index)
@@ -154,12 +233,12 @@ void RecentFiles::removeFile(int index)
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return;
     list.erase(list.begin() + index);
-    writeList(list);
+    writeList(list, readNames());
 }
 
 void RecentFiles::clear()
 {
-    writeList(std::deque<std::string>());
+    writeList(std::deque<std::string>(), OtherNames());
 }
 
 void RecentFiles::fileSelected()
@@ -219,15 +298,7 @@ void RecentFiles::updateRecentFiles(QMenu* menu)
         return;
 
     if (m_flags & eExistingFilesOnly)
-    {
-        const size_t before = list.size();
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const std::string& p)
-                                  { return !QFileInfo::exists(QString::fromStdString(p)); }),
-                   list.end());
-        if (list.size() != before)
-            writeList(list);
-    }
+        keepExistingFiles(list);
 
     size_t n = 0;
     QList<QAction*> surplus;
@@ -265,4 +336,65 @@ void RecentFiles::updateRecentFiles(QMenu* menu)
         menu->removeAction(action);
         action->deleteLater();
     }
+}
+
+void RecentFiles::keepExistingFiles(std::deque<std::string>& list)
+{
+    OtherNames names = readNames();
+    OtherNames shownNames;
+    std::deque<std::string> shown;
+    std::vector<SMOXTFileIdentity> files;
+    bool changed = false;
+    for (const std::string& entry : list)
+    {
+        std::vector<std::string> entryNames{entry};
+        const auto stored = names.find(entry);
+        if (stored != names.end())
+            entryNames.insert(entryNames.end(), stored->second.begin(), stored->second.end());
+        // Listed by its newest name that leads to a file; gone only when none does.
+        const auto leads = std::find_if(entryNames.begin(), entryNames.end(), LeadsToAFile);
+        if (leads == entryNames.end())
+        {
+            changed = true;
+            continue;
+        }
+        const std::string listed = *leads;
+        std::vector<std::string> others;
+        for (const std::string& name : entryNames)
+            AddName(others, name, listed);
+        // One file, one entry: a name may lead by now to the file an entry above lists.
+        const SMOXTFileIdentity file = EntryIdentity(listed);
+        const auto above = std::find_if(files.begin(), files.end(),
+                                        [&file](const SMOXTFileIdentity& f) { return MOXTSameFile(f, file); });
+        if (above != files.end())
+        {
+            std::vector<std::string>& merged = shownNames[shown[size_t(above - files.begin())]];
+            AddName(merged, listed, shown[size_t(above - files.begin())]);
+            for (const std::string& name : others)
+                AddName(merged, name, shown[size_t(above - files.begin())]);
+            if (merged.size() > c_otherNamesKept)
+                merged.resize(c_otherNamesKept);
+            changed = true;
+            continue;
+        }
+        if (listed != entry)
+        {
+            changed = true;
+            // A chosen entry looks its bookmark up by the path listed.
+            const std::string from = bookmarkKey(entry);
+            unsigned char* bytes = nullptr;
+            unsigned int size = 0;
+            if (m_prefs->keyExists(from) && m_prefs->getValue(from, &bytes, size) == MOXPreferences::eSuccess)
+            {
+                m_prefs->setValue(bookmarkKey(listed), bytes, size);
+                delete[] bytes;
+            }
+        }
+        shown.push_back(listed);
+        files.push_back(file);
+        shownNames[listed] = std::move(others);
+    }
+    list = std::move(shown);
+    if (changed)
+        writeList(list, shownNames);
 }

@@ -4,7 +4,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 class MOXPreferences;
 class QMenu;
@@ -20,6 +22,13 @@ QString trimPath(QString path);
  * store under "<prefix>/Recent files" (each file's optional bookmark under
  * "<prefix>/<FNV-1 of the path>"), shown as numbered actions in menus.
  * Every operation reads the list from the store and writes it back.
+ *
+ * One file is one entry, listed by the name it was added by last; the other
+ * names it was added by (a link to it, the file behind a link) are kept with
+ * it under "<prefix>/Recent file names" (each entry with others: its listed
+ * path, their number, then the names, newest first). With eExistingFilesOnly
+ * an entry whose listed name no longer leads to a file is listed by the
+ * newest of its other names that still does, and goes only when none does.
  */
 class RecentFiles : public QObject
 {
@@ -63,8 +72,17 @@ protected slots:
     void fileSelected();
 
 private:
+    /** Each listed path's other names, newest first. */
+    using OtherNames = std::map<std::string, std::vector<std::string>>;
+
     std::string bookmarkKey(const std::string& path) const;
-    void writeList(const std::deque<std::string>& list);
+    OtherNames readNames();
+    /** Lists each entry by its newest name that leads to a file, drops one that has none and
+     *  one that lists the file of an entry above it (its names go to that entry); stores the
+     *  list when it changed. */
+    void keepExistingFiles(std::deque<std::string>& list);
+    /** Stores the list and the other names of its entries (the others dropped), then saves. */
+    void writeList(const std::deque<std::string>& list, const OtherNames& names);
     /** Saves the store; a failure is reported through saveFailed. */
     void save();
 
@@ -72,6 +90,7 @@ private:
     MOXPreferences* m_prefs;
     std::string m_keyPrefix;
     std::string m_listKey;
+    std::string m_namesKey;
     unsigned int m_flags;
     bool m_failureReported = false;
 };

@@ -146,6 +146,17 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
 
     if (mode == eWrite)
     {
+        // A per-user store whose folder went while the program ran (removed by its user) is made
+        // again where it was read, as the first read made it: the settings are written, not
+        // lost. A folder the store was never read from (HOME changed meanwhile) is not made.
+        struct stat folder;
+        if (type == MOXPreferences::eUser && directory == m_readFolder &&
+            ::stat(directory.c_str(), &folder) != 0 && errno == ENOENT && !makeDirectories(directory))
+        {
+            record->error = errno;
+            message = "Failed to create preference directory structure: " + systemError(errno);
+            return record;
+        }
         if (!useTemp)
         {
             record->file = std::fopen(record->path.c_str(), "wb");
@@ -224,6 +235,9 @@ MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::str
             return record;
         }
     }
+
+    if (type == MOXPreferences::eUser)
+        m_readFolder = directory;
 
     // Read as every file the program reads: under its shared lock, so a save of another copy of
     // the program in place never writes it while it is read, and whole, or refused as still being

@@ -26,4 +26,7 @@ public:
 
 private:
     std::string storeFilePath(const std::string& name, MOXPreferences::Type type, bool& ok) const;
+
+    /** The folder the per-user store was last read from, made there if missing. */
+    std::string m_readFolder;
 };

@@ -364,15 +364,14 @@ CShaderEditPanel* CShaderEditor::AddPanelTab(const QString& title, const QByteAr
         emit StateChanged(2);
     emit UndoAvailable(panel->document()->isUndoAvailable());
     emit RedoAvailable(panel->document()->isRedoAvailable());
-    // Find All counts every tab: one opened meanwhile is searched too (those searched already
-    // keep what is known of them).
+    // Find All counts every tab: one opened meanwhile is searched too; those searched already
+    // keep what is known of them and the selections they are searched in, not their carets now.
     if (m_pFindAllSearch && m_pFindAllSearch->IsActive())
     {
         QList<QPlainTextEdit*> editors;
         for (const QPointer<CShaderEditPanel>& open : TabPanels())
             editors.append(open);
-        m_pFindAllSearch->Start(editors, m_pFindAllSearch->Text(), m_pFindAllSearch->Options(),
-                                m_pFindAllSearch->Format());
+        m_pFindAllSearch->Widen(editors);
     }
     return panel;
 }

@@ -79,6 +79,19 @@ qint64 CSlicedMatchSearch::Now() const
 void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QString& text,
                                const FindOptFlags& options, const QTextCharFormat& format, const QTextCursor& scope)
 {
+    Begin(editors, text, options, format, scope, false);
+}
+
+void CSlicedMatchSearch::Widen(const QList<QPlainTextEdit*>& editors)
+{
+    if (m_active)
+        Begin(editors, m_text, m_options, m_format, QTextCursor(), true);
+}
+
+void CSlicedMatchSearch::Begin(const QList<QPlainTextEdit*>& editors, const QString& text,
+                               const FindOptFlags& options, const QTextCharFormat& format, const QTextCursor& scope,
+                               bool keepScopes)
+{
     // What is known of an editor this same search follows holds for its text as it is now.
     std::vector<std::unique_ptr<STarget>> known;
     if (m_active && text == m_text && options == m_options && format == m_format)
@@ -113,7 +126,7 @@ void CSlicedMatchSearch::Start(const QList<QPlainTextEdit*>& editors, const QStr
             known.erase(same);
             const SFindRange was = SFindRange::Of(target->scope);
             const SFindRange now = SFindRange::Of(selection);
-            if (inSelection && (was.start != now.start || was.end != now.end))
+            if (inSelection && !keepScopes && (was.start != now.start || was.end != now.end))
             {
                 target->scope = selection;
                 Carry(*target,

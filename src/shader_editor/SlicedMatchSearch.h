@@ -66,6 +66,13 @@ public:
      */
     void Start(const QList<QPlainTextEdit*>& editors, const QString& text, const FindOptFlags& options,
                const QTextCharFormat& format, const QTextCursor& scope = QTextCursor());
+    /**
+     * The search in effect, over editors: an editor it follows already keeps what is known of
+     * its matches and, with bit 4, the selection it was searched in, whatever its caret did
+     * since; another is searched (with bit 4 inside the selection it has now). Nothing while no
+     * search is in effect.
+     */
+    void Widen(const QList<QPlainTextEdit*>& editors);
     /** Searches every editor to its end now, hands the highlights over and reports the count. */
     void Finish();
     /** Stops searching and takes the highlights it handed from every editor. */
@@ -95,6 +102,9 @@ protected:
 
 private:
     struct STarget;
+    /** Start; with keepScopes an editor followed already keeps the selection it is searched in. */
+    void Begin(const QList<QPlainTextEdit*>& editors, const QString& text, const FindOptFlags& options,
+               const QTextCharFormat& format, const QTextCursor& scope, bool keepScopes);
     /** Begins the target's search again over its text as it is now. */
     void Restart(STarget& target);
     /** Searches on, for one slice's time or to the end, hands over and reports the count. */
