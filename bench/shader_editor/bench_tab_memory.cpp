@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -43,6 +44,14 @@ double InUseMB()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+int PanelsAlive()
+{
+    int panels = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        panels += qobject_cast<CShaderEditPanel*>(widget) != nullptr;
+    return panels;
 }
 
 QByteArray ShaderLines(int lines)
@@ -120,14 +129,17 @@ void TabMemory(benchmark::State& state)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             UntilTheLoopAnswers();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The closed tabs are freed one per turn of the event loop.
+            QElapsedTimer freeing;
+            freeing.start();
+            while (PanelsAlive() > 0 && freeing.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             malloc_trim(0);
             const double inUse = InUseMB();
             if (round == 1)
                 firstMB = inUse;
             lastMB = inUse;
-            int panels = 0;
-            for (QWidget* widget : QApplication::allWidgets())
-                panels += qobject_cast<CShaderEditPanel*>(widget) != nullptr;
+            const int panels = PanelsAlive();
             std::printf("round %d: in_use_MB %.1f rss_MB %.1f panels_alive %d\n", round, inUse,
                         StatusKiB("VmRSS:") / 1024.0, panels);
             std::fflush(stdout);

@@ -265,6 +265,8 @@ private:
     CShaderEditPanel* AddPanelTab(const QString& title, const QByteArray& content, const QString& filePath,
                                   bool fromFile);
     CShaderEditPanel* PanelOfDocument(const QObject* document) const;
+    /** Frees the page of a tab just closed, or queues it behind those closed before it. */
+    void DisposeOfClosedPage(QWidget* page);
     QTextCharFormat CursorMatchFormat() const;
     /** The matching of the word under the caret, made on first use. */
     CSlicedMatchSearch& CaretWordSearch();
@@ -281,4 +283,7 @@ private:
     QPointer<QTimer> m_pTypingTimer;
     /** The panels edited since the typing timer last fired, the latest last. */
     QList<QPointer<CShaderEditPanel>> m_typedPanels;
+    /** Pages of closed tabs still to be freed, one per turn of the event loop, by m_pPageDisposal. */
+    QList<QPointer<QWidget>> m_closedPages;
+    QTimer* m_pPageDisposal = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "shader_editor/ShaderEditorDelegate.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
 #include "shader_editor/ShaderFileWriter.h"
+#include "shader_editor/ShaderHighlighter.h"
 #include "toolkit/MOXTRegularFile.h"
 
 #include <QDir>
@@ -322,12 +323,50 @@ bool CShaderEditor::ClosePanel(CShaderEditPanel* panel, bool force)
     m_typedPanels.removeAll(panel);
     emit sig_panelClosed(panel->GetIdentifier().GetHash());
     emit FileClosed(panel->GetFileName());
-    panel->deleteLater();
     m_pTabWidget->removeTab(index);
-    page->deleteLater();
+    // Shown no more, its text would go on being coloured in slices until it is freed.
+    if (auto* highlighter = panel->document()->findChild<CShaderHighlighter*>())
+        highlighter->DropPending();
+    DisposeOfClosedPage(page);
     if (m_pTabWidget->count() == 0)
         emit StateChanged(1);
     return true;
+}
+
+void CShaderEditor::DisposeOfClosedPage(QWidget* page)
+{
+    // Freeing a large tab's text takes milliseconds: the pages of tabs closed together (Close
+    // All, a scene's close, the window's) go one per turn of the event loop, so the window
+    // paints and answers between them instead of waiting for all of them at once. The first
+    // goes as a single closed tab always went.
+    if (!m_pPageDisposal)
+    {
+        m_pPageDisposal = new QTimer(this);
+        m_pPageDisposal->setSingleShot(true);
+        m_pPageDisposal->setInterval(0);
+        connect(m_pPageDisposal, &QTimer::timeout, this,
+                [this]
+                {
+                    while (!m_closedPages.isEmpty())
+                    {
+                        const QPointer<QWidget> next = m_closedPages.takeFirst();
+                        if (!next)
+                            continue;
+                        next->deleteLater();
+                        m_pPageDisposal->start();
+                        return;
+                    }
+                });
+    }
+    if (m_pPageDisposal->isActive() || !m_closedPages.isEmpty())
+    {
+        m_closedPages.append(page);
+        return;
+    }
+    if (CShaderEditPanel* panel = PanelOfPage(page))
+        panel->deleteLater();
+    page->deleteLater();
+    m_pPageDisposal->start();
 }
 
 bool CShaderEditor::OnCloseCurrentTab()

@@ -216,6 +216,12 @@ void CShaderHighlighter::ColourNow(int first, int last)
     Schedule();
 }
 
+void CShaderHighlighter::DropPending()
+{
+    m_pending.Clear();
+    m_sliceTimer.stop();
+}
+
 void CShaderHighlighter::RehighlightInBackground()
 {
     if (!m_background)

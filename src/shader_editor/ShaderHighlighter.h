@@ -59,6 +59,9 @@ public:
     void SetVisibleBlocks(std::function<std::pair<int, int>()> visible) { m_visible = std::move(visible); }
     /** Colours the waiting blocks among first..last now (and what they reach within that range). */
     void ColourNow(int first, int last);
+    /** Leaves the blocks still waiting uncoloured and stops the slices: for a text that is
+     * shown no more (its tab closed) and only waits to be freed. */
+    void DropPending();
     /** Some blocks still wait for colouring. */
     bool IsColouringPending() const { return !m_pending.IsEmpty(); }
     long PendingBlockCount() const { return m_pending.Count(); }
