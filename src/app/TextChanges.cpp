@@ -24,6 +24,11 @@ CTextChanges::CTextChanges(QTextDocument& document) : QObject(&document), m_end(
             {
                 if (removed != added)
                     ++m_count;
+                // Text put back at the end cursor's own place (Undo of a selection made from the
+                // end backwards and removed) leaves it where it stood: back at the end, a later
+                // change of as many characters before it still moves it.
+                if (!m_end.atEnd())
+                    m_end.movePosition(QTextCursor::End);
             });
     // Only an insertion or removal of characters moves a cursor: one replaced by as many others
     // moves the end one away and back, a format change moves none.

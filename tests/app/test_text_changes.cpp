@@ -125,3 +125,78 @@ TEST_F(TextChanges, AColouringMovesTheRevisionAndNotTheCount)
     EXPECT_NE(editor.document()->revision(), revision);
     EXPECT_EQ(changes.Count(), count);
 }
+
+// Undo puts text back the way it was removed: a selection made from the end backwards, deleted
+// and undone, comes back without moving a cursor that stood where it is put back. The count
+// must still see every later change of characters, one of the same length too (a letter typed
+// over another, and that undone and redone with the caret before it), wherever it is.
+TEST_F(TextChanges, AChangeOfTheSameLengthCountsAfterAnUndoOfABackwardSelectionRemoved)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(QPlainTextEdit&)> select;
+    } selections[] = {
+        {"all, from the end backwards", [](QPlainTextEdit& e)
+         {
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"the last line, from the end backwards", [](QPlainTextEdit& e)
+         {
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(&e, Qt::Key_Up, Qt::ShiftModifier);
+             QTest::keyClick(&e, Qt::Key_Home, Qt::ShiftModifier);
+         }},
+    };
+    for (const auto& s : selections)
+    {
+        SCOPED_TRACE(s.what);
+        QPlainTextEdit editor;
+        editor.setPlainText(QString::fromLatin1(c_text));
+        editor.show();
+        editor.setFocus();
+        CTextChanges& changes = CTextChanges::Of(*editor.document());
+        s.select(editor);
+        ASSERT_TRUE(editor.textCursor().hasSelection());
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(editor.toPlainText(), QString::fromLatin1(c_text));
+
+        // The third line's brace replaced by a letter, as Replace does, with a cursor of its own;
+        // the caret then put at the start, before it, and the letter undone and redone by the
+        // keys.
+        const struct
+        {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"the brace replaced by a letter", [&editor]
+             {
+                 QTextCursor brace(editor.document()->findBlockByNumber(2));
+                 brace.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+                 brace.insertText(QStringLiteral("q"));
+             }},
+            {"undone with the caret before it", [&editor]
+             {
+                 QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+                 QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+             }},
+            {"redone with the caret before it", [&editor]
+             {
+                 QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+                 QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+             }},
+        };
+        for (const auto& step : steps)
+        {
+            const quint64 before = changes.Count();
+            const QString text = editor.toPlainText();
+            step.act();
+            ASSERT_NE(editor.toPlainText(), text) << step.what;
+            EXPECT_NE(changes.Count(), before) << step.what << ": the text went from\n"
+                                               << text.toStdString() << "\nto\n"
+                                               << editor.toPlainText().toStdString();
+        }
+    }
+}

@@ -259,3 +259,48 @@ TEST_F(AddMaterialLibraryWrites, AnUnreadableLibraryEffectIsSaidOnlyOfACopyWritt
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(scene->NumberOfMaterials(), 0);
 }
+
+// A working file typed as a link whose file is not there yet: nothing is asked, the effect is
+// made where the link leads and its textures beside it, the link stays a link, and nothing is
+// written beside the link. A link to a link leads the same way.
+TEST_F(AddMaterialLibraryWrites, AnEffectMadeThroughALinkToNoFileYetGetsItsTexturesBesideTheFileMade)
+{
+    const QByteArray library = Registered("libfx.OGL.Basic Effect.Basic Texturing.jex");
+    CMOXTArray<CMOXTString> names;
+    CMOXTString parseError;
+    ASSERT_TRUE(CEffectParser(library.constData(), size_t(library.size())).GetTextureArray(names, parseError));
+    ASSERT_EQ(names.GetSize(), 1u);
+    const QString textureName = QString::fromUtf8(names[0].c_str());
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<QString, QString>> links; // made in order: link (from the case's folder), its text
+    } cases[] = {
+        {"one link", {{"project/working.jex", "../shared/working.jex"}}},
+        {"a link to a link in a third folder",
+         {{"middle/working.jex", "../shared/working.jex"}, {"project/working.jex", "../middle/working.jex"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString root = home() + QStringLiteral("/dangling%1").arg(++n);
+        for (const char* folder : {"/project", "/shared", "/middle"})
+            ASSERT_TRUE(QDir().mkpath(root + folder));
+        for (const auto& link : c.links)
+            ASSERT_TRUE(QFile::link(link.second, root + "/" + link.first));
+        const int materials = scene->NumberOfMaterials();
+
+        auto d = OpenFor("Basic Effect", "Basic Texturing", root + "/project/working");
+        d->findChild<QCheckBox*>("chkCreateTextures")->setChecked(true);
+        EXPECT_EQ(OkAnswering(*d, {}), QStringList()) << "nothing there is written over";
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(scene->NumberOfMaterials(), materials + 1);
+        EXPECT_TRUE(QFileInfo(root + "/project/working.jex").isSymLink());
+        EXPECT_EQ(ReadFile(root + "/shared/working.jex"), library);
+        EXPECT_EQ(ReadFile(root + "/shared/" + textureName), Registered(textureName));
+        EXPECT_EQ(QDir(root + "/project").entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
+                  QStringList{"working.jex"});
+        EXPECT_FALSE(QFileInfo::exists(root + "/middle/" + textureName));
+    }
+}

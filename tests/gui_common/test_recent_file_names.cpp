@@ -137,3 +137,35 @@ TEST_F(RecentFileNames, ANameLeadingToAnotherFileByNowIsNoneOfTheEntrys)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(Shown(list), (QStringList{"1 " + trimPath(other), "Clear recent files"}));
 }
+
+// The same with the link made to lead to a scene never opened: the entry's file removed, the
+// link leads to no file of the entry's, and the menu never offers that other scene in its place.
+// Disabled: fails today. The names are kept without what they led to, so once the entry's own
+// name leads nowhere the menu lists the link, which opens the scene never opened; telling it
+// needs each name stored with the file it led to (a change of the stored names' form).
+TEST_F(RecentFileNames, DISABLED_ANameLeadingToAFileNeverOpenedByNowIsNoneOfTheEntrys)
+{
+    const QString file = makeFile("w/C/scene/bt.kiv");
+    const QString other = makeFile("w/other.kiv");
+    makeFile("w/never.kiv");
+    const QString link = home() + "/w/X/lk.kiv";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_TRUE(QFile::link("../C/scene/bt.kiv", link));
+    {
+        RecentFiles list(*m_prefs, RecentFiles::eExistingFilesOnly, "Open", 10);
+        list.addFile(other);
+        list.addFile(link);
+        list.addFile(file);
+        EXPECT_EQ(Shown(list), (QStringList{"1 " + trimPath(file), "2 " + trimPath(other), "Clear recent files"}));
+    }
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link("../never.kiv", link));
+    ASSERT_TRUE(QFile::remove(file));
+
+    m_prefs = Loaded();
+    RecentFiles list(*m_prefs, RecentFiles::eExistingFilesOnly, "Open", 10);
+    EXPECT_EQ(Shown(list), (QStringList{"1 " + trimPath(other), "Clear recent files"}));
+    std::deque<std::string> stored;
+    list.getFiles(stored);
+    EXPECT_EQ(stored, std::deque<std::string>{other.toStdString()});
+}
