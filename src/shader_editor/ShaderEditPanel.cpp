@@ -803,60 +803,30 @@ std::pair<int, int> CShaderEditPanel::VisibleBlocks() const
 
 void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
 {
-    // In a long line the text view would put the caret at the line's start: placed by column.
-    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
-    {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(PositionAt(event->pos()), (event->modifiers() & Qt::ShiftModifier)
-                                                         ? QTextCursor::KeepAnchor
-                                                         : QTextCursor::MoveAnchor);
-        setTextCursor(cursor);
-        m_bLongLineDrag = true;
-        event->accept();
+    // In a long line the text view would put the caret at the line's start.
+    if (LongLineMousePress(event))
         return;
-    }
-    m_bLongLineDrag = false;
     QPlainTextEdit::mousePressEvent(event);
 }
 
 void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool held = event->buttons() & Qt::LeftButton;
-    if (held && (m_bLongLineDrag || CLongLineLayout::IsLong(cursorForPosition(event->pos()).block())))
-    {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(PositionAt(event->pos()), QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-        event->accept();
+    if (LongLineMouseMove(event))
         return;
-    }
     QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_bLongLineDrag && event->button() == Qt::LeftButton)
-    {
-        m_bLongLineDrag = false;
-        event->accept();
+    if (LongLineMouseRelease(event))
         return;
-    }
     QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
-    {
-        const std::pair<int, int> word = LongLineWord(PositionAt(event->pos()));
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(word.first);
-        cursor.setPosition(word.second, QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-        m_bLongLineDrag = true;
-        event->accept();
+    if (LongLineMouseDoubleClick(event))
         return;
-    }
     QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 
