@@ -7,6 +7,9 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,10 @@ bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
 
 CLongLineLayout::CLongLineLayout(QTextDocument* document) : QPlainTextDocumentLayout(document)
 {
+    m_measureMore = new QTimer(this);
+    m_measureMore->setSingleShot(true);
+    m_measureMore->setInterval(0);
+    connect(m_measureMore, &QTimer::timeout, this, &CLongLineLayout::MeasureMore);
 }
 
 CLongLineLayout::~CLongLineLayout() = default;
@@ -83,6 +90,10 @@ void CLongLineLayout::Measure() const
     // Widths measured in another font or to other tab stops are no longer the line's.
     m_texts.clear();
     m_laid.clear();
+    m_advances.clear();
+    const QFontMetricsF metrics(font);
+    for (int c = 0; c < 128; ++c)
+        m_asciiAdvances[c] = metrics.horizontalAdvance(QChar(c));
 }
 
 qreal CLongLineLayout::LineHeight() const
@@ -93,7 +104,7 @@ qreal CLongLineLayout::LineHeight() const
 
 qreal CLongLineLayout::LineHeight(const QTextBlock& block) const
 {
-    return IsLong(block) ? LongText(block)->height : LineHeight();
+    return IsLong(block) ? Text(block)->height : LineHeight();
 }
 
 qreal CLongLineLayout::TextLeft() const
@@ -151,7 +162,7 @@ int CLongLineLayout::PreviousCharacter(const QString& text, int position)
 
 CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, int from, int to) const
 {
-    SLongText::SPiece piece{from, 0, m_ascent, m_lineHeight};
+    SLongText::SPiece piece{from, 0, m_ascent, m_lineHeight, true};
     if (to <= from)
         return piece;
     const QFontMetricsF metrics(m_measuredFont);
@@ -187,6 +198,53 @@ CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, 
     piece.ascent = std::max(m_ascent, line.ascent());
     piece.height = std::max(m_lineHeight, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
     return piece;
+}
+
+qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
+{
+    qreal width = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const QChar c = text.at(i);
+        if (c.unicode() < 128)
+        {
+            width += m_asciiAdvances[c.unicode()];
+            continue;
+        }
+        uint ucs4 = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < to && text.at(i + 1).isLowSurrogate())
+            ucs4 = QChar::surrogateToUcs4(c, text.at(++i));
+        auto known = m_advances.constFind(ucs4);
+        if (known == m_advances.constEnd())
+            known = m_advances.insert(ucs4, QFontMetricsF(m_measuredFont).horizontalAdvance(QString::fromUcs4(&ucs4, 1)));
+        width += known.value();
+    }
+    return width;
+}
+
+bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last) const
+{
+    bool measured = false;
+    last = std::min(last, line.pieces.size() - 1);
+    for (size_t i = first; i <= last && i < line.pieces.size(); ++i)
+    {
+        SLongText::SPiece& piece = line.pieces[i];
+        if (piece.measured)
+            continue;
+        const int end = line.PieceEnd(i);
+        const bool tab = end > piece.start && line.text.at(end - 1) == QLatin1Char('\t');
+        const int start = piece.start;
+        piece = Shaped(line.text, start, tab ? end - 1 : end);
+        piece.start = start;
+        measured = true;
+    }
+    if (!measured)
+        return false;
+    while (line.measuredUpTo < line.pieces.size() && line.pieces[line.measuredUpTo].measured)
+        ++line.measuredUpTo;
+    Place(line);
+    line.generation = ++m_generation;
+    return true;
 }
 
 void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const
@@ -225,9 +283,8 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLo
             if (tab >= 0 && end != tab + 1)
                 tab = -1;
         }
-        SLongText::SPiece piece = Shaped(text, position, tab >= 0 ? end - 1 : end);
-        piece.start = position;
-        pieces.push_back(piece);
+        // Measured when it is shown, or between events: the line's text is in view at once.
+        pieces.push_back({position, Estimated(text, position, tab >= 0 ? end - 1 : end), m_ascent, m_lineHeight, false});
         position = end;
     }
 }
@@ -268,6 +325,8 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     {
         Cut(text, 0, text.size(), made->pieces);
         Place(*made);
+        if (!made->pieces.empty())
+            m_measureMore->start();
         return made;
     }
     // The pieces before the piece holding the character before the edit and after the piece
@@ -280,16 +339,19 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     made->pieces.reserve(kept->pieces.size() + 4);
     made->pieces.insert(made->pieces.end(), kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
     Cut(text, start, end, made->pieces);
+    made->measuredUpTo = std::min(kept->measuredUpTo, first);
     for (size_t i = last + 1; i < kept->pieces.size(); ++i)
     {
         made->pieces.push_back(kept->pieces[i]);
         made->pieces.back().start += added - removed;
     }
     Place(*made);
+    if (made->measuredUpTo < made->pieces.size())
+        m_measureMore->start();
     return made;
 }
 
-std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(const QTextBlock& block) const
+std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Text(const QTextBlock& block) const
 {
     Measure();
     if (IsLong(block))
@@ -300,10 +362,49 @@ std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(cons
         if (known != m_texts.constEnd() && known.value()->text.size() == block.length() - 1)
             return known.value();
     }
-    std::shared_ptr<const SLongText> made = Made(block.text(), nullptr, 0, 0, 0);
+    std::shared_ptr<SLongText> made = Made(block.text(), nullptr, 0, 0, 0);
     if (IsLong(block))
         m_texts.insert(block.blockNumber(), made);
     return made;
+}
+
+std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(const QTextBlock& block) const
+{
+    return Text(block);
+}
+
+bool CLongLineLayout::Measuring() const
+{
+    for (const std::shared_ptr<SLongText>& line : m_texts)
+        if (line->measuredUpTo < line->pieces.size())
+            return true;
+    return false;
+}
+
+void CLongLineLayout::MeasureMore()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool measured = false;
+    for (const std::shared_ptr<SLongText>& line : qAsConst(m_texts))
+    {
+        while (line->measuredUpTo < line->pieces.size() && clock.elapsed() < 8)
+        {
+            const size_t from = line->measuredUpTo;
+            measured |= MeasurePieces(*line, from, from + 15);
+        }
+    }
+    // Pieces measured here or where they were shown: the lines may have grown or shrunk, and
+    // what is shown after them moves.
+    const qreal widthBefore = m_longWidth;
+    m_counted = false;
+    Recount();
+    if (m_longWidth != widthBefore)
+        emit documentSizeChanged(documentSize());
+    if (measured)
+        emit update();
+    if (Measuring())
+        m_measureMore->start();
 }
 
 QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece) const
@@ -361,12 +462,13 @@ const QTextLayout& CLongLineLayout::PieceLayout(const SLongText& line, size_t pi
 
 qreal CLongLineLayout::XAt(const QTextBlock& block, int position) const
 {
-    const std::shared_ptr<const SLongText> line = LongText(block);
+    const std::shared_ptr<SLongText> line = Text(block);
     if (line->pieces.empty() || position <= 0)
         return 0;
     if (position >= line->text.size())
         return line->Width();
     const size_t piece = line->PieceAt(position);
+    MeasurePieces(*line, piece, piece);
     const int start = line->pieces[piece].start;
     if (position == start)
         return line->left[piece];
@@ -375,12 +477,15 @@ qreal CLongLineLayout::XAt(const QTextBlock& block, int position) const
 
 int CLongLineLayout::PositionAtX(const QTextBlock& block, qreal x) const
 {
-    const std::shared_ptr<const SLongText> line = LongText(block);
+    const std::shared_ptr<SLongText> line = Text(block);
     if (line->pieces.empty() || x <= 0)
         return 0;
+    // The piece at x measured, and the one at x then.
+    size_t piece = line->PieceAtX(x);
+    for (int i = 0; i < 3 && MeasurePieces(*line, piece, piece); ++i)
+        piece = line->PieceAtX(x);
     if (x >= line->Width())
         return line->text.size();
-    const size_t piece = line->PieceAtX(x);
     const QTextLine laid = PieceLayout(*line, piece).lineAt(0);
     return line->pieces[piece].start + laid.xToCursor(x - line->left[piece], QTextLine::CursorBetweenCharacters);
 }
@@ -389,9 +494,13 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
                                qreal to, const QVector<QTextLayout::FormatRange>& selections,
                                const SPreedit& preedit) const
 {
-    const std::shared_ptr<const SLongText> line = LongText(block);
+    const std::shared_ptr<SLongText> line = Text(block);
     if (line->pieces.empty())
         return;
+    // The pieces in view measured, and those in view then.
+    for (int i = 0; i < 4 && MeasurePieces(*line, line->PieceAtX(from), line->PieceAtX(to) + 1); ++i)
+    {
+    }
     const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
     qreal shift = 0;
     const size_t last = line->PieceAtX(to);
@@ -432,10 +541,11 @@ qreal CLongLineLayout::PreeditWidth(const QTextBlock& block, const SPreedit& pre
 {
     if (preedit.position < 0 || preedit.text.isEmpty() || cursor <= 0)
         return 0;
-    const std::shared_ptr<const SLongText> line = LongText(block);
+    const std::shared_ptr<SLongText> line = Text(block);
     if (line->pieces.empty())
         return 0;
     const size_t piece = line->PieceAt(preedit.position);
+    MeasurePieces(*line, piece, piece);
     const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
     const int at = preedit.position - line->pieces[piece].start;
     const QTextLine laid = own->lineAt(0);
@@ -503,7 +613,7 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
     // The texts kept of the lines changed go; when lines came or went, all (their numbers moved).
     // A long line changed within itself keeps the pieces the edit did not touch.
-    std::shared_ptr<const SLongText> before;
+    std::shared_ptr<SLongText> before;
     if (doc->blockCount() != m_blockCount || !changed.isValid() || !last.isValid())
         m_texts.clear();
     else

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QTimer;
 class QPlainTextEdit;
 
 /**
@@ -76,6 +77,9 @@ public:
              *  another font. */
             qreal ascent = 0;
             qreal height = 0;
+            /** Measured from the font's shaping; until then its width is the sum of its
+             *  characters' advances, its height the font's. */
+            bool measured = false;
         };
         QString text;
         std::vector<SPiece> pieces;
@@ -85,8 +89,11 @@ public:
          *  takes them. */
         qreal ascent = 0;
         qreal height = 0;
-        /** Told apart from any other text kept, also one at the same address later. */
+        /** Told apart from any other text kept, also one at the same address later, and from
+         *  itself before its pieces were measured further. */
         quint64 generation = 0;
+        /** The pieces before this one are measured. */
+        size_t measuredUpTo = 0;
 
         int PieceEnd(size_t piece) const
         {
@@ -100,6 +107,9 @@ public:
     };
     /** The text and pieces of a block (of any length; kept only for long lines). */
     std::shared_ptr<const SLongText> LongText(const QTextBlock& block) const;
+    /** Whether pieces of long lines wait to be measured: they are measured between events, a
+     *  few milliseconds at a time, and at once where the line is shown, clicked or edited. */
+    bool Measuring() const;
     /** The x of a position of a long line from the start of its text, as a short line of the
      *  same text places it. */
     qreal XAt(const QTextBlock& block, int position) const;
@@ -154,6 +164,15 @@ private:
     /** The piece of text from..to (no tab in it but at its end) measured as the font shapes
      *  it. */
     SLongText::SPiece Shaped(const QString& text, int from, int to) const;
+    /** The sum of the advances of the characters from..to, each alone. */
+    qreal Estimated(const QString& text, int from, int to) const;
+    /** Measures the pieces first..last of line that are not yet; true when any was. */
+    bool MeasurePieces(SLongText& line, size_t first, size_t last) const;
+    /** The kept text of a long block, made when missing. */
+    std::shared_ptr<SLongText> Text(const QTextBlock& block) const;
+    /** Measures pieces waiting to be for a few milliseconds and asks for more time while any
+     *  wait. */
+    void MeasureMore();
     /** Cuts text[from, to) into pieces and measures them, appended to pieces. */
     void Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const;
     /** The xs of the pieces, tabs reaching their stops. */
@@ -178,7 +197,11 @@ private:
     mutable bool m_counted = false;
     mutable SLongLines m_longLines;
     mutable qreal m_longWidth = 0;
-    mutable QHash<int, std::shared_ptr<const SLongText>> m_texts;
+    mutable QHash<int, std::shared_ptr<SLongText>> m_texts;
+    /** The advance of each character met so far, alone. */
+    mutable QHash<uint, qreal> m_advances;
+    mutable qreal m_asciiAdvances[128] = {};
+    QTimer* m_measureMore = nullptr;
     mutable quint64 m_generation = 0;
     struct SLaidPiece
     {

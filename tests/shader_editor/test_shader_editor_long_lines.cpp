@@ -64,6 +64,8 @@ std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, const QString&
     QApplication::setActiveWindow(panel.get());
     panel->setFocus();
     QApplication::processEvents();
+    // Every piece of the long lines measured from the font's shaping.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
     return panel;
 }
 
