@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -701,4 +702,42 @@ TEST(ShaderEditorLongLines, TheCaretBlinksInALongLineAndAfterLeavingIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shortInk() > shortCaret.height() / 2; }, 5000))
         << "the short line's caret does not blink on";
     QApplication::setCursorFlashTime(0);
+}
+
+// A guard: after edits of the only line of a text and their undos, the wheel keeps that line in
+// view: the text view has nothing below it to scroll to.
+TEST(ShaderEditorLongLines, TheWheelKeepsTheOnlyLineInViewAfterEditsAndUndos)
+{
+    auto panel = ShownPanel(OneLine(1 << 20));
+    QTextCursor middle = panel->textCursor();
+    middle.setPosition(1 << 19);
+    panel->setTextCursor(middle);
+    QTest::keyClicks(panel.get(), QStringLiteral("abc def"));
+    QTest::keyClick(panel.get(), Qt::Key_Backspace);
+    QTest::keyClick(panel.get(), Qt::Key_Delete, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+    {
+        panel->undo();
+        QApplication::processEvents();
+    }
+    panel->redo();
+    QApplication::processEvents();
+    panel->selectAll();
+    panel->cut();
+    QApplication::processEvents();
+    panel->undo();
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+    {
+        QWheelEvent wheel(QPointF(50, 20), panel->viewport()->mapToGlobal(QPoint(50, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel->viewport(), &wheel);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(panel->verticalScrollBar()->value(), 0);
+    // The line is drawn.
+    const QImage shown = panel->viewport()->grab().toImage();
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    const QImage ink = Ink(shown.copy(0, 0, shown.width(), int(layout->LineHeight())), int(layout->LineHeight()), shown.width());
+    EXPECT_GT(Inked(ink), shown.width() / 4);
 }
