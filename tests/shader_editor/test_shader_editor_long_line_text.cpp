@@ -579,3 +579,56 @@ TEST(ShaderEditorLongLineText, TheTextBeingComposedIsDrawnAndTyped)
         << "first differing column " << (columns.empty() ? -1 : columns.front());
     EXPECT_EQ(states[0], states[1]);
 }
+
+// Edits all along a long line (accents typed onto letters, characters of two units, tabs, blanks
+// taken away) leave it placed and drawn as the same text opened afresh: what an edit measures
+// again meets what it kept.
+TEST(ShaderEditorLongLineText, AnEditedLineIsPlacedAsTheSameTextOpenedAfresh)
+{
+    QString line;
+    while (line.size() < 3 * CLongLineLayout::c_longLine)
+        line += Words() + QLatin1Char(' ');
+    auto edited = ShownPanel(line + QStringLiteral("\nend"), EFont::Proportional, 900);
+    const QStringList typed = {QStringLiteral("\u0301"), QString::fromUtf8(u8"\U0001D400"), QStringLiteral("\t"),
+                               QString::fromUtf8(u8"日"), QStringLiteral("x")};
+    for (int at = 5, i = 0; at < 3 * CLongLineLayout::c_longLine; at += 131, ++i)
+    {
+        // Typed as an input method commits it, after a letter (not inside a pair).
+        QTextCursor cursor = edited->textCursor();
+        cursor.setPosition(at);
+        while (!cursor.atBlockEnd() && !edited->document()->characterAt(cursor.position()).isLetter())
+            cursor.movePosition(QTextCursor::NextCharacter);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        SetCaret(*edited, cursor.position());
+        QInputMethodEvent commit;
+        commit.setCommitString(typed[i % typed.size()]);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        if (i % 3 == 0)
+            Press(*edited, Qt::Key_Delete);
+        if (i % 4 == 1)
+            Press(*edited, Qt::Key_Backspace);
+    }
+    const QString text = edited->toPlainText();
+    auto fresh = ShownPanel(text, EFont::Proportional, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(edited->document())->Measuring(); }, 10000));
+    const QTextBlock editedLine = edited->document()->firstBlock();
+    const QTextBlock freshLine = fresh->document()->firstBlock();
+    ASSERT_TRUE(CLongLineLayout::IsLong(freshLine));
+    const CLongLineLayout* editedLayout = CLongLineLayout::Of(edited->document());
+    const CLongLineLayout* freshLayout = CLongLineLayout::Of(fresh->document());
+    for (int position = 0; position < freshLine.length(); position += 17)
+        ASSERT_DOUBLE_EQ(editedLayout->XAt(editedLine, position), freshLayout->XAt(freshLine, position)) << position;
+    EXPECT_EQ(editedLayout->LineHeight(editedLine), freshLayout->LineHeight(freshLine));
+    // And drawn alike, far along.
+    for (CShaderEditPanel* panel : {edited.get(), fresh.get()})
+    {
+        SetCaret(*panel, panel->document()->lastBlock().position());
+        panel->horizontalScrollBar()->setValue(int(freshLayout->XAt(freshLine, 2 * CLongLineLayout::c_longLine)));
+        QApplication::processEvents();
+    }
+    const QRect strip(0, 0, edited->viewport()->width(), int(freshLayout->LineHeight(freshLine)));
+    const QImage a = Ink(edited->viewport()->grab().toImage(), strip);
+    const QImage b = Ink(fresh->viewport()->grab().toImage(), strip);
+    ASSERT_GT(Inked(b), strip.width());
+    EXPECT_EQ(Differences(a, b), 0);
+}
