@@ -26,6 +26,10 @@ int CharacterStartFrom(const QString& text, int position, int to)
 {
     if (position >= to)
         return to;
+    // Between two ASCII characters other than a CR and its LF a character always starts.
+    if (position > 0 && text.at(position - 1).unicode() < 0x80 && text.at(position).unicode() < 0x80 &&
+        !(text.at(position - 1) == QLatin1Char('\r') && text.at(position) == QLatin1Char('\n')))
+        return position;
     const int from = std::max(0, position - 8);
     const int end = std::min(text.size(), position + 64);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
@@ -222,7 +226,7 @@ qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
     return width;
 }
 
-bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last) const
+bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, bool place) const
 {
     bool measured = false;
     last = std::min(last, line.pieces.size() - 1);
@@ -242,8 +246,11 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last) 
         return false;
     while (line.measuredUpTo < line.pieces.size() && line.pieces[line.measuredUpTo].measured)
         ++line.measuredUpTo;
-    Place(line);
-    line.generation = ++m_generation;
+    if (place)
+    {
+        Place(line);
+        line.generation = ++m_generation;
+    }
     return true;
 }
 
@@ -388,10 +395,19 @@ void CLongLineLayout::MeasureMore()
     bool measured = false;
     for (const std::shared_ptr<SLongText>& line : qAsConst(m_texts))
     {
+        bool placed = true;
         while (line->measuredUpTo < line->pieces.size() && clock.elapsed() < 8)
         {
             const size_t from = line->measuredUpTo;
-            measured |= MeasurePieces(*line, from, from + 15);
+            if (MeasurePieces(*line, from, from + 15, false))
+                placed = false;
+        }
+        // Placed once a slice: every piece after those measured moves.
+        if (!placed)
+        {
+            Place(*line);
+            line->generation = ++m_generation;
+            measured = true;
         }
     }
     // Pieces measured here or where they were shown: the lines may have grown or shrunk, and

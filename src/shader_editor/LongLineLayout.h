@@ -166,8 +166,9 @@ private:
     SLongText::SPiece Shaped(const QString& text, int from, int to) const;
     /** The sum of the advances of the characters from..to, each alone. */
     qreal Estimated(const QString& text, int from, int to) const;
-    /** Measures the pieces first..last of line that are not yet; true when any was. */
-    bool MeasurePieces(SLongText& line, size_t first, size_t last) const;
+    /** Measures the pieces first..last of line that are not yet, and places them (unless
+     *  place is false: the caller does); true when any was measured. */
+    bool MeasurePieces(SLongText& line, size_t first, size_t last, bool place = true) const;
     /** The kept text of a long block, made when missing. */
     std::shared_ptr<SLongText> Text(const QTextBlock& block) const;
     /** Measures pieces waiting to be for a few milliseconds and asks for more time while any
