@@ -248,7 +248,7 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
         ++line.measuredUpTo;
     if (place)
     {
-        Place(line);
+        Place(line, first);
         line.generation = ++m_generation;
     }
     return true;
@@ -296,28 +296,31 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLo
     }
 }
 
-void CLongLineLayout::Place(SLongText& line) const
+void CLongLineLayout::Place(SLongText& line, size_t from) const
 {
     // As the text layout takes a tab, in 64ths of a pixel: on to the next stop past x.
-    const qint64 distance = std::max<qint64>(1, std::llround(TabDistance() * 64));
-    line.left.resize(line.pieces.size() + 1);
-    qreal x = 0;
-    for (size_t i = 0; i < line.pieces.size(); ++i)
+    const qint64 distance = std::max<qint64>(1, qRound64(TabDistance() * 64));
+    if (from == 0 || line.left.size() != line.pieces.size() + 1)
     {
-        line.left[i] = x;
-        x += line.pieces[i].width;
-        if (EndsInTab(line, i))
-            x = qreal((std::llround(x * 64) / distance + 1) * distance) / 64;
+        from = 0;
+        line.left.resize(line.pieces.size() + 1);
+        line.ascent = m_ascent;
+        line.height = m_lineHeight;
     }
-    line.left[line.pieces.size()] = x;
-    // As a short line takes the highest and the lowest of its characters.
-    line.ascent = m_ascent;
-    line.height = m_lineHeight;
-    for (const SLongText::SPiece& piece : line.pieces)
+    qreal x = from < line.left.size() ? line.left[from] : 0;
+    for (size_t i = from; i < line.pieces.size(); ++i)
     {
+        const SLongText::SPiece& piece = line.pieces[i];
+        line.left[i] = x;
+        x += piece.width;
+        if (EndsInTab(line, i))
+            x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
+        // As a short line takes the highest and the lowest of its characters (a piece measured
+        // only ever reaches further than its estimate).
         line.ascent = std::max(line.ascent, piece.ascent);
         line.height = std::max(line.height, piece.height);
     }
+    line.left[line.pieces.size()] = x;
 }
 
 std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString& text, const SLongText* kept,
@@ -396,6 +399,7 @@ void CLongLineLayout::MeasureMore()
     for (const std::shared_ptr<SLongText>& line : qAsConst(m_texts))
     {
         bool placed = true;
+        const size_t first = line->measuredUpTo;
         while (line->measuredUpTo < line->pieces.size() && clock.elapsed() < 8)
         {
             const size_t from = line->measuredUpTo;
@@ -405,7 +409,7 @@ void CLongLineLayout::MeasureMore()
         // Placed once a slice: every piece after those measured moves.
         if (!placed)
         {
-            Place(*line);
+            Place(*line, first);
             line->generation = ++m_generation;
             measured = true;
         }

@@ -176,8 +176,9 @@ private:
     void MeasureMore();
     /** Cuts text[from, to) into pieces and measures them, appended to pieces. */
     void Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const;
-    /** The xs of the pieces, tabs reaching their stops. */
-    void Place(SLongText& line) const;
+    /** The xs of the pieces from piece from on (those before kept), tabs reaching their
+     *  stops, and the line's baseline and height. */
+    void Place(SLongText& line, size_t from = 0) const;
     /** The pieces and widths of a line, those of what an edit did not touch taken over from
      *  the line before it (kept: the text before; the edit at from, removed characters
      *  replaced by added). */
