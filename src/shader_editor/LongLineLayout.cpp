@@ -591,12 +591,14 @@ void CLongLineLayout::Recount() const
         return;
     m_counted = true;
     m_longLines = SLongLines();
+    m_longBlockNumbers.clear();
     qreal widest = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
     {
         if (!IsLong(block))
             continue;
         ++m_longLines.count;
+        m_longBlockNumbers.push_back(block.blockNumber());
         const int length = block.length() - 1;
         if (length > m_longLines.longestLength)
         {
@@ -623,14 +625,37 @@ QSizeF CLongLineLayout::documentSize() const
     return size;
 }
 
+bool CLongLineLayout::TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const
+{
+    const int from = first.blockNumber();
+    const int to = last.blockNumber();
+    const auto known = std::lower_bound(m_longBlockNumbers.begin(), m_longBlockNumbers.end(), from);
+    if (known != m_longBlockNumbers.end() && *known <= to)
+        return true;
+    // Few lines are looked at; an edit over more is taken to touch one.
+    if (to - from > 64)
+        return true;
+    for (QTextBlock block = first; block.isValid(); block = block.next())
+    {
+        if (IsLong(block))
+            return true;
+        if (block == last)
+            break;
+    }
+    return false;
+}
+
 void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const bool known = m_counted;
     const qreal widthBefore = m_longWidth;
-    m_counted = false;
     QTextDocument* doc = document();
     QTextBlock changed = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    // The long lines are counted again only when an edit may have made or touched one: the
+    // highlighter's colours of each short line of a large text come here one line at a time.
+    m_counted = known && doc->blockCount() == m_blockCount && changed.isValid() && last.isValid() &&
+                !TouchesLongLines(changed, last);
     // The texts kept of the lines changed go; when lines came or went, all (their numbers moved).
     // A long line changed within itself keeps the pieces the edit did not touch.
     std::shared_ptr<SLongText> before;

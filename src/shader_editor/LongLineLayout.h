@@ -198,6 +198,10 @@ private:
     mutable bool m_measuredSpaces = false;
     mutable bool m_counted = false;
     mutable SLongLines m_longLines;
+    /** The numbers of the long lines when they were last counted, in order. */
+    mutable std::vector<int> m_longBlockNumbers;
+    /** Whether first..last hold a long line, or did when the long lines were counted. */
+    bool TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const;
     mutable qreal m_longWidth = 0;
     mutable QHash<int, std::shared_ptr<SLongText>> m_texts;
     /** The advance of each character met so far, alone. */
