@@ -138,7 +138,8 @@ public:
     qreal PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const;
 
     /** How many long lines the document has, the longest's block number and length (-1, 0
-     *  when none). Counted again after each edit, at the first question. */
+     *  when none). Counted again after an edit that made, touched or moved a long line, at the
+     *  first question. */
     struct SLongLines
     {
         int count = 0;
