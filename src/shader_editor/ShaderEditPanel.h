@@ -339,15 +339,18 @@ private:
     QLabel* m_pLongLineNotice = nullptr;
     QTimer* m_pLongLineNoticeTimer = nullptr;
     /** What a drag begun in a long line selects by as the mouse moves: characters (after a
-     *  click or a double click) or lines (after a third click). */
+     *  click), words (after a double click) or lines (after a third click). */
     enum class ELongDrag
     {
         None,
         Characters,
+        Words,
         Lines
     };
     ELongDrag m_longDrag = ELongDrag::None;
     int m_longDragLine = 0;
+    /** The word a double click in a long line selected, which a drag from it keeps. */
+    std::pair<int, int> m_longDragWord;
     /** Since a double click in a long line: a click soon after at its place is a third. */
     QElapsedTimer m_longThirdClick;
     QPoint m_longThirdClickAt;

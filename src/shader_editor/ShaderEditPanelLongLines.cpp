@@ -654,6 +654,33 @@ bool CShaderEditPanel::LongLineMouseMove(QMouseEvent* event)
             cursor.setPosition(to.position(), QTextCursor::KeepAnchor);
         }
     }
+    else if (m_longDrag == ELongDrag::Words)
+    {
+        // As the text view extends a word selected by a double click: by the word the mouse is
+        // over, to its end nearer the mouse, the word double clicked kept.
+        const int position = PositionAt(event->pos());
+        const std::pair<int, int>& first = m_longDragWord;
+        if (position >= first.first && position <= first.second)
+        {
+            cursor.setPosition(first.first);
+            cursor.setPosition(first.second, QTextCursor::KeepAnchor);
+        }
+        else
+        {
+            const QTextBlock block = document()->findBlock(position);
+            const std::pair<int, int> word = LongLineWord(position);
+            const qreal startX = LineX(block, word.first - block.position());
+            const qreal endX = LineX(block, word.second - block.position());
+            const qreal x = event->pos().x() - contentOffset().x();
+            if (word.second == word.first || x < startX || x > endX)
+            {
+                event->accept();
+                return true;
+            }
+            cursor.setPosition(position < first.first ? first.second : first.first);
+            cursor.setPosition(x - startX < endX - x ? word.first : word.second, QTextCursor::KeepAnchor);
+        }
+    }
     else
         cursor.setPosition(PositionAt(event->pos()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
@@ -702,7 +729,8 @@ bool CShaderEditPanel::LongLineMouseDoubleClick(QMouseEvent* event)
     cursor.setPosition(word.first);
     cursor.setPosition(word.second, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-    m_longDrag = ELongDrag::Characters;
+    m_longDrag = ELongDrag::Words;
+    m_longDragWord = word;
     m_longThirdClick.start();
     m_longThirdClickAt = event->pos();
     event->accept();

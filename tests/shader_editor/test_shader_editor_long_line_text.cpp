@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -493,6 +494,60 @@ TEST(ShaderEditorLongLineText, DoubleAndTripleClicksSelectAWordAndTheLine)
         EXPECT_EQ(lines[0], lines[1]) << "third click";
         EXPECT_EQ(texts[0], texts[1]);
         EXPECT_EQ(texts[1], QStringLiteral("first\nqend"));
+    }
+}
+
+// A drag after a double click goes on by words, as in a short line: to the end of the word under
+// the mouse nearer to it, the word double clicked kept, either way.
+TEST(ShaderEditorLongLineText, ADragAfterADoubleClickSelectsByWords)
+{
+    const int from = At(QStringLiteral("Zeta")) + 1;
+    struct SCase
+    {
+        const char* name;
+        int to;
+        double along; // of the character under the mouse
+    };
+    const std::vector<SCase> cases = {
+        {"right, near the start of a word", At(QStringLiteral("1.0;"), 1), 0.2},
+        {"left over the pair to a word's end side", At(QStringLiteral("float"), 1) + 3, 0.8},
+        {"left over marks", At(QStringLiteral("a\u0301")) , 0.1},
+        {"within the word", from + 1, 0.5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPair panels = Panels(EFont::Proportional);
+        const auto pointAt = [&](int position, double along)
+        {
+            const QRect a = ShortCaretRect(*panels.shortLine, position);
+            const QRect b = ShortCaretRect(*panels.shortLine, position + 1);
+            return QPoint(a.left() + int((b.left() - a.left()) * along), a.center().y());
+        };
+        const QPoint start = pointAt(from, 0.5);
+        const QPoint end = pointAt(c.to, c.along);
+        std::vector<SState> states;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 0);
+            QWidget* view = panel->viewport();
+            // Pressed, let go, pressed again (a double click) and held while the mouse moves.
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
+            QMouseEvent again(QEvent::MouseButtonDblClick, start, view->mapToGlobal(start), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &again);
+            for (const QPoint& at : {QPoint((start.x() + end.x()) / 2, start.y()), end})
+            {
+                QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+            }
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, end);
+            states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_NE(states[1].position, states[1].anchor) << "nothing was selected";
     }
 }
 
