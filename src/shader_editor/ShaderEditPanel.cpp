@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -202,6 +203,19 @@ void CShaderEditPanel::SetContent(const QByteArray& text)
     document()->setModified(false);
 }
 
+namespace
+{
+// Whether memory holds what a document made of text takes besides the text: its copy of the
+// characters and a record of each line.
+bool RoomForText(const QString& text)
+{
+    const size_t lines = size_t(text.count(QLatin1Char('\n'))) + 1;
+    const size_t needed = size_t(text.size()) * sizeof(QChar) + lines * 256;
+    const std::unique_ptr<char[]> room(new (std::nothrow) char[needed]);
+    return room != nullptr;
+}
+} // namespace
+
 bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
 {
     const bool latin1 = !ShaderFileWriter::IsUtf8(bytes);
@@ -215,6 +229,10 @@ bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
         // Nothing has changed yet: the panel keeps its text and what it knew of its file.
         return false;
     }
+    // The document takes a copy of the text and a record of each line, and the text view
+    // cannot be left half filled when memory runs out on the way: the room is asked for first.
+    if (!RoomForText(text))
+        return false;
     m_fileBytes = bytes;
     m_bFileBytesKnown = true;
     m_bLatin1 = latin1;
