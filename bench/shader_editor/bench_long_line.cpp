@@ -1,6 +1,7 @@
 // A tab whose text is one line of 1 MiB and of 4 MiB (a minified shader: a light function
-// repeated, its line ends made blanks) beside the same bytes in lines of 20 characters, in the
-// same run, in the shown editor:
+// repeated, its line ends made blanks; or the same with comments in Japanese, an emoji, tabs and
+// letters with combining accents) beside the same bytes in lines of 20 characters, in the same
+// run, in the shown editor:
 // - "show_ms": File > Open until the tab has painted its text and the event loop answers again
 //   (goal: the one line within twice the time of its peer in lines);
 // - "key_ms": a letter typed in the middle of the text, until the tab has painted it and the event
@@ -46,19 +47,31 @@ namespace
 {
 using namespace editorbench;
 
-// bytes bytes of shader text on one line, or the same bytes with every 21st a line end.
-QByteArray Text(int bytes, bool oneLine)
+// bytes bytes of shader text on one line, or the same bytes with a line end after every 20
+// characters or so (never inside a character).
+QByteArray Text(int bytes, bool oneLine, bool authors)
 {
-    static const QByteArray unit =
+    static const QByteArray plain =
         "vec3 light(vec3 n, vec3 l) { float d = max(dot(n, l), 0.0); return vec3(d) * 0.5; } ";
+    static const QByteArray written = u8"float caf\u00e9 = 1.0; // \u65e5\u672c\u8a9e\u306e\u30b3\u30e1\u30f3\u30c8 "
+                                      u8"\U0001F600\tcafe\u0301 = a\u0301\u0300 * 0.5; ";
+    const QByteArray& unit = authors ? written : plain;
     QByteArray text;
     text.reserve(bytes + unit.size());
-    while (text.size() < bytes)
+    while (text.size() + unit.size() <= bytes)
         text += unit;
-    text.truncate(bytes);
+    text += QByteArray(bytes - text.size(), ' ');
     if (!oneLine)
+    {
+        // A line end in place of the first blank after every 20 bytes.
         for (int i = 20; i < text.size(); i += 21)
-            text[i] = '\n';
+        {
+            while (i < text.size() && text[i] != ' ')
+                ++i;
+            if (i < text.size())
+                text[i] = '\n';
+        }
+    }
     return text;
 }
 
@@ -89,11 +102,12 @@ void LongLine(benchmark::State& state)
 {
     const int bytes = int(state.range(0)) << 20;
     const bool oneLine = state.range(1) != 0;
+    const bool authors = state.range(2) != 0;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("minified.fsh"));
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Text(bytes, oneLine)) != bytes)
+        if (!file.open(QIODevice::WriteOnly) || file.write(Text(bytes, oneLine, authors)) != bytes)
         {
             state.SkipWithError("cannot make the file");
             return;
@@ -128,7 +142,12 @@ void LongLine(benchmark::State& state)
 
         // The caret in the middle of the text, in view.
         QTextCursor middle = panel->textCursor();
-        middle.setPosition(bytes / 2);
+        // At a blank, so a letter typed there stands by itself.
+        int middlePosition = panel->document()->characterCount() / 2;
+        while (middlePosition + 1 < panel->document()->characterCount() &&
+               panel->document()->characterAt(middlePosition) != QLatin1Char(' '))
+            ++middlePosition;
+        middle.setPosition(middlePosition);
         panel->setTextCursor(middle);
         panel->setFocus();
         UntilPainted(panel->viewport());
@@ -137,7 +156,7 @@ void LongLine(benchmark::State& state)
         CStallWatch watch;
         watch.Start();
         keyMs = Timed(panel->viewport(), [&] { QTest::keyClick(panel, Qt::Key_Q); });
-        typed = panel->document()->characterAt(bytes / 2).toLower() == QLatin1Char('q');
+        typed = panel->document()->characterAt(panel->textCursor().position() - 1).toLower() == QLatin1Char('q');
         {
             stallMs = watch.StopMs();
             CStallWatch blink;
@@ -176,12 +195,17 @@ void LongLine(benchmark::State& state)
 }
 } // namespace
 
-// {MiB, one line (1) or 20-character lines (0)}
+// {MiB, one line (1) or 20-character lines (0), shader text (0) or text with Japanese, an emoji
+// and accents (1)}
 BENCHMARK(LongLine)
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({4, 1})
-    ->Args({4, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({4, 1, 0})
+    ->Args({4, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({4, 1, 1})
+    ->Args({4, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -503,10 +503,11 @@ void CFindReplaceDialog::showEvent(QShowEvent* event)
     {
         if (const QPlainTextEdit* target = m_delegate->RequestTarget())
             TakeScope(*target);
-        // A selection of several lines is no text a match can be (a match lies within a line):
-        // the field keeps what it had, and the selection is what In selection searches.
+        // A selection of several lines is no text a match can be (a match lies within a line),
+        // and one longer than the field holds would be searched cut short: the field keeps what
+        // it had, and the selection is what In selection searches.
         const QString query = m_delegate->InitialQuery();
-        if (!query.isEmpty() && !SpansLines(query))
+        if (!query.isEmpty() && !SpansLines(query) && query.size() <= m_ui->findLineEdit->maxLength())
             m_ui->findLineEdit->setText(query);
         const bool canReplace = m_delegate->CanReplace();
         m_ui->replace->setEnabled(canReplace);

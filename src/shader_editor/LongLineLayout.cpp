@@ -1,17 +1,61 @@
 #include "shader_editor/LongLineLayout.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// How many pieces of long lines keep their layouts: those in view of a few views, and more.
+constexpr size_t c_laidPieces = 48;
+
+// The first place from position on (up to to) where a character starts, found in a window of
+// the text around it: a character (a letter with its accents, an emoji sequence) is far
+// shorter.
+int CharacterStartFrom(const QString& text, int position, int to)
+{
+    if (position >= to)
+        return to;
+    // Between two ASCII characters other than a CR and its LF a character always starts.
+    if (position > 0 && text.at(position - 1).unicode() < 0x80 && text.at(position).unicode() < 0x80 &&
+        !(text.at(position - 1) == QLatin1Char('\r') && text.at(position) == QLatin1Char('\n')))
+        return position;
+    const int from = std::max(0, position - 8);
+    const int end = std::min(text.size(), position + 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+    finder.setPosition(position - from);
+    if (finder.isAtBoundary())
+        return position;
+    const int next = finder.toNextBoundary();
+    return std::min(to, next < 0 ? end : from + next);
+}
+
+bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
+{
+    const int end = line.PieceEnd(piece);
+    return end > line.pieces[piece].start && line.text.at(end - 1) == QLatin1Char('\t');
+}
+} // namespace
+
 CLongLineLayout::CLongLineLayout(QTextDocument* document) : QPlainTextDocumentLayout(document)
 {
+    m_measureMore = new QTimer(this);
+    m_measureMore->setSingleShot(true);
+    m_measureMore->setInterval(0);
+    connect(m_measureMore, &QTimer::timeout, this, &CLongLineLayout::MeasureMore);
 }
+
+CLongLineLayout::~CLongLineLayout() = default;
 
 CLongLineLayout* CLongLineLayout::Of(const QTextDocument* document)
 {
@@ -22,7 +66,12 @@ void CLongLineLayout::Measure() const
 {
     const QTextDocument* doc = document();
     const QFont font = doc->defaultFont();
-    if (m_measured && font == m_measuredFont)
+    qreal tab = doc->defaultTextOption().tabStopDistance();
+    // A tab stop distance of 0 leaves the text layout at its own default of 80 pixels.
+    if (tab <= 0)
+        tab = 80;
+    const bool spaces = doc->defaultTextOption().flags() & QTextOption::ShowTabsAndSpaces;
+    if (m_measured && font == m_measuredFont && tab == m_tabDistance && spaces == m_measuredSpaces)
         return;
     // One line of the font, laid out as every short line is, gives the height a long line
     // takes among them.
@@ -36,9 +85,19 @@ void CLongLineLayout::Measure() const
     m_lineHeight = line.height();
     if (line.leading() < 0)
         m_lineHeight += std::ceil(line.leading());
-    m_columnWidth = std::max<qreal>(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
+    m_ascent = line.ascent();
+    m_tabDistance = tab;
     m_measuredFont = font;
+    m_rawFont = QRawFont::fromFont(font);
+    m_measuredSpaces = spaces;
     m_measured = true;
+    // Widths measured in another font or to other tab stops are no longer the line's.
+    m_texts.clear();
+    m_laid.clear();
+    m_advances.clear();
+    const QFontMetricsF metrics(font);
+    for (int c = 0; c < 128; ++c)
+        m_asciiAdvances[c] = metrics.horizontalAdvance(QChar(c));
 }
 
 qreal CLongLineLayout::LineHeight() const
@@ -47,10 +106,9 @@ qreal CLongLineLayout::LineHeight() const
     return m_lineHeight;
 }
 
-qreal CLongLineLayout::ColumnWidth() const
+qreal CLongLineLayout::LineHeight(const QTextBlock& block) const
 {
-    Measure();
-    return m_columnWidth;
+    return IsLong(block) ? Text(block)->height : LineHeight();
 }
 
 qreal CLongLineLayout::TextLeft() const
@@ -58,67 +116,254 @@ qreal CLongLineLayout::TextLeft() const
     return document()->documentMargin();
 }
 
-int CLongLineLayout::TabColumns() const
+qreal CLongLineLayout::TabDistance() const
 {
-    qreal stop = document()->defaultTextOption().tabStopDistance();
-    // A tab stop distance of 0 leaves the text layout at its own default of 80 pixels.
-    if (stop <= 0)
-        stop = 80;
-    return std::max(1, int(std::lround(stop / ColumnWidth())));
+    Measure();
+    return m_tabDistance;
 }
 
-int CLongLineLayout::ColumnOf(const QString& text, int position) const
+size_t CLongLineLayout::SLongText::PieceAt(int position) const
 {
-    return ColumnFrom(text, 0, 0, position);
+    if (pieces.empty())
+        return 0;
+    const auto after = std::upper_bound(pieces.begin(), pieces.end(), position,
+                                        [](int at, const SPiece& piece) { return at < piece.start; });
+    return after == pieces.begin() ? 0 : size_t(after - pieces.begin()) - 1;
 }
 
-int CLongLineLayout::ColumnFrom(const QString& text, int from, int fromColumn, int position) const
+size_t CLongLineLayout::SLongText::PieceAtX(qreal x) const
 {
-    const int tab = TabColumns();
-    const int end = std::min(position, text.size());
-    int column = fromColumn;
-    for (int i = from; i < end; ++i)
+    if (pieces.empty())
+        return 0;
+    const auto after = std::upper_bound(left.begin(), left.begin() + qptrdiff(pieces.size()), x);
+    return after == left.begin() ? 0 : size_t(after - left.begin()) - 1;
+}
+
+int CLongLineLayout::NextCharacter(const QString& text, int position)
+{
+    if (position >= text.size())
+        return text.size();
+    const int from = std::max(0, position - 8);
+    const int end = std::min(text.size(), position + 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+    finder.setPosition(position - from);
+    const int next = finder.toNextBoundary();
+    return next < 0 ? end : from + next;
+}
+
+int CLongLineLayout::PreviousCharacter(const QString& text, int position)
+{
+    if (position <= 0)
+        return 0;
+    position = std::min(position, text.size());
+    const int from = std::max(0, position - 64);
+    const int end = std::min(text.size(), position + 8);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+    finder.setPosition(position - from);
+    const int previous = finder.toPreviousBoundary();
+    return previous < 0 ? from : from + previous;
+}
+
+CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, int from, int to) const
+{
+    SLongText::SPiece piece{from, 0, m_ascent, m_lineHeight, true};
+    if (to <= from)
+        return piece;
+    const QFontMetricsF metrics(m_measuredFont);
+    // Characters the font lacks come from another font, which may reach higher or lower.
+    bool ownFont = !m_measuredSpaces;
+    for (int i = from; i < to && ownFont; ++i)
     {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\t'))
-            column += tab - column % tab;
-        else if (!c.isLowSurrogate())
-            ++column;
-    }
-    return column;
-}
-
-int CLongLineLayout::PositionAtX(const QString& text, qreal x) const
-{
-    return PositionFrom(text, 0, 0, x);
-}
-
-int CLongLineLayout::PositionFrom(const QString& text, int from, int fromColumn, qreal x) const
-{
-    const qreal width = ColumnWidth();
-    const int tab = TabColumns();
-    int column = fromColumn;
-    for (int i = from; i < text.size(); ++i)
-    {
-        const QChar c = text.at(i);
-        if (c.isLowSurrogate())
+        if (c.unicode() < 0x80)
             continue;
-        const int next = c == QLatin1Char('\t') ? column + tab - column % tab : column + 1;
-        if (x < (column + next) * width / 2)
-            return i;
-        column = next;
+        uint ucs4 = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < to && text.at(i + 1).isLowSurrogate())
+            ucs4 = QChar::surrogateToUcs4(c, text.at(++i));
+        ownFont = m_rawFont.supportsCharacter(ucs4);
     }
-    return text.size();
+    if (ownFont)
+    {
+        piece.width = metrics.horizontalAdvance(text.mid(from, to - from));
+        return piece;
+    }
+    // Laid out as the text layout lays out a short line: shown blanks and tabs in glyphs of
+    // their own, other characters from the fonts that have them.
+    QTextLayout layout(text.mid(from, to - from), m_measuredFont);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1.0e7);
+    layout.endLayout();
+    piece.width = line.cursorToX(to - from);
+    piece.ascent = std::max(m_ascent, line.ascent());
+    piece.height = std::max(m_lineHeight, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
+    return piece;
 }
 
-std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(const QTextBlock& block) const
+qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
 {
-    const int tab = TabColumns();
-    if (tab != m_textsTab)
+    qreal width = 0;
+    for (int i = from; i < to; ++i)
     {
-        m_texts.clear();
-        m_textsTab = tab;
+        const QChar c = text.at(i);
+        if (c.unicode() < 128)
+        {
+            width += m_asciiAdvances[c.unicode()];
+            continue;
+        }
+        uint ucs4 = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < to && text.at(i + 1).isLowSurrogate())
+            ucs4 = QChar::surrogateToUcs4(c, text.at(++i));
+        auto known = m_advances.constFind(ucs4);
+        if (known == m_advances.constEnd())
+            known = m_advances.insert(ucs4, QFontMetricsF(m_measuredFont).horizontalAdvance(QString::fromUcs4(&ucs4, 1)));
+        width += known.value();
     }
+    return width;
+}
+
+bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, bool place) const
+{
+    bool measured = false;
+    last = std::min(last, line.pieces.size() - 1);
+    for (size_t i = first; i <= last && i < line.pieces.size(); ++i)
+    {
+        SLongText::SPiece& piece = line.pieces[i];
+        if (piece.measured)
+            continue;
+        const int end = line.PieceEnd(i);
+        const bool tab = end > piece.start && line.text.at(end - 1) == QLatin1Char('\t');
+        const int start = piece.start;
+        piece = Shaped(line.text, start, tab ? end - 1 : end);
+        piece.start = start;
+        measured = true;
+    }
+    if (!measured)
+        return false;
+    while (line.measuredUpTo < line.pieces.size() && line.pieces[line.measuredUpTo].measured)
+        ++line.measuredUpTo;
+    if (place)
+    {
+        Place(line, first);
+        line.generation = ++m_generation;
+    }
+    return true;
+}
+
+void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const
+{
+    int position = from;
+    while (position < to)
+    {
+        const int limit = std::min(to, position + SLongText::c_piece);
+        int end = limit;
+        int tab = -1;
+        for (int i = position; i < limit; ++i)
+            if (text.at(i) == QLatin1Char('\t'))
+            {
+                tab = i;
+                break;
+            }
+        if (tab >= 0)
+            end = tab + 1;
+        else if (limit < to)
+        {
+            // Cut after a blank near the limit where there is one, so that no pair of letters
+            // the font moves closer together is split; else where a character starts.
+            int cut = limit;
+            for (int i = limit; i < std::min(to, limit + 32); ++i)
+            {
+                if (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))
+                {
+                    cut = i + 1;
+                    tab = text.at(i) == QLatin1Char('\t') ? i : -1;
+                    break;
+                }
+            }
+            end = CharacterStartFrom(text, cut, to);
+            if (end <= position)
+                end = limit;
+            if (tab >= 0 && end != tab + 1)
+                tab = -1;
+        }
+        // Measured when it is shown, or between events: the line's text is in view at once.
+        pieces.push_back({position, Estimated(text, position, tab >= 0 ? end - 1 : end), m_ascent, m_lineHeight, false});
+        position = end;
+    }
+}
+
+void CLongLineLayout::Place(SLongText& line, size_t from) const
+{
+    // As the text layout takes a tab, in 64ths of a pixel: on to the next stop past x.
+    const qint64 distance = std::max<qint64>(1, qRound64(TabDistance() * 64));
+    if (from == 0 || line.left.size() != line.pieces.size() + 1)
+    {
+        from = 0;
+        line.left.resize(line.pieces.size() + 1);
+        line.ascent = m_ascent;
+        line.height = m_lineHeight;
+    }
+    qreal x = from < line.left.size() ? line.left[from] : 0;
+    for (size_t i = from; i < line.pieces.size(); ++i)
+    {
+        const SLongText::SPiece& piece = line.pieces[i];
+        line.left[i] = x;
+        x += piece.width;
+        if (EndsInTab(line, i))
+            x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
+        // As a short line takes the highest and the lowest of its characters (a piece measured
+        // only ever reaches further than its estimate).
+        line.ascent = std::max(line.ascent, piece.ascent);
+        line.height = std::max(line.height, piece.height);
+    }
+    line.left[line.pieces.size()] = x;
+}
+
+std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString& text, const SLongText* kept,
+                                                                  int from, int removed, int added) const
+{
+    auto made = std::make_shared<SLongText>();
+    made->text = text;
+    made->generation = ++m_generation;
+    const int keptSize = kept ? kept->text.size() : -1;
+    if (!kept || kept->pieces.empty() || from < 0 || removed < 0 || added < 0 || from + removed > keptSize ||
+        keptSize - removed + added != text.size())
+    {
+        Cut(text, 0, text.size(), made->pieces);
+        Place(*made);
+        if (!made->pieces.empty())
+            m_measureMore->start();
+        return made;
+    }
+    // The pieces before the piece holding the character before the edit and after the piece
+    // holding the character after it keep their widths; those between are cut and measured
+    // again (a character there may have taken an accent or lost one).
+    const size_t first = kept->PieceAt(std::max(0, from - 1));
+    const size_t last = kept->PieceAt(std::min(from + removed, keptSize - 1));
+    const int start = kept->pieces[first].start;
+    const int end = kept->PieceEnd(last) + added - removed;
+    made->pieces.reserve(kept->pieces.size() + 4);
+    made->pieces.insert(made->pieces.end(), kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
+    Cut(text, start, end, made->pieces);
+    made->measuredUpTo = std::min(kept->measuredUpTo, first);
+    for (size_t i = last + 1; i < kept->pieces.size(); ++i)
+    {
+        made->pieces.push_back(kept->pieces[i]);
+        made->pieces.back().start += added - removed;
+    }
+    Place(*made);
+    if (made->measuredUpTo < made->pieces.size())
+        m_measureMore->start();
+    return made;
+}
+
+std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Text(const QTextBlock& block) const
+{
+    Measure();
     if (IsLong(block))
     {
         // An edit is told to those who follow the document's contents before this layout hears
@@ -127,40 +372,204 @@ std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(cons
         if (known != m_texts.constEnd() && known.value()->text.size() == block.length() - 1)
             return known.value();
     }
-    auto made = std::make_shared<SLongText>();
-    made->text = block.text();
-    int column = 0;
-    int position = 0;
-    for (; position + SLongText::c_mark <= made->text.size(); position += SLongText::c_mark)
-    {
-        made->marks.push_back(column);
-        column = ColumnFrom(made->text, position, column, position + SLongText::c_mark);
-    }
-    made->marks.push_back(column);
-    made->columns = ColumnFrom(made->text, position, column, made->text.size());
+    std::shared_ptr<SLongText> made = Made(block.text(), nullptr, 0, 0, 0);
     if (IsLong(block))
         m_texts.insert(block.blockNumber(), made);
     return made;
 }
 
-int CLongLineLayout::ColumnAt(const QTextBlock& block, int position) const
+std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::LongText(const QTextBlock& block) const
 {
-    const std::shared_ptr<const SLongText> line = LongText(block);
-    position = std::max(0, std::min(position, line->text.size()));
-    const size_t mark = std::min(size_t(position / SLongText::c_mark), line->marks.size() - 1);
-    return ColumnFrom(line->text, int(mark) * SLongText::c_mark, line->marks[mark], position);
+    return Text(block);
 }
 
-int CLongLineLayout::PositionAtColumnX(const QTextBlock& block, qreal x) const
+bool CLongLineLayout::Measuring() const
 {
-    const std::shared_ptr<const SLongText> line = LongText(block);
-    const qreal width = ColumnWidth();
-    const int tab = TabColumns();
-    // The last mark a column before x (a tab may reach past it), walked on from there.
-    const int target = int(std::floor(x / width)) - tab;
-    size_t mark = size_t(std::upper_bound(line->marks.begin(), line->marks.end(), target) - line->marks.begin());
-    mark = mark > 0 ? mark - 1 : 0;
-    return PositionFrom(line->text, int(mark) * SLongText::c_mark, line->marks[mark], x);
+    for (const std::shared_ptr<SLongText>& line : m_texts)
+        if (line->measuredUpTo < line->pieces.size())
+            return true;
+    return false;
+}
+
+void CLongLineLayout::MeasureMore()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool measured = false;
+    for (const std::shared_ptr<SLongText>& line : qAsConst(m_texts))
+    {
+        bool placed = true;
+        const size_t first = line->measuredUpTo;
+        while (line->measuredUpTo < line->pieces.size() && clock.elapsed() < 8)
+        {
+            const size_t from = line->measuredUpTo;
+            if (MeasurePieces(*line, from, from + 15, false))
+                placed = false;
+        }
+        // Placed once a slice: every piece after those measured moves.
+        if (!placed)
+        {
+            Place(*line, first);
+            line->generation = ++m_generation;
+            measured = true;
+        }
+    }
+    // Pieces measured here or where they were shown: the lines may have grown or shrunk, and
+    // what is shown after them moves.
+    const qreal widthBefore = m_longWidth;
+    m_counted = false;
+    Recount();
+    if (m_longWidth != widthBefore)
+        emit documentSizeChanged(documentSize());
+    if (measured)
+        emit update();
+    if (Measuring())
+        m_measureMore->start();
+}
+
+QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece) const
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    if (EndsInTab(line, piece))
+        option.setTabs({QTextOption::Tab(line.left[piece + 1] - line.left[piece], QTextOption::LeftTab)});
+    return option;
+}
+
+std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& line, size_t piece,
+                                                             const SPreedit* preedit) const
+{
+    const int start = line.pieces[piece].start;
+    const int end = line.PieceEnd(piece);
+    auto layout = std::make_unique<QTextLayout>(line.text.mid(start, end - start), m_measuredFont);
+    layout->setTextOption(PieceOption(line, piece));
+    layout->setCacheEnabled(true);
+    if (preedit)
+    {
+        layout->setPreeditArea(preedit->position - start, preedit->text);
+        QVector<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange range : preedit->formats)
+        {
+            const int from = std::max(range.start - start, 0);
+            const int to = std::min(range.start + range.length - start, end - start + preedit->text.size());
+            if (to <= from)
+                continue;
+            range.start = from;
+            range.length = to - from;
+            formats.append(range);
+        }
+        layout->setFormats(formats);
+    }
+    layout->beginLayout();
+    QTextLine laid = layout->createLine();
+    laid.setLeadingIncluded(true);
+    laid.setLineWidth(1.0e7);
+    laid.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+const QTextLayout& CLongLineLayout::PieceLayout(const SLongText& line, size_t piece) const
+{
+    for (const SLaidPiece& laid : m_laid)
+        if (laid.generation == line.generation && laid.piece == piece)
+            return *laid.layout;
+    if (m_laid.size() >= c_laidPieces)
+        m_laid.erase(m_laid.begin());
+    m_laid.push_back({line.generation, piece, NewPieceLayout(line, piece, nullptr)});
+    return *m_laid.back().layout;
+}
+
+qreal CLongLineLayout::XAt(const QTextBlock& block, int position) const
+{
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty() || position <= 0)
+        return 0;
+    if (position >= line->text.size())
+        return line->Width();
+    const size_t piece = line->PieceAt(position);
+    MeasurePieces(*line, piece, piece);
+    const int start = line->pieces[piece].start;
+    if (position == start)
+        return line->left[piece];
+    return line->left[piece] + PieceLayout(*line, piece).lineAt(0).cursorToX(position - start);
+}
+
+int CLongLineLayout::PositionAtX(const QTextBlock& block, qreal x) const
+{
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty() || x <= 0)
+        return 0;
+    // The piece at x measured, and the one at x then.
+    size_t piece = line->PieceAtX(x);
+    for (int i = 0; i < 3 && MeasurePieces(*line, piece, piece); ++i)
+        piece = line->PieceAtX(x);
+    if (x >= line->Width())
+        return line->text.size();
+    const QTextLine laid = PieceLayout(*line, piece).lineAt(0);
+    return line->pieces[piece].start + laid.xToCursor(x - line->left[piece], QTextLine::CursorBetweenCharacters);
+}
+
+void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const QPointF& origin, qreal from,
+                               qreal to, const QVector<QTextLayout::FormatRange>& selections,
+                               const SPreedit& preedit) const
+{
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty())
+        return;
+    // The pieces in view measured, and those in view then.
+    for (int i = 0; i < 4 && MeasurePieces(*line, line->PieceAtX(from), line->PieceAtX(to) + 1); ++i)
+    {
+    }
+    const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
+    qreal shift = 0;
+    const size_t last = line->PieceAtX(to);
+    for (size_t piece = line->PieceAtX(from); piece <= last; ++piece)
+    {
+        const int start = line->pieces[piece].start;
+        const int end = line->PieceEnd(piece);
+        const bool holdsPreedit = composing && preedit.position >= start &&
+                                  (preedit.position < end || (preedit.position == end && piece + 1 == line->pieces.size()));
+        // The text being composed stands in the text before the characters after it.
+        const int moved = holdsPreedit ? preedit.text.size() : 0;
+        QVector<QTextLayout::FormatRange> ranges;
+        for (QTextLayout::FormatRange range : selections)
+        {
+            const int a = std::max(range.start, start);
+            const int b = std::min(range.start + range.length, end);
+            if (b <= a)
+                continue;
+            range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);
+            range.length = b - a + (holdsPreedit && a <= preedit.position && b > preedit.position ? moved : 0);
+            ranges.append(range);
+        }
+        // Every piece on the line's baseline.
+        const qreal down = line->ascent - std::max(line->pieces[piece].ascent, m_ascent);
+        const QPointF at(origin.x() + line->left[piece] + shift, origin.y() + down);
+        if (holdsPreedit)
+        {
+            const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
+            own->draw(&painter, at, ranges);
+            shift += own->lineAt(0).naturalTextWidth() - (line->left[piece + 1] - line->left[piece]);
+        }
+        else
+            PieceLayout(*line, piece).draw(&painter, at, ranges);
+    }
+}
+
+qreal CLongLineLayout::PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const
+{
+    if (preedit.position < 0 || preedit.text.isEmpty() || cursor <= 0)
+        return 0;
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty())
+        return 0;
+    const size_t piece = line->PieceAt(preedit.position);
+    MeasurePieces(*line, piece, piece);
+    const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
+    const int at = preedit.position - line->pieces[piece].start;
+    const QTextLine laid = own->lineAt(0);
+    return laid.cursorToX(at + std::min(cursor, preedit.text.size())) - laid.cursorToX(at);
 }
 
 QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const
@@ -169,7 +578,7 @@ QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     if (!block.isVisible())
         return QRectF();
-    qreal height = LineHeight();
+    qreal height = LineHeight(block);
     if (!block.next().isValid())
         height += document()->documentMargin();
     // No width: the text view keeps a caret in view only in a line with a text layout.
@@ -182,21 +591,24 @@ void CLongLineLayout::Recount() const
         return;
     m_counted = true;
     m_longLines = SLongLines();
-    int widest = 0;
+    m_longBlockNumbers.clear();
+    qreal widest = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
     {
         if (!IsLong(block))
             continue;
         ++m_longLines.count;
+        m_longBlockNumbers.push_back(block.blockNumber());
         const int length = block.length() - 1;
         if (length > m_longLines.longestLength)
         {
             m_longLines.longestLength = length;
             m_longLines.longestBlock = block.blockNumber();
         }
-        widest = std::max(widest, LongText(block)->columns);
+        widest = std::max(widest, LongText(block)->Width());
     }
-    m_longWidth = widest > 0 ? 2 * TextLeft() + widest * ColumnWidth() + 1 : 0;
+    // Room for the caret past the line's end, as a short line leaves it.
+    m_longWidth = widest > 0 ? std::ceil(2 * TextLeft() + widest + 1) : 0;
 }
 
 CLongLineLayout::SLongLines CLongLineLayout::LongLines() const
@@ -213,25 +625,61 @@ QSizeF CLongLineLayout::documentSize() const
     return size;
 }
 
+bool CLongLineLayout::TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const
+{
+    const int from = first.blockNumber();
+    const int to = last.blockNumber();
+    const auto known = std::lower_bound(m_longBlockNumbers.begin(), m_longBlockNumbers.end(), from);
+    if (known != m_longBlockNumbers.end() && *known <= to)
+        return true;
+    // Few lines are looked at; an edit over more is taken to touch one.
+    if (to - from > 64)
+        return true;
+    for (QTextBlock block = first; block.isValid(); block = block.next())
+    {
+        if (IsLong(block))
+            return true;
+        if (block == last)
+            break;
+    }
+    return false;
+}
+
 void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const bool known = m_counted;
     const qreal widthBefore = m_longWidth;
-    m_counted = false;
     QTextDocument* doc = document();
     QTextBlock changed = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    // The long lines are counted again only when an edit may have made or touched one: the
+    // highlighter's colours of each short line of a large text come here one line at a time.
+    m_counted = known && doc->blockCount() == m_blockCount && changed.isValid() && last.isValid() &&
+                !TouchesLongLines(changed, last);
     // The texts kept of the lines changed go; when lines came or went, all (their numbers moved).
+    // A long line changed within itself keeps the pieces the edit did not touch.
+    std::shared_ptr<SLongText> before;
     if (doc->blockCount() != m_blockCount || !changed.isValid() || !last.isValid())
         m_texts.clear();
     else
+    {
+        if (changed == last)
+            before = m_texts.value(changed.blockNumber());
         for (int number = changed.blockNumber(); number <= last.blockNumber(); ++number)
             m_texts.remove(number);
+    }
     // An edit inside one line that leaves the number of lines as it was is the one case in
     // which the plain layout lays the line out at once; a long line is left without a layout
     // instead. Edits over several lines only drop the layouts of the lines they touch.
     if (changed == last && IsLong(changed) && doc->blockCount() == m_blockCount)
     {
+        Measure();
+        const QString text = changed.text();
+        const int at = from - changed.position();
+        if (before && before->text == text)
+            m_texts.insert(changed.blockNumber(), before);
+        else if (before && at >= 0)
+            m_texts.insert(changed.blockNumber(), Made(text, before.get(), at, charsRemoved, charsAdded));
         changed.clearLayout();
         changed.setLineCount(changed.isVisible() ? 1 : 0);
         emit updateBlock(changed);
@@ -270,6 +718,5 @@ std::pair<int, int> CLongLineLayout::ShownPositions(const QPlainTextEdit& editor
     // The view's x 0 stands this far into the line's text.
     const qreal left = editor.horizontalScrollBar()->value() - layout->TextLeft();
     const int width = editor.viewport() ? editor.viewport()->width() : 0;
-    return {block.position() + layout->PositionAtColumnX(block, left),
-            block.position() + layout->PositionAtColumnX(block, left + width)};
+    return {block.position() + layout->PositionAtX(block, left), block.position() + layout->PositionAtX(block, left + width)};
 }

@@ -2,6 +2,8 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <QHash>
 
@@ -10,17 +12,23 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
+class QTimer;
 class QPlainTextEdit;
 
 /**
  * The layout of an editor document in which a line longer than c_longLine characters is never
  * laid out as a whole: the text layout of a line of a megabyte costs seconds to build and to
  * draw, and a layout is built again after every letter typed in the line. Such a line keeps an
- * empty text layout; it is one line high and as wide as its columns (a tab reaching its tab
- * stop), every character one column of the width of a blank in the document's font. The panel
- * draws the part of it in view, places the caret, a click and the keys that move by character
- * or word in it by column (CShaderEditPanel); the highlighter leaves it uncoloured. Every
- * other line is laid out as QPlainTextDocumentLayout does.
+ * empty text layout; it is one line high and as wide as its text. Its text is cut into pieces
+ * of a few hundred characters, each starting where a character (a letter with its accents, a
+ * pair of UTF-16 units) starts and ending after a tab when it holds one; the width of each
+ * piece comes from the font's own shaping of it, as the text layout shapes a short line, and is
+ * kept until the piece changes, so the place of any position is found from the widths and the
+ * pieces in view are laid out alone (a tab reaching its stop from where its piece stands). The
+ * panel draws those pieces, places the caret, a click and the keys in the line from them
+ * (CShaderEditPanel); the highlighter leaves the line uncoloured. Every other line is laid out
+ * as QPlainTextDocumentLayout does.
  *
  * A long line's bounding rectangle has no width, so that the text view leaves keeping its caret
  * in view to the panel instead of asking the line's text layout for it.
@@ -34,6 +42,7 @@ public:
     static constexpr int c_longLine = 2000;
 
     explicit CLongLineLayout(QTextDocument* document);
+    ~CLongLineLayout() override;
 
     /** Whether the block's text is longer than c_longLine characters. */
     static bool IsLong(const QTextBlock& block) { return block.isValid() && block.length() - 1 > c_longLine; }
@@ -45,38 +54,92 @@ public:
 
     /** The height of one line of text in the document's font. */
     qreal LineHeight() const;
-    /** The width of one column (a blank in the document's font). */
-    qreal ColumnWidth() const;
+    /** The height of a line: of a long one as its characters make it (a character of another
+     *  font may take more), of any other as the font's line. */
+    qreal LineHeight(const QTextBlock& block) const;
     /** The x of the start of a line's text in its block (the document margin). */
     qreal TextLeft() const;
-    /** The columns a tab reaches to, from the document's tab stop distance. */
-    int TabColumns() const;
+    /** The distance between tab stops as the text layout takes it. */
+    qreal TabDistance() const;
 
-    /** The column a position of the text shows at (tabs reach their stop; the second half of
-     *  a surrogate pair takes none). */
-    int ColumnOf(const QString& text, int position) const;
-    /** The position of the text nearest x (from the start of the text): the character whose
-     *  column's middle is past x. */
-    int PositionAtX(const QString& text, qreal x) const;
-
-    /** A long line's text with the columns of every c_mark-th position, kept until the line
-     *  changes: the columns of a line of megabytes are found without walking it all. */
+    /** A long line's text cut into pieces with their widths, kept until the line changes. */
     struct SLongText
     {
-        static constexpr int c_mark = 1024;
+        /** About the characters of a piece (more to reach a character's start or a blank). */
+        static constexpr int c_piece = 256;
+        struct SPiece
+        {
+            int start = 0;
+            /** The width of the piece's text up to a tab that ends it (a tab's width is where it
+             *  stands: left). */
+            qreal width = 0;
+            /** Its baseline and height: more than the font's where a character comes from
+             *  another font. */
+            qreal ascent = 0;
+            qreal height = 0;
+            /** Measured from the font's shaping; until then its width is the sum of its
+             *  characters' advances, its height the font's. */
+            bool measured = false;
+        };
         QString text;
-        /** marks[k]: the column of position k * c_mark. */
-        std::vector<int> marks;
-        int columns = 0;
+        std::vector<SPiece> pieces;
+        /** left[i]: the x of piece i from the start of the line's text; left[size] the width. */
+        std::vector<qreal> left;
+        /** The line's baseline from its top and its height, as a short line of its characters
+         *  takes them. */
+        qreal ascent = 0;
+        qreal height = 0;
+        /** Told apart from any other text kept, also one at the same address later, and from
+         *  itself before its pieces were measured further. */
+        quint64 generation = 0;
+        /** The pieces before this one are measured. */
+        size_t measuredUpTo = 0;
+
+        int PieceEnd(size_t piece) const
+        {
+            return piece + 1 < pieces.size() ? pieces[piece + 1].start : text.size();
+        }
+        /** The piece holding position (the last for the text's end). */
+        size_t PieceAt(int position) const;
+        /** The piece at x (the first or the last beyond the line's ends). */
+        size_t PieceAtX(qreal x) const;
+        qreal Width() const { return left.empty() ? 0 : left.back(); }
     };
-    /** The text and column marks of a block (of any length; kept only for long lines). */
+    /** The text and pieces of a block (of any length; kept only for long lines). */
     std::shared_ptr<const SLongText> LongText(const QTextBlock& block) const;
-    /** ColumnOf and PositionAtX for a block, through its marks. */
-    int ColumnAt(const QTextBlock& block, int position) const;
-    int PositionAtColumnX(const QTextBlock& block, qreal x) const;
+    /** Whether pieces of long lines wait to be measured: they are measured between events, a
+     *  few milliseconds at a time, and at once where the line is shown, clicked or edited. */
+    bool Measuring() const;
+    /** The x of a position of a long line from the start of its text, as a short line of the
+     *  same text places it. */
+    qreal XAt(const QTextBlock& block, int position) const;
+    /** The position of a long line nearest x (from the start of its text), between characters
+     *  as a click on a short line finds it. */
+    int PositionAtX(const QTextBlock& block, qreal x) const;
+    /** The positions where the next and the previous character of text (a letter with its
+     *  accents, a pair of UTF-16 units) start, as a short line's caret steps. */
+    static int NextCharacter(const QString& text, int position);
+    static int PreviousCharacter(const QString& text, int position);
+
+    /** Draws the part of a long line between the line's x from and to, its text's start at
+     *  origin (the line's top), with the selections (positions of the block) over it, as the
+     *  text layout draws a short line; an input method's text being composed in the line is
+     *  drawn at its place (preedit: its position in the block, its text and formats). */
+    struct SPreedit
+    {
+        int position = -1;
+        QString text;
+        QVector<QTextLayout::FormatRange> formats; // over the block's text with the preedit in it
+    };
+    void DrawLine(QPainter& painter, const QTextBlock& block, const QPointF& origin, qreal from, qreal to,
+                  const QVector<QTextLayout::FormatRange>& selections, const SPreedit& preedit) const;
+    /** The width an input method's text being composed adds before x of position preedit.position
+     *  + cursor into it (cursor: a place in the preedit text). */
+    qreal PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const;
 
     /** How many long lines the document has, the longest's block number and length (-1, 0
-     *  when none). Counted again after each edit, at the first question. */
+     *  when none). Counted again after an edit that made, touched or moved a long line, at the
+     *  first question. */
     struct SLongLines
     {
         int count = 0;
@@ -96,20 +159,64 @@ protected:
 private:
     void Measure() const;
     void Recount() const;
+    /** The text option a piece is laid out with: the document's, not wrapped, a tab that ends
+     *  the piece reaching the stop after x left of the piece's start. */
+    QTextOption PieceOption(const SLongText& line, size_t piece) const;
+    /** The piece of text from..to (no tab in it but at its end) measured as the font shapes
+     *  it. */
+    SLongText::SPiece Shaped(const QString& text, int from, int to) const;
+    /** The sum of the advances of the characters from..to, each alone. */
+    qreal Estimated(const QString& text, int from, int to) const;
+    /** Measures the pieces first..last of line that are not yet, and places them (unless
+     *  place is false: the caller does); true when any was measured. */
+    bool MeasurePieces(SLongText& line, size_t first, size_t last, bool place = true) const;
+    /** The kept text of a long block, made when missing. */
+    std::shared_ptr<SLongText> Text(const QTextBlock& block) const;
+    /** Measures pieces waiting to be for a few milliseconds and asks for more time while any
+     *  wait. */
+    void MeasureMore();
+    /** Cuts text[from, to) into pieces and measures them, appended to pieces. */
+    void Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const;
+    /** The xs of the pieces from piece from on (those before kept), tabs reaching their
+     *  stops, and the line's baseline and height. */
+    void Place(SLongText& line, size_t from = 0) const;
+    /** The pieces and widths of a line, those of what an edit did not touch taken over from
+     *  the line before it (kept: the text before; the edit at from, removed characters
+     *  replaced by added). */
+    std::shared_ptr<SLongText> Made(const QString& text, const SLongText* kept, int from, int removed,
+                                    int added) const;
+    /** The layout of one piece, kept for the pieces in view. */
+    const QTextLayout& PieceLayout(const SLongText& line, size_t piece) const;
+    std::unique_ptr<QTextLayout> NewPieceLayout(const SLongText& line, size_t piece, const SPreedit* preedit) const;
 
     mutable bool m_measured = false;
     mutable QFont m_measuredFont;
+    /** The font itself, without the fonts that stand in for characters it lacks. */
+    mutable QRawFont m_rawFont;
     mutable qreal m_lineHeight = 0;
-    mutable qreal m_columnWidth = 0;
+    mutable qreal m_ascent = 0;
+    mutable qreal m_tabDistance = 0;
+    mutable bool m_measuredSpaces = false;
     mutable bool m_counted = false;
     mutable SLongLines m_longLines;
+    /** The numbers of the long lines when they were last counted, in order. */
+    mutable std::vector<int> m_longBlockNumbers;
+    /** Whether first..last hold a long line, or did when the long lines were counted. */
+    bool TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const;
     mutable qreal m_longWidth = 0;
-    mutable QHash<int, std::shared_ptr<const SLongText>> m_texts;
-    mutable int m_textsTab = 0;
-    /** The columns of text from position from (at column fromColumn) to position. */
-    int ColumnFrom(const QString& text, int from, int fromColumn, int position) const;
-    /** PositionAtX walked on from position from, which shows at column fromColumn. */
-    int PositionFrom(const QString& text, int from, int fromColumn, qreal x) const;
+    mutable QHash<int, std::shared_ptr<SLongText>> m_texts;
+    /** The advance of each character met so far, alone. */
+    mutable QHash<uint, qreal> m_advances;
+    mutable qreal m_asciiAdvances[128] = {};
+    QTimer* m_measureMore = nullptr;
+    mutable quint64 m_generation = 0;
+    struct SLaidPiece
+    {
+        quint64 generation = 0;
+        size_t piece = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    mutable std::vector<SLaidPiece> m_laid;
     // The number of blocks the plain layout last saw (it starts from one).
     int m_blockCount = 1;
     // A new width of the long lines is to be told once the edit that made it is whole.

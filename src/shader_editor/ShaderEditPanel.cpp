@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -210,6 +211,19 @@ void CShaderEditPanel::SetContent(const QByteArray& text)
     document()->setModified(false);
 }
 
+namespace
+{
+// Whether memory holds what a document made of text takes besides the text: its copy of the
+// characters and a record of each line.
+bool RoomForText(const QString& text)
+{
+    const size_t lines = size_t(text.count(QLatin1Char('\n'))) + 1;
+    const size_t needed = size_t(text.size()) * sizeof(QChar) + lines * 256;
+    const std::unique_ptr<char[]> room(new (std::nothrow) char[needed]);
+    return room != nullptr;
+}
+} // namespace
+
 bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
 {
     const bool latin1 = !ShaderFileWriter::IsUtf8(bytes);
@@ -223,6 +237,10 @@ bool CShaderEditPanel::SetContentFromFile(const QByteArray& bytes)
         // Nothing has changed yet: the panel keeps its text and what it knew of its file.
         return false;
     }
+    // The document takes a copy of the text and a record of each line, and the text view
+    // cannot be left half filled when memory runs out on the way: the room is asked for first.
+    if (!RoomForText(text))
+        return false;
     m_fileBytes = bytes;
     m_bFileBytesKnown = true;
     m_bLatin1 = latin1;
@@ -826,60 +844,30 @@ std::pair<int, int> CShaderEditPanel::VisibleBlocks() const
 
 void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
 {
-    // In a long line the text view would put the caret at the line's start: placed by column.
-    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
-    {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(PositionAt(event->pos()), (event->modifiers() & Qt::ShiftModifier)
-                                                         ? QTextCursor::KeepAnchor
-                                                         : QTextCursor::MoveAnchor);
-        setTextCursor(cursor);
-        m_bLongLineDrag = true;
-        event->accept();
+    // In a long line the text view would put the caret at the line's start.
+    if (LongLineMousePress(event))
         return;
-    }
-    m_bLongLineDrag = false;
     QPlainTextEdit::mousePressEvent(event);
 }
 
 void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool held = event->buttons() & Qt::LeftButton;
-    if (held && (m_bLongLineDrag || CLongLineLayout::IsLong(cursorForPosition(event->pos()).block())))
-    {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(PositionAt(event->pos()), QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-        event->accept();
+    if (LongLineMouseMove(event))
         return;
-    }
     QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_bLongLineDrag && event->button() == Qt::LeftButton)
-    {
-        m_bLongLineDrag = false;
-        event->accept();
+    if (LongLineMouseRelease(event))
         return;
-    }
     QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
-    {
-        const std::pair<int, int> word = LongLineWord(PositionAt(event->pos()));
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(word.first);
-        cursor.setPosition(word.second, QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-        m_bLongLineDrag = true;
-        event->accept();
+    if (LongLineMouseDoubleClick(event))
         return;
-    }
     QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -212,7 +213,7 @@ public:
     int cycleDigits() const { return m_cycleDigits; }
 
     /** The position of the text under a point of the viewport; in a long line (one the
-     *  document's layout does not lay out, CLongLineLayout) found by column. */
+     *  document's layout does not lay out, CLongLineLayout) found from its pieces' widths. */
     int PositionAt(const QPoint& point) const;
     /** The line under the caret says what a tab leaves out of its long lines, or is hidden. */
     const QLabel* LongLineNotice() const { return m_pLongLineNotice; }
@@ -314,8 +315,20 @@ private:
     void UpdateLongLineNotice();
     /** The height the notice of the long lines takes above the text (0 when hidden). */
     int LongLineNoticeHeight() const;
-    /** The word (letters, digits and underscores) around position in a long line. */
+    /** The word around position in a long line, as a double click selects it in a short one. */
     std::pair<int, int> LongLineWord(int position) const;
+    /** The x in its block of a position of a line (a long one's from its pieces). */
+    qreal LineX(const QTextBlock& block, int positionInBlock) const;
+    /** The position of a line nearest an x in its block. */
+    int PositionAtLineX(const QTextBlock& block, qreal x) const;
+    /** The x a move by line or page from the cursor keeps. */
+    qreal GoalX(const QTextCursor& cursor) const;
+    /** The mouse in a long line: clicks, a third click, drags and the middle button's paste
+     *  placed from the line's pieces; true when the event was taken. */
+    bool LongLineMousePress(QMouseEvent* event);
+    bool LongLineMouseMove(QMouseEvent* event);
+    bool LongLineMouseRelease(QMouseEvent* event);
+    bool LongLineMouseDoubleClick(QMouseEvent* event);
 
     /** The first and last block number the viewport shows (roughly: a line more). */
     std::pair<int, int> VisibleBlocks() const;
@@ -325,8 +338,34 @@ private:
     CShaderHighlighter* m_pSyntaxHighlighter = nullptr;
     QLabel* m_pLongLineNotice = nullptr;
     QTimer* m_pLongLineNoticeTimer = nullptr;
-    /** A left button press in a long line selects by column as the mouse moves. */
-    bool m_bLongLineDrag = false;
+    /** What a drag begun in a long line selects by as the mouse moves: characters (after a
+     *  click), words (after a double click) or lines (after a third click). */
+    enum class ELongDrag
+    {
+        None,
+        Characters,
+        Words,
+        Lines
+    };
+    ELongDrag m_longDrag = ELongDrag::None;
+    int m_longDragLine = 0;
+    /** The word a double click in a long line selected, which a drag from it keeps. */
+    std::pair<int, int> m_longDragWord;
+    /** Since a double click in a long line: a click soon after at its place is a third. */
+    QElapsedTimer m_longThirdClick;
+    QPoint m_longThirdClickAt;
+    /** The x a move by line or page in or out of a long line keeps, while the caret stands
+     *  where that move put it (revision: the document's then). */
+    struct SLongGoal
+    {
+        qreal x = 0;
+        int position = -1;
+        int revision = -1;
+        /** Set by a turn of a page: the caret's row in the view it keeps. */
+        bool pageTurn = false;
+        qreal row = 0;
+    };
+    SLongGoal m_longGoal;
     QString m_fileName;
     QDateTime m_lastModified;
     QByteArray m_fileBytes;

@@ -1,22 +1,25 @@
 // The long lines of an editor panel (those its document's layout leaves without a text layout,
-// CLongLineLayout): the part of each in view drawn by column, the caret, clicks and the keys
-// that move by character, word or line placed by column, and the notice of what such a line
-// leaves out. Asking the text layout anything of such a line would lay the whole line out.
+// CLongLineLayout): the part of each in view drawn piece by piece as the font shapes it, the
+// caret, clicks and the keys that move by character, word, line or page placed from the widths
+// of those pieces, and the notice of what such a line leaves out. Asking the text layout
+// anything of such a line would lay the whole line out.
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 
 #include <QApplication>
 #include <QAbstractTextDocumentLayout>
-#include <QFontInfo>
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -24,66 +27,75 @@
 
 namespace
 {
-bool IsWordCharacter(QChar c)
+// The characters a word move of the text view stops at besides blanks.
+bool IsWordSeparator(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
+    switch (c.unicode())
+    {
+    case '.': case ',': case '?': case '!': case '@': case '#': case '$': case ':': case ';': case '-':
+    case '<': case '>': case '[': case ']': case '(': case ')': case '{': case '}': case '=': case '/':
+    case '+': case '%': case '&': case '^': case '*': case '\'': case '"': case '`': case '~': case '|':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
 }
 
-// Kinds of characters a word move goes over in one run.
-int Kind(QChar c)
+bool IsBlank(const QString& text, int at)
 {
-    if (c.isSpace())
-        return 0;
-    return IsWordCharacter(c) ? 1 : 2;
+    return text.at(at).isSpace();
 }
 
-// The position in text after one character from position (a surrogate pair is one).
-int NextCharacter(const QString& text, int position)
-{
-    if (position >= text.size())
-        return text.size();
-    if (text.at(position).isHighSurrogate() && position + 1 < text.size() && text.at(position + 1).isLowSurrogate())
-        return position + 2;
-    return position + 1;
-}
-
-int PreviousCharacter(const QString& text, int position)
-{
-    if (position <= 0)
-        return 0;
-    if (text.at(position - 1).isLowSurrogate() && position >= 2 && text.at(position - 2).isHighSurrogate())
-        return position - 2;
-    return position - 1;
-}
-
-// As the editor's word moves go: over the rest of a run of word or other characters and the
-// blanks after it (forward), or the blanks before and then a run (backward).
+// As the text view's word moves go: over a run of separators, or of other characters that are
+// no blanks, then over the blanks after it (forward); over the blanks before, then such a run
+// (backward).
 int NextWord(const QString& text, int position)
 {
+    const int length = text.size();
     int i = position;
-    if (i < text.size() && Kind(text.at(i)) != 0)
+    if (i >= length)
+        return i;
+    if (IsWordSeparator(text.at(i)))
     {
-        const int kind = Kind(text.at(i));
-        while (i < text.size() && Kind(text.at(i)) == kind)
+        ++i;
+        while (i < length && IsWordSeparator(text.at(i)))
             ++i;
     }
-    while (i < text.size() && Kind(text.at(i)) == 0)
+    else
+        while (i < length && !IsBlank(text, i) && !IsWordSeparator(text.at(i)))
+            ++i;
+    while (i < length && IsBlank(text, i))
         ++i;
     return i;
 }
 
 int PreviousWord(const QString& text, int position)
 {
-    int i = position;
-    while (i > 0 && Kind(text.at(i - 1)) == 0)
+    int i = std::min(position, text.size());
+    while (i > 0 && IsBlank(text, i - 1))
         --i;
-    if (i > 0)
-    {
-        const int kind = Kind(text.at(i - 1));
-        while (i > 0 && Kind(text.at(i - 1)) == kind)
+    if (i > 0 && IsWordSeparator(text.at(i - 1)))
+        while (i > 0 && IsWordSeparator(text.at(i - 1)))
             --i;
-    }
+    else
+        while (i > 0 && !IsBlank(text, i - 1) && !IsWordSeparator(text.at(i - 1)))
+            --i;
     return i;
+}
+
+// The text an input method is composing in block, at its place, with the formats the text
+// view gave it.
+CLongLineLayout::SPreedit PreeditOf(const QTextBlock& block)
+{
+    CLongLineLayout::SPreedit preedit;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->preeditAreaText().isEmpty())
+        return preedit;
+    preedit.position = layout->preeditAreaPosition();
+    preedit.text = layout->preeditAreaText();
+    preedit.formats = layout->formats();
+    return preedit;
 }
 } // namespace
 
@@ -95,21 +107,67 @@ int CShaderEditPanel::PositionAt(const QPoint& point) const
     if (!layout || !CLongLineLayout::IsLong(block))
         return hit.position();
     const qreal x = point.x() - contentOffset().x() - layout->TextLeft();
-    return block.position() + layout->PositionAtColumnX(block, x);
+    return block.position() + layout->PositionAtX(block, x);
+}
+
+qreal CShaderEditPanel::LineX(const QTextBlock& block, int positionInBlock) const
+{
+    const CLongLineLayout* layout = CLongLineLayout::Of(document());
+    if (layout && CLongLineLayout::IsLong(block))
+        return layout->TextLeft() + layout->XAt(block, positionInBlock);
+    QTextLayout* laid = block.layout();
+    if (laid && laid->lineCount() == 0)
+        document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = laid ? laid->lineForTextPosition(positionInBlock) : QTextLine();
+    return line.isValid() ? line.cursorToX(positionInBlock) : document()->documentMargin();
+}
+
+int CShaderEditPanel::PositionAtLineX(const QTextBlock& block, qreal x) const
+{
+    const CLongLineLayout* layout = CLongLineLayout::Of(document());
+    if (layout && CLongLineLayout::IsLong(block))
+        return block.position() + layout->PositionAtX(block, x - layout->TextLeft());
+    QTextLayout* laid = block.layout();
+    if (laid && laid->lineCount() == 0)
+        document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = laid && laid->lineCount() > 0 ? laid->lineAt(0) : QTextLine();
+    return block.position() + (line.isValid() ? line.xToCursor(x) : 0);
+}
+
+qreal CShaderEditPanel::GoalX(const QTextCursor& cursor) const
+{
+    // Kept from the caret's place before the last move by line, as the text view keeps it,
+    // while the caret stands where that move put it.
+    if (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision())
+        return m_longGoal.x;
+    return LineX(cursor.block(), cursor.positionInBlock());
 }
 
 std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
 {
+    // As a double click selects a word in a short line: back to the start of the run the
+    // character after the position belongs to, then on to its end.
     const QTextBlock block = document()->findBlock(position);
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
     const QString text = layout ? layout->LongText(block)->text : block.text();
+    const int length = text.size();
     const int at = position - block.position();
     int start = at;
-    int end = at;
-    while (start > 0 && IsWordCharacter(text.at(start - 1)))
-        --start;
-    while (end < text.size() && IsWordCharacter(text.at(end)))
-        ++end;
+    if (at > 0 && !(at == length && (IsBlank(text, at - 1) || IsWordSeparator(text.at(at - 1)))))
+        start = PreviousWord(text, at < length ? at + 1 : at);
+    int end = start;
+    if (end < length)
+    {
+        if (IsWordSeparator(text.at(end)))
+        {
+            ++end;
+            while (end < length && IsWordSeparator(text.at(end)))
+                ++end;
+        }
+        else
+            while (end < length && !IsBlank(text, end) && !IsWordSeparator(text.at(end)))
+                ++end;
+    }
     return {block.position() + start, block.position() + end};
 }
 
@@ -133,16 +191,87 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             (event->matches(QKeySequence::SelectPreviousLine) || event->matches(QKeySequence::SelectNextLine))
                 ? QTextCursor::KeepAnchor
                 : QTextCursor::MoveAnchor;
+        const qreal x = GoalX(cursor);
         int position = 0;
         if (!target.isValid())
             position = up ? block.position() : block.position() + block.length() - 1;
         else
-        {
-            const int column = layout->ColumnAt(block, cursor.positionInBlock());
-            position = target.position() + layout->PositionAtColumnX(target, column * layout->ColumnWidth());
-        }
+            position = PositionAtLineX(target, x);
         cursor.setPosition(position, mode);
         setTextCursor(cursor);
+        m_longGoal = {x, cursor.position(), document()->revision()};
+        return true;
+    }
+    const bool pageUp = event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage);
+    const bool pageDown = event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage);
+    if ((pageUp || pageDown) && layout->LongLines().count > 0)
+    {
+        // As the text view turns a page: the line that did not fit whole comes to the top (down)
+        // or the lines of a view before come into it (up), and the caret keeps its row in the
+        // view and its x in the line it reaches (the view finds neither in a long line). Lines
+        // do not wrap: one block is one line.
+        const qreal x = GoalX(cursor);
+        const auto rowOf = [&](const QTextBlock& line) { return blockBoundingGeometry(line).translated(contentOffset()).top(); };
+        // The row is kept over turns of pages one after another, as the text view keeps it.
+        const bool turning = m_longGoal.pageTurn && m_longGoal.position == cursor.position() &&
+                             m_longGoal.revision == document()->revision();
+        const qreal row = turning ? m_longGoal.row : rowOf(block);
+        QScrollBar* bar = verticalScrollBar();
+        const qreal height = viewport()->rect().height();
+        QTextBlock top = firstVisibleBlock();
+        QTextBlock target = block;
+        if (pageDown)
+        {
+            qreal h = 0;
+            qreal next = blockBoundingRect(top).height();
+            bool atEnd = false;
+            while (h + next <= height)
+            {
+                if (!top.next().isValid())
+                {
+                    atEnd = true;
+                    break;
+                }
+                h += next;
+                top = top.next();
+                next = blockBoundingRect(top).height();
+            }
+            if (!atEnd)
+                bar->setValue(top.firstLineNumber());
+            // On at least a line, to the first that stands at the caret's row or below it.
+            do
+            {
+                if (!target.next().isValid())
+                    break;
+                target = target.next();
+            } while (atEnd || rowOf(target) < row);
+        }
+        else
+        {
+            qreal h = 0;
+            const bool atTop = bar->value() == 0;
+            const QTextBlock first = top;
+            while (h >= -height && top.previous().isValid())
+            {
+                top = top.previous();
+                h -= blockBoundingRect(top).height();
+            }
+            // A line reaching above the page before stays out of it.
+            if (h < -height && top.next().isValid() && top.next() != first)
+                top = top.next();
+            bar->setValue(top.firstLineNumber());
+            do
+            {
+                if (!target.previous().isValid())
+                    break;
+                target = target.previous();
+            } while (atTop || rowOf(target) > row);
+        }
+
+        const bool keepAnchor = event->matches(QKeySequence::SelectPreviousPage) || event->matches(QKeySequence::SelectNextPage);
+        cursor.setPosition(PositionAtLineX(target, x), keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        m_longGoal = {x, cursor.position(), document()->revision(), true, row};
         return true;
     }
     if (!inLong)
@@ -158,7 +287,8 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         setTextCursor(cursor);
         return true;
     };
-    // Within the line by its text; at its ends on to the line before or after, as anywhere.
+    // Within the line by its characters (a letter with its accents, a pair of UTF-16 units) or
+    // words; at its ends on to the line before or after, as anywhere.
     const auto step = [&](bool forward, bool word)
     {
         if (forward && position >= end)
@@ -170,7 +300,7 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         const int at = position - start;
         if (word)
             return start + (forward ? NextWord(text, at) : PreviousWord(text, at));
-        return start + (forward ? NextCharacter(text, at) : PreviousCharacter(text, at));
+        return start + (forward ? CLongLineLayout::NextCharacter(text, at) : CLongLineLayout::PreviousCharacter(text, at));
     };
 
     if (event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::MoveToPreviousChar))
@@ -264,10 +394,9 @@ QVariant CShaderEditPanel::inputMethodQuery(Qt::InputMethodQuery query) const
         if (CLongLineLayout::IsLong(block))
         {
             const QPointF offset = contentOffset();
-            const qreal x = offset.x() + layout->TextLeft() +
-                            layout->ColumnAt(block, position - block.position()) * layout->ColumnWidth();
+            const qreal x = offset.x() + LineX(block, position - block.position());
             const qreal y = blockBoundingGeometry(block).translated(offset).top();
-            return QRectF(x, y, cursorWidth(), layout->LineHeight());
+            return QRectF(x, y, cursorWidth(), layout->LineHeight(block));
         }
     }
     return QPlainTextEdit::inputMethodQuery(query);
@@ -312,7 +441,7 @@ void CShaderEditPanel::KeepLongCaretInView()
         return;
     // Lines do not wrap: the vertical bar counts lines, one per block.
     QScrollBar* vertical = verticalScrollBar();
-    const int lines = std::max(1, int(viewport()->height() / layout->LineHeight()));
+    const int lines = std::max(1, int(viewport()->height() / layout->LineHeight(block)));
     const int number = block.firstLineNumber();
     if (number < vertical->value())
         vertical->setValue(number);
@@ -320,11 +449,14 @@ void CShaderEditPanel::KeepLongCaretInView()
         vertical->setValue(number - lines + 1);
 
     QScrollBar* horizontal = horizontalScrollBar();
-    const qreal column = layout->ColumnWidth();
-    const int x = int(layout->TextLeft() + layout->ColumnAt(block, cursor.positionInBlock()) * column);
+    const int x = int(std::floor(LineX(block, cursor.positionInBlock())));
     const int width = viewport()->width();
     // Some text stays in view on the side the caret goes to.
-    const int context = std::min(width / 3, int(8 * column));
+    const int context = std::min(width / 3, int(8 * QFontMetricsF(document()->defaultFont()).averageCharWidth()));
+    // The edit that made the line long may have left the bar the reach of the line it was.
+    const int reach = int(std::ceil(document()->documentLayout()->documentSize().width())) - width;
+    if (horizontal->maximum() < reach)
+        horizontal->setMaximum(reach);
     if (x - context < horizontal->value())
         horizontal->setValue(std::max(0, x - context));
     else if (x + cursorWidth() + context > horizontal->value() + width)
@@ -340,15 +472,9 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
     const QRect viewRect = viewport()->rect();
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     const QPointF offset = contentOffset();
-    const QFont font = document()->defaultFont();
-    const QFontMetricsF metrics(font);
-    const bool fixedPitch = QFontInfo(font).fixedPitch();
-    const bool showSpaces = document()->defaultTextOption().flags() & QTextOption::ShowTabsAndSpaces;
-    const qreal column = layout->ColumnWidth();
-    const int tab = layout->TabColumns();
 
     QPainter painter(viewport());
-    painter.setFont(font);
+    painter.setPen(context.palette.color(QPalette::Text));
     qreal top = blockBoundingGeometry(firstVisibleBlock()).translated(offset).top();
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && top <= area.bottom(); block = block.next())
     {
@@ -363,130 +489,47 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
         if (!area.contains(strip.intersected(viewRect)))
             viewport()->update(strip);
 
-        const std::shared_ptr<const CLongLineLayout::SLongText> line = layout->LongText(block);
-        const QString& text = line->text;
         const int blockStart = block.position();
-        const qreal left = offset.x() + layout->TextLeft();
-        // The characters in the event's area, with their columns, walked from the last column
-        // mark before it.
-        std::vector<int> columns;
-        int first = -1;
-        const qreal from = area.left() - left - column;
-        const qreal to = area.right() + 1 - left;
-        size_t mark = size_t(std::upper_bound(line->marks.begin(), line->marks.end(),
-                                              int(std::floor(from / column)) - tab) -
-                             line->marks.begin());
-        mark = mark > 0 ? mark - 1 : 0;
-        int col = line->marks[mark];
-        int i = int(mark) * CLongLineLayout::SLongText::c_mark;
-        for (; i < text.size(); ++i)
-        {
-            const QChar c = text.at(i);
-            if (c.isLowSurrogate())
-                continue;
-            const int next = c == QLatin1Char('\t') ? col + tab - col % tab : col + 1;
-            if (next * column > from)
-            {
-                if (first < 0)
-                    first = i;
-                if (col * column > to)
-                    break;
-            }
-            if (first >= 0)
-                columns.push_back(col);
-            col = next;
-        }
-        if (first < 0)
-            first = i;
-        const int last = i; // one past the last character drawn
-        // columns[k] is the column of the k-th drawn position that is no low surrogate.
-        const auto xOf = [&](int position)
-        {
-            // The x of a position of the block within or at the edges of the drawn part.
-            if (position <= first)
-                return left + (columns.empty() ? col : columns.front()) * column -
-                       (position < first ? column : 0);
-            if (position >= last)
-                return left + col * column + (position > last ? column : 0);
-            int k = 0;
-            for (int p = first; p < position; ++p)
-                if (!text.at(p).isLowSurrogate())
-                    ++k;
-            return left + columns[size_t(std::min<int>(k, int(columns.size()) - 1))] * column;
-        };
-
-        // Backgrounds, then the text in the colour of the last selection that gives one.
-        std::vector<QColor> colours(size_t(std::max(0, last - first)), palette().color(QPalette::Text));
-        std::vector<bool> underline(colours.size(), false);
+        const int blockLength = block.length();
+        QVector<QTextLayout::FormatRange> selections;
         for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
         {
-            const int s = std::max(selection.cursor.selectionStart() - blockStart, first);
-            const int e = std::min(selection.cursor.selectionEnd() - blockStart, last);
-            if (e <= s)
-                continue;
-            const QBrush background = selection.format.background();
-            if (background.style() != Qt::NoBrush)
-                painter.fillRect(QRectF(QPointF(xOf(s), blockTop), QPointF(xOf(e), blockTop + height)), background);
-            const bool foreground = selection.format.hasProperty(QTextFormat::ForegroundBrush);
-            for (int p = s; p < e; ++p)
+            const int s = selection.cursor.selectionStart() - blockStart;
+            const int e = selection.cursor.selectionEnd() - blockStart;
+            if (s < blockLength && e > 0 && e > s)
             {
-                if (foreground)
-                    colours[size_t(p - first)] = selection.format.foreground().color();
-                if (selection.format.fontUnderline())
-                    underline[size_t(p - first)] = true;
+                QTextLayout::FormatRange range;
+                range.start = s;
+                range.length = e - s;
+                range.format = selection.format;
+                selections.append(range);
             }
         }
-        const qreal baseline = blockTop + metrics.ascent() + std::max<qreal>(0, metrics.leading());
-        int k = 0;
-        for (int p = first; p < last;)
-        {
-            // A run of characters of one colour, drawn at its first column (each character at
-            // its own where the font's characters differ in width).
-            const QChar c = text.at(p);
-            const int runStart = p;
-            const size_t index = size_t(p - first);
-            QString run;
-            int end = p;
-            if (c == QLatin1Char('\t') || (c == QLatin1Char(' ') && showSpaces))
-            {
-                if (showSpaces)
-                    run = QString(c == QLatin1Char('\t') ? QChar(0x2192) : QChar(0xB7));
-                end = p + 1;
-            }
-            else
-            {
-                do
-                {
-                    run += text.at(end);
-                    ++end;
-                } while (end < last && (fixedPitch || text.at(end).isLowSurrogate()) &&
-                         text.at(end) != QLatin1Char('\t') && !(showSpaces && text.at(end) == QLatin1Char(' ')) &&
-                         colours[size_t(end - first)] == colours[index] &&
-                         underline[size_t(end - first)] == underline[index]);
-            }
-            const qreal x = left + columns[size_t(k)] * column;
-            for (int q = runStart; q < end; ++q)
-                if (!text.at(q).isLowSurrogate())
-                    ++k;
-            p = end;
-            if (run.isEmpty())
-                continue;
-            painter.setPen(c == QLatin1Char('\t') || c == QLatin1Char(' ') ? palette().color(QPalette::Mid)
-                                                                            : colours[index]);
-            painter.drawText(QPointF(x, baseline), run);
-            if (underline[index])
-                painter.drawLine(QPointF(x, baseline + 1), QPointF(xOf(end), baseline + 1));
-        }
+        const CLongLineLayout::SPreedit preedit = PreeditOf(block);
+        const qreal left = offset.x() + layout->TextLeft();
+        layout->DrawLine(painter, block, QPointF(left, blockTop), area.left() - left - 1, area.right() + 1 - left,
+                         selections, preedit);
 
-        const int caretPosition =
-            CaretInLongLine() ? (m_bLongCaretShown ? textCursor().position() : -1) : context.cursorPosition;
+        // The text view hands a caret inside the text being composed as -(its place in it + 2).
+        const int preeditCaret = context.cursorPosition < -1 ? -context.cursorPosition - 2 : 0;
+        int caretPosition = CaretInLongLine() ? (m_bLongCaretShown ? textCursor().position() : -1) : context.cursorPosition;
+        if (!CaretInLongLine() && context.cursorPosition < -1 && block.contains(textCursor().position()))
+            caretPosition = textCursor().position();
         const int caret = caretPosition - blockStart;
-        if (caretPosition >= 0 && caret >= 0 && caret < block.length())
+        if (caretPosition >= 0 && caret >= 0 && caret < blockLength)
         {
-            const qreal x = caret >= first && caret <= last ? xOf(caret)
-                                                             : left + layout->ColumnAt(block, caret) * column;
-            const qreal w = overwriteMode() ? column : cursorWidth();
-            painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight()),
+            qreal x = left + layout->XAt(block, caret);
+            if (preedit.position == caret)
+                x += layout->PreeditWidth(block, preedit, preeditCaret);
+            qreal w = cursorWidth();
+            if (overwriteMode())
+            {
+                const QString& text = layout->LongText(block)->text;
+                const int next = CLongLineLayout::NextCharacter(text, caret);
+                w = next > caret ? layout->XAt(block, next) - layout->XAt(block, caret)
+                                 : QFontMetricsF(document()->defaultFont()).horizontalAdvance(QLatin1Char(' '));
+            }
+            painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight(block)),
                              overwriteMode() ? QColor(0, 0, 0, 96) : palette().color(QPalette::Text));
         }
     }
@@ -555,4 +598,141 @@ void CShaderEditPanel::UpdateLongLineNotice()
         UpdateViewport();
         PlaceMargins();
     }
+}
+
+bool CShaderEditPanel::LongLineMousePress(QMouseEvent* event)
+{
+    m_longDrag = ELongDrag::None;
+    if (event->button() != Qt::LeftButton || !CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+        return false;
+    QTextCursor cursor = textCursor();
+    const bool third = m_longThirdClick.isValid() && m_longThirdClick.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->pos() - m_longThirdClickAt).manhattanLength() < QApplication::startDragDistance();
+    m_longThirdClick.invalidate();
+    if (third)
+    {
+        // A third click selects the line with its end, as in any other line, and a drag from
+        // it goes on by lines.
+        const QTextBlock block = cursorForPosition(event->pos()).block();
+        cursor.setPosition(block.position());
+        cursor.setPosition(std::min(block.position() + block.length(), document()->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+        m_longDragLine = block.blockNumber();
+        m_longDrag = ELongDrag::Lines;
+    }
+    else
+    {
+        cursor.setPosition(PositionAt(event->pos()),
+                           (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        m_longDrag = ELongDrag::Characters;
+    }
+    setTextCursor(cursor);
+    event->accept();
+    return true;
+}
+
+bool CShaderEditPanel::LongLineMouseMove(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return false;
+    if (m_longDrag == ELongDrag::None && !CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+        return false;
+    QTextCursor cursor = textCursor();
+    if (m_longDrag == ELongDrag::Lines)
+    {
+        const QTextBlock from = document()->findBlockByNumber(m_longDragLine);
+        const QTextBlock to = cursorForPosition(event->pos()).block();
+        const int last = document()->characterCount() - 1;
+        if (to.blockNumber() >= from.blockNumber())
+        {
+            cursor.setPosition(from.position());
+            cursor.setPosition(std::min(to.position() + to.length(), last), QTextCursor::KeepAnchor);
+        }
+        else
+        {
+            cursor.setPosition(std::min(from.position() + from.length(), last));
+            cursor.setPosition(to.position(), QTextCursor::KeepAnchor);
+        }
+    }
+    else if (m_longDrag == ELongDrag::Words)
+    {
+        // As the text view extends a word selected by a double click: by the word the mouse is
+        // over, to its end nearer the mouse, the word double clicked kept.
+        const int position = PositionAt(event->pos());
+        const std::pair<int, int>& first = m_longDragWord;
+        if (position >= first.first && position <= first.second)
+        {
+            cursor.setPosition(first.first);
+            cursor.setPosition(first.second, QTextCursor::KeepAnchor);
+        }
+        else
+        {
+            const QTextBlock block = document()->findBlock(position);
+            const std::pair<int, int> word = LongLineWord(position);
+            const qreal startX = LineX(block, word.first - block.position());
+            const qreal endX = LineX(block, word.second - block.position());
+            const qreal x = event->pos().x() - contentOffset().x();
+            if (word.second == word.first || x < startX || x > endX)
+            {
+                event->accept();
+                return true;
+            }
+            cursor.setPosition(position < first.first ? first.second : first.first);
+            cursor.setPosition(x - startX < endX - x ? word.first : word.second, QTextCursor::KeepAnchor);
+        }
+    }
+    else
+        cursor.setPosition(PositionAt(event->pos()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    event->accept();
+    return true;
+}
+
+bool CShaderEditPanel::LongLineMouseRelease(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && QApplication::clipboard()->supportsSelection() &&
+        CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+    {
+        // The selection of another window is pasted where the middle button was let go, as in
+        // any other line, by an edit of the panel's own (QPlainTextEdit would paste at the
+        // line's start and lay the whole line out afterwards).
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(PositionAt(event->pos()));
+        const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (data && data->hasText() && !data->text().isEmpty())
+        {
+            cursor.beginEditBlock();
+            cursor.insertText(data->text());
+            cursor.endEditBlock();
+        }
+        setTextCursor(cursor);
+        m_lastLongEdit = SLongLineEdit();
+        KeepLongCaretInView();
+        event->accept();
+        return true;
+    }
+    if (m_longDrag != ELongDrag::None && event->button() == Qt::LeftButton)
+    {
+        m_longDrag = ELongDrag::None;
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool CShaderEditPanel::LongLineMouseDoubleClick(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
+        return false;
+    const std::pair<int, int> word = LongLineWord(PositionAt(event->pos()));
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(word.first);
+    cursor.setPosition(word.second, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    m_longDrag = ELongDrag::Words;
+    m_longDragWord = word;
+    m_longThirdClick.start();
+    m_longThirdClickAt = event->pos();
+    event->accept();
+    return true;
 }

@@ -534,8 +534,9 @@ TEST(FindReplaceDialogTest, ShowingPresetsTheQueryAndHighlightsItsMatches)
 }
 
 // Opened over a selection of several lines (as the editor reports it, lines joined by U+2029 or
-// U+2028): no match can span lines, so the field keeps its text and its count, and In selection
-// searches the lines selected; a selection within a line is taken as before.
+// U+2028), or of more characters than the field holds: no match can span lines, so the field
+// keeps its text and its count, and In selection searches the selection; a selection within a
+// line is taken as before.
 TEST(FindReplaceDialogTest, ShowingOverSeveralLinesKeepsTheFieldForTheSelection)
 {
     const struct
@@ -549,6 +550,8 @@ TEST(FindReplaceDialogTest, ShowingOverSeveralLinesKeepsTheFieldForTheSelection)
         {"paragraphs", QStringLiteral("mix(c, d);\u2029mix(e"), QStringLiteral("mix"), "Matches: 3", "Matches: 2"},
         {"line separator", QStringLiteral("mix(c, d);\u2028mix(e"), QStringLiteral("mix"), "Matches: 3", "Matches: 2"},
         {"within a line", QStringLiteral("c, d"), QStringLiteral("c, d"), "Matches: 1", "Matches: 1"},
+        // The field holds 32,767 characters: a longer selection would be searched cut short.
+        {"longer than the field holds", QString(40000, QLatin1Char('c')), QStringLiteral("mix"), "Matches: 3", "Matches: 2"},
     };
     for (const auto& c : cases)
     {

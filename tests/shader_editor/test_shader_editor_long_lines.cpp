@@ -12,6 +12,7 @@
 #include "shader_editor/ShaderHighlighter.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodQueryEvent>
@@ -21,10 +22,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -62,7 +65,16 @@ std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, const QString&
     QApplication::setActiveWindow(panel.get());
     panel->setFocus();
     QApplication::processEvents();
+    // Every piece of the long lines measured from the font's shaping.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
     return panel;
+}
+
+// The advance of a blank in the document's font: every character of these tests' lines in the
+// fixed-pitch font takes one.
+qreal ColumnWidthOf(const CLongLineLayout* layout)
+{
+    return QFontMetricsF(layout->document()->defaultFont()).horizontalAdvance(QLatin1Char(' '));
 }
 
 // Whether the text layout was ever asked for the whole line, or the line coloured.
@@ -111,8 +123,8 @@ void ExpectShowsLikeShortLine(CShaderEditPanel& panel, const QString& start)
     const CLongLineLayout* layout = CLongLineLayout::Of(panel.document());
     const int height = int(layout->LineHeight());
     // The caret stands at the line's start in the long line: leave its first column out.
-    const int width = int(layout->ColumnWidth() * (start.size() - 4));
-    const int from = int(layout->TextLeft() + layout->ColumnWidth());
+    const int width = int(ColumnWidthOf(layout) * (start.size() - 4));
+    const int from = int(layout->TextLeft() + ColumnWidthOf(layout));
     const QImage shown = Ink(panel.viewport()->grab().toImage().copy(from, 0, width, height), height, width);
     const QImage expected =
         Ink(reference->viewport()->grab().toImage().copy(from, 0, width, height), height, width);
@@ -157,7 +169,7 @@ TEST(ShaderEditorLongLines, EndScrollsToTheCaretAndAClickPlacesItByColumn)
     QTest::keyClick(panel.get(), Qt::Key_End);
     panel->viewport()->repaint();
     EXPECT_EQ(panel->textCursor().position(), text.size());
-    const int caretX = int(layout->TextLeft() + text.size() * layout->ColumnWidth()) -
+    const int caretX = int(layout->TextLeft() + text.size() * ColumnWidthOf(layout)) -
                        panel->horizontalScrollBar()->value();
     ASSERT_GT(caretX, 0);
     ASSERT_LT(caretX, panel->viewport()->width());
@@ -176,7 +188,7 @@ TEST(ShaderEditorLongLines, EndScrollsToTheCaretAndAClickPlacesItByColumn)
 
     // A click a few columns left of the caret puts the caret at that character.
     const int column = text.size() - 7;
-    const QPoint at(int(layout->TextLeft() + (column + 0.3) * layout->ColumnWidth()) -
+    const QPoint at(int(layout->TextLeft() + (column + 0.3) * ColumnWidthOf(layout)) -
                         panel->horizontalScrollBar()->value(),
                     int(layout->LineHeight() / 2));
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -222,7 +234,8 @@ TEST(ShaderEditorLongLines, KeysMoveAndDeleteByCharacterWordAndLine)
         SCOPED_TRACE(c.name);
         auto panel = ShownPanel(text);
         QTextCursor cursor = panel->textCursor();
-        const int start = c.start >= 0 ? c.start : CLongLineLayout::Of(panel->document())->TabColumns() + 1;
+        const int start = c.start >= 0 ? c.start : int(std::lround(CLongLineLayout::Of(panel->document())->TabDistance() /
+                                                   ColumnWidthOf(CLongLineLayout::Of(panel->document())))) + 1;
         cursor.setPosition(lineStart + start);
         panel->setTextCursor(cursor);
         for (const auto& key : c.keys)
@@ -345,7 +358,7 @@ TEST(ShaderEditorLongLines, TheInputMethodFindsTheCaretOfALongLine)
     };
     const QRectF shortStart = rectAt(0);
     const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
-    const qreal column = layout->ColumnWidth();
+    const qreal column = ColumnWidthOf(layout);
     struct SCase
     {
         const char* name;
@@ -461,20 +474,19 @@ TEST(ShaderEditorLongLines, TheViewScrollsAsFarAsTheLineReachesAfterEveryEdit)
         const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
         // The view reaches the end of the line and a few columns past it, not the width the
         // line had before.
-        const qreal lineWidth = 2 * layout->TextLeft() + c.after * layout->ColumnWidth();
+        const qreal lineWidth = 2 * layout->TextLeft() + c.after * ColumnWidthOf(layout);
         const int viewWidth = panel->viewport()->width();
         const QScrollBar* bar = panel->horizontalScrollBar();
-        EXPECT_GE(bar->maximum() + viewWidth, int(lineWidth) - 2 * layout->ColumnWidth())
+        EXPECT_GE(bar->maximum() + viewWidth, int(lineWidth) - 2 * ColumnWidthOf(layout))
             << "the end of the line cannot be scrolled to";
-        EXPECT_LE(bar->maximum() + viewWidth, std::max(viewWidth, int(lineWidth + 4 * layout->ColumnWidth())))
+        EXPECT_LE(bar->maximum() + viewWidth, std::max(viewWidth, int(lineWidth + 4 * ColumnWidthOf(layout))))
             << "the view scrolls past the end of the line";
         // End shows the caret.
         QTest::keyClick(panel.get(), Qt::Key_End);
         QApplication::processEvents();
         const qreal caretX =
             layout->TextLeft() +
-            layout->ColumnAt(panel->textCursor().block(), panel->textCursor().positionInBlock()) *
-                layout->ColumnWidth() -
+            layout->XAt(panel->textCursor().block(), panel->textCursor().positionInBlock()) -
             bar->value();
         EXPECT_GE(caretX, 0);
         EXPECT_LE(caretX, viewWidth);
@@ -489,7 +501,7 @@ TEST(ShaderEditorLongLines, OnlyThePartInViewOfALongLineIsSearchedForHighlights)
     const std::vector<SFindRange> ranges = CFindReplaceView::ShownRanges(*panel);
     ASSERT_EQ(ranges.size(), 1u);
     const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
-    const int columns = int(panel->viewport()->width() / layout->ColumnWidth());
+    const int columns = int(panel->viewport()->width() / ColumnWidthOf(layout));
     EXPECT_EQ(ranges[0].start, 0);
     EXPECT_LE(ranges[0].end - ranges[0].start, columns + 1);
     EXPECT_GE(ranges[0].end - ranges[0].start, columns - 2);
@@ -672,7 +684,7 @@ TEST(ShaderEditorLongLines, TheCaretBlinksInALongLineAndAfterLeavingIt)
     // A blank: no ink of a letter beside the caret.
     QTest::keyClick(panel.get(), Qt::Key_Space);
     ASSERT_EQ(panel->textCursor().position(), 300001);
-    const int caretX = int(layout->TextLeft() + (300000 + 1) * layout->ColumnWidth()) -
+    const int caretX = int(layout->TextLeft() + (300000 + 1) * ColumnWidthOf(layout)) -
                        panel->horizontalScrollBar()->value();
     ASSERT_GT(caretX, 0);
     ASSERT_LT(caretX, panel->viewport()->width());
@@ -690,4 +702,42 @@ TEST(ShaderEditorLongLines, TheCaretBlinksInALongLineAndAfterLeavingIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shortInk() > shortCaret.height() / 2; }, 5000))
         << "the short line's caret does not blink on";
     QApplication::setCursorFlashTime(0);
+}
+
+// A guard: after edits of the only line of a text and their undos, the wheel keeps that line in
+// view: the text view has nothing below it to scroll to.
+TEST(ShaderEditorLongLines, TheWheelKeepsTheOnlyLineInViewAfterEditsAndUndos)
+{
+    auto panel = ShownPanel(OneLine(1 << 20));
+    QTextCursor middle = panel->textCursor();
+    middle.setPosition(1 << 19);
+    panel->setTextCursor(middle);
+    QTest::keyClicks(panel.get(), QStringLiteral("abc def"));
+    QTest::keyClick(panel.get(), Qt::Key_Backspace);
+    QTest::keyClick(panel.get(), Qt::Key_Delete, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+    {
+        panel->undo();
+        QApplication::processEvents();
+    }
+    panel->redo();
+    QApplication::processEvents();
+    panel->selectAll();
+    panel->cut();
+    QApplication::processEvents();
+    panel->undo();
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+    {
+        QWheelEvent wheel(QPointF(50, 20), panel->viewport()->mapToGlobal(QPoint(50, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel->viewport(), &wheel);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(panel->verticalScrollBar()->value(), 0);
+    // The line is drawn.
+    const QImage shown = panel->viewport()->grab().toImage();
+    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+    const QImage ink = Ink(shown.copy(0, 0, shown.width(), int(layout->LineHeight())), int(layout->LineHeight()), shown.width());
+    EXPECT_GT(Inked(ink), shown.width() / 4);
 }

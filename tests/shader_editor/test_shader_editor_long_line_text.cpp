@@ -1,0 +1,689 @@
+// A long line holds text as authors write it: Japanese, an emoji, letters with combining accents,
+// a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
+// and in a short line of the same words and expects the same text, caret and pixels.
+#include "WidgetEnvironment.h"
+#include "shader_editor/LongLineLayout.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/SyntaxMode.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_line_text"));
+
+// The words of the line the tests work in: an accent as a letter of its own and as a combining
+// mark, Japanese, an emoji, a tab, four combining marks on one letter, U+1D400 (two units).
+const QString& Words()
+{
+    static const QString words = QString::fromUtf8(u8"float café = 1.0; // 日本 😀\tcafe\u0301 = 2.0; "
+                                                   u8"// 日本語のコメント a\u0301\u0300\u0302\u0303 float \U0001D400 Zeta = 1.0;");
+    return words;
+}
+
+// Blanks and letters that make a line of the words long.
+QString Filler(int characters)
+{
+    static const QString unit = QStringLiteral(" vec3 n = normalize(v);");
+    QString filler;
+    while (filler.size() < characters)
+        filler += unit;
+    filler.truncate(characters);
+    return filler;
+}
+
+// The position in the words of the n-th occurrence of what.
+int At(const QString& what, int n = 0)
+{
+    int at = -1;
+    for (int i = 0; i <= n; ++i)
+        at = Words().indexOf(what, at + 1);
+    EXPECT_GE(at, 0) << what.toStdString();
+    return at;
+}
+
+enum class EFont
+{
+    Default, // the editor's own font, as a fresh setting store gives it
+    Mono,
+    Proportional
+};
+
+const char* Name(EFont font)
+{
+    return font == EFont::Default ? "default font" : font == EFont::Mono ? "DejaVu Sans Mono" : "DejaVu Sans";
+}
+
+// A shown panel with a caret that does not blink, uncoloured, with the focus.
+std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, EFont font, int width = 700)
+{
+    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.fsh"));
+    if (font == EFont::Mono)
+        panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    else if (font == EFont::Proportional)
+        panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    panel->resize(width, 300);
+    panel->SetContent(text.toUtf8());
+    panel->setSyntaxMode(ESyntaxMode::PlainText);
+    QApplication::setCursorFlashTime(0);
+    panel->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QApplication::setActiveWindow(panel.get());
+    panel->setFocus();
+    QApplication::processEvents();
+    // Every piece of the long lines measured from the font's shaping.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
+    return panel;
+}
+
+// The two panels of a case: the words on a long line and on a short one, a line after them.
+struct SPair
+{
+    std::unique_ptr<CShaderEditPanel> longLine;
+    std::unique_ptr<CShaderEditPanel> shortLine;
+};
+
+constexpr int c_longFiller = CLongLineLayout::c_longLine + 50;
+constexpr int c_shortFiller = 20;
+
+SPair Panels(EFont font, const QString& before = QString(), const QString& after = QStringLiteral("\nend"))
+{
+    const QString words = before + Words();
+    SPair pair{ShownPanel(words + Filler(c_longFiller) + after, font),
+               ShownPanel(words + Filler(c_shortFiller) + after, font)};
+    const int line = before.count(QLatin1Char('\n'));
+    EXPECT_TRUE(CLongLineLayout::IsLong(pair.longLine->document()->findBlockByNumber(line)));
+    EXPECT_FALSE(CLongLineLayout::IsLong(pair.shortLine->document()->findBlockByNumber(line)));
+    return pair;
+}
+
+int FillerOf(const QPlainTextEdit& panel, const SPair& pair)
+{
+    return &panel == static_cast<const QPlainTextEdit*>(pair.longLine.get()) ? c_longFiller : c_shortFiller;
+}
+
+void SetCaret(QPlainTextEdit& panel, int position, int anchor = -1)
+{
+    // The panel's window in front with the focus, so keys and clicks go to it.
+    QApplication::setActiveWindow(&panel);
+    panel.setFocus();
+    QTextCursor cursor = panel.textCursor();
+    cursor.setPosition(anchor >= 0 ? anchor : position);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    panel.setTextCursor(cursor);
+}
+
+// A key as the user gives it: to the widget with the focus.
+void Press(QPlainTextEdit& panel, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &panel, key, modifiers);
+}
+
+// The first line's text without the filler, the caret and anchor as positions in it (a place in
+// the filler as its start).
+struct SState
+{
+    QString text;
+    int position = 0;
+    int anchor = 0;
+    bool operator==(const SState& other) const
+    {
+        return text == other.text && position == other.position && anchor == other.anchor;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SState& state)
+{
+    return out << '"' << state.text.toStdString() << "\" caret " << state.position << " anchor " << state.anchor;
+}
+
+SState StateOf(QPlainTextEdit& panel, int fillerLength)
+{
+    const QString line = panel.document()->firstBlock().text();
+    const int kept = std::max(0, line.size() - fillerLength);
+    const auto clip = [&](int position) { return std::min(position, kept); };
+    return {line.left(kept), clip(panel.textCursor().position()), clip(panel.textCursor().anchor())};
+}
+
+// The dark pixels of a strip of a viewport grab.
+QImage Ink(const QImage& grab, const QRect& strip)
+{
+    QImage ink(strip.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            ink.setPixel(x, y, qGray(grab.pixel(strip.left() + x, strip.top() + y)) < 160 ? 0 : 255);
+    return ink;
+}
+
+int Inked(const QImage& ink)
+{
+    int count = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            count += qGray(ink.pixel(x, y)) == 0;
+    return count;
+}
+
+// The pixels that differ, and the columns where they do.
+int Differences(const QImage& a, const QImage& b, std::vector<int>* columns = nullptr)
+{
+    int count = 0;
+    for (int x = 0; x < a.width(); ++x)
+    {
+        int inColumn = 0;
+        for (int y = 0; y < a.height(); ++y)
+            inColumn += a.pixel(x, y) != b.pixel(x, y);
+        if (inColumn && columns)
+            columns->push_back(x);
+        count += inColumn;
+    }
+    return count;
+}
+
+// The viewport x of a position of the first line of a panel showing it as a short line.
+QRect ShortCaretRect(CShaderEditPanel& panel, int position)
+{
+    QTextCursor cursor = panel.textCursor();
+    cursor.setPosition(position);
+    return panel.cursorRect(cursor);
+}
+} // namespace
+
+// What a long line shows of the words is what a short line shows of them: each character at
+// its place and width, the accent on its letter, the tab reaching its stop, far along the line
+// too, in each font.
+TEST(ShaderEditorLongLineText, ALongLineShowsTheWordsAsAShortLineDoes)
+{
+    // Words again and again, short of a long line, and the same with more after it.
+    QString line;
+    while (line.size() + Words().size() + 1 < CLongLineLayout::c_longLine)
+        line += Words() + QLatin1Char(' ');
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+    {
+        SCOPED_TRACE(Name(font));
+        auto longPanel = ShownPanel(line + Filler(300) + QStringLiteral("\nend"), font, 900);
+        auto shortPanel = ShownPanel(line + QStringLiteral("\nend"), font, 900);
+        for (CShaderEditPanel* panel : {longPanel.get(), shortPanel.get()})
+            SetCaret(*panel, panel->document()->lastBlock().position() + 3);
+        const QRect shortEnd = ShortCaretRect(*shortPanel, line.size());
+        const int lineHeight = shortEnd.height();
+        const int lineEnd = shortEnd.left() + shortPanel->horizontalScrollBar()->value();
+        // At the line's start, and scrolled on past several pieces and tabs.
+        for (double along : {0.0, 0.4, 0.8})
+        {
+            SCOPED_TRACE(along);
+            const int scroll = int(along * lineEnd);
+            for (CShaderEditPanel* panel : {longPanel.get(), shortPanel.get()})
+            {
+                panel->horizontalScrollBar()->setValue(scroll);
+                QApplication::processEvents();
+                ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+            }
+            const QRect strip(0, ShortCaretRect(*shortPanel, 0).top(), longPanel->viewport()->width(), lineHeight);
+            const QImage shown = Ink(longPanel->viewport()->grab().toImage(), strip);
+            const QImage expected = Ink(shortPanel->viewport()->grab().toImage(), strip);
+            ASSERT_GT(Inked(expected), strip.width()) << "the short line shows no text";
+            std::vector<int> columns;
+            const int differences = Differences(shown, expected, &columns);
+            // Glyphs of one font drawn at the same places: nothing moves.
+            EXPECT_LE(differences, Inked(expected) / 50)
+                << "first differing column " << (columns.empty() ? -1 : columns.front()) << " of "
+                << columns.size();
+        }
+    }
+}
+
+// The keys that move, select and delete by character or word, over a letter with a combining
+// accent and over a character of two UTF-16 units, and a letter typed after them.
+TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
+{
+    using SKeys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, control = Qt::ControlModifier;
+    const int accented = At(QStringLiteral("cafe\u0301")) + 3; // before the e
+    const int afterAccent = accented + 2;
+    const int pair = At(QString::fromUtf8(u8"\U0001D400"));
+    const int marks = At(QStringLiteral("a\u0301"));
+    struct SCase
+    {
+        const char* name;
+        int start;
+        SKeys keys;
+        // Ctrl+Left in a short line of the panel goes to the line's indentation: a word move
+        // there is the text view's own.
+        bool wordLeft = false;
+    };
+    const std::vector<SCase> cases = {
+        {"right over e and its accent", accented, {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"delete of e takes its accent", accented, {{Qt::Key_Delete, none}, {Qt::Key_Q, none}}},
+        {"shift right selects e with its accent", accented, {{Qt::Key_Right, shift}, {Qt::Key_Q, none}}},
+        {"left over the accent and its e", afterAccent, {{Qt::Key_Left, none}, {Qt::Key_Q, none}}},
+        {"shift left selects both", afterAccent, {{Qt::Key_Left, shift}, {Qt::Key_Q, none}}},
+        {"backspace takes the accent alone", afterAccent, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
+        {"right over four marks", marks, {{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"word right over the accented word", accented - 3, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word left over the accented word", afterAccent + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left over marks", marks + 6, {{Qt::Key_Left, control}, {Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word delete after", accented - 3, {{Qt::Key_Delete, control}}},
+        {"word delete before", afterAccent, {{Qt::Key_Backspace, control}}},
+        {"shift word right", accented - 3, {{Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier}}},
+        {"right over the pair", pair, {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"left over the pair", pair + 2, {{Qt::Key_Left, none}, {Qt::Key_Q, none}}},
+        {"delete of the pair", pair, {{Qt::Key_Delete, none}, {Qt::Key_Q, none}}},
+        {"backspace of the pair", pair + 2, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
+        {"shift right over the pair", pair, {{Qt::Key_Right, shift}, {Qt::Key_Q, none}}},
+        {"word right from the pair", pair, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"right over the emoji", At(QString::fromUtf8(u8"😀")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"right over the tab", At(QStringLiteral("\t")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"a selection over the pair closed by left", pair, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}, {Qt::Key_Q, none}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPair panels = Panels(EFont::Mono);
+        std::unique_ptr<QPlainTextEdit> plain;
+        if (c.wordLeft)
+        {
+            plain = std::make_unique<QPlainTextEdit>();
+            plain->setFont(panels.shortLine->font());
+            plain->setPlainText(panels.shortLine->toPlainText());
+            plain->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(plain.get()));
+        }
+        std::vector<SState> states;
+        for (QPlainTextEdit* panel : {static_cast<QPlainTextEdit*>(panels.longLine.get()),
+                                      plain ? plain.get() : static_cast<QPlainTextEdit*>(panels.shortLine.get())})
+        {
+            SetCaret(*panel, c.start);
+            for (const auto& key : c.keys)
+                Press(*panel, key.first, key.second);
+            states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(states[0], states[1]);
+    }
+}
+
+namespace
+{
+// The point a user clicks on to hit the left quarter of the character at position of the
+// first line, found in the panel showing it as a short line.
+QPoint LeftQuarterOf(CShaderEditPanel& shortPanel, int position)
+{
+    const QString text = shortPanel.document()->firstBlock().text();
+    const QRect from = ShortCaretRect(shortPanel, position);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(position);
+    const QRect to = ShortCaretRect(shortPanel, characters.toNextBoundary());
+    return QPoint(from.left() + (to.left() - from.left()) / 4, from.center().y());
+}
+
+// Where the caret of a panel is drawn, as the panel tells an input method.
+QRect CaretShown(CShaderEditPanel& panel)
+{
+    QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+    QCoreApplication::sendEvent(&panel, &query);
+    return query.value(Qt::ImCursorRectangle).toRect();
+}
+
+// The caret's line, its place in the line (a place in the filler as its start), and the anchor's.
+struct SPlace
+{
+    int line = 0;
+    int position = 0;
+    int anchorLine = 0;
+    int anchor = 0;
+    bool operator==(const SPlace& o) const
+    {
+        return line == o.line && position == o.position && anchorLine == o.anchorLine && anchor == o.anchor;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SPlace& p)
+{
+    return out << "caret " << p.line << ":" << p.position << " anchor " << p.anchorLine << ":" << p.anchor;
+}
+
+SPlace PlaceOf(const QPlainTextEdit& panel, int kept)
+{
+    const QTextCursor cursor = panel.textCursor();
+    const QTextBlock anchorBlock = panel.document()->findBlock(cursor.anchor());
+    return {cursor.blockNumber(), std::min(cursor.positionInBlock(), kept), anchorBlock.blockNumber(),
+            std::min(cursor.anchor() - anchorBlock.position(), kept)};
+}
+} // namespace
+
+// A click on a character after a letter with combining accents, a character of two units,
+// Japanese, an emoji or a tab puts the caret before that character, as in a short line.
+TEST(ShaderEditorLongLineText, AClickPlacesTheCaretAtTheCharacterUnderTheMouse)
+{
+    const std::vector<std::pair<const char*, int>> targets = {
+        {"Z after the pair", At(QStringLiteral("Zeta"))},
+        {"f after four marks", At(QStringLiteral("float"), 1)},
+        {"= after the accented e", At(QStringLiteral("= 2.0"))},
+        {"c after the tab and the emoji", At(QStringLiteral("cafe\u0301"))},
+        {"the second Japanese character", At(QString::fromUtf8(u8"本"))},
+        {"the emoji", At(QString::fromUtf8(u8"😀"))},
+        {"the letter after the Japanese comment", At(QString::fromUtf8(u8"ト a")) + 2},
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+    {
+        SCOPED_TRACE(Name(font));
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE(target.first);
+            SPair panels = Panels(font);
+            const QPoint at = LeftQuarterOf(*panels.shortLine, target.second);
+            std::vector<SState> states;
+            for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+            {
+                SetCaret(*panel, panel->document()->lastBlock().position());
+                QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                Press(*panel, Qt::Key_Q);
+                states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+            }
+            EXPECT_EQ(states[0], states[1]);
+        }
+    }
+}
+
+// A line of exactly 2,000 characters made long by a letter typed at its end shows the letter
+// and the caret, as a letter typed at the end of a shorter line does.
+TEST(ShaderEditorLongLineText, TheLetterThatMakesALineLongAndTheCaretAreInView)
+{
+    for (int length : {CLongLineLayout::c_longLine, CLongLineLayout::c_longLine - 10, CLongLineLayout::c_longLine + 10})
+    {
+        SCOPED_TRACE(length);
+        auto panel = ShownPanel(Filler(length - 1) + QStringLiteral("w\nend"), EFont::Default);
+        SetCaret(*panel, 0);
+        Press(*panel, Qt::Key_End);
+        Press(*panel, Qt::Key_X);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->document()->firstBlock().length() - 1, length + 1);
+        EXPECT_EQ(panel->LongLineNotice()->isHidden(), length + 1 <= CLongLineLayout::c_longLine);
+        const QRect caret = CaretShown(*panel);
+        const int width = panel->viewport()->width();
+        EXPECT_GE(caret.left(), 0);
+        EXPECT_LT(caret.right(), width) << "the caret is out of view";
+        // The x and the w before it are drawn whole left of the caret.
+        const int letters = int(std::ceil(2 * QFontMetricsF(panel->document()->defaultFont()).horizontalAdvance(QLatin1Char('x'))));
+        ASSERT_GE(caret.left() - letters, 0) << "the letters are cut off";
+        const QRect strip(caret.left() - letters, caret.top(), letters, caret.height());
+        ASSERT_TRUE(panel->viewport()->rect().contains(strip));
+        EXPECT_GT(Inked(Ink(panel->viewport()->grab().toImage(), strip)), caret.height() / 2) << "the letter is not shown";
+    }
+}
+
+// The middle button pastes the window system's selection at the character under it.
+TEST(ShaderEditorLongLineText, TheMiddleButtonPastesWhereItIsLetGo)
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the window system has no selection";
+    QApplication::clipboard()->setText(QString::fromUtf8(u8"mix(a, b, t) 日本"), QClipboard::Selection);
+    for (const int target : {At(QStringLiteral("Zeta")), At(QStringLiteral("= 2.0"))})
+    {
+        SCOPED_TRACE(target);
+        SPair panels = Panels(EFont::Proportional);
+        const QPoint at = LeftQuarterOf(*panels.shortLine, target);
+        std::vector<SState> states;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 2);
+            QTest::mouseClick(panel->viewport(), Qt::MiddleButton, Qt::NoModifier, at);
+            states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_TRUE(states[0].text.contains(QStringLiteral("mix(a, b, t)")));
+    }
+}
+
+// A double click selects the word under the mouse and a third click the whole line with its
+// end; a letter typed then takes their place.
+TEST(ShaderEditorLongLineText, DoubleAndTripleClicksSelectAWordAndTheLine)
+{
+    for (const int target : {At(QStringLiteral("Zeta")) + 1, At(QStringLiteral("cafe\u0301")) + 4,
+                             At(QString::fromUtf8(u8"\U0001D400")), At(QStringLiteral("1.0"))})
+    {
+        SCOPED_TRACE(target);
+        SPair panels = Panels(EFont::Mono, QStringLiteral("first\n"));
+        const int first = 6;
+        QTextCursor probe = panels.shortLine->textCursor();
+        QPoint at;
+        {
+            // The point over the character in the second line, from the short line's layout.
+            const QRect from = ShortCaretRect(*panels.shortLine, first + target);
+            const QRect to = ShortCaretRect(*panels.shortLine, first + target + 1);
+            at = QPoint(from.left() + std::max(1, (to.left() - from.left()) / 4), from.center().y());
+        }
+        std::vector<SPlace> words, lines;
+        std::vector<QString> texts;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 0);
+            QTest::mouseDClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            words.push_back(PlaceOf(*panel, Words().size()));
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            lines.push_back(PlaceOf(*panel, Words().size()));
+            Press(*panel, Qt::Key_Q);
+            texts.push_back(panel->toPlainText());
+        }
+        EXPECT_EQ(words[0], words[1]) << "double click";
+        EXPECT_EQ(lines[0], lines[1]) << "third click";
+        EXPECT_EQ(texts[0], texts[1]);
+        EXPECT_EQ(texts[1], QStringLiteral("first\nqend"));
+    }
+}
+
+// A drag after a double click goes on by words, as in a short line: to the end of the word under
+// the mouse nearer to it, the word double clicked kept, either way.
+TEST(ShaderEditorLongLineText, ADragAfterADoubleClickSelectsByWords)
+{
+    const int from = At(QStringLiteral("Zeta")) + 1;
+    struct SCase
+    {
+        const char* name;
+        int to;
+        double along; // of the character under the mouse
+    };
+    const std::vector<SCase> cases = {
+        {"right, near the start of a word", At(QStringLiteral("1.0;"), 1), 0.2},
+        {"left over the pair to a word's end side", At(QStringLiteral("float"), 1) + 3, 0.8},
+        {"left over marks", At(QStringLiteral("a\u0301")) , 0.1},
+        {"within the word", from + 1, 0.5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPair panels = Panels(EFont::Proportional);
+        const auto pointAt = [&](int position, double along)
+        {
+            const QRect a = ShortCaretRect(*panels.shortLine, position);
+            const QRect b = ShortCaretRect(*panels.shortLine, position + 1);
+            return QPoint(a.left() + int((b.left() - a.left()) * along), a.center().y());
+        };
+        const QPoint start = pointAt(from, 0.5);
+        const QPoint end = pointAt(c.to, c.along);
+        std::vector<SState> states;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 0);
+            QWidget* view = panel->viewport();
+            // Pressed, let go, pressed again (a double click) and held while the mouse moves.
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
+            QMouseEvent again(QEvent::MouseButtonDblClick, start, view->mapToGlobal(start), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &again);
+            for (const QPoint& at : {QPoint((start.x() + end.x()) / 2, start.y()), end})
+            {
+                QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+            }
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, end);
+            states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_NE(states[1].position, states[1].anchor) << "nothing was selected";
+    }
+}
+
+// PageDown and PageUp from, to and through long lines reach the line they reach in short lines
+// and keep the caret's x.
+TEST(ShaderEditorLongLineText, PageKeysKeepTheCaretsPlaceInTheLine)
+{
+    struct SCase
+    {
+        const char* name;
+        bool everyLineLong; // else only the caret's first line
+    };
+    for (const SCase& c : {SCase{"every line long", true}, SCase{"one line long", false}})
+    {
+        SCOPED_TRACE(c.name);
+        QString longText, shortText;
+        for (int i = 0; i < 40; ++i)
+        {
+            const bool isLong = c.everyLineLong || i == 2;
+            longText += Words() + Filler(isLong ? c_longFiller : c_shortFiller) + QLatin1Char('\n');
+            shortText += Words() + Filler(c_shortFiller) + QLatin1Char('\n');
+        }
+        auto longPanel = ShownPanel(longText, EFont::Proportional);
+        auto shortPanel = ShownPanel(shortText, EFont::Proportional);
+        // A page is as many lines as the view shows: the notice above a long line's text takes
+        // some of it.
+        shortPanel->resize(shortPanel->width(), shortPanel->height() + longPanel->viewport()->height() -
+                                                    shortPanel->viewport()->height());
+        QApplication::processEvents();
+        ASSERT_EQ(shortPanel->viewport()->height(), longPanel->viewport()->height());
+        using SKeys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+        const SKeys keys = {{Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+                            {Qt::Key_PageUp, Qt::NoModifier},   {Qt::Key_PageDown, Qt::ShiftModifier},
+                            {Qt::Key_PageUp, Qt::NoModifier},   {Qt::Key_PageUp, Qt::NoModifier},
+                            {Qt::Key_Down, Qt::NoModifier}};
+        std::vector<std::vector<SPlace>> places(2);
+        for (int side = 0; side < 2; ++side)
+        {
+            CShaderEditPanel& panel = side == 0 ? *longPanel : *shortPanel;
+            const QTextBlock third = panel.document()->findBlockByNumber(2);
+            SetCaret(panel, third.position() + At(QStringLiteral("Zeta")));
+            for (const auto& key : keys)
+            {
+                Press(panel, key.first, key.second);
+                places[size_t(side)].push_back(PlaceOf(panel, Words().size()));
+            }
+        }
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(places[0][i], places[1][i]) << "after key " << i;
+        EXPECT_NE(places[1][0].line, 2) << "PageDown did not move";
+    }
+}
+
+// The text an input method is composing is drawn in a long line where it goes, as in a short
+// one, and what it commits is typed there.
+TEST(ShaderEditorLongLineText, TheTextBeingComposedIsDrawnAndTyped)
+{
+    SPair panels = Panels(EFont::Mono);
+    const int at = At(QStringLiteral("Zeta"));
+    std::vector<QImage> shown;
+    std::vector<SState> states;
+    QRect strip;
+    for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+    {
+        SetCaret(*panel, at);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        const QString composing = QString::fromUtf8(u8"日本ab");
+        QInputMethodEvent compose(composing, {{QInputMethodEvent::TextFormat, 0, composing.size(), underlined},
+                                              {QInputMethodEvent::Cursor, composing.size(), 1, QVariant()}});
+        QApplication::sendEvent(QApplication::focusWidget(), &compose);
+        QApplication::processEvents();
+        strip = QRect(0, ShortCaretRect(*panels.shortLine, 0).top(), panel->viewport()->width(),
+                      ShortCaretRect(*panels.shortLine, 0).height());
+        shown.push_back(Ink(panel->viewport()->grab().toImage(), strip));
+        QInputMethodEvent commit;
+        commit.setCommitString(composing);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        states.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+    }
+    ASSERT_GT(Inked(shown[1]), strip.width());
+    std::vector<int> columns;
+    EXPECT_LE(Differences(shown[0], shown[1], &columns), Inked(shown[1]) / 50)
+        << "first differing column " << (columns.empty() ? -1 : columns.front());
+    EXPECT_EQ(states[0], states[1]);
+}
+
+// Edits all along a long line (accents typed onto letters, characters of two units, tabs, blanks
+// taken away) leave it placed and drawn as the same text opened afresh: what an edit measures
+// again meets what it kept.
+TEST(ShaderEditorLongLineText, AnEditedLineIsPlacedAsTheSameTextOpenedAfresh)
+{
+    QString line;
+    while (line.size() < 3 * CLongLineLayout::c_longLine)
+        line += Words() + QLatin1Char(' ');
+    auto edited = ShownPanel(line + QStringLiteral("\nend"), EFont::Proportional, 900);
+    const QStringList typed = {QStringLiteral("\u0301"), QString::fromUtf8(u8"\U0001D400"), QStringLiteral("\t"),
+                               QString::fromUtf8(u8"日"), QStringLiteral("x")};
+    for (int at = 5, i = 0; at < 3 * CLongLineLayout::c_longLine; at += 131, ++i)
+    {
+        // Typed as an input method commits it, after a letter (not inside a pair).
+        QTextCursor cursor = edited->textCursor();
+        cursor.setPosition(at);
+        while (!cursor.atBlockEnd() && !edited->document()->characterAt(cursor.position()).isLetter())
+            cursor.movePosition(QTextCursor::NextCharacter);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        SetCaret(*edited, cursor.position());
+        QInputMethodEvent commit;
+        commit.setCommitString(typed[i % typed.size()]);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        if (i % 3 == 0)
+            Press(*edited, Qt::Key_Delete);
+        if (i % 4 == 1)
+            Press(*edited, Qt::Key_Backspace);
+    }
+    const QString text = edited->toPlainText();
+    auto fresh = ShownPanel(text, EFont::Proportional, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(edited->document())->Measuring(); }, 10000));
+    const QTextBlock editedLine = edited->document()->firstBlock();
+    const QTextBlock freshLine = fresh->document()->firstBlock();
+    ASSERT_TRUE(CLongLineLayout::IsLong(freshLine));
+    const CLongLineLayout* editedLayout = CLongLineLayout::Of(edited->document());
+    const CLongLineLayout* freshLayout = CLongLineLayout::Of(fresh->document());
+    for (int position = 0; position < freshLine.length(); position += 17)
+        ASSERT_DOUBLE_EQ(editedLayout->XAt(editedLine, position), freshLayout->XAt(freshLine, position)) << position;
+    EXPECT_EQ(editedLayout->LineHeight(editedLine), freshLayout->LineHeight(freshLine));
+    // And drawn alike, far along.
+    for (CShaderEditPanel* panel : {edited.get(), fresh.get()})
+    {
+        SetCaret(*panel, panel->document()->lastBlock().position());
+        panel->horizontalScrollBar()->setValue(int(freshLayout->XAt(freshLine, 2 * CLongLineLayout::c_longLine)));
+        QApplication::processEvents();
+    }
+    const QRect strip(0, 0, edited->viewport()->width(), int(freshLayout->LineHeight(freshLine)));
+    const QImage a = Ink(edited->viewport()->grab().toImage(), strip);
+    const QImage b = Ink(fresh->viewport()->grab().toImage(), strip);
+    ASSERT_GT(Inked(b), strip.width());
+    EXPECT_EQ(Differences(a, b), 0);
+}
