@@ -12,8 +12,17 @@
 // Cases: BM_CloseAll/<tabs>/<find all: 1 or 0>, BM_CloseOne/<find all>.
 // Counters: "whole_ms", the time of the command to its end; "stall_ms", the longest wait of the
 // event loop meanwhile (goal: under 100); BM_CloseOne also "times_20_ms", its whole time times
-// twenty. Every case runs three rounds; the figures are the worst round's. Without a display it
-// restarts itself under Xvfb.
+// twenty.
+//
+// Beside them, typing in the first seconds after opening large tabs, while they are still being
+// coloured in the background: BM_TypeLetter/<tabs> opens the tabs (untimed) and types letters
+// into the tab in front, one per turn of the event loop, as long as a tab still waits for colours
+// (at most c_letters). Counters: "key_ms", the longest time from a key to the loop answering after
+// it; "stall_ms", the longest wait of the loop while typing; "colouring_tabs", the tabs still
+// waiting for colours at the first key. Its peer is the same with one tab open.
+//
+// Every case runs three rounds; the figures are the worst round's. Without a display it restarts
+// itself under Xvfb.
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
 
@@ -22,6 +31,7 @@
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
+#include "shader_editor/ShaderHighlighter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +53,7 @@ namespace
 constexpr int c_lines = 20000;
 constexpr int c_rounds = 3;
 constexpr int c_boundMs = 600000;
+constexpr int c_letters = 40;
 
 // A fragment shader of about 1 MB that compiles without a message: each body line holds one match.
 QByteArray LargeShader()
@@ -203,6 +214,126 @@ void Run(benchmark::State& state, int tabs, bool findAll, bool all)
         state.counters["times_20_ms"] = worst.wholeMs * 20;
 }
 
+int TabsColouring()
+{
+    int colouring = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+    {
+        if (auto* panel = qobject_cast<CShaderEditPanel*>(widget))
+        {
+            const auto* highlighter = panel->document()->findChild<CShaderHighlighter*>();
+            colouring += highlighter && highlighter->IsColouringPending();
+        }
+    }
+    return colouring;
+}
+
+struct STyping
+{
+    double keyMs = 0;
+    double stallMs = 0;
+    int colouringTabs = 0;
+    int letters = 0;
+};
+
+// Types letters into the focused view of the tab in front, each from the event loop as a key
+// comes, and times each until the loop answers after it.
+bool TypeWhileColouring(CShaderEditor& editor, STyping& typing)
+{
+    CShaderEditPanel* panel = editor.CurrentEditPanel();
+    if (!panel)
+        return false;
+    panel->setFocus();
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(panel->document()->findBlockByNumber(8).position());
+    panel->setTextCursor(cursor);
+    typing.colouringTabs = TabsColouring();
+    CStallWatch watch;
+    watch.Start();
+    for (int letter = 0; letter < c_letters && (letter == 0 || TabsColouring() > 0); ++letter)
+    {
+        QElapsedTimer clock;
+        bool typed = false;
+        bool answered = false;
+        QTimer::singleShot(0, panel,
+                           [&]
+                           {
+                               clock.start();
+                               QWidget* focus = QApplication::focusWidget();
+                               QTest::keyClick(focus ? focus : panel, Qt::Key_X);
+                               typed = true;
+                               QTimer::singleShot(0, [&answered] { answered = true; });
+                           });
+        if (!Spin([&] { return typed && answered; }))
+            return false;
+        typing.keyMs = std::max(typing.keyMs, clock.nsecsElapsed() / 1e6);
+        ++typing.letters;
+    }
+    typing.stallMs = watch.StopMs();
+    return true;
+}
+
+void BM_TypeLetter(benchmark::State& state)
+{
+    const int tabs = int(state.range(0));
+    QTemporaryDir folder;
+    QStringList paths;
+    const QByteArray text = LargeShader();
+    for (int i = 0; i < tabs; ++i)
+    {
+        const QString path = folder.filePath(QStringLiteral("large%1.fsh").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        {
+            state.SkipWithError("the shaders could not be written");
+            return;
+        }
+        paths << path;
+    }
+    MOXKalmirWindow window;
+    window.resize(1200, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("the window was not exposed");
+    STyping worst;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CShaderEditor* editor = window.ShaderEditor();
+        for (const QString& path : paths)
+        {
+            if (!editor->OnOpenFile(path))
+            {
+                state.SkipWithError("the tabs did not open");
+                return;
+            }
+        }
+        window.OnShowEditor();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        STyping round;
+        if (!TypeWhileColouring(*editor, round))
+        {
+            state.SkipWithError("the letters were not typed");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        worst.keyMs = std::max(worst.keyMs, round.keyMs);
+        worst.stallMs = std::max(worst.stallMs, round.stallMs);
+        worst.colouringTabs = std::max(worst.colouringTabs, round.colouringTabs);
+        worst.letters = std::max(worst.letters, round.letters);
+        state.PauseTiming();
+        editor->OnCloseAllTabs(false);
+        WaitFor([] { return PanelsAlive() == 0; });
+        state.ResumeTiming();
+    }
+    state.counters["key_ms"] = worst.keyMs;
+    state.counters["stall_ms"] = worst.stallMs;
+    state.counters["colouring_tabs"] = worst.colouringTabs;
+    state.counters["letters"] = worst.letters;
+}
+
 void BM_CloseAll(benchmark::State& state)
 {
     Run(state, int(state.range(0)), state.range(1) != 0, true);
@@ -221,6 +352,7 @@ BENCHMARK(BM_CloseAll)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_CloseOne)->Arg(1)->Arg(0)->Iterations(c_rounds)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TypeLetter)->Arg(19)->Arg(1)->Iterations(c_rounds)->Unit(benchmark::kMillisecond)->UseManualTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -145,6 +145,8 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
     // Large shaders are common: colouring all of one at once would freeze the
     // window, so what is shown is coloured at once and the rest between events.
     m_pSyntaxHighlighter->SetVisibleBlocks([this] { return VisibleBlocks(); });
+    // A tab behind waits for its colours until the one in front has its own.
+    m_pSyntaxHighlighter->SetShown([this] { return isVisible(); });
     m_pSyntaxHighlighter->SetBackgroundColouring(true);
 
     connect(highlight, &CShaderHighlightController::SyntaxColoursChanged, m_pSyntaxHighlighter,
@@ -159,6 +161,7 @@ CShaderEditPanel::~CShaderEditPanel()
 {
     // The document and its highlighter outlive this part of the panel.
     m_pSyntaxHighlighter->SetVisibleBlocks(nullptr);
+    m_pSyntaxHighlighter->SetShown(nullptr);
 }
 
 void CShaderEditPanel::SetFileName(const QString& name)

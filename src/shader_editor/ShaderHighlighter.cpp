@@ -4,15 +4,19 @@
 #include "shader_editor/ShaderHighlightController.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace
 {
@@ -25,16 +29,103 @@ qint64 SteadyNow()
 }
 } // namespace
 
+// The turns of the event loop the highlighters with blocks waiting share: one slice of one of them
+// per turn. A timer each would run every one's slice in the same turn, and with many large texts
+// open (all coloured in the background after opening them) the window would stop answering for
+// as many budgets as there are texts.
+class CSliceTurns
+{
+public:
+    static void Want(CShaderHighlighter* highlighter)
+    {
+        CSliceTurns& turns = Get();
+        if (std::find(turns.m_waiting.begin(), turns.m_waiting.end(), highlighter) == turns.m_waiting.end())
+            turns.m_waiting.push_back(highlighter);
+        turns.Wake();
+    }
+
+    static void Forget(CShaderHighlighter* highlighter)
+    {
+        if (CSliceTurns* turns = Existing())
+        {
+            turns->m_waiting.erase(std::remove(turns->m_waiting.begin(), turns->m_waiting.end(), highlighter),
+                                   turns->m_waiting.end());
+            if (turns->m_waiting.empty())
+                turns->m_timer->stop();
+        }
+    }
+
+private:
+    CSliceTurns()
+        // Lives as long as the application; its timer is gone with it.
+        : m_timer(new QTimer(QCoreApplication::instance()))
+    {
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(0);
+        QObject::connect(m_timer, &QTimer::timeout, [this] { Turn(); });
+    }
+
+    static CSliceTurns* Existing()
+    {
+        CSliceTurns* turns = Instance();
+        return turns && turns->m_timer ? turns : nullptr;
+    }
+
+    static CSliceTurns*& Instance()
+    {
+        static CSliceTurns* turns = nullptr;
+        return turns;
+    }
+
+    static CSliceTurns& Get()
+    {
+        CSliceTurns*& turns = Instance();
+        if (turns && !turns->m_timer)
+        {
+            // The application it lived with is gone; a new one may have come.
+            delete turns;
+            turns = nullptr;
+        }
+        if (!turns)
+            turns = new CSliceTurns;
+        return *turns;
+    }
+
+    void Wake()
+    {
+        if (!m_waiting.empty() && !m_timer->isActive())
+            m_timer->start();
+    }
+
+    void Turn()
+    {
+        if (m_waiting.empty())
+            return;
+        // The text in view is coloured as fast as alone; those behind wait until it is done.
+        auto chosen = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                   [](const CShaderHighlighter* highlighter) { return highlighter->IsShown(); });
+        if (chosen == m_waiting.end())
+            chosen = m_waiting.begin();
+        CShaderHighlighter* highlighter = *chosen;
+        // To the back: the next turn goes to another one in the same standing.
+        m_waiting.erase(chosen);
+        m_waiting.push_back(highlighter);
+        highlighter->ColourSlice();
+        Wake();
+    }
+
+    QPointer<QTimer> m_timer;
+    std::vector<CShaderHighlighter*> m_waiting;
+};
+
 CShaderHighlighter::CShaderHighlighter(QTextDocument* document, const ESyntaxMode::Type& mode)
     : QSyntaxHighlighter(document), m_mode(mode), m_engine(*CShaderHighlightController::GetController())
 {
-    m_sliceTimer.setSingleShot(true);
-    m_sliceTimer.setInterval(0);
-    connect(&m_sliceTimer, &QTimer::timeout, this, &CShaderHighlighter::ColourSlice);
 }
 
 CShaderHighlighter::~CShaderHighlighter()
 {
+    Unschedule();
     // QSyntaxHighlighter clears the document's formats as it goes, which the
     // document announces as an edit; this part of the object is gone by then.
     if (QTextDocument* doc = document())
@@ -59,7 +150,7 @@ void CShaderHighlighter::SetBackgroundColouring(bool on)
     {
         disconnect(doc, &QTextDocument::contentsChange, this, &CShaderHighlighter::OnContentsChange);
         connect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
-        m_sliceTimer.stop();
+        Unschedule();
     }
     // Also settles the full colouring QSyntaxHighlighter has queued for a new
     // document, which would otherwise run in one piece at the next event.
@@ -219,7 +310,7 @@ void CShaderHighlighter::ColourNow(int first, int last)
 void CShaderHighlighter::DropPending()
 {
     m_pending.Clear();
-    m_sliceTimer.stop();
+    Unschedule();
 }
 
 void CShaderHighlighter::RehighlightInBackground()
@@ -239,7 +330,10 @@ void CShaderHighlighter::RehighlightInBackground()
 void CShaderHighlighter::ColourSlice()
 {
     if (!m_background)
+    {
+        Unschedule();
         return;
+    }
     FollowBlockCount();
     const qint64 start = Now();
     const qint64 deadline = start + m_budget;
@@ -329,7 +423,12 @@ std::pair<int, int> CShaderHighlighter::VisibleBlocks() const
 void CShaderHighlighter::Schedule()
 {
     if (m_pending.IsEmpty())
-        m_sliceTimer.stop();
-    else if (!m_sliceTimer.isActive())
-        m_sliceTimer.start();
+        Unschedule();
+    else
+        CSliceTurns::Want(this);
+}
+
+void CShaderHighlighter::Unschedule()
+{
+    CSliceTurns::Forget(this);
 }

@@ -5,7 +5,6 @@
 #include "shader_editor/SyntaxMode.h"
 
 #include <QSyntaxHighlighter>
-#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -24,6 +23,11 @@ class QTextDocument;
  * blocks it reaches wait and are coloured in slices between events, each
  * slice ending once its time budget is spent, the shown blocks first. The
  * colours end up the same either way.
+ *
+ * All highlighters share the turns of the event loop: each turn runs one
+ * slice of one of them, a highlighter whose view is shown (SetShown) ahead of
+ * those behind, and the others in turn. With many large texts open, a turn
+ * thus costs one budget, not one per text.
  *
  * A line longer than CLongLineLayout::c_longLine characters is left uncoloured
  * (colouring it would take as long as the line is and its formats would make
@@ -57,6 +61,10 @@ public:
     bool BackgroundColouring() const { return m_background; }
     /** The blocks shown, as first and last block number; asked at every edit. */
     void SetVisibleBlocks(std::function<std::pair<int, int>()> visible) { m_visible = std::move(visible); }
+    /** Whether the text's view is shown now; asked when choosing whose slice runs. Without
+     * one the text counts as shown. */
+    void SetShown(std::function<bool()> shown) { m_shown = std::move(shown); }
+    bool IsShown() const { return !m_shown || m_shown(); }
     /** Colours the waiting blocks among first..last now (and what they reach within that range). */
     void ColourNow(int first, int last);
     /** Leaves the blocks still waiting uncoloured and stops the slices: for a text that is
@@ -93,6 +101,8 @@ private slots:
     void ColourSlice();
 
 private:
+    friend class CSliceTurns;
+
     void Colour(const QString& text);
     void KeepAsItIs();
     /** Leaves a long line without formats and gives it the state it ends in; the next block
@@ -105,14 +115,15 @@ private:
     std::pair<int, int> VisibleBlocks() const;
     void FollowBlockCount();
     void Schedule();
+    void Unschedule();
     qint64 Now() const;
 
     CShaderHighlightEngine m_engine;
     bool m_background = false;
     std::function<std::pair<int, int>()> m_visible;
+    std::function<bool()> m_shown;
     CPendingBlocks m_pending;
     int m_blockCount = 0;
-    QTimer m_sliceTimer;
     qint64 m_budget = c_defaultSliceBudget;
     std::function<qint64()> m_clock;
     SSliceStatistics m_statistics;
