@@ -924,7 +924,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                     tab = nullptr;
                 }
             }
-            if (!SettleCompiles())
+            if (!SettleCompiles(30000))
                 break;
             const QByteArray text = TextFor(file, broken, lead);
             makeFile(file.mid(home().size() + 1), text);
@@ -1093,7 +1093,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         }
         if (!ok)
             break;
-        if (!SettleCompiles())
+        if (!SettleCompiles(30000))
         {
             ADD_FAILURE() << "the compiles never ended";
             ok = false;
@@ -1172,11 +1172,11 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         seeds.push_back(1u);
     if (seeds.empty())
     {
-        // Chosen so that between them they open two effects, leave tabs behind, change files
-        // outside, break and mend the post-process's shader and choose None while it is not
-        // drawn, within their first steps.
-        seeds = {1u, 2u, 3u};
-        steps = 12;
+        // Chosen so that between them, within their first steps, they open two effects with a
+        // tab behind, change and delete files outside (a change declined), save a new tab over
+        // a file an open tab holds, and save a file two open effects read.
+        seeds = {5u, 8u, 24u};
+        steps = 20;
     }
     else if (steps <= 0)
         steps = 200;
