@@ -780,11 +780,15 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         {
             if (!front)
                 continue;
+            // The mouse closes any tab, one behind the tab in front too.
+            STab* closing = road == 2 ? &m_tabs[static_cast<size_t>(lead) % m_tabs.size()] : front;
             const int answer = pick(3);
             m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
-            what << "close " << QFileInfo(front->file).fileName().toStdString() << " by "
-                 << (road == 0 ? "Ctrl+W" : road == 1 ? "Close Shader" : "a middle click on its tab") << " ("
-                 << (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") << ")";
+            what << "close " << QFileInfo(closing->file).fileName().toStdString() << " by "
+                 << (road == 0 ? "Ctrl+W"
+                     : road == 1 ? "Close Shader"
+                                 : closing == front ? "a middle click on its tab" : "a middle click on its tab behind")
+                 << " (" << (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") << ")";
             Say(what.str());
             AnswerBoxes();
             if (road == 0)
@@ -802,17 +806,17 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             else
             {
                 QTabBar* bar = TabBar();
-                const int index = editor->GetEditPanelIndex();
+                const int index = int(closing - m_tabs.data());
                 QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, bar->tabRect(index).center());
             }
-            if (front->Modified() || !m_disk[front->file])
+            if (closing->Modified() || !m_disk[closing->file])
             {
                 if (m_answer == QMessageBox::Cancel)
                     break;
                 if (m_answer == QMessageBox::Save)
-                    saveModel(*front);
+                    saveModel(*closing);
             }
-            m_tabs.erase(m_tabs.begin() + (front - m_tabs.data()));
+            m_tabs.erase(m_tabs.begin() + (closing - m_tabs.data()));
             break;
         }
         case 7:
@@ -1173,9 +1177,10 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
     if (seeds.empty())
     {
         // Chosen so that between them, within their first steps, they open two effects with a
-        // tab behind, change and delete files outside (a change declined), save a new tab over
-        // a file an open tab holds, and save a file two open effects read.
-        seeds = {5u, 8u, 24u};
+        // tab behind, close a tab behind with the mouse, change and delete files outside (a
+        // change declined), save a new tab over a file an open tab holds, and save a file two
+        // open effects read.
+        seeds = {8u, 19u, 24u};
         steps = 20;
     }
     else if (steps <= 0)
