@@ -103,8 +103,8 @@ class WindowCompileWalkTest : public CompileResultsFixture
 protected:
     void TearDown() override
     {
-        // The scene and the tabs go while the window and its home are still there: the
-        // window's last look at its settings writes them into that home.
+        // A walk a failure stopped leaves its scene and tabs: they go, unasked, before the
+        // window does.
         if (m_window)
         {
             stopModalWatchers();
@@ -176,7 +176,7 @@ protected:
                                 if (auto* replace = qobject_cast<QMessageBox*>(question))
                                     replace->button(QMessageBox::Yes)->click();
                             },
-                            3000);
+                            c_waitBoundMs);
                         chooseFile(dialog, m_fileChoice);
                         return;
                     }
@@ -197,7 +197,7 @@ protected:
                         }
                     box->reject();
                 });
-        whenModals(answers, 3000);
+        whenModals(answers, c_waitBoundMs);
     }
 
     QString WriteScene(const QString& name, const std::vector<QString>& effects)
