@@ -81,20 +81,21 @@ inline QByteArray EffectText(const QString& name, const QString& vertex, int not
 }
 
 // An effect for the scene's objects and a post-process of two steps: a constant colour drawn
-// into the target Scene, that drawn onto the screen through the target Final by shaders/p.fsh.
-inline QByteArray ChainEffect()
+// into the target Scene, that drawn onto the screen through the target `last` (Final) by
+// shaders/p.fsh.
+inline QByteArray ChainEffect(const std::string& last = "Final")
 {
     using namespace jexpieces;
     const auto target = [](const std::string& name)
     { return "[TARGET]\n\tNAME " + name + "\n\tRESOLUTION 32 32\n[/TARGET]\n"; };
     const std::string text =
-        std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + target("Scene") + target("Final") +
+        std::string(c_header) + "[TEXTURES]\n[/TEXTURES]\n" + target("Scene") + target(last) +
         c_objectVertexShader + c_quadVertexShader + ConstantFragmentShader("Object", "1.0") +
         ConstantFragmentShader("First", "0.2, 0.4, 0.6, 1.0") +
         "[FRAGMENTSHADER]\n\tNAME Post\n\tFILE shaders/p.fsh\n[/FRAGMENTSHADER]\n"
         "[EFFECT]\n\tNAME Material\n\tATTRIBUTE inVertex POSITION\n\tUNIFORM WVP WORLDVIEWPROJECTION\n"
         "\tVERTEXSHADER VS\n\tFRAGMENTSHADER Object\n[/EFFECT]\n" +
-        QuadEffect("DrawScene", "First", "Scene", "") + QuadEffect("DrawFinal", "Post", "Final", "Scene");
+        QuadEffect("DrawScene", "First", "Scene", "") + QuadEffect("DrawFinal", "Post", last, "Scene");
     return QByteArray::fromStdString(text);
 }
 

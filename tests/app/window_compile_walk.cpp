@@ -309,6 +309,9 @@ protected:
     QString m_scene;
     bool m_finalChosen = false;
     bool m_postLoadedBroken = false;
+    // chain.jex's last target renamed on disk, and as the effects' last load read it.
+    bool m_finalRenamed = false;
+    bool m_finalRenamedLoaded = false;
 };
 
 void WindowCompileWalkTest::Say(const std::string& what)
@@ -395,9 +398,10 @@ bool WindowCompileWalkTest::Check(const std::set<QString>& written, bool everyEf
     EXPECT_EQ(c->GetScene() != nullptr, !m_scene.isEmpty()) << "a scene is open";
     if (!c->GetScene())
         return !::testing::Test::HasFailure();
-    const bool drawn = m_finalChosen && !m_postLoadedBroken;
+    const bool drawn = m_finalChosen && !m_postLoadedBroken && !m_finalRenamedLoaded;
     const std::string state = std::string(m_finalChosen ? "Final chosen" : "None chosen") +
-                              (m_postLoadedBroken ? ", p.fsh broken at the effects' last load" : "");
+                              (m_postLoadedBroken ? ", p.fsh broken at the effects' last load" : "") +
+                              (m_finalRenamedLoaded ? ", Final renamed at the effects' last load" : "");
     const std::string row = drawn ? "Post Processing (Final)" : "Post Processing (None)";
     EXPECT_EQ(SceneTree()->topLevelItem(1)->text(0).toStdString(), row) << state;
     const QStringList checked = ChoosePostProcess(QString()).filter(QRegularExpression(QStringLiteral("\\*$")));
@@ -436,6 +440,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
     m_tabs.clear();
     m_disk.clear();
     m_finalChosen = false;
+    m_finalRenamed = m_finalRenamedLoaded = false;
     CompileWithMarksAndCounts();
     QStringList files;
     for (const char* name : c_shaders)
@@ -519,7 +524,10 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 saveModel(tab);
     };
     const auto effectsLoaded = [&]
-    { m_postLoadedBroken = FailsToDraw(QString::fromUtf8(m_disk[shaderFiles[3]].value_or(QByteArray()))); };
+    {
+        m_postLoadedBroken = FailsToDraw(QString::fromUtf8(m_disk[shaderFiles[3]].value_or(QByteArray())));
+        m_finalRenamedLoaded = m_finalRenamed;
+    };
     const auto sceneClosed = [&]
     {
         m_scene.clear();
@@ -567,6 +575,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             /* Close KIV, open a scene */ 1,
             /* floating mode */ 1,
             /* post-process */ 3,
+            /* post-process's target renamed outside */ 1,
         };
         int total = 0;
         for (int w : weights)
@@ -712,8 +721,9 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 ui.actionSelect_All->trigger();
                 ui.actionPaste->trigger();
             }
-            // A text pasted whole is one undo step; letters typed right at its end join it.
-            front->Edit(QString::fromUtf8(text), QString::fromUtf8(text).size());
+            // A text pasted whole is one undo step; letters typed right at its end would join it
+            // where it ends in letters, not in a line break.
+            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : QString::fromUtf8(text).size());
             break;
         }
         case 3:
@@ -1067,6 +1077,13 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             m_window->OnShowEditor();
             break;
         }
+        case 18:
+            // Renamed and F5, the post-process chosen is not drawn and None is checked; None
+            // chosen then is the user's choice, which F5 after the name is back keeps.
+            m_finalRenamed = !m_finalRenamed;
+            Say(std::string("outside: chain.jex's target ") + (m_finalRenamed ? "renamed" : "named Final again"));
+            makeFile(QStringLiteral("fx/chain.jex"), ChainEffect(m_finalRenamed ? "Renamed" : "Final"));
+            break;
         default:
         {
             if (m_scene.isEmpty())
@@ -1075,7 +1092,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             // F5: the choice is the user's.
             const bool none = pick(2) == 0;
             const bool mouse = road != 0;
-            const bool drawn = m_finalChosen && !m_postLoadedBroken;
+            const bool drawn = m_finalChosen && !m_postLoadedBroken && !m_finalRenamedLoaded;
             what << "post-process " << (none ? "None" : "chain.jex > Final") << " chosen by "
                  << (mouse ? "a right click on its row" : "its menu");
             Say(what.str());
@@ -1084,9 +1101,15 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             AnswerBoxes();
             ui.actionSave_All_Shaders->trigger();
             saveAllModel();
-            PostProcessMenu(none ? QStringLiteral("None") : QStringLiteral("chain.jex > Final"), mouse);
+            const QStringList offered =
+                PostProcessMenu(none ? QStringLiteral("None") : QStringLiteral("chain.jex > Final"), mouse);
             const bool checkedNow = drawn == !none;
-            if (!checkedNow || m_finalChosen == none)
+            // Final is offered while the effects' last load read a file declaring it (not after
+            // its target was renamed, nor after a shader of it failed the file's load).
+            if (!none && !offered.contains(QStringLiteral("chain.jex > Final")) &&
+                !offered.contains(QStringLiteral("chain.jex > Final*")))
+                m_steps.back() += " (not offered)";
+            else if (!checkedNow || m_finalChosen == none)
             {
                 m_finalChosen = !none;
                 effectsLoaded();
@@ -1180,8 +1203,8 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         // tab behind, close a tab behind with the mouse, change and delete files outside (a
         // change declined), save a new tab over a file an open tab holds, and save a file two
         // open effects read.
-        seeds = {8u, 19u, 24u};
-        steps = 20;
+        seeds = {25u, 33u};
+        steps = 30;
     }
     else if (steps <= 0)
         steps = 200;
