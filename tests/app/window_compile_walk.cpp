@@ -1090,9 +1090,11 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 continue;
             // None chosen while the post-process chosen is not drawn (its shader broken), then
             // F5: the choice is the user's.
-            const bool none = pick(2) == 0;
+            const bool coin = pick(2) == 0;
             const bool mouse = road != 0;
             const bool drawn = m_finalChosen && !m_postLoadedBroken && !m_finalRenamedLoaded;
+            // Favoured: None while the choice kept is not drawn.
+            const bool none = coin || (m_finalChosen && !drawn);
             what << "post-process " << (none ? "None" : "chain.jex > Final") << " chosen by "
                  << (mouse ? "a right click on its row" : "its menu");
             Say(what.str());
