@@ -69,9 +69,9 @@ TEST_F(WindowWalkFindingsTest, DISABLED_APostProcessWhoseShaderFileFailsIsNotNam
         const char* steps;
         bool brokenFirst;
     } cases[] = {
-        // Walk seed 8, steps 30 to 57: chosen while drawn, its shader broken outside, F5.
+        // The walk's steps: Final chosen while drawn, p.fsh broken outside, F5.
         {"Final chosen, p.fsh broken, F5", false},
-        // Walk seed 1, steps 7 to 14: its shader broken and saved, F5, then Final chosen.
+        // The walk's steps: p.fsh broken in its tab and saved, F5, then Final chosen.
         {"p.fsh broken, F5, Final chosen", true},
     };
     for (const auto& k : cases)
