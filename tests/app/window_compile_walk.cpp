@@ -1,122 +1,144 @@
-// A seeded random walk of ordinary commands on a scene whose two effects (day.jex, dusk.jex)
-// read their shaders from files (a.vsh or b.vsh, and f.fsh): edits that break and mend the
-// shaders and the effects in their tabs, saves, Save All, a new tab saved over a shader file,
-// changes made outside (read again or not), files deleted outside and put back, tabs closed and
-// opened again, F5 and Reload KIV.
-// After each step, once every compile it brought about has ended, each tab paints the marks and
-// counts a fresh compile of the text it shows gives (the stand-in compiler fails each line
-// holding BROKEN and counts a cycle on each line with a ';'): a shader tab those of its own
-// text; an effect those of its entries whose files held BROKEN when it was compiled, and, after
-// a step that wrote a file it reads or F5, when the step ended. After Reload KIV the Task List
-// shows what closing the scene and opening it again shows.
+// A seeded random walk of ordinary commands in the main window, each taken by one of its user's
+// roads drawn at random (its key sent to the widget with the focus, its menu action, the mouse
+// on the tab bar or the Scene Explorer), on scenes whose effects read their shaders from files:
+// day.jex and dusk.jex read a.vsh or b.vsh, and f.fsh; chain.jex's post-process draws through
+// p.fsh. The steps: typing (so the typing compile runs), a whole text pasted over a selection,
+// Undo back to the saved text, saves, Save All, New Shader saved over a file or under a new
+// name, Close with Save, Discard or Cancel, Close All, switching tabs, changes made outside
+// (read again or not), files deleted outside and put back, F5, Rebuild Shaders, Reload KIV,
+// Close KIV and another scene opened, a floating mode, and a post-process or None chosen.
 //
-// MOX_WALK_SEED and MOX_WALK_STEPS choose one long walk; without them a few fixed seeds walk
-// briefly. A failing walk prints its seed and its steps; a seed always gives the same steps.
+// After each step, once every compile it brought about has ended, the window is checked
+// against an exact model: each tab's file, text and title (" *" while changed), each file on
+// disk, the post-process the Scene Explorer names, the menu checks, the Dependency Chain lists
+// and the view draws; and each tab paints the marks and counts a fresh compile of its text
+// gives (the stand-in compiler fails each line holding BROKEN and counts a cycle on each line
+// with a ';'): a shader tab those of its own text; an effect those of its entries whose files
+// held BROKEN when it was compiled, and, after a step that wrote a file it reads or F5, when
+// the step ended. After Reload KIV the Task List shows what closing the scene and opening it
+// again shows.
+//
+// MOX_WALK_SEED or MOX_WALK_SEEDS (a list) and MOX_WALK_STEPS choose long walks; without them
+// a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step as it starts, so a crash
+// keeps its steps. A failing walk prints its seed and its steps; a seed always gives the same
+// steps.
 
 #include "CompileResultsFixture.h"
+#include "ViewPixels.h"
+#include "WindowWalkTexts.h"
 
 #include "engine/CScene.h"
+#include "panels/CContainerTreePanel.h"
+#include "panels/CSceneTreePanel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
-#include <QRegularExpression>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+using namespace walktexts;
+
 namespace
 {
-const char* const c_shaders[] = {"a.vsh", "b.vsh", "f.fsh"};
+const char* const c_shaders[] = {"a.vsh", "b.vsh", "f.fsh", "p.fsh"};
 const char* const c_effects[] = {"day.jex", "dusk.jex"};
+// The name Save As gives a new tab where no file stands yet.
+const char* const c_newName = "c.vsh";
 
-// The shader text of a file: broken or not, below `lead` empty lines.
-QByteArray ShaderText(const QString& name, bool broken, int lead)
+// A tab as the walk expects it: its file, the texts its undo steps lead through, the step the
+// file was saved at (-1 once no undo step reaches it), and whether it keeps a text its file no
+// longer holds (a change outside declined).
+struct STab
 {
-    const QByteArray body = name.endsWith(QLatin1String(".fsh")) ? DayFragmentShader(broken) : DayVertexShader(broken);
-    return QByteArray(lead, '\n') + body;
-}
+    QPointer<CShaderEditPanel> panel;
+    QString file;
+    std::vector<QString> history;
+    int index = 0;
+    int clean = 0;
+    bool keptOff = false;
+    // Where letters typed next join the last undo step, as the text's own undo merges a run of
+    // letters typed in a row; -1 where they start a step of their own.
+    int typedEnd = -1;
 
-// An effect reading shaders/<vertex> and shaders/f.fsh, with `notes` comment lines above its
-// shader sections (the FILE entries then stand on lines 10 + notes and 14 + notes).
-QByteArray EffectText(const QString& name, const QString& vertex, int notes)
-{
-    QByteArray text = DayEffect();
-    text.replace("FILE shaders/day.vsh", "FILE shaders/" + vertex.toUtf8());
-    text.replace("FILE shaders/day.fsh", "FILE shaders/f.fsh");
-    text.replace("The day", name.toUtf8());
-    QByteArray lines;
-    for (int i = 0; i < notes; ++i)
-        lines += "// a note\n";
-    text.replace("// Shaders of their own files.\n", "// Shaders of their own files.\n" + lines);
-    return text;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What a fresh compile of a shader text paints: its lines with BROKEN, and those with a ';'.
-std::pair<QList<int>, QList<int>> ShaderMarks(const QString& text)
-{
-    std::pair<QList<int>, QList<int>> shown;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
+    const QString& Text() const { return history[static_cast<size_t>(index)]; }
+    bool Modified() const { return index != clean || keptOff; }
+    void Edit(const QString& text, int typedAt)
     {
-        if (lines[i].contains(QLatin1String("BROKEN")))
-            shown.first << i + 1;
-        if (lines[i].contains(QLatin1Char(';')))
-            shown.second << i + 1;
+        history.resize(static_cast<size_t>(index) + 1);
+        if (clean > index)
+            clean = -1;
+        history.push_back(text);
+        ++index;
+        typedEnd = typedAt;
     }
-    // The last line of a text ending in a line feed is empty and marks nothing.
-    return shown;
-}
+    void Saved()
+    {
+        clean = index;
+        keptOff = false;
+    }
+    void Read(const QString& text)
+    {
+        history = {text};
+        index = clean = 0;
+        keptOff = false;
+        typedEnd = -1;
+    }
+};
 
 class WindowCompileWalkTest : public CompileResultsFixture
 {
 protected:
+    void TearDown() override
+    {
+        // A walk a failure stopped leaves its scene and tabs: they go, unasked, before the
+        // window does.
+        if (m_window)
+        {
+            stopModalWatchers();
+            CloseTabsAndSceneUnsaved();
+        }
+        CompileResultsFixture::TearDown();
+    }
+
     QString Fx(const QString& relative) const { return home() + QStringLiteral("/fx/") + relative; }
     QString ShaderPath(const char* name) const { return Fx(QStringLiteral("shaders/") + QLatin1String(name)); }
+    static bool IsEffect(const QString& path) { return path.endsWith(QLatin1String(".jex")); }
+    CShaderEditor* Editor() const { return m_window->ShaderEditor(); }
 
-    // What an effect's compile paints when it reads its FILE entries from the disk as it is now.
-    std::pair<QList<int>, QList<int>> EffectMarks(const QString& text) const
+    STab* ModelOf(const QString& file)
     {
-        std::pair<QList<int>, QList<int>> shown;
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        static const QRegularExpression entry(QStringLiteral("^FILE (\\S+)$"));
-        for (int i = 0; i < lines.size(); ++i)
-        {
-            const QRegularExpressionMatch match = entry.match(lines[i]);
-            if (match.hasMatch() && ReadBytes(Fx(match.captured(1))).contains("BROKEN"))
-                shown.first << i + 1;
-        }
-        return shown;
-    }
-
-    CShaderEditPanel* TabOf(const QString& path) const
-    {
-        CShaderEditor* editor = m_window->ShaderEditor();
-        for (int i = 0; i < editor->TabCount(); ++i)
-            if (editor->GetEditPanelAtIndex(i)->GetFileName() == path)
-                return editor->GetEditPanelAtIndex(i);
+        for (STab& tab : m_tabs)
+            if (tab.file == file)
+                return &tab;
         return nullptr;
     }
-
-    void MakeCurrent(CShaderEditPanel* tab)
+    STab* ModelOf(const CShaderEditPanel* panel)
     {
-        CShaderEditor* editor = m_window->ShaderEditor();
-        for (int i = 0; i < editor->TabCount(); ++i)
-            if (editor->GetEditPanelAtIndex(i) == tab)
-                editor->onJumpToTab(i, 0, 1);
+        for (STab& tab : m_tabs)
+            if (tab.panel == panel)
+                return &tab;
+        return nullptr;
     }
-
-    static bool IsEffect(const QString& path) { return path.endsWith(QLatin1String(".jex")); }
+    int EffectTabs() const
+    {
+        int n = 0;
+        for (const STab& tab : m_tabs)
+            n += IsEffect(tab.file) ? 1 : 0;
+        return n;
+    }
 
     // The text a step writes into a file: a shader broken or not below `lead` empty lines, or an
     // effect reading a.vsh (broken) or b.vsh with lead % 3 notes.
@@ -129,18 +151,19 @@ protected:
     }
 
     // Answers every box a step shows: `m_answer` where the box has it, else the first of Save,
-    // Yes and OK it has; a file dialog gets `m_saveAs` and Yes to replace. Each box is logged.
+    // Yes and OK it has; a file dialog gets `m_fileChoice` (Yes to replace a file there), or is
+    // cancelled without one. Each box is logged with the step.
     void AnswerBoxes()
     {
         std::vector<std::function<void(QWidget*)>> answers;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 12; ++i)
             answers.push_back(
                 [this](QWidget* w)
                 {
                     if (auto* dialog = qobject_cast<QFileDialog*>(w))
                     {
                         m_steps.back() += " [file dialog]";
-                        if (m_saveAs.isEmpty())
+                        if (m_fileChoice.isEmpty())
                         {
                             dialog->reject();
                             return;
@@ -153,8 +176,8 @@ protected:
                                 if (auto* replace = qobject_cast<QMessageBox*>(question))
                                     replace->button(QMessageBox::Yes)->click();
                             },
-                            3000);
-                        chooseFile(dialog, m_saveAs);
+                            c_waitBoundMs);
+                        chooseFile(dialog, m_fileChoice);
                         return;
                     }
                     auto* box = qobject_cast<QMessageBox*>(w);
@@ -174,18 +197,19 @@ protected:
                         }
                     box->reject();
                 });
-        whenModals(answers, 3000);
+        whenModals(answers, c_waitBoundMs);
     }
 
-    QString WriteScene()
+    QString WriteScene(const QString& name, const std::vector<QString>& effects)
     {
-        const QString scene = Fx(QStringLiteral("walk.kiv"));
+        const QString scene = Fx(name);
         CScene source("__teapot.kiv");
-        for (const char* effect : c_effects)
+        for (const QString& effect : effects)
         {
-            const int added = source.AddMaterial(effect);
-            source.SetMaterialToUseEffectFile(static_cast<unsigned>(added), Fx(QLatin1String(effect)).toStdString(),
-                                              "Day");
+            const int added = source.AddMaterial(effect.toUtf8().constData());
+            const bool chain = effect == QLatin1String("chain.jex");
+            source.SetMaterialToUseEffectFile(static_cast<unsigned>(added), Fx(effect).toStdString(),
+                                              chain ? "Material" : "Day");
             for (int object = 0; object < source.NumberOfObjects(); ++object)
                 source.SetObjectMaterial(object, added);
         }
@@ -193,32 +217,259 @@ protected:
         return scene;
     }
 
-    // One walk; false once a step's check failed.
+    // Gives the focus to the widget as a click does, its window made the active one.
+    static bool Focus(QWidget* widget)
+    {
+        QWidget* window = widget->window();
+        window->raise();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window) ||
+            !QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            return false;
+        widget->setFocus(Qt::MouseFocusReason);
+        return QApplication::focusWidget() == widget;
+    }
+    // The key as the user presses it: to the widget with the focus, so shortcuts resolve.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    QTabBar* TabBar() const { return Editor()->findChild<QTabBar*>(); }
+    CSceneTreePanel* SceneTree() const { return m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer")); }
+
+    // The Scene Explorer's post-process row opened by a right click, or the menu asked for as
+    // the row's own click does; chooses `entry` (none: only looks) and returns the entries
+    // offered, "*" after the checked one.
+    QStringList PostProcessMenu(const QString& entry, bool mouse)
+    {
+        CSceneTreePanel* tree = SceneTree();
+        QTreeWidgetItem* row = tree ? tree->topLevelItem(1) : nullptr;
+        if (!mouse || !row || !tree->isVisible())
+            return ChoosePostProcess(entry);
+        tree->scrollToItem(row);
+        const QRect rect = tree->visualItemRect(row);
+        QStringList offered;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&]()
+                         {
+                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                             if (!menu)
+                                 return;
+                             poll.stop();
+                             QAction* chosen = nullptr;
+                             for (QAction* a : menu->actions())
+                             {
+                                 const QList<QAction*> inner = a->menu() ? a->menu()->actions() : QList<QAction*>{a};
+                                 for (QAction* b : inner)
+                                 {
+                                     if (b->isSeparator())
+                                         continue;
+                                     const QString shown =
+                                         (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
+                                         MenuShownText(b->text());
+                                     offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
+                                     if (shown == entry)
+                                         chosen = b;
+                                 }
+                             }
+                             menu->close();
+                             if (chosen)
+                                 chosen->trigger();
+                         });
+        poll.start();
+        QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+        poll.stop();
+        return offered;
+    }
+
     bool Walk(unsigned seed, int steps);
+    bool Check(const std::set<QString>& written, bool everyEffect, bool lookAtView);
+    void Say(const std::string& what);
 
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    QString m_saveAs;
+    QString m_fileChoice;
     std::vector<std::string> m_steps;
+    bool m_trace = false;
+    unsigned m_seed = 0;
     // For each effect tab, what its latest compile request paints, the disk read as the
     // request was made.
     std::map<uint, std::pair<QList<int>, QList<int>>> m_requested;
     std::set<uint> m_askedThisStep;
+
+    // The model.
+    std::vector<STab> m_tabs;
+    std::map<QString, std::optional<QByteArray>> m_disk;
+    QString m_scene;
+    bool m_finalChosen = false;
+    bool m_postLoadedBroken = false;
+    // chain.jex's last target renamed on disk, and as the effects' last load read it.
+    bool m_finalRenamed = false;
+    bool m_finalRenamedLoaded = false;
 };
+
+void WindowCompileWalkTest::Say(const std::string& what)
+{
+    m_steps.push_back(what);
+    if (m_trace)
+    {
+        std::printf("seed %u step %zu: %s\n", m_seed, m_steps.size(), what.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Compares the window with the model; false once a check failed.
+bool WindowCompileWalkTest::Check(const std::set<QString>& written, bool everyEffect, bool lookAtView)
+{
+    CShaderEditor* editor = Editor();
+    m_window->OnShowEditor();
+    EXPECT_EQ(editor->TabCount(), int(m_tabs.size())) << "tabs open";
+    for (int i = 0; i < editor->TabCount() && i < int(m_tabs.size()); ++i)
+    {
+        const STab& tab = m_tabs[static_cast<size_t>(i)];
+        CShaderEditPanel* open = editor->GetEditPanelAtIndex(i);
+        SCOPED_TRACE("tab " + std::to_string(i) + ", " + tab.file.toStdString());
+        EXPECT_EQ(open, tab.panel.data()) << "the tab in that place";
+        if (!open)
+            continue;
+        EXPECT_EQ(open->GetFileName(), tab.file);
+        EXPECT_EQ(open->toPlainText(), tab.Text()) << "the tab's text";
+        const bool gone = !m_disk[tab.file].has_value();
+        EXPECT_EQ(editor->GetEditPanelTextAtIndex(i),
+                  QFileInfo(tab.file).fileName() + (tab.Modified() || gone ? QStringLiteral(" *") : QString()))
+            << "the tab's title";
+    }
+    for (const auto& [file, bytes] : m_disk)
+    {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(QFileInfo::exists(file), bytes.has_value()) << "the file is there";
+        if (bytes)
+        {
+            EXPECT_EQ(ReadBytes(file).toStdString(), bytes->toStdString()) << "the file's bytes";
+        }
+    }
+    if (::testing::Test::HasFailure())
+        return false;
+
+    // Marks and counts, each tab brought to the front in turn; the tab in front before goes
+    // back there.
+    CShaderEditPanel* front = editor->CurrentEditPanel();
+    for (int i = 0; i < editor->TabCount(); ++i)
+    {
+        CShaderEditPanel* open = editor->GetEditPanelAtIndex(i);
+        const QString name = open->GetFileName();
+        SCOPED_TRACE(name.toStdString());
+        editor->ChangePanel(i);
+        const auto painted = PaintedLines(open);
+        std::pair<QList<int>, QList<int>> expected;
+        if (!IsEffect(name))
+            expected = ShaderMarks(open->toPlainText());
+        else
+        {
+            const uint id = open->GetIdentifier().GetHash();
+            bool readsWritten = everyEffect;
+            for (const QString& w : written)
+                readsWritten = readsWritten ||
+                               open->toPlainText().contains(QStringLiteral("FILE shaders/") + QFileInfo(w).fileName());
+            if (readsWritten)
+            {
+                EXPECT_TRUE(m_askedThisStep.count(id)) << "the effect was not compiled again";
+                expected = EffectMarks(open->toPlainText(), home() + QStringLiteral("/fx"));
+            }
+            else
+                expected = m_requested[id];
+        }
+        EXPECT_EQ(painted, expected) << "marks and counts of tab " << name.toStdString();
+        if (::testing::Test::HasFailure())
+            return false;
+    }
+    for (int i = 0; i < editor->TabCount(); ++i)
+        if (editor->GetEditPanelAtIndex(i) == front)
+            editor->ChangePanel(i);
+
+    // The post-process: drawn while chosen and its shader compiled at the effects' last load.
+    KalmirController* c = KalmirController::GetController();
+    EXPECT_EQ(c->GetScene() != nullptr, !m_scene.isEmpty()) << "a scene is open";
+    if (!c->GetScene())
+        return !::testing::Test::HasFailure();
+    const bool drawn = m_finalChosen && !m_postLoadedBroken && !m_finalRenamedLoaded;
+    const std::string state = std::string(m_finalChosen ? "Final chosen" : "None chosen") +
+                              (m_postLoadedBroken ? ", p.fsh broken at the effects' last load" : "") +
+                              (m_finalRenamedLoaded ? ", Final renamed at the effects' last load" : "");
+    const std::string row = drawn ? "Post Processing (Final)" : "Post Processing (None)";
+    EXPECT_EQ(SceneTree()->topLevelItem(1)->text(0).toStdString(), row) << state;
+    const QStringList checked = ChoosePostProcess(QString()).filter(QRegularExpression(QStringLiteral("\\*$")));
+    EXPECT_EQ(checked.join(QLatin1Char('|')).toStdString(), drawn ? "chain.jex > Final*" : "None*")
+        << "the post-process menu's check, " << state;
+    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+    QStringList chain;
+    for (int i = 0; kiv && kiv->DependencyChainItem() && i < kiv->DependencyChainItem()->childCount(); ++i)
+        chain << kiv->DependencyChainItem()->child(i)->text(0);
+    EXPECT_EQ(chain.join(QLatin1Char('|')).toStdString(), drawn ? "Scene" : "") << "the Dependency Chain, " << state;
+    if (lookAtView)
+    {
+        CScenePanel* view = c->GetMainScenePanel();
+        // In the main window the scene has a page of its own.
+        if (view && view->window() == m_window.get())
+            m_window->findChild<QTabWidget*>(QStringLiteral("SceneEditorTabs"))->setCurrentIndex(0);
+        const QString frame = home() + QStringLiteral("/frame.png");
+        if (view)
+        {
+            DrawOneFrame(view);
+            EXPECT_TRUE(view->SaveScreenshot(frame));
+        }
+        const QImage image(frame);
+        const bool covered = PixelsNear(image, PostColour()) > image.width() * image.height() / 2;
+        EXPECT_EQ(covered, drawn) << "the view " << (covered ? "is" : "is not") << " covered by the post-process, "
+                                  << state;
+    }
+    return !::testing::Test::HasFailure();
+}
 
 bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
 {
+    m_seed = seed;
+    m_steps.clear();
+    m_requested.clear();
+    m_tabs.clear();
+    m_disk.clear();
+    m_finalChosen = false;
+    m_finalRenamed = m_finalRenamedLoaded = false;
     CompileWithMarksAndCounts();
+    QStringList files;
     for (const char* name : c_shaders)
-        makeFile(QStringLiteral("fx/shaders/") + QLatin1String(name), ShaderText(QLatin1String(name), false, 0));
+    {
+        const QString path = ShaderPath(name);
+        const QByteArray text = ShaderText(QLatin1String(name), false, 0);
+        makeFile(path.mid(home().size() + 1), text);
+        files << path;
+    }
+    for (const char* name : c_effects)
+        files << Fx(QLatin1String(name));
     makeFile(QStringLiteral("fx/day.jex"), EffectText(QStringLiteral("The day"), QStringLiteral("a.vsh"), 0));
     makeFile(QStringLiteral("fx/dusk.jex"), EffectText(QStringLiteral("The dusk"), QStringLiteral("b.vsh"), 0));
-    const QString scene = WriteScene();
+    makeFile(QStringLiteral("fx/chain.jex"), ChainEffect());
+    QFile::remove(ShaderPath(c_newName));
+    for (const QString& file : files)
+        m_disk[file] = ReadBytes(file);
+    m_disk[ShaderPath(c_newName)] = std::nullopt;
+    const QString scenes[] = {WriteScene(QStringLiteral("walk.kiv"), {"day.jex", "dusk.jex", "chain.jex"}),
+                              WriteScene(QStringLiteral("other.kiv"), {"chain.jex", "dusk.jex"})};
     CScenePanel* view = nullptr;
-    OpenAndDraw(scene, view);
+    OpenAndDraw(scenes[0], view);
     if (::testing::Test::HasFatalFailure())
         return false;
+    m_scene = scenes[0];
+    m_postLoadedBroken = false;
     m_window->OnShowEditor();
-    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditor* editor = Editor();
+    const Ui_MainWindow& ui = m_window->Form();
 
     const QMetaObject::Connection spy = QObject::connect(
         editor, &CShaderEditor::sig_panelRequestCompileContents, m_window.get(),
@@ -228,7 +479,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 if (editor->GetEditPanelAtIndex(i)->GetIdentifier().GetHash() == id &&
                     IsEffect(editor->GetEditPanelAtIndex(i)->GetFileName()))
                 {
-                    m_requested[id] = EffectMarks(text);
+                    m_requested[id] = EffectMarks(text, home() + QStringLiteral("/fx"));
                     m_askedThisStep.insert(id);
                 }
         },
@@ -236,231 +487,661 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
 
     std::mt19937 random(seed);
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    QStringList files;
-    for (const char* name : c_shaders)
-        files << ShaderPath(name);
-    for (const char* name : c_effects)
-        files << Fx(QLatin1String(name));
+    QStringList shaderFiles = files.mid(0, 4);
+
+    // Saving a tab as the program does: its text written, the tab unchanged after.
+    const auto saveModel = [this](STab& tab)
+    {
+        m_disk[tab.file] = tab.Text().toUtf8();
+        tab.Saved();
+    };
+    // Closing every tab from the first, each changed one behind a question answered `answer`;
+    // Cancel stops there. Whether they all went.
+    // Close All goes from the first tab; a scene's close from the tab in front, the one right
+    // of it (or left, at the end) coming in front as each goes.
+    const auto closeAllModel = [&](QMessageBox::StandardButton answer, int from)
+    {
+        size_t at = static_cast<size_t>(std::max(0, from));
+        while (!m_tabs.empty())
+        {
+            at = std::min(at, m_tabs.size() - 1);
+            STab& tab = m_tabs[at];
+            if (tab.Modified() || !m_disk[tab.file])
+            {
+                if (answer == QMessageBox::Cancel)
+                    return false;
+                if (answer == QMessageBox::Save)
+                    saveModel(tab);
+            }
+            m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return true;
+    };
+    const auto saveAllModel = [&]
+    {
+        for (STab& tab : m_tabs)
+            if (tab.Modified())
+                saveModel(tab);
+    };
+    const auto effectsLoaded = [&]
+    {
+        m_postLoadedBroken = FailsToDraw(QString::fromUtf8(m_disk[shaderFiles[3]].value_or(QByteArray())));
+        m_finalRenamedLoaded = m_finalRenamed;
+    };
+    const auto sceneClosed = [&]
+    {
+        m_scene.clear();
+        m_finalChosen = false;
+    };
 
     bool ok = true;
     while (int(m_steps.size()) < steps && ok)
     {
         std::map<QString, QByteArray> before;
-        for (const QString& file : files)
+        for (const auto& [file, bytes] : m_disk)
             before[file] = ReadBytes(file);
         m_askedThisStep.clear();
         m_answer = QMessageBox::Yes;
-        m_saveAs.clear();
+        m_fileChoice.clear();
         std::set<QString> reread;
         bool everyEffect = false;
         bool outside = false;
+        bool lookAtView = false;
         bool reloadScene = false;
+        // The scene a step opens once the one open has closed.
+        QString opens;
+        // The user looks at the editor, its page in front where it shares the window with the scene.
+        m_window->OnShowEditor();
 
-        const int kind = pick(12);
-        // A new tab is saved over a shader file only: an effect's tab holds an effect.
-        const QString file = files[pick(kind == 8 ? 3 : files.size())];
-        CShaderEditPanel* tab = TabOf(file);
-        // Edits, saves and closes go to the file's tab, opened first when it is not open.
-        const bool opens = !tab && kind >= 2 && kind <= 5;
-        if (opens)
-        {
-            m_steps.push_back("open " + QFileInfo(file).fileName().toStdString());
-            AnswerBoxes();
-            editor->OnOpenFile(file);
-            ok = SettleCompiles();
-            stopModalWatchers();
-            tab = TabOf(file);
-        }
-        std::ostringstream what;
+        STab* front = ModelOf(editor->CurrentEditPanel());
+        const int inFront = front ? int(front - m_tabs.data()) : 0;
+        // The steps a walk favours early: two effects open, a tab behind, a file changed outside.
+        const int weights[] = {
+            /* open */ EffectTabs() < 2 ? 10 : 3,
+            /* type */ 6,
+            /* paste over all */ 3,
+            /* undo to saved */ 3,
+            /* save */ 4,
+            /* Save All */ 2,
+            /* close */ 2,
+            /* Close All */ 1,
+            /* switch tabs */ m_tabs.size() > 1 ? 4 : 0,
+            /* outside change */ 4,
+            /* outside delete */ 2,
+            /* new tab saved as */ 2,
+            /* F5 */ 3,
+            /* Rebuild Shaders */ 1,
+            /* Reload KIV */ 1,
+            /* Close KIV, open a scene */ 1,
+            /* floating mode */ 1,
+            /* post-process */ 3,
+            /* post-process's target renamed outside */ 1,
+        };
+        int total = 0;
+        for (int w : weights)
+            total += w;
+        int kind = 0;
+        for (int drawn = pick(total); drawn >= weights[kind]; ++kind)
+            drawn -= weights[kind];
+
         const bool broken = pick(2) == 0;
         const int lead = pick(4);
+        const int road = pick(3);
+        const QString file = files[pick(files.size())];
         const QString shown = QFileInfo(file).fileName();
+        std::ostringstream what;
+        const auto textWords = [&](const QString& f)
+        {
+            std::ostringstream t;
+            if (IsEffect(f))
+                t << " reading " << (broken ? "a.vsh" : "b.vsh") << ", " << lead % 3 << " notes";
+            else
+                t << (broken ? " broken" : " mended") << ", " << lead << " lines above";
+            return t.str();
+        };
+        const char* roadName[] = {"key", "menu", "mouse"};
+
         switch (kind)
         {
         case 0:
-        case 1:
-            what << "open " << shown.toStdString();
-            break;
-        case 2:
-            what << "edit " << shown.toStdString();
-            if (IsEffect(file))
-                what << " reading " << (broken ? "a.vsh" : "b.vsh") << ", " << lead % 3 << " notes";
+        {
+            // Opening a file made since (c.vsh) or deleted is not a step of this walk.
+            if (!m_disk[file])
+                continue;
+            Say("open " + shown.toStdString() + (road == 0 ? " (Open Shader)" : ""));
+            AnswerBoxes();
+            if (road == 0)
+            {
+                m_fileChoice = file;
+                ui.actionOpen_Shader->trigger();
+            }
             else
-                what << (broken ? " broken" : " mended") << ", " << lead << " lines above";
+                editor->OnOpenFile(file);
+            if (STab* open = ModelOf(file))
+                front = open;
+            else
+            {
+                STab tab;
+                tab.panel = editor->CurrentEditPanel();
+                tab.file = file;
+                tab.Read(QString::fromUtf8(*m_disk[file]));
+                m_tabs.push_back(tab);
+            }
             break;
+        }
+        case 1:
+        {
+            if (!front)
+                continue;
+            // Letters typed at the end of a line, or a line break and a comment after a line
+            // without indentation: a shader may be broken, or gain a count, or its lines move.
+            const QStringList lines = front->Text().split(QLatin1Char('\n'));
+            int line = IsEffect(front->file) ? 4 + pick(2) : pick(lines.size());
+            const int variant = IsEffect(front->file) ? 2 : pick(3);
+            const QString& at = lines[line];
+            if (variant == 2 && (at.startsWith(QLatin1Char(' ')) || at.startsWith(QLatin1Char('\t'))))
+                continue;
+            const QString typed = variant == 0 ? QStringLiteral(" BROKEN")
+                                  : variant == 1 ? QStringLiteral(" // note;")
+                                                 : QStringLiteral("// typed");
+            what << "type " << (variant == 2 ? "a line break and \"// typed\"" : "\"" + typed.toStdString() + "\"")
+                 << " at the end of line " << line + 1 << " of " << QFileInfo(front->file).fileName().toStdString()
+                 << ", the caret placed by " << (road == 2 ? "a click" : "Ctrl+Home, Down and End");
+            Say(what.str());
+            CShaderEditPanel* panel = front->panel;
+            if (!Focus(panel))
+            {
+                ADD_FAILURE() << "the tab takes no focus";
+                ok = false;
+                break;
+            }
+            bool placed = false;
+            if (road == 2)
+            {
+                const QRect box = panel->cursorRect(QTextCursor(panel->document()->findBlockByNumber(line)));
+                if (box.top() >= 0 && box.bottom() <= panel->viewport()->height())
+                {
+                    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      QPoint(panel->viewport()->width() - 4, int(box.center().y())));
+                    placed = true;
+                }
+                else
+                    m_steps.back() += " (not in view: by keys)";
+            }
+            if (!placed)
+            {
+                Key(Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i < line; ++i)
+                    Key(Qt::Key_Down);
+                Key(Qt::Key_End);
+            }
+            int position = 0;
+            for (int i = 0; i < line; ++i)
+                position += lines[i].size() + 1;
+            position += at.size();
+            QString text = front->Text();
+            if (variant == 2)
+            {
+                Key(Qt::Key_Return);
+                text.insert(position, QLatin1Char('\n'));
+                front->Edit(text, -1);
+                ++position;
+            }
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            text.insert(position, typed);
+            if (front->typedEnd == position && front->index != front->clean)
+                front->history[static_cast<size_t>(front->index)] = text;
+            else
+                front->Edit(text, -1);
+            front->typedEnd = position + typed.size();
+            break;
+        }
+        case 2:
+        {
+            if (!front)
+                continue;
+            const QByteArray text = TextFor(front->file, broken, lead);
+            what << "paste over all of " << QFileInfo(front->file).fileName().toStdString() << textWords(front->file)
+                 << " (Select All and Paste by " << roadName[road % 2] << ")";
+            Say(what.str());
+            QApplication::clipboard()->setText(QString::fromUtf8(text));
+            if (road % 2 == 0)
+            {
+                if (!Focus(front->panel))
+                {
+                    ADD_FAILURE() << "the tab takes no focus";
+                    ok = false;
+                    break;
+                }
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Key(Qt::Key_V, Qt::ControlModifier);
+            }
+            else
+            {
+                ui.actionSelect_All->trigger();
+                ui.actionPaste->trigger();
+            }
+            // A text pasted whole is one undo step; letters typed right at its end would join it
+            // where it ends in letters, not in a line break.
+            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : QString::fromUtf8(text).size());
+            break;
+        }
         case 3:
-            what << "save " << shown.toStdString();
+        {
+            if (!front || front->clean < 0 || front->clean >= front->index)
+                continue;
+            what << "undo " << QFileInfo(front->file).fileName().toStdString() << " back to its saved text, "
+                 << front->index - front->clean << " steps by " << roadName[road % 2];
+            Say(what.str());
+            if (road % 2 == 0 && !Focus(front->panel))
+            {
+                ADD_FAILURE() << "the tab takes no focus";
+                ok = false;
+                break;
+            }
+            while (front->index > front->clean && ok)
+            {
+                if (road % 2 == 0)
+                    Key(Qt::Key_Z, Qt::ControlModifier);
+                else
+                    ui.actionUndo->trigger();
+                --front->index;
+                front->typedEnd = -1;
+                EXPECT_EQ(front->panel->toPlainText(), front->Text())
+                    << "Undo gives back the text before the step, " << front->index << " steps from the start";
+                ok = !::testing::Test::HasFailure();
+            }
+            // Unchanged again, the file's text is what its readers compile.
+            if (!front->keptOff)
+                reread.insert(front->file);
             break;
+        }
         case 4:
-            what << "Save All";
+        {
+            if (!front)
+                continue;
+            what << "save " << QFileInfo(front->file).fileName().toStdString() << " by "
+                 << (road % 2 == 0 ? "Ctrl+S" : "Save Shader");
+            Say(what.str());
+            AnswerBoxes();
+            if (road % 2 == 0)
+            {
+                if (!Focus(front->panel))
+                {
+                    ADD_FAILURE() << "the tab takes no focus";
+                    ok = false;
+                    break;
+                }
+                Key(Qt::Key_S, Qt::ControlModifier);
+            }
+            else
+                ui.actionSave_Shader->trigger();
+            if (front->Modified())
+                saveModel(*front);
             break;
+        }
         case 5:
-            m_answer = pick(2) ? QMessageBox::Save : QMessageBox::Discard;
-            what << "close " << shown.toStdString() << (m_answer == QMessageBox::Save ? " (Save)" : " (Discard)");
+            Say("Save All");
+            AnswerBoxes();
+            ui.actionSave_All_Shaders->trigger();
+            saveAllModel();
             break;
         case 6:
-        case 7:
-            m_answer = pick(2) ? QMessageBox::Yes : QMessageBox::No;
-            what << "outside: " << shown.toStdString();
-            if (IsEffect(file))
-                what << " reading " << (broken ? "a.vsh" : "b.vsh") << ", " << lead % 3 << " notes";
+        {
+            if (!front)
+                continue;
+            // The mouse closes any tab, one behind the tab in front too.
+            STab* closing = road == 2 ? &m_tabs[static_cast<size_t>(lead) % m_tabs.size()] : front;
+            const int answer = pick(3);
+            m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
+            what << "close " << QFileInfo(closing->file).fileName().toStdString() << " by "
+                 << (road == 0 ? "Ctrl+W"
+                     : road == 1 ? "Close Shader"
+                                 : closing == front ? "a middle click on its tab" : "a middle click on its tab behind")
+                 << " (" << (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") << ")";
+            Say(what.str());
+            AnswerBoxes();
+            if (road == 0)
+            {
+                if (!Focus(front->panel))
+                {
+                    ADD_FAILURE() << "the tab takes no focus";
+                    ok = false;
+                    break;
+                }
+                Key(Qt::Key_W, Qt::ControlModifier);
+            }
+            else if (road == 1)
+                ui.actionClose_Shader->trigger();
             else
-                what << (broken ? " broken" : " mended") << ", " << lead << " lines above";
-            if (tab && tab->HasChanges())
+            {
+                QTabBar* bar = TabBar();
+                const int index = int(closing - m_tabs.data());
+                QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, bar->tabRect(index).center());
+            }
+            if (closing->Modified() || !m_disk[closing->file])
+            {
+                if (m_answer == QMessageBox::Cancel)
+                    break;
+                if (m_answer == QMessageBox::Save)
+                    saveModel(*closing);
+            }
+            m_tabs.erase(m_tabs.begin() + (closing - m_tabs.data()));
+            break;
+        }
+        case 7:
+        {
+            const int answer = pick(3);
+            m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
+            Say(std::string("Close All (") + (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") + ")");
+            AnswerBoxes();
+            ui.actionClose_All_Shaders->trigger();
+            closeAllModel(m_answer, 0);
+            break;
+        }
+        case 8:
+        {
+            if (m_tabs.size() < 2 || !front)
+                continue;
+            const int from = int(front - m_tabs.data());
+            const int count = int(m_tabs.size());
+            int to = pick(count);
+            if (road == 2)
+                what << "switch to tab " << to + 1 << " by a click on the tab bar";
+            else
+            {
+                to = road == 0 ? (from + 1) % count : (from + count - 1) % count;
+                what << "switch to tab " << to + 1 << " by " << (road == 0 ? "Ctrl+Tab" : "Ctrl+Shift+Tab");
+            }
+            Say(what.str());
+            if (road == 2)
+            {
+                QTabBar* bar = TabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(to).center());
+            }
+            else
+            {
+                if (!Focus(front->panel))
+                {
+                    ADD_FAILURE() << "the tab takes no focus";
+                    ok = false;
+                    break;
+                }
+                Key(Qt::Key_Tab, road == 0 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            EXPECT_EQ(editor->CurrentEditPanel(), m_tabs[static_cast<size_t>(to)].panel.data())
+                << "the tab in front";
+            ok = !::testing::Test::HasFailure();
+            break;
+        }
+        case 9:
+        {
+            STab* tab = ModelOf(file);
+            m_answer = pick(2) ? QMessageBox::Yes : QMessageBox::No;
+            what << "outside: " << shown.toStdString() << textWords(file);
+            if (tab && tab->Modified())
                 what << " (its tab changed: nothing done)";
             else if (tab)
                 what << ", reload " << (m_answer == QMessageBox::Yes ? "Yes" : "No");
+            Say(what.str());
+            AnswerBoxes();
+            if (tab && tab->Modified())
+                break;
+            outside = true;
+            const QByteArray text = TextFor(file, broken, lead);
+            makeFile(file.mid(home().size() + 1), text);
+            m_disk[file] = text;
+            if (tab)
+            {
+                tab->panel->CheckFileOnDisk();
+                if (m_answer == QMessageBox::Yes)
+                {
+                    reread.insert(file);
+                    tab->Read(QString::fromUtf8(text));
+                }
+                else
+                    tab->keptOff = true;
+            }
             break;
-        case 8:
-            what << "new tab" << (broken ? " broken" : " mended") << ", " << lead << " lines above, saved over "
-                 << shown.toStdString();
-            if (tab && tab->HasChanges())
-                what << " (its tab changed: nothing done)";
-            break;
-        case 9:
-            what << "F5";
-            break;
+        }
         case 10:
-            what << "Reload KIV";
-            break;
-        default:
+        {
+            STab* tab = ModelOf(file);
             m_answer = pick(2) ? QMessageBox::Yes : QMessageBox::No;
             what << "outside: " << shown.toStdString() << " deleted";
-            if (tab && tab->HasChanges())
+            if (tab && tab->Modified())
                 what << " (its tab changed: nothing done)";
             else
             {
                 if (tab)
                     what << (m_answer == QMessageBox::Yes ? ", its tab kept" : ", its tab closed");
-                what << ", put back";
-                if (IsEffect(file))
-                    what << " reading " << (broken ? "a.vsh" : "b.vsh") << ", " << lead % 3 << " notes";
-                else
-                    what << (broken ? " broken" : " mended") << ", " << lead << " lines above";
+                what << ", put back" << textWords(file);
                 if (tab && m_answer == QMessageBox::Yes)
                     what << ", reload Yes";
             }
-            break;
-        }
-        m_steps.push_back(what.str());
-        AnswerBoxes();
-        switch (kind)
-        {
-        case 0:
-        case 1:
-            editor->OnOpenFile(file);
-            break;
-        case 2:
-            if (!tab)
+            Say(what.str());
+            AnswerBoxes();
+            if (tab && tab->Modified())
                 break;
-            MakeCurrent(tab);
-            tab->ReplaceContent(TextFor(file, broken, lead).constData());
-            break;
-        case 3:
-            if (tab)
-            {
-                MakeCurrent(tab);
-                editor->OnSaveCurrentTab();
-            }
-            break;
-        case 4:
-            editor->OnSaveAllTabs();
-            break;
-        case 5:
-            if (tab)
-            {
-                MakeCurrent(tab);
-                editor->OnCloseCurrentTab();
-            }
-            break;
-        case 6:
-        case 7:
-            if (tab && tab->HasChanges())
-                break;
-            outside = true;
-            makeFile(file.mid(home().size() + 1), TextFor(file, broken, lead));
-            if (tab)
-            {
-                tab->CheckFileOnDisk();
-                if (m_answer == QMessageBox::Yes)
-                    reread.insert(file);
-            }
-            break;
-        case 8:
-            if (IsEffect(file) || (tab && tab->HasChanges()))
-                break;
-            m_window->Form().actionNew_Shader->trigger();
-            editor->CurrentEditPanel()->ReplaceContent(ShaderText(file, broken, lead).constData());
-            m_saveAs = file;
-            editor->OnSaveCurrentTab();
-            break;
-        case 9:
-            everyEffect = true;
-            m_window->Form().actionApply_Shaders->trigger();
-            break;
-        case 10:
-            reloadScene = true;
-            m_window->Form().actionReload_KIV->trigger();
-            break;
-        default:
-            if (tab && tab->HasChanges())
+            if (!m_disk[file])
                 break;
             outside = true;
             QFile::remove(file);
+            m_disk[file] = std::nullopt;
             // Kept (Yes), the tab holds a text in no file; No closes it.
             if (tab)
-                tab->CheckFileOnDisk();
-            if (!SettleCompiles())
-                break;
-            makeFile(file.mid(home().size() + 1), TextFor(file, broken, lead));
-            if (CShaderEditPanel* kept = TabOf(file))
             {
-                kept->CheckFileOnDisk();
+                tab->panel->CheckFileOnDisk();
+                if (m_answer == QMessageBox::No)
+                {
+                    m_tabs.erase(m_tabs.begin() + (tab - m_tabs.data()));
+                    tab = nullptr;
+                }
+            }
+            if (!SettleCompiles(30000))
+                break;
+            const QByteArray text = TextFor(file, broken, lead);
+            makeFile(file.mid(home().size() + 1), text);
+            m_disk[file] = text;
+            if (tab)
+            {
+                tab->panel->CheckFileOnDisk();
                 reread.insert(file);
+                tab->Read(QString::fromUtf8(text));
             }
             break;
         }
-        if (!SettleCompiles())
+        case 11:
+        {
+            // Saved over a shader file, or under a new name.
+            const QString target = pick(3) == 0 ? ShaderPath(c_newName) : shaderFiles[pick(3)];
+            STab* holder = ModelOf(target);
+            what << "New Shader, pasted" << (broken ? " broken" : " mended") << ", " << lead << " lines above, saved as "
+                 << QFileInfo(target).fileName().toStdString() << " by " << (road % 2 == 0 ? "Ctrl+S" : "Save Shader");
+            if (holder && holder->Modified())
+                what << " (its tab changed: nothing done)";
+            Say(what.str());
+            if (holder && holder->Modified())
+                break;
+            ui.actionNew_Shader->trigger();
+            m_window->OnShowEditor();
+            CShaderEditPanel* fresh = editor->CurrentEditPanel();
+            const QByteArray text = ShaderText(target, broken, lead);
+            QApplication::clipboard()->setText(QString::fromUtf8(text));
+            if (!fresh || !Focus(fresh))
+            {
+                ADD_FAILURE() << "the new tab takes no focus";
+                ok = false;
+                break;
+            }
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            m_fileChoice = target;
+            AnswerBoxes();
+            if (road % 2 == 0)
+                Key(Qt::Key_S, Qt::ControlModifier);
+            else
+                ui.actionSave_Shader->trigger();
+            // The tab that held the file goes: one file, one tab.
+            if (holder)
+                m_tabs.erase(m_tabs.begin() + (holder - m_tabs.data()));
+            STab tab;
+            tab.panel = fresh;
+            tab.file = target;
+            tab.history = {QString(), QString::fromUtf8(text)};
+            tab.index = 1;
+            tab.Saved();
+            m_disk[target] = text;
+            m_tabs.push_back(tab);
+            if (target.endsWith(QLatin1String(c_newName)) && !files.contains(target))
+                files << target;
+            break;
+        }
+        case 12:
+            Say(std::string("F5 by ") + (road % 2 == 0 ? "its key" : "Apply Shaders"));
+            AnswerBoxes();
+            if (road % 2 == 0 && Focus(m_window.get()))
+                Key(Qt::Key_F5);
+            else
+                ui.actionApply_Shaders->trigger();
+            if (m_scene.isEmpty())
+                break;
+            everyEffect = true;
+            lookAtView = true;
+            saveAllModel();
+            effectsLoaded();
+            break;
+        case 13:
+            Say("Rebuild Shaders");
+            AnswerBoxes();
+            ui.actionRebuild_Shaders->trigger();
+            break;
+        case 14:
+        case 15:
+        {
+            const int answer = pick(3);
+            m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
+            const QString next = scenes[pick(2)];
+            const char* said = answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel";
+            if (kind == 14)
+                what << "Reload KIV by " << (road % 2 == 0 ? "Ctrl+R" : "its menu entry") << ", the tabs' questions "
+                     << said;
+            else
+                what << (road % 2 == 0 ? "Close KIV, then open " : "open ")
+                     << QFileInfo(next).fileName().toStdString() << ", the tabs' questions " << said;
+            Say(what.str());
+            AnswerBoxes();
+            KalmirController* c = KalmirController::GetController();
+            if (kind == 14)
+            {
+                if (m_scene.isEmpty())
+                    break;
+                if (road % 2 == 0 && Focus(m_window.get()))
+                    Key(Qt::Key_R, Qt::ControlModifier);
+                else
+                    ui.actionReload_KIV->trigger();
+                if (!closeAllModel(m_answer, inFront))
+                    break;
+                reloadScene = true;
+                opens = m_scene;
+                sceneClosed();
+            }
+            else
+            {
+                bool closed = true;
+                if (road % 2 == 0 && !m_scene.isEmpty())
+                {
+                    ui.actionClose_KIV->trigger();
+                    closed = closeAllModel(m_answer, inFront);
+                    if (closed)
+                        sceneClosed();
+                }
+                if (!closed)
+                    break;
+                c->OnOpenFile(next);
+                if (!m_scene.isEmpty() && !closeAllModel(m_answer, inFront))
+                    break;
+                sceneClosed();
+                opens = next;
+            }
+            break;
+        }
+        case 16:
+        {
+            QAction* modes[] = {ui.actionTabbed, ui.actionFloating_Scene, ui.actionFloating_Editor};
+            const char* names[] = {"Tabbed", "Floating Scene", "Floating Editor"};
+            Say(std::string("View > ") + names[road]);
+            AnswerBoxes();
+            modes[road]->trigger();
+            Settle();
+            m_window->OnShowEditor();
+            break;
+        }
+        case 18:
+            // Renamed and F5, the post-process chosen is not drawn and None is checked; None
+            // chosen then is the user's choice, which F5 after the name is back keeps.
+            m_finalRenamed = !m_finalRenamed;
+            Say(std::string("outside: chain.jex's target ") + (m_finalRenamed ? "renamed" : "named Final again"));
+            makeFile(QStringLiteral("fx/chain.jex"), ChainEffect(m_finalRenamed ? "Renamed" : "Final"));
+            break;
+        default:
+        {
+            if (m_scene.isEmpty())
+                continue;
+            // None chosen while the post-process chosen is not drawn (its shader broken), then
+            // F5: the choice is the user's.
+            const bool coin = pick(2) == 0;
+            const bool mouse = road != 0;
+            const bool drawn = m_finalChosen && !m_postLoadedBroken && !m_finalRenamedLoaded;
+            // Favoured: None while the choice kept is not drawn.
+            const bool none = coin || (m_finalChosen && !drawn);
+            what << "post-process " << (none ? "None" : "chain.jex > Final") << " chosen by "
+                 << (mouse ? "a right click on its row" : "its menu");
+            Say(what.str());
+            // A choice that changes what is drawn saves the tabs first: here they are saved
+            // before, so that the choice is the step's only news.
+            AnswerBoxes();
+            ui.actionSave_All_Shaders->trigger();
+            saveAllModel();
+            const QStringList offered =
+                PostProcessMenu(none ? QStringLiteral("None") : QStringLiteral("chain.jex > Final"), mouse);
+            const bool checkedNow = drawn == !none;
+            // Final is offered while the effects' last load read a file declaring it (not after
+            // its target was renamed, nor after a shader of it failed the file's load).
+            if (!none && !offered.contains(QStringLiteral("chain.jex > Final")) &&
+                !offered.contains(QStringLiteral("chain.jex > Final*")))
+                m_steps.back() += " (not offered)";
+            else if (!checkedNow || m_finalChosen == none)
+            {
+                m_finalChosen = !none;
+                effectsLoaded();
+            }
+            lookAtView = true;
+            break;
+        }
+        }
+        if (!ok)
+            break;
+        if (!SettleCompiles(30000))
         {
             ADD_FAILURE() << "the compiles never ended";
             ok = false;
+            break;
         }
-
+        stopModalWatchers();
+        if (!opens.isEmpty())
+        {
+            // Opened: the scene the step named, its effects loaded now.
+            m_scene = opens;
+            effectsLoaded();
+            lookAtView = true;
+        }
         // The files the program itself wrote, or read again into a tab, in this step.
         std::set<QString> written = reread;
         for (const QString& f : files)
             if (!outside && ReadBytes(f) != before[f])
                 written.insert(f);
-
-        for (int i = 0; i < editor->TabCount() && ok; ++i)
-        {
-            CShaderEditPanel* open = editor->GetEditPanelAtIndex(i);
-            const QString name = open->GetFileName();
-            SCOPED_TRACE(name.toStdString());
-            MakeCurrent(open);
-            const auto painted = PaintedLines(open);
-            std::pair<QList<int>, QList<int>> expected;
-            if (!IsEffect(name))
-                expected = ShaderMarks(open->toPlainText());
-            else
-            {
-                const uint id = open->GetIdentifier().GetHash();
-                bool readsWritten = everyEffect;
-                for (const QString& w : written)
-                    readsWritten = readsWritten || open->toPlainText().contains(
-                                                       QStringLiteral("FILE shaders/") + QFileInfo(w).fileName());
-                if (readsWritten)
-                {
-                    EXPECT_TRUE(m_askedThisStep.count(id)) << "the effect was not compiled again";
-                    expected = EffectMarks(open->toPlainText());
-                }
-                else
-                    expected = m_requested[id];
-            }
-            EXPECT_EQ(painted, expected) << "tab " << name.toStdString();
-            ok = !::testing::Test::HasFailure();
-        }
-        stopModalWatchers();
+        ok = Check(written, everyEffect, lookAtView);
         if (ok && reloadScene && KalmirController::GetController()->GetScene())
         {
             // The scene closed and opened again, as a fresh start loads the files as they are
@@ -468,22 +1149,17 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             const QStringList rows = TaskListRows(m_window.get());
             AnswerBoxes();
             CloseSceneUnsaved();
-            OpenAndDraw(scene, view);
+            OpenAndDraw(m_scene, view);
             SettleCompiles();
             stopModalWatchers();
             EXPECT_EQ(TaskListRows(m_window.get()), rows) << "after Reload KIV, against a fresh load";
             ok = !::testing::Test::HasFailure();
+            m_finalChosen = false;
+            effectsLoaded();
         }
     }
+    stopModalWatchers();
     QObject::disconnect(spy);
-    // A long walk says what it did, so that a run by hand can be told from one that did nothing.
-    if (std::getenv("MOX_WALK_STEPS"))
-    {
-        std::ostringstream out;
-        for (size_t i = 0; i < m_steps.size(); ++i)
-            out << "  " << i + 1 << ". " << m_steps[i] << "\n";
-        std::printf("walk of seed %u: %zu steps\n%s", seed, m_steps.size(), out.str().c_str());
-    }
     if (!ok)
     {
         std::ostringstream out;
@@ -492,27 +1168,55 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             out << "  " << i + 1 << ". " << m_steps[i] << "\n";
         ADD_FAILURE() << out.str();
     }
+    // The next walk starts tabbed, with no scene and no tab.
+    AnswerBoxes();
     CloseTabsAndSceneUnsaved();
+    m_window->Form().actionTabbed->trigger();
+    Settle();
+    stopModalWatchers();
     return ok;
 }
 
 TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 {
-    const char* seedText = std::getenv("MOX_WALK_SEED");
+    m_trace = std::getenv("MOX_WALK_TRACE") && std::string(std::getenv("MOX_WALK_TRACE")) == "1";
+    std::vector<unsigned> seeds;
+    for (const char* name : {"MOX_WALK_SEED", "MOX_WALK_SEEDS"})
+        if (const char* text = std::getenv(name))
+        {
+            std::istringstream list{std::string(text)};
+            std::string one;
+            while (list >> one)
+                for (size_t start = 0; start < one.size();)
+                {
+                    const size_t end = std::min(one.find(',', start), one.size());
+                    if (end > start)
+                        seeds.push_back(static_cast<unsigned>(std::strtoul(one.substr(start, end - start).c_str(), nullptr, 10)));
+                    start = end + 1;
+                }
+        }
     const char* stepsText = std::getenv("MOX_WALK_STEPS");
-    if (seedText || stepsText)
+    int steps = stepsText ? std::atoi(stepsText) : 0;
+    if (seeds.empty() && steps > 0)
+        seeds.push_back(1u);
+    if (seeds.empty())
     {
-        const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 1u;
-        const int steps = stepsText ? std::atoi(stepsText) : 200;
-        EXPECT_TRUE(Walk(seed, steps));
-        return;
+        // Chosen so that between them, within their first steps, they open two effects with a
+        // tab behind, close a tab behind with the mouse, change and delete files outside (a
+        // change declined), save a new tab over a file an open tab holds, and save a file two
+        // open effects read.
+        seeds = {25u, 33u};
+        steps = 30;
     }
-    for (const unsigned seed : {1u, 2u})
+    else if (steps <= 0)
+        steps = 200;
+    for (const unsigned seed : seeds)
     {
         SCOPED_TRACE(seed);
-        m_steps.clear();
-        m_requested.clear();
-        if (!Walk(seed, 10))
+        const bool walked = Walk(seed, steps);
+        if (std::getenv("MOX_WALK_STEPS") || m_trace)
+            std::printf("walk of seed %u: %zu steps%s\n", seed, m_steps.size(), walked ? "" : ", failed");
+        if (!walked)
             break;
     }
 }
