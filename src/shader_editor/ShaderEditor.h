@@ -281,4 +281,6 @@ private:
     QPointer<QTimer> m_pTypingTimer;
     /** The panels edited since the typing timer last fired, the latest last. */
     QList<QPointer<CShaderEditPanel>> m_typedPanels;
+    /** The panel last made current: a tab closed before it moves its index, not the panel. */
+    QPointer<CShaderEditPanel> m_pFrontPanel;
 };
