@@ -758,7 +758,6 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     Log(QStringLiteral("  save %1").arg(QFileInfo(tab.path).fileName()));
     if (gone || m_disk[tab.path] != tab.base)
     {
-        AskedAbout(tab);
         const int answer = NextSaveAnswer();
         Log(QStringLiteral("  asked before writing: %1").arg(answer == c_save ? "Save" : "Cancel"));
         if (answer != c_save)
@@ -772,7 +771,6 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     if (form.latin1 && std::any_of(tab.text.begin(), tab.text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
     {
         // A letter Latin-1 has not: asked whether the file may become UTF-8.
-        AskedAbout(tab);
         const int answer = NextSaveAnswer();
         Log(QStringLiteral("  asked to write UTF-8: %1").arg(answer == c_save ? "Save" : "Cancel"));
         if (answer != c_save)
@@ -800,17 +798,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     return true;
 }
 
-// A question about a tab brings it to the front: when it was behind, the tab in front comes back
-// as one switched to, its caret's word not matched until its caret moves.
-void CWalk::AskedAbout(const STab& tab)
-{
-    // Followed by the tab switches the walk sees.
-    Q_UNUSED(tab);
-}
-
 bool CWalk::ModelSaveAs(STab& tab)
 {
-    AskedAbout(tab);
     const QString path = m_queuedSaveAs.front();
     m_queuedSaveAs.erase(m_queuedSaveAs.begin());
     Log(QStringLiteral("  save as %1").arg(path.isEmpty() ? QStringLiteral("(cancelled)") : QFileInfo(path).fileName()));
@@ -874,7 +863,6 @@ bool CWalk::ModelClose(STab& tab)
 {
     if (Changed(tab))
     {
-        AskedAbout(tab);
         const int answer = m_queuedClose.front();
         m_queuedClose.erase(m_queuedClose.begin());
         Log(QStringLiteral("  close asked: %1")
@@ -904,8 +892,6 @@ bool CWalk::Run()
     {
         m_step = step;
         m_frontBefore = m_editor->CurrentEditPanel();
-        m_caretBefore = m_frontBefore ? m_frontBefore->textCursor().position() : -1;
-        m_anchorBefore = m_frontBefore ? m_frontBefore->textCursor().anchor() : -1;
         m_frontNew = false;
         m_caretMoved.clear();
         m_switched = 0;

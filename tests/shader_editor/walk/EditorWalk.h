@@ -180,6 +180,7 @@ private:
     // The steps.
     void Step();
     void JoinStep(STab& tab, CShaderEditPanel* panel);
+    void EdgeStep(STab& tab, CShaderEditPanel* panel);
     void TypeStep(STab& tab, CShaderEditPanel* panel);
     void DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace);
     void TabKeyStep(STab& tab, CShaderEditPanel* panel);
@@ -204,7 +205,6 @@ private:
     bool ModelSaveAs(STab& tab);
     bool ModelClose(STab& tab);
     bool Changed(const STab& tab);
-    void AskedAbout(const STab& tab);
 
     // The find dialog.
     void FindStep(STab& tab, CShaderEditPanel* panel);
@@ -212,8 +212,7 @@ private:
     QAbstractButton* FindButton(const char* name) const;
     QLineEdit* FindField() const;
     void Press(QAbstractButton* button);
-    void FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, bool afterReplace,
-                       std::pair<int, int> from);
+    void FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std::pair<int, int> from);
     void TakeScopeModel();
     struct SSearch
     {
@@ -279,8 +278,6 @@ private:
     // The tab the dialog's own search counts; once it closes, nothing is counted until the next search.
     QPointer<CShaderEditPanel> m_counted;
     bool m_counting = false;
-    int m_caretBefore = -1;
-    int m_anchorBefore = -1;
     const CShaderEditPanel* m_frontBefore = nullptr;
     int m_outsideTimes = 0;
     int m_step = -1;

@@ -105,10 +105,8 @@ void CWalk::TakeScopeModel()
 }
 
 // Next (or Previous) as the model has it: the match the dialog selects, or the selection left.
-void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, bool afterReplace,
-                          std::pair<int, int> from)
+void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std::pair<int, int> from)
 {
-    Q_UNUSED(afterReplace);
     const SSearch search = CurrentSearch();
     const bool wrap = FindButton("optWrapAround")->isChecked();
     const QTextCursor now = panel->textCursor();
@@ -290,14 +288,14 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         }
         else
             Press(FindButton("findNext"));
-        FindNextModel(tab, panel, false, false, selection);
+        FindNextModel(tab, panel, false, selection);
         break;
     }
     case 6:
         Log(QStringLiteral("Find: Previous"));
         TakeScopeModel();
         Press(FindButton("findPrevious"));
-        FindNextModel(tab, panel, true, false, selection);
+        FindNextModel(tab, panel, true, selection);
         break;
     case 7:
         Log(QStringLiteral("Find: Find All"));
@@ -346,7 +344,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             Replace(tab, start, end, QStringLiteral("q"));
             from = {start + 1, start + 1};
         }
-        FindNextModel(tab, panel, false, true, from);
+        FindNextModel(tab, panel, false, from);
         break;
     }
     case 12:

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace EditorWalk
 {
@@ -161,6 +162,8 @@ void CWalk::Step()
         CloseStep(*tab);
     else if (kind < 84)
         OpenStep();
+    else if (kind < 87)
+        EdgeStep(*tab, panel);
     else
         OutsideStep();
 }
@@ -257,6 +260,57 @@ void CWalk::JoinStep(STab& tab, CShaderEditPanel* panel)
     Key(backspace ? Qt::Key_Backspace : Qt::Key_Delete);
     Replace(tab, start - 1, start, QString(), backspace ? SUndo::Backspace : SUndo::Delete);
     m_followUp = 1;
+}
+
+// A line near the long-line length made long or short again at its end: End, then a letter
+// typed or Backspace.
+void CWalk::EdgeStep(STab& tab, CShaderEditPanel* panel)
+{
+    std::vector<int> starts;
+    const QString& text = tab.text;
+    for (int at = 0; at <= text.size();)
+    {
+        const int end = LineEnd(text, at);
+        if (std::abs(end - at - c_longLine) <= 4)
+            starts.push_back(at);
+        if (end >= text.size())
+            break;
+        at = end + 1;
+    }
+    if (starts.empty() || !FocusPanel(panel))
+        return;
+    const int start = Pick(starts);
+    const int end = LineEnd(text, start);
+    Log(QStringLiteral("caret to %1, End").arg(start));
+    QTextCursor caret(panel->document());
+    caret.setPosition(start);
+    panel->setTextCursor(caret);
+    Key(Qt::Key_End);
+    if (panel->textCursor().position() != end)
+    {
+        m_stepFault = "End in a line of " + std::to_string(end - start) + " characters put the caret at " +
+                      std::to_string(panel->textCursor().position() - start) + " in it";
+        return;
+    }
+    // Over the length by one, or back to it.
+    const int length = end - start;
+    if (length <= c_longLine)
+    {
+        const QString typed(c_longLine + 1 - length, QLatin1Char('x'));
+        Log(QStringLiteral("type \"%1\" at %2: the line becomes long").arg(typed).arg(end));
+        TypeText(typed);
+        for (int i = 0; i < typed.size(); ++i)
+            Replace(tab, end + i, end + i, QStringLiteral("x"), SUndo::Typed);
+        return;
+    }
+    Log(QStringLiteral("Backspace %1 times at %2: the line becomes short").arg(length - c_longLine).arg(end));
+    for (int at = end; at > start + c_longLine; --at)
+    {
+        if (tab.text.at(at - 1).isSurrogate() || tab.text.at(at - 1).isMark())
+            return;
+        Key(Qt::Key_Backspace);
+        Replace(tab, at - 1, at, QString(), SUndo::Backspace);
+    }
 }
 
 void CWalk::DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace)

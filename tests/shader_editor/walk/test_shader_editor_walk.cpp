@@ -58,7 +58,7 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
         }
         return;
     }
-    for (const unsigned seed : {2u, 4u, 17u, 23u})
+    for (const unsigned seed : {2u, 17u, 18u, 23u})
     {
         if (!Walk(seed, steps, walked))
             break;
@@ -66,14 +66,14 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 }
 
 // Walks that once ended in a fault, replayed to the step that showed it:
-// seed 1, step 44: Ctrl+Z after a join by Delete put the line back with its indentation twice;
+// seed 20, step 21: Ctrl+Z after a join put the line back with its indentation twice;
 // seed 16, step 8: Ctrl+Tab with a selection indented it and left the tab in front;
-// seed 6, step 7: Uncomment right after Comment of part of a line changed nothing;
-// seed 19, step 1: closing a tab before the one in front took its caret's word highlights away.
+// seed 6, step 6: Uncomment right after Comment of part of a line changed nothing;
+// seed 19, step 0: closing a tab before the one in front took its caret's word highlights away.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{1, 45}, {16, 9}, {6, 8}, {19, 2}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
