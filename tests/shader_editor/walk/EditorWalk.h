@@ -278,6 +278,7 @@ private:
     // The tab the dialog's own search counts; once it closes, nothing is counted until the next search.
     QPointer<CShaderEditPanel> m_counted;
     bool m_counting = false;
+    const CShaderEditPanel* m_countedPanel = nullptr; // as last checked, also once it is gone
     const CShaderEditPanel* m_frontBefore = nullptr;
     int m_outsideTimes = 0;
     int m_step = -1;

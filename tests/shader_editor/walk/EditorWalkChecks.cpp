@@ -71,6 +71,8 @@ std::string CWalk::Check()
     const bool asked = m_searchRan;
     if (m_find)
     {
+        // The tab it counted closed in the step: its count went with it, whatever else happened.
+        const bool countedClosed = m_countedPanel && !TabOf(m_countedPanel);
         // The dialog searches the tab in front on every change of its search, and follows the tab
         // in front while the tab it counted is open.
         if (m_searchRan || (m_counted && (front != m_frontBefore || m_switched)))
@@ -85,7 +87,7 @@ std::string CWalk::Check()
         // The tab it counted closed: the dialog shows no count, or searches the tab in front
         // that took its place, which it then follows.
         const bool blank = m_find->findChild<QLabel*>(QStringLiteral("NumMatchesLabel"))->text().isEmpty();
-        if (blank && !m_findAll && !asked)
+        if (blank && !m_findAll && (!asked || countedClosed))
         {
             m_counted = nullptr;
             m_counting = false;
@@ -95,6 +97,7 @@ std::string CWalk::Check()
             m_counted = front;
             m_counting = true;
         }
+        m_countedPanel = m_counted.data();
     }
     if (m_searchRan)
     {

@@ -375,7 +375,11 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         const bool scoped = search.inSelection;
         const int scopeStart = m_scope.start;
         const int scopeEnd = m_scope.end - shrink;
-        Edit(tab, text, SUndo::Block, 0, 0);
+        // The matches are replaced first to last: the step ends with the last "q" put in, which
+        // letters typed right after it join.
+        const int lastShrink = matches.back().second - matches.back().first - 1;
+        const int insertEnd = matches.back().first - (shrink - lastShrink) + 1;
+        Edit(tab, text, SUndo::Block, 0, 0, insertEnd);
         if (m_scope.panel == panel && m_scope.known)
         {
             if (scoped)
@@ -405,6 +409,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         m_find.reset();
         m_scope.known = false;
         m_counted = nullptr;
+        m_countedPanel = nullptr;
         m_counting = false;
         break;
     }
