@@ -90,7 +90,14 @@ void CWalk::TakeScopeModel()
         return;
     const std::pair<int, int> selection{panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()};
     const bool placed = m_placedIn == panel && selection == m_placed;
-    if (m_scope.panel == panel && !m_scope.known)
+    // A scope of another tab is none of this one's: its selection is taken, whatever it is.
+    if (m_scope.panel != panel)
+    {
+        m_scope = {panel, selection.first, selection.second, true};
+        m_placed = {-1, -1};
+        return;
+    }
+    if (!m_scope.known)
     {
         if (!placed)
             m_scope = {panel, selection.first, selection.second, true};
