@@ -10,7 +10,7 @@ CMAKE_ARGS ?=
 space := $(subst ,, )
 export NINJA_STATUS ?= [%f/%t %p]$(space)
 
-.PHONY: deps configure build program run test sanitize tsan fuzz bench soak clean
+.PHONY: deps configure build program run test sanitize tsan fuzz bench soak walk-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -55,6 +55,11 @@ bench: build
 # A long session of the program under Xvfb: `make soak SOAK_ARGS="--frames=2000"`.
 soak: build
 	@bash scripts/run-soak.sh $(BUILD) $(SOAK_ARGS)
+
+# How strong the random walks are, by hand (not in `make test`): each fault of tests/walk_faults
+# put into a scratch copy of the source in turn, the walks built and run (scripts/walk-check.sh).
+walk-check: deps
+	@bash scripts/walk-check.sh
 
 clean:
 	@rm -rf build build-asan build-tsan build-fuzz

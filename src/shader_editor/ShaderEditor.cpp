@@ -582,11 +582,16 @@ void CShaderEditor::OnPanelChanged(int index)
     emit UndoAvailable(panel->document()->isUndoAvailable());
     emit RedoAvailable(panel->document()->isRedoAvailable());
     // The word highlights are those of a caret the user moved in the tab in front: those of the
-    // tab left end with it, and a match still pending for it is not made in this one.
-    if (m_pCursorMatchTimer)
-        m_pCursorMatchTimer->stop();
-    if (m_pCaretWordSearch)
-        m_pCaretWordSearch->Stop();
+    // tab left end with it, and a match still pending for it is not made in this one. A tab
+    // closed before it only moves its index: it keeps them.
+    if (panel != m_pFrontPanel)
+    {
+        if (m_pCursorMatchTimer)
+            m_pCursorMatchTimer->stop();
+        if (m_pCaretWordSearch)
+            m_pCaretWordSearch->Stop();
+    }
+    m_pFrontPanel = panel;
     // The line and column shown are the current tab's, also when the one before it closed.
     OnPanelCursorPositionChanged(panel->textCursor());
 }

@@ -286,4 +286,6 @@ private:
     /** Pages of closed tabs still to be freed, one per turn of the event loop, by m_pPageDisposal. */
     QList<QPointer<QWidget>> m_closedPages;
     QTimer* m_pPageDisposal = nullptr;
+    /** The panel last made current: a tab closed before it moves its index, not the panel. */
+    QPointer<CShaderEditPanel> m_pFrontPanel;
 };

@@ -1,3 +1,7 @@
+// The editor's first random walk, which calls the editor's functions directly, kept with the
+// seeds that once found faults: each replays the steps that showed one. The walk that takes the
+// user's roads is test_shader_editor_walk.cpp beside it.
+//
 // A seeded random walk of ordinary commands over the real tabbed editor, shown: typing, deleting,
 // selecting, the clipboard, undo and redo, comments, zoom, the caret's word, the find dialog,
 // tab switches, saves, closes with every answer, and files changed, deleted and put back by
@@ -8,9 +12,9 @@
 // MOX_WALK_SEED and MOX_WALK_STEPS choose a long run by hand (MOX_WALK_SEED=first seed,
 // MOX_WALK_SEEDS=how many seeds from it); a failing run prints its seed and its steps, and the
 // same seed gives the same steps (MOX_WALK_TRACE prints them as they go, for a crash).
-#include "FakeEditorDelegate.h"
-#include "LongTextSupport.h"
-#include "WidgetEnvironment.h"
+#include "../FakeEditorDelegate.h"
+#include "../LongTextSupport.h"
+#include "../WidgetEnvironment.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -50,7 +54,7 @@
 namespace
 {
 testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_walk"));
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_walk_replays"));
 
 constexpr int c_save = CFakeEditorDelegate::Save;
 constexpr int c_discard = CFakeEditorDelegate::Discard;

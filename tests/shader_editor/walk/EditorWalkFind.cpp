@@ -1,0 +1,425 @@
+#include "EditorWalk.h"
+
+#include "shader_editor/FindReplaceDialog.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace EditorWalk
+{
+QAbstractButton* CWalk::FindButton(const char* name) const
+{
+    return m_find->findChild<QAbstractButton*>(QLatin1String(name));
+}
+
+QLineEdit* CWalk::FindField() const
+{
+    return m_find->findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+}
+
+// A button of the dialog pressed with the mouse.
+void CWalk::Press(QAbstractButton* button)
+{
+    // A check box or a radio button takes a click on its mark or its words, not beside them.
+    QPoint at = button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (qobject_cast<QCheckBox*>(button))
+        at = button->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, button).center();
+    else if (qobject_cast<QRadioButton*>(button))
+        at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+CWalk::SSearch CWalk::CurrentSearch() const
+{
+    SSearch search;
+    if (!m_find)
+        return search;
+    search.what = FindField()->text();
+    search.regex = FindButton("methodRegEx")->isChecked();
+    search.matchCase = FindButton("optMatchCase")->isChecked();
+    search.whole = FindButton("optMatchWord")->isChecked();
+    search.inSelection = FindButton("optInSelection")->isChecked();
+    return search;
+}
+
+void CWalk::OpenFind()
+{
+    if (m_find)
+    {
+        QApplication::setActiveWindow(m_find.get());
+        return;
+    }
+    // The options the program keeps from the last search: Wrap around on now and then.
+    const FindOptFlags options = Draw(2) ? FindOptFlags(eFindTextual | eFindMatchCase)
+                                         : FindOptFlags(eFindTextual | eFindMatchCase | eFindWrapAround);
+    m_find = std::make_unique<CFindReplaceDialog>(m_window.get(), options);
+    m_editor->ServeFindDialog(*m_find);
+    m_find->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))->setText(QStringLiteral("q"));
+    m_findAll = false;
+    // The selection of the text in front when the dialog shows is what In selection keeps to.
+    if (CShaderEditPanel* panel = m_editor->CurrentEditPanel())
+    {
+        m_scope = {panel, panel->textCursor().selectionStart(), panel->textCursor().selectionEnd(), true};
+        m_placed = {-1, -1};
+    }
+    m_find->show();
+    QApplication::setActiveWindow(m_find.get());
+}
+
+// A search of the dialog with In selection: a selection the user made since becomes its scope.
+void CWalk::TakeScopeModel()
+{
+    if (!m_find || !FindButton("optInSelection")->isChecked())
+        return;
+    CShaderEditPanel* panel = m_editor->CurrentEditPanel();
+    if (!panel)
+        return;
+    const std::pair<int, int> selection{panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()};
+    const bool placed = m_placedIn == panel && selection == m_placed;
+    // A scope of another tab is none of this one's: its selection is taken, whatever it is.
+    if (m_scope.panel != panel)
+    {
+        m_scope = {panel, selection.first, selection.second, true};
+        m_placed = {-1, -1};
+        return;
+    }
+    if (!m_scope.known)
+    {
+        if (!placed)
+            m_scope = {panel, selection.first, selection.second, true};
+        return;
+    }
+    const bool same = m_scope.panel == panel && selection == std::make_pair(m_scope.start, m_scope.end);
+    if (!same && !placed)
+    {
+        m_scope = {panel, selection.first, selection.second, true};
+        m_placed = {-1, -1};
+    }
+}
+
+// Next (or Previous) as the model has it: the match the dialog selects, or the selection left.
+void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std::pair<int, int> from)
+{
+    const SSearch search = CurrentSearch();
+    const bool wrap = FindButton("optWrapAround")->isChecked();
+    const QTextCursor now = panel->textCursor();
+    const std::pair<int, int> shown{now.anchor(), now.position()};
+    std::pair<int, int> expected = from;
+    if (search.inSelection)
+    {
+        if (!m_scope.known || m_scope.panel != panel)
+            return;
+        std::vector<std::pair<int, int>> inRange;
+        for (const auto& match : Matches(tab.text, search.what, search.matchCase, search.whole, search.regex))
+        {
+            if (match.first >= m_scope.start && match.second <= m_scope.end)
+                inRange.push_back(match);
+        }
+        int at = backward ? m_scope.end : m_scope.start;
+        if (m_placedIn == panel && from == m_placed && from.first >= m_scope.start && from.second <= m_scope.end)
+            at = backward ? from.first : from.second;
+        bool found = false;
+        if (backward)
+        {
+            for (auto it = inRange.rbegin(); it != inRange.rend() && !found; ++it)
+            {
+                if (it->second <= at)
+                {
+                    expected = *it;
+                    found = true;
+                }
+            }
+            if (!found && wrap && !inRange.empty())
+            {
+                expected = inRange.back();
+                found = true;
+            }
+        }
+        else
+        {
+            for (auto it = inRange.begin(); it != inRange.end() && !found; ++it)
+            {
+                if (it->first >= at)
+                {
+                    expected = *it;
+                    found = true;
+                }
+            }
+            if (!found && wrap && !inRange.empty())
+            {
+                expected = inRange.front();
+                found = true;
+            }
+        }
+        if (found)
+        {
+            m_placed = expected;
+            m_placedIn = panel;
+        }
+    }
+    else
+    {
+        const auto all = Matches(tab.text, search.what, search.matchCase, search.whole, search.regex);
+        bool found = false;
+        if (backward)
+        {
+            const int before = std::min(from.first, from.second);
+            for (auto it = all.rbegin(); it != all.rend() && !found; ++it)
+            {
+                if (it->first < before)
+                {
+                    expected = *it;
+                    found = true;
+                }
+            }
+            if (!found && wrap && !all.empty())
+            {
+                expected = all.back();
+                found = true;
+            }
+        }
+        else
+        {
+            const auto next = Matches(tab.text, search.what, search.matchCase, search.whole, search.regex,
+                                      std::max(from.first, from.second));
+            if (!next.empty())
+            {
+                expected = next.front();
+                found = true;
+            }
+            else if (wrap && !all.empty())
+            {
+                expected = all.front();
+                found = true;
+            }
+        }
+        if (found)
+        {
+            m_placed = expected;
+            m_placedIn = panel;
+        }
+    }
+    if (shown != expected)
+        m_stepFault = std::string(backward ? "Previous" : "Next") + " selected " + std::to_string(shown.first) + "-" +
+                      std::to_string(shown.second) + ", the model " + std::to_string(expected.first) + "-" +
+                      std::to_string(expected.second);
+}
+
+void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
+{
+    if (!m_find)
+    {
+        const bool menu = Draw(2) == 0;
+        Log(menu ? QStringLiteral("Find (menu)") : QStringLiteral("Ctrl+F"));
+        if (menu)
+            m_actions[QStringLiteral("Find")]->trigger();
+        else
+        {
+            if (!FocusPanel(panel))
+                return;
+            Key(Qt::Key_F, Qt::ControlModifier);
+        }
+        if (!m_find)
+            m_stepFault = "the Find command showed no dialog";
+        m_searchRan = true;
+        return;
+    }
+    QLineEdit* field = FindField();
+    auto focusField = [&]
+    {
+        QApplication::setActiveWindow(m_find.get());
+        field->setFocus(Qt::MouseFocusReason);
+    };
+    const QTextCursor caret = panel->textCursor();
+    const std::pair<int, int> selection{caret.anchor(), caret.position()};
+    const SSearch search = CurrentSearch();
+    switch (Draw(14))
+    {
+    case 0:
+    case 1:
+    case 2:
+    {
+        focusField();
+        if (search.regex)
+        {
+            const QString pattern = Pick<QString>({QStringLiteral("L.N"), QStringLiteral("c[0-9]"), QStringLiteral("A+"),
+                                                   QStringLiteral("日+"), QStringLiteral("a|c"), QStringLiteral("("),
+                                                   QStringLiteral("^ +")});
+            Log(QStringLiteral("Find: type the expression %1").arg(pattern));
+            Key(Qt::Key_A, Qt::ControlModifier);
+            TypeText(pattern);
+        }
+        else
+        {
+            const QString letter = Pick<QString>({QStringLiteral("L"), QStringLiteral("I"), QStringLiteral("N"),
+                                                  QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("日"),
+                                                  QStringLiteral(" "), QStringLiteral("e")});
+            Log(QStringLiteral("Find: type %1").arg(letter));
+            TypeText(letter);
+        }
+        m_searchRan = true;
+        break;
+    }
+    case 3:
+        Log(QStringLiteral("Find: clear the field"));
+        focusField();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        m_searchRan = true;
+        break;
+    case 4:
+    case 5:
+    {
+        const bool key = Draw(2) == 0;
+        Log(key ? QStringLiteral("Find: Return in the field") : QStringLiteral("Find: Next"));
+        // A step searches by itself: the count stays as it is.
+        TakeScopeModel();
+        if (key)
+        {
+            focusField();
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+        else
+            Press(FindButton("findNext"));
+        FindNextModel(tab, panel, false, selection);
+        break;
+    }
+    case 6:
+        Log(QStringLiteral("Find: Previous"));
+        TakeScopeModel();
+        Press(FindButton("findPrevious"));
+        FindNextModel(tab, panel, true, selection);
+        break;
+    case 7:
+        Log(QStringLiteral("Find: Find All"));
+        Press(FindButton("findAll"));
+        m_findAll = true;
+        m_searchRan = true;
+        break;
+    case 8:
+    {
+        const char* option = Pick<const char*>({"optMatchWord", "optMatchCase", "optInSelection", "optWrapAround"});
+        Log(QStringLiteral("Find: toggle %1").arg(QLatin1String(option)));
+        Press(FindButton(option));
+        // Wrap around changes only where a step goes.
+        m_searchRan = std::string(option) != "optWrapAround";
+        break;
+    }
+    case 9:
+        Log(QStringLiteral("Find: method"));
+        Press(search.regex ? FindButton("methodTextual") : FindButton("methodRegEx"));
+        m_searchRan = true;
+        break;
+    case 10:
+    case 11:
+    {
+        // Replace: a selection that is a match of the search becomes "q", then Next.
+        if (search.inSelection || search.what.isEmpty())
+            break;
+        const int start = caret.selectionStart();
+        const int end = caret.selectionEnd();
+        bool match = false;
+        if (end > start)
+        {
+            for (const auto& m : Matches(tab.text, search.what, search.matchCase, search.whole, search.regex, start))
+            {
+                match = m.first == start && m.second == end;
+                break;
+            }
+        }
+        Log(QStringLiteral("Find: Replace over %1-%2").arg(start).arg(end));
+        Press(FindButton("replace"));
+        std::pair<int, int> from = selection;
+        if (match)
+        {
+            // Replaced, the text is counted again.
+            m_searchRan = true;
+            Replace(tab, start, end, QStringLiteral("q"));
+            from = {start + 1, start + 1};
+        }
+        FindNextModel(tab, panel, false, from);
+        break;
+    }
+    case 12:
+    {
+        TakeScopeModel();
+        if (search.what.isEmpty() || (search.inSelection && (!m_scope.known || m_scope.panel != panel)))
+            break;
+        Log(QStringLiteral("Find: Replace All \"%1\"").arg(search.what));
+        auto matches = Matches(tab.text, search.what, search.matchCase, search.whole, search.regex);
+        if (search.inSelection)
+        {
+            matches.erase(std::remove_if(matches.begin(), matches.end(),
+                                         [this](const std::pair<int, int>& m)
+                                         { return m.first < m_scope.start || m.second > m_scope.end; }),
+                          matches.end());
+        }
+        Press(FindButton("replaceAll"));
+        m_searchRan = true;
+        if (matches.empty())
+            break;
+        QString text = tab.text;
+        int shrink = 0;
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+        {
+            text.replace(it->first, it->second - it->first, QStringLiteral("q"));
+            shrink += it->second - it->first - 1;
+        }
+        const bool scoped = search.inSelection;
+        const int scopeStart = m_scope.start;
+        const int scopeEnd = m_scope.end - shrink;
+        // The matches are replaced first to last: the step ends with the last "q" put in, which
+        // letters typed right after it join.
+        const int lastShrink = matches.back().second - matches.back().first - 1;
+        const int insertEnd = matches.back().first - (shrink - lastShrink) + 1;
+        Edit(tab, text, SUndo::Block, 0, 0, insertEnd);
+        if (m_scope.panel == panel && m_scope.known)
+        {
+            if (scoped)
+            {
+                m_scope.start = scopeStart;
+                m_scope.end = scopeEnd;
+                m_placed = {-1, -1};
+            }
+            else
+                m_scope.known = false;
+        }
+        break;
+    }
+    default:
+    {
+        const bool key = Draw(2) == 0;
+        Log(key ? QStringLiteral("Find: Escape") : QStringLiteral("Find: close"));
+        if (key)
+        {
+            focusField();
+            Key(Qt::Key_Escape);
+        }
+        else
+            m_find->close();
+        if (m_find->isVisible())
+            m_stepFault = "the find dialog stayed open";
+        m_find.reset();
+        m_scope.known = false;
+        m_counted = nullptr;
+        m_countedPanel = nullptr;
+        m_counting = false;
+        break;
+    }
+    }
+}
+} // namespace EditorWalk

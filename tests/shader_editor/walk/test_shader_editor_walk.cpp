@@ -1,0 +1,83 @@
+// The editor's random walk over the user's roads (see EditorWalk.h), a few fixed seeds briefly in
+// every run of the tests; MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and
+// MOX_WALK_STEPS choose a long run by hand, MOX_WALK_TRACE=1 prints each step as it starts. A
+// failing walk prints its seed and its steps; the same seed gives the same steps.
+#include "../LongTextSupport.h"
+#include "../WidgetEnvironment.h"
+#include "EditorWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_walk"));
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// Walks seed for steps; false when the editor went wrong. walked counts the steps taken, and
+// what happened is said on stderr, so a run by hand (and `make walk-check`) can tell how far a
+// walk went before it found a fault.
+bool Walk(unsigned seed, int steps, long& walked)
+{
+    EditorWalk::CWalk walk(seed, steps);
+    const bool held = walk.Run();
+    walked += walk.StepsRun();
+    if (held)
+        fprintf(stderr, "walk seed %u: held\n", seed);
+    else
+        fprintf(stderr, "walk seed %u: failed after %d steps (%ld steps in all)\n", seed, walk.StepsRun(), walked);
+    fflush(stderr);
+    return held;
+}
+
+// The seeds `make test` runs: together they reach two tabs, a search, a tab behind and a file
+// changed outside within their first steps, and they catch every fault of tests/walk_faults that
+// belongs to the editor (`make walk-check`).
+TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
+{
+    SetFlags(true, true);
+    const int steps = EnvironmentNumber("MOX_WALK_STEPS", 200);
+    long walked = 0;
+    if (qEnvironmentVariableIsSet("MOX_WALK_SEED"))
+    {
+        const int first = EnvironmentNumber("MOX_WALK_SEED", 1);
+        const int seeds = EnvironmentNumber("MOX_WALK_SEEDS", 1);
+        for (int seed = first; seed < first + seeds; ++seed)
+        {
+            if (!Walk(unsigned(seed), steps, walked))
+                break;
+        }
+        return;
+    }
+    for (const unsigned seed : {2u, 17u, 18u, 23u})
+    {
+        if (!Walk(seed, steps, walked))
+            break;
+    }
+}
+
+// Walks that once ended in a fault, replayed to the step that showed it:
+// seed 20, step 21: Ctrl+Z after a join put the line back with its indentation twice;
+// seed 16, step 8: Ctrl+Tab with a selection indented it and left the tab in front;
+// seed 6, step 6: Uncomment right after Comment of part of a line changed nothing;
+// seed 19, step 0: closing a tab before the one in front took its caret's word highlights away.
+TEST(ShaderEditorWalk, WalksThatFoundFaults)
+{
+    SetFlags(true, true);
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}};
+    for (const auto& [seed, steps] : walks)
+    {
+        long walked = 0;
+        EXPECT_TRUE(Walk(seed, steps, walked)) << "seed " << seed;
+    }
+}
+} // namespace
