@@ -3,11 +3,13 @@
 #include "gui_common/KernelPath.h"
 #include "prefs/MOXPreferences.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QVariant>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 const char* const g_recentFileProperty = "ARecentFile";
@@ -30,17 +32,62 @@ SMOXTFileIdentity EntryIdentity(const std::string& path)
 // The other names kept with one entry, at most: the newest of them.
 constexpr size_t c_otherNamesKept = 10;
 
-// Whether a listed name leads to a file now: a link whose file went leads nowhere.
-bool LeadsToAFile(const std::string& path)
+// The file a name of the list leads to now, as the kernel resolves it.
+SMOXTFileIdentity ResolvedFile(const std::string& name)
 {
-    return QFileInfo::exists(QString::fromStdString(path));
+    return MOXTResolvedFile(QFile::encodeName(QString::fromUtf8(name.c_str())).toStdString());
 }
 
-// name added to names unless it is there already or is one of the excluded.
-void AddName(std::vector<std::string>& names, const std::string& name, const std::string& excluded)
+// Whether a name that leads to the file now (as ResolvedFile tells it) still leads to the one it
+// led to when it joined its entry. The resolved name keeps a file that another program saved by
+// renaming a new file over it; the device and inode keep one reached by another name (a link to
+// a hard link's other name, a folder renamed), which no name compare would. What an older run
+// stored without it is taken as it was then.
+bool LeadsToItsFile(const SMOXTFileIdentity& now, const SMOXTFileIdentity& ledTo)
 {
-    if (name != excluded && std::find(names.begin(), names.end(), name) == names.end())
+    if (!now.found)
+        return false;
+    if (!ledTo.found)
+        return true;
+    return now.path == ledTo.path || (now.device == ledTo.device && now.inode == ledTo.inode);
+}
+
+// name added to names unless one of its text is there already or it is the excluded one.
+template <typename Name> void AddName(std::vector<Name>& names, const Name& name, const std::string& excluded)
+{
+    if (name.name != excluded &&
+        std::find_if(names.begin(), names.end(), [&name](const Name& n) { return n.name == name.name; }) ==
+            names.end())
         names.push_back(name);
+}
+
+// The records of a stored key, by the path of their entry: the path, a number n, then n groups
+// of width values. What cannot be read as written here tells nothing more: the names are a help,
+// the list stands without them.
+std::map<std::string, std::vector<std::string>> ReadRecords(const std::deque<std::string>& stored,
+                                                            size_t width)
+{
+    std::map<std::string, std::vector<std::string>> records;
+    for (size_t i = 0; i + 1 < stored.size();)
+    {
+        const std::string& count = stored[i + 1];
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(count.c_str(), &end, 10);
+        if (count.empty() || *end != '\0' || n > (stored.size() - i - 2) / width)
+            break;
+        records[stored[i]].assign(stored.begin() + long(i) + 2, stored.begin() + long(i + 2 + n * width));
+        i += 2 + n * width;
+    }
+    return records;
+}
+
+// A whole decimal number as stored, or false.
+bool ReadNumber(const std::string& text, unsigned long long& number)
+{
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtoull(text.c_str(), &end, 10);
+    return !text.empty() && text[0] != '-' && *end == '\0' && errno == 0;
 }
 
 QString entryText(int position, const QString& path)
@@ -69,7 +116,9 @@ RecentFiles::RecentFiles(MOXPreferences& prefs, const unsigned int& flags, const
                          const unsigned int& maxFiles)
     : QObject(nullptr), m_maxFiles(maxFiles), m_prefs(&prefs), m_keyPrefix(prefix + "/"),
       m_listKey(prefix.empty() ? std::string("Recent files") : prefix + "/Recent files"),
-      m_namesKey(prefix.empty() ? std::string("Recent file names") : prefix + "/Recent file names"), m_flags(flags)
+      m_namesKey(prefix.empty() ? std::string("Recent file names") : prefix + "/Recent file names"),
+      m_targetsKey(prefix.empty() ? std::string("Recent file targets") : prefix + "/Recent file targets"),
+      m_flags(flags)
 {
 }
 
@@ -110,44 +159,83 @@ std::string RecentFiles::bookmarkKey(const std::string& path) const
     return m_keyPrefix + std::to_string(MOXStringHash::hashOf(path.data(), path.size()));
 }
 
-RecentFiles::OtherNames RecentFiles::readNames()
+RecentFiles::Names RecentFiles::readNames(const std::deque<std::string>& list)
 {
-    OtherNames names;
-    if (!m_prefs->keyExists(m_namesKey))
-        return names;
     std::deque<std::string> stored;
-    m_prefs->getValue(m_namesKey, &stored);
-    for (size_t i = 0; i + 1 < stored.size();)
+    if (m_prefs->keyExists(m_namesKey))
+        m_prefs->getValue(m_namesKey, &stored);
+    const auto others = ReadRecords(stored, 1);
+    stored.clear();
+    if (m_prefs->keyExists(m_targetsKey))
+        m_prefs->getValue(m_targetsKey, &stored);
+    const auto targets = ReadRecords(stored, 4);
+
+    Names names;
+    for (const std::string& entry : list)
     {
-        const std::string& count = stored[i + 1];
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(count.c_str(), &end, 10);
-        // What cannot be read as written here tells nothing more: the names are a help, the
-        // list stands without them.
-        if (count.empty() || *end != '\0' || n > stored.size() - i - 2)
-            break;
-        names[stored[i]].assign(stored.begin() + long(i) + 2, stored.begin() + long(i + 2 + n));
-        i += 2 + n;
+        std::vector<SName>& entryNames = names[entry];
+        if (!entryNames.empty())
+            continue;
+        entryNames.push_back(SName{entry, SMOXTFileIdentity()});
+        const auto entryOthers = others.find(entry);
+        if (entryOthers != others.end())
+            for (const std::string& name : entryOthers->second)
+                AddName(entryNames, SName{name, SMOXTFileIdentity()}, entry);
+        const auto told = targets.find(entry);
+        if (told == targets.end())
+            continue;
+        for (size_t i = 0; i + 3 < told->second.size(); i += 4)
+        {
+            SMOXTFileIdentity ledTo;
+            ledTo.path = told->second[i + 1];
+            if (ledTo.path.empty() || !ReadNumber(told->second[i + 2], ledTo.device) ||
+                !ReadNumber(told->second[i + 3], ledTo.inode))
+                continue;
+            ledTo.found = true;
+            for (SName& name : entryNames)
+                if (name.name == told->second[i])
+                    name.ledTo = ledTo;
+        }
     }
     return names;
 }
 
-void RecentFiles::writeList(const std::deque<std::string>& list, const OtherNames& names)
+void RecentFiles::writeList(const std::deque<std::string>& list, const Names& names)
 {
     m_prefs->setValue(m_listKey, list);
     std::deque<std::string> stored;
+    std::deque<std::string> targets;
     for (const std::string& path : list)
     {
-        const auto others = names.find(path);
-        if (others == names.end() || others->second.empty())
+        const auto entry = names.find(path);
+        if (entry == names.end() || entry->second.size() < 2)
             continue;
+        const std::vector<SName>& entryNames = entry->second;
         stored.push_back(path);
-        stored.push_back(std::to_string(others->second.size()));
-        stored.insert(stored.end(), others->second.begin(), others->second.end());
+        stored.push_back(std::to_string(entryNames.size() - 1));
+        for (size_t i = 1; i < entryNames.size(); ++i)
+            stored.push_back(entryNames[i].name);
+        const size_t told = size_t(std::count_if(entryNames.begin(), entryNames.end(),
+                                                 [](const SName& name) { return name.ledTo.found; }));
+        if (told == 0)
+            continue;
+        targets.push_back(path);
+        targets.push_back(std::to_string(told));
+        for (const SName& name : entryNames)
+        {
+            if (!name.ledTo.found)
+                continue;
+            targets.push_back(name.name);
+            targets.push_back(name.ledTo.path);
+            targets.push_back(std::to_string(name.ledTo.device));
+            targets.push_back(std::to_string(name.ledTo.inode));
+        }
     }
     // A list whose files have no other names makes no key: the store stays as it was.
     if (!stored.empty() || m_prefs->keyExists(m_namesKey))
         m_prefs->setValue(m_namesKey, stored);
+    if (!targets.empty() || m_prefs->keyExists(m_targetsKey))
+        m_prefs->setValue(m_targetsKey, targets);
     save();
 }
 
@@ -177,44 +265,52 @@ void RecentFiles::addFile(QString newFile, QByteArray data)
 
     std::deque<std::string> list;
     m_prefs->getValue(m_listKey, &list);
-    OtherNames names = readNames();
+    Names names = readNames(list);
     // An entry of the same file goes, and the file is listed once, by the spelling given now:
     // one an older run stored as "…/./scene.kiv", one through a linked folder or a hard link's
     // other name (as the kernel tells the file now), and, where either file is gone, one of the
-    // same text. An entry's file is the one its menu shows: the file its newest name that leads
-    // to one leads to. Its names stay with the entry, so it is still listed by one of them once
-    // the name given now leads nowhere; a name that leads to another file by now is none of
-    // this file's.
+    // same text. An entry's file is the one its menu shows: the file its newest name that still
+    // leads to the entry's file leads to. Its names stay with the entry, so it is still listed by
+    // one of them once the name given now leads nowhere; a name that leads to another file by
+    // now is none of this file's. Each name keeps what it led to when it joined: a link pointed
+    // elsewhere later must not bring a file never opened into the menu.
     const SMOXTFileIdentity file = EntryIdentity(path);
-    std::vector<std::string> others;
+    std::vector<SName> entryNames{SName{path, ResolvedFile(path)}};
     std::deque<std::string> kept;
     for (const std::string& entry : list)
     {
-        std::vector<std::string> entryNames{entry};
-        const auto stored = names.find(entry);
-        if (stored != names.end())
-            entryNames.insert(entryNames.end(), stored->second.begin(), stored->second.end());
+        const std::vector<SName>& stored = names[entry];
         std::vector<SMOXTFileIdentity> identities;
-        for (const std::string& name : entryNames)
-            identities.push_back(EntryIdentity(name));
-        const auto shown = std::find_if(identities.begin(), identities.end(),
-                                        [](const SMOXTFileIdentity& identity) { return identity.found; });
-        if (!MOXTSameFile(shown == identities.end() ? identities.front() : *shown, file))
+        std::vector<SMOXTFileIdentity> now;
+        for (const SName& name : stored)
+        {
+            identities.push_back(EntryIdentity(name.name));
+            now.push_back(ResolvedFile(name.name));
+        }
+        size_t shown = 0;
+        while (shown < stored.size() && !LeadsToItsFile(now[shown], stored[shown].ledTo))
+            ++shown;
+        if (!MOXTSameFile(shown == stored.size() ? identities.front() : identities[shown], file))
         {
             kept.push_back(entry);
             continue;
         }
-        for (size_t i = 0; i < entryNames.size(); ++i)
-            if (!identities[i].found || MOXTSameFile(identities[i], file))
-                AddName(others, entryNames[i], path);
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            // One that leads nowhere now keeps what it led to, for when it leads there again.
+            if (!now[i].found)
+                AddName(entryNames, stored[i], path);
+            else if (LeadsToItsFile(now[i], stored[i].ledTo) && MOXTSameFile(identities[i], file))
+                AddName(entryNames, SName{stored[i].name, now[i]}, path);
+        }
     }
     list = std::move(kept);
     list.push_front(path);
     while (list.size() > m_maxFiles)
         list.pop_back();
-    if (others.size() > c_otherNamesKept)
-        others.resize(c_otherNamesKept);
-    names[path] = std::move(others);
+    if (entryNames.size() > 1 + c_otherNamesKept)
+        entryNames.resize(1 + c_otherNamesKept);
+    names[path] = std::move(entryNames);
 
     if (!data.isEmpty())
     {
@@ -233,12 +329,12 @@ void RecentFiles::removeFile(int index)
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return;
     list.erase(list.begin() + index);
-    writeList(list, readNames());
+    writeList(list, readNames(list));
 }
 
 void RecentFiles::clear()
 {
-    writeList(std::deque<std::string>(), OtherNames());
+    writeList(std::deque<std::string>(), Names());
 }
 
 void RecentFiles::fileSelected()
@@ -340,40 +436,55 @@ void RecentFiles::updateRecentFiles(QMenu* menu)
 
 void RecentFiles::keepExistingFiles(std::deque<std::string>& list)
 {
-    OtherNames names = readNames();
-    OtherNames shownNames;
+    Names names = readNames(list);
+    Names shownNames;
     std::deque<std::string> shown;
     std::vector<SMOXTFileIdentity> files;
     bool changed = false;
     for (const std::string& entry : list)
     {
-        std::vector<std::string> entryNames{entry};
-        const auto stored = names.find(entry);
-        if (stored != names.end())
-            entryNames.insert(entryNames.end(), stored->second.begin(), stored->second.end());
-        // Listed by its newest name that leads to a file; gone only when none does.
-        const auto leads = std::find_if(entryNames.begin(), entryNames.end(), LeadsToAFile);
-        if (leads == entryNames.end())
+        // Listed by its newest name that leads to its file; gone only when none does. A name
+        // that leads nowhere stays (a link may be put back); one that leads to another file by
+        // now is none of the entry's.
+        std::vector<SName> entryNames;
+        size_t listedAt = 0;
+        bool leads = false;
+        for (const SName& name : names[entry])
+        {
+            const SMOXTFileIdentity now = ResolvedFile(name.name);
+            if (now.found && !LeadsToItsFile(now, name.ledTo))
+            {
+                changed = true;
+                continue;
+            }
+            if (now.found && !leads)
+            {
+                leads = true;
+                listedAt = entryNames.size();
+            }
+            entryNames.push_back(name);
+        }
+        if (!leads)
         {
             changed = true;
             continue;
         }
-        const std::string listed = *leads;
-        std::vector<std::string> others;
-        for (const std::string& name : entryNames)
-            AddName(others, name, listed);
+        const std::string listed = entryNames[listedAt].name;
+        std::vector<SName> ordered{entryNames[listedAt]};
+        for (const SName& name : entryNames)
+            AddName(ordered, name, listed);
         // One file, one entry: a name may lead by now to the file an entry above lists.
         const SMOXTFileIdentity file = EntryIdentity(listed);
         const auto above = std::find_if(files.begin(), files.end(),
                                         [&file](const SMOXTFileIdentity& f) { return MOXTSameFile(f, file); });
         if (above != files.end())
         {
-            std::vector<std::string>& merged = shownNames[shown[size_t(above - files.begin())]];
-            AddName(merged, listed, shown[size_t(above - files.begin())]);
-            for (const std::string& name : others)
-                AddName(merged, name, shown[size_t(above - files.begin())]);
-            if (merged.size() > c_otherNamesKept)
-                merged.resize(c_otherNamesKept);
+            const std::string& aboveListed = shown[size_t(above - files.begin())];
+            std::vector<SName>& merged = shownNames[aboveListed];
+            for (const SName& name : ordered)
+                AddName(merged, name, aboveListed);
+            if (merged.size() > 1 + c_otherNamesKept)
+                merged.resize(1 + c_otherNamesKept);
             changed = true;
             continue;
         }
@@ -392,7 +503,7 @@ void RecentFiles::keepExistingFiles(std::deque<std::string>& list)
         }
         shown.push_back(listed);
         files.push_back(file);
-        shownNames[listed] = std::move(others);
+        shownNames[listed] = std::move(ordered);
     }
     list = std::move(shown);
     if (changed)

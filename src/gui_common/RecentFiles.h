@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/MOXTKernelPath.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -26,9 +28,16 @@ QString trimPath(QString path);
  * One file is one entry, listed by the name it was added by last; the other
  * names it was added by (a link to it, the file behind a link) are kept with
  * it under "<prefix>/Recent file names" (each entry with others: its listed
- * path, their number, then the names, newest first). With eExistingFilesOnly
- * an entry whose listed name no longer leads to a file is listed by the
- * newest of its other names that still does, and goes only when none does.
+ * path, their number, then the names, newest first), and what each name of such
+ * an entry led to when it joined it under "<prefix>/Recent file targets" (each
+ * such entry: its listed path, the number of names told, then for each the name,
+ * the file as the kernel resolved it, its device and its inode). A name is the
+ * entry's only while it leads to that file: by the same resolved name (the file
+ * replaced by a save that renamed over it) or the same device and inode (a hard
+ * link, a folder renamed); a name stored without what it led to is taken as it
+ * is. With eExistingFilesOnly an entry whose listed name no longer leads to its
+ * file is listed by the newest of its other names that still does, and goes
+ * only when none does.
  */
 class RecentFiles : public QObject
 {
@@ -72,17 +81,25 @@ protected slots:
     void fileSelected();
 
 private:
-    /** Each listed path's other names, newest first. */
-    using OtherNames = std::map<std::string, std::vector<std::string>>;
+    /** A name of an entry and the file it led to when it joined the entry (ledTo.found false
+     *  where that is not known: stored so by an older run, or leading nowhere then). */
+    struct SName
+    {
+        std::string name;
+        SMOXTFileIdentity ledTo;
+    };
+    /** Each listed path's names: the listed one first, then its others, newest first. */
+    using Names = std::map<std::string, std::vector<SName>>;
 
     std::string bookmarkKey(const std::string& path) const;
-    OtherNames readNames();
-    /** Lists each entry by its newest name that leads to a file, drops one that has none and
+    /** The names of the entries of list as stored (an entry without others: its own alone). */
+    Names readNames(const std::deque<std::string>& list);
+    /** Lists each entry by its newest name that leads to its file, drops one that has none and
      *  one that lists the file of an entry above it (its names go to that entry); stores the
      *  list when it changed. */
     void keepExistingFiles(std::deque<std::string>& list);
-    /** Stores the list and the other names of its entries (the others dropped), then saves. */
-    void writeList(const std::deque<std::string>& list, const OtherNames& names);
+    /** Stores the list and the names of its entries (the others dropped), then saves. */
+    void writeList(const std::deque<std::string>& list, const Names& names);
     /** Saves the store; a failure is reported through saveFailed. */
     void save();
 
@@ -91,6 +108,7 @@ private:
     std::string m_keyPrefix;
     std::string m_listKey;
     std::string m_namesKey;
+    std::string m_targetsKey;
     unsigned int m_flags;
     bool m_failureReported = false;
 };

@@ -32,9 +32,9 @@ std::string ParentOf(const std::string& path)
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
-// The absolute path of the folder fd was opened on, as the kernel names it; empty where it cannot
-// tell (no /proc, a folder removed meanwhile).
-std::string NameOfFolder(int fd)
+// The absolute path of the folder or file fd was opened on, as the kernel names it; empty where it
+// cannot tell (no /proc, a folder or file removed meanwhile).
+std::string NameOfOpened(int fd)
 {
     std::vector<char> buffer(PATH_MAX + 1);
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -68,7 +68,7 @@ std::string ParentAsKernelHasIt(const std::string& folder)
     const int fd = ::open((folder + "/..").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::string();
-    const std::string named = NameOfFolder(fd);
+    const std::string named = NameOfOpened(fd);
     ::close(fd);
     if (!named.empty())
         return named;
@@ -179,4 +179,38 @@ bool MOXTSameFile(const SMOXTFileIdentity& one, const SMOXTFileIdentity& other)
     // (realpath): a hard link's two names resolve apart but are one file, and one stat costs
     // less than a walk of every folder of a deep path.
     return one.found && other.found && one.device == other.device && one.inode == other.inode;
+}
+
+SMOXTFileIdentity MOXTResolvedFile(const std::string& path)
+{
+    SMOXTFileIdentity identity;
+    if (path.empty())
+        return identity;
+    // One open for the name and the inode: a file replaced between two separate looks would
+    // give the name of one and the inode of another.
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return identity;
+    struct stat status;
+    if (::fstat(fd, &status) == 0)
+    {
+        std::string named = NameOfOpened(fd);
+        if (named.empty())
+        {
+            if (char* resolved = ::realpath(path.c_str(), nullptr))
+            {
+                named = resolved;
+                std::free(resolved);
+            }
+        }
+        if (!named.empty())
+        {
+            identity.path = named;
+            identity.found = true;
+            identity.device = static_cast<unsigned long long>(status.st_dev);
+            identity.inode = static_cast<unsigned long long>(status.st_ino);
+        }
+    }
+    ::close(fd);
+    return identity;
 }

@@ -63,3 +63,14 @@ SMOXTFileIdentity MOXTFileIdentity(const std::string& path);
  * link's other name). A path with nothing there is one file only with the same text.
  */
 bool MOXTSameFile(const SMOXTFileIdentity& one, const SMOXTFileIdentity& other);
+
+/**
+ * The file path leads to now, as the kernel resolves it when it opens the path: its own name of
+ * the file, every symbolic link followed and "." and ".." taken out (asked of the descriptor in
+ * /proc, realpath where that cannot tell), with its device and inode from the same open, so the
+ * three name one file. found is false, and the rest empty, where path leads to no file. Opened
+ * for its name only (O_PATH): a pipe is not waited on. For telling whether a name still leads to
+ * the file it led to once: the same name (a save that renamed a new file over it) or the same
+ * device and inode (reached by another name: a hard link, a folder renamed).
+ */
+SMOXTFileIdentity MOXTResolvedFile(const std::string& path);

@@ -305,3 +305,54 @@ TEST_F(KernelPath, TheNamesOfAFileLeadFromTheFolderWhereItLies)
         EXPECT_EQ(MOXTNamesFolder(expand(c.given)), expand(c.folder));
     }
 }
+
+// The file a name leads to, as the kernel resolves it: every link followed to the file's own
+// name, with that file's device and inode; nothing where no file is, and a pipe named without
+// waiting for a writer.
+TEST_F(KernelPath, ANameIsResolvedToTheFileItLeadsTo)
+{
+    ASSERT_EQ(::mkdir((m_base + "/x").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("../a/filelink.kiv", (m_base + "/x/chain.kiv").c_str()), 0);
+    ASSERT_EQ(::symlink("../target.kiv", (m_base + "/real/inner/up.kiv").c_str()), 0);
+    ASSERT_EQ(::link((m_base + "/real/target.kiv").c_str(), (m_base + "/a/hard.kiv").c_str()), 0);
+    ASSERT_EQ(::mkfifo((m_base + "/a/pipe").c_str(), 0600), 0);
+    const struct
+    {
+        const char* given; // '@' stands for the test's folder
+        const char* file;  // empty: no file
+    } cases[] = {
+        {"file.kiv", "@/a/file.kiv"},
+        {"@/a/filelink.kiv", "@/real/target.kiv"},
+        {"@/x/chain.kiv", "@/real/target.kiv"},
+        {"link/up.kiv", "@/real/target.kiv"},
+        {"@/a/link/../target.kiv", "@/real/target.kiv"},
+        {"./b/../file.kiv", "@/a/file.kiv"},
+        // A hard link's other name is a name of its own.
+        {"hard.kiv", "@/a/hard.kiv"},
+        {"link", "@/real/inner"},
+        {"pipe", "@/a/pipe"},
+        {"dangling", ""},
+        {"missing.kiv", ""},
+        {"file.kiv/", ""},
+        {"", ""},
+    };
+    const auto expand = [this](std::string text)
+    {
+        if (!text.empty() && text[0] == '@')
+            text.replace(0, 1, m_base);
+        return text;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        const SMOXTFileIdentity resolved = MOXTResolvedFile(expand(c.given));
+        EXPECT_EQ(resolved.path, expand(c.file));
+        EXPECT_EQ(resolved.found, *c.file != '\0');
+        if (!resolved.found)
+            continue;
+        struct stat status;
+        ASSERT_EQ(::lstat(resolved.path.c_str(), &status), 0);
+        EXPECT_EQ(resolved.device, static_cast<unsigned long long>(status.st_dev));
+        EXPECT_EQ(resolved.inode, static_cast<unsigned long long>(status.st_ino));
+    }
+}
