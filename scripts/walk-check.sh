@@ -99,7 +99,7 @@ for walk in $PRESENT; do
     result=$(run_walk "$walk" 900)
     if [ "$result" != "held" ]; then
         echo "walk-check: $walk fails on the source as it is ($result); see below" >&2
-        tail -40 "$LOG/run-$walk" >&2
+        tail -120 "$LOG/run-$walk" >&2
         exit 1
     fi
 done
