@@ -254,6 +254,24 @@ protected:
         return lines;
     }
 
+    // The tab made current and its painted error marks and cycle counts.
+    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
+    {
+        CShaderEditor* editor = m_window->ShaderEditor();
+        for (int i = 0; i < editor->TabCount(); ++i)
+            if (editor->GetEditPanelAtIndex(i) == tab)
+                editor->onJumpToTab(i, 0, 1);
+        return PaintedLines(tab);
+    }
+
+    // Opens the file in a tab and waits for every compile that brings.
+    CShaderEditPanel* Open(const QString& path)
+    {
+        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
+        EXPECT_TRUE(SettleCompiles());
+        return m_window->ShaderEditor()->CurrentEditPanel();
+    }
+
     // A scene with effects (Apply Shaders asks for one), opened and drawn.
     void OpenSceneWithEffects()
     {

@@ -22,24 +22,6 @@ namespace
 class WindowOwnMarksRecoloured : public CompileResultsFixture
 {
 protected:
-    // The tab made current and its painted error marks and cycle counts.
-    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
-    {
-        CShaderEditor* editor = m_window->ShaderEditor();
-        for (int i = 0; i < editor->TabCount(); ++i)
-            if (editor->GetEditPanelAtIndex(i) == tab)
-                editor->onJumpToTab(i, 0, 1);
-        return PaintedLines(tab);
-    }
-
-    // Opens the file in a tab and waits for every compile that brings.
-    CShaderEditPanel* Open(const QString& path)
-    {
-        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
-        EXPECT_TRUE(SettleCompiles());
-        return m_window->ShaderEditor()->CurrentEditPanel();
-    }
-
     // Preferences opened by its action, its Editor Colours page changed by `change`, then OK.
     void ChangeColoursPage(const std::function<void(QWidget& page)>& change)
     {
