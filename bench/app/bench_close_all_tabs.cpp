@@ -71,6 +71,15 @@ bool WaitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, c_boundMs);
 }
 
+// The tabs' files, or none (the case skipped with an error) when they could not be written.
+QStringList WriteLargeShaders(benchmark::State& state, const QTemporaryDir& folder, int tabs)
+{
+    const QStringList paths = WriteShaderFiles(folder, QStringLiteral("large%1.fsh"), LargeShader(), tabs);
+    if (paths.isEmpty())
+        state.SkipWithError("the shaders could not be written");
+    return paths;
+}
+
 // The window shown at the size every case measures it at.
 void ShowWindow(MOXKalmirWindow& window)
 {
@@ -169,12 +178,9 @@ bool TimeClose(MOXKalmirWindow& window, QAction* action, int closing, SRound& ro
 void Run(benchmark::State& state, int tabs, bool findAll, bool all)
 {
     QTemporaryDir folder;
-    const QStringList paths = WriteShaderFiles(folder, QStringLiteral("large%1.fsh"), LargeShader(), tabs);
+    const QStringList paths = WriteLargeShaders(state, folder, tabs);
     if (paths.isEmpty())
-    {
-        state.SkipWithError("the shaders could not be written");
         return;
-    }
     MOXKalmirWindow window;
     ShowWindow(window);
     QAction* action = window.findChild<QAction*>(all ? QStringLiteral("actionClose_All_Shaders")
@@ -274,12 +280,9 @@ void BM_TypeLetter(benchmark::State& state)
 {
     const int tabs = int(state.range(0));
     QTemporaryDir folder;
-    const QStringList paths = WriteShaderFiles(folder, QStringLiteral("large%1.fsh"), LargeShader(), tabs);
+    const QStringList paths = WriteLargeShaders(state, folder, tabs);
     if (paths.isEmpty())
-    {
-        state.SkipWithError("the shaders could not be written");
         return;
-    }
     MOXKalmirWindow window;
     ShowWindow(window);
     STyping worst;

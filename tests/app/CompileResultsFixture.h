@@ -272,6 +272,28 @@ protected:
         return m_window->ShaderEditor()->CurrentEditPanel();
     }
 
+    // What day.vsh broken paints of its own compile: its error mark, and its cycle counts.
+    static std::pair<QList<int>, QList<int>> DayVertexMarks()
+    {
+        return std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    }
+
+    // Writes day.vsh broken, good.vsh (the same mended), day.fsh and day.jex, and opens day.vsh
+    // and then day.jex in tabs of the shown editor: each paints the marks of its own compile.
+    void OpenDayVertexBesideEffect(CShaderEditPanel*& vertexTab, CShaderEditPanel*& effectTab)
+    {
+        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+        makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
+        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+        m_window->OnShowEditor();
+        vertexTab = Open(vertex);
+        effectTab = Open(effect);
+        ASSERT_TRUE(vertexTab && effectTab);
+        ASSERT_EQ(Shown(vertexTab), DayVertexMarks());
+        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+    }
+
     // A scene with effects (Apply Shaders asks for one), opened and drawn.
     void OpenSceneWithEffects()
     {

@@ -242,17 +242,10 @@ TEST_F(WindowEffectRecompilesTest, ATabWhoseReloadWasDeclinedShowsTheMarksOfItsO
 TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsReadingIt)
 {
     CompileWithMarksAndCounts();
-    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
-    makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
-    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
-    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-    m_window->OnShowEditor();
-    CShaderEditPanel* vertexTab = Open(vertex);
-    CShaderEditPanel* effectTab = Open(effect);
-    ASSERT_TRUE(vertexTab && effectTab);
-    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
-    ASSERT_EQ(Shown(vertexTab), own);
-    ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+    CShaderEditPanel* vertexTab = nullptr;
+    CShaderEditPanel* effectTab = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenDayVertexBesideEffect(vertexTab, effectTab));
+    const auto own = DayVertexMarks();
 
     Shown(effectTab);
     QByteArray reading = DayEffect();

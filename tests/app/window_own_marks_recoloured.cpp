@@ -60,22 +60,15 @@ TEST_F(WindowOwnMarksRecoloured, AShaderTabColouredAnewKeepsItsOwnMarksWhenAnEff
         {"another font size chosen in Preferences", eFontSize},
         {"zoomed in with Meta and the wheel", eZoom},
     };
-    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    const auto own = DayVertexMarks();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         // OK in Preferences makes the compiler chosen there the one the compiles run.
         CompileWithMarksAndCounts();
-        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
-        makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
-        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
-        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-        m_window->OnShowEditor();
-        CShaderEditPanel* vertexTab = Open(vertex);
-        CShaderEditPanel* effectTab = Open(effect);
-        ASSERT_TRUE(vertexTab && effectTab);
-        ASSERT_EQ(Shown(vertexTab), own);
-        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+        CShaderEditPanel* vertexTab = nullptr;
+        CShaderEditPanel* effectTab = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenDayVertexBesideEffect(vertexTab, effectTab));
 
         const QString text = vertexTab->toPlainText();
         const QFont font = vertexTab->font();
