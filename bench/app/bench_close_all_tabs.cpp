@@ -23,6 +23,7 @@
 //
 // Every case runs three rounds; the figures are the worst round's. Without a display it restarts
 // itself under Xvfb.
+#include "ShaderTabFiles.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
 
@@ -39,7 +40,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,17 +66,36 @@ QByteArray LargeShader()
     return text;
 }
 
-int PanelsAlive()
-{
-    int panels = 0;
-    for (QWidget* widget : QApplication::allWidgets())
-        panels += qobject_cast<CShaderEditPanel*>(widget) != nullptr;
-    return panels;
-}
-
 bool WaitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, c_boundMs);
+}
+
+// The tabs' files, or none (the case skipped with an error) when they could not be written.
+QStringList WriteLargeShaders(benchmark::State& state, const QTemporaryDir& folder, int tabs)
+{
+    const QStringList paths = WriteShaderFiles(folder, QStringLiteral("large%1.fsh"), LargeShader(), tabs);
+    if (paths.isEmpty())
+        state.SkipWithError("the shaders could not be written");
+    return paths;
+}
+
+// The window shown at the size every case measures it at.
+void ShowWindow(MOXKalmirWindow& window)
+{
+    window.resize(1200, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("the window was not exposed");
+}
+
+// Closes every tab between the timed steps, and waits until their panels are deleted.
+void CloseAllUntimed(benchmark::State& state, MOXKalmirWindow& window)
+{
+    state.PauseTiming();
+    window.ShaderEditor()->OnCloseAllTabs(false);
+    WaitFor([] { return PanelsAlive() == 0; });
+    state.ResumeTiming();
 }
 
 // The window with the tabs open, as the user opens files, and their compiles done.
@@ -159,24 +178,11 @@ bool TimeClose(MOXKalmirWindow& window, QAction* action, int closing, SRound& ro
 void Run(benchmark::State& state, int tabs, bool findAll, bool all)
 {
     QTemporaryDir folder;
-    QStringList paths;
-    const QByteArray text = LargeShader();
-    for (int i = 0; i < tabs; ++i)
-    {
-        const QString path = folder.filePath(QStringLiteral("large%1.fsh").arg(i));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        {
-            state.SkipWithError("the shaders could not be written");
-            return;
-        }
-        paths << path;
-    }
+    const QStringList paths = WriteLargeShaders(state, folder, tabs);
+    if (paths.isEmpty())
+        return;
     MOXKalmirWindow window;
-    window.resize(1200, 900);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        qWarning("the window was not exposed");
+    ShowWindow(window);
     QAction* action = window.findChild<QAction*>(all ? QStringLiteral("actionClose_All_Shaders")
                                                      : QStringLiteral("actionClose_Shader"));
     SRound worst;
@@ -203,10 +209,7 @@ void Run(benchmark::State& state, int tabs, bool findAll, bool all)
         state.SetIterationTime(round.wholeMs / 1000.0);
         worst.wholeMs = std::max(worst.wholeMs, round.wholeMs);
         worst.stallMs = std::max(worst.stallMs, round.stallMs);
-        state.PauseTiming();
-        window.ShaderEditor()->OnCloseAllTabs(false);
-        WaitFor([] { return PanelsAlive() == 0; });
-        state.ResumeTiming();
+        CloseAllUntimed(state, window);
     }
     state.counters["whole_ms"] = worst.wholeMs;
     state.counters["stall_ms"] = worst.stallMs;
@@ -277,24 +280,11 @@ void BM_TypeLetter(benchmark::State& state)
 {
     const int tabs = int(state.range(0));
     QTemporaryDir folder;
-    QStringList paths;
-    const QByteArray text = LargeShader();
-    for (int i = 0; i < tabs; ++i)
-    {
-        const QString path = folder.filePath(QStringLiteral("large%1.fsh").arg(i));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        {
-            state.SkipWithError("the shaders could not be written");
-            return;
-        }
-        paths << path;
-    }
+    const QStringList paths = WriteLargeShaders(state, folder, tabs);
+    if (paths.isEmpty())
+        return;
     MOXKalmirWindow window;
-    window.resize(1200, 900);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        qWarning("the window was not exposed");
+    ShowWindow(window);
     STyping worst;
     for (auto _ : state)
     {
@@ -323,10 +313,7 @@ void BM_TypeLetter(benchmark::State& state)
         worst.stallMs = std::max(worst.stallMs, round.stallMs);
         worst.colouringTabs = std::max(worst.colouringTabs, round.colouringTabs);
         worst.letters = std::max(worst.letters, round.letters);
-        state.PauseTiming();
-        editor->OnCloseAllTabs(false);
-        WaitFor([] { return PanelsAlive() == 0; });
-        state.ResumeTiming();
+        CloseAllUntimed(state, window);
     }
     state.counters["key_ms"] = worst.keyMs;
     state.counters["stall_ms"] = worst.stallMs;

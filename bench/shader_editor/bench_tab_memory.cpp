@@ -14,6 +14,7 @@
 #include "WidgetBenchmarkMain.h"
 #include "EditorBenchSupport.h"
 #include "PeakMemory.h"
+#include "ShaderTabFiles.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,14 +46,6 @@ double InUseMB()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-int PanelsAlive()
-{
-    int panels = 0;
-    for (QWidget* widget : QApplication::allWidgets())
-        panels += qobject_cast<CShaderEditPanel*>(widget) != nullptr;
-    return panels;
-}
-
 QByteArray ShaderLines(int lines)
 {
     static const char* const body[] = {
@@ -71,18 +63,11 @@ void TabMemory(benchmark::State& state)
     constexpr int c_tabs = 20;
     constexpr int c_rounds = 10;
     QTemporaryDir dir;
-    QStringList paths;
-    const QByteArray text = ShaderLines(20000);
-    for (int i = 0; i < c_tabs; ++i)
+    const QStringList paths = WriteShaderFiles(dir, QStringLiteral("tab%1.fsh"), ShaderLines(20000), c_tabs);
+    if (paths.isEmpty())
     {
-        const QString path = dir.filePath(QStringLiteral("tab%1.fsh").arg(i));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        {
-            state.SkipWithError("cannot make the files");
-            return;
-        }
-        paths << path;
+        state.SkipWithError("cannot make the files");
+        return;
     }
     double openMB = 0, firstMB = 0, lastMB = 0;
     for (auto _ : state)

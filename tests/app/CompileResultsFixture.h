@@ -254,6 +254,46 @@ protected:
         return lines;
     }
 
+    // The tab made current and its painted error marks and cycle counts.
+    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
+    {
+        CShaderEditor* editor = m_window->ShaderEditor();
+        for (int i = 0; i < editor->TabCount(); ++i)
+            if (editor->GetEditPanelAtIndex(i) == tab)
+                editor->onJumpToTab(i, 0, 1);
+        return PaintedLines(tab);
+    }
+
+    // Opens the file in a tab and waits for every compile that brings.
+    CShaderEditPanel* Open(const QString& path)
+    {
+        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
+        EXPECT_TRUE(SettleCompiles());
+        return m_window->ShaderEditor()->CurrentEditPanel();
+    }
+
+    // What day.vsh broken paints of its own compile: its error mark, and its cycle counts.
+    static std::pair<QList<int>, QList<int>> DayVertexMarks()
+    {
+        return std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    }
+
+    // Writes day.vsh broken, good.vsh (the same mended), day.fsh and day.jex, and opens day.vsh
+    // and then day.jex in tabs of the shown editor: each paints the marks of its own compile.
+    void OpenDayVertexBesideEffect(CShaderEditPanel*& vertexTab, CShaderEditPanel*& effectTab)
+    {
+        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+        makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
+        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+        m_window->OnShowEditor();
+        vertexTab = Open(vertex);
+        effectTab = Open(effect);
+        ASSERT_TRUE(vertexTab && effectTab);
+        ASSERT_EQ(Shown(vertexTab), DayVertexMarks());
+        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+    }
+
     // A scene with effects (Apply Shaders asks for one), opened and drawn.
     void OpenSceneWithEffects()
     {

@@ -224,10 +224,10 @@ inline void SelectMaterialRow(QWidget* window, unsigned material)
     FAIL() << "no row of material " << material;
 }
 
-/// Opens the view's post-process menu, chooses the entry of that text (or, where two entries
-/// share a text, "<menu> > <text>") and returns what the menu offered: each entry's text as
-/// shown, "*" after a checked one, submenu entries after "<menu> > ".
-inline QStringList ChoosePostProcess(const QString& entry)
+/// Opens a post-process menu by `open`, chooses the entry of that text (or, where two entries
+/// share a text, "<menu> > <text>"; none for an empty text) and returns what the menu offered:
+/// each entry's text as shown, "*" after a checked one, submenu entries after "<menu> > ".
+inline QStringList ChooseFromPostProcessMenu(const QString& entry, const std::function<void()>& open)
 {
     QStringList offered;
     QTimer poll;
@@ -261,8 +261,15 @@ inline QStringList ChoosePostProcess(const QString& entry)
                              chosen->trigger();
                      });
     poll.start();
-    KalmirController::GetController()->activePPContextMenu();
+    open();
     return offered;
+}
+
+/// The view's post-process menu, opened as the view opens it, its entry chosen as
+/// ChooseFromPostProcessMenu does.
+inline QStringList ChoosePostProcess(const QString& entry)
+{
+    return ChooseFromPostProcessMenu(entry, [] { KalmirController::GetController()->activePPContextMenu(); });
 }
 
 /// While it lives, answers the first message box that shows with `button` and records it (Seen):

@@ -3,7 +3,6 @@
 // matches), while the window goes on answering between the frees of the closed tabs' texts,
 // which are no longer coloured meanwhile.
 
-#include "GuiFixture.h"
 #include "WindowTestSupport.h"
 
 #include "app/MOXKalmirWindow.h"
@@ -48,26 +47,18 @@ QByteArray Shader(int lines)
     return text;
 }
 
-class WindowCloseAllTest : public GuiFixture
+class WindowCloseAllTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        ASSERT_TRUE(c_onDisplay) << "runs under Xvfb";
-        m_window = std::make_unique<MOXKalmirWindow>();
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
     void TearDown() override
     {
-        if (Editor())
+        if (m_window && Editor())
             Editor()->OnCloseAllTabs(false);
         stopModalWatchers();
         m_window.reset();
         // Compiles the tabs' openings started end here, not in the next test.
         QThreadPool::globalInstance()->waitForDone();
-        GuiFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     CShaderEditor* Editor() const { return m_window->ShaderEditor(); }
@@ -100,7 +91,16 @@ protected:
         return count;
     }
 
-    std::unique_ptr<MOXKalmirWindow> m_window;
+    // File > Close All Shaders, the question it asks about an unsaved tab answered `button`;
+    // what the question showed.
+    SBox CloseAllAnswering(QMessageBox::StandardButton button)
+    {
+        SBox asked;
+        whenModal(Answer(asked, button));
+        Form().actionClose_All_Shaders->trigger();
+        stopModalWatchers();
+        return asked;
+    }
 };
 
 // Close All of large tabs, as the menu runs it from the event loop: no tab is left, the closed
@@ -163,10 +163,7 @@ TEST_F(WindowCloseAllTest, CancelMidwayKeepsTheRestWithTheirFindAllMatches)
     ASSERT_TRUE(b->HasChanges());
     EXPECT_EQ(FindAll(), QStringLiteral("Matches: 591"));
 
-    SBox asked;
-    whenModal(Answer(asked, QMessageBox::Cancel));
-    Form().actionClose_All_Shaders->trigger();
-    stopModalWatchers();
+    const SBox asked = CloseAllAnswering(QMessageBox::Cancel);
 
     EXPECT_TRUE(asked.shown);
     EXPECT_TRUE(asked.text.endsWith(QStringLiteral("b.fsh"))) << asked.text.toStdString();
@@ -182,10 +179,7 @@ TEST_F(WindowCloseAllTest, CancelMidwayKeepsTheRestWithTheirFindAllMatches)
     // The closed tabs' matches are no longer counted, the kept ones' all are.
     EXPECT_EQ(FindAll(), QStringLiteral("Matches: 91"));
 
-    SBox discarded;
-    whenModal(Answer(discarded, QMessageBox::Discard));
-    Form().actionClose_All_Shaders->trigger();
-    stopModalWatchers();
+    const SBox discarded = CloseAllAnswering(QMessageBox::Discard);
     EXPECT_TRUE(discarded.shown);
     EXPECT_EQ(Editor()->TabCount(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return PanelsAlive() == before; }, c_waitBoundMs));

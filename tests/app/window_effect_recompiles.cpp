@@ -20,24 +20,6 @@ namespace
 class WindowEffectRecompilesTest : public CompileResultsFixture
 {
 protected:
-    // The tab at index made current and its painted error marks and cycle counts.
-    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
-    {
-        CShaderEditor* editor = m_window->ShaderEditor();
-        for (int i = 0; i < editor->TabCount(); ++i)
-            if (editor->GetEditPanelAtIndex(i) == tab)
-                editor->onJumpToTab(i, 0, 1);
-        return PaintedLines(tab);
-    }
-
-    // Opens the file in a tab and waits for every compile that brings.
-    CShaderEditPanel* Open(const QString& path)
-    {
-        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
-        EXPECT_TRUE(SettleCompiles());
-        return m_window->ShaderEditor()->CurrentEditPanel();
-    }
-
     // Answers the next "modified outside, reload?" question of the tab with `button`.
     void AnswerReload(CShaderEditPanel* tab, QMessageBox::StandardButton button)
     {
@@ -260,17 +242,10 @@ TEST_F(WindowEffectRecompilesTest, ATabWhoseReloadWasDeclinedShowsTheMarksOfItsO
 TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsReadingIt)
 {
     CompileWithMarksAndCounts();
-    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
-    makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
-    makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
-    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-    m_window->OnShowEditor();
-    CShaderEditPanel* vertexTab = Open(vertex);
-    CShaderEditPanel* effectTab = Open(effect);
-    ASSERT_TRUE(vertexTab && effectTab);
-    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
-    ASSERT_EQ(Shown(vertexTab), own);
-    ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+    CShaderEditPanel* vertexTab = nullptr;
+    CShaderEditPanel* effectTab = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenDayVertexBesideEffect(vertexTab, effectTab));
+    const auto own = DayVertexMarks();
 
     Shown(effectTab);
     QByteArray reading = DayEffect();

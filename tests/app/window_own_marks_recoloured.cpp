@@ -22,24 +22,6 @@ namespace
 class WindowOwnMarksRecoloured : public CompileResultsFixture
 {
 protected:
-    // The tab made current and its painted error marks and cycle counts.
-    std::pair<QList<int>, QList<int>> Shown(CShaderEditPanel* tab)
-    {
-        CShaderEditor* editor = m_window->ShaderEditor();
-        for (int i = 0; i < editor->TabCount(); ++i)
-            if (editor->GetEditPanelAtIndex(i) == tab)
-                editor->onJumpToTab(i, 0, 1);
-        return PaintedLines(tab);
-    }
-
-    // Opens the file in a tab and waits for every compile that brings.
-    CShaderEditPanel* Open(const QString& path)
-    {
-        EXPECT_TRUE(m_window->ShaderEditor()->OnOpenFile(path));
-        EXPECT_TRUE(SettleCompiles());
-        return m_window->ShaderEditor()->CurrentEditPanel();
-    }
-
     // Preferences opened by its action, its Editor Colours page changed by `change`, then OK.
     void ChangeColoursPage(const std::function<void(QWidget& page)>& change)
     {
@@ -78,22 +60,15 @@ TEST_F(WindowOwnMarksRecoloured, AShaderTabColouredAnewKeepsItsOwnMarksWhenAnEff
         {"another font size chosen in Preferences", eFontSize},
         {"zoomed in with Meta and the wheel", eZoom},
     };
-    const auto own = std::make_pair(QList<int>{14}, QList<int>{1, 2, 3, 13});
+    const auto own = DayVertexMarks();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         // OK in Preferences makes the compiler chosen there the one the compiles run.
         CompileWithMarksAndCounts();
-        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
-        makeFile(QStringLiteral("fx/shaders/good.vsh"), DayVertexShader(false));
-        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
-        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
-        m_window->OnShowEditor();
-        CShaderEditPanel* vertexTab = Open(vertex);
-        CShaderEditPanel* effectTab = Open(effect);
-        ASSERT_TRUE(vertexTab && effectTab);
-        ASSERT_EQ(Shown(vertexTab), own);
-        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+        CShaderEditPanel* vertexTab = nullptr;
+        CShaderEditPanel* effectTab = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenDayVertexBesideEffect(vertexTab, effectTab));
 
         const QString text = vertexTab->toPlainText();
         const QFont font = vertexTab->font();

@@ -787,42 +787,14 @@ TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
 // returns what the menu offered, the checked entry marked "*".
 QStringList RightClickPostProcessRow(CSceneTreePanel* tree, const QString& entry)
 {
-    QStringList offered;
     QTreeWidgetItem* row = tree->topLevelItem(1);
     if (!row)
-        return offered;
+        return {};
     const QRect rect = tree->visualItemRect(row);
     if (rect.isEmpty())
-        return offered;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout,
-                     [&]()
-                     {
-                         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                         if (!menu)
-                             return;
-                         poll.stop();
-                         QAction* chosen = nullptr;
-                         for (QAction* a : menu->actions())
-                             for (QAction* b : a->menu() ? a->menu()->actions() : QList<QAction*>{a})
-                             {
-                                 if (b->isSeparator())
-                                     continue;
-                                 const QString shown =
-                                     (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
-                                     MenuShownText(b->text());
-                                 offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
-                                 if (shown == entry || MenuShownText(b->text()) == entry)
-                                     chosen = b;
-                             }
-                         menu->close();
-                         if (chosen)
-                             chosen->trigger();
-                     });
-    poll.start();
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
-    return offered;
+        return {};
+    return ChooseFromPostProcessMenu(
+        entry, [&] { QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center()); });
 }
 
 // The post-process chain.jex > Final chosen and drawn, then stopped from being drawn by an edit

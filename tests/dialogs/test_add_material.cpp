@@ -1,7 +1,7 @@
 // The add material dialog on real scenes behind the fake engine host: the default name, the
 // library tree from the registered effects, the checks, what each source writes and gives the
 // scene, and the failures that leave the dialog open and the scene as it was.
-#include "support/DialogHost.h"
+#include "support/AddMaterialFixture.h"
 
 #include "../support/CurrentFolderBack.h"
 #include "../support/FileSizeLimit.h"
@@ -36,6 +36,8 @@
 #include <unistd.h>
 
 using dialogtest::Boxes;
+using dialogtest::ReadFile;
+using dialogtest::Registered;
 
 namespace
 {
@@ -52,24 +54,9 @@ const char c_builtInTree[] =
     "Skinned Effect: Basic Lighting, Basic Texturing\n"
     "Texture Effect: Bumpmap, Fresnel Reflection, Iridescence, Cubemap Reflection\n";
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 QString NoSuchFile()
 {
     return QString::fromLocal8Bit(std::strerror(ENOENT));
-}
-
-QByteArray Registered(const QString& name)
-{
-    const void* data = nullptr;
-    size_t size = 0;
-    if (!CMOXTMemoryFileSystem::GetFile(name.toUtf8().constData(), &data, &size))
-        return QByteArray("<not registered>");
-    return QByteArray(static_cast<const char*>(data), int(size));
 }
 
 // One line per top-level row: its text, then ": " and its children's texts.
@@ -88,28 +75,9 @@ QString TreeText(const QTreeWidget* tree)
 }
 } // namespace
 
-class AddMaterial : public GuiFixture
+class AddMaterial : public dialogtest::AddMaterialFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        host = std::make_unique<dialogtest::DialogHost>();
-        Use(dialogtest::BuiltIn("__teapot.kiv"));
-    }
-    void TearDown() override
-    {
-        host->scene = nullptr;
-        scene.reset();
-        host.reset();
-        GuiFixture::TearDown();
-    }
-    void Use(std::unique_ptr<CScene> s)
-    {
-        host->scene = s.get();
-        scene = std::move(s);
-    }
-
     // The dialog, shown; its widgets are reached by their names.
     std::unique_ptr<AddMaterialDialog> Open()
     {
@@ -148,9 +116,6 @@ protected:
         QDir().mkpath(path);
         return path;
     }
-
-    std::unique_ptr<dialogtest::DialogHost> host;
-    std::unique_ptr<CScene> scene;
 };
 
 TEST_F(AddMaterial, DefaultNameFollowsTheLargestNewMaterialNumber)
@@ -863,11 +828,7 @@ protected:
     {
         AddMaterial::SetUp();
         library = Registered(c_library);
-        CMOXTArray<CMOXTString> names;
-        CMOXTString error;
-        ASSERT_TRUE(CEffectParser(library.constData(), size_t(library.size())).GetTextureArray(names, error));
-        ASSERT_EQ(names.GetSize(), 1u);
-        textureName = QString::fromUtf8(names[0].c_str());
+        ASSERT_NO_FATAL_FAILURE(dialogtest::TheOneTextureOf(library, textureName));
         texture = Registered(textureName);
     }
 

@@ -2,7 +2,7 @@
 // memory file carries and one whose text does not parse. Both stop the accept before the scene
 // changes. A missing texture is found before anything is written; the working copy of an effect
 // that does not parse was written before the parse and stays on disk.
-#include "support/DialogHost.h"
+#include "support/AddMaterialFixture.h"
 
 #include "dialogs/AddMaterialDialog.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
@@ -34,27 +34,14 @@ const bool c_registered =
      true);
 } // namespace
 
-class BrokenLibrary : public GuiFixture
+class BrokenLibrary : public dialogtest::AddMaterialFixture<>
 {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
+        AddMaterialFixture::SetUp();
         ASSERT_TRUE(c_registered);
-        host = std::make_unique<dialogtest::DialogHost>();
-        scene = dialogtest::BuiltIn("__teapot.kiv");
-        host->scene = scene.get();
     }
-    void TearDown() override
-    {
-        host->scene = nullptr;
-        scene.reset();
-        host.reset();
-        GuiFixture::TearDown();
-    }
-
-    std::unique_ptr<dialogtest::DialogHost> host;
-    std::unique_ptr<CScene> scene;
 };
 
 TEST_F(BrokenLibrary, StopsBeforeTheSceneChanges)

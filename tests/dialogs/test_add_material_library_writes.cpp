@@ -4,14 +4,12 @@
 // the files beside the link are never touched. A library effect whose textures cannot be read
 // says so only of a copy that was written, once, and nothing after a question refused or a
 // Cancel.
+#include "support/AddMaterialFixture.h"
 #include "support/CancelWays.h"
-#include "support/DialogHost.h"
 
 #include "../engine/support/RecordingOutput.h"
 
 #include "dialogs/AddMaterialDialog.h"
-#include "engine/CEffectParser.h"
-#include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -30,27 +28,15 @@
 #include <memory>
 #include <vector>
 
+using dialogtest::ReadFile;
+using dialogtest::Registered;
+
 namespace
 {
 const char c_unparsable[] = "[EFFECT\n\tNAME Half\n";
 const bool c_registered = (CMOXTMemoryFileSystem::RegisterMemoryFile("libfx.OGL.Broken.Unparsable.jex", c_unparsable,
                                                                     sizeof c_unparsable - 1, false),
                            true);
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-QByteArray Registered(const QString& name)
-{
-    const void* data = nullptr;
-    size_t size = 0;
-    if (!CMOXTMemoryFileSystem::GetFile(name.toUtf8().constData(), &data, &size))
-        return QByteArray("<not registered>");
-    return QByteArray(static_cast<const char*>(data), int(size));
-}
 
 // The host with a task list that says a file's rows anew, as the window's does.
 class GroupingHost : public dialogtest::DialogHost
@@ -63,23 +49,13 @@ public:
 using B = QMessageBox::StandardButton;
 } // namespace
 
-class AddMaterialLibraryWrites : public GuiFixture
+class AddMaterialLibraryWrites : public dialogtest::AddMaterialFixture<GroupingHost>
 {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
+        AddMaterialFixture::SetUp();
         ASSERT_TRUE(c_registered);
-        host = std::make_unique<GroupingHost>();
-        scene = dialogtest::BuiltIn("__teapot.kiv");
-        host->scene = scene.get();
-    }
-    void TearDown() override
-    {
-        host->scene = nullptr;
-        scene.reset();
-        host.reset();
-        GuiFixture::TearDown();
     }
 
     // The dialog shown with the library source, the row category/label and the working file.
@@ -136,9 +112,6 @@ protected:
             n += row.type == TaskListType::eError;
         return n;
     }
-
-    std::unique_ptr<GroupingHost> host;
-    std::unique_ptr<CScene> scene;
 };
 
 // project/working.jex is a link to ../shared/working.jex. Both folders may hold a file of the
@@ -147,11 +120,8 @@ protected:
 TEST_F(AddMaterialLibraryWrites, ATextureOfAnEffectWrittenThroughALinkLandsWhereTheEffectReadsIt)
 {
     const QByteArray library = Registered("libfx.OGL.Basic Effect.Basic Texturing.jex");
-    CMOXTArray<CMOXTString> names;
-    CMOXTString parseError;
-    ASSERT_TRUE(CEffectParser(library.constData(), size_t(library.size())).GetTextureArray(names, parseError));
-    ASSERT_EQ(names.GetSize(), 1u);
-    const QString textureName = QString::fromUtf8(names[0].c_str());
+    QString textureName;
+    ASSERT_NO_FATAL_FAILURE(dialogtest::TheOneTextureOf(library, textureName));
     const QByteArray texture = Registered(textureName);
     const QByteArray mineEffect = "the shared effect\n", mineShared = "the shared texture\n",
                      beside = "an unrelated file beside the link\n";
@@ -266,11 +236,8 @@ TEST_F(AddMaterialLibraryWrites, AnUnreadableLibraryEffectIsSaidOnlyOfACopyWritt
 TEST_F(AddMaterialLibraryWrites, AnEffectMadeThroughALinkToNoFileYetGetsItsTexturesBesideTheFileMade)
 {
     const QByteArray library = Registered("libfx.OGL.Basic Effect.Basic Texturing.jex");
-    CMOXTArray<CMOXTString> names;
-    CMOXTString parseError;
-    ASSERT_TRUE(CEffectParser(library.constData(), size_t(library.size())).GetTextureArray(names, parseError));
-    ASSERT_EQ(names.GetSize(), 1u);
-    const QString textureName = QString::fromUtf8(names[0].c_str());
+    QString textureName;
+    ASSERT_NO_FATAL_FAILURE(dialogtest::TheOneTextureOf(library, textureName));
     const struct
     {
         const char* what;

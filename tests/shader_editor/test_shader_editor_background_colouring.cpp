@@ -4,6 +4,7 @@
 // clock is a fake one that advances a fixed step per line coloured, so what a
 // slice may do is known exactly.
 #include "HighlightTestSupport.h"
+#include "PixelsNear.h"
 #include "WidgetEnvironment.h"
 #include "compilers/CompileOutput.h"
 #include "shader_editor/PendingBlocks.h"
@@ -371,21 +372,6 @@ TEST(BackgroundColouringPanel, GoldenFilesEndColouredAsTheEngineColoursThem)
         }
     }
     EXPECT_GT(files, 5);
-}
-
-// Counts pixels close to a colour inside a rectangle of an image.
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour)
-{
-    int count = 0;
-    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
-        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
-        {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30 &&
-                std::abs(c.blue() - colour.blue()) < 30)
-                ++count;
-        }
-    return count;
 }
 
 // Typing a comment opening at the top of a long shader shown in the panel:

@@ -3,6 +3,7 @@
 // open cost a turn no more than one does. The slices' clock is a fake one that advances a fixed
 // step each time it is read, so a slice colours a known, small number of lines.
 #include "FakeEditorDelegate.h"
+#include "PixelsNear.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -156,20 +157,6 @@ TEST(ColourTurns, TheShownTextGoesFirstAndTheOneBehindFollows)
 
 namespace
 {
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour)
-{
-    int count = 0;
-    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
-        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
-        {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30 &&
-                std::abs(c.blue() - colour.blue()) < 30)
-                ++count;
-        }
-    return count;
-}
-
 CShaderHighlighter* HighlighterOf(CShaderEditPanel* panel)
 {
     return panel->document()->findChild<CShaderHighlighter*>();

@@ -2,6 +2,7 @@
 // reloading, searching, zoom, and its margins with the compile information
 // they show (widths, counts and markers offset by the shader's first line).
 #include "WidgetEnvironment.h"
+#include "PixelsNear.h"
 #include "compilers/CompileOutput.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -456,21 +457,6 @@ TEST(ShaderEditPanelMargins, TheLatestRequestAboutTheTextIsWhatTheMarginsShow)
     EXPECT_TRUE(panel.lineCycles().isEmpty());
     EXPECT_FALSE(panel.takeLineInfo(250, effect, result(5)));
     EXPECT_TRUE(marks().isEmpty());
-}
-
-// Counts pixels close to a colour inside a rectangle of the grabbed image.
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour)
-{
-    int count = 0;
-    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
-        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
-        {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30 &&
-                std::abs(c.blue() - colour.blue()) < 30)
-                ++count;
-        }
-    return count;
 }
 
 // The strip of a document line (1-based) in panel coordinates.
