@@ -295,8 +295,20 @@ void CWalk::ShowWindow()
                      });
     m_window->resize(560, 300);
     m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    // With no window manager the activation goes to the X server as it is asked; asked before the
+    // window is mapped, as on a loaded machine, it is refused and never comes: ask again until the
+    // window is the active one. The bound only ends a wait that would never end.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), 120000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this]
+        {
+            if (m_window->isActiveWindow() && m_window->windowHandle()->isActive())
+                return true;
+            QApplication::setActiveWindow(m_window.get());
+            m_window->activateWindow();
+            return false;
+        },
+        120000));
 }
 
 QString CWalk::FileName(int i) const

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -466,6 +467,15 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
             Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     }
     const QString now = panel->toPlainText();
+    // Ctrl+Y redoes only where the platform's keys make it Redo; elsewhere it is no command, and
+    // the text and what is left to redo stay as they were.
+    if (road == 1 && !undo &&
+        !QKeySequence::keyBindings(QKeySequence::Redo).contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+    {
+        if (now != tab.text)
+            m_stepFault = "Ctrl+Y, which is not Redo here, changed the text to " + Quoted(now);
+        return;
+    }
     if (tab.undoUnknown)
     {
         // Read again from its file: undo may go back over the reading, which is not modelled.
