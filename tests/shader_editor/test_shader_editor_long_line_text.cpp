@@ -299,6 +299,11 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
         {"right over the emoji", At(QString::fromUtf8(u8"😀")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"right over the tab", At(QStringLiteral("\t")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"word right over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word right over Japanese and the emoji", At(QString::fromUtf8(u8"日本")), {{Qt::Key_Right, control}, {Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word delete over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Delete, control}}},
+        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word backspace over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Backspace, control}}},
         {"a selection over the pair closed by left", pair, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}, {Qt::Key_Q, none}}},
     };
     for (const SCase& c : cases)
@@ -465,7 +470,8 @@ TEST(ShaderEditorLongLineText, TheMiddleButtonPastesWhereItIsLetGo)
 TEST(ShaderEditorLongLineText, DoubleAndTripleClicksSelectAWordAndTheLine)
 {
     for (const int target : {At(QStringLiteral("Zeta")) + 1, At(QStringLiteral("cafe\u0301")) + 4,
-                             At(QString::fromUtf8(u8"\U0001D400")), At(QStringLiteral("1.0"))})
+                             At(QString::fromUtf8(u8"\U0001D400")), At(QStringLiteral("1.0")),
+                             At(QString::fromUtf8(u8"語")), At(QString::fromUtf8(u8"😀"))})
     {
         SCOPED_TRACE(target);
         SPair panels = Panels(EFont::Mono, QStringLiteral("first\n"));
@@ -686,4 +692,39 @@ TEST(ShaderEditorLongLineText, AnEditedLineIsPlacedAsTheSameTextOpenedAfresh)
     const QImage b = Ink(fresh->viewport()->grab().toImage(), strip);
     ASSERT_GT(Inked(b), strip.width());
     EXPECT_EQ(Differences(a, b), 0);
+}
+
+// Up on the first line and Down on the last have no line to go to: in a short line they leave
+// the caret and the selection where they are (with Shift the selection reaches the line's start
+// or end), and so they do in a long one.
+TEST(ShaderEditorLongLineText, UpOnTheFirstLineAndDownOnTheLastLeaveTheCaret)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Up, none}, {Qt::Key_Down, none}, {Qt::Key_Up, shift}, {Qt::Key_Down, shift}};
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << key.first << (key.second ? " with shift" : ""));
+        // The line is the text's only one: first and last.
+        SPair panels = Panels(EFont::Mono, QString(), QString());
+        std::vector<SPlace> places;
+        std::vector<SState> typed;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, At(QStringLiteral("Zeta")) + 2, At(QStringLiteral("Zeta")));
+            Press(*panel, key.first, key.second);
+            const QTextCursor cursor = panel->textCursor();
+            // The end of the line as one place past the words.
+            const int end = panel->document()->firstBlock().length() - 1;
+            const auto place = [&](int at) { return at == end ? Words().size() + 1 : std::min(at, Words().size()); };
+            places.push_back({0, place(cursor.position()), 0, place(cursor.anchor())});
+            Press(*panel, Qt::Key_Q);
+            typed.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(places[0], places[1]) << "after the key";
+        if (!key.second)
+        {
+            EXPECT_EQ(typed[0], typed[1]) << "after a letter typed";
+        }
+    }
 }
