@@ -819,6 +819,12 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     KeepLongCaretInView();
 }
 
+void CShaderEditPanel::doSetTextCursor(const QTextCursor& cursor)
+{
+    QPlainTextEdit::doSetTextCursor(cursor);
+    KeepLongCaretInView();
+}
+
 void CShaderEditPanel::paintEvent(QPaintEvent* event)
 {
     // Lines scrolled into view, or shown before the view had settled on a new

@@ -243,6 +243,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
+     *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
+     *  column decides. */
+    void doSetTextCursor(const QTextCursor& cursor) override;
     /** Indents the line after the break at position as the line holding the break. */
     void IndentBrokenLine(int position);
     void paintEvent(QPaintEvent* event) override;

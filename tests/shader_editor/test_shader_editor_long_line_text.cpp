@@ -2,6 +2,8 @@
 // a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
 // and in a short line of the same words and expects the same text, caret and pixels.
 #include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceDelegate.h"
+#include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/SyntaxMode.h"
@@ -13,8 +15,10 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -725,6 +729,64 @@ TEST(ShaderEditorLongLineText, UpOnTheFirstLineAndDownOnTheLastLeaveTheCaret)
         if (!key.second)
         {
             EXPECT_EQ(typed[0], typed[1]) << "after a letter typed";
+        }
+    }
+}
+
+namespace
+{
+// The find dialog's way into a panel.
+class CPanelDelegate : public IFindReplaceDelagte
+{
+public:
+    explicit CPanelDelegate(QPlainTextEdit& target) : m_target(target) {}
+    void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& selections) override
+    {
+        m_target.setExtraSelections(selections);
+    }
+    void ClearExtraSelection() override { m_target.setExtraSelections({}); }
+    QPlainTextEdit* RequestTarget() override { return &m_target; }
+    QTextCharFormat RequestResultFormat() override { return QTextCharFormat(); }
+    QString InitialQuery() override { return QString(); }
+    bool CanReplace() override { return true; }
+
+private:
+    QPlainTextEdit& m_target;
+};
+} // namespace
+
+// Replace of a match far along a long line by text as long leaves the caret where it was, after
+// the new text: the view keeps it in view there, as in a short line, and does not go back to the
+// line's start.
+TEST(ShaderEditorLongLineText, ReplaceFarAlongALongLineKeepsTheCaretInView)
+{
+    for (const QString& replacement : {QString::fromUtf8(u8"Q\u00e9\U0001D400"), QStringLiteral("Beta"),
+                                       QStringLiteral("Alphabet")})
+    {
+        SCOPED_TRACE(replacement.toStdString());
+        // The words far along the line, well out of view from its start.
+        SPair panels = Panels(EFont::Mono, Filler(600));
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 0);
+            CPanelDelegate delegate(*panel);
+            CFindReplaceDialog dialog(nullptr, FindOptFlags());
+            dialog.SetDelegate(&delegate);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->setText(QStringLiteral("Zeta"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))->setText(replacement);
+            dialog.findChild<QPushButton*>(QStringLiteral("findNext"))->click();
+            ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("Zeta"));
+            const int end = panel->textCursor().selectionStart() + replacement.size();
+            dialog.findChild<QPushButton*>(QStringLiteral("replace"))->click();
+            QApplication::processEvents();
+            ASSERT_TRUE(panel->toPlainText().contains(replacement + QStringLiteral(" = 1.0;")));
+            ASSERT_EQ(panel->textCursor().position(), end);
+            const QRect caret = CaretShown(*panel);
+            EXPECT_GE(caret.left(), 0) << (panel == panels.longLine.get() ? "long" : "short") << " line";
+            EXPECT_LT(caret.right(), panel->viewport()->width())
+                << (panel == panels.longLine.get() ? "long" : "short") << " line";
         }
     }
 }
