@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -787,6 +788,42 @@ TEST(ShaderEditorLongLineText, ReplaceFarAlongALongLineKeepsTheCaretInView)
             EXPECT_GE(caret.left(), 0) << (panel == panels.longLine.get() ? "long" : "short") << " line";
             EXPECT_LT(caret.right(), panel->viewport()->width())
                 << (panel == panels.longLine.get() ? "long" : "short") << " line";
+        }
+    }
+}
+
+// Undo, Redo, Cut and Paste from the editor's commands (its menu and toolbar) far along a long
+// line leave the caret in view where they put it, as in a short line, and as their keys do.
+TEST(ShaderEditorLongLineText, CommandsFarAlongALongLineKeepTheCaretInView)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CShaderEditPanel&)> command;
+    };
+    const std::vector<SCase> cases = {
+        {"undo", [](CShaderEditPanel& panel) { panel.undo(); }},
+        {"undo then redo", [](CShaderEditPanel& panel) { panel.undo(); panel.redo(); }},
+        {"cut", [](CShaderEditPanel& panel) { panel.cut(); }},
+        {"paste", [](CShaderEditPanel& panel) { panel.paste(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPair panels = Panels(EFont::Mono, Filler(600));
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SCOPED_TRACE(panel == panels.longLine.get() ? "long line" : "short line");
+            const int zeta = 600 + At(QStringLiteral("Zeta"));
+            SetCaret(*panel, zeta + 2, zeta);
+            Press(*panel, Qt::Key_C, Qt::ControlModifier);
+            Press(*panel, Qt::Key_Q);
+            Press(*panel, Qt::Key_Right, Qt::ShiftModifier);
+            c.command(*panel);
+            QApplication::processEvents();
+            const QRect caret = CaretShown(*panel);
+            EXPECT_GE(caret.left(), 0);
+            EXPECT_LT(caret.right(), panel->viewport()->width());
         }
     }
 }
