@@ -96,6 +96,30 @@ CShaderEditPanel::CShaderEditPanel(QWidget* parent, const QString& fileName)
     connect(m_pLongLineNoticeTimer, &QTimer::timeout, this, &CShaderEditPanel::UpdateLongLineNotice);
     connect(text, &QTextDocument::contentsChange, m_pLongLineNoticeTimer, [this] { m_pLongLineNoticeTimer->start(); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CShaderEditPanel::KeepLongCaretInView);
+    // Undo, Redo, Paste and Cut from a command or the context menu end by scrolling sideways to
+    // where the text view thinks a long line's caret is, its start, after the caret has moved:
+    // when the bar has moved by the next turn of the event loop (before the view is painted)
+    // and left the caret out of view, the caret's column decides.
+    connect(text, &QTextDocument::contentsChange, this,
+            [this]
+            {
+                if (m_scrollBeforeEdit >= 0)
+                    return;
+                m_scrollBeforeEdit = horizontalScrollBar()->value();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this]
+                    {
+                        const int before = std::exchange(m_scrollBeforeEdit, -1);
+                        const QTextCursor cursor = textCursor();
+                        if (horizontalScrollBar()->value() == before || !CLongLineLayout::IsLong(cursor.block()))
+                            return;
+                        const qreal x = LineX(cursor.block(), cursor.positionInBlock()) - horizontalScrollBar()->value();
+                        if (x < 0 || x + cursorWidth() > viewport()->width())
+                            KeepLongCaretInView();
+                    },
+                    Qt::QueuedConnection);
+            });
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl"))
             m_pTextControl = child;
@@ -816,6 +840,12 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         IndentBrokenLine(broken);
     // The text view has scrolled sideways to where it thinks the caret of a long line is, its
     // start: the caret's column decides.
+    KeepLongCaretInView();
+}
+
+void CShaderEditPanel::doSetTextCursor(const QTextCursor& cursor)
+{
+    QPlainTextEdit::doSetTextCursor(cursor);
     KeepLongCaretInView();
 }
 

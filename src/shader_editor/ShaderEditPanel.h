@@ -243,6 +243,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
+     *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
+     *  column decides. */
+    void doSetTextCursor(const QTextCursor& cursor) override;
     /** Indents the line after the break at position as the line holding the break. */
     void IndentBrokenLine(int position);
     void paintEvent(QPaintEvent* event) override;
@@ -262,6 +266,8 @@ private slots:
     void OnTabSizeChanged(int iSize);
     void OnToggleShowWhitespace(bool bShow);
     void UpdateViewport();
+    /** Scrolls a caret standing in a long line into view, both ways. */
+    void KeepLongCaretInView();
 
 private:
     /** Runs the check made due by a show or an activation, once the panel is painted. */
@@ -294,8 +300,6 @@ private:
      *  (the text view would place them at the line's start, after laying out the whole line
      *  again for each question); any other question as the text view answers it. */
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-    /** Scrolls a caret standing in a long line into view, both ways. */
-    void KeepLongCaretInView();
     /** Whether the caret stands in a line over the long-line limit. */
     bool CaretInLongLine() const;
     /** Shows the caret of a long line at once and blinks it from there, as the text view does
@@ -308,6 +312,9 @@ private:
     QObject* m_pTextControl = nullptr;
     QTimer* m_pLongCaretBlink = nullptr;
     bool m_bLongCaretShown = true;
+    /** The horizontal bar's value before the first edit of this turn of the event loop, while a
+     *  look at the caret of a long line is queued after it; -1 when none is. */
+    int m_scrollBeforeEdit = -1;
     /** Keeps the vertical bar from scrolling past the last line where long lines stand at the
      *  end (the text view counts no line for a line without a text layout). */
     void FitVerticalRange();

@@ -191,6 +191,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             (event->matches(QKeySequence::SelectPreviousLine) || event->matches(QKeySequence::SelectNextLine))
                 ? QTextCursor::KeepAnchor
                 : QTextCursor::MoveAnchor;
+        // With no line to go to, a move leaves the caret where it is and a selection reaches the
+        // line's start or end, as in a short line.
+        if (!target.isValid() && mode == QTextCursor::MoveAnchor)
+            return true;
         const qreal x = GoalX(cursor);
         int position = 0;
         if (!target.isValid())

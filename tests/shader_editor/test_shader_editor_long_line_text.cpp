@@ -2,6 +2,8 @@
 // a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
 // and in a short line of the same words and expects the same text, caret and pixels.
 #include "WidgetEnvironment.h"
+#include "shader_editor/FindReplaceDelegate.h"
+#include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/SyntaxMode.h"
@@ -13,8 +15,10 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -299,6 +304,11 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
         {"right over the emoji", At(QString::fromUtf8(u8"😀")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"right over the tab", At(QStringLiteral("\t")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
+        {"word right over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word right over Japanese and the emoji", At(QString::fromUtf8(u8"日本")), {{Qt::Key_Right, control}, {Qt::Key_Right, control}, {Qt::Key_Q, none}}},
+        {"word delete over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Delete, control}}},
+        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word backspace over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Backspace, control}}},
         {"a selection over the pair closed by left", pair, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}, {Qt::Key_Q, none}}},
     };
     for (const SCase& c : cases)
@@ -465,7 +475,8 @@ TEST(ShaderEditorLongLineText, TheMiddleButtonPastesWhereItIsLetGo)
 TEST(ShaderEditorLongLineText, DoubleAndTripleClicksSelectAWordAndTheLine)
 {
     for (const int target : {At(QStringLiteral("Zeta")) + 1, At(QStringLiteral("cafe\u0301")) + 4,
-                             At(QString::fromUtf8(u8"\U0001D400")), At(QStringLiteral("1.0"))})
+                             At(QString::fromUtf8(u8"\U0001D400")), At(QStringLiteral("1.0")),
+                             At(QString::fromUtf8(u8"語")), At(QString::fromUtf8(u8"😀"))})
     {
         SCOPED_TRACE(target);
         SPair panels = Panels(EFont::Mono, QStringLiteral("first\n"));
@@ -686,4 +697,133 @@ TEST(ShaderEditorLongLineText, AnEditedLineIsPlacedAsTheSameTextOpenedAfresh)
     const QImage b = Ink(fresh->viewport()->grab().toImage(), strip);
     ASSERT_GT(Inked(b), strip.width());
     EXPECT_EQ(Differences(a, b), 0);
+}
+
+// Up on the first line and Down on the last have no line to go to: in a short line they leave
+// the caret and the selection where they are (with Shift the selection reaches the line's start
+// or end), and so they do in a long one.
+TEST(ShaderEditorLongLineText, UpOnTheFirstLineAndDownOnTheLastLeaveTheCaret)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Up, none}, {Qt::Key_Down, none}, {Qt::Key_Up, shift}, {Qt::Key_Down, shift}};
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << key.first << (key.second ? " with shift" : ""));
+        // The line is the text's only one: first and last.
+        SPair panels = Panels(EFont::Mono, QString(), QString());
+        std::vector<SPlace> places;
+        std::vector<SState> typed;
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, At(QStringLiteral("Zeta")) + 2, At(QStringLiteral("Zeta")));
+            Press(*panel, key.first, key.second);
+            const QTextCursor cursor = panel->textCursor();
+            // The end of the line as one place past the words.
+            const int end = panel->document()->firstBlock().length() - 1;
+            const auto place = [&](int at) { return at == end ? Words().size() + 1 : std::min(at, Words().size()); };
+            places.push_back({0, place(cursor.position()), 0, place(cursor.anchor())});
+            Press(*panel, Qt::Key_Q);
+            typed.push_back(StateOf(*panel, FillerOf(*panel, panels)));
+        }
+        EXPECT_EQ(places[0], places[1]) << "after the key";
+        if (!key.second)
+        {
+            EXPECT_EQ(typed[0], typed[1]) << "after a letter typed";
+        }
+    }
+}
+
+namespace
+{
+// The find dialog's way into a panel.
+class CPanelDelegate : public IFindReplaceDelagte
+{
+public:
+    explicit CPanelDelegate(QPlainTextEdit& target) : m_target(target) {}
+    void SetExtraSelection(const QList<QTextEdit::ExtraSelection>& selections) override
+    {
+        m_target.setExtraSelections(selections);
+    }
+    void ClearExtraSelection() override { m_target.setExtraSelections({}); }
+    QPlainTextEdit* RequestTarget() override { return &m_target; }
+    QTextCharFormat RequestResultFormat() override { return QTextCharFormat(); }
+    QString InitialQuery() override { return QString(); }
+    bool CanReplace() override { return true; }
+
+private:
+    QPlainTextEdit& m_target;
+};
+} // namespace
+
+// Replace of a match far along a long line by text as long leaves the caret where it was, after
+// the new text: the view keeps it in view there, as in a short line, and does not go back to the
+// line's start.
+TEST(ShaderEditorLongLineText, ReplaceFarAlongALongLineKeepsTheCaretInView)
+{
+    for (const QString& replacement : {QString::fromUtf8(u8"Q\u00e9\U0001D400"), QStringLiteral("Beta"),
+                                       QStringLiteral("Alphabet")})
+    {
+        SCOPED_TRACE(replacement.toStdString());
+        // The words far along the line, well out of view from its start.
+        SPair panels = Panels(EFont::Mono, Filler(600));
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SetCaret(*panel, 0);
+            CPanelDelegate delegate(*panel);
+            CFindReplaceDialog dialog(nullptr, FindOptFlags());
+            dialog.SetDelegate(&delegate);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->setText(QStringLiteral("Zeta"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))->setText(replacement);
+            dialog.findChild<QPushButton*>(QStringLiteral("findNext"))->click();
+            ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("Zeta"));
+            const int end = panel->textCursor().selectionStart() + replacement.size();
+            dialog.findChild<QPushButton*>(QStringLiteral("replace"))->click();
+            QApplication::processEvents();
+            ASSERT_TRUE(panel->toPlainText().contains(replacement + QStringLiteral(" = 1.0;")));
+            ASSERT_EQ(panel->textCursor().position(), end);
+            const QRect caret = CaretShown(*panel);
+            EXPECT_GE(caret.left(), 0) << (panel == panels.longLine.get() ? "long" : "short") << " line";
+            EXPECT_LT(caret.right(), panel->viewport()->width())
+                << (panel == panels.longLine.get() ? "long" : "short") << " line";
+        }
+    }
+}
+
+// Undo, Redo, Cut and Paste from the editor's commands (its menu and toolbar) far along a long
+// line leave the caret in view where they put it, as in a short line, and as their keys do.
+TEST(ShaderEditorLongLineText, CommandsFarAlongALongLineKeepTheCaretInView)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CShaderEditPanel&)> command;
+    };
+    const std::vector<SCase> cases = {
+        {"undo", [](CShaderEditPanel& panel) { panel.undo(); }},
+        {"undo then redo", [](CShaderEditPanel& panel) { panel.undo(); panel.redo(); }},
+        {"cut", [](CShaderEditPanel& panel) { panel.cut(); }},
+        {"paste", [](CShaderEditPanel& panel) { panel.paste(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPair panels = Panels(EFont::Mono, Filler(600));
+        for (CShaderEditPanel* panel : {panels.longLine.get(), panels.shortLine.get()})
+        {
+            SCOPED_TRACE(panel == panels.longLine.get() ? "long line" : "short line");
+            const int zeta = 600 + At(QStringLiteral("Zeta"));
+            SetCaret(*panel, zeta + 2, zeta);
+            Press(*panel, Qt::Key_C, Qt::ControlModifier);
+            Press(*panel, Qt::Key_Q);
+            Press(*panel, Qt::Key_Right, Qt::ShiftModifier);
+            c.command(*panel);
+            QApplication::processEvents();
+            const QRect caret = CaretShown(*panel);
+            EXPECT_GE(caret.left(), 0);
+            EXPECT_LT(caret.right(), panel->viewport()->width());
+        }
+    }
 }
