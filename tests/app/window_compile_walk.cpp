@@ -1220,4 +1220,19 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
             break;
     }
 }
+
+// Walks that once ended in a fault, replayed to the step that showed it:
+// seed 110, step 27 (first found by seed 51 at step 46): None chosen while the post-process
+// chosen was not drawn (its shader broken) was taken as no change, and F5 once the shader was
+// mended drew the post-process again.
+TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
+{
+    const std::pair<unsigned, int> walks[] = {{110u, 27}};
+    for (const auto& [seed, steps] : walks)
+    {
+        SCOPED_TRACE(seed);
+        if (!Walk(seed, steps))
+            break;
+    }
+}
 } // namespace
