@@ -437,6 +437,20 @@ STab* CWalk::Current()
 
 void CWalk::Forget(const STab* tab)
 {
+    // What the model knew of the closed tab's text goes with it: a tab opened later may be given
+    // the same address, and is none of that.
+    const CShaderEditPanel* panel = tab->panel;
+    if (m_scope.panel == panel)
+        m_scope = {};
+    if (m_countScope.panel == panel)
+        m_countScope = {};
+    if (m_placedIn == panel)
+    {
+        m_placedIn = nullptr;
+        m_placed = {-1, -1};
+    }
+    if (m_caretPanel == panel)
+        m_caretPanel = nullptr;
     m_tabs.erase(std::remove_if(m_tabs.begin(), m_tabs.end(), [tab](const STab& t) { return &t == tab; }),
                  m_tabs.end());
 }

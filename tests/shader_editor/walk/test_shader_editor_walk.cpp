@@ -69,11 +69,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 20, step 21: Ctrl+Z after a join put the line back with its indentation twice;
 // seed 16, step 8: Ctrl+Tab with a selection indented it and left the tab in front;
 // seed 6, step 6: Uncomment right after Comment of part of a line changed nothing;
-// seed 19, step 0: closing a tab before the one in front took its caret's word highlights away.
+// seed 19, step 0: closing a tab before the one in front took its caret's word highlights away;
+// seed 7125, step 264: a guard of the model, which took the In selection scope of a closed tab for
+// that of a tab opened later at the same address.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
