@@ -750,6 +750,13 @@ void CWalk::QueueAnswers()
 
 int CWalk::NextSaveAnswer()
 {
+    // More questions than answers drawn (a save of many tabs): the delegate cancels the rest,
+    // which the model expects of them.
+    if (m_queuedSaveAnswers.empty())
+    {
+        m_delegate.unexpected = std::max(0, m_delegate.unexpected - 1);
+        return c_cancel;
+    }
     const int answer = m_queuedSaveAnswers.front();
     m_queuedSaveAnswers.erase(m_queuedSaveAnswers.begin());
     return answer;
@@ -814,13 +821,20 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
 
 bool CWalk::ModelSaveAs(STab& tab)
 {
-    const QString path = m_queuedSaveAs.front();
-    m_queuedSaveAs.erase(m_queuedSaveAs.begin());
+    QString path;
+    if (m_queuedSaveAs.empty())
+        m_delegate.unexpected = std::max(0, m_delegate.unexpected - 1); // cancelled, as the model expects
+    else
+    {
+        path = m_queuedSaveAs.front();
+        m_queuedSaveAs.erase(m_queuedSaveAs.begin());
+    }
     Log(QStringLiteral("  save as %1").arg(path.isEmpty() ? QStringLiteral("(cancelled)") : QFileInfo(path).fileName()));
     if (path.isEmpty())
         return false;
     m_caretWordKnown = false;
-    std::vector<const STab*> holders;
+    // By panel: forgetting one tab moves the others in the model's list.
+    std::vector<const CShaderEditPanel*> holders;
     for (const STab& other : m_tabs)
     {
         if (&other != &tab && other.path == path)
@@ -833,7 +847,7 @@ bool CWalk::ModelSaveAs(STab& tab)
                 m_expectedSaveErrors << path;
                 return false;
             }
-            holders.push_back(&other);
+            holders.push_back(other.panel);
         }
     }
     // Written as the tab's file was: Latin-1 stays Latin-1 where it can.
@@ -867,8 +881,11 @@ bool CWalk::ModelSaveAs(STab& tab)
     tab.newShader = false;
     tab.readOnly = false;
     Saved(tab);
-    for (const STab* holder : holders)
-        Forget(holder);
+    for (const CShaderEditPanel* holder : holders)
+    {
+        if (const STab* other = TabOf(holder))
+            Forget(other);
+    }
     return true;
 }
 
@@ -877,8 +894,10 @@ bool CWalk::ModelClose(STab& tab)
 {
     if (Changed(tab))
     {
-        const int answer = m_queuedClose.front();
-        m_queuedClose.erase(m_queuedClose.begin());
+        // No answer left: the delegate cancels.
+        const int answer = m_queuedClose.empty() ? c_cancel : m_queuedClose.front();
+        if (!m_queuedClose.empty())
+            m_queuedClose.erase(m_queuedClose.begin());
         Log(QStringLiteral("  close asked: %1")
                 .arg(answer == c_save ? "Save" : answer == c_cancel ? "Cancel" : "Discard"));
         if (answer == c_cancel)

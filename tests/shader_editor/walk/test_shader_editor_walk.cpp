@@ -71,11 +71,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 6, step 6: Uncomment right after Comment of part of a line changed nothing;
 // seed 19, step 0: closing a tab before the one in front took its caret's word highlights away;
 // seed 7125, step 264: a guard of the model, which took the In selection scope of a closed tab for
-// that of a tab opened later at the same address.
+// that of a tab opened later at the same address;
+// seed 9827, step 1305: a guard of the model, which ended the walk when Save All asked about more
+// untitled tabs than it had drawn answers for.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
