@@ -159,7 +159,11 @@ std::vector<std::pair<int, int>> Matches(const QString& text, const QString& wha
                 break;
             if (length == 0)
             {
-                at = start + 1;
+                // On past the character, whole: an expression is never asked to match from the
+                // middle of a pair of UTF-16 units, where it finds nothing to the line's end.
+                const bool pair = start + 1 < line.size() && line.at(start).isHighSurrogate() &&
+                                  line.at(start + 1).isLowSurrogate();
+                at = start + (pair ? 2 : 1);
                 continue;
             }
             found.emplace_back(lineStart + start, lineStart + start + length);

@@ -73,11 +73,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 7125, step 264: a guard of the model, which took the In selection scope of a closed tab for
 // that of a tab opened later at the same address;
 // seed 9827, step 1305: a guard of the model, which ended the walk when Save All asked about more
-// untitled tabs than it had drawn answers for.
+// untitled tabs than it had drawn answers for;
+// seed 9612, step 1441: a guard of the model, whose count of an expression that matches nothing
+// stopped at a character of two UTF-16 units.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
