@@ -159,7 +159,11 @@ std::vector<std::pair<int, int>> Matches(const QString& text, const QString& wha
                 break;
             if (length == 0)
             {
-                at = start + 1;
+                // On past the character, whole: an expression is never asked to match from the
+                // middle of a pair of UTF-16 units, where it finds nothing to the line's end.
+                const bool pair = start + 1 < line.size() && line.at(start).isHighSurrogate() &&
+                                  line.at(start + 1).isLowSurrogate();
+                at = start + (pair ? 2 : 1);
                 continue;
             }
             found.emplace_back(lineStart + start, lineStart + start + length);
@@ -449,6 +453,20 @@ STab* CWalk::Current()
 
 void CWalk::Forget(const STab* tab)
 {
+    // What the model knew of the closed tab's text goes with it: a tab opened later may be given
+    // the same address, and is none of that.
+    const CShaderEditPanel* panel = tab->panel;
+    if (m_scope.panel == panel)
+        m_scope = {};
+    if (m_countScope.panel == panel)
+        m_countScope = {};
+    if (m_placedIn == panel)
+    {
+        m_placedIn = nullptr;
+        m_placed = {-1, -1};
+    }
+    if (m_caretPanel == panel)
+        m_caretPanel = nullptr;
     m_tabs.erase(std::remove_if(m_tabs.begin(), m_tabs.end(), [tab](const STab& t) { return &t == tab; }),
                  m_tabs.end());
 }
@@ -748,6 +766,13 @@ void CWalk::QueueAnswers()
 
 int CWalk::NextSaveAnswer()
 {
+    // More questions than answers drawn (a save of many tabs): the delegate cancels the rest,
+    // which the model expects of them.
+    if (m_queuedSaveAnswers.empty())
+    {
+        m_delegate.unexpected = std::max(0, m_delegate.unexpected - 1);
+        return c_cancel;
+    }
     const int answer = m_queuedSaveAnswers.front();
     m_queuedSaveAnswers.erase(m_queuedSaveAnswers.begin());
     return answer;
@@ -812,13 +837,20 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
 
 bool CWalk::ModelSaveAs(STab& tab)
 {
-    const QString path = m_queuedSaveAs.front();
-    m_queuedSaveAs.erase(m_queuedSaveAs.begin());
+    QString path;
+    if (m_queuedSaveAs.empty())
+        m_delegate.unexpected = std::max(0, m_delegate.unexpected - 1); // cancelled, as the model expects
+    else
+    {
+        path = m_queuedSaveAs.front();
+        m_queuedSaveAs.erase(m_queuedSaveAs.begin());
+    }
     Log(QStringLiteral("  save as %1").arg(path.isEmpty() ? QStringLiteral("(cancelled)") : QFileInfo(path).fileName()));
     if (path.isEmpty())
         return false;
     m_caretWordKnown = false;
-    std::vector<const STab*> holders;
+    // By panel: forgetting one tab moves the others in the model's list.
+    std::vector<const CShaderEditPanel*> holders;
     for (const STab& other : m_tabs)
     {
         if (&other != &tab && other.path == path)
@@ -831,7 +863,7 @@ bool CWalk::ModelSaveAs(STab& tab)
                 m_expectedSaveErrors << path;
                 return false;
             }
-            holders.push_back(&other);
+            holders.push_back(other.panel);
         }
     }
     // Written as the tab's file was: Latin-1 stays Latin-1 where it can.
@@ -865,8 +897,11 @@ bool CWalk::ModelSaveAs(STab& tab)
     tab.newShader = false;
     tab.readOnly = false;
     Saved(tab);
-    for (const STab* holder : holders)
-        Forget(holder);
+    for (const CShaderEditPanel* holder : holders)
+    {
+        if (const STab* other = TabOf(holder))
+            Forget(other);
+    }
     return true;
 }
 
@@ -875,8 +910,10 @@ bool CWalk::ModelClose(STab& tab)
 {
     if (Changed(tab))
     {
-        const int answer = m_queuedClose.front();
-        m_queuedClose.erase(m_queuedClose.begin());
+        // No answer left: the delegate cancels.
+        const int answer = m_queuedClose.empty() ? c_cancel : m_queuedClose.front();
+        if (!m_queuedClose.empty())
+            m_queuedClose.erase(m_queuedClose.begin());
         Log(QStringLiteral("  close asked: %1")
                 .arg(answer == c_save ? "Save" : answer == c_cancel ? "Cancel" : "Discard"));
         if (answer == c_cancel)

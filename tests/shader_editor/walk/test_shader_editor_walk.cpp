@@ -70,11 +70,17 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 16, step 8: Ctrl+Tab with a selection indented it and left the tab in front;
 // seed 6, step 6: Uncomment right after Comment of part of a line changed nothing;
 // seed 19, step 0: closing a tab before the one in front took its caret's word highlights away;
+// seed 7125, step 264: a guard of the model, which took the In selection scope of a closed tab for
+// that of a tab opened later at the same address;
+// seed 9827, step 1305: a guard of the model, which ended the walk when Save All asked about more
+// untitled tabs than it had drawn answers for;
+// seed 9612, step 1441: a guard of the model, whose count of an expression that matches nothing
+// stopped at a character of two UTF-16 units;
 // seed 100000, step 642: the walk took Ctrl+Y for Redo where the platform's keys do not.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {100000, 643}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
