@@ -252,41 +252,14 @@ protected:
             return ChoosePostProcess(entry);
         tree->scrollToItem(row);
         const QRect rect = tree->visualItemRect(row);
-        QStringList offered;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout,
-                         [&]()
-                         {
-                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                             if (!menu)
-                                 return;
-                             poll.stop();
-                             QAction* chosen = nullptr;
-                             for (QAction* a : menu->actions())
-                             {
-                                 const QList<QAction*> inner = a->menu() ? a->menu()->actions() : QList<QAction*>{a};
-                                 for (QAction* b : inner)
-                                 {
-                                     if (b->isSeparator())
-                                         continue;
-                                     const QString shown =
-                                         (a->menu() ? MenuShownText(a->text()) + QStringLiteral(" > ") : QString()) +
-                                         MenuShownText(b->text());
-                                     offered << shown + (b->isChecked() ? QStringLiteral("*") : QString());
-                                     if (shown == entry)
-                                         chosen = b;
-                                 }
-                             }
-                             menu->close();
-                             if (chosen)
-                                 chosen->trigger();
-                         });
-        poll.start();
-        QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
-        QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
-        poll.stop();
-        return offered;
+        return ChooseFromPostProcessMenu(entry,
+                                         [&]
+                                         {
+                                             QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier,
+                                                               rect.center());
+                                             QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier,
+                                                                 rect.center());
+                                         });
     }
 
     bool Walk(unsigned seed, int steps);
