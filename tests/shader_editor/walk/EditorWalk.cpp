@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegExp>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -102,19 +103,32 @@ std::vector<std::pair<int, int>> Matches(const QString& text, const QString& wha
     if (what.isEmpty())
         return found;
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    QRegularExpression expression;
-    if (regex)
-    {
-        expression = QRegularExpression(what, matchCase ? QRegularExpression::NoPatternOption
-                                                        : QRegularExpression::CaseInsensitiveOption);
-        if (!expression.isValid())
-            return found;
-    }
+    // The Find dialog's expressions are QRegExp's: `.` and a class take one UTF-16 unit, so `L.N`
+    // finds nothing across a pair of units. The model asks the same engine, not one that sees
+    // whole code points, and keeps its own rules for lines and whole words.
+    const QRegExp expression(regex ? what : QString(), cs);
+    if (regex && !expression.isValid())
+        return found;
     // Each line alone: no match spans a line end.
     for (int lineStart = LineStart(text, from); lineStart <= text.size();)
     {
         const int lineEnd = LineEnd(text, lineStart);
         const QString line = text.mid(lineStart, lineEnd - lineStart);
+        // Whole words: the expression may not run on into a character of a word. The engine sees
+        // a pair as two lone units, so the pairs of this line that are characters of a word are
+        // named one by one.
+        QRegExp whole;
+        if (regex && wholeWord)
+        {
+            QString notWord = QStringLiteral("[^\\W_]");
+            for (int i = 0; i + 1 < line.size(); ++i)
+            {
+                if (line.at(i).isHighSurrogate() && line.at(i + 1).isLowSurrogate() &&
+                    WordCharacter(QChar::surrogateToUcs4(line.at(i), line.at(i + 1))))
+                    notWord += QLatin1Char('|') + QRegExp::escape(line.mid(i, 2));
+            }
+            whole = QRegExp(QStringLiteral("(?:") + what + QStringLiteral(")(?!") + notWord + QLatin1Char(')'), cs);
+        }
         for (int at = std::max(0, from - lineStart); at <= line.size();)
         {
             int start = -1;
@@ -131,39 +145,26 @@ std::vector<std::pair<int, int>> Matches(const QString& text, const QString& wha
             }
             else if (!wholeWord)
             {
-                const QRegularExpressionMatch match = expression.match(line, at);
-                start = match.hasMatch() ? match.capturedStart() : -1;
-                length = match.capturedLength();
+                start = expression.indexIn(line, at);
+                length = expression.matchedLength();
             }
             else
             {
-                // The first start after no character of a word where the expression matches up to
-                // no character of a word.
-                const QRegularExpression whole(QStringLiteral("(?:") + what + QStringLiteral(")(?![\\p{L}\\p{N}\\p{M}])"),
-                                               expression.patternOptions() |
-                                                   QRegularExpression::UseUnicodePropertiesOption);
-                for (int s = at; s < line.size() && start < 0; ++s)
+                // The leftmost start at or after `at` where the expression matches up to no
+                // character of a word, and that follows none.
+                start = whole.indexIn(line, at);
+                length = whole.matchedLength();
+                if (start >= 0 && WordBefore(line, start))
                 {
-                    if (WordBefore(line, s))
-                        continue;
-                    const QRegularExpressionMatch m =
-                        whole.match(line, s, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
-                    if (m.hasMatch() && m.capturedLength() > 0)
-                    {
-                        start = s;
-                        length = m.capturedLength();
-                    }
+                    at = start + 1;
+                    continue;
                 }
             }
             if (start < 0)
                 break;
             if (length == 0)
             {
-                // On past the character, whole: an expression is never asked to match from the
-                // middle of a pair of UTF-16 units, where it finds nothing to the line's end.
-                const bool pair = start + 1 < line.size() && line.at(start).isHighSurrogate() &&
-                                  line.at(start + 1).isLowSurrogate();
-                at = start + (pair ? 2 : 1);
+                at = start + 1;
                 continue;
             }
             found.emplace_back(lineStart + start, lineStart + start + length);

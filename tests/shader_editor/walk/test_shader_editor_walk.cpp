@@ -80,7 +80,8 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
-    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643}};
+    const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
+                                              {9024, 50}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
