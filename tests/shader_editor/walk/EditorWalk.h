@@ -174,6 +174,7 @@ private:
     void TypeText(const QString& text);
     bool FocusPanel(CShaderEditPanel* panel);
     QPoint PointOf(CShaderEditPanel* panel, int position, bool* shown);
+    bool DrawnApart(CShaderEditPanel* panel, const QString& text, int position);
     bool ShortLine(const QString& text, int position) const;
     void ClickTab(int index, Qt::MouseButton button);
 

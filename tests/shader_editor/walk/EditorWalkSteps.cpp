@@ -87,6 +87,21 @@ QPoint CWalk::PointOf(CShaderEditPanel* panel, int position, bool* shown)
     return rect.center();
 }
 
+// Whether the caret at position stands apart from the caret at the places beside it. A mark after
+// a tab is drawn on the tab, so the caret before the mark and after it stand at one point, and no
+// click can tell them apart.
+bool CWalk::DrawnApart(CShaderEditPanel* panel, const QString& text, int position)
+{
+    bool shown = false;
+    const QPoint here = PointOf(panel, position, &shown);
+    for (const int other : {PreviousGrapheme(text, position), NextGrapheme(text, position)})
+    {
+        if (other != position && PointOf(panel, other, &shown) == here)
+            return false;
+    }
+    return true;
+}
+
 void CWalk::ClickTab(int index, Qt::MouseButton button)
 {
     QTabBar* bar = m_editor->findChild<QTabWidget*>()->tabBar();
@@ -818,7 +833,7 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
         const int at = Draw(text.size() + 1);
         bool shown = false;
         PointOf(panel, at, &shown);
-        if (shown && ShortLine(text, at) && GraphemeBoundary(text, at))
+        if (shown && ShortLine(text, at) && GraphemeBoundary(text, at) && DrawnApart(panel, text, at))
             places.push_back(at);
     }
     if (places.size() < 2)

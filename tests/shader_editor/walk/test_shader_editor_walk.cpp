@@ -76,12 +76,16 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // untitled tabs than it had drawn answers for;
 // seed 9612, step 1441: a guard of the model, whose count of an expression that matches nothing
 // stopped at a character of two UTF-16 units;
-// seed 100000, step 642: the walk took Ctrl+Y for Redo where the platform's keys do not.
+// seed 100000, step 642: the walk took Ctrl+Y for Redo where the platform's keys do not;
+// seed 9024, step 49: a guard of the model, which found `L.N` across a character of two UTF-16
+// units where the Find dialog's engine takes a dot for one unit;
+// seed 700016, step 365: a guard of the walk, which clicked between a tab and the accent drawn on
+// it, where the caret before the accent and after it stand at one point.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
-                                              {9024, 50}};
+                                              {9024, 50}, {700016, 366}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
