@@ -221,12 +221,13 @@ int PreviousGrapheme(const QString& text, int position)
     return previous < 0 ? 0 : previous;
 }
 
-CWalk::CWalk(unsigned seed, int steps) : m_seed(seed), m_steps(steps), m_rng(seed), m_boxRng(seed * 7919u + 1u)
+CWalk::CWalk(unsigned seed, int steps, int pauseMs)
+    : m_seed(seed), m_steps(steps), m_rng(seed), m_boxRng(seed * 7919u + 1u), m_pauseMs(pauseMs)
 {
     ShowWindow();
     // Every message box a step shows is answered as soon as it shows: Yes or No drawn from a
     // stream of the seed, an information box closed.
-    m_boxHook.setInterval(2);
+    m_boxHook.setInterval(std::max(2, m_pauseMs));
     QObject::connect(&m_boxHook, &QTimer::timeout, [this] { AnswerBox(); });
     m_boxHook.start();
     QApplication::clipboard()->setText(QStringLiteral("LINEAR"));
@@ -262,6 +263,11 @@ void CWalk::ShowWindow()
     m_window = std::make_unique<QMainWindow>();
     m_editor = new CShaderEditor(CShaderEditor::Tabbed, &m_delegate, m_window.get());
     m_window->setCentralWidget(m_editor);
+    for (QTimer* timer : m_editor->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        if (timer->isSingleShot())
+            timer->installEventFilter(&m_caretRestHold);
+    }
     // The program's menus over the editor, with their shortcuts: a key the window takes as a
     // shortcut runs the command, one the text claims goes to the text.
     QMenu* file = m_window->menuBar()->addMenu(QStringLiteral("File"));
@@ -647,6 +653,12 @@ void CWalk::NewShader()
     SetText(tab, text);
     m_tabs.push_back(tab);
     m_frontNew = true;
+}
+
+bool CCaretRestHold::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto* timer = qobject_cast<QTimer*>(watched);
+    return event->type() == QEvent::Timer && timer && timer->interval() == 100;
 }
 
 // Runs the events until nothing the step started is still going: no search, no question.

@@ -123,10 +123,22 @@ struct SScope
     bool known = false;
 };
 
+// Holds back the editor's wait for the caret to rest (a single-shot timer of 100 ms): the caret
+// rests between steps only, when the walk lets it (CWalk::Settle). On a loaded machine a step can
+// outlast the wait, and a word matched where the step only passed (a click before a drag) is none
+// the model can name.
+class CCaretRestHold : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class CWalk
 {
 public:
-    CWalk(unsigned seed, int steps);
+    // pauseMs: how long each wait inside a step lasts (a message box answered, the view's own
+    // timers let run out); past the editor's wait for the caret to rest, as on a loaded machine.
+    CWalk(unsigned seed, int steps, int pauseMs = 0);
     ~CWalk();
     // Runs the steps; false at the first one after which the editor is not what the model says.
     bool Run();
@@ -254,7 +266,9 @@ private:
     std::map<QString, SFileForm> m_forms;
     std::map<QString, QString> m_deleted;
     std::set<const CShaderEditPanel*> m_modifiedBefore;
+    int m_pauseMs = 0;
     QTimer m_boxHook;
+    CCaretRestHold m_caretRestHold;
     QList<SBox> m_boxes;
     QString m_clipboard;
     std::vector<int> m_queuedClose;

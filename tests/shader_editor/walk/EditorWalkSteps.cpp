@@ -859,7 +859,7 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
         {
             Log(QStringLiteral("click at %1").arg(places[0]));
             QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, a);
-            QTest::qWait(0);
+            QTest::qWait(m_pauseMs);
         }
         Log(QStringLiteral("drag from %1 to %2").arg(places[0]).arg(places[1]));
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(panel, places[0], &shown));
@@ -886,7 +886,7 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
     }
     }
     // The view's own timers (a click may begin a double click) are let run out.
-    QTest::qWait(0);
+    QTest::qWait(m_pauseMs);
 }
 
 void CWalk::ZoomStep(STab& tab, CShaderEditPanel* panel)

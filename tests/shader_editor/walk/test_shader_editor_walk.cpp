@@ -1,7 +1,8 @@
 // The editor's random walk over the user's roads (see EditorWalk.h), a few fixed seeds briefly in
 // every run of the tests; MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and
-// MOX_WALK_STEPS choose a long run by hand, MOX_WALK_TRACE=1 prints each step as it starts. A
-// failing walk prints its seed and its steps; the same seed gives the same steps.
+// MOX_WALK_STEPS choose a long run by hand, MOX_WALK_TRACE=1 prints each step as it starts,
+// MOX_WALK_PAUSE (milliseconds) makes each wait inside a step last that long, as on a loaded
+// machine. A failing walk prints its seed and its steps; the same seed gives the same steps.
 #include "../LongTextSupport.h"
 #include "../WidgetEnvironment.h"
 #include "EditorWalk.h"
@@ -26,9 +27,9 @@ int EnvironmentNumber(const char* name, int fallback)
 // Walks seed for steps; false when the editor went wrong. walked counts the steps taken, and
 // what happened is said on stderr, so a run by hand (and `make walk-check`) can tell how far a
 // walk went before it found a fault.
-bool Walk(unsigned seed, int steps, long& walked)
+bool Walk(unsigned seed, int steps, long& walked, int pauseMs = EnvironmentNumber("MOX_WALK_PAUSE", 0))
 {
-    EditorWalk::CWalk walk(seed, steps);
+    EditorWalk::CWalk walk(seed, steps, pauseMs);
     const bool held = walk.Run();
     walked += walk.StepsRun();
     if (held)
@@ -91,5 +92,16 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
         long walked = 0;
         EXPECT_TRUE(Walk(seed, steps, walked)) << "seed " << seed;
     }
+}
+
+// A step the machine makes slow: a message box answered, or the wait between a click and a drag,
+// lasting longer than the editor waits for the caret to rest. Seed 1003 reaches, at step 301, a
+// click that rests before the drag that selects: the walk's model names the caret's word once the
+// step is over, and a word matched where the step only passed is none it can name.
+TEST(ShaderEditorWalk, StepsOutlastingTheCaretsRestAreWalkedAlike)
+{
+    SetFlags(true, true);
+    long walked = 0;
+    EXPECT_TRUE(Walk(1003, 302, walked, 150));
 }
 } // namespace
