@@ -463,6 +463,8 @@ void CWalk::Forget(const STab* tab)
     // What the model knew of the closed tab's text goes with it: a tab opened later may be given
     // the same address, and is none of that.
     const CShaderEditPanel* panel = tab->panel;
+    if (tab->panel)
+        m_closing.emplace_back(tab->panel);
     if (m_scope.panel == panel)
         m_scope = {};
     if (m_countScope.panel == panel)
@@ -661,7 +663,23 @@ bool CCaretRestHold::eventFilter(QObject* watched, QEvent* event)
     return event->type() == QEvent::Timer && timer && timer->interval() == 100;
 }
 
-// Runs the events until nothing the step started is still going: no search, no question.
+// Whether a tab closed is still to be freed: the editor frees the pages of tabs closed together
+// one per turn of the event loop, and a Find All counts a tab's matches until its page goes.
+bool CWalk::Closing() const
+{
+    for (const QPointer<CShaderEditPanel>& panel : m_closing)
+    {
+        bool open = false;
+        for (int i = 0; i < m_editor->TabCount() && !open; ++i)
+            open = m_editor->GetEditPanelAtIndex(i) == panel;
+        if (panel && !open)
+            return true;
+    }
+    return false;
+}
+
+// Runs the events until nothing the step started is still going: no search, no question, no
+// closed tab's page left to free.
 void CWalk::Settle()
 {
     const QDeadlineTimer bound(60000);
@@ -680,9 +698,12 @@ void CWalk::Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool busy = m_editor->IsMatchingCaretWord() || (m_find && m_find->IsCounting()) ||
-                          QApplication::activeModalWidget();
+                          QApplication::activeModalWidget() || Closing();
         quiet = busy ? 0 : quiet + 1;
     }
+    if (Closing() && m_stepFault.empty())
+        m_stepFault = "the page of a closed tab was never freed";
+    m_closing.erase(std::remove(m_closing.begin(), m_closing.end(), nullptr), m_closing.end());
     ApplyBoxes();
 }
 

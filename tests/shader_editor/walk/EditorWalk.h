@@ -186,6 +186,7 @@ private:
     void TypeText(const QString& text);
     bool FocusPanel(CShaderEditPanel* panel);
     QPoint PointOf(CShaderEditPanel* panel, int position, bool* shown);
+    bool Closing() const;
     bool DrawnApart(CShaderEditPanel* panel, const QString& text, int position);
     bool ShortLine(const QString& text, int position) const;
     void ClickTab(int index, Qt::MouseButton button);
@@ -267,6 +268,8 @@ private:
     std::map<QString, QString> m_deleted;
     std::set<const CShaderEditPanel*> m_modifiedBefore;
     int m_pauseMs = 0;
+    // The panels of tabs the model closed, until the editor has freed them.
+    std::vector<QPointer<CShaderEditPanel>> m_closing;
     QTimer m_boxHook;
     CCaretRestHold m_caretRestHold;
     QList<SBox> m_boxes;

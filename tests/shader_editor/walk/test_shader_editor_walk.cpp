@@ -81,12 +81,15 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 9024, step 49: a guard of the model, which found `L.N` across a character of two UTF-16
 // units where the Find dialog's engine takes a dot for one unit;
 // seed 700016, step 365: a guard of the walk, which clicked between a tab and the accent drawn on
-// it, where the caret before the accent and after it stand at one point.
+// it, where the caret before the accent and after it stand at one point;
+// seed 780065, step 479: a guard of the walk, which on a loaded machine checked the count of a
+// Find All before the editor had freed the pages of the tabs Close All closed (it frees one per
+// turn of the event loop, and counts a tab until its page goes).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
-                                              {9024, 50}, {700016, 366}};
+                                              {9024, 50}, {700016, 366}, {780065, 480}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
