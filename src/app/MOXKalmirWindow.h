@@ -206,7 +206,9 @@ public slots:
     void slt_compileRequestDone(qint64 id);
     /** Compiles again, once the events now waiting are handled, each open effect whose latest
      *  compile read `file` (every open effect when `file` is empty, also one whose FILE led
-     *  nowhere): its results speak of files that may have changed. */
+     *  nowhere): its results speak of files that may have changed. An effect whose latest
+     *  compile is still running is compiled again too, and what that compile still brings is
+     *  dropped: it may have read the file as it was before. */
     void RecompileReadersOf(const QString& file);
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
@@ -321,7 +323,8 @@ private:
      *  editor's was open under it; the request's results are its alone. */
     std::optional<uint> m_latestCompilePanel;
     /** Each open panel's latest request: the only one whose results it shows, whatever
-     *  requests other panels make after it. */
+     *  requests other panels make after it. An effect's running request that may have read a
+     *  file written since is taken out (RecompileReadersOf) until the effect asks again. */
     std::map<uint, qint64> m_panelCompileRequests;
     /** The files each open effect's latest request read through its FILE entries (an effect
      *  reading none is listed too; a panel whose latest request was no effect is not). */

@@ -317,11 +317,26 @@ void MOXKalmirWindow::RecompileReadersOf(const QString& file)
     bool due = false;
     for (const auto& [panelID, read] : m_panelReadFiles)
     {
+        // A compile still running has told only part of what it read, and may have read the
+        // file before it changed: whatever it says of it now is of the old bytes, and would be
+        // painted in the file's tab as if of the new. It is left to end unheard, and the
+        // effect compiled again.
+        const auto asked = m_panelCompileRequests.find(panelID);
+        bool running = asked != m_panelCompileRequests.end() && m_runningCompiles.count(asked->second) != 0;
+        // The effect's own file it never reads: it compiles the text of its tab.
+        if (running && !file.isEmpty())
+        {
+            const CShaderEditPanel* effect = OpenPanel(*m_shaderEditor, panelID);
+            running = !effect || (effect->GetFileName() != file &&
+                                  !MOXTSameFile(FileIdentity(effect->GetFileName()), saved));
+        }
         const bool reads =
-            file.isEmpty() ||
+            file.isEmpty() || running ||
             std::any_of(read.begin(), read.end(),
                         [&](const QString& path)
                         { return path == file || MOXTSameFile(FileIdentity(path), saved); });
+        if (running)
+            m_panelCompileRequests.erase(asked);
         if (!reads || std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
             continue;
         m_recompileDue.push_back(panelID);

@@ -303,12 +303,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(scene, view));
     }
 
-    // A compiler that fails each line holding BROKEN and counts 3 cycles on each line with a ';'.
-    void CompileWithMarksAndCounts()
+    // A compiler that fails each line holding BROKEN and counts 3 cycles on each line with a ';';
+    // `first` runs before it marks anything (the source's path is $1).
+    void CompileWithMarksAndCounts(const QByteArray& first = QByteArray())
     {
         CompileWith("marking",
                     // A question of its version names no output: nothing is written then.
-                    "[ -z \"$2\" ] && exit 0\n"
+                    "[ -z \"$2\" ] && exit 0\n" + first +
                     "grep -n ';' \"$1\" | cut -d: -f1 | sed 's/.*/line: &, count: 3/' > \"$2.prof\"\n"
                     "broken=$(grep -n BROKEN \"$1\" | cut -d: -f1)\n"
                     "[ -z \"$broken\" ] && exit 0\n"

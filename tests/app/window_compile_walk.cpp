@@ -1198,9 +1198,12 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 // seed 110, step 27 (first found by seed 51 at step 46): None chosen while the post-process
 // chosen was not drawn (its shader broken) was taken as no change, and F5 once the shader was
 // mended drew the post-process again.
+// seed 830001, step 45: Save All's question about one file let an effect's compile start, which
+// read a shader file Save All wrote after the answer; that compile's marks of the old text were
+// then painted in the saved file's tab, and the effect was not compiled again.
 TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
 {
-    const std::pair<unsigned, int> walks[] = {{110u, 27}};
+    const std::pair<unsigned, int> walks[] = {{110u, 27}, {830001u, 45}};
     for (const auto& [seed, steps] : walks)
     {
         SCOPED_TRACE(seed);

@@ -4,7 +4,8 @@
 // disk) compiles every such effect again, once, however many effects read it; and a shader
 // file's tab shows the marks and counts of the newest compile of the text it shows: its own
 // text where that is not the file's (a change made outside whose reload was declined), and
-// again when an effect stops reading the file. The marks are read from the painted margins.
+// again when an effect stops reading the file; a compile that read the file before a save
+// wrote it paints nothing after the save. The marks are read from the painted margins.
 
 #include "CompileResultsFixture.h"
 
@@ -261,6 +262,74 @@ TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsRe
     EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
     EXPECT_EQ(Shown(vertexTab), own);
 }
+
+// Save All over day.fsh (changed), other.vsh (changed outside, the reload declined: Save All
+// asks before writing it) and day.vsh (typed broken), beside day.jex reading day.vsh and
+// day.fsh. day.fsh's save compiles the effect again; that compile starts while the question
+// about other.vsh stands, reads day.vsh as it still is on disk, and is still running when the
+// answer lets Save All write day.vsh. Afterwards day.vsh paints the marks of its new text, and
+// the effect those of the file as written: nothing of the compile that read the file before.
+TEST_F(WindowEffectRecompilesTest, SaveAllWritingAFileAnEffectIsStillCompilingPaintsTheMarksOfItsNewText)
+{
+    // While `hold` is there, a compile of day.vsh's text says so in `held` and waits for
+    // `hold` to go: so the question is answered while the effect's compile is sure to be
+    // running, its files read.
+    const QString hold = home() + QStringLiteral("/compilers/hold");
+    const QString held = home() + QStringLiteral("/compilers/held");
+    const QByteArray holding = "[ -e '" + QFile::encodeName(hold) + "' ]";
+    CompileWithMarksAndCounts("if " + holding + " && grep -q \"The day's vertex\" \"$1\"; then\n"
+                              "  touch '" + QFile::encodeName(held) + "'\n"
+                              "  i=0\n"
+                              "  while " + holding + " && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
+                              "fi\n");
+    const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
+    const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+    const QString other = makeFile(QStringLiteral("fx/shaders/other.vsh"), DayFragmentShader(false));
+    const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+    m_window->OnShowEditor();
+    CShaderEditPanel* fragmentTab = Open(fragment);
+    CShaderEditPanel* otherTab = Open(other);
+    CShaderEditPanel* vertexTab = Open(vertex);
+    CShaderEditPanel* effectTab = Open(effect);
+    ASSERT_TRUE(fragmentTab && otherTab && vertexTab && effectTab);
+    ASSERT_EQ(Shown(effectTab).first, c_none);
+
+    Shown(fragmentTab);
+    fragmentTab->ReplaceContent((DayFragmentShader(false) + "// Tinted.\n").constData());
+    Shown(vertexTab);
+    vertexTab->ReplaceContent(DayVertexShader(true).constData());
+    ASSERT_TRUE(SettleCompiles());
+    ASSERT_EQ(Shown(vertexTab), DayVertexMarks());
+    makeFile(QStringLiteral("fx/shaders/other.vsh"), "\n" + DayFragmentShader(false));
+    AnswerReload(otherTab, QMessageBox::No);
+    ASSERT_TRUE(SettleCompiles());
+
+    QFile holdFile(hold);
+    ASSERT_TRUE(holdFile.open(QIODevice::WriteOnly));
+    holdFile.close();
+    SBox asked;
+    bool compiling = false;
+    whenModal(
+        [&](QWidget* w)
+        {
+            compiling = QTest::qWaitFor([&] { return QFileInfo::exists(held); }, c_waitBoundMs);
+            Answer(asked, QMessageBox::Save)(w);
+        });
+    m_window->Form().actionSave_All_Shaders->trigger();
+    stopModalWatchers();
+    QFile::remove(hold);
+    ASSERT_TRUE(asked.shown);
+    EXPECT_EQ(QFileInfo(asked.text), QFileInfo(other));
+    EXPECT_TRUE(asked.informative.contains(QStringLiteral("modified outside"))) << asked.informative.toStdString();
+    EXPECT_TRUE(compiling) << "the effect did not compile while the question stood";
+    ASSERT_EQ(Bytes(vertex), DayVertexShader(true));
+    ASSERT_TRUE(SettleCompiles());
+
+    EXPECT_EQ(Shown(vertexTab), DayVertexMarks());
+    EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
+    EXPECT_FALSE(vertexTab->HasChanges());
+}
+
 // What the tab's number margin paints beside line (1-based) now, red or not, without running
 // the event loop: read from within a compile's start or end, as the user would see it then.
 bool RedPaintedAt(CShaderEditPanel* panel, int line)
