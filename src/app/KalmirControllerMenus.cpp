@@ -261,7 +261,9 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
 {
     CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
     m_postProcesses = effects ? effects->GetPostProcessNames() : std::vector<SEffectNameInfo>();
-    const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
+    // The entry checked is the post-process the view draws, not the choice kept: a choice whose
+    // chain could not be built (a shader the GL refused, its target gone) draws the plain scene.
+    const SEffectNameInfo drawn = effects ? effects->GetDrawnPostProcess() : SEffectNameInfo();
 
     auto* group = new QActionGroup(&menu);
     group->setExclusive(true);
@@ -293,8 +295,7 @@ void KalmirController::RightClickMenuSelectPostProcess(QMenu& menu)
         return m_pScene ? m_pScene->StoredFileName(file) : file;
     };
     std::vector<std::pair<std::string, QMenu*>> submenus;
-    // The view draws the first listed post-process the choice names: that one is checked.
-    const SEffectNameInfo* chosen = ChosenPostProcessIn(m_postProcesses, active);
+    const SEffectNameInfo* chosen = ChosenPostProcessIn(m_postProcesses, drawn);
     for (size_t i = 0; i < m_postProcesses.size(); ++i)
     {
         const SEffectNameInfo& entry = m_postProcesses[i];
@@ -337,12 +338,14 @@ void KalmirController::OnSelectPostProcess(QAction* action)
         choice = &m_postProcesses[static_cast<size_t>(index)];
     CEffectManager* effects = m_pScenePanel ? m_pScenePanel->GetEffectManager() : nullptr;
     // The entry the menu showed checked leaves the view as it is: no reload, which would load
-    // every effect and write every editor tab. "None" is checked while no listed post-process
-    // is the active one, though a choice may be kept that nothing draws now (a shader of it
-    // broken, its target renamed, its material deleted). "None" chosen then is the user's
-    // choice all the same: it replaces the kept one, which a later reload would draw again.
+    // every effect and write every editor tab. "None" is checked while the view draws no
+    // post-process, though a choice may be kept that nothing draws now (a shader of it broken,
+    // its target renamed, its material deleted). "None" chosen then is the user's choice all
+    // the same: it replaces the kept one, which a later reload would draw again. The kept
+    // choice chosen again is tried anew: its file may have been mended meanwhile.
     const SEffectNameInfo active = effects ? effects->GetActivePostProcess() : SEffectNameInfo();
-    if (choice == ChosenPostProcessIn(m_postProcesses, active))
+    const SEffectNameInfo drawn = effects ? effects->GetDrawnPostProcess() : SEffectNameInfo();
+    if (choice == ChosenPostProcessIn(m_postProcesses, drawn))
     {
         if (!choice && effects && !Text(active.targetName).isEmpty())
         {

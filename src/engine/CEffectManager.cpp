@@ -487,3 +487,8 @@ const SEffectNameInfo& CEffectManager::GetActivePostProcess() const
 {
     return GetActivePostProcessTmp();
 }
+
+const SEffectNameInfo& CEffectManager::GetDrawnPostProcess() const
+{
+    return GetDrawnPostProcessTmp();
+}

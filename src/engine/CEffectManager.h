@@ -123,6 +123,9 @@ public:
     void SetActivePostProcess(const SEffectNameInfo* postProcess);
     const std::vector<SEffectNameInfo>* GetPostProcessDependencies() const;
     const SEffectNameInfo& GetActivePostProcess() const;
+    /** The post-process the view draws (GetDrawnPostProcessTmp): the active one only when its
+     *  chain was built. */
+    const SEffectNameInfo& GetDrawnPostProcess() const;
 
 protected:
     /** The factory calls, overridable so that reconciliation can be tested without a GL. */

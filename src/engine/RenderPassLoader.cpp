@@ -23,6 +23,14 @@ SEffectNameInfo& ActivePostProcess()
     return active;
 }
 
+// The choice whose chain the last load of the render passes built: what the view draws, which a
+// choice kept is not when its chain could not be built.
+SEffectNameInfo& DrawnPostProcess()
+{
+    static SEffectNameInfo drawn;
+    return drawn;
+}
+
 std::vector<SEffectNameInfo>& Dependencies()
 {
     static std::vector<SEffectNameInfo> dependencies;
@@ -127,6 +135,11 @@ const SEffectNameInfo& GetActivePostProcessTmp()
     return ActivePostProcess();
 }
 
+const SEffectNameInfo& GetDrawnPostProcessTmp()
+{
+    return DrawnPostProcess();
+}
+
 const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp()
 {
     return Dependencies().empty() ? nullptr : &Dependencies();
@@ -135,6 +148,7 @@ const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp()
 void ClearPostProcessDependenciesTmp()
 {
     Dependencies().clear();
+    DrawnPostProcess() = SEffectNameInfo{CMOXTString(""), CMOXTString("")};
 }
 
 bool LoadRenderPassesPrivate(const CMOXTArray<SMOXTJEXRenderPass*>& passes,
@@ -228,6 +242,9 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
 {
     std::vector<SJEXInfo> files;
     bool refused = false;
+    // Drawn only once its whole chain is built: a pass effect whose shader the GL does not
+    // take throws, and the view then draws the plain scene.
+    DrawnPostProcess() = SEffectNameInfo{CMOXTString(""), CMOXTString("")};
     for (CEffect* effect : effects)
     {
         if (!effect || !effect->GetEffectName())
@@ -305,6 +322,7 @@ bool LoadRenderPassesTmp(const std::vector<CEffect*>& effects, std::vector<CEffe
             for (unsigned c = 0; c < chain.GetSize(); ++c)
                 if (chainEffects[c] && record.ArePassesTheSame(*chain[c]))
                     record.m_postProcessEffect = chainEffects[c];
+        DrawnPostProcess() = active;
     }
     else
     {

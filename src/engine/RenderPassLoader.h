@@ -49,20 +49,27 @@ bool IsChosenPostProcessFile(const CMOXTString& chosen, const std::string& path)
 /**
  * The first entry of listed (as GetPostProcessNamesTmp gives it) that the choice active names:
  * its file as IsChosenPostProcessFile tells, its target by name. Null when none is, as when no
- * loaded effect reads the chosen file any more: the choice is kept, but nothing of it is drawn.
- * The menu checks this entry and the Scene Explorer names it, so both say what the view draws.
+ * loaded effect reads the chosen file any more. Given GetDrawnPostProcessTmp, the entry the view
+ * draws: the menu checks it and the Scene Explorer names it.
  */
 const SEffectNameInfo* ChosenPostProcessIn(const std::vector<SEffectNameInfo>& listed, const SEffectNameInfo& active);
 
 /** The active post-process; both names empty when none is. */
 const SEffectNameInfo& GetActivePostProcessTmp();
 
+/** The post-process the last load of the render passes built a chain for, as the view draws it
+ *  (the choice as GetActivePostProcessTmp gave it then); both names empty when that load drew
+ *  the plain scene: none chosen, or the choice kept but not drawn (its file read by no loaded
+ *  effect, its target gone, a shader of its chain refused by the GL). */
+const SEffectNameInfo& GetDrawnPostProcessTmp();
+
 /** The targets the active post-process chain draws before its final pass (full JEX path,
  *  target name), as the last load of the render passes drew it; null when there are none,
  *  as when that load drew no post-process. */
 const std::vector<SEffectNameInfo>* GetPostProcessDependenciesTmp();
 
-/** Empties the dependency list, the choice kept: for a load that ends drawing the plain scene. */
+/** Empties the dependency list and the post-process drawn, the choice kept: for a load that ends
+ *  drawing the plain scene. */
 void ClearPostProcessDependenciesTmp();
 
 /**

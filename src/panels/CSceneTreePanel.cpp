@@ -336,12 +336,13 @@ void CSceneTreePanel::UpdatePostProcess()
     QString target;
     if (CScenePanel* view = IEngineHost::Get().GetMainScenePanel())
     {
-        // A choice whose file no loaded effect reads any more is kept but not drawn: the row
-        // says what the view draws, as the menu's check does.
+        // A choice the view could not draw (its file read by no loaded effect, a shader of its
+        // chain refused) is kept but not named: the row says what the view draws, as the
+        // menu's check does.
         if (CEffectManager* effects = view->GetEffectManager())
         {
             const std::vector<SEffectNameInfo> listed = effects->GetPostProcessNames();
-            if (const SEffectNameInfo* chosen = ChosenPostProcessIn(listed, effects->GetActivePostProcess()))
+            if (const SEffectNameInfo* chosen = ChosenPostProcessIn(listed, effects->GetDrawnPostProcess()))
                 target = QString::fromUtf8(chosen->targetName.c_str());
         }
     }

@@ -7,7 +7,9 @@
 // folder and ".." is saved and drawn from the one file the kernel takes the path for. Two
 // effect files of one name in two folders offer two post-processes the menu tells apart, and
 // the one chosen is the one drawn. A choice made while the post-process chosen is not drawn
-// (a shader of it broken, its target renamed) is the one kept through the mend and F5.
+// (a shader of it broken, its target renamed) is the one kept through the mend and F5. The row,
+// the menu and the chain say what the view drew, with or without the compilers beside the
+// program to check the shaders before the view compiles them.
 
 #include "ViewPixels.h"
 #include "WindowTestSupport.h"
@@ -25,6 +27,8 @@
 #include "panels/CContainerTreePanel.h"
 #include "panels/CScenePanel.h"
 #include "panels/CSceneTreePanel.h"
+#include "panels/CTaskList.h"
+#include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
 
@@ -34,6 +38,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
@@ -41,6 +46,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -66,6 +72,45 @@ std::string GlowEffectFile(const std::string& objectColour = "1.0",
            "[EFFECT]\n\tNAME DrawGlow\n\tATTRIBUTE inVertex POSITION\n\tATTRIBUTE inTexCoord UV0\n"
            "\tTARGET COLOR Glow\n\tVERTEXSHADER QuadVS\n\tFRAGMENTSHADER First\n[/EFFECT]\n";
 }
+
+// Right-clicks the Scene Explorer's "Post Processing" row, as the user opens the post-process
+// menu, chooses the entry of that text as ChoosePostProcess does (none for an empty text) and
+// returns what the menu offered, the checked entry marked "*".
+QStringList RightClickPostProcessRow(CSceneTreePanel* tree, const QString& entry)
+{
+    QTreeWidgetItem* row = tree->topLevelItem(1);
+    if (!row)
+        return {};
+    const QRect rect = tree->visualItemRect(row);
+    if (rect.isEmpty())
+        return {};
+    return ChooseFromPostProcessMenu(
+        entry, [&] { QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center()); });
+}
+
+// Until it goes, the loads check their shaders with a compiler that is not there, as where no
+// compiler stands beside the program: every effect loads unchecked, and only the view's own
+// compile of a shader can fail.
+class CNoCompilerBesideProgram
+{
+public:
+    explicit CNoCompilerBesideProgram(const QString& folder) : m_before(Controller()->CompilerSettings())
+    {
+        // "Custom Compiler" naming a program in a folder without one.
+        Settings::SCompiler none = m_before;
+        none.CompilerSelection = 3;
+        none.GLSLES = (folder + QStringLiteral("/ESSLCompiler_Tarsk")).toStdString();
+        Controller()->SetCompilerSettings(none, c_pathAndSelection);
+    }
+    ~CNoCompilerBesideProgram() { Controller()->SetCompilerSettings(m_before, c_pathAndSelection); }
+    CNoCompilerBesideProgram(const CNoCompilerBesideProgram&) = delete;
+    CNoCompilerBesideProgram& operator=(const CNoCompilerBesideProgram&) = delete;
+
+private:
+    static constexpr uint c_pathAndSelection = 0x82;
+    static CShaderEditController* Controller() { return CShaderEditController::GetController(); }
+    Settings::SCompiler m_before;
+};
 
 class WindowPostProcessMenuTest : public MainWindowFixture
 {
@@ -113,6 +158,38 @@ protected:
         return PixelsNear(image, colour) > image.width() * image.height() / 2;
     }
     static QStringList Choose(const QString& entry) { return ChoosePostProcess(entry); }
+    // What the window shows of chain.jex's post-process (ChainEffectFile): the Scene Explorer's
+    // menu's entries, opened by a right click on its row, the row, the Dependency Chain's rows,
+    // and whether the post-process's colour (0.4, 0.4, 0.6) covers the view or the scene is drawn.
+    std::string ChainShown()
+    {
+        auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
+        auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+        if (!kiv || !sceneTree)
+            return "no explorers";
+        m_view = KalmirController::GetController()->GetMainScenePanel();
+        const QImage image = NextFrame();
+        QStringList chain;
+        QTreeWidgetItem* category = kiv->DependencyChainItem();
+        for (int i = 0; category && i < category->childCount(); ++i)
+            chain << category->child(i)->text(0);
+        const std::string picture = image.isNull()                     ? "no frame"
+                                    : Covers(image, qRgb(102, 102, 153)) ? "Final drawn"
+                                                                         : "the scene";
+        return RightClickPostProcessRow(sceneTree, QString()).join(QLatin1Char('|')).toStdString() + " ; " +
+               sceneTree->topLevelItem(1)->text(0).toStdString() + " ; [" +
+               chain.join(QLatin1Char('|')).toStdString() + "] ; " + picture;
+    }
+    // F5 pressed on the widget with the focus, the window active: Apply Shaders.
+    void PressF5()
+    {
+        QSignalSpy applied(m_window->Form().actionApply_Shaders, &QAction::triggered);
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        QTest::keyClick(focus, Qt::Key_F5);
+        ASSERT_EQ(applied.count(), 1) << "F5 applies the shaders";
+    }
     std::string ActiveTarget() const
     {
         const char* target = m_view->GetEffectManager()->GetActivePostProcess().targetName.c_str();
@@ -782,36 +859,22 @@ TEST_F(WindowPostProcessMenuTest, TheRowTheCheckAndThePictureTellOneTruth)
     EXPECT_EQ(c->GetScene()->NumberOfMaterials(), 0);
     EXPECT_EQ(shown(), none);
 }
-// Right-clicks the Scene Explorer's "Post Processing" row, as the user opens the post-process
-// menu, chooses the entry of that text as ChoosePostProcess does (none for an empty text) and
-// returns what the menu offered, the checked entry marked "*".
-QStringList RightClickPostProcessRow(CSceneTreePanel* tree, const QString& entry)
-{
-    QTreeWidgetItem* row = tree->topLevelItem(1);
-    if (!row)
-        return {};
-    const QRect rect = tree->visualItemRect(row);
-    if (rect.isEmpty())
-        return {};
-    return ChooseFromPostProcessMenu(
-        entry, [&] { QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, rect.center()); });
-}
 
 // The post-process chain.jex > Final chosen and drawn, then stopped from being drawn by an edit
-// of its file and F5: a shader of it broken (the material's effect falls back, so the menu
-// offers None alone), its target renamed (offered under the new name), its last shader named
-// wrong (offered and checked, but its chain cannot be built). The choice the user makes then
-// is the one kept: None, though the menu showed it checked already, keeps the plain scene once
-// the file is mended and F5 is pressed; Final chosen again is drawn again after the mend. Each
-// step is taken by the user's road (the Scene Explorer's menu, the F5 key) and checked on what
-// the window shows: the Scene Explorer's row, the menu's entries, the Dependency Chain and the
-// picture. A choice that leaves the view as it is reloads nothing.
+// of its file and F5: a shader of it broken (checked by the compiler beside the program, the
+// material's effect falls back, so the menu offers None alone; with no compiler there, the
+// view's own compile of it fails), its target renamed (offered under the new name), its last
+// shader named wrong (offered, but its chain cannot be built). None is checked while nothing of
+// the post-process is drawn. The choice the user makes then is the one kept: None, though the
+// menu showed it checked already, keeps the plain scene once the file is mended and F5 is
+// pressed, and reloads nothing; Final chosen again is tried anew, and drawn again after the
+// mend. Each step is taken by the user's road (the Scene Explorer's menu, the F5 key) and
+// checked on what the window shows: the Scene Explorer's row, the menu's entries, the
+// Dependency Chain and the picture.
 TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKept)
 {
     KalmirController* c = KalmirController::GetController();
-    auto* kiv = m_window->findChild<CContainerTreePanel*>(QStringLiteral("KIVExplorer"));
     auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
-    ASSERT_NE(kiv, nullptr);
     ASSERT_NE(sceneTree, nullptr);
     const std::string good = ChainEffectFile("Final", "c + vec4(0.2, 0.0, 0.0, 0.0)");
     std::string lastShaderMissing = good;
@@ -819,32 +882,6 @@ TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKe
     ASSERT_NE(out, std::string::npos);
     lastShaderMissing.replace(out, 18, "FRAGMENTSHADER Gone");
 
-    // The menu's entries, the Scene Explorer's row, the Dependency Chain's rows and whether the
-    // post-process's colour (0.4, 0.4, 0.6) covers the view or the scene is drawn.
-    const auto shown = [&]()
-    {
-        m_view = c->GetMainScenePanel();
-        const QImage image = NextFrame();
-        QStringList chain;
-        QTreeWidgetItem* category = kiv->DependencyChainItem();
-        for (int i = 0; category && i < category->childCount(); ++i)
-            chain << category->child(i)->text(0);
-        const std::string picture = image.isNull()                     ? "no frame"
-                                    : Covers(image, qRgb(102, 102, 153)) ? "Final drawn"
-                                                                         : "the scene";
-        return RightClickPostProcessRow(sceneTree, QString()).join(QLatin1Char('|')).toStdString() + " ; " +
-               sceneTree->topLevelItem(1)->text(0).toStdString() + " ; [" +
-               chain.join(QLatin1Char('|')).toStdString() + "] ; " + picture;
-    };
-    const auto pressF5 = [&]()
-    {
-        QSignalSpy applied(m_window->Form().actionApply_Shaders, &QAction::triggered);
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
-        QTest::keyClick(focus, Qt::Key_F5);
-        ASSERT_EQ(applied.count(), 1) << "F5 applies the shaders";
-    };
     const auto write = [&](const std::string& text)
     { m_jexPath = makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(text)); };
 
@@ -855,11 +892,11 @@ TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKe
     const std::string noneOffered = "None* ; Post Processing (None) ; [] ; the scene";
     const std::string renamed =
         "None*|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Renamed ; Post Processing (None) ; [] ; the scene";
-    const std::string notBuilt = "None|chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final* ; "
-                                 "Post Processing (Final) ; [] ; the scene";
+    const std::string broken = ChainEffectFile("Final", "c + undeclared");
     const struct
     {
         const char* what;
+        bool compiler;       // beside the program, checking the file at F5
         std::string broken;
         std::string stopped; // shown after the edit and F5
         const char* chosen;  // the entry chosen then
@@ -867,36 +904,128 @@ TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKe
         std::string after;   // shown after the choice
         std::string mended;  // shown after the mend and F5
     } cases[] = {
-        {"a shader broken, None", ChainEffectFile("Final", "c + undeclared"), noneOffered, "None", 0, noneOffered,
-         none},
-        {"the target renamed, None", ChainEffectFile("Renamed", "c + vec4(0.2, 0.0, 0.0, 0.0)"), renamed, "None", 0,
-         renamed, none},
-        {"the last shader missing, None", lastShaderMissing, notBuilt, "None", 1, none, none},
-        {"the last shader missing, Final again", lastShaderMissing, notBuilt, "Final", 0, notBuilt, drawn},
+        {"a shader broken, None", true, broken, noneOffered, "None", 0, noneOffered, none},
+        {"a shader broken, no compiler, None", false, broken, none, "None", 0, none, none},
+        {"a shader broken, no compiler, Final again", false, broken, none, "Final", 1, none, drawn},
+        {"the target renamed, None", true, ChainEffectFile("Renamed", "c + vec4(0.2, 0.0, 0.0, 0.0)"), renamed,
+         "None", 0, renamed, none},
+        {"the last shader missing, None", true, lastShaderMissing, none, "None", 0, none, none},
+        {"the last shader missing, Final again", true, lastShaderMissing, none, "Final", 1, none, drawn},
     };
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.what);
+        std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
+        if (!k.compiler)
+            noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
         write(good);
         m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
         SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
         ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
         ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
                   "None*|" + all);
-        EXPECT_EQ(shown(), drawn);
+        EXPECT_EQ(ChainShown(), drawn);
 
         write(k.broken);
-        ASSERT_NO_FATAL_FAILURE(pressF5());
-        EXPECT_EQ(shown(), k.stopped);
+        ASSERT_NO_FATAL_FAILURE(PressF5());
+        EXPECT_EQ(ChainShown(), k.stopped);
 
         QSignalSpy reloads(c, &KalmirController::SceneMaterialsModified);
         RightClickPostProcessRow(sceneTree, QString::fromLatin1(k.chosen));
         EXPECT_EQ(reloads.count(), k.reloads);
-        EXPECT_EQ(shown(), k.after);
+        EXPECT_EQ(ChainShown(), k.after);
 
         write(good);
-        ASSERT_NO_FATAL_FAILURE(pressF5());
-        EXPECT_EQ(shown(), k.mended);
+        ASSERT_NO_FATAL_FAILURE(PressF5());
+        EXPECT_EQ(ChainShown(), k.mended);
+
+        SetActivePostProcessTmp(nullptr);
+        ASSERT_TRUE(c->CloseCurrentKiv());
+    }
+}
+
+// chain.jex > Final chosen and drawn, then a line "BROKEN" put into its glow shader and F5, as
+// the user meets it with the compilers beside the program and without them. The window says
+// what the view draws either way: checked, the material's effect falls back and the menu
+// offers None alone; unchecked, the material draws and the view's own compile of the
+// post-process fails. The plain scene is drawn, the Scene Explorer's row and the menu say
+// None, the chain is empty, and the Output panel says why, naming the broken line. The choice
+// is kept: Final is drawn again once the shader is mended and F5 pressed, and the rows go.
+TEST_F(WindowPostProcessMenuTest, APostProcessWhoseShaderDoesNotCompileIsShownNotDrawn)
+{
+    KalmirController* c = KalmirController::GetController();
+    auto* sceneTree = m_window->findChild<CSceneTreePanel*>(QStringLiteral("SceneExplorer"));
+    auto* tasks = m_window->findChild<CTaskList*>(QStringLiteral("TaskList"));
+    ASSERT_NE(sceneTree, nullptr);
+    ASSERT_NE(tasks, nullptr);
+    const std::string good = ChainEffectFile("Final", "c + vec4(0.2, 0.0, 0.0, 0.0)");
+    // The glow shader with a line of its own that no compiler takes.
+    std::string broken = good;
+    const std::string glow = "NAME Glow\n\t[GLSL_CODE]\n\t\tprecision mediump float;\n";
+    const size_t at = broken.find(glow);
+    ASSERT_NE(at, std::string::npos);
+    broken.insert(at + glow.size(), "\t\tBROKEN\n");
+    const auto before = broken.begin() + static_cast<std::ptrdiff_t>(at + glow.size());
+    const int brokenLine = static_cast<int>(std::count(broken.begin(), before, '\n')) + 1;
+
+    // The Output panel's error rows, each with the file and line it names.
+    const auto errors = [tasks]()
+    {
+        QStringList rows;
+        for (const TaskListItem& item : tasks->Items())
+            if (item.kind == TaskListType::eError)
+                rows << QFileInfo(item.filePath).fileName() + QLatin1Char(':') + QString::number(item.lineNumber) +
+                            QLatin1Char(' ') + item.description;
+        return rows;
+    };
+    const auto write = [&](const std::string& text)
+    { m_jexPath = makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(text)); };
+
+    const std::string all = "chain.jex > SceneTex|chain.jex > Bright|chain.jex > Final";
+    const std::string drawn = "None|" + all + "* ; Post Processing (Final) ; [SceneTex|Bright] ; Final drawn";
+    const struct
+    {
+        const char* what;
+        bool compiler; // beside the program, checking the file at F5
+        std::string stopped; // shown after the break and F5
+    } cases[] = {
+        {"the compilers beside the program", true, "None* ; Post Processing (None) ; [] ; the scene"},
+        {"no compiler beside the program", false, "None*|" + all + " ; Post Processing (None) ; [] ; the scene"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
+        if (!k.compiler)
+            noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
+        write(good);
+        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
+        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
+                  "None*|" + all);
+        EXPECT_EQ(ChainShown(), drawn);
+        EXPECT_EQ(errors().join(QLatin1Char('\n')).toStdString(), "");
+
+        write(broken);
+        ASSERT_NO_FATAL_FAILURE(PressF5());
+        EXPECT_EQ(ChainShown(), k.stopped);
+        // The compiler's row names the line; the GL's log names it in its text.
+        const auto saysTheBrokenLine = [&](const TaskListItem& row)
+        {
+            return row.kind == TaskListType::eError &&
+                   QFileInfo(row.filePath).fileName() == QStringLiteral("chain.jex") &&
+                   row.description.contains(QStringLiteral("syntax error")) &&
+                   (row.lineNumber == brokenLine || row.description.contains(QStringLiteral("0:%1(").arg(brokenLine)));
+        };
+        const QVector<TaskListItem> said = tasks->Items();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), saysTheBrokenLine))
+            << errors().join(QLatin1Char('\n')).toStdString();
+
+        write(good);
+        ASSERT_NO_FATAL_FAILURE(PressF5());
+        EXPECT_EQ(ChainShown(), drawn);
+        EXPECT_EQ(errors().join(QLatin1Char('\n')).toStdString(), "");
 
         SetActivePostProcessTmp(nullptr);
         ASSERT_TRUE(c->CloseCurrentKiv());

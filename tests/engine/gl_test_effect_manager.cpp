@@ -299,8 +299,9 @@ TEST_F(GLEffectManager, ARenderToTextureChainAToBToCRendersThroughItsPostProcess
 
 // The chain of targets a post-process draws before the screen names those of the post-process
 // drawn: once a reload stops drawing it (its material deleted or given another effect, its
-// target renamed, a shader of it broken), the view draws the plain scene and the chain is
-// empty, the choice kept; put right, the next reload draws it and lists its targets again.
+// target renamed, a shader of it broken), the view draws the plain scene, the chain is empty
+// and no post-process is said to be drawn, the choice kept; put right, the next reload draws
+// it and lists its targets again.
 class GLDependencyChain : public GLEffectManager, public testing::WithParamInterface<int>
 {
 };
@@ -364,6 +365,7 @@ TEST_P(GLDependencyChain, EmptiesWhenTheChosenPostProcessIsNoLongerDrawn)
         Init();
         ASSERT_EQ(m_passes.size(), 3u) << Describe();
         ASSERT_EQ(chain(), drawn);
+        EXPECT_STREQ(m_manager->GetDrawnPostProcess().targetName.c_str(), "Final");
 
         c.stop();
         m_manager->LoadEffects();
@@ -371,6 +373,7 @@ TEST_P(GLDependencyChain, EmptiesWhenTheChosenPostProcessIsNoLongerDrawn)
         EXPECT_TRUE(m_passes[0].m_isScenePass);
         EXPECT_EQ(chain(), std::vector<std::string>{}) << "no post-process is drawn";
         EXPECT_STREQ(m_manager->GetActivePostProcess().targetName.c_str(), "Final") << "the choice stays";
+        EXPECT_STREQ(m_manager->GetDrawnPostProcess().targetName.c_str(), "") << "but is not drawn";
     }
 }
 
