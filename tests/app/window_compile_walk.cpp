@@ -18,8 +18,8 @@
 // the step ended. After Reload KIV the Task List shows what closing the scene and opening it
 // again shows.
 //
-// MOX_WALK_SEED or MOX_WALK_SEEDS (a list) and MOX_WALK_STEPS choose long walks; without them
-// a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step as it starts, so a crash
+// MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and MOX_WALK_STEPS choose
+// long walks; without them a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step as it starts, so a crash
 // keeps its steps. A failing walk prints its seed and its steps; a seed always gives the same
 // steps.
 
@@ -1153,21 +1153,16 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
 TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 {
     m_trace = std::getenv("MOX_WALK_TRACE") && std::string(std::getenv("MOX_WALK_TRACE")) == "1";
+    // As the editor's walk reads them: the first seed, and how many seeds from it.
     std::vector<unsigned> seeds;
-    for (const char* name : {"MOX_WALK_SEED", "MOX_WALK_SEEDS"})
-        if (const char* text = std::getenv(name))
-        {
-            std::istringstream list{std::string(text)};
-            std::string one;
-            while (list >> one)
-                for (size_t start = 0; start < one.size();)
-                {
-                    const size_t end = std::min(one.find(',', start), one.size());
-                    if (end > start)
-                        seeds.push_back(static_cast<unsigned>(std::strtoul(one.substr(start, end - start).c_str(), nullptr, 10)));
-                    start = end + 1;
-                }
-        }
+    if (const char* first = std::getenv("MOX_WALK_SEED"))
+    {
+        const char* countText = std::getenv("MOX_WALK_SEEDS");
+        const long count = countText ? std::strtol(countText, nullptr, 10) : 1;
+        const unsigned from = static_cast<unsigned>(std::strtoul(first, nullptr, 10));
+        for (long i = 0; i < count; ++i)
+            seeds.push_back(from + static_cast<unsigned>(i));
+    }
     const char* stepsText = std::getenv("MOX_WALK_STEPS");
     int steps = stepsText ? std::atoi(stepsText) : 0;
     if (seeds.empty() && steps > 0)
