@@ -180,6 +180,20 @@ protected:
                sceneTree->topLevelItem(1)->text(0).toStdString() + " ; [" +
                chain.join(QLatin1Char('|')).toStdString() + "] ; " + picture;
     }
+    // chain.jex written with effect, a teapot scene whose material reads it opened and drawn,
+    // and Final chosen on the Scene Explorer's row, whose menu offered None (checked) and all:
+    // the post-process drawn.
+    void OpenChainAndChooseFinal(CSceneTreePanel* sceneTree, const std::string& effect, const std::string& all,
+                                 const std::string& drawn)
+    {
+        m_jexPath = makeFile(QStringLiteral("scenes/chain.jex"), QByteArray::fromStdString(effect));
+        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
+        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
+        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
+        ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
+                  "None*|" + all);
+        EXPECT_EQ(ChainShown(), drawn);
+    }
     // F5 pressed on the widget with the focus, the window active: Apply Shaders.
     void PressF5()
     {
@@ -918,13 +932,7 @@ TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKe
         std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
         if (!k.compiler)
             noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
-        write(good);
-        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
-        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
-        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
-        ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
-                  "None*|" + all);
-        EXPECT_EQ(ChainShown(), drawn);
+        ASSERT_NO_FATAL_FAILURE(OpenChainAndChooseFinal(sceneTree, good, all, drawn));
 
         write(k.broken);
         ASSERT_NO_FATAL_FAILURE(PressF5());
@@ -998,13 +1006,7 @@ TEST_F(WindowPostProcessMenuTest, APostProcessWhoseShaderDoesNotCompileIsShownNo
         std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
         if (!k.compiler)
             noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
-        write(good);
-        m_kivPath = home() + QStringLiteral("/scenes/chain.kiv");
-        SaveTeapotWithEffect(m_kivPath, "Glaze", m_jexPath, "Material");
-        ASSERT_NO_FATAL_FAILURE(OpenAndDraw(m_kivPath, m_view));
-        ASSERT_EQ(RightClickPostProcessRow(sceneTree, QStringLiteral("Final")).join(QLatin1Char('|')).toStdString(),
-                  "None*|" + all);
-        EXPECT_EQ(ChainShown(), drawn);
+        ASSERT_NO_FATAL_FAILURE(OpenChainAndChooseFinal(sceneTree, good, all, drawn));
         EXPECT_EQ(errors().join(QLatin1Char('\n')).toStdString(), "");
 
         write(broken);
