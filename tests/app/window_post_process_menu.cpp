@@ -180,6 +180,11 @@ protected:
                sceneTree->topLevelItem(1)->text(0).toStdString() + " ; [" +
                chain.join(QLatin1Char('|')).toStdString() + "] ; " + picture;
     }
+    // Without them (present false), the program finds no compiler until the value returned goes.
+    std::unique_ptr<CNoCompilerBesideProgram> CompilersBeside(bool present)
+    {
+        return present ? nullptr : std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
+    }
     // chain.jex written with effect, a teapot scene whose material reads it opened and drawn,
     // and Final chosen on the Scene Explorer's row, whose menu offered None (checked) and all:
     // the post-process drawn.
@@ -929,9 +934,7 @@ TEST_F(WindowPostProcessMenuTest, TheChoiceMadeWhileThePostProcessIsNotDrawnIsKe
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.what);
-        std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
-        if (!k.compiler)
-            noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
+        const auto compilers = CompilersBeside(k.compiler);
         ASSERT_NO_FATAL_FAILURE(OpenChainAndChooseFinal(sceneTree, good, all, drawn));
 
         write(k.broken);
@@ -1003,9 +1006,7 @@ TEST_F(WindowPostProcessMenuTest, APostProcessWhoseShaderDoesNotCompileIsShownNo
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.what);
-        std::unique_ptr<CNoCompilerBesideProgram> noCompiler;
-        if (!k.compiler)
-            noCompiler = std::make_unique<CNoCompilerBesideProgram>(home() + QStringLiteral("/nocompiler"));
+        const auto compilers = CompilersBeside(k.compiler);
         ASSERT_NO_FATAL_FAILURE(OpenChainAndChooseFinal(sceneTree, good, all, drawn));
         EXPECT_EQ(errors().join(QLatin1Char('\n')).toStdString(), "");
 
