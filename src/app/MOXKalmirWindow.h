@@ -198,7 +198,9 @@ public slots:
      *  that file (unless its text is not the file's: edits not saved, or a change made
      *  outside that was not read in, whose lines are not the tab's) and as a
      *  mark on the effect's line that names it; in the log dock when it is
-     *  the window's latest; nothing at all when the asking panel has closed meanwhile. */
+     *  the window's latest; nothing at all when the asking panel has closed meanwhile, nor
+     *  when it tells of a file written since the request started, which forgets the request
+     *  and compiles the effect again. */
     void slt_compileFinished(const CompileOutput& output);
     /** Stops the busy indicator when the latest request ended without a result; takes from
      *  the tabs what an earlier request of the same panel put there and this one no longer
@@ -207,9 +209,17 @@ public slots:
     /** Compiles again, once the events now waiting are handled, each open effect whose latest
      *  compile read `file` (every open effect when `file` is empty, also one whose FILE led
      *  nowhere): its results speak of files that may have changed. An effect whose latest
-     *  compile is still running is compiled again too, and what that compile still brings is
-     *  dropped: it may have read the file as it was before. */
+     *  compile is still running and has told of reading the file (or any effect still
+     *  compiling, when `file` is empty) is compiled again too, and what that compile still
+     *  brings is dropped; one that has not told of it yet has the file remembered against its
+     *  request (m_writtenWhileCompiling) and is compiled again only if it does. */
     void RecompileReadersOf(const QString& file);
+    /** Compiles the panel again once the events now waiting are handled, once however often
+     *  asked meanwhile. */
+    void RecompileLater(uint panelID);
+    /** Whether the result tells of a file written while its request was running: read, maybe,
+     *  before it was written. */
+    bool ReadBeforeWritten(const CompileOutput& output) const;
     void OnOpenFileNameChanged();
     void OnScenePanelCreated(CScenePanel* view);
     void OnScenePanelDeleted();
@@ -323,14 +333,18 @@ private:
      *  editor's was open under it; the request's results are its alone. */
     std::optional<uint> m_latestCompilePanel;
     /** Each open panel's latest request: the only one whose results it shows, whatever
-     *  requests other panels make after it. An effect's running request that may have read a
-     *  file written since is taken out (RecompileReadersOf) until the effect asks again. */
+     *  requests other panels make after it. An effect's running request that read a file
+     *  written since it started is taken out (RecompileReadersOf, slt_compileFinished) until
+     *  the effect asks again. */
     std::map<uint, qint64> m_panelCompileRequests;
     /** The files each open effect's latest request read through its FILE entries (an effect
      *  reading none is listed too; a panel whose latest request was no effect is not). */
     std::map<uint, QStringList> m_panelReadFiles;
     /** Panels to compile again at the next turn of the event loop, each once. */
     std::vector<uint> m_recompileDue;
+    /** The files written while an effect's request was running that it had not told of
+     *  reading, by request, until the request ends or is dropped. */
+    std::map<qint64, QStringList> m_writtenWhileCompiling;
     /** What a panel's latest compile of its own text said of it: the document's revision and what
      *  the panel took of each result. A tab that stops showing another tab's results about
      *  its file shows these again while its text is still the one compiled. */

@@ -249,6 +249,16 @@ void MOXKalmirWindow::slt_compileFinished(const CompileOutput& output)
             break;
         }
     }
+    if (owner && ReadBeforeWritten(output))
+    {
+        // The file was written while this compile ran, maybe after it read it: what it says
+        // is of the old bytes, for the file's tab, the effect's and the Output alike. Nothing
+        // more of it is shown, and the effect is compiled again.
+        m_writtenWhileCompiling.erase(output.id);
+        m_panelCompileRequests.erase(ownerID);
+        RecompileLater(ownerID);
+        return;
+    }
     if (owner)
     {
         // A shader the effect reads from a file: its lines are that file's. The effect's tab
@@ -288,6 +298,8 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
     if (id == m_latestCompileRequest && m_logDock)
         m_logDock->OnCompileEnd();
     m_runningCompiles.erase(id);
+    // Ended without telling of a file written meanwhile: its results stand.
+    m_writtenWhileCompiling.erase(id);
     for (const auto& [panelID, requestID] : m_panelCompileRequests)
     {
         if (requestID != id)
@@ -312,45 +324,68 @@ void MOXKalmirWindow::slt_compileRequestDone(qint64 id)
 void MOXKalmirWindow::RecompileReadersOf(const QString& file)
 {
     const SMOXTFileIdentity saved = file.isEmpty() ? SMOXTFileIdentity() : FileIdentity(file);
-    // One step of the event loop runs the whole list: a list already waiting has it coming.
-    const bool pending = !m_recompileDue.empty();
-    bool due = false;
     for (const auto& [panelID, read] : m_panelReadFiles)
     {
-        // A compile still running has told only part of what it read, and may have read the
-        // file before it changed: whatever it says of it now is of the old bytes, and would be
-        // painted in the file's tab as if of the new. It is left to end unheard, and the
-        // effect compiled again.
-        const auto asked = m_panelCompileRequests.find(panelID);
-        bool running = asked != m_panelCompileRequests.end() && m_runningCompiles.count(asked->second) != 0;
-        // The effect's own file it never reads: it compiles the text of its tab.
-        if (running && !file.isEmpty())
-        {
-            const CShaderEditPanel* effect = OpenPanel(*m_shaderEditor, panelID);
-            running = !effect || (effect->GetFileName() != file &&
-                                  !MOXTSameFile(FileIdentity(effect->GetFileName()), saved));
-        }
         const bool reads =
-            file.isEmpty() || running ||
+            file.isEmpty() ||
             std::any_of(read.begin(), read.end(),
                         [&](const QString& path)
                         { return path == file || MOXTSameFile(FileIdentity(path), saved); });
-        if (running)
+        const auto asked = m_panelCompileRequests.find(panelID);
+        const bool running = asked != m_panelCompileRequests.end() && m_runningCompiles.count(asked->second) != 0;
+        if (running && reads)
+        {
+            // It read the file before it changed: whatever more it says of it is of the old
+            // bytes, and would be painted in the file's tab as if of the new.
+            m_writtenWhileCompiling.erase(asked->second);
             m_panelCompileRequests.erase(asked);
-        if (!reads || std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
-            continue;
-        m_recompileDue.push_back(panelID);
-        due = true;
+        }
+        else if (running)
+        {
+            // It has told only part of what it read: whether it read the file, before the
+            // write, is known once it tells (slt_compileFinished). The effect's own file it
+            // never reads: it compiles the text of its tab.
+            const CShaderEditPanel* effect = OpenPanel(*m_shaderEditor, panelID);
+            if (effect && effect->GetFileName() != file &&
+                !MOXTSameFile(FileIdentity(effect->GetFileName()), saved))
+            {
+                QStringList& written = m_writtenWhileCompiling[asked->second];
+                if (!written.contains(file))
+                    written.append(file);
+            }
+        }
+        if (reads)
+            RecompileLater(panelID);
     }
-    // Later, once: Save All and Apply Shaders each come here for several files in one step.
-    if (due && !pending)
+}
+
+void MOXKalmirWindow::RecompileLater(uint panelID)
+{
+    if (std::find(m_recompileDue.begin(), m_recompileDue.end(), panelID) != m_recompileDue.end())
+        return;
+    m_recompileDue.push_back(panelID);
+    // One step of the event loop runs the whole list, once: Save All and Apply Shaders each
+    // come here for several files in one step.
+    if (m_recompileDue.size() == 1)
         QTimer::singleShot(0, this,
                            [this]
                            {
-                               for (const uint panelID : std::exchange(m_recompileDue, {}))
-                                   if (CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, panelID))
+                               for (const uint due : std::exchange(m_recompileDue, {}))
+                                   if (CShaderEditPanel* panel = OpenPanel(*m_shaderEditor, due))
                                        panel->requestRecompile();
                            });
+}
+
+bool MOXKalmirWindow::ReadBeforeWritten(const CompileOutput& output) const
+{
+    const auto written = m_writtenWhileCompiling.find(output.id);
+    if (written == m_writtenWhileCompiling.end() || output.sourceFile.isEmpty())
+        return false;
+    if (written->second.contains(output.sourceFile))
+        return true;
+    const SMOXTFileIdentity read = FileIdentity(output.sourceFile);
+    return std::any_of(written->second.begin(), written->second.end(),
+                       [&](const QString& path) { return MOXTSameFile(read, FileIdentity(path)); });
 }
 
 void MOXKalmirWindow::ShowOwnCompile(CShaderEditPanel* panel)

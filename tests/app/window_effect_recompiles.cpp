@@ -5,7 +5,8 @@
 // file's tab shows the marks and counts of the newest compile of the text it shows: its own
 // text where that is not the file's (a change made outside whose reload was declined), and
 // again when an effect stops reading the file; a compile that read the file before a save
-// wrote it paints nothing after the save. The marks are read from the painted margins.
+// wrote it paints nothing after the save, and one that did not read it is not asked again.
+// The marks are read from the painted margins.
 
 #include "CompileResultsFixture.h"
 
@@ -328,6 +329,111 @@ TEST_F(WindowEffectRecompilesTest, SaveAllWritingAFileAnEffectIsStillCompilingPa
     EXPECT_EQ(Shown(vertexTab), DayVertexMarks());
     EXPECT_EQ(Shown(effectTab).first, QList<int>{10});
     EXPECT_FALSE(vertexTab->HasChanges());
+}
+
+// day.jex reading day.vsh (broken on disk) and day.fsh, open beside day.vsh and other.vsh;
+// day.jex typed in and saved with Ctrl+S, and its compile held while it compiles day.vsh's
+// text, which it has read by then. Meanwhile a tab is saved, by Ctrl+S in it or by Save All:
+// day.vsh typed mended, which the compile read before the save, or other.vsh, which it never
+// reads. A file it read: nothing of the old bytes is painted, in the effect's tab, day.vsh's or
+// the Output, and the effect is compiled once more. A file it does not read: its results are
+// painted and the compiler is not asked the same again.
+TEST_F(WindowEffectRecompilesTest, AFileSavedWhileAnEffectCompilesCompilesItAgainOnlyWhenItReadTheFile)
+{
+    enum ERoad
+    {
+        eCtrlS,
+        eSaveAll,
+    };
+    const std::pair<QList<int>, QList<int>> mended{c_none, QList<int>{1, 2, 3, 13, 14}};
+    const struct
+    {
+        const char* name;
+        const char* saved; // the tab typed in and saved while the effect compiles, under fx/
+        ERoad road;
+        int effectCompiles;
+        QList<int> effectMarks;
+        std::pair<QList<int>, QList<int>> vertexMarks;
+    } cases[] = {
+        {"day.vsh, which it read, Ctrl+S", "shaders/day.vsh", eCtrlS, 2, c_none, mended},
+        {"day.vsh, which it read, Save All", "shaders/day.vsh", eSaveAll, 2, c_none, mended},
+        {"other.vsh, which it does not read, Ctrl+S", "shaders/other.vsh", eCtrlS, 1, {10}, DayVertexMarks()},
+        {"other.vsh, which it does not read, Save All", "shaders/other.vsh", eSaveAll, 1, {10}, DayVertexMarks()},
+    };
+    // While `hold` is there, a compile of day.vsh's text says so in `held` and waits for `hold`
+    // to go: the save comes while the effect's compile is sure to be running, its files read.
+    const QString hold = home() + QStringLiteral("/compilers/hold");
+    const QString held = home() + QStringLiteral("/compilers/held");
+    const QByteArray holding = "[ -e '" + QFile::encodeName(hold) + "' ]";
+    CompileWithMarksAndCounts("if " + holding + " && grep -q \"The day's vertex\" \"$1\"; then\n"
+                              "  touch '" + QFile::encodeName(held) + "'\n"
+                              "  i=0\n"
+                              "  while " + holding + " && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                              "fi\n");
+    // However a case ends, the held compile goes on.
+    const std::shared_ptr<void> release(nullptr, [&](void*) { QFile::remove(hold); });
+    CShaderEditor* editor = m_window->ShaderEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(true));
+        makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
+        const QString other = makeFile(QStringLiteral("fx/shaders/other.vsh"), DayFragmentShader(false));
+        const QString effect = makeFile(QStringLiteral("fx/day.jex"), DayEffect());
+        const QString saved = home() + QStringLiteral("/fx/") + QLatin1String(c.saved);
+        QFile::remove(held);
+        m_window->OnShowEditor();
+        CShaderEditPanel* vertexTab = Open(vertex);
+        CShaderEditPanel* otherTab = Open(other);
+        CShaderEditPanel* effectTab = Open(effect);
+        ASSERT_TRUE(vertexTab && otherTab && effectTab);
+        ASSERT_EQ(Shown(effectTab).first, QList<int>{10});
+        CShaderEditPanel* savedTab = saved == vertex ? vertexTab : otherTab;
+        Shown(savedTab);
+        savedTab->ReplaceContent(saved == vertex ? DayVertexShader(false).constData()
+                                                 : (DayFragmentShader(false) + "// Tinted.\n").constData());
+        ASSERT_TRUE(SettleCompiles());
+
+        QSignalSpy asked(editor, &CShaderEditor::sig_panelRequestCompileContents);
+        QFile holdFile(hold);
+        ASSERT_TRUE(holdFile.open(QIODevice::WriteOnly));
+        holdFile.close();
+        Shown(effectTab);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(effectTab));
+        QTest::keyClick(effectTab, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(effectTab, QStringLiteral("// Saved."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(effectTab->HasChanges());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(held); }, c_waitBoundMs))
+            << "the effect's compile never came to day.vsh";
+        ASSERT_TRUE(m_window->CompilesRunning());
+
+        if (c.road == eCtrlS)
+        {
+            Shown(savedTab);
+            ASSERT_NO_FATAL_FAILURE(FocusIn(savedTab));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        }
+        else
+        {
+            m_window->Form().actionSave_All_Shaders->trigger();
+        }
+        ASSERT_FALSE(savedTab->HasChanges());
+        QFile::remove(hold);
+        ASSERT_TRUE(SettleCompiles());
+
+        int effectCompiles = 0;
+        for (const QList<QVariant>& arguments : asked)
+            effectCompiles += arguments.at(0).toUInt() == effectTab->GetIdentifier().GetHash();
+        EXPECT_EQ(effectCompiles, c.effectCompiles);
+        EXPECT_EQ(Shown(effectTab).first, c.effectMarks);
+        EXPECT_EQ(Shown(vertexTab), c.vertexMarks);
+        if (saved == vertex)
+        {
+            EXPECT_FALSE(LogText().contains(QStringLiteral("ERROR"))) << LogText().toStdString();
+        }
+        editor->OnCloseAllTabs(false);
+    }
 }
 
 // What the tab's number margin paints beside line (1-based) now, red or not, without running
