@@ -109,6 +109,12 @@ bool CFindLineSearch::WordBefore(const QString& line, int position)
     return IsWordCharacter(c.unicode());
 }
 
+bool CFindLineSearch::InsidePair(const QString& line, int position)
+{
+    return position > 0 && position < line.size() && line.at(position - 1).isHighSurrogate() &&
+           line.at(position).isLowSurrogate();
+}
+
 bool CFindLineSearch::WordAfter(const QString& line, int position)
 {
     if (position < 0 || position >= line.size())
@@ -173,8 +179,10 @@ int CFindLineSearch::Next(int offset, int& length)
                 ++offset;
             continue;
         }
-        // An empty match of a regular expression is stepped over.
-        if (length == 0)
+        // An empty match of a regular expression is stepped over. So is one that begins or ends
+        // between the two units of a pair (the engine takes a unit for a character: "a." reaches
+        // into the emoji after the a): replaced, it would leave half a character standing alone.
+        if (length == 0 || InsidePair(line, at) || InsidePair(line, at + length))
         {
             offset = at + 1;
             continue;

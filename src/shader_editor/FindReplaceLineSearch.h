@@ -33,10 +33,12 @@ public:
     void Begin(const QString& line);
     /**
      * The first non-empty match in the line of Begin starting at or after
-     * offset, a whole word when that is asked: its start, and its length in
-     * length; -1 when there is none.
+     * offset, a whole word when that is asked, that splits no surrogate pair:
+     * its start, and its length in length; -1 when there is none.
      */
     int Next(int offset, int& length);
+    /** Whether position falls between the two units of a surrogate pair. */
+    static bool InsidePair(const QString& line, int position);
 
     /** Whether the character (a pair's whole one) ending right before position is part of a word. */
     static bool WordBefore(const QString& line, int position);

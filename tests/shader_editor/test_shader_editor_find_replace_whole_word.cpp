@@ -148,7 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                        true, {{0, 1}, {5, 7}}, "#.\U00020000 #"},
         // The groups of the pattern keep their numbers.
         SWholeWordCase{"ExpressionBackReference", "abab abab1 cdcd", "(\\w\\w)\\1", c_expression, true,
-                       {{0, 4}, {11, 15}}, "# abab1 #"}),
+                       {{0, 4}, {11, 15}}, "# abab1 #"},
+        // The engine takes a UTF-16 unit for a character: a match beginning or ending between the
+        // two units of an emoji is none, or Replace All would leave half of it standing alone.
+        SWholeWordCase{"ExpressionDotReachesIntoAPair", "a\U0001F600 ab", "a.", c_expression, false, {{4, 6}},
+                       "a\U0001F600 #"},
+        SWholeWordCase{"ExpressionDotFromInsideAPair", "\U0001F600b", ".b", c_expression, false, {},
+                       "\U0001F600b"},
+        SWholeWordCase{"ExpressionWholeWordIntoAPair", "x\U0001F600 x", "x.", c_expression, true, {},
+                       "x\U0001F600 x"},
+        SWholeWordCase{"ExpressionTwoDotsOverAPair", "a\U0001F600 ab", "a..", c_expression, false, {{0, 3}},
+                       "# ab"}),
     [](const testing::TestParamInfo<SWholeWordCase>& info) { return std::string(info.param.name); });
 
 // A long line of candidates that are all rejected but the last: found at once, and found.

@@ -162,7 +162,11 @@ std::vector<std::pair<int, int>> Matches(const QString& text, const QString& wha
             }
             if (start < 0)
                 break;
-            if (length == 0)
+            // No match begins or ends between the two units of a pair: replaced, it would leave
+            // half a character alone.
+            const auto insidePair = [&line](int p)
+            { return p > 0 && p < line.size() && line.at(p - 1).isHighSurrogate() && line.at(p).isLowSurrogate(); };
+            if (length == 0 || insidePair(start) || insidePair(start + length))
             {
                 at = start + 1;
                 continue;
