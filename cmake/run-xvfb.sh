@@ -6,7 +6,10 @@
 # twenty tests started at once guess the same one and fail before they begin.
 dir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-XXXXXX") || exit 1
 mkfifo "$dir/display" || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+# -noreset: by default the server resets when its last client goes, and refuses connections
+# meanwhile; a test whose children connect one after another (death tests, each with a GL
+# context of its own) would meet that gap on a loaded machine.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 # The number comes once the server accepts connections; none when it failed.
 read -r number <"$dir/display"
