@@ -602,6 +602,7 @@ void CWalk::OpenFile(const QString& path)
     }
     if (!m_editor->OnOpenFile(path))
         return;
+    FormAsRead(path);
     STab tab;
     tab.panel = m_editor->CurrentEditPanel();
     tab.path = path;
@@ -612,6 +613,18 @@ void CWalk::OpenFile(const QString& path)
     SetText(tab, tab.base);
     m_tabs.push_back(tab);
     m_frontNew = true;
+}
+
+// A file read afresh takes its form from its bytes: one written as Latin-1 with ASCII alone (a
+// change outside) reads as UTF-8, one without a line end keeps no choice of them.
+void CWalk::FormAsRead(const QString& path)
+{
+    const QString& text = m_disk[path];
+    SFileForm& form = m_forms[path];
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        form.latin1 = false;
+    if (!text.contains(QLatin1Char('\n')))
+        form.crlf = false;
 }
 
 void CWalk::NewTab(const QString& text)
@@ -746,6 +759,7 @@ void CWalk::ApplyBoxes()
         }
         else if (box.yes)
         {
+            FormAsRead(tab->path);
             tab->base = m_disk[tab->path];
             tab->kept = false;
             SetText(*tab, tab->base);

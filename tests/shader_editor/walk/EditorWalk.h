@@ -187,6 +187,7 @@ private:
     bool FocusPanel(CShaderEditPanel* panel);
     QPoint PointOf(CShaderEditPanel* panel, int position, bool* shown);
     bool Closing() const;
+    void FormAsRead(const QString& path);
     bool DrawnApart(CShaderEditPanel* panel, const QString& text, int position);
     bool ShortLine(const QString& text, int position) const;
     void ClickTab(int index, Qt::MouseButton button);

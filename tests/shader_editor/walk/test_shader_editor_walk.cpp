@@ -84,12 +84,15 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // it, where the caret before the accent and after it stand at one point;
 // seed 780065, step 479: a guard of the walk, which on a loaded machine checked the count of a
 // Find All before the editor had freed the pages of the tabs Close All closed (it frees one per
-// turn of the event loop, and counts a tab until its page goes).
+// turn of the event loop, and counts a tab until its page goes);
+// seed 772090, step 898: a guard of the model, which kept a file written as Latin-1 for Latin-1
+// after a change outside left it ASCII alone, which the editor reads afresh as UTF-8.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
-                                              {9024, 50}, {700016, 366}, {780065, 480}};
+                                              {9024, 50}, {700016, 366}, {780065, 480},
+                                              {772090, 899}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
