@@ -84,12 +84,17 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // it, where the caret before the accent and after it stand at one point;
 // seed 780065, step 479: a guard of the walk, which on a loaded machine checked the count of a
 // Find All before the editor had freed the pages of the tabs Close All closed (it frees one per
-// turn of the event loop, and counts a tab until its page goes).
+// turn of the event loop, and counts a tab until its page goes);
+// seed 772027, step 1037: Replace All with In selection, after the match Previous selected was cut
+// and the cut taken back, replaced inside the earlier selection while the user had only a caret
+// where the match had been (the Find dialog took that caret for the match it selected);
+// seed 781213, step 438: the same mistake in the typing search: after the match Next selected was
+// deleted, the count and highlights kept to the whole earlier selection, not the caret left there.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
-                                              {9024, 50}, {700016, 366}, {780065, 480}};
+                                              {9024, 50}, {700016, 366}, {780065, 480}, {772027, 1038}, {781213, 439}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
