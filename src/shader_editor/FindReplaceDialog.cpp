@@ -287,7 +287,7 @@ SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const F
     // would make the tab's caret one of another text.
     const QTextCursor current = target.textCursor();
     const bool scopeHere = !m_scope.isNull() && m_scope.document() == target.document();
-    if (!scopeHere || (!SameSelection(current, m_scope) && !SameSelection(current, m_placed)))
+    if (!scopeHere || (!SameSelection(current, m_scope) && !IsPlaced(current)))
         TakeScope(target);
     return SFindRange::Of(m_scope);
 }
@@ -296,6 +296,16 @@ void CFindReplaceDialog::Place(QPlainTextEdit& target, const QTextCursor& select
 {
     target.setTextCursor(selection);
     m_placed = selection;
+    m_placedText = selection.selectedText();
+}
+
+bool CFindReplaceDialog::IsPlaced(const QTextCursor& current) const
+{
+    // A match cut or typed over leaves the dialog's cursor as a caret where it stood, and the
+    // user's caret there (or a selection made over what an edit left) is the user's, not a match
+    // the dialog selected: taken for one, it would keep the searches to a scope the user no
+    // longer sees.
+    return SameSelection(current, m_placed) && m_placed.selectedText() == m_placedText;
 }
 
 bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options, QTextCursor& cursor)
@@ -325,7 +335,7 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
         // From a match the dialog selected in the range, on past it; from the
         // user's selection, at its start (or its end going backward).
         int from = backward ? range.end : range.start;
-        if (SameSelection(current, m_placed) && range.Holds(current))
+        if (IsPlaced(current) && range.Holds(current))
             from = backward ? current.selectionStart() : current.selectionEnd();
         match = CFindReplaceSearch::FindStepInRange(document, range, from, text, options);
     }

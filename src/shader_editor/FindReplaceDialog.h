@@ -139,6 +139,9 @@ private:
     SFindRange SearchRange(const QPlainTextEdit& target, const FindOptFlags& options);
     /** Makes selection the target's, remembered as the dialog's own. */
     void Place(QPlainTextEdit& target, const QTextCursor& selection);
+    /** Whether current is the selection the dialog last gave the target, still over the text
+     * it selected. */
+    bool IsPlaced(const QTextCursor& current) const;
     /**
      * Starts the collecting search of text in the delegate's target (keeping
      * what is known when it is the search already under way there) and runs
@@ -158,8 +161,9 @@ private:
     IFindReplaceDelagte* m_delegate = nullptr;
     /** The user's selection, anchor at its start; edits outside it move it. */
     QTextCursor m_scope;
-    /** The selection the dialog last gave the target. */
+    /** The selection the dialog last gave the target, and the text it held then. */
     QTextCursor m_placed;
+    QString m_placedText;
     /** Find All was pressed: the collecting search goes to every target. */
     bool m_findAll = false;
     /** The receiver of findAll has not given the whole count yet. */

@@ -233,3 +233,68 @@ TEST(InSelectionTypingSearchTest, HighlightsInsideTheSelection)
     }
 }
 } // namespace
+
+namespace
+{
+// What the user does in the text to the match Next selected, by the keys of the editor in focus.
+struct SEditCase
+{
+    const char* name;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    const char* text;           // the text after the keys
+    std::pair<int, int> caret;  // the selection they leave: a caret
+};
+
+void PrintTo(const SEditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InSelectionMatchEditedAwayTest : public testing::TestWithParam<SEditCase>
+{
+};
+
+// Next selects a match inside the selection; the user then cuts it (and takes the cut back),
+// deletes it or types over it. The caret left there is the user's, not the match the dialog
+// selected: with nothing selected, the typing search and Replace All find nothing, however much
+// of the text the selection searched before held.
+TEST_P(InSelectionMatchEditedAwayTest, LeavesTheCaretAsTheSelectionSearched)
+{
+    const SEditCase& c = GetParam();
+    SInSelection f({"ab «ab ab ab» ab", "ab", "Q", {}});
+    f.Press("findNext");
+    ASSERT_EQ(f.delegate.Selection(), std::make_pair(3, 5));
+
+    QPlainTextEdit& editor = f.delegate.editor;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+    for (const auto& [key, modifiers] : c.keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    const QString text = QString::fromUtf8(c.text);
+    ASSERT_EQ(f.Text(), text);
+    ASSERT_EQ(f.delegate.Selection(), c.caret);
+
+    // The find text changed: searched anew, in the caret's empty selection.
+    QTest::keyClick(f.find, Qt::Key_Backspace);
+    f.WaitForCount();
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
+    EXPECT_TRUE(f.delegate.Highlighted().empty());
+
+    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("0 occurence(s) replaced."));
+    EXPECT_EQ(f.Text(), text);
+    EXPECT_EQ(f.delegate.Selection(), c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InSelectionMatchEditedAwayTest,
+    testing::Values(SEditCase{"CutAndTakenBack",
+                              {{Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}},
+                              "ab ab ab ab ab",
+                              {5, 5}},
+                    SEditCase{"Deleted", {{Qt::Key_Delete, Qt::NoModifier}}, "ab  ab ab ab", {3, 3}},
+                    SEditCase{"TypedOver", {{Qt::Key_X, Qt::NoModifier}}, "ab x ab ab ab", {4, 4}}),
+    [](const testing::TestParamInfo<SEditCase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -229,6 +229,9 @@ private:
     void Press(QAbstractButton* button);
     void FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std::pair<int, int> from);
     void TakeScopeModel();
+    // Whether selection of panel is the one the dialog gave it, still over the text it selected.
+    bool Placed(const CShaderEditPanel* panel, std::pair<int, int> selection);
+    void Place(const CShaderEditPanel* panel, std::pair<int, int> selection, const QString& text);
     struct SSearch
     {
         QString what;
@@ -261,7 +264,10 @@ private:
     SScope m_scope;
     // The selection the count and highlights show: taken when the dialog last counted.
     SScope m_countScope;
+    // The selection the dialog last gave a tab, and the text it held then: the dialog keeps to it
+    // only while it holds that text (a match cut leaves a caret there, which is the user's).
     std::pair<int, int> m_placed{-1, -1};
+    QString m_placedText;
     const CShaderEditPanel* m_placedIn = nullptr;
     std::vector<STab> m_tabs;
     std::map<QString, QString> m_disk;

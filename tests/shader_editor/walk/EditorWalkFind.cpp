@@ -80,6 +80,20 @@ void CWalk::OpenFind()
     QApplication::setActiveWindow(m_find.get());
 }
 
+bool CWalk::Placed(const CShaderEditPanel* panel, std::pair<int, int> selection)
+{
+    const STab* tab = TabOf(panel);
+    return tab && m_placedIn == panel && selection == m_placed && m_placed.first >= 0 &&
+           tab->text.mid(m_placed.first, m_placed.second - m_placed.first) == m_placedText;
+}
+
+void CWalk::Place(const CShaderEditPanel* panel, std::pair<int, int> selection, const QString& text)
+{
+    m_placed = selection;
+    m_placedIn = panel;
+    m_placedText = text.mid(selection.first, selection.second - selection.first);
+}
+
 // A search of the dialog with In selection: a selection the user made since becomes its scope.
 void CWalk::TakeScopeModel()
 {
@@ -89,7 +103,7 @@ void CWalk::TakeScopeModel()
     if (!panel)
         return;
     const std::pair<int, int> selection{panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()};
-    const bool placed = m_placedIn == panel && selection == m_placed;
+    const bool placed = Placed(panel, selection);
     // A scope of another tab is none of this one's: its selection is taken, whatever it is.
     if (m_scope.panel != panel)
     {
@@ -130,7 +144,7 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
                 inRange.push_back(match);
         }
         int at = backward ? m_scope.end : m_scope.start;
-        if (m_placedIn == panel && from == m_placed && from.first >= m_scope.start && from.second <= m_scope.end)
+        if (Placed(panel, from) && from.first >= m_scope.start && from.second <= m_scope.end)
             at = backward ? from.first : from.second;
         bool found = false;
         if (backward)
@@ -166,10 +180,7 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
             }
         }
         if (found)
-        {
-            m_placed = expected;
-            m_placedIn = panel;
-        }
+            Place(panel, expected, tab.text);
     }
     else
     {
@@ -208,10 +219,7 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
             }
         }
         if (found)
-        {
-            m_placed = expected;
-            m_placedIn = panel;
-        }
+            Place(panel, expected, tab.text);
     }
     if (shown != expected)
         m_stepFault = std::string(backward ? "Previous" : "Next") + " selected " + std::to_string(shown.first) + "-" +
@@ -350,6 +358,8 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             m_searchRan = true;
             Replace(tab, start, end, QStringLiteral("q"));
             from = {start + 1, start + 1};
+            // The dialog leaves its caret after the replacement, and searches on from there.
+            Place(panel, from, tab.text);
         }
         FindNextModel(tab, panel, false, from);
         break;
@@ -374,14 +384,17 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             break;
         QString text = tab.text;
         int shrink = 0;
+        const bool scoped = search.inSelection;
+        const int scopeStart = m_scope.start;
+        const int scopeWas = m_scope.end;
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
         {
             text.replace(it->first, it->second - it->first, QStringLiteral("q"));
+            // Each replacement moves the selection the dialog placed as it moves a cursor.
+            MovedBy(panel, it->first, it->second - it->first, 1);
             shrink += it->second - it->first - 1;
         }
-        const bool scoped = search.inSelection;
-        const int scopeStart = m_scope.start;
-        const int scopeEnd = m_scope.end - shrink;
+        const int scopeEnd = scopeWas - shrink;
         // The matches are replaced first to last: the step ends with the last "q" put in, which
         // letters typed right after it join.
         const int lastShrink = matches.back().second - matches.back().first - 1;

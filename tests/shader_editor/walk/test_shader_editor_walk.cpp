@@ -86,13 +86,18 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // Find All before the editor had freed the pages of the tabs Close All closed (it frees one per
 // turn of the event loop, and counts a tab until its page goes);
 // seed 772090, step 898: a guard of the model, which kept a file written as Latin-1 for Latin-1
-// after a change outside left it ASCII alone, which the editor reads afresh as UTF-8.
+// after a change outside left it ASCII alone, which the editor reads afresh as UTF-8;
+// seed 772027, step 1037: Replace All with In selection, after the match Previous selected was cut
+// and the cut taken back, replaced inside the earlier selection while the user had only a caret
+// where the match had been (the Find dialog took that caret for the match it selected);
+// seed 781213, step 438: the same mistake in the typing search: after the match Next selected was
+// deleted, the count and highlights kept to the whole earlier selection, not the caret left there.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
-                                              {9024, 50}, {700016, 366}, {780065, 480},
-                                              {772090, 899}};
+                                              {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
+                                              {772027, 1038}, {781213, 439}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
