@@ -38,6 +38,22 @@ protected:
         stopModalWatchers();
         EXPECT_TRUE(asked);
     }
+    // While the file at the first path given back is there, a compile of day.vsh's text makes
+    // the file at the second and waits for the first to go, `polls` hundredths of a second at
+    // the most: a step is taken while the effect's compile is sure to be running, its files read.
+    std::pair<QString, QString> HoldDayVertexCompiles(int polls)
+    {
+        const QString hold = home() + QStringLiteral("/compilers/hold");
+        const QString held = home() + QStringLiteral("/compilers/held");
+        const QByteArray holding = "[ -e '" + QFile::encodeName(hold) + "' ]";
+        CompileWithMarksAndCounts("if " + holding + " && grep -q \"The day's vertex\" \"$1\"; then\n"
+                                  "  touch '" + QFile::encodeName(held) + "'\n"
+                                  "  i=0\n"
+                                  "  while " + holding + " && [ $i -lt " + QByteArray::number(polls) +
+                                  " ]; do sleep 0.01; i=$((i+1)); done\n"
+                                  "fi\n");
+        return {hold, held};
+    }
 };
 
 const QList<int> c_none;
@@ -272,17 +288,10 @@ TEST_F(WindowEffectRecompilesTest, AShaderTabKeepsItsOwnMarksWhenAnEffectStopsRe
 // the effect those of the file as written: nothing of the compile that read the file before.
 TEST_F(WindowEffectRecompilesTest, SaveAllWritingAFileAnEffectIsStillCompilingPaintsTheMarksOfItsNewText)
 {
-    // While `hold` is there, a compile of day.vsh's text says so in `held` and waits for
-    // `hold` to go: so the question is answered while the effect's compile is sure to be
-    // running, its files read.
-    const QString hold = home() + QStringLiteral("/compilers/hold");
-    const QString held = home() + QStringLiteral("/compilers/held");
-    const QByteArray holding = "[ -e '" + QFile::encodeName(hold) + "' ]";
-    CompileWithMarksAndCounts("if " + holding + " && grep -q \"The day's vertex\" \"$1\"; then\n"
-                              "  touch '" + QFile::encodeName(held) + "'\n"
-                              "  i=0\n"
-                              "  while " + holding + " && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
-                              "fi\n");
+    // The question is answered while the effect's compile is held.
+    const std::pair<QString, QString> files = HoldDayVertexCompiles(500);
+    const QString hold = files.first;
+    const QString held = files.second;
     const QString vertex = makeFile(QStringLiteral("fx/shaders/day.vsh"), DayVertexShader(false));
     const QString fragment = makeFile(QStringLiteral("fx/shaders/day.fsh"), DayFragmentShader(false));
     const QString other = makeFile(QStringLiteral("fx/shaders/other.vsh"), DayFragmentShader(false));
@@ -360,16 +369,10 @@ TEST_F(WindowEffectRecompilesTest, AFileSavedWhileAnEffectCompilesCompilesItAgai
         {"other.vsh, which it does not read, Ctrl+S", "shaders/other.vsh", eCtrlS, 1, {10}, DayVertexMarks()},
         {"other.vsh, which it does not read, Save All", "shaders/other.vsh", eSaveAll, 1, {10}, DayVertexMarks()},
     };
-    // While `hold` is there, a compile of day.vsh's text says so in `held` and waits for `hold`
-    // to go: the save comes while the effect's compile is sure to be running, its files read.
-    const QString hold = home() + QStringLiteral("/compilers/hold");
-    const QString held = home() + QStringLiteral("/compilers/held");
-    const QByteArray holding = "[ -e '" + QFile::encodeName(hold) + "' ]";
-    CompileWithMarksAndCounts("if " + holding + " && grep -q \"The day's vertex\" \"$1\"; then\n"
-                              "  touch '" + QFile::encodeName(held) + "'\n"
-                              "  i=0\n"
-                              "  while " + holding + " && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done\n"
-                              "fi\n");
+    // The save comes while the effect's compile is held.
+    const std::pair<QString, QString> files = HoldDayVertexCompiles(12000);
+    const QString hold = files.first;
+    const QString held = files.second;
     // However a case ends, the held compile goes on.
     const std::shared_ptr<void> release(nullptr, [&](void*) { QFile::remove(hold); });
     CShaderEditor* editor = m_window->ShaderEditor();
