@@ -297,6 +297,19 @@ void CFindReplaceDialog::Place(QPlainTextEdit& target, const QTextCursor& select
     target.setTextCursor(selection);
     m_placed = selection;
     m_placedText = selection.selectedText();
+    m_placedEdited = false;
+    disconnect(m_placedWatch);
+    // A caret the dialog left after a replacement holds no text to tell it by: an edit of the
+    // characters at it (typed there, deleted up to it) moves it along with the user's caret, and
+    // makes both the user's. A colouring changes as many characters as it leaves: no edit.
+    m_placedWatch = connect(selection.document(), &QTextDocument::contentsChange, this,
+                            [this](int position, int removed, int added)
+                            {
+                                if (!m_ownEdit && removed != added && !m_placed.isNull() &&
+                                    position <= m_placed.selectionEnd() &&
+                                    position + added >= m_placed.selectionStart())
+                                    m_placedEdited = true;
+                            });
 }
 
 bool CFindReplaceDialog::IsPlaced(const QTextCursor& current) const
@@ -305,7 +318,7 @@ bool CFindReplaceDialog::IsPlaced(const QTextCursor& current) const
     // user's caret there (or a selection made over what an edit left) is the user's, not a match
     // the dialog selected: taken for one, it would keep the searches to a scope the user no
     // longer sees.
-    return SameSelection(current, m_placed) && m_placed.selectedText() == m_placedText;
+    return SameSelection(current, m_placed) && m_placed.selectedText() == m_placedText && !m_placedEdited;
 }
 
 bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options, QTextCursor& cursor)
@@ -420,7 +433,10 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     }
     else
     {
+        // Its own edits leave a match the dialog selected its own, wherever they move it.
+        m_ownEdit = true;
         count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement);
+        m_ownEdit = false;
     }
     Refresh();
     target->viewport()->update();

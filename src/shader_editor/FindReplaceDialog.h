@@ -164,6 +164,11 @@ private:
     /** The selection the dialog last gave the target, and the text it held then. */
     QTextCursor m_placed;
     QString m_placedText;
+    /** The user edited the characters at that selection since the dialog gave it. */
+    bool m_placedEdited = false;
+    QMetaObject::Connection m_placedWatch;
+    /** The dialog's Replace All edits the text: those edits are none of the user's. */
+    bool m_ownEdit = false;
     /** Find All was pressed: the collecting search goes to every target. */
     bool m_findAll = false;
     /** The receiver of findAll has not given the whole count yet. */

@@ -298,3 +298,54 @@ INSTANTIATE_TEST_SUITE_P(
                     SEditCase{"TypedOver", {{Qt::Key_X, Qt::NoModifier}}, "ab x ab ab ab", {4, 4}}),
     [](const testing::TestParamInfo<SEditCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+class InSelectionReplacedThenEditedTest : public testing::TestWithParam<SEditCase>
+{
+};
+
+// Next selects the last match inside the selection and Replace replaces it, leaving the dialog's
+// caret after the replacement (there is no match after it to select); the user then deletes or
+// types there. That caret was moved by the
+// user's edit: it is the user's, as a caret left where a selected match was edited away is.
+TEST_P(InSelectionReplacedThenEditedTest, LeavesTheCaretAsTheSelectionSearched)
+{
+    const SEditCase& c = GetParam();
+    SInSelection f({"ab «ab ab xy» ab", "ab", "Q", {}});
+    f.Press("findNext");
+    f.Press("findNext");
+    ASSERT_EQ(f.delegate.Selection(), std::make_pair(6, 8));
+    f.Press("replace");
+    ASSERT_EQ(f.Text(), QStringLiteral("ab ab Q xy ab"));
+    ASSERT_EQ(f.delegate.Selection(), std::make_pair(7, 7));
+
+    QPlainTextEdit& editor = f.delegate.editor;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+    for (const auto& [key, modifiers] : c.keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    const QString text = QString::fromUtf8(c.text);
+    ASSERT_EQ(f.Text(), text);
+    ASSERT_EQ(f.delegate.Selection(), c.caret);
+
+    QTest::keyClick(f.find, Qt::Key_Backspace);
+    f.WaitForCount();
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
+    EXPECT_TRUE(f.delegate.Highlighted().empty());
+
+    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("0 occurence(s) replaced."));
+    EXPECT_EQ(f.Text(), text);
+    EXPECT_EQ(f.delegate.Selection(), c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InSelectionReplacedThenEditedTest,
+    testing::Values(SEditCase{"Backspace", {{Qt::Key_Backspace, Qt::NoModifier}}, "ab ab  xy ab", {6, 6}},
+                    SEditCase{"Typed", {{Qt::Key_X, Qt::NoModifier}}, "ab ab Qx xy ab", {8, 8}},
+                    SEditCase{"DeletedAfter", {{Qt::Key_Delete, Qt::NoModifier}}, "ab ab Qxy ab", {7, 7}}),
+    [](const testing::TestParamInfo<SEditCase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -545,6 +545,14 @@ void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::E
     QString text = tab.text;
     text.replace(start, end - start, with);
     MovedBy(tab.panel, start, end - start, with.size());
+    // An edit of the text not the dialog's at what it left selected makes that the user's, a caret
+    // the dialog left after a replacement too (the dialog's own Replace places its caret anew after).
+    if (m_placedIn == tab.panel && m_placed.first >= 0 && end - start != with.size() &&
+        start <= m_placed.second && start + with.size() >= m_placed.first)
+    {
+        m_placedIn = nullptr;
+        m_placed = {-1, -1};
+    }
     const int insertEnd = with.isEmpty() || with.endsWith(QLatin1Char('\n')) ? -1 : start + with.size();
     Edit(tab, text, kind, start, kind == SUndo::Typed ? start + with.size() : end, insertEnd,
          end > start || !with.isEmpty());
