@@ -250,6 +250,32 @@ void PrintTo(const SEditCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The case's keys sent to the editor in focus, then the find text changed: searched anew in the
+// caret's empty selection, nothing is counted, highlighted or replaced.
+void EditAndSearchTheCaret(SInSelection& f, const SEditCase& c)
+{
+    QPlainTextEdit& editor = f.delegate.editor;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
+    for (const auto& [key, modifiers] : c.keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    const QString text = QString::fromUtf8(c.text);
+    ASSERT_EQ(f.Text(), text);
+    ASSERT_EQ(f.delegate.Selection(), c.caret);
+
+    QTest::keyClick(f.find, Qt::Key_Backspace);
+    f.WaitForCount();
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
+    EXPECT_TRUE(f.delegate.Highlighted().empty());
+
+    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("0 occurence(s) replaced."));
+    EXPECT_EQ(f.Text(), text);
+    EXPECT_EQ(f.delegate.Selection(), c.caret);
+}
+
 class InSelectionMatchEditedAwayTest : public testing::TestWithParam<SEditCase>
 {
 };
@@ -265,27 +291,7 @@ TEST_P(InSelectionMatchEditedAwayTest, LeavesTheCaretAsTheSelectionSearched)
     f.Press("findNext");
     ASSERT_EQ(f.delegate.Selection(), std::make_pair(3, 5));
 
-    QPlainTextEdit& editor = f.delegate.editor;
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    QApplication::setActiveWindow(&editor);
-    editor.setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
-    for (const auto& [key, modifiers] : c.keys)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-    const QString text = QString::fromUtf8(c.text);
-    ASSERT_EQ(f.Text(), text);
-    ASSERT_EQ(f.delegate.Selection(), c.caret);
-
-    // The find text changed: searched anew, in the caret's empty selection.
-    QTest::keyClick(f.find, Qt::Key_Backspace);
-    f.WaitForCount();
-    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
-    EXPECT_TRUE(f.delegate.Highlighted().empty());
-
-    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("0 occurence(s) replaced."));
-    EXPECT_EQ(f.Text(), text);
-    EXPECT_EQ(f.delegate.Selection(), c.caret);
+    ASSERT_NO_FATAL_FAILURE(EditAndSearchTheCaret(f, c));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,26 +326,7 @@ TEST_P(InSelectionReplacedThenEditedTest, LeavesTheCaretAsTheSelectionSearched)
     ASSERT_EQ(f.Text(), QStringLiteral("ab ab Q xy ab"));
     ASSERT_EQ(f.delegate.Selection(), std::make_pair(7, 7));
 
-    QPlainTextEdit& editor = f.delegate.editor;
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    QApplication::setActiveWindow(&editor);
-    editor.setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&editor));
-    for (const auto& [key, modifiers] : c.keys)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-    const QString text = QString::fromUtf8(c.text);
-    ASSERT_EQ(f.Text(), text);
-    ASSERT_EQ(f.delegate.Selection(), c.caret);
-
-    QTest::keyClick(f.find, Qt::Key_Backspace);
-    f.WaitForCount();
-    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
-    EXPECT_TRUE(f.delegate.Highlighted().empty());
-
-    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("0 occurence(s) replaced."));
-    EXPECT_EQ(f.Text(), text);
-    EXPECT_EQ(f.delegate.Selection(), c.caret);
+    ASSERT_NO_FATAL_FAILURE(EditAndSearchTheCaret(f, c));
 }
 
 INSTANTIATE_TEST_SUITE_P(
