@@ -623,16 +623,24 @@ void CWalk::OpenFile(const QString& path)
     m_frontNew = true;
 }
 
-// A file read afresh takes its form from its bytes: one written as Latin-1 with ASCII alone (a
-// change outside) reads as UTF-8, one without a line end keeps no choice of them.
-void CWalk::FormAsRead(const QString& path)
+namespace
 {
-    const QString& text = m_disk[path];
-    SFileForm& form = m_forms[path];
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        form.latin1 = false;
+// What the bytes of a file holding text tell of its form, as the editor reads them: one without a
+// line end keeps no choice of them (the next ones are LF), one of ASCII alone is UTF-8.
+void FormOfText(SFileForm& form, const QString& text)
+{
     if (!text.contains(QLatin1Char('\n')))
         form.crlf = false;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        form.latin1 = false;
+}
+} // namespace
+
+// A file read afresh takes its form from its bytes: one written as Latin-1 that a change outside
+// left ASCII alone reads as UTF-8.
+void CWalk::FormAsRead(const QString& path)
+{
+    FormOfText(m_forms[path], m_disk[path]);
 }
 
 void CWalk::NewTab(const QString& text)
@@ -881,12 +889,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
         return false;
     }
     m_disk[tab.path] = tab.text;
-    // A file written without a line end keeps no choice of them: the next ones are LF. One of
-    // ASCII alone reads as UTF-8 from then on.
-    if (!tab.text.contains(QLatin1Char('\n')))
-        form.crlf = false;
-    if (std::all_of(tab.text.begin(), tab.text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        form.latin1 = false;
+    // As written, the file reads back so from then on.
+    FormOfText(form, tab.text);
     tab.base = tab.text;
     tab.kept = false;
     tab.newShader = false;
@@ -942,10 +946,7 @@ bool CWalk::ModelSaveAs(STab& tab)
         m_expectedSaveErrors << path;
         return false;
     }
-    if (!tab.text.contains(QLatin1Char('\n')))
-        form.crlf = false;
-    if (std::all_of(tab.text.begin(), tab.text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        form.latin1 = false;
+    FormOfText(form, tab.text);
     m_forms[path] = form;
     m_disk[path] = tab.text;
     m_caretWordKnown = false;
