@@ -510,9 +510,11 @@ void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, i
         join = (kind == SUndo::Typed && last.insertEnd >= 0 && last.insertEnd == from) ||
                (removal && lastRemoval && (to == last.from || from == last.from));
     }
+    const int commands = tab.panel ? tab.panel->document()->availableUndoSteps() : -1;
     if (join)
     {
         SUndo& last = tab.undo.back();
+        last.docAfter = commands;
         last.joins.push_back(tab.text);
         last.after = after;
         if (kind == SUndo::Typed)
@@ -529,6 +531,7 @@ void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, i
         SUndo step{tab.text, after, kind, from, to, {}, insertEnd};
         if (kind == SUndo::Typed)
             step.insertEnd = to;
+        step.docAfter = commands;
         tab.undo.push_back(step);
     }
     tab.redo.clear();

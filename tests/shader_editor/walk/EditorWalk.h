@@ -76,6 +76,9 @@ struct SUndo
     // on where their characters lie in its own store too: undo may take back only the last ones.
     std::vector<QString> joins;
     int insertEnd = -1;
+    // The document's count of undo commands after the step's last edit: where a step left the text
+    // as it found it, the count alone tells the whole step taken back from a part of it.
+    int docAfter = -1;
 };
 
 // How a file is written: the encoding and line ends a save keeps.
@@ -104,6 +107,7 @@ struct STab
     int savedDepth = 0;  // the undo depth at the last save; -1 when none gives it back
     bool joinable = true; // the next edit may join the last undo step
     bool undoUnknown = false; // read again from its file: undo goes back over that
+    int docBase = 0;          // the document's count of undo commands below the model's first step
     std::vector<QString> history;
 };
 

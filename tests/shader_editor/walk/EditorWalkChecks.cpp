@@ -137,6 +137,14 @@ std::string CWalk::Check()
     if (m_editor->TabCount() != int(m_tabs.size()))
         return "tabs: " + std::to_string(m_editor->TabCount()) + ", the model has " + std::to_string(m_tabs.size());
     auto* tabs = m_editor->findChild<QTabWidget*>();
+    // A text whose file is gone stays a changed text once the document takes it for unchanged
+    // (an undo back to what was read): a file of the name coming back later holds other bytes.
+    for (STab& tab : m_tabs)
+    {
+        if (m_modifiedBefore.count(tab.panel) && !tab.panel->document()->isModified() && !tab.path.isEmpty() &&
+            !m_disk.count(tab.path))
+            tab.kept = true;
+    }
     m_modifiedBefore.clear();
     for (int i = 0; i < m_editor->TabCount(); ++i)
     {

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -87,13 +86,16 @@ QPoint CWalk::PointOf(CShaderEditPanel* panel, int position, bool* shown)
     return rect.center();
 }
 
-// Whether the caret at position stands apart from the caret at the places beside it. A mark after
-// a tab is drawn on the tab, so the caret before the mark and after it stand at one point, and no
-// click can tell them apart.
+// Whether the caret at position stands apart from the caret at the places beside it, where a click
+// finds it. A mark after a tab is drawn on the tab, so the caret before the mark and after it stand
+// at one point, and no click can tell them apart; the text layout takes a point after a mark on a
+// blank for the line's end.
 bool CWalk::DrawnApart(CShaderEditPanel* panel, const QString& text, int position)
 {
     bool shown = false;
     const QPoint here = PointOf(panel, position, &shown);
+    if (panel->cursorForPosition(here).position() != position)
+        return false;
     for (const int other : {PreviousGrapheme(text, position), NextGrapheme(text, position)})
     {
         if (other != position && PointOf(panel, other, &shown) == here)
@@ -511,13 +513,19 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     SUndo step = from.back();
     const QString& expected = undo ? step.before : step.after;
     const auto join = std::find(step.joins.begin(), step.joins.end(), now);
-    if (now != expected && join != step.joins.end())
+    // A step whose edits left the text as they found it (a paste over the same text) looks taken
+    // back whole when only the letters joined to it went: the document's count of commands tells.
+    const int commands = panel->document()->availableUndoSteps();
+    const int below = from.size() > 1 ? from[from.size() - 2].docAfter : tab.docBase;
+    const bool part = undo && below >= 0 && commands > below;
+    if (join != step.joins.end() && (now != expected || part))
     {
         // The document kept the edits from the join on as a step of their own.
         SUndo first = step;
         SUndo last = step;
         first.joins.assign(step.joins.begin(), join);
         first.after = *join;
+        first.docAfter = commands;
         last.joins.assign(join + 1, step.joins.end());
         last.before = *join;
         from.pop_back();

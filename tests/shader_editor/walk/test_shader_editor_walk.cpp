@@ -91,13 +91,21 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // and the cut taken back, replaced inside the earlier selection while the user had only a caret
 // where the match had been (the Find dialog took that caret for the match it selected);
 // seed 781213, step 438: the same mistake in the typing search: after the match Next selected was
-// deleted, the count and highlights kept to the whole earlier selection, not the caret left there.
+// deleted, the count and highlights kept to the whole earlier selection, not the caret left there;
+// seeds 785059 (step 565) and 776051 (step 967): guards of the model, which took an undo of the
+// letters typed after a step that left the text as it found it (a word typed over itself, a paste
+// over the text copied) for an undo of the whole step, where the document kept the letters apart;
+// seed 776075, step 1413: a guard of the model, which let a tab whose file was deleted pass for
+// unchanged once an undo took its edits back and a file of the name came back with other bytes;
+// seed 775085, step 518: a guard of the walk, which clicked after a combining mark on a blank,
+// where the text layout's hit test answers the line's end.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
                                               {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
-                                              {772027, 1038}, {781213, 439}};
+                                              {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
+                                              {776075, 1414}, {775085, 519}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
