@@ -459,6 +459,28 @@ void CWalk::TabKeyStep(STab& tab, CShaderEditPanel* panel)
         Replace(tab, start, end, QStringLiteral("\t"), SUndo::Typed);
 }
 
+// Where the letters of a step parted from a joined one stand, read from its texts: the next letter
+// typed or character deleted beside them joins them as it would have joined the whole.
+static void PlaceByTexts(SUndo& step)
+{
+    if (step.kind == SUndo::Block)
+        return;
+    const QString& before = step.before;
+    const QString& after = step.after;
+    const int shorter = int(std::min(before.size(), after.size()));
+    int prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    step.from = prefix;
+    if (step.kind == SUndo::Typed)
+        step.to = step.insertEnd = int(after.size()) - suffix;
+    else
+        step.to = int(before.size()) - suffix;
+}
+
 void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
 {
     // The roads: Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z; the menu's entries.
@@ -528,6 +550,8 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         first.docAfter = commands;
         last.joins.assign(join + 1, step.joins.end());
         last.before = *join;
+        PlaceByTexts(first);
+        PlaceByTexts(last);
         from.pop_back();
         if (undo)
         {

@@ -98,14 +98,17 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 776075, step 1413: a guard of the model, which let a tab whose file was deleted pass for
 // unchanged once an undo took its edits back and a file of the name came back with other bytes;
 // seed 775085, step 518: a guard of the walk, which clicked after a combining mark on a blank,
-// where the text layout's hit test answers the line's end.
+// where the text layout's hit test answers the line's end;
+// seed 870023, step 1533: a guard of the model, which after an undo took back part of a joined
+// step left the rest where the whole began, so a Delete beside it, which the document joins to
+// it, made a step of its own.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
                                               {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
                                               {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
-                                              {776075, 1414}, {775085, 519}};
+                                              {776075, 1414}, {775085, 519}, {870023, 1534}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
