@@ -23,6 +23,7 @@
 #include <QRegExp>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 
 #include <utility>
 #include <QTextDocument>
@@ -881,6 +882,47 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     if (LongLineMousePress(event))
         return;
     QPlainTextEdit::mousePressEvent(event);
+    KeepClickedCaretNearest(event);
+}
+
+void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
+{
+    // The text layout takes a point just after a combining mark drawn on a blank for the line's
+    // end: a click or a drag there would throw the caret to the end of the line.
+    if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
+        return;
+    const QTextCursor hit = cursorForPosition(event->pos());
+    QTextCursor cursor = textCursor();
+    // Only where the view put the caret at its hit: a drag of a selection, or one by words, is
+    // left as it goes.
+    if (cursor.position() != hit.position() || CLongLineLayout::IsLong(hit.block()))
+        return;
+    const QTextBlock block = hit.block();
+    QTextLayout* laid = block.layout();
+    if (!laid || laid->lineCount() != 1)
+        return;
+    // Measured in the line, placed in the viewport as the caret is drawn.
+    const QTextLine line = laid->lineAt(0);
+    const qreal shift = cursorRect(hit).center().x() - line.cursorToX(hit.positionInBlock());
+    const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - event->pos().x()); };
+    int best = hit.positionInBlock();
+    qreal nearest = distance(best);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, block.text());
+    for (int place = 0; place >= 0 && nearest >= 1; place = characters.toNextBoundary())
+    {
+        const qreal d = distance(place);
+        if (d < nearest)
+        {
+            best = place;
+            nearest = d;
+        }
+    }
+    best += block.position();
+    if (best == hit.position())
+        return;
+    const bool extend = cursor.hasSelection() || (event->modifiers() & Qt::ShiftModifier);
+    cursor.setPosition(best, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
 }
 
 void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
@@ -888,6 +930,7 @@ void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
     if (LongLineMouseMove(event))
         return;
     QPlainTextEdit::mouseMoveEvent(event);
+    KeepClickedCaretNearest(event);
 }
 
 void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)

@@ -333,6 +333,9 @@ private:
     /** The mouse in a long line: clicks, a third click, drags and the middle button's paste
      *  placed from the line's pieces; true when the event was taken. */
     bool LongLineMousePress(QMouseEvent* event);
+    /** Moves a caret the text view put at a point by its hit test to the place between characters
+     *  drawn nearest the point, where the two differ in a short line. */
+    void KeepClickedCaretNearest(QMouseEvent* event);
     bool LongLineMouseMove(QMouseEvent* event);
     bool LongLineMouseRelease(QMouseEvent* event);
     bool LongLineMouseDoubleClick(QMouseEvent* event);

@@ -420,6 +420,47 @@ TEST(ShaderEditorLongLineText, AClickPlacesTheCaretAtTheCharacterUnderTheMouse)
     }
 }
 
+// The text layout takes a point just after a combining mark drawn on a blank for the end of the
+// line: a click, a Shift+click and a drag to the place after the mark end there, not at the end.
+TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
+{
+    const QString line = QString::fromUtf8(u8"x \u0301yz abcdef");
+    const int afterMark = line.indexOf(QChar(0x0301)) + 1;
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+    {
+        SCOPED_TRACE(Name(font));
+        auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+        QTextCursor at(panel->document());
+        at.setPosition(0);
+        const QPoint start = panel->cursorRect(at).center();
+        QWidget* view = panel->viewport();
+        const auto place = [&] { return std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()); };
+        at.setPosition(afterMark);
+        // Nearer to the place after the mark than to the places before the blank and after the y.
+        for (const int dx : {-2, -1, 0, 1, 2})
+        {
+            SCOPED_TRACE(dx);
+            const QPoint there = panel->cursorRect(at).center() + QPoint(dx, 0);
+
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there);
+            EXPECT_EQ(place(), std::make_pair(afterMark, afterMark)) << "click";
+
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, start);
+            // Beyond the double-click time, so that the press is not taken for a second click.
+            QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(place(), std::make_pair(0, afterMark)) << "Shift+click";
+
+            // A press in the selection would start dragging it: the caret goes elsewhere first.
+            SetCaret(*panel, panel->document()->lastBlock().position());
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start, QApplication::doubleClickInterval() + 50);
+            QMouseEvent move(QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
+            EXPECT_EQ(place(), std::make_pair(0, afterMark)) << "drag";
+        }
+    }
+}
+
 // A line of exactly 2,000 characters made long by a letter typed at its end shows the letter
 // and the caret, as a letter typed at the end of a shorter line does.
 TEST(ShaderEditorLongLineText, TheLetterThatMakesALineLongAndTheCaretAreInView)

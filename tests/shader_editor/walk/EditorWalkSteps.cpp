@@ -86,16 +86,14 @@ QPoint CWalk::PointOf(CShaderEditPanel* panel, int position, bool* shown)
     return rect.center();
 }
 
-// Whether the caret at position stands apart from the caret at the places beside it, where a click
-// finds it. A mark after a tab is drawn on the tab, so the caret before the mark and after it stand
-// at one point, and no click can tell them apart; the text layout takes a point after a mark on a
-// blank for the line's end.
+// Whether the caret at position stands apart from the caret at the places beside it. A mark after
+// a tab is drawn on the tab, so the caret before the mark and after it stand at one point, and no
+// click can tell them apart. The text layout's own hit test is not asked: where it errs (a point
+// after a mark on a blank, taken for the line's end) the editor must place the caret all the same.
 bool CWalk::DrawnApart(CShaderEditPanel* panel, const QString& text, int position)
 {
     bool shown = false;
     const QPoint here = PointOf(panel, position, &shown);
-    if (panel->cursorForPosition(here).position() != position)
-        return false;
     for (const int other : {PreviousGrapheme(text, position), NextGrapheme(text, position)})
     {
         if (other != position && PointOf(panel, other, &shown) == here)

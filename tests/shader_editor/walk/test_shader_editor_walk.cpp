@@ -97,8 +97,8 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // over the text copied) for an undo of the whole step, where the document kept the letters apart;
 // seed 776075, step 1413: a guard of the model, which let a tab whose file was deleted pass for
 // unchanged once an undo took its edits back and a file of the name came back with other bytes;
-// seed 775085, step 518: a guard of the walk, which clicked after a combining mark on a blank,
-// where the text layout's hit test answers the line's end;
+// seed 775085, step 518: a Shift+click just after a combining mark on a blank selected to the
+// end of the line (the text layout's hit test takes the point for the line's end);
 // seed 870023, step 1533: a guard of the model, which after an undo took back part of a joined
 // step left the rest where the whole began, so a Delete beside it, which the document joins to
 // it, made a step of its own.
