@@ -898,6 +898,10 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     if (cursor.position() != hit.position() || CLongLineLayout::IsLong(hit.block()))
         return;
     const QTextBlock block = hit.block();
+    // Only that answer is doubted: elsewhere the hit test is right, and in a line of both
+    // directions a place drawn nearer the point may be another run's, not the one clicked.
+    if (hit.positionInBlock() != block.length() - 1)
+        return;
     QTextLayout* laid = block.layout();
     if (!laid || laid->lineCount() != 1)
         return;
@@ -907,9 +911,15 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - event->pos().x()); };
     int best = hit.positionInBlock();
     qreal nearest = distance(best);
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, block.text());
-    for (int place = 0; place >= 0 && nearest >= 1; place = characters.toNextBoundary())
+    // Only the places after a blank that carries marks are measured: a drag past the end of a
+    // line just short of a long one sends this on every move.
+    const QString text = block.text();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (int start = 0, place = characters.toNextBoundary(); place > 0 && nearest >= 1;
+         start = place, place = characters.toNextBoundary())
     {
+        if (place - start < 2 || !text.at(start).isSpace())
+            continue;
         const qreal d = distance(place);
         if (d < nearest)
         {

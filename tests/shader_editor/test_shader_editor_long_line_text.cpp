@@ -868,3 +868,44 @@ TEST(ShaderEditorLongLineText, CommandsFarAlongALongLineKeepTheCaretInView)
         }
     }
 }
+
+// Only the point after a mark on a blank is placed anew: elsewhere, in right-to-left and mixed
+// lines too, a click leaves the caret where the text view's own hit test puts it.
+TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPutsIt)
+{
+    const QString lines[] = {
+        QString::fromUtf8(u8"abc שלום עולם def"),
+        QString::fromUtf8(u8"שלום abc עולם"),
+        QString::fromUtf8(u8"שָׁלוֹם abc"),
+        QString::fromUtf8(u8"x = مرحبا بالعالم; // y"),
+        QString::fromUtf8(u8"مرحبا 123 بالعالم"),
+        QString::fromUtf8(u8"float café = 1.0; // 日本 😀	café = 2.0;"),
+        QString::fromUtf8(u8"	á̀ 	b"),
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QWidget* view = panel->viewport();
+            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
+            int wrong = 0;
+            for (int x = -3; x < 300 && wrong < 3; x += 2)
+            {
+                SetCaret(*panel, panel->document()->lastBlock().position());
+                const int expected = panel->cursorForPosition(QPoint(x, y)).position();
+                // Sent straight to the view, so that no two clicks make a double click.
+                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &release);
+                if (panel->textCursor().position() != expected)
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << panel->textCursor().position()
+                                  << ", the view's hit test at " << expected;
+                }
+            }
+        }
+}
