@@ -16,6 +16,13 @@
 // - "stall_ms": the longest stall of the event loop over the key, the caret move and the scroll;
 // - quality: "typed" (1 when the letter stands where it was typed), "whole_layouts" (the lines of
 //   the tab that the text layout laid out whole although longer than a long line; 0 expected).
+// DragAcrossALine: a line one character short of a long line (the words above, with a mark on a
+// blank) scrolled to its end, a press halfway to the end and 200 moves with the button held,
+// across its last characters and past its end, in the editor's panel beside a plain
+// QPlainTextEdit of the same text and font in the same run: "drag_ms" and "plain_drag_ms" (goal:
+// under 200 ms, a millisecond a move, the panel's own work included; a walk of the whole line's
+// places on every move made it 2,300 ms); quality: "caret_at_end" (1 when the last move, past the
+// line's end, left the caret there in both).
 #include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
@@ -33,6 +40,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,7 +202,64 @@ void LongLine(benchmark::State& state)
     state.counters["typed"] = typed;
     state.counters["whole_layouts"] = whole;
 }
+
+void DragAcrossALine(benchmark::State& state)
+{
+    static const QString unit = QString::fromUtf8(u8"float caf\u00e9 = 1.0; // \u65e5\u672c \U0001F600\tx \u0301y; ");
+    QString line;
+    while (line.size() < CLongLineLayout::c_longLine - 1)
+        line += unit;
+    line.truncate(CLongLineLayout::c_longLine - 1);
+    double dragMs = 0, plainMs = 0;
+    int atEnd = 0;
+    for (auto _ : state)
+    {
+        CShaderEditPanel panel(nullptr, QStringLiteral("x.fsh"));
+        QPlainTextEdit plain;
+        plain.setFont(panel.font());
+        plain.setTabStopDistance(panel.tabStopDistance());
+        panel.SetContent(line.toUtf8());
+        plain.setPlainText(line);
+        const auto drag = [&](QPlainTextEdit& edit)
+        {
+            edit.resize(900, 300);
+            edit.show();
+            if (!QTest::qWaitForWindowExposed(&edit))
+                qWarning("the text was not exposed");
+            UntilTheLoopAnswers();
+            QWidget* view = edit.viewport();
+            // The line's end in view, so that the last moves go past it.
+            edit.moveCursor(QTextCursor::End);
+            edit.ensureCursorVisible();
+            UntilTheLoopAnswers();
+            const int y = edit.cursorRect().center().y();
+            const int end = edit.cursorRect().center().x();
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(end / 2, y));
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 200; ++i)
+            {
+                // Right across the line's last characters, the last moves past its end.
+                const QPoint at(i < 150 ? end / 2 + end * i / 300 : end + 8, y);
+                QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &move);
+            }
+            const double ms = MsSince(clock);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(end + 8, y));
+            edit.hide();
+            return ms;
+        };
+        plainMs = drag(plain);
+        dragMs = drag(panel);
+        atEnd = panel.textCursor().atBlockEnd() && plain.textCursor().atBlockEnd();
+    }
+    state.counters["drag_ms"] = dragMs;
+    state.counters["plain_drag_ms"] = plainMs;
+    state.counters["caret_at_end"] = atEnd;
+}
 } // namespace
+
+BENCHMARK(DragAcrossALine)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // {MiB, one line (1) or 20-character lines (0), shader text (0) or text with Japanese, an emoji
 // and accents (1)}

@@ -888,7 +888,7 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
 void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
 {
     // The text layout takes a point just after a combining mark drawn on a blank for the line's
-    // end: a click or a drag there would throw the caret to the end of the line.
+    // end or a place further on: a click or a drag there would throw the caret away.
     if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
         return;
     const QTextCursor hit = cursorForPosition(event->pos());
@@ -898,10 +898,6 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     if (cursor.position() != hit.position() || CLongLineLayout::IsLong(hit.block()))
         return;
     const QTextBlock block = hit.block();
-    // Only that answer is doubted: elsewhere the hit test is right, and in a line of both
-    // directions a place drawn nearer the point may be another run's, not the one clicked.
-    if (hit.positionInBlock() != block.length() - 1)
-        return;
     QTextLayout* laid = block.layout();
     if (!laid || laid->lineCount() != 1)
         return;
@@ -911,8 +907,9 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - event->pos().x()); };
     int best = hit.positionInBlock();
     qreal nearest = distance(best);
-    // Only the places after a blank that carries marks are measured: a drag past the end of a
-    // line just short of a long one sends this on every move.
+    // Only the places after a blank that carries marks are offered: elsewhere the hit test is
+    // right (in a line of both directions a place drawn nearer the point may be another run's, not
+    // the one clicked), and a drag across a line just short of a long one measures on every move.
     const QString text = block.text();
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     for (int start = 0, place = characters.toNextBoundary(); place > 0 && nearest >= 1;
