@@ -72,7 +72,10 @@ std::string CWalk::Check()
     if (m_find)
     {
         // The tab it counted closed in the step: its count went with it, whatever else happened.
-        const bool countedClosed = m_countedPanel && !TabOf(m_countedPanel);
+        // A dialog opened in the step counted the tab then in front, which a question the step
+        // brought (its file deleted, closed at No) may have closed after.
+        const bool countedClosed = (m_countedPanel && !TabOf(m_countedPanel)) ||
+                                   (asked && m_frontBefore && !TabOf(m_frontBefore));
         // The dialog searches the tab in front on every change of its search, and follows the tab
         // in front while the tab it counted is open.
         if (m_searchRan || (m_counted && (front != m_frontBefore || m_switched)))

@@ -101,14 +101,17 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // end of the line (the text layout's hit test takes the point for the line's end);
 // seed 870023, step 1533: a guard of the model, which after an undo took back part of a joined
 // step left the rest where the whole began, so a Delete beside it, which the document joins to
-// it, made a step of its own.
+// it, made a step of its own;
+// seed 910106, step 221: a guard of the model, which took the Find dialog opened by Ctrl+F for one
+// still counting when the tab it counted closed at once (its file deleted, No to keeping it).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
     const std::pair<unsigned, int> walks[] = {{20, 22}, {16, 9}, {6, 7}, {19, 1}, {7125, 265}, {9827, 1306}, {9612, 1442}, {100000, 643},
                                               {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
                                               {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
-                                              {776075, 1414}, {775085, 519}, {870023, 1534}};
+                                              {776075, 1414}, {775085, 519}, {870023, 1534},
+                                              {910106, 222}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
