@@ -882,6 +882,10 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     if (LongLineMousePress(event))
         return;
     QPlainTextEdit::mousePressEvent(event);
+    // A plain press leaves no selection: one left is the line a third click took, or a selection
+    // the press may start dragging.
+    if (event->button() == Qt::LeftButton)
+        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection();
     KeepClickedCaretNearest(event);
 }
 
@@ -890,6 +894,8 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     // The text layout takes a point just after a combining mark drawn on a blank for the line's
     // end or a place further on: a click or a drag there would throw the caret away.
     if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
+        return;
+    if (m_bClickedByUnits)
         return;
     const QTextCursor hit = cursorForPosition(event->pos());
     QTextCursor cursor = textCursor();
@@ -952,6 +958,8 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
     if (LongLineMouseDoubleClick(event))
         return;
     QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_bClickedByUnits = true;
 }
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)

@@ -461,6 +461,62 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
     }
 }
 
+// A double click after a mark on a blank selects the word the view's hit test gives, and a third
+// click the whole line, in the last line as in any other.
+TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTheViewDoes)
+{
+    // Each line with the place just after its last mark on a blank.
+    const std::pair<QString, int> lines[] = {
+        {QString::fromUtf8(u8"x \u0301yz abc"), 3},
+        {QString::fromUtf8(u8"x \u0301\u0300yz abc"), 4},
+        {QString::fromUtf8(u8"x \u0301 \u0301 \u0301yz"), 7},
+        {QString::fromUtf8(u8"x\t \u0301yz"), 4},
+        {QString::fromUtf8(u8"abc yz \u0301"), 8},
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+        for (const auto& [line, mark] : lines)
+            for (const bool last : {false, true})
+            {
+                SCOPED_TRACE(Name(font));
+                SCOPED_TRACE(line.toStdString());
+                SCOPED_TRACE(last ? "last line" : "a line after it");
+                auto panel = ShownPanel(last ? QStringLiteral("q\n") + line : line + QStringLiteral("\nq"), font);
+                const QTextBlock block = panel->document()->findBlockByNumber(last ? 1 : 0);
+                const int afterMark = block.position() + mark;
+                QTextCursor at(panel->document());
+                at.setPosition(afterMark);
+                const QPoint there = panel->cursorRect(at).center();
+                QTextCursor word = panel->cursorForPosition(there);
+                word.select(QTextCursor::WordUnderCursor);
+                QWidget* view = panel->viewport();
+
+                // Each click held and the mouse moved on the spot before it is let go, as a hand does.
+                const auto moveHeld = [&] {
+                    QMouseEvent move(QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(view, &move);
+                };
+                SetCaret(*panel, 0);
+                QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+                QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, there);
+                QMouseEvent second(QEvent::MouseButtonDblClick, there, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &second);
+                moveHeld();
+                QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()),
+                          std::make_pair(word.anchor(), word.position()))
+                    << "double click";
+                QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                          std::make_pair(block.position(), block.position() + block.length() - (last ? 1 : 0)))
+                    << "third click";
+                moveHeld();
+                QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                          std::make_pair(block.position(), block.position() + block.length() - (last ? 1 : 0)))
+                    << "third click held";
+            }
+}
+
 // A line of exactly 2,000 characters made long by a letter typed at its end shows the letter
 // and the caret, as a letter typed at the end of a shorter line does.
 TEST(ShaderEditorLongLineText, TheLetterThatMakesALineLongAndTheCaretAreInView)
