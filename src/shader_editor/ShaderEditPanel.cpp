@@ -881,11 +881,16 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
         return;
+    const QTextCursor before = textCursor();
     QPlainTextEdit::mousePressEvent(event);
     // A plain press leaves no selection: one left is the line a third click took, or a selection
     // the press may start dragging.
     if (event->button() == Qt::LeftButton)
-        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection();
+    {
+        const QTextCursor after = textCursor();
+        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && after.hasSelection();
+        m_bPressedInSelection = m_bClickedByUnits && after.anchor() == before.anchor() && after.position() == before.position();
+    }
     KeepClickedCaretNearest(event);
 }
 
@@ -951,6 +956,13 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
     if (LongLineMouseRelease(event))
         return;
     QPlainTextEdit::mouseReleaseEvent(event);
+    // Let go without a drag, the view drops the selection at its hit, which may be thrown away
+    // from a place after a mark on a blank as a press's is.
+    if (event->button() == Qt::LeftButton && std::exchange(m_bPressedInSelection, false) && !textCursor().hasSelection())
+    {
+        m_bClickedByUnits = false;
+        KeepClickedCaretNearest(event);
+    }
 }
 
 void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
@@ -959,7 +971,10 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
+    {
         m_bClickedByUnits = true;
+        m_bPressedInSelection = false;
+    }
 }
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)

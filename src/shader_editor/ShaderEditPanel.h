@@ -339,6 +339,8 @@ private:
     /** A double or third click selected by words or by the line: the press and the drag after
      *  it go by those, not by the places between characters. */
     bool m_bClickedByUnits = false;
+    /** A plain press in the selection, which the view holds until it knows whether it drags. */
+    bool m_bPressedInSelection = false;
     bool LongLineMouseMove(QMouseEvent* event);
     bool LongLineMouseRelease(QMouseEvent* event);
     bool LongLineMouseDoubleClick(QMouseEvent* event);

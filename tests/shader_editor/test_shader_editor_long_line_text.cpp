@@ -457,6 +457,11 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
             QCoreApplication::sendEvent(view, &move);
             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
             EXPECT_EQ(place(), std::make_pair(0, afterMark)) << "drag";
+
+            // A click in a selection that is let go where it was pressed drops the selection there.
+            SetCaret(*panel, line.size(), 0);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(place(), std::make_pair(afterMark, afterMark)) << "click in a selection";
         }
     }
 }
