@@ -462,6 +462,16 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
             SetCaret(*panel, line.size(), 0);
             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
             EXPECT_EQ(place(), std::make_pair(afterMark, afterMark)) << "click in a selection";
+
+            if (QApplication::clipboard()->supportsSelection())
+            {
+                QApplication::clipboard()->setText(QStringLiteral("Q"), QClipboard::Selection);
+                SetCaret(*panel, 0);
+                QTest::mouseClick(view, Qt::MiddleButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+                EXPECT_EQ(panel->document()->firstBlock().text(), QString(line).insert(afterMark, QLatin1Char('Q'))) << "middle button";
+                panel->undo();
+                ASSERT_EQ(panel->document()->firstBlock().text(), line);
+            }
         }
     }
 }
