@@ -532,6 +532,53 @@ TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTh
             }
 }
 
+// A click just after a mark on a blank puts the caret there wherever the line lies: at its start,
+// after a tab, in right-to-left text, in a zoomed view and in one scrolled sideways.
+TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankLandsThereInAnyView)
+{
+    struct SCase
+    {
+        const char* name;
+        QString line;
+        int afterMark;
+        int zoom;
+        bool scrolled;
+    };
+    const QString wide = Filler(1800);
+    const SCase cases[] = {
+        {"at the start", QString::fromUtf8(u8" \u0301abc def"), 2, 0, false},
+        {"after a tab", QString::fromUtf8(u8"ab\t \u0301cd"), 5, 0, false},
+        {"right to left", QString::fromUtf8(u8"שלום \u0301עולם"), 6, 0, false},
+        {"zoomed in", QString::fromUtf8(u8"x \u0301yz abc"), 3, 4, false},
+        {"zoomed out", QString::fromUtf8(u8"x \u0301yz abc"), 3, -2, false},
+        {"scrolled sideways", wide + QString::fromUtf8(u8"x \u0301yz abc"), int(wide.size()) + 3, 0, true},
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(c.name);
+            auto panel = ShownPanel(c.line + QStringLiteral("\nq"), font);
+            if (c.zoom > 0)
+                panel->zoomIn(c.zoom);
+            else if (c.zoom < 0)
+                panel->zoomOut(-c.zoom);
+            SetCaret(*panel, c.scrolled ? c.line.size() : 0);
+            QApplication::processEvents();
+            if (c.scrolled)
+            {
+                ASSERT_GT(panel->horizontalScrollBar()->value(), 0);
+            }
+            QTextCursor at(panel->document());
+            at.setPosition(c.afterMark);
+            const QPoint there = panel->cursorRect(at).center();
+            ASSERT_TRUE(panel->viewport()->rect().contains(there));
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(panel->textCursor().position(), c.afterMark);
+            EXPECT_FALSE(panel->textCursor().hasSelection());
+        }
+}
+
 // A line of exactly 2,000 characters made long by a letter typed at its end shows the letter
 // and the caret, as a letter typed at the end of a shorter line does.
 TEST(ShaderEditorLongLineText, TheLetterThatMakesALineLongAndTheCaretAreInView)
