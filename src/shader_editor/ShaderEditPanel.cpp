@@ -12,6 +12,8 @@
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QMetaMethod>
+#include <QMimeData>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -881,7 +884,16 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
         return;
+    const QTextCursor before = textCursor();
     QPlainTextEdit::mousePressEvent(event);
+    // A plain press leaves no selection: one left is the line a third click took, or a selection
+    // the press may start dragging.
+    if (event->button() == Qt::LeftButton)
+    {
+        const QTextCursor after = textCursor();
+        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && after.hasSelection();
+        m_bPressedInSelection = m_bClickedByUnits && after.anchor() == before.anchor() && after.position() == before.position();
+    }
     KeepClickedCaretNearest(event);
 }
 
@@ -891,20 +903,32 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     // end or a place further on: a click or a drag there would throw the caret away.
     if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
         return;
+    if (m_bClickedByUnits)
+        return;
     const QTextCursor hit = cursorForPosition(event->pos());
     QTextCursor cursor = textCursor();
     // Only where the view put the caret at its hit: a drag of a selection, or one by words, is
     // left as it goes.
     if (cursor.position() != hit.position() || CLongLineLayout::IsLong(hit.block()))
         return;
+    const int best = NearestPlace(event->pos(), hit);
+    if (best == hit.position())
+        return;
+    const bool extend = cursor.hasSelection() || (event->modifiers() & Qt::ShiftModifier);
+    cursor.setPosition(best, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+}
+
+int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) const
+{
     const QTextBlock block = hit.block();
     QTextLayout* laid = block.layout();
     if (!laid || laid->lineCount() != 1)
-        return;
+        return hit.position();
     // Measured in the line, placed in the viewport as the caret is drawn.
     const QTextLine line = laid->lineAt(0);
     const qreal shift = cursorRect(hit).center().x() - line.cursorToX(hit.positionInBlock());
-    const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - event->pos().x()); };
+    const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - point.x()); };
     int best = hit.positionInBlock();
     qreal nearest = distance(best);
     // Only the places after a blank that carries marks are offered: elsewhere the hit test is
@@ -924,12 +948,7 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
             nearest = d;
         }
     }
-    best += block.position();
-    if (best == hit.position())
-        return;
-    const bool extend = cursor.hasSelection() || (event->modifiers() & Qt::ShiftModifier);
-    cursor.setPosition(best, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
+    return block.position() + best;
 }
 
 void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
@@ -944,7 +963,31 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (LongLineMouseRelease(event))
         return;
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && QApplication::clipboard()->supportsSelection())
+    {
+        // The view would paste the other window's selection at its hit, thrown away from a place
+        // after a mark on a blank as a click's is.
+        const QTextCursor hit = cursorForPosition(event->pos());
+        const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
+        if (nearest != hit.position())
+        {
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(nearest);
+            setTextCursor(cursor);
+            if (const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Selection))
+                insertFromMimeData(data);
+            event->accept();
+            return;
+        }
+    }
     QPlainTextEdit::mouseReleaseEvent(event);
+    // Let go without a drag, the view drops the selection at its hit, which may be thrown away
+    // from a place after a mark on a blank as a press's is.
+    if (event->button() == Qt::LeftButton && std::exchange(m_bPressedInSelection, false) && !textCursor().hasSelection())
+    {
+        m_bClickedByUnits = false;
+        KeepClickedCaretNearest(event);
+    }
 }
 
 void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
@@ -952,6 +995,11 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
     if (LongLineMouseDoubleClick(event))
         return;
     QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+    {
+        m_bClickedByUnits = true;
+        m_bPressedInSelection = false;
+    }
 }
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)

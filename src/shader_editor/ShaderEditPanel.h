@@ -336,6 +336,14 @@ private:
     /** Moves a caret the text view put at a point by its hit test to the place between characters
      *  drawn nearest the point, where the two differ in a short line. */
     void KeepClickedCaretNearest(QMouseEvent* event);
+    /** The place in a short line drawn nearest the point where the view's hit test there may be
+     *  thrown away from it (just after a mark on a blank); else the hit's. */
+    int NearestPlace(const QPoint& point, const QTextCursor& hit) const;
+    /** A double or third click selected by words or by the line: the press and the drag after
+     *  it go by those, not by the places between characters. */
+    bool m_bClickedByUnits = false;
+    /** A plain press in the selection, which the view holds until it knows whether it drags. */
+    bool m_bPressedInSelection = false;
     bool LongLineMouseMove(QMouseEvent* event);
     bool LongLineMouseRelease(QMouseEvent* event);
     bool LongLineMouseDoubleClick(QMouseEvent* event);

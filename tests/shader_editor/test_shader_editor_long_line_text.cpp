@@ -457,8 +457,126 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
             QCoreApplication::sendEvent(view, &move);
             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
             EXPECT_EQ(place(), std::make_pair(0, afterMark)) << "drag";
+
+            // A click in a selection that is let go where it was pressed drops the selection there.
+            SetCaret(*panel, line.size(), 0);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(place(), std::make_pair(afterMark, afterMark)) << "click in a selection";
+
+            if (QApplication::clipboard()->supportsSelection())
+            {
+                QApplication::clipboard()->setText(QStringLiteral("Q"), QClipboard::Selection);
+                SetCaret(*panel, 0);
+                QTest::mouseClick(view, Qt::MiddleButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+                EXPECT_EQ(panel->document()->firstBlock().text(), QString(line).insert(afterMark, QLatin1Char('Q'))) << "middle button";
+                panel->undo();
+                ASSERT_EQ(panel->document()->firstBlock().text(), line);
+            }
         }
     }
+}
+
+// A double click after a mark on a blank selects the word the view's hit test gives, and a third
+// click the whole line, in the last line as in any other.
+TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTheViewDoes)
+{
+    // Each line with the place just after its last mark on a blank.
+    const std::pair<QString, int> lines[] = {
+        {QString::fromUtf8(u8"x \u0301yz abc"), 3},
+        {QString::fromUtf8(u8"x \u0301\u0300yz abc"), 4},
+        {QString::fromUtf8(u8"x \u0301 \u0301 \u0301yz"), 7},
+        {QString::fromUtf8(u8"x\t \u0301yz"), 4},
+        {QString::fromUtf8(u8"abc yz \u0301"), 8},
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+        for (const auto& [line, mark] : lines)
+            for (const bool last : {false, true})
+            {
+                SCOPED_TRACE(Name(font));
+                SCOPED_TRACE(line.toStdString());
+                SCOPED_TRACE(last ? "last line" : "a line after it");
+                auto panel = ShownPanel(last ? QStringLiteral("q\n") + line : line + QStringLiteral("\nq"), font);
+                const QTextBlock block = panel->document()->findBlockByNumber(last ? 1 : 0);
+                const int afterMark = block.position() + mark;
+                QTextCursor at(panel->document());
+                at.setPosition(afterMark);
+                const QPoint there = panel->cursorRect(at).center();
+                QTextCursor word = panel->cursorForPosition(there);
+                word.select(QTextCursor::WordUnderCursor);
+                QWidget* view = panel->viewport();
+
+                // Each click held and the mouse moved on the spot before it is let go, as a hand does.
+                const auto moveHeld = [&] {
+                    QMouseEvent move(QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(view, &move);
+                };
+                SetCaret(*panel, 0);
+                QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+                QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, there);
+                QMouseEvent second(QEvent::MouseButtonDblClick, there, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &second);
+                moveHeld();
+                QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()),
+                          std::make_pair(word.anchor(), word.position()))
+                    << "double click";
+                QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                          std::make_pair(block.position(), block.position() + block.length() - (last ? 1 : 0)))
+                    << "third click";
+                moveHeld();
+                QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, there);
+                EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                          std::make_pair(block.position(), block.position() + block.length() - (last ? 1 : 0)))
+                    << "third click held";
+            }
+}
+
+// A click just after a mark on a blank puts the caret there wherever the line lies: at its start,
+// after a tab, in right-to-left text, in a zoomed view and in one scrolled sideways.
+TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankLandsThereInAnyView)
+{
+    struct SCase
+    {
+        const char* name;
+        QString line;
+        int afterMark;
+        int zoom;
+        bool scrolled;
+    };
+    const QString wide = Filler(1800);
+    const SCase cases[] = {
+        {"at the start", QString::fromUtf8(u8" \u0301abc def"), 2, 0, false},
+        {"after a tab", QString::fromUtf8(u8"ab\t \u0301cd"), 5, 0, false},
+        {"right to left", QString::fromUtf8(u8"שלום \u0301עולם"), 6, 0, false},
+        {"zoomed in", QString::fromUtf8(u8"x \u0301yz abc"), 3, 4, false},
+        {"zoomed out", QString::fromUtf8(u8"x \u0301yz abc"), 3, -2, false},
+        {"scrolled sideways", wide + QString::fromUtf8(u8"x \u0301yz abc"), int(wide.size()) + 3, 0, true},
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(c.name);
+            auto panel = ShownPanel(c.line + QStringLiteral("\nq"), font);
+            if (c.zoom > 0)
+                panel->zoomIn(c.zoom);
+            else if (c.zoom < 0)
+                panel->zoomOut(-c.zoom);
+            SetCaret(*panel, c.scrolled ? c.line.size() : 0);
+            QApplication::processEvents();
+            if (c.scrolled)
+            {
+                ASSERT_GT(panel->horizontalScrollBar()->value(), 0);
+            }
+            QTextCursor at(panel->document());
+            at.setPosition(c.afterMark);
+            const QPoint there = panel->cursorRect(at).center();
+            ASSERT_TRUE(panel->viewport()->rect().contains(there));
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(panel->textCursor().position(), c.afterMark);
+            EXPECT_FALSE(panel->textCursor().hasSelection());
+        }
 }
 
 // A line of exactly 2,000 characters made long by a letter typed at its end shows the letter
