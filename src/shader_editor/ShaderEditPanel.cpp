@@ -931,15 +931,29 @@ int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) 
     const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - point.x()); };
     int best = hit.positionInBlock();
     qreal nearest = distance(best);
-    // Only the places after a blank that carries marks are offered: elsewhere the hit test is
-    // right (in a line of both directions a place drawn nearer the point may be another run's, not
-    // the one clicked), and a drag across a line just short of a long one measures on every move.
+    // Only the places after a character that carries marks are offered (a blank's in any line, a
+    // letter's in a line written left to right alone; in a monospaced font the hit test throws a
+    // point after a letter's mark away too): elsewhere the hit test is right (in a line of both
+    // directions a place drawn nearer the point may be another run's, not the one clicked), and a
+    // drag across a line just short of a long one measures on every move.
     const QString text = block.text();
+    const bool leftToRight = std::none_of(text.begin(), text.end(), [](QChar c)
+                                          {
+                                              const QChar::Direction d = c.direction();
+                                              return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE ||
+                                                     d == QChar::DirRLO || d == QChar::DirRLI;
+                                          });
+    const auto marked = [&](int start, int end)
+    {
+        if (end - start < 2 || !(leftToRight || text.at(start).isSpace()))
+            return false;
+        return std::any_of(text.begin() + start + 1, text.begin() + end, [](QChar c) { return c.isMark(); });
+    };
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     for (int start = 0, place = characters.toNextBoundary(); place > 0 && nearest >= 1;
          start = place, place = characters.toNextBoundary())
     {
-        if (place - start < 2 || !text.at(start).isSpace())
+        if (!marked(start, place))
             continue;
         const qreal d = distance(place);
         if (d < nearest)

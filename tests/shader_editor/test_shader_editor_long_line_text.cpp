@@ -532,9 +532,10 @@ TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTh
             }
 }
 
-// A click just after a mark on a blank puts the caret there wherever the line lies: at its start,
-// after a tab, in right-to-left text, in a zoomed view and in one scrolled sideways.
-TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankLandsThereInAnyView)
+// A click just after a combining mark puts the caret there wherever the line lies: on a blank at
+// its start, after a tab, in right-to-left text, in a zoomed view and in one scrolled sideways; on
+// a letter (which a monospaced font's hit test also throws to the line's end).
+TEST(ShaderEditorLongLineText, AClickAfterACombiningMarkLandsThereInAnyView)
 {
     struct SCase
     {
@@ -552,8 +553,11 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankLandsThereInAnyView)
         {"zoomed in", QString::fromUtf8(u8"x \u0301yz abc"), 3, 4, false},
         {"zoomed out", QString::fromUtf8(u8"x \u0301yz abc"), 3, -2, false},
         {"scrolled sideways", wide + QString::fromUtf8(u8"x \u0301yz abc"), int(wide.size()) + 3, 0, true},
+        {"on a letter at the start", QString::fromUtf8(u8"q\u0301LINEAR x;"), 2, 0, false},
+        {"on a letter inside", QString::fromUtf8(u8"ab ce\u0301\u0323 fg"), 7, 0, false},
+        {"on a letter after a tab", QString::fromUtf8(u8"\ta\u0301\u0300 \tb"), 4, 0, false},
     };
-    for (EFont font : {EFont::Default, EFont::Proportional})
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
         for (const SCase& c : cases)
         {
             SCOPED_TRACE(Name(font));
@@ -987,7 +991,7 @@ TEST(ShaderEditorLongLineText, CommandsFarAlongALongLineKeepTheCaretInView)
     }
 }
 
-// Only the point after a mark on a blank is placed anew: elsewhere, in right-to-left and mixed
+// Only the point after a combining mark is placed anew: elsewhere, in right-to-left and mixed
 // lines too, a click leaves the caret where the text view's own hit test puts it.
 TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPutsIt)
 {
@@ -998,7 +1002,6 @@ TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPu
         QString::fromUtf8(u8"x = مرحبا بالعالم; // y"),
         QString::fromUtf8(u8"مرحبا 123 بالعالم"),
         QString::fromUtf8(u8"float café = 1.0; // 日本 😀	café = 2.0;"),
-        QString::fromUtf8(u8"	á̀ 	b"),
     };
     for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
         for (const QString& line : lines)

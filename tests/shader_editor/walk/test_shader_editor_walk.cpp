@@ -103,7 +103,9 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // step left the rest where the whole began, so a Delete beside it, which the document joins to
 // it, made a step of its own;
 // seed 910106, step 221: a guard of the model, which took the Find dialog opened by Ctrl+F for one
-// still counting when the tab it counted closed at once (its file deleted, No to keeping it).
+// still counting when the tab it counted closed at once (its file deleted, No to keeping it);
+// seed 930202, step 158: a click just after a mark on a letter at a line's start put the caret at
+// the line's end (in a monospaced font the text layout's hit test throws the point there too).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
@@ -111,7 +113,7 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
                                               {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
                                               {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
                                               {776075, 1414}, {775085, 519}, {870023, 1534},
-                                              {910106, 222}};
+                                              {910106, 222}, {930202, 159}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
