@@ -887,12 +887,17 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     const QTextCursor before = textCursor();
     QPlainTextEdit::mousePressEvent(event);
     // A plain press leaves no selection: one left is the line a third click took, or a selection
-    // the press may start dragging.
+    // the press may start dragging. A Shift+press goes on by the words or lines of a double or
+    // third click before it, as the view extends them.
     if (event->button() == Qt::LeftButton)
     {
         const QTextCursor after = textCursor();
-        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && after.hasSelection();
-        m_bPressedInSelection = m_bClickedByUnits && after.anchor() == before.anchor() && after.position() == before.position();
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_bClickedByUnits = m_bClickedByUnits && !m_bPressedInSelection;
+        else
+            m_bClickedByUnits = after.hasSelection();
+        m_bPressedInSelection = !(event->modifiers() & Qt::ShiftModifier) && m_bClickedByUnits &&
+                                after.anchor() == before.anchor() && after.position() == before.position();
     }
     KeepClickedCaretNearest(event);
 }

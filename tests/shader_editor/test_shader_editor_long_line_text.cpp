@@ -1027,3 +1027,50 @@ TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPu
             }
         }
 }
+
+// A Shift+click after a third click goes on by whole lines, also just after a mark on a blank in
+// the last line, where the view's hit test is the end of the line.
+TEST(ShaderEditorLongLineText, AShiftClickAfterAThirdClickSelectsWholeLines)
+{
+    // Each line with the place the Shift+click aims at, just after its mark on a blank if any.
+    const std::pair<QString, int> lines[] = {
+        {QString::fromUtf8(u8"x \u0301yz abc"), 3},
+        {QString::fromUtf8(u8"x \u0301\u0300yz abc"), 4},
+        {QStringLiteral("x ayz abc"), 3},
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const auto& [line, mark] : lines)
+            for (const bool last : {true, false})
+            {
+                SCOPED_TRACE(Name(font));
+                SCOPED_TRACE(line.toStdString());
+                SCOPED_TRACE(last ? "last line" : "a line after it");
+                auto panel = ShownPanel(QStringLiteral("q\n") + line + (last ? QString() : QStringLiteral("\nr")), font);
+                QWidget* view = panel->viewport();
+                QTextCursor at(panel->document());
+                const QPoint first = panel->cursorRect(at).center() + QPoint(2, 0);
+                const QTextBlock block = panel->document()->findBlockByNumber(1);
+                at.setPosition(block.position() + mark);
+                // Left of the place after the mark, nearer to it than to any other.
+                const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+                const int end = last ? block.position() + block.length() - 1 : block.position() + block.length();
+                for (const bool dragOn : {false, true})
+                {
+                    SCOPED_TRACE(dragOn ? "held and moved" : "let go");
+                    SetCaret(*panel, 0);
+                    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, first, QApplication::doubleClickInterval() + 50);
+                    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, first);
+                    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, first);
+                    ASSERT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                              std::make_pair(0, 2));
+                    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, there);
+                    if (dragOn)
+                    {
+                        QMouseEvent move(QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+                        QCoreApplication::sendEvent(view, &move);
+                    }
+                    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, there);
+                    EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()), std::make_pair(0, end));
+                }
+            }
+}
