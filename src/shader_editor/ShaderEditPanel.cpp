@@ -968,10 +968,11 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (LongLineMouseRelease(event))
         return;
-    if (event->button() == Qt::MiddleButton && !isReadOnly() && QApplication::clipboard()->supportsSelection())
+    if (event->button() == Qt::MiddleButton && !(event->buttons() & Qt::LeftButton) && !isReadOnly() &&
+        QApplication::clipboard()->supportsSelection())
     {
         // The view would paste the other window's selection at its hit, thrown away from a place
-        // after a mark on a blank as a click's is.
+        // after a mark on a blank as a click's is; not while the left button makes a selection.
         const QTextCursor hit = cursorForPosition(event->pos());
         const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
         if (nearest != hit.position())

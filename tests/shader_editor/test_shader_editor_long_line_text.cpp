@@ -1074,3 +1074,36 @@ TEST(ShaderEditorLongLineText, AShiftClickAfterAThirdClickSelectsWholeLines)
                 }
             }
 }
+
+// The middle button let go while the left one is held (a selection being made) pastes nothing,
+// just after a mark on a blank as anywhere else.
+TEST(ShaderEditorLongLineText, TheMiddleButtonPastesNothingWhileTheLeftIsHeld)
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the window system has no selection";
+    const QString lines[] = {QString::fromUtf8(u8"x \u0301yz abc"), QStringLiteral("x ayz abc")};
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            const QString text = line + QStringLiteral("\nqr");
+            auto panel = ShownPanel(text, font);
+            QApplication::clipboard()->setText(QStringLiteral("Q"), QClipboard::Selection);
+            QTextCursor at(panel->document());
+            at.setPosition(3);
+            // Left of the place after the mark, nearer to it than to any other.
+            const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+            at.setPosition(line.size() + 1);
+            const QPoint from = panel->cursorRect(at).center();
+            QWidget* view = panel->viewport();
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from, QApplication::doubleClickInterval() + 50);
+            QMouseEvent press(QEvent::MouseButtonPress, there, Qt::MiddleButton, Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, there, Qt::MiddleButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &release);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from);
+            EXPECT_EQ(panel->toPlainText().toStdString(), text.toStdString());
+            EXPECT_FALSE(panel->document()->isUndoAvailable());
+        }
+}
