@@ -884,6 +884,19 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
         return;
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && textCursor().hasSelection())
+    {
+        // The hit test just after a mark on a blank may fall in the selection where the place
+        // pressed lies outside it: the view would start dragging the selection, not a new one.
+        QTextCursor cursor = textCursor();
+        const QTextCursor hit = cursorForPosition(event->pos());
+        const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
+        if (nearest != hit.position() && (nearest < cursor.selectionStart() || nearest > cursor.selectionEnd()))
+        {
+            cursor.clearSelection();
+            setTextCursor(cursor);
+        }
+    }
     const QTextCursor before = textCursor();
     QPlainTextEdit::mousePressEvent(event);
     // A plain press leaves no selection: one left is the line a third click took, or a selection

@@ -1107,3 +1107,33 @@ TEST(ShaderEditorLongLineText, TheMiddleButtonPastesNothingWhileTheLeftIsHeld)
             EXPECT_FALSE(panel->document()->isUndoAvailable());
         }
 }
+
+// A click after a double click is a plain click again: just after a mark on a blank, where the
+// view's hit test is the end of the line, inside the word double clicked there, too; a Shift+click
+// then selects from that place.
+TEST(ShaderEditorLongLineText, AClickAfterADoubleClickIsAPlainClick)
+{
+    const QString lines[] = {QString::fromUtf8(u8"x \u0301yz abc"), QStringLiteral("x ayz abc")};
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QTextCursor at(panel->document());
+            at.setPosition(3);
+            // Left of the place after the mark, nearer to it than to any other.
+            const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+            at.setPosition(8);
+            const QPoint word = panel->cursorRect(at).center();
+            QWidget* view = panel->viewport();
+            const auto place = [&] { return std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()); };
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word, QApplication::doubleClickInterval() + 50);
+            QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+            ASSERT_EQ(place(), std::make_pair(6, 9));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(place(), std::make_pair(3, 3)) << "click";
+            QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, word);
+            EXPECT_EQ(place(), std::make_pair(3, 8)) << "Shift+click";
+        }
+}
