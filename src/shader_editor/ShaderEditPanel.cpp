@@ -884,15 +884,33 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
         return;
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && textCursor().hasSelection())
+    {
+        // The hit test just after a mark on a blank may fall in the selection where the place
+        // pressed lies outside it: the view would start dragging the selection, not a new one.
+        QTextCursor cursor = textCursor();
+        const QTextCursor hit = cursorForPosition(event->pos());
+        const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
+        if (nearest != hit.position() && (nearest < cursor.selectionStart() || nearest > cursor.selectionEnd()))
+        {
+            cursor.clearSelection();
+            setTextCursor(cursor);
+        }
+    }
     const QTextCursor before = textCursor();
     QPlainTextEdit::mousePressEvent(event);
     // A plain press leaves no selection: one left is the line a third click took, or a selection
-    // the press may start dragging.
+    // the press may start dragging. A Shift+press goes on by the words or lines of a double or
+    // third click before it, as the view extends them.
     if (event->button() == Qt::LeftButton)
     {
         const QTextCursor after = textCursor();
-        m_bClickedByUnits = !(event->modifiers() & Qt::ShiftModifier) && after.hasSelection();
-        m_bPressedInSelection = m_bClickedByUnits && after.anchor() == before.anchor() && after.position() == before.position();
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_bClickedByUnits = m_bClickedByUnits && !m_bPressedInSelection;
+        else
+            m_bClickedByUnits = after.hasSelection();
+        m_bPressedInSelection = !(event->modifiers() & Qt::ShiftModifier) && m_bClickedByUnits &&
+                                after.anchor() == before.anchor() && after.position() == before.position();
     }
     KeepClickedCaretNearest(event);
 }
@@ -977,10 +995,11 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (LongLineMouseRelease(event))
         return;
-    if (event->button() == Qt::MiddleButton && !isReadOnly() && QApplication::clipboard()->supportsSelection())
+    if (event->button() == Qt::MiddleButton && !(event->buttons() & Qt::LeftButton) && !isReadOnly() &&
+        QApplication::clipboard()->supportsSelection())
     {
         // The view would paste the other window's selection at its hit, thrown away from a place
-        // after a mark on a blank as a click's is.
+        // after a mark on a blank as a click's is; not while the left button makes a selection.
         const QTextCursor hit = cursorForPosition(event->pos());
         const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
         if (nearest != hit.position())

@@ -1030,3 +1030,113 @@ TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPu
             }
         }
 }
+
+// A Shift+click after a third click goes on by whole lines, also just after a mark on a blank in
+// the last line, where the view's hit test is the end of the line.
+TEST(ShaderEditorLongLineText, AShiftClickAfterAThirdClickSelectsWholeLines)
+{
+    // Each line with the place the Shift+click aims at, just after its mark on a blank if any.
+    const std::pair<QString, int> lines[] = {
+        {QString::fromUtf8(u8"x \u0301yz abc"), 3},
+        {QString::fromUtf8(u8"x \u0301\u0300yz abc"), 4},
+        {QStringLiteral("x ayz abc"), 3},
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const auto& [line, mark] : lines)
+            for (const bool last : {true, false})
+            {
+                SCOPED_TRACE(Name(font));
+                SCOPED_TRACE(line.toStdString());
+                SCOPED_TRACE(last ? "last line" : "a line after it");
+                auto panel = ShownPanel(QStringLiteral("q\n") + line + (last ? QString() : QStringLiteral("\nr")), font);
+                QWidget* view = panel->viewport();
+                QTextCursor at(panel->document());
+                const QPoint first = panel->cursorRect(at).center() + QPoint(2, 0);
+                const QTextBlock block = panel->document()->findBlockByNumber(1);
+                at.setPosition(block.position() + mark);
+                // Left of the place after the mark, nearer to it than to any other.
+                const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+                const int end = last ? block.position() + block.length() - 1 : block.position() + block.length();
+                for (const bool dragOn : {false, true})
+                {
+                    SCOPED_TRACE(dragOn ? "held and moved" : "let go");
+                    SetCaret(*panel, 0);
+                    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, first, QApplication::doubleClickInterval() + 50);
+                    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, first);
+                    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, first);
+                    ASSERT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                              std::make_pair(0, 2));
+                    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, there);
+                    if (dragOn)
+                    {
+                        QMouseEvent move(QEvent::MouseMove, there, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+                        QCoreApplication::sendEvent(view, &move);
+                    }
+                    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, there);
+                    EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()), std::make_pair(0, end));
+                }
+            }
+}
+
+// The middle button let go while the left one is held (a selection being made) pastes nothing,
+// just after a mark on a blank as anywhere else.
+TEST(ShaderEditorLongLineText, TheMiddleButtonPastesNothingWhileTheLeftIsHeld)
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the window system has no selection";
+    const QString lines[] = {QString::fromUtf8(u8"x \u0301yz abc"), QStringLiteral("x ayz abc")};
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            const QString text = line + QStringLiteral("\nqr");
+            auto panel = ShownPanel(text, font);
+            QApplication::clipboard()->setText(QStringLiteral("Q"), QClipboard::Selection);
+            QTextCursor at(panel->document());
+            at.setPosition(3);
+            // Left of the place after the mark, nearer to it than to any other.
+            const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+            at.setPosition(line.size() + 1);
+            const QPoint from = panel->cursorRect(at).center();
+            QWidget* view = panel->viewport();
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from, QApplication::doubleClickInterval() + 50);
+            QMouseEvent press(QEvent::MouseButtonPress, there, Qt::MiddleButton, Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, there, Qt::MiddleButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &release);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from);
+            EXPECT_EQ(panel->toPlainText().toStdString(), text.toStdString());
+            EXPECT_FALSE(panel->document()->isUndoAvailable());
+        }
+}
+
+// A click after a double click is a plain click again: just after a mark on a blank, where the
+// view's hit test is the end of the line, inside the word double clicked there, too; a Shift+click
+// then selects from that place.
+TEST(ShaderEditorLongLineText, AClickAfterADoubleClickIsAPlainClick)
+{
+    const QString lines[] = {QString::fromUtf8(u8"x \u0301yz abc"), QStringLiteral("x ayz abc")};
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QTextCursor at(panel->document());
+            at.setPosition(3);
+            // Left of the place after the mark, nearer to it than to any other.
+            const QPoint there = panel->cursorRect(at).center() + QPoint(-1, 0);
+            at.setPosition(8);
+            const QPoint word = panel->cursorRect(at).center();
+            QWidget* view = panel->viewport();
+            const auto place = [&] { return std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()); };
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word, QApplication::doubleClickInterval() + 50);
+            QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+            ASSERT_EQ(place(), std::make_pair(6, 9));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, there, QApplication::doubleClickInterval() + 50);
+            EXPECT_EQ(place(), std::make_pair(3, 3)) << "click";
+            QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, word);
+            EXPECT_EQ(place(), std::make_pair(3, 8)) << "Shift+click";
+        }
+}
