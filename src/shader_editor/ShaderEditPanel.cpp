@@ -945,10 +945,12 @@ int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) 
         return hit.position();
     // Measured in the line, placed in the viewport as the caret is drawn.
     const QTextLine line = laid->lineAt(0);
-    const qreal shift = cursorRect(hit).center().x() - line.cursorToX(hit.positionInBlock());
-    const auto distance = [&](int place) { return std::abs(line.cursorToX(place) + shift - point.x()); };
+    // Measured in whole pixels as the caret is drawn, so that a place drawn as far as the hit's
+    // does not take the click from it.
+    const int shift = cursorRect(hit).center().x() - qRound(line.cursorToX(hit.positionInBlock()));
+    const auto distance = [&](int place) { return std::abs(qRound(line.cursorToX(place)) + shift - point.x()); };
     int best = hit.positionInBlock();
-    qreal nearest = distance(best);
+    int nearest = distance(best);
     // Only the places after a character that carries marks are offered (a blank's in any line, a
     // letter's in a line written left to right alone; in a monospaced font the hit test throws a
     // point after a letter's mark away too): elsewhere the hit test is right (in a line of both
@@ -961,24 +963,34 @@ int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) 
                                               return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE ||
                                                      d == QChar::DirRLO || d == QChar::DirRLI;
                                           });
+    // In a line written left to right the hit test also puts a point inside a cluster drawn as
+    // one (a conjunct, a syllable of jamo) or past a letter in a keycap: the places around the
+    // character it hit are offered too.
+    const int hitInBlock = hit.positionInBlock();
+    const auto around = [&](int start, int end) { return leftToRight && start <= hitInBlock && hitInBlock <= end; };
     const auto marked = [&](int start, int end)
     {
         if (end - start < 2 || !(leftToRight || text.at(start).isSpace()))
             return false;
         return std::any_of(text.begin() + start + 1, text.begin() + end, [](QChar c) { return c.isMark(); });
     };
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    for (int start = 0, place = characters.toNextBoundary(); place > 0 && nearest >= 1;
-         start = place, place = characters.toNextBoundary())
+    const auto offer = [&](int place)
     {
-        if (!marked(start, place))
-            continue;
-        const qreal d = distance(place);
+        const int d = distance(place);
         if (d < nearest)
         {
             best = place;
             nearest = d;
         }
+    };
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (int start = 0, place = characters.toNextBoundary(); place > 0 && nearest >= 1;
+         start = place, place = characters.toNextBoundary())
+    {
+        if (around(start, place))
+            offer(start);
+        if (around(start, place) || marked(start, place))
+            offer(place);
     }
     return block.position() + best;
 }

@@ -1140,3 +1140,62 @@ TEST(ShaderEditorLongLineText, AClickAfterADoubleClickIsAPlainClick)
             EXPECT_EQ(place(), std::make_pair(3, 8)) << "Shift+click";
         }
 }
+
+// In left-to-right lines rich in marks a click lands on the grapheme boundary drawn nearest it:
+// where the view's hit test is already that place nothing moves, where it throws the point away
+// the caret comes back to it.
+TEST(ShaderEditorLongLineText, AClickInALineRichInMarksLandsOnTheNearestDrawnPlace)
+{
+    const QString lines[] = {
+        QString::fromUtf8(u8"Tiếng Việt").normalized(QString::NormalizationForm_D),
+        QString::fromUtf8(u8"नमस्ते दुनिया"),
+        QString::fromUtf8(u8"สวัสดีครับ"),
+        QString::fromUtf8(u8"\u1112\u1161\u11AB\u1100\u1173\u11AF x"),
+        QString::fromUtf8(u8"a 1\u20E3 2\u20E3 b"),
+        QString::fromUtf8(u8"a \u2764\uFE0F \u2764\uFE0F b"),
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QWidget* view = panel->viewport();
+            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
+            std::vector<int> places{0};
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
+                places.push_back(p);
+            const auto drawnX = [&](int place)
+            {
+                QTextCursor at(panel->document());
+                at.setPosition(place);
+                return panel->cursorRect(at).center().x();
+            };
+            int wrong = 0;
+            for (int x = -3; x < 300 && wrong < 3; x += 2)
+            {
+                int nearest = std::abs(drawnX(0) - x);
+                for (int place : places)
+                    nearest = std::min(nearest, std::abs(drawnX(place) - x));
+                SetCaret(*panel, panel->document()->lastBlock().position());
+                const int hit = panel->cursorForPosition(QPoint(x, y)).position();
+                // Sent straight to the view, so that no two clicks make a double click.
+                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &release);
+                const int caret = panel->textCursor().position();
+                const int off = std::abs(drawnX(caret) - x);
+                const bool hitNearest = std::abs(drawnX(hit) - x) <= nearest;
+                // A pixel's leeway for the caret measured in the line and drawn in the view.
+                if (off > nearest + 1 || (hitNearest && caret != hit))
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn at "
+                                  << drawnX(caret) << ", the view's hit test at " << hit << " drawn at "
+                                  << drawnX(hit) << ", the nearest drawn place " << nearest << " px away";
+                }
+            }
+        }
+}
