@@ -1199,3 +1199,68 @@ TEST(ShaderEditorLongLineText, AClickInALineRichInMarksLandsOnTheNearestDrawnPla
             }
         }
 }
+
+// Code, tabs, wide letters, trailing blanks, clicks beside both ends, in a zoomed view
+// too: each click lands on the nearest drawn place, and where the view's hit test is as near, there.
+TEST(ShaderEditorLongLineText, AClickInAnyShortLineLandsOnTheNearestDrawnPlace)
+{
+    struct SCase
+    {
+        const char* name;
+        QString line;
+        int zoom;
+    };
+    const SCase cases[] = {
+        {"code", QStringLiteral("gl_FragColor = vec4(1.0);"), 0},
+        {"tabs", QStringLiteral("\tx\t= 1;\t\t// y\tz"), 0},
+        {"cjk", QString::fromUtf8(u8"变量 = 颜色; // 注释"), 0},
+        {"trailing blanks", QStringLiteral("x = 1;    "), 0},
+        {"zoomed code", QStringLiteral("gl_FragColor = vec4(1.0);"), 4},
+        {"zoomed tabs", QStringLiteral("\tx\t= 1;\t\t// y\tz"), 3},
+    };
+    for (EFont font : {EFont::Default, EFont::Mono, EFont::Proportional})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(c.name);
+            auto panel = ShownPanel(c.line + QStringLiteral("\nq"), font, 900);
+            if (c.zoom > 0)
+                panel->zoomIn(c.zoom);
+            QWidget* view = panel->viewport();
+            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
+            std::vector<int> places{0};
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.line);
+            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
+                places.push_back(p);
+            const auto drawnX = [&](int place)
+            {
+                QTextCursor at(panel->document());
+                at.setPosition(place);
+                return panel->cursorRect(at).center().x();
+            };
+            const int end = drawnX(c.line.size()) + 30;
+            int wrong = 0;
+            for (int x = -3; x < end && wrong < 3; ++x)
+            {
+                int nearest = std::abs(drawnX(0) - x);
+                for (int place : places)
+                    nearest = std::min(nearest, std::abs(drawnX(place) - x));
+                SetCaret(*panel, panel->document()->lastBlock().position());
+                const int hit = panel->cursorForPosition(QPoint(x, y)).position();
+                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &release);
+                const int caret = panel->textCursor().position();
+                const int off = std::abs(drawnX(caret) - x);
+                const bool hitNearest = std::abs(drawnX(hit) - x) <= nearest;
+                if (off > nearest || (hitNearest && caret != hit))
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn at "
+                                  << drawnX(caret) << ", the view's hit test at " << hit << " drawn at "
+                                  << drawnX(hit) << ", the nearest drawn place " << nearest << " px away";
+                }
+            }
+        }
+}
