@@ -141,6 +141,72 @@ void SetCaret(QPlainTextEdit& panel, int position, int anchor = -1)
     panel.setTextCursor(cursor);
 }
 
+// What a click along a line came to: where the view's hit test puts the point, where the caret
+// went, and how far from the point the nearest grapheme boundary of the line is drawn.
+struct SClickAlong
+{
+    int x;
+    int hit;
+    int caret;
+    int nearest;
+};
+
+// Clicks along the first line of panel, which holds line, from x from up to to by step pixels (a
+// press and a release sent straight to the view, so that no two make a double click), and asks
+// wrong of each click what is wrong with it; three wrong clicks end the walk.
+void ClickAlong(CShaderEditPanel& panel, const QString& line, int from, int to, int step,
+                const std::function<std::string(const SClickAlong&, const std::function<int(int)>&)>& wrong)
+{
+    QWidget* view = panel.viewport();
+    const int y = panel.cursorRect(QTextCursor(panel.document())).center().y();
+    std::vector<int> places{0};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
+        places.push_back(p);
+    const std::function<int(int)> drawnX = [&](int place)
+    {
+        QTextCursor at(panel.document());
+        at.setPosition(place);
+        return panel.cursorRect(at).center().x();
+    };
+    int failures = 0;
+    for (int x = from; x < to && failures < 3; x += step)
+    {
+        int nearest = std::abs(drawnX(0) - x);
+        for (int place : places)
+            nearest = std::min(nearest, std::abs(drawnX(place) - x));
+        SetCaret(panel, panel.document()->lastBlock().position());
+        const int hit = panel.cursorForPosition(QPoint(x, y)).position();
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+        const std::string what = wrong({x, hit, panel.textCursor().position(), nearest}, drawnX);
+        if (!what.empty())
+        {
+            ++failures;
+            ADD_FAILURE() << "a click at x " << x << " put the caret at " << panel.textCursor().position() << " drawn at "
+                          << drawnX(panel.textCursor().position()) << ", the view's hit test at " << hit << " drawn at "
+                          << drawnX(hit) << ", the nearest drawn place " << nearest << " px away: " << what;
+        }
+    }
+}
+
+// The judge of a click that must land on the nearest drawn place (within leeway pixels, for the
+// caret measured in the line and drawn in the view), and exactly where the view's hit test is
+// when that is as near.
+std::function<std::string(const SClickAlong&, const std::function<int(int)>&)> OnTheNearestPlace(int leeway)
+{
+    return [leeway](const SClickAlong& c, const std::function<int(int)>& drawnX) -> std::string
+    {
+        if (std::abs(drawnX(c.caret) - c.x) > c.nearest + leeway)
+            return "not the nearest place";
+        if (std::abs(drawnX(c.hit) - c.x) <= c.nearest && c.caret != c.hit)
+            return "not the view's answer, as near";
+        return {};
+    };
+}
+
 // A key as the user gives it: to the widget with the focus.
 void Press(QPlainTextEdit& panel, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -1009,25 +1075,9 @@ TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPu
             SCOPED_TRACE(Name(font));
             SCOPED_TRACE(line.toStdString());
             auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
-            QWidget* view = panel->viewport();
-            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
-            int wrong = 0;
-            for (int x = -3; x < 300 && wrong < 3; x += 2)
-            {
-                SetCaret(*panel, panel->document()->lastBlock().position());
-                const int expected = panel->cursorForPosition(QPoint(x, y)).position();
-                // Sent straight to the view, so that no two clicks make a double click.
-                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &release);
-                if (panel->textCursor().position() != expected)
-                {
-                    ++wrong;
-                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << panel->textCursor().position()
-                                  << ", the view's hit test at " << expected;
-                }
-            }
+            ClickAlong(*panel, line, -3, 300, 2,
+                       [](const SClickAlong& c, const std::function<int(int)>&)
+                       { return c.caret != c.hit ? std::string("not the view's answer") : std::string(); });
         }
 }
 
@@ -1160,43 +1210,8 @@ TEST(ShaderEditorLongLineText, AClickInALineRichInMarksLandsOnTheNearestDrawnPla
             SCOPED_TRACE(Name(font));
             SCOPED_TRACE(line.toStdString());
             auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
-            QWidget* view = panel->viewport();
-            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
-            std::vector<int> places{0};
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
-                places.push_back(p);
-            const auto drawnX = [&](int place)
-            {
-                QTextCursor at(panel->document());
-                at.setPosition(place);
-                return panel->cursorRect(at).center().x();
-            };
-            int wrong = 0;
-            for (int x = -3; x < 300 && wrong < 3; x += 2)
-            {
-                int nearest = std::abs(drawnX(0) - x);
-                for (int place : places)
-                    nearest = std::min(nearest, std::abs(drawnX(place) - x));
-                SetCaret(*panel, panel->document()->lastBlock().position());
-                const int hit = panel->cursorForPosition(QPoint(x, y)).position();
-                // Sent straight to the view, so that no two clicks make a double click.
-                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &release);
-                const int caret = panel->textCursor().position();
-                const int off = std::abs(drawnX(caret) - x);
-                const bool hitNearest = std::abs(drawnX(hit) - x) <= nearest;
-                // A pixel's leeway for the caret measured in the line and drawn in the view.
-                if (off > nearest + 1 || (hitNearest && caret != hit))
-                {
-                    ++wrong;
-                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn at "
-                                  << drawnX(caret) << ", the view's hit test at " << hit << " drawn at "
-                                  << drawnX(hit) << ", the nearest drawn place " << nearest << " px away";
-                }
-            }
+            // A pixel's leeway for the caret measured in the line and drawn in the view.
+            ClickAlong(*panel, line, -3, 300, 2, OnTheNearestPlace(1));
         }
 }
 
@@ -1226,41 +1241,8 @@ TEST(ShaderEditorLongLineText, AClickInAnyShortLineLandsOnTheNearestDrawnPlace)
             auto panel = ShownPanel(c.line + QStringLiteral("\nq"), font, 900);
             if (c.zoom > 0)
                 panel->zoomIn(c.zoom);
-            QWidget* view = panel->viewport();
-            const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
-            std::vector<int> places{0};
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.line);
-            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
-                places.push_back(p);
-            const auto drawnX = [&](int place)
-            {
-                QTextCursor at(panel->document());
-                at.setPosition(place);
-                return panel->cursorRect(at).center().x();
-            };
-            const int end = drawnX(c.line.size()) + 30;
-            int wrong = 0;
-            for (int x = -3; x < end && wrong < 3; ++x)
-            {
-                int nearest = std::abs(drawnX(0) - x);
-                for (int place : places)
-                    nearest = std::min(nearest, std::abs(drawnX(place) - x));
-                SetCaret(*panel, panel->document()->lastBlock().position());
-                const int hit = panel->cursorForPosition(QPoint(x, y)).position();
-                QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(view, &release);
-                const int caret = panel->textCursor().position();
-                const int off = std::abs(drawnX(caret) - x);
-                const bool hitNearest = std::abs(drawnX(hit) - x) <= nearest;
-                if (off > nearest || (hitNearest && caret != hit))
-                {
-                    ++wrong;
-                    ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn at "
-                                  << drawnX(caret) << ", the view's hit test at " << hit << " drawn at "
-                                  << drawnX(hit) << ", the nearest drawn place " << nearest << " px away";
-                }
-            }
+            QTextCursor end(panel->document());
+            end.setPosition(c.line.size());
+            ClickAlong(*panel, c.line, -3, panel->cursorRect(end).center().x() + 30, 1, OnTheNearestPlace(0));
         }
 }
