@@ -886,11 +886,11 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         return;
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && textCursor().hasSelection())
     {
-        // The hit test just after a mark on a blank may fall in the selection where the place
-        // pressed lies outside it: the view would start dragging the selection, not a new one.
+        // The hit test just after a mark may fall in the selection where the place pressed lies
+        // outside it: the view would start dragging the selection, not a new one.
         QTextCursor cursor = textCursor();
         const QTextCursor hit = cursorForPosition(event->pos());
-        const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
+        const int nearest = NearestPlace(event->pos(), hit);
         if (nearest != hit.position() && (nearest < cursor.selectionStart() || nearest > cursor.selectionEnd()))
         {
             cursor.clearSelection();
@@ -917,8 +917,8 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
 
 void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
 {
-    // The text layout takes a point just after a combining mark drawn on a blank for the line's
-    // end or a place further on: a click or a drag there would throw the caret away.
+    // The text layout takes a point just after a combining mark (or inside a cluster drawn as one)
+    // for the line's end or a place further on: a click or a drag there would throw the caret away.
     if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
         return;
     if (m_bClickedByUnits)
@@ -927,7 +927,7 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
     QTextCursor cursor = textCursor();
     // Only where the view put the caret at its hit: a drag of a selection, or one by words, is
     // left as it goes.
-    if (cursor.position() != hit.position() || CLongLineLayout::IsLong(hit.block()))
+    if (cursor.position() != hit.position())
         return;
     const int best = NearestPlace(event->pos(), hit);
     if (best == hit.position())
@@ -939,14 +939,14 @@ void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
 
 int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) const
 {
+    // A long line places the mouse from its own pieces.
     const QTextBlock block = hit.block();
     QTextLayout* laid = block.layout();
-    if (!laid || laid->lineCount() != 1)
+    if (CLongLineLayout::IsLong(block) || !laid || laid->lineCount() != 1)
         return hit.position();
-    // Measured in the line, placed in the viewport as the caret is drawn.
+    // Measured in the line, placed in the viewport in whole pixels as the caret is drawn, so that a
+    // place drawn as far as the hit's does not take the click from it.
     const QTextLine line = laid->lineAt(0);
-    // Measured in whole pixels as the caret is drawn, so that a place drawn as far as the hit's
-    // does not take the click from it.
     const int shift = cursorRect(hit).center().x() - qRound(line.cursorToX(hit.positionInBlock()));
     const auto distance = [&](int place) { return std::abs(qRound(line.cursorToX(place)) + shift - point.x()); };
     int best = hit.positionInBlock();
@@ -1011,9 +1011,9 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
         QApplication::clipboard()->supportsSelection())
     {
         // The view would paste the other window's selection at its hit, thrown away from a place
-        // after a mark on a blank as a click's is; not while the left button makes a selection.
+        // after a mark as a click's is; not while the left button makes a selection.
         const QTextCursor hit = cursorForPosition(event->pos());
-        const int nearest = CLongLineLayout::IsLong(hit.block()) ? hit.position() : NearestPlace(event->pos(), hit);
+        const int nearest = NearestPlace(event->pos(), hit);
         if (nearest != hit.position())
         {
             QTextCursor cursor = textCursor();
@@ -1027,7 +1027,7 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
     }
     QPlainTextEdit::mouseReleaseEvent(event);
     // Let go without a drag, the view drops the selection at its hit, which may be thrown away
-    // from a place after a mark on a blank as a press's is.
+    // from a place after a mark as a press's is.
     if (event->button() == Qt::LeftButton && std::exchange(m_bPressedInSelection, false) && !textCursor().hasSelection())
     {
         m_bClickedByUnits = false;

@@ -337,7 +337,8 @@ private:
      *  drawn nearest the point, where the two differ in a short line. */
     void KeepClickedCaretNearest(QMouseEvent* event);
     /** The place in a short line drawn nearest the point where the view's hit test there may be
-     *  thrown away from it (just after a mark on a blank); else the hit's. */
+     *  thrown away from it (just after a combining mark, inside a cluster drawn as one); else the
+     *  hit's, and always in a long line. */
     int NearestPlace(const QPoint& point, const QTextCursor& hit) const;
     /** A double or third click selected by words or by the line: the press and the drag after
      *  it go by those, not by the places between characters. */

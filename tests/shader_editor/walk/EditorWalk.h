@@ -107,7 +107,6 @@ struct STab
     int savedDepth = 0;  // the undo depth at the last save; -1 when none gives it back
     bool joinable = true; // the next edit may join the last undo step
     bool undoUnknown = false; // read again from its file: undo goes back over that
-    int docBase = 0;          // the document's count of undo commands below the model's first step
     std::vector<QString> history;
 };
 

@@ -536,7 +536,9 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     // A step whose edits left the text as they found it (a paste over the same text) looks taken
     // back whole when only the letters joined to it went: the document's count of commands tells.
     const int commands = panel->document()->availableUndoSteps();
-    const int below = from.size() > 1 ? from[from.size() - 2].docAfter : tab.docBase;
+    // Below the model's first step the document holds none: a tab read again, whose undo goes
+    // back over the reading, is not followed step by step (above).
+    const int below = from.size() > 1 ? from[from.size() - 2].docAfter : 0;
     const bool part = undo && below >= 0 && commands > below;
     if (join != step.joins.end() && (now != expected || part))
     {
