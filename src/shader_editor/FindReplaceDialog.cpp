@@ -1,6 +1,7 @@
 #include "shader_editor/FindReplaceDialog.h"
 
 #include "shader_editor/ShaderEditComponentStrings.h"
+#include "shader_editor/UndoStep.h"
 #include "ui_FindReplaceDialog.h"
 
 #include <QCloseEvent>
@@ -381,7 +382,9 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
             SFindRange scope = SFindRange::Of(m_scope);
             const bool inScope =
                 !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
+            CUndoStep step(*target);
             CFindReplaceSearch::Replace(selection, replacement, scope);
+            step.Close();
             // The edit itself would move a scope end that touches the match the wrong way.
             if (inScope)
                 SetScope(*selection.document(), scope);
@@ -422,21 +425,25 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
     StopCount();
     m_delegate->ClearExtraSelection();
     int count = 0;
-    if (HasOption(options, eFindInSelection))
     {
-        SFindRange range = SearchRange(*target, options);
-        count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement, range);
-        SetScope(document, range);
-        // The user's selection stays selected, over the replaced text.
-        target->setTextCursor(m_scope);
-        m_placed = QTextCursor();
-    }
-    else
-    {
-        // Its own edits leave a match the dialog selected its own, wherever they move it.
-        m_ownEdit = true;
-        count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement);
-        m_ownEdit = false;
+        CUndoStep step(*target);
+        if (HasOption(options, eFindInSelection))
+        {
+            SFindRange range = SearchRange(*target, options);
+            count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement, range);
+            step.Close();
+            SetScope(document, range);
+            // The user's selection stays selected, over the replaced text.
+            target->setTextCursor(m_scope);
+            m_placed = QTextCursor();
+        }
+        else
+        {
+            // Its own edits leave a match the dialog selected its own, wherever they move it.
+            m_ownEdit = true;
+            count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement);
+            m_ownEdit = false;
+        }
     }
     Refresh();
     target->viewport()->update();

@@ -195,7 +195,8 @@ int CFindReplaceSearch::ReplaceAll(QTextDocument& document, const QString& text,
 {
     // Positions, not cursors: the document would move every cursor it holds on each edit.
     const std::vector<SFindSpan> matches = Walk(document, text, range.start, options, range, SIZE_MAX);
-    // One edit block: a single Undo takes every replacement back.
+    // One edit block: a single Undo takes every replacement back. An editor's command opens its
+    // step (CUndoStep) around this one, at the user's caret, which is where Undo puts it back.
     QTextCursor edit(&document);
     edit.beginEditBlock();
     // How far the replacements so far moved the text after them.

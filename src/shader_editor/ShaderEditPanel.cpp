@@ -45,30 +45,6 @@ namespace
 constexpr int c_minPointSize = 6;
 constexpr int c_maxPointSize = 48;
 
-// The blanks that take a column to its next tab stop. A tab size of 0 gives none rather than
-// dividing by it.
-int BlanksToTabStop(int column, int tabSize)
-{
-    return tabSize > 0 ? tabSize - (column % tabSize) : 0;
-}
-
-// The column a position of the line shows at: a tab before it reaches its tab stop.
-int ShownColumn(const QString& line, int position, int tabSize)
-{
-    int column = 0;
-    for (int i = 0; i < position && i < line.size(); ++i)
-        column += line.at(i) == QLatin1Char('\t') ? BlanksToTabStop(column, tabSize) : 1;
-    return column;
-}
-
-// Return and Enter, the keypad's too, with or without Shift, are a line break the user types.
-// With Ctrl, Alt or Meta they are another command, and no break the text takes.
-bool IsLineBreakKey(const QKeyEvent& event)
-{
-    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
-           !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-}
-
 ESyntaxMode::Type ModeForFile(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).completeSuffix();
@@ -355,55 +331,6 @@ bool CShaderEditPanel::BytesToSave(bool utf8, QByteArray& out) const
                                          m_bLatin1 && !utf8, out);
 }
 
-void CShaderEditPanel::ReplaceContent(const char* text)
-{
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(QString::fromUtf8(text ? text : ""));
-}
-
-void CShaderEditPanel::ReplaceContent(const QString& text, int start, int end)
-{
-    const int last = document()->characterCount() - 1;
-    if (end < 0 || end > last)
-        end = last;
-    start = std::max(0, std::min(start, end));
-    QTextCursor cursor(document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
-}
-
-void CShaderEditPanel::ReplaceLines(const QString& text, int first, int last, bool reindent)
-{
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, first);
-    cursor.movePosition(QTextCursor::NextWord);
-    const int wordStart = cursor.position();
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    const QString lead = cursor.selectedText();
-
-    cursor.setPosition(wordStart);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, last - first);
-    cursor.insertText(text);
-
-    if (reindent)
-    {
-        cursor.movePosition(QTextCursor::Start);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, first + 1);
-        const int stop = first + text.count(QLatin1Char('\n'));
-        while (cursor.blockNumber() < stop && !cursor.atEnd())
-        {
-            cursor.insertText(lead);
-            if (!cursor.movePosition(QTextCursor::NextBlock))
-                break;
-        }
-    }
-    cursor.endEditBlock();
-}
-
 void CShaderEditPanel::SetContentsSaved()
 {
     m_bKeptOffDisk = false;
@@ -468,62 +395,6 @@ QList<QTextEdit::ExtraSelection> CShaderEditPanel::findAll(const QString& text, 
                                           format);
 }
 
-void CShaderEditPanel::indentSelection(int direction)
-{
-    QTextCursor selection = textCursor();
-    if (!selection.hasSelection())
-        return;
-    const Settings::SEditor& settings = CShaderEditController::GetController()->EditorSettings();
-    const int tabSize = settings.TabSize;
-    const bool spaces = settings.TreatTabAsSpace;
-
-    int end = std::max(selection.anchor(), selection.position());
-    const int start = std::min(selection.anchor(), selection.position());
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.setPosition(start);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    while (cursor.position() < end)
-    {
-        if (direction > 0)
-        {
-            if (spaces)
-            {
-                const int count = BlanksToTabStop(cursor.positionInBlock(), tabSize);
-                cursor.insertText(QString(count, QLatin1Char(' ')));
-                end += count;
-            }
-            else
-            {
-                cursor.insertText(QStringLiteral("\t"));
-                end += 1;
-            }
-        }
-        else
-        {
-            const QString line = cursor.block().text();
-            int removed = 0;
-            if (spaces)
-            {
-                while (removed < tabSize && removed < line.size() && line.at(removed).isSpace())
-                    ++removed;
-            }
-            if (removed < line.size() && line.at(removed) == QLatin1Char('\t'))
-                ++removed;
-            if (removed > 0)
-            {
-                cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, removed);
-                cursor.removeSelectedText();
-                end -= removed;
-            }
-        }
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        if (!cursor.movePosition(QTextCursor::NextBlock))
-            break;
-    }
-    cursor.endEditBlock();
-}
-
 void CShaderEditPanel::ZoomContents(EZoomDirection direction)
 {
     SetFontPointSize(font().pointSize() + (direction == ZoomIn ? 2 : -2));
@@ -582,45 +453,6 @@ void CShaderEditPanel::OnToggleShowWhitespace(bool bShow)
         flags &= ~QTextOption::ShowTabsAndSpaces;
     option.setFlags(flags);
     document()->setDefaultTextOption(option);
-}
-
-void CShaderEditPanel::OnTextChanged(int position, int charsRemoved, int charsAdded)
-{
-    Q_UNUSED(charsRemoved);
-    // Only a line the user breaks is indented like the one before: a break put back by Undo, or
-    // pasted, is the text as it was or as it came, whichever key ran the command.
-    if (!m_bBreakKeyTyped || charsAdded <= 0)
-        return;
-    QTextCursor cursor(document());
-    cursor.setPosition(std::min(position, document()->characterCount() - 1));
-    if (cursor.atBlockEnd())
-        m_brokenLineAt = position;
-}
-
-void CShaderEditPanel::IndentBrokenLine(int position)
-{
-    const QTextBlock block = document()->findBlock(std::min(position, document()->characterCount() - 1));
-    if (!block.isValid())
-        return;
-    // The lead is read character by character: a copy of the line would cost as much as the
-    // line is long on every break typed in it.
-    QString lead;
-    const int end = block.position() + block.length() - 1;
-    for (int at = block.position(); at < end; ++at)
-    {
-        const QChar c = document()->characterAt(at);
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            break;
-        lead += c;
-    }
-    if (lead.isEmpty())
-        return;
-    QTextCursor insert = textCursor();
-    insert.beginEditBlock();
-    for (const QChar c : lead)
-        insert.insertText(QString(c));
-    insert.endEditBlock();
-    setTextCursor(insert);
 }
 
 void CShaderEditPanel::HoldDiskCheck(bool held, bool seen)
@@ -729,122 +561,11 @@ void CShaderEditPanel::CheckFileOnDisk()
     }
 }
 
-bool CShaderEditPanel::InsertTabAsBlanks()
-{
-    const Settings::SEditor& settings = CShaderEditController::GetController()->EditorSettings();
-    if (!settings.TreatTabAsSpace || isReadOnly())
-        return false;
-    const QTextCursor cursor = textCursor();
-    const int column = ShownColumn(cursor.block().text(), cursor.positionInBlock(), settings.TabSize);
-    const int count = BlanksToTabStop(column, settings.TabSize);
-    // One insertion: one undo step takes the whole indent back.
-    if (count > 0)
-        insertPlainText(QString(count, QLatin1Char(' ')));
-    return true;
-}
-
 void CShaderEditPanel::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() == Qt::MetaModifier)
         SetFontPointSize(font().pointSize() + (event->angleDelta().y() > 0 ? 2 : -2));
     QPlainTextEdit::wheelEvent(event);
-}
-
-bool CShaderEditPanel::MoveToIndentationEnd(QKeyEvent* event)
-{
-    QTextCursor cursor = textCursor();
-    bool toIndentation = cursor.atBlockStart();
-    if (!toIndentation)
-    {
-        QTextCursor probe = cursor;
-        while (true)
-        {
-            if (probe.atBlockStart())
-                break;
-            probe.movePosition(QTextCursor::WordLeft);
-            const QChar c = document()->characterAt(probe.position());
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
-                continue;
-            toIndentation = true;
-            break;
-        }
-    }
-    if (!toIndentation)
-        return false;
-    const QTextCursor::MoveMode mode =
-        (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    cursor.movePosition(QTextCursor::StartOfBlock, mode);
-    while (true)
-    {
-        const QChar c = document()->characterAt(cursor.position());
-        if ((c != QLatin1Char(' ') && c != QLatin1Char('\t')) || cursor.atBlockEnd())
-            break;
-        cursor.movePosition(QTextCursor::NextCharacter, mode);
-    }
-    setTextCursor(cursor);
-    return true;
-}
-
-void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
-{
-    // Ctrl+digit and the save key are the editor's, not text.
-    if ((event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 &&
-         event->modifiers() == Qt::ControlModifier) ||
-        event->matches(QKeySequence::Save))
-    {
-        event->ignore();
-        return;
-    }
-    // Ctrl+Tab and Ctrl+Shift+Tab switch tabs whatever is selected: they go on to the tab widget.
-    if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-    {
-        indentSelection(event->key() == Qt::Key_Tab ? 1 : -1);
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Tab &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-        InsertTabAsBlanks())
-    {
-        event->accept();
-        return;
-    }
-    if (LongLineKey(event))
-    {
-        event->accept();
-        KeepLongCaretInView();
-        return;
-    }
-    if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) &&
-        MoveToIndentationEnd(event))
-    {
-        event->accept();
-        return;
-    }
-    if (IsLineBreakKey(*event) && (event->modifiers() & Qt::ShiftModifier))
-    {
-        // The text control would put a line separator inside the line: shown as a break, it is
-        // none in the file a save writes, nor to the compiler. Shift+Return breaks as Return does.
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
-                        event->text(), event->isAutoRepeat(), event->count());
-        keyPressEvent(&plain);
-        event->setAccepted(plain.isAccepted());
-        return;
-    }
-    m_brokenLineAt = -1;
-    // Decided by the key, not by being inside its handling: the text control runs Undo, Redo and
-    // Paste from their keys in there too, and what they put back or bring is not to be indented.
-    m_bBreakKeyTyped = IsLineBreakKey(*event);
-    QPlainTextEdit::keyPressEvent(event);
-    m_bBreakKeyTyped = false;
-    const int broken = std::exchange(m_brokenLineAt, -1);
-    if (broken >= 0)
-        IndentBrokenLine(broken);
-    // The text view has scrolled sideways to where it thinks the caret of a long line is, its
-    // start: the caret's column decides.
-    KeepLongCaretInView();
 }
 
 void CShaderEditPanel::doSetTextCursor(const QTextCursor& cursor)

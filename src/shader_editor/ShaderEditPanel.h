@@ -172,6 +172,11 @@ public:
     QList<QTextEdit::ExtraSelection> findAll(const QString& text, const std::bitset<9>& flags);
     /** Indents (direction > 0) or unindents the selected lines, one undo step. */
     void indentSelection(int direction);
+    /** Undo and Redo as every road takes them (the keys, the editor's commands, the right-click
+     *  menu): a step made as one (CUndoStep) gives back the selection it was given over, or the
+     *  one it left; the view shows the caret. */
+    void UndoEdit();
+    void RedoEdit();
     void ZoomContents(EZoomDirection direction);
 
     // Margins and compile information.
@@ -243,6 +248,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /** The text view's menu, its Undo and Redo taking UndoEdit and RedoEdit. */
+    void contextMenuEvent(QContextMenuEvent* event) override;
     /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
      *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
      *  column decides. */

@@ -7,6 +7,7 @@
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditorTabWidget.h"
 #include "shader_editor/SlicedMatchSearch.h"
+#include "shader_editor/UndoStep.h"
 
 #include <QRegExp>
 #include <QTextBlock>
@@ -45,13 +46,13 @@ QChar CharAt(const QTextDocument* document, int position)
 void CShaderEditor::OnUndo()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->undo();
+        panel->UndoEdit();
 }
 
 void CShaderEditor::OnRedo()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->redo();
+        panel->RedoEdit();
 }
 
 void CShaderEditor::OnCut()
@@ -76,6 +77,9 @@ void CShaderEditor::OnDelete()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
     {
+        if (!panel->textCursor().hasSelection())
+            return;
+        CUndoStep step(*panel);
         QTextCursor cursor = panel->textCursor();
         cursor.removeSelectedText();
     }
@@ -105,8 +109,8 @@ void CShaderEditor::OnCommentSelection()
     const int end = std::max(anchor, caret);
     QTextDocument* document = panel->document();
 
+    CUndoStep step(*panel);
     QTextCursor edit(document);
-    edit.beginEditBlock();
     const bool oneLine = document->findBlock(start) == document->findBlock(end);
     if (oneLine)
     {
@@ -130,7 +134,7 @@ void CShaderEditor::OnCommentSelection()
                 break;
         }
     }
-    edit.endEditBlock();
+    step.Close();
     if (oneLine)
     {
         // The selection's end stood where "*/" went in and was pushed past it: the selection is
@@ -166,8 +170,8 @@ void CShaderEditor::OnUncommentSelection()
                CharAt(document, position + 1) == second;
     };
 
+    CUndoStep step(*panel);
     QTextCursor edit(document);
-    edit.beginEditBlock();
     if (document->findBlock(start) == document->findBlock(end))
     {
         if (isPair(start, QLatin1Char('/'), QLatin1Char('*')) &&
@@ -200,7 +204,6 @@ void CShaderEditor::OnUncommentSelection()
                 break;
         }
     }
-    edit.endEditBlock();
 }
 
 void CShaderEditor::onPanelContentsChanged(int pos, int deleted, int added)

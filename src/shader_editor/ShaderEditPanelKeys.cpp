@@ -1,0 +1,167 @@
+// The panel's keys: the line breaks typed, Tab and Shift+Tab over a selection, Ctrl+Left to the
+// indentation's end, the long line's own keys, and Undo and Redo by every road (keys, the
+// editor's commands, the right-click menu).
+#include "shader_editor/ShaderEditPanel.h"
+
+#include "shader_editor/UndoStep.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <utility>
+
+namespace
+{
+// Return and Enter, the keypad's too, with or without Shift, are a line break the user types.
+// With Ctrl, Alt or Meta they are another command, and no break the text takes.
+bool IsLineBreakKey(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+} // namespace
+
+bool CShaderEditPanel::MoveToIndentationEnd(QKeyEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    bool toIndentation = cursor.atBlockStart();
+    if (!toIndentation)
+    {
+        QTextCursor probe = cursor;
+        while (true)
+        {
+            if (probe.atBlockStart())
+                break;
+            probe.movePosition(QTextCursor::WordLeft);
+            const QChar c = document()->characterAt(probe.position());
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+                continue;
+            toIndentation = true;
+            break;
+        }
+    }
+    if (!toIndentation)
+        return false;
+    const QTextCursor::MoveMode mode =
+        (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    cursor.movePosition(QTextCursor::StartOfBlock, mode);
+    while (true)
+    {
+        const QChar c = document()->characterAt(cursor.position());
+        if ((c != QLatin1Char(' ') && c != QLatin1Char('\t')) || cursor.atBlockEnd())
+            break;
+        cursor.movePosition(QTextCursor::NextCharacter, mode);
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+digit and the save key are the editor's, not text.
+    if ((event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 &&
+         event->modifiers() == Qt::ControlModifier) ||
+        event->matches(QKeySequence::Save))
+    {
+        event->ignore();
+        return;
+    }
+    // Undo and Redo by their keys take the road the menus take.
+    if (!isReadOnly() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
+    {
+        if (event->matches(QKeySequence::Undo))
+            UndoEdit();
+        else
+            RedoEdit();
+        event->accept();
+        return;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab switch tabs whatever is selected: they go on to the tab widget.
+    if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    {
+        indentSelection(event->key() == Qt::Key_Tab ? 1 : -1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        InsertTabAsBlanks())
+    {
+        event->accept();
+        return;
+    }
+    if (LongLineKey(event))
+    {
+        event->accept();
+        KeepLongCaretInView();
+        return;
+    }
+    if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) &&
+        MoveToIndentationEnd(event))
+    {
+        event->accept();
+        return;
+    }
+    if (IsLineBreakKey(*event) && (event->modifiers() & Qt::ShiftModifier))
+    {
+        // The text control would put a line separator inside the line: shown as a break, it is
+        // none in the file a save writes, nor to the compiler. Shift+Return breaks as Return does.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
+                        event->text(), event->isAutoRepeat(), event->count());
+        keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    m_brokenLineAt = -1;
+    // Decided by the key, not by being inside its handling: the text control runs Undo, Redo and
+    // Paste from their keys in there too, and what they put back or bring is not to be indented.
+    m_bBreakKeyTyped = IsLineBreakKey(*event);
+    QPlainTextEdit::keyPressEvent(event);
+    m_bBreakKeyTyped = false;
+    const int broken = std::exchange(m_brokenLineAt, -1);
+    if (broken >= 0)
+        IndentBrokenLine(broken);
+    // The text view has scrolled sideways to where it thinks the caret of a long line is, its
+    // start: the caret's column decides.
+    KeepLongCaretInView();
+}
+
+
+void CShaderEditPanel::UndoEdit()
+{
+    CUndoStep::Undo(*this);
+    KeepLongCaretInView();
+}
+
+void CShaderEditPanel::RedoEdit()
+{
+    CUndoStep::Redo(*this);
+    KeepLongCaretInView();
+}
+
+void CShaderEditPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    // The menu's Undo and Redo take the panel's road, as the keys and the editor's commands do.
+    const std::pair<QLatin1String, void (CShaderEditPanel::*)()> roads[] = {
+        {QLatin1String("edit-undo"), &CShaderEditPanel::UndoEdit},
+        {QLatin1String("edit-redo"), &CShaderEditPanel::RedoEdit},
+    };
+    for (QAction* action : menu->actions())
+    {
+        for (const auto& road : roads)
+        {
+            if (action->objectName() != road.first)
+                continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, road.second);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,348 @@
+// Undo and Redo of a command that edits as one step leave the user where the change is. Far down
+// a text in a shown editor, each command (Comment of lines, of part of a line, of lines selected
+// upwards; Uncomment; Tab and Shift+Tab over lines; Replace All and a single Replace from the Find
+// dialog) is undone and redone by every road (the key sent to the widget with the focus, the
+// Edit menu's action, the toolbar's button, the right-click menu): Undo gives back the text, the
+// selection the command was given over and the view as it was; Redo the command's text and the
+// selection it left. What is checked is what the user sees: the status bar's line and column, the
+// selection, the first line in view and the caret within the view.
+#include "FakeEditorDelegate.h"
+#include "FindReplaceFixture.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_undo_places"));
+
+// 200 lines; lines 70 to 84 hold "mediump" (15 matches), lines 120 to 122 are commented out.
+QByteArray LongShader()
+{
+    QByteArray text;
+    for (int line = 1; line <= 200; ++line)
+    {
+        if (line >= 70 && line <= 84)
+            text += QStringLiteral("\tmediump float m%1 = 0.5;\n").arg(line).toLatin1();
+        else if (line >= 120 && line <= 122)
+            text += QStringLiteral("//\tfloat old%1;\n").arg(line).toLatin1();
+        else
+            text += QStringLiteral("\tvec4 v%1 = vec4(1.0);\n").arg(line).toLatin1();
+    }
+    return text;
+}
+
+// What the user sees of the editor: its text, the selection, the status bar's line and column,
+// the first line in view, and whether the caret's line is in view.
+struct SShown
+{
+    QString text;
+    int anchor = 0;
+    int position = 0;
+    QString line;
+    QString column;
+    int firstInView = 0;
+    bool caretInView = false;
+
+    bool operator==(const SShown& o) const
+    {
+        return text == o.text && anchor == o.anchor && position == o.position && line == o.line &&
+               column == o.column && firstInView == o.firstInView && caretInView == o.caretInView;
+    }
+};
+
+void PrintTo(const SShown& s, std::ostream* out)
+{
+    *out << "{" << s.text.size() << " characters, selection " << s.anchor << ".." << s.position << ", Line "
+         << s.line.toStdString() << " Col " << s.column.toStdString() << ", first line in view " << s.firstInView
+         << (s.caretInView ? ", caret in view" : ", caret OUT of view") << "}";
+}
+
+// The tabbed editor in a shown, active window with the main window's pieces that Undo and Redo
+// are reached by: the Edit menu's actions (their keys acting where the focus is in the editor),
+// a toolbar with their buttons, and the status bar's line and column.
+class UndoPlaces : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* toolbar = new QHBoxLayout;
+        layout->addLayout(toolbar);
+        m_editor = new CShaderEditor(CShaderEditor::Tabbed, &m_delegate, m_window.get());
+        layout->addWidget(m_editor);
+        auto* status = new QHBoxLayout;
+        layout->addLayout(status);
+        m_line = new QLabel(m_window.get());
+        m_column = new QLabel(m_window.get());
+        status->addWidget(m_line);
+        status->addWidget(m_column);
+        QObject::connect(m_editor, &CShaderEditor::LineChanged, m_line, QOverload<int>::of(&QLabel::setNum));
+        QObject::connect(m_editor, &CShaderEditor::ColChanged, m_column, QOverload<int>::of(&QLabel::setNum));
+        m_undo = Action("Ctrl+Z", &CShaderEditor::OnUndo);
+        m_redo = Action("", &CShaderEditor::OnRedo);
+        m_comment = Action("Ctrl+K", &CShaderEditor::OnCommentSelection);
+        m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
+        for (QAction* action : {m_undo, m_redo})
+        {
+            auto* button = new QToolButton(m_window.get());
+            button->setDefaultAction(action);
+            toolbar->addWidget(button);
+            m_buttons.push_back(button);
+        }
+        m_window->resize(640, 480);
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    QAction* Action(const char* key, void (CShaderEditor::*slot)())
+    {
+        auto* action = new QAction(m_window.get());
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_editor->addAction(action);
+        QObject::connect(action, &QAction::triggered, m_editor, slot);
+        return action;
+    }
+
+    CShaderEditPanel* Panel() const { return m_editor->CurrentEditPanel(); }
+
+    // Opens the text in a new tab in front, the view centred on line 77, the focus in the text.
+    void Open(const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("shader%1.fsh").arg(++m_opened));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        ASSERT_TRUE(m_editor->OnOpenFile(path));
+        Panel()->SetCursorToLine(77, 0);
+        Focus();
+    }
+
+    void Focus()
+    {
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        CShaderEditPanel* panel = Panel();
+        panel->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->hasFocus(); }));
+    }
+
+    // The place of a line (1-based) and column.
+    int At(int line, int column) const
+    {
+        return Panel()->document()->findBlockByNumber(line - 1).position() + column;
+    }
+
+    void Select(int anchor, int position)
+    {
+        QTextCursor cursor = Panel()->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        Panel()->setTextCursor(cursor);
+    }
+
+    // The key goes where the application sends it: to the widget with the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    // Right-clicks the text where the caret is and chooses the entry shown as `entry`.
+    void ChooseFromRightClickMenu(const QString& entry)
+    {
+        CShaderEditPanel* panel = Panel();
+        const QPoint point = panel->cursorRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, panel->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(panel->viewport(), &event);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+        {
+            if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == entry)
+                chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr) << entry.toStdString();
+        ASSERT_TRUE(chosen->isEnabled()) << entry.toStdString();
+        menu->close();
+        chosen->trigger();
+    }
+
+    // A Find dialog served by the editor, its find and replace texts filled in.
+    std::unique_ptr<CFindReplaceDialog> FindDialog()
+    {
+        auto dialog = std::make_unique<CFindReplaceDialog>(nullptr, FindOptFlags(eFindTextual));
+        m_editor->ServeFindDialog(*dialog);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        Child<QLineEdit>(dialog.get(), "findLineEdit")->setText(QStringLiteral("mediump"));
+        Child<QLineEdit>(dialog.get(), "replaceLineEdit")->setText(QStringLiteral("highp"));
+        return dialog;
+    }
+
+    SShown Shown() const
+    {
+        CShaderEditPanel* panel = Panel();
+        const QTextCursor cursor = panel->textCursor();
+        const int first = panel->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int last = panel->cursorForPosition(QPoint(0, panel->viewport()->height() - 1)).blockNumber();
+        return {panel->toPlainText(),
+                cursor.anchor(),
+                cursor.position(),
+                m_line->text(),
+                m_column->text(),
+                first + 1,
+                first <= cursor.blockNumber() && cursor.blockNumber() <= last};
+    }
+
+    QTemporaryDir m_dir;
+    CFakeEditorDelegate m_delegate;
+    std::unique_ptr<QWidget> m_window;
+    CShaderEditor* m_editor = nullptr;
+    QLabel* m_line = nullptr;
+    QLabel* m_column = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QAction* m_comment = nullptr;
+    QAction* m_uncomment = nullptr;
+    std::vector<QToolButton*> m_buttons;
+    std::unique_ptr<CFindReplaceDialog> m_dialog;
+    int m_opened = 0;
+};
+
+// The user's selection before a command, by line (1-based) and column, from anchor to caret.
+struct SPlace
+{
+    int line;
+    int column;
+};
+
+TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
+{
+    const struct
+    {
+        const char* name;
+        SPlace anchor;
+        SPlace caret;
+        std::function<void(UndoPlaces&)> command;
+        // Where Redo puts the caret when the command went on after its edit (Replace finds the
+        // next match): after the text the edit put in. Otherwise the selection the command left.
+        SPlace redoCaret = {0, 0};
+        // What the user does first, to select what the command is given over.
+        std::function<void(UndoPlaces&)> prepare = nullptr;
+    } commands[] = {
+        {"Comment of several lines by Ctrl+K", {77, 2}, {79, 5},
+         [](UndoPlaces& t) { t.Press(Qt::Key_K, Qt::ControlModifier); }},
+        {"Comment of part of a line by the menu", {77, 1}, {77, 8}, [](UndoPlaces& t) { t.m_comment->trigger(); }},
+        {"Comment of lines selected upwards", {79, 5}, {77, 2},
+         [](UndoPlaces& t) { t.Press(Qt::Key_K, Qt::ControlModifier); }},
+        {"Uncomment of lines by Ctrl+U", {120, 0}, {122, 4},
+         [](UndoPlaces& t) { t.Press(Qt::Key_U, Qt::ControlModifier); }},
+        {"Tab over two lines", {77, 3}, {78, 4}, [](UndoPlaces& t) { t.Press(Qt::Key_Tab); }},
+        {"Shift+Tab over two lines", {78, 4}, {77, 3}, [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Replace All of 15 matches", {77, 4}, {77, 4},
+         [](UndoPlaces& t)
+         {
+             auto dialog = t.FindDialog();
+             QString said;
+             WhenModal(
+                 [&](QWidget* modal)
+                 {
+                     if (auto* box = qobject_cast<QMessageBox*>(modal))
+                         said = box->text();
+                     modal->close();
+                 });
+             Child<QAbstractButton>(dialog.get(), "replaceAll")->click();
+             EXPECT_EQ(said, QStringLiteral("15 occurence(s) replaced."));
+             dialog->close();
+         }},
+        {"Replace of the match found", {77, 0}, {77, 0},
+         [](UndoPlaces& t)
+         {
+             Child<QAbstractButton>(t.m_dialog.get(), "replace")->click();
+             t.m_dialog->close();
+         },
+         {77, 6},
+         [](UndoPlaces& t)
+         {
+             t.m_dialog = t.FindDialog();
+             Child<QAbstractButton>(t.m_dialog.get(), "findNext")->click();
+         }},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(UndoPlaces&)> undo;
+        std::function<void(UndoPlaces&)> redo;
+    } roads[] = {
+        {"keys", [](UndoPlaces& t) { t.Press(Qt::Key_Z, Qt::ControlModifier); },
+         [](UndoPlaces& t) { t.Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Edit menu", [](UndoPlaces& t) { t.m_undo->trigger(); }, [](UndoPlaces& t) { t.m_redo->trigger(); }},
+        {"toolbar", [](UndoPlaces& t) { QTest::mouseClick(t.m_buttons[0], Qt::LeftButton); },
+         [](UndoPlaces& t) { QTest::mouseClick(t.m_buttons[1], Qt::LeftButton); }},
+        {"right-click menu", [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Undo")); },
+         [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Redo")); }},
+    };
+    const QByteArray text = LongShader();
+    for (const auto& command : commands)
+    {
+        for (const auto& road : roads)
+        {
+            SCOPED_TRACE(command.name);
+            SCOPED_TRACE(road.name);
+            ASSERT_NO_FATAL_FAILURE(Open(text));
+            Select(At(command.anchor.line, command.anchor.column), At(command.caret.line, command.caret.column));
+            if (command.prepare)
+                command.prepare(*this);
+            const SShown before = Shown();
+            ASSERT_EQ(before.line, QString::number(command.caret.line));
+            ASSERT_TRUE(before.caretInView);
+            ASSERT_GT(before.firstInView, 50) << "the view is far down the text";
+
+            command.command(*this);
+            ASSERT_NO_FATAL_FAILURE(Focus());
+            const SShown left = Shown();
+            ASSERT_NE(left.text, before.text) << "the command changed the text";
+
+            road.undo(*this);
+            EXPECT_EQ(Shown(), before) << "Undo gives back the text, the selection and the view";
+            SShown redone = left;
+            if (command.redoCaret.line > 0)
+            {
+                redone.anchor = redone.position = At(command.redoCaret.line, command.redoCaret.column);
+                redone.line = QString::number(command.redoCaret.line);
+                redone.column = QString::number(command.redoCaret.column + 1);
+            }
+            road.redo(*this);
+            EXPECT_EQ(Shown(), redone) << "Redo gives back the command's text and the selection it left";
+        }
+    }
+}
+} // namespace
