@@ -110,6 +110,21 @@ inline void WhenModal(std::function<void(QWidget*)> action)
     QTimer::singleShot(0, *poll);
 }
 
+/** Presses the dialog's Replace All and closes the message it shows; that message's text. */
+inline QString PressReplaceAll(QWidget* dialog)
+{
+    QString message;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            if (QMessageBox* box = qobject_cast<QMessageBox*>(modal))
+                message = box->text();
+            modal->close();
+        });
+    Child<QAbstractButton>(dialog, "replaceAll")->click();
+    return message;
+}
+
 /** A dialog over a fake delegate holding text. */
 struct SDialogFixture
 {
@@ -140,19 +155,7 @@ struct SDialogFixture
     /** Clicks a push button, check box or radio button of the dialog. */
     void Press(const char* button) { Child<QAbstractButton>(&dialog, button)->click(); }
     /** Presses Replace All and closes the message it shows; that message's text. */
-    QString ReplaceAll()
-    {
-        QString message;
-        WhenModal(
-            [&](QWidget* modal)
-            {
-                if (QMessageBox* box = qobject_cast<QMessageBox*>(modal))
-                    message = box->text();
-                modal->close();
-            });
-        Press("replaceAll");
-        return message;
-    }
+    QString ReplaceAll() { return PressReplaceAll(&dialog); }
     QString Text() const { return delegate.editor.toPlainText(); }
     /** Runs the events until the collecting search of the find text has counted every match. */
     void WaitForCount()

@@ -525,16 +525,7 @@ TEST_F(ShaderEditorCommands, WholeWordFindShowsTheWordAfterARejectedOne)
     EXPECT_EQ(Panel()->textCursor().selectionEnd(), 21);
 
     Child<QLineEdit>(&dialog, "replaceLineEdit")->setText(QStringLiteral("y,"));
-    QString message;
-    WhenModal(
-        [&](QWidget* modal)
-        {
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                message = box->text();
-            modal->close();
-        });
-    Child<QAbstractButton>(&dialog, "replaceAll")->click();
-    EXPECT_EQ(message, QStringLiteral("1 occurence(s) replaced."));
+    EXPECT_EQ(PressReplaceAll(&dialog), QStringLiteral("1 occurence(s) replaced."));
     EXPECT_EQ(Text(), QStringLiteral("f(11,1, 2);\nmix(ax,y, t);\n"));
     dialog.close();
 }

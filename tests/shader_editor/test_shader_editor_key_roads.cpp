@@ -4,7 +4,7 @@
 // begins with a line break give back exactly the text, with no indentation added; Return and
 // Enter typed still indent; Ctrl+Tab and Ctrl+Shift+Tab switch tabs with a selection as without
 // one; Comment then Uncomment of part of a line, or of lines, gives the text back.
-#include "FakeEditorDelegate.h"
+#include "ShownEditorFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -51,48 +51,25 @@ struct SKey
     Qt::KeyboardModifiers modifiers;
 };
 
-// The tabbed editor in a shown, active window, with the editing commands' actions made as the main
-// window makes them: their keys act while the focus is inside the editor.
-class KeyRoads : public testing::Test
+// The shown editor with the editing commands' actions whose keys the tests press.
+class KeyRoads : public ShownEditorFixture
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
-        m_editor = new CShaderEditor(CShaderEditor::Tabbed, &m_delegate, m_window.get());
-        layout->addWidget(m_editor);
+        ASSERT_NO_FATAL_FAILURE(ShownEditorFixture::SetUp());
         m_undo = Action("Ctrl+Z", &CShaderEditor::OnUndo);
         m_redo = Action("", &CShaderEditor::OnRedo);
         m_paste = Action("Ctrl+V", &CShaderEditor::OnPaste);
         m_comment = Action("Ctrl+K", &CShaderEditor::OnCommentSelection);
         m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
-        m_window->resize(640, 400);
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    QAction* Action(const char* key, void (CShaderEditor::*slot)())
-    {
-        auto* action = new QAction(m_window.get());
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_editor->addAction(action);
-        QObject::connect(action, &QAction::triggered, m_editor, slot);
-        return action;
+        ASSERT_NO_FATAL_FAILURE(Show(640, 400));
     }
 
     // Opens a file holding text in a new tab, in front, its caret at position and the focus in it.
     CShaderEditPanel* Open(const char* name, const QByteArray& text, int position = 0)
     {
-        const QString path = m_dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        file.close();
-        EXPECT_TRUE(m_editor->OnOpenFile(path));
+        EXPECT_NO_FATAL_FAILURE(OpenFile(QString::fromLatin1(name), text));
         CShaderEditPanel* panel = m_editor->CurrentEditPanel();
         Place(position);
         panel->setFocus();
@@ -100,7 +77,6 @@ public:
         return panel;
     }
 
-    CShaderEditPanel* Panel() const { return m_editor->CurrentEditPanel(); }
     QTabWidget* Tabs() const { return m_editor->findChild<QTabWidget*>(); }
     QString Text() const { return Panel()->toPlainText(); }
     QString Title() const { return Tabs()->tabText(Tabs()->currentIndex()); }
@@ -112,19 +88,9 @@ public:
         Panel()->setTextCursor(cursor);
     }
 
-    // The key goes where the application sends it: to the widget with the focus.
-    void Press(SKey key)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key.key, key.modifiers);
-    }
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Press(SKey{key, modifiers}); }
+    using ShownEditorFixture::Press;
+    void Press(SKey key) { Press(key.key, key.modifiers); }
 
-    QTemporaryDir m_dir;
-    CFakeEditorDelegate m_delegate;
-    std::unique_ptr<QWidget> m_window;
-    CShaderEditor* m_editor = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     QAction* m_paste = nullptr;

@@ -6,11 +6,9 @@
 // selection the command was given over and the view as it was; Redo the command's text and the
 // selection it left. What is checked is what the user sees: the status bar's line and column, the
 // selection, the first line in view and the caret within the view.
-#include "FakeEditorDelegate.h"
 #include "FindReplaceFixture.h"
+#include "ShownEditorFixture.h"
 #include "WidgetEnvironment.h"
-#include "shader_editor/ShaderEditPanel.h"
-#include "shader_editor/ShaderEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,23 +76,19 @@ void PrintTo(const SShown& s, std::ostream* out)
          << (s.caretInView ? ", caret in view" : ", caret OUT of view") << "}";
 }
 
-// The tabbed editor in a shown, active window with the main window's pieces that Undo and Redo
-// are reached by: the Edit menu's actions (their keys acting where the focus is in the editor),
-// a toolbar with their buttons, and the status bar's line and column.
-class UndoPlaces : public testing::Test
+// The shown editor with the main window's pieces that Undo and Redo are reached by: the Edit
+// menu's actions (their keys acting where the focus is in the editor), a toolbar with their
+// buttons, and the status bar's line and column.
+class UndoPlaces : public ShownEditorFixture
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
+        ASSERT_NO_FATAL_FAILURE(ShownEditorFixture::SetUp());
         auto* toolbar = new QHBoxLayout;
-        layout->addLayout(toolbar);
-        m_editor = new CShaderEditor(CShaderEditor::Tabbed, &m_delegate, m_window.get());
-        layout->addWidget(m_editor);
+        m_layout->insertLayout(0, toolbar);
         auto* status = new QHBoxLayout;
-        layout->addLayout(status);
+        m_layout->addLayout(status);
         m_line = new QLabel(m_window.get());
         m_column = new QLabel(m_window.get());
         status->addWidget(m_line);
@@ -112,33 +106,13 @@ public:
             toolbar->addWidget(button);
             m_buttons.push_back(button);
         }
-        m_window->resize(640, 480);
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_NO_FATAL_FAILURE(Show(640, 480));
     }
-
-    QAction* Action(const char* key, void (CShaderEditor::*slot)())
-    {
-        auto* action = new QAction(m_window.get());
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_editor->addAction(action);
-        QObject::connect(action, &QAction::triggered, m_editor, slot);
-        return action;
-    }
-
-    CShaderEditPanel* Panel() const { return m_editor->CurrentEditPanel(); }
 
     // Opens the text in a new tab in front, the view centred on line 77, the focus in the text.
     void Open(const QByteArray& text)
     {
-        const QString path = m_dir.filePath(QStringLiteral("shader%1.fsh").arg(++m_opened));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        file.close();
-        ASSERT_TRUE(m_editor->OnOpenFile(path));
+        ASSERT_NO_FATAL_FAILURE(OpenFile(QStringLiteral("shader%1.fsh").arg(++m_opened), text));
         Panel()->SetCursorToLine(77, 0);
         Focus();
     }
@@ -164,14 +138,6 @@ public:
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         Panel()->setTextCursor(cursor);
-    }
-
-    // The key goes where the application sends it: to the widget with the focus.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key, modifiers);
     }
 
     // Right-clicks the text where the caret is and chooses the entry shown as `entry`.
@@ -222,10 +188,6 @@ public:
                 first <= cursor.blockNumber() && cursor.blockNumber() <= last};
     }
 
-    QTemporaryDir m_dir;
-    CFakeEditorDelegate m_delegate;
-    std::unique_ptr<QWidget> m_window;
-    CShaderEditor* m_editor = nullptr;
     QLabel* m_line = nullptr;
     QLabel* m_column = nullptr;
     QAction* m_undo = nullptr;
@@ -271,16 +233,7 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
          [](UndoPlaces& t)
          {
              auto dialog = t.FindDialog();
-             QString said;
-             WhenModal(
-                 [&](QWidget* modal)
-                 {
-                     if (auto* box = qobject_cast<QMessageBox*>(modal))
-                         said = box->text();
-                     modal->close();
-                 });
-             Child<QAbstractButton>(dialog.get(), "replaceAll")->click();
-             EXPECT_EQ(said, QStringLiteral("15 occurence(s) replaced."));
+             EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("15 occurence(s) replaced."));
              dialog->close();
          }},
         {"Replace of the match found", {77, 0}, {77, 0},
