@@ -186,4 +186,3 @@ bool CShaderEditPanel::InsertTabAsBlanks()
         insertPlainText(QString(count, QLatin1Char(' ')));
     return true;
 }
-

@@ -131,7 +131,6 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     KeepLongCaretInView();
 }
 
-
 void CShaderEditPanel::UndoEdit()
 {
     CUndoStep::Undo(*this);

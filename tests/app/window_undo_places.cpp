@@ -39,8 +39,8 @@ struct SShown
 
 void PrintTo(const SShown& s, std::ostream* out)
 {
-    *out << "{" << s.text.size() << " characters, selection " << s.anchor << ".." << s.position << ", status \""
-         << s.status.toStdString() << "\", first line in view " << s.firstInView << "}";
+    *out << "{" << s.text.size() << " characters, selection " << s.anchor << ".." << s.position
+         << ", status \"" << s.status.toStdString() << "\", first line in view " << s.firstInView << "}";
 }
 
 class WindowUndoPlacesTest : public MainWindowFixture
@@ -76,7 +76,8 @@ protected:
         const QWidget* windows[] = {m_window.get(), m_window->FloatingEditor()};
         for (const QWidget* window : windows)
         {
-            QWidget* toolbar = window ? window->findChild<QWidget*>(QStringLiteral("EditorToolbar")) : nullptr;
+            QWidget* toolbar =
+                window ? window->findChild<QWidget*>(QStringLiteral("EditorToolbar")) : nullptr;
             if (!toolbar)
                 continue;
             for (QToolButton* button : toolbar->findChildren<QToolButton*>())
@@ -108,10 +109,10 @@ TEST_F(WindowUndoPlacesTest, UndoAndRedoOfCommentLeaveTheUserWhereTheChangeIsInE
         std::function<void()> redo;
     } roads[] = {
         {"keys", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier); },
-         []
-         { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
-        {"Edit Shader menu", [&ui] { ui.actionUndo->trigger(); },
-         [&ui] { ui.actionRedo->trigger(); }},
+         [] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"Edit Shader menu", [&ui] { ui.actionUndo->trigger(); }, [&ui] { ui.actionRedo->trigger(); }},
         {"toolbar",
          [&ui, this]
          {
@@ -143,7 +144,8 @@ TEST_F(WindowUndoPlacesTest, UndoAndRedoOfCommentLeaveTheUserWhereTheChangeIsInE
             panel->SetCursorToLine(77, 0);
             QTextCursor cursor = panel->textCursor();
             cursor.setPosition(panel->document()->findBlockByNumber(76).position() + 2);
-            cursor.setPosition(panel->document()->findBlockByNumber(78).position() + 5, QTextCursor::KeepAnchor);
+            cursor.setPosition(panel->document()->findBlockByNumber(78).position() + 5,
+                               QTextCursor::KeepAnchor);
             panel->setTextCursor(cursor);
             const SShown before = Shown();
             ASSERT_TRUE(before.status.contains(QLatin1String("79"))) << before.status.toStdString();

@@ -72,8 +72,8 @@ struct SShown
 void PrintTo(const SShown& s, std::ostream* out)
 {
     *out << "{" << s.text.size() << " characters, selection " << s.anchor << ".." << s.position << ", Line "
-         << s.line.toStdString() << " Col " << s.column.toStdString() << ", first line in view " << s.firstInView
-         << (s.caretInView ? ", caret in view" : ", caret OUT of view") << "}";
+         << s.line.toStdString() << " Col " << s.column.toStdString() << ", first line in view "
+         << s.firstInView << (s.caretInView ? ", caret in view" : ", caret OUT of view") << "}";
 }
 
 // The shown editor with the main window's pieces that Undo and Redo are reached by: the Edit
@@ -220,23 +220,39 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
         // What the user does first, to select what the command is given over.
         std::function<void(UndoPlaces&)> prepare = nullptr;
     } commands[] = {
-        {"Comment of several lines by Ctrl+K", {77, 2}, {79, 5},
+        {"Comment of several lines by Ctrl+K",
+         {77, 2},
+         {79, 5},
          [](UndoPlaces& t) { t.Press(Qt::Key_K, Qt::ControlModifier); }},
-        {"Comment of part of a line by the menu", {77, 1}, {77, 8}, [](UndoPlaces& t) { t.m_comment->trigger(); }},
-        {"Comment of lines selected upwards", {79, 5}, {77, 2},
+        {"Comment of part of a line by the menu",
+         {77, 1},
+         {77, 8},
+         [](UndoPlaces& t) { t.m_comment->trigger(); }},
+        {"Comment of lines selected upwards",
+         {79, 5},
+         {77, 2},
          [](UndoPlaces& t) { t.Press(Qt::Key_K, Qt::ControlModifier); }},
-        {"Uncomment of lines by Ctrl+U", {120, 0}, {122, 4},
+        {"Uncomment of lines by Ctrl+U",
+         {120, 0},
+         {122, 4},
          [](UndoPlaces& t) { t.Press(Qt::Key_U, Qt::ControlModifier); }},
         {"Tab over two lines", {77, 3}, {78, 4}, [](UndoPlaces& t) { t.Press(Qt::Key_Tab); }},
-        {"Shift+Tab over two lines", {78, 4}, {77, 3}, [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
-        {"Replace All of 15 matches", {77, 4}, {77, 4},
+        {"Shift+Tab over two lines",
+         {78, 4},
+         {77, 3},
+         [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Replace All of 15 matches",
+         {77, 4},
+         {77, 4},
          [](UndoPlaces& t)
          {
              auto dialog = t.FindDialog();
              EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("15 occurence(s) replaced."));
              dialog->close();
          }},
-        {"Replace of the match found", {77, 0}, {77, 0},
+        {"Replace of the match found",
+         {77, 0},
+         {77, 0},
          [](UndoPlaces& t)
          {
              Child<QAbstractButton>(t.m_dialog.get(), "replace")->click();
@@ -271,7 +287,8 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
             SCOPED_TRACE(command.name);
             SCOPED_TRACE(road.name);
             ASSERT_NO_FATAL_FAILURE(Open(text));
-            Select(At(command.anchor.line, command.anchor.column), At(command.caret.line, command.caret.column));
+            Select(At(command.anchor.line, command.anchor.column),
+                   At(command.caret.line, command.caret.column));
             if (command.prepare)
                 command.prepare(*this);
             const SShown before = Shown();
