@@ -218,7 +218,8 @@ TEST(ShaderEditorLongLines, KeysMoveAndDeleteByCharacterWordAndLine)
         {"word right", 0, {{Qt::Key_Right, Qt::ControlModifier}}, 6, longLine},
         {"word right over a comma", 6, {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}, 12,
          longLine},
-        {"word left", 12, {{Qt::Key_Left, Qt::ControlModifier}}, 10, longLine},
+        // As in a short line: from inside the text to the indentation's end (here the start).
+        {"word left goes to the indentation's end", 12, {{Qt::Key_Left, Qt::ControlModifier}}, 0, longLine},
         {"shift right selects", 2, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}, 4,
          longLine, 2},
         {"delete", 0, {{Qt::Key_Delete, Qt::NoModifier}}, 0, longLine.mid(1)},
