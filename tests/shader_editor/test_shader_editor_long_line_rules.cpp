@@ -4,6 +4,7 @@
 // end; letters typed across the long-line mark are undone in one step. Each case is held
 // against the same text in a short line, in a file of two lines, or in a text layout of the
 // whole line with the panel's font and options.
+#include "LongLinePanelSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditController.h"
@@ -36,23 +37,9 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_line_rules"));
 
-// A shown panel of the text in plain mode, focused, its long lines measured whole.
 std::unique_ptr<CShaderEditPanel> Shown(const QString& text, const QFont* font = nullptr)
 {
-    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.fsh"));
-    if (font)
-        panel->setFont(*font);
-    panel->resize(640, 220);
-    panel->SetContent(text.toUtf8());
-    panel->setSyntaxMode(ESyntaxMode::PlainText);
-    QApplication::setCursorFlashTime(0);
-    panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    QApplication::setActiveWindow(panel.get());
-    panel->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
-    return panel;
+    return ShownLongLinePanel(text, font, QSize(640, 220), true);
 }
 
 // The text repeated up to length characters.

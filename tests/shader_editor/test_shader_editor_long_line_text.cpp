@@ -1,6 +1,7 @@
 // A long line holds text as authors write it: Japanese, an emoji, letters with combining accents,
 // a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
 // and in a short line of the same words and expects the same text, caret and pixels.
+#include "LongLinePanelSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/FindReplaceDelegate.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -85,23 +86,10 @@ const char* Name(EFont font)
 // A shown panel with a caret that does not blink, uncoloured, with the focus.
 std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, EFont font, int width = 700)
 {
-    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.fsh"));
-    if (font == EFont::Mono)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    else if (font == EFont::Proportional)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    panel->resize(width, 300);
-    panel->SetContent(text.toUtf8());
-    panel->setSyntaxMode(ESyntaxMode::PlainText);
-    QApplication::setCursorFlashTime(0);
-    panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    QApplication::setActiveWindow(panel.get());
-    panel->setFocus();
-    QApplication::processEvents();
-    // Every piece of the long lines measured from the font's shaping.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
-    return panel;
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QFont proportional(QStringLiteral("DejaVu Sans"), 10);
+    return ShownLongLinePanel(text, font == EFont::Mono ? &mono : font == EFont::Proportional ? &proportional : nullptr,
+                              QSize(width, 300), true);
 }
 
 // The two panels of a case: the words on a long line and on a short one, a line after them.
