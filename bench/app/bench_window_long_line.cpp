@@ -183,6 +183,16 @@ int CaretX(const CShaderEditPanel& panel)
            panel.horizontalScrollBar()->value();
 }
 
+// The rows of the view the caret stands in: for a long line, the file's only line, the view's
+// whole height; for any other line its row as the text view places it (asked of a long line, the
+// text view would lay the line out whole).
+QRect CaretRow(const CShaderEditPanel& panel)
+{
+    if (CLongLineLayout::IsLong(panel.textCursor().block()))
+        return panel.viewport()->rect();
+    return panel.cursorRect();
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -221,7 +231,6 @@ STab TypeIn(MOXKalmirWindow& window, const QString& path)
     QTextCursor cursor = panel->textCursor();
     cursor.setPosition(at);
     panel->setTextCursor(cursor);
-    panel->ensureCursorVisible();
     panel->setFocus();
     if (!Spin([&] { return QApplication::focusWidget() == panel; }) || !Settle(window, *panel))
         return tab;
@@ -241,7 +250,7 @@ STab TypeIn(MOXKalmirWindow& window, const QString& path)
         // The letter's cell, left of the caret, against the blank's right of it (the caret stood
         // before a blank); the caret's own columns left out of both.
         const int x = CaretX(*panel);
-        const QRect row = panel->cursorRect();
+        const QRect row = CaretRow(*panel);
         const int cell = std::max(1, letterWidth - 3);
         tab.painted = tab.painted && Inked(view->grab(QRect(x - letterWidth + 1, row.top(), cell, row.height())).toImage(),
                                            view->grab(QRect(x + 2, row.top(), cell, row.height())).toImage());
@@ -258,10 +267,13 @@ STab TypeIn(MOXKalmirWindow& window, const QString& path)
                           column->text() == QString::number(moved.positionInBlock() + 1) &&
                           lineX() > caretX && CaretX(*panel) >= 0 && CaretX(*panel) < view->width();
 
-        // The next letter before a blank again.
-        while (panel->textCursor().position() + 1 < document.characterCount() &&
-               document.characterAt(panel->textCursor().position()) != QLatin1Char(' '))
-            panel->moveCursor(QTextCursor::NextCharacter);
+        // The next letter before a blank again (the text is ASCII: a character a step).
+        int next = moved.position();
+        while (next + 1 < document.characterCount() && document.characterAt(next) != QLatin1Char(' '))
+            ++next;
+        QTextCursor atBlank = panel->textCursor();
+        atBlank.setPosition(next);
+        panel->setTextCursor(atBlank);
         if (!Settle(window, *panel))
             return tab;
     }
