@@ -20,6 +20,8 @@
 // Without a display it restarts itself under Xvfb.
 #include "WidgetBenchmarkMain.h"
 
+#include "EventLoopSpin.h"
+#include "MinifiedShader.h"
 #include "PaintSpy.h"
 #include "app/CMOXKalmirStrings.h"
 #include "app/MOXKalmirWindow.h"
@@ -55,42 +57,9 @@ constexpr int c_bytes = 4 << 20;
 constexpr int c_rounds = 7;
 constexpr int c_boundMs = 600000;
 
-// c_bytes of shader text on one line, or the same bytes with a line end in place of the first
-// blank after every 20 bytes.
-QByteArray Text(bool oneLine)
-{
-    static const QByteArray unit =
-        "vec3 light(vec3 n, vec3 l) { float d = max(dot(n, l), 0.0); return vec3(d) * 0.5; } ";
-    QByteArray text;
-    text.reserve(c_bytes + unit.size());
-    while (text.size() + unit.size() <= c_bytes)
-        text += unit;
-    text += QByteArray(c_bytes - text.size(), ' ');
-    if (!oneLine)
-    {
-        for (int i = 20; i < text.size(); i += 21)
-        {
-            while (i < text.size() && text[i] != ' ')
-                ++i;
-            if (i < text.size())
-                text[i] = '\n';
-        }
-    }
-    return text;
-}
-
-// Runs the event loop until done, spinning rather than sleeping between looks.
 bool Spin(const std::function<bool()>& done)
 {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done())
-    {
-        if (bound.elapsed() > c_boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return SpinUntil(done, c_boundMs);
 }
 
 // Runs the event loop until a zero timer posted now has fired.
@@ -297,7 +266,7 @@ void BM_TypeInALongLine(benchmark::State& state)
     QTemporaryDir folder;
     const QString longPath = folder.filePath(QStringLiteral("minified.fsh"));
     const QString shortPath = folder.filePath(QStringLiteral("lines.fsh"));
-    if (!WriteFile(longPath, Text(true)) || !WriteFile(shortPath, Text(false)))
+    if (!WriteFile(longPath, MinifiedShaderText(c_bytes, true)) || !WriteFile(shortPath, MinifiedShaderText(c_bytes, false)))
     {
         state.SkipWithError("the shaders could not be written");
         return;
