@@ -101,16 +101,6 @@ CWholeLineView::CWholeLineView()
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setWordWrapMode(QTextOption::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added)
-            {
-                if (!m_breaking || added <= 0)
-                    return;
-                QTextCursor at(document());
-                at.setPosition(std::min(position, document()->characterCount() - 1));
-                if (at.atBlockEnd())
-                    m_brokenAt = position;
-            });
 }
 
 qreal CWholeLineView::PlaceX(const QTextBlock& block, int positionInBlock) const
@@ -151,15 +141,16 @@ void CWholeLineView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    m_breaking = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                 !(event->modifiers() & ~Qt::KeypadModifier);
-    m_brokenAt = -1;
+    const bool breaking = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                          !(event->modifiers() & ~Qt::KeypadModifier);
+    const int revision = document()->revision();
     QPlainTextEdit::keyPressEvent(event);
-    m_breaking = false;
-    if (m_brokenAt < 0)
+    // The break typed leaves the caret at the start of the line after it.
+    if (!breaking || document()->revision() == revision || !textCursor().atBlockStart() ||
+        !textCursor().block().previous().isValid())
         return;
     // The line after the break begins with the blanks the broken line begins with, one edit.
-    const QTextBlock block = document()->findBlock(std::min(m_brokenAt, document()->characterCount() - 1));
+    const QTextBlock block = textCursor().block().previous();
     QString lead;
     for (const QChar c : block.text())
     {
@@ -732,9 +723,8 @@ std::string CLongWalk::Check()
         return "the caret is at " + std::to_string(shown.position()) + " (anchor " + std::to_string(shown.anchor()) +
                ") where a whole line has it at " + std::to_string(whole.position()) + " (anchor " +
                std::to_string(whole.anchor()) + ") in " + Quoted(text, whole.position());
-    // The undo steps the two hold: the same count, so Undo and Redo go as far.
-    if (m_panel->document()->availableUndoSteps() < 0 ||
-        m_panel->document()->isUndoAvailable() != m_reference->document()->isUndoAvailable() ||
+    // Undo and Redo are there in both or in neither; each is taken as a step and its text checked.
+    if (m_panel->document()->isUndoAvailable() != m_reference->document()->isUndoAvailable() ||
         m_panel->document()->isRedoAvailable() != m_reference->document()->isRedoAvailable())
         return std::string("undo or redo is available in one and not in the other (panel undo ") +
                (m_panel->document()->isUndoAvailable() ? "yes" : "no") + ", redo " +

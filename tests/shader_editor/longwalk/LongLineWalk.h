@@ -43,8 +43,6 @@ protected:
 
 private:
     bool ToIndentationEnd(bool select);
-    int m_brokenAt = -1;
-    bool m_breaking = false;
 };
 
 class CLongWalk

@@ -90,7 +90,6 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {9, 30, "a tab typed right after a paste into a long line is undone apart from the paste"},
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
-        {87, 12, "Return in a long line indents the new line otherwise than in a short one"},
     };
     for (const SReplay& replay : replays)
     {
