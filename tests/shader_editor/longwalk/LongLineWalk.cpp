@@ -620,7 +620,8 @@ void CLongWalk::ClickStep(bool doubleClick)
         const std::pair<int, int> got(shown.anchor(), shown.position());
         if (std::find(words.begin(), words.end(), got) == words.end())
         {
-            fault = "a double click at x " + std::to_string(x) + " selected " + std::to_string(got.first) + ".." +
+            fault = std::string("a double click in a ") + (referenceBlock.length() - 1 > c_long ? "long" : "short") +
+                    " line at x " + std::to_string(x) + " selected " + std::to_string(got.first) + ".." +
                     std::to_string(got.second) + " " +
                     Quoted(m_panel->document()->toPlainText().mid(shown.selectionStart(), shown.selectionEnd() - shown.selectionStart())) +
                     " where a whole line selects " + std::to_string(words.front().first) + ".." +
@@ -633,7 +634,8 @@ void CLongWalk::ClickStep(bool doubleClick)
              shown.anchor() != (shift ? anchorBefore : shown.position()))
     {
         const int inBlock = nearest.front() - referenceBlock.position();
-        fault = std::string(shift ? "a Shift+click" : "a click") + " at x " + std::to_string(x) + " put the caret at " +
+        fault = std::string(shift ? "a Shift+click" : "a click") + " in a " +
+                (referenceBlock.length() - 1 > c_long ? "long" : "short") + " line at x " + std::to_string(x) + " put the caret at " +
                 std::to_string(shown.position()) + " (anchor " + std::to_string(shown.anchor()) + "), drawn at " +
                 std::to_string(m_reference->PlaceX(referenceBlock, shown.position() - referenceBlock.position())) +
                 " in a whole line, where the place drawn nearest is " + std::to_string(nearest.front()) + " at " +
