@@ -90,6 +90,8 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {314, 1, "a double click on an emoji with a skin tone in a short line selects nothing"},
         {20, 8, "the first click of a double click scrolls a long line sideways: the second selects another word"},
         {43, 2, "a long line of emoji is drawn lower than the same text laid out whole: its selection falls short"},
+        {241, 5, "blanks shown: a long line of a file of several lines does not show them"},
+        {309, 2, "a long line in a proportional font ends 16 px short of the same text laid out whole"},
         {9, 30, "a tab typed right after a paste into a long line is undone apart from the paste"},
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
