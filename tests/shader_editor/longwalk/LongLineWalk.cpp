@@ -578,7 +578,10 @@ void CLongWalk::ClickStep(bool doubleClick)
     // the word a double click selects at that place.
     SyncReferenceScroll();
     const QTextBlock referenceBlock = m_reference->document()->findBlockByNumber(number);
-    const std::vector<int> nearest = NearestPlaces(referenceBlock, x);
+    // Where the panel's view stands past the whole line's reach (room for the caret after the
+    // line's end), the whole line's places are taken as far along.
+    const int beyond = m_panel->horizontalScrollBar()->value() - m_reference->horizontalScrollBar()->value();
+    const std::vector<int> nearest = NearestPlaces(referenceBlock, x + beyond);
     const int anchorBefore = m_panel->textCursor().anchor();
 
     Focus(m_panel.get());
