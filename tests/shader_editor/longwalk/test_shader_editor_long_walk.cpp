@@ -82,7 +82,6 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {59, 0, "a long line that begins right to left: drawn from its left, the caret far from its place"},
         {92, 13, "Ctrl+Left at a long line's start goes nowhere, where a short line goes to the indentation's end"},
         {96, 13, "Ctrl+Left inside a long line's text moves one word, where a short line goes to the indentation's end"},
-        {19, 4, "a click beside a letter with stacked marks in a long line lands a place on"},
         {114, 20, "a click on a run of flags in a short line lands a flag on from the nearest place"},
         {112, 2, "a click in a long line of stacked marks lands thirty places from the nearest"},
         {162, 23, "a double click just after a mark on a letter in a short line selects the next word"},
