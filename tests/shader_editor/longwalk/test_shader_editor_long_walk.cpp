@@ -91,6 +91,8 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {43, 2, "a long line of emoji is drawn lower than the same text laid out whole: its selection falls short"},
         {241, 5, "blanks shown: a long line of a file of several lines does not show them"},
         {309, 2, "a long line in a proportional font ends 16 px short of the same text laid out whole"},
+        {472, 3, "letters and flags typed in a row at a long line's start are undone in two steps, in one in a short line"},
+        {394, 5, "Shift+Down from a long line after a zoom lands a thousand places from where a whole line's column is"},
         {9, 30, "a tab typed right after a paste into a long line is undone apart from the paste"},
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
