@@ -88,7 +88,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {214, 38, "a double click on a run of flags in a short line selects nothing"},
         {314, 1, "a double click on an emoji with a skin tone in a short line selects nothing"},
         {20, 8, "the first click of a double click scrolls a long line sideways: the second selects another word"},
-        {43, 2, "a long line of emoji is drawn lower than the same text laid out whole: its selection falls short"},
+        {43, 2, "a long line of emoji and flags is less high than the same text laid out whole: its selection stops 2 px short"},
         {241, 5, "blanks shown: a long line of a file of several lines does not show them"},
         {309, 2, "a long line in a proportional font ends 16 px short of the same text laid out whole"},
         {472, 3, "letters and flags typed in a row at a long line's start are undone in two steps, in one in a short line"},
