@@ -233,8 +233,8 @@ void MOXPreferences::rebaseOnCurrent()
             return;
         // Another handle or program saved since: read what it wrote.
         std::string message;
-        MOXPreferencesImpl::SFile* read = impl->openPreferenceFile(m_name, MOXPreferencesImpl::eRead, m_type,
-                                                                   false, message);
+        MOXPreferencesImpl::SFile* read =
+            impl->openPreferenceFile(m_name, MOXPreferencesImpl::eRead, m_type, false, message);
         int error = 0;
         if (read->file)
         {

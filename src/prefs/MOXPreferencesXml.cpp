@@ -112,7 +112,8 @@ protected:
     void Write(const char* data, size_t size) override
     {
         const char* end = data + size;
-        for (const char* cr; (cr = static_cast<const char*>(std::memchr(data, '\r', end - data))); data = cr + 1)
+        for (const char* cr; (cr = static_cast<const char*>(std::memchr(data, '\r', end - data)));
+             data = cr + 1)
         {
             XMLPrinter::Write(data, cr - data);
             XMLPrinter::Write("&#13;", 5);

@@ -238,5 +238,6 @@ TEST_F(WindowLinkNames, ASaveAfterTheLinkWentWritesTheFileTheSceneWasReadFrom)
     EXPECT_EQ(saved.backgroundColour[0], 0.25f);
     EXPECT_EQ(saved.backgroundColour[2], 0.75f);
     EXPECT_EQ(C()->GetKalmirData()->GetKivFilename(), file.toStdString());
-    EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral(" - bt.kiv - "))) << m_window->windowTitle().toStdString();
+    EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral(" - bt.kiv - ")))
+        << m_window->windowTitle().toStdString();
 }

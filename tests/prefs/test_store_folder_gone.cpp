@@ -96,7 +96,6 @@ TEST_F(StoreFolderGone, AFolderThatCannotBeMadeFailsTheSaveWithItsReason)
     EXPECT_EQ(readFile(home() + "/.moxconfig"), "a file where the folder should be");
 }
 
-
 // A setting one handle saved is never dropped by another handle's save: the program's settings
 // object keeps the store it read at start, while the editor's pages write theirs through short
 // handles at their OK. Whatever the road, the file written last holds both.
