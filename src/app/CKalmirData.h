@@ -49,6 +49,11 @@ public:
     void SetKivFilename(const std::string& path, const std::string& builtInName) override;
     /** The KIV file name, or empty while a built-in scene is shown. */
     std::string GetKivFilename() const;
+    /** The name a Save of the scene writes by: the KIV file name while it still leads where it
+     *  led when given, otherwise the file it led to then, which the scene was read from (a link
+     *  it was opened by removed or turned elsewhere since). Empty while a built-in scene is
+     *  shown. */
+    std::string GetKivSaveName() const;
     std::string GetBuiltInFilename() const override { return m_builtInName; }
     bool BuiltInScene() const { return !m_builtInName.empty(); }
     /** The folder the KIV file's names lead from, where the file lies (a link it was opened or
@@ -237,6 +242,8 @@ private:
     std::string m_kivFilename;
     /// The folder m_kivFilename's names lead from, taken when it was given.
     std::string m_kivFolder;
+    // The file the KIV file name led to when given, every link followed.
+    std::string m_kivFile;
     std::string m_startupDirectory;
     ERenderMode m_renderingMode = eRenderEffects;
     int m_selectedNode = -1;

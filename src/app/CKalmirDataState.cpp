@@ -6,6 +6,7 @@
 #include "panels/CScenePanel.h"
 #include "shader_editor/ShaderEditController.h"
 #include "toolkit/MOXTKernelPath.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +60,19 @@ void CKalmirData::SetKivFilename(const std::string& path, const std::string& bui
     // Resolved once, as the path is given: every road that reads or writes the scene's names
     // then takes one folder, whatever becomes of the link meanwhile.
     m_kivFolder = MOXTNamesFolder(path);
+    MOXTSaveTemp::STarget file;
+    m_kivFile = !path.empty() && MOXTSaveTemp::SaveTarget(path, file) ? file.path : path;
+}
+
+std::string CKalmirData::GetKivSaveName() const
+{
+    if (!m_builtInName.empty())
+        return std::string();
+    // A name that leads elsewhere now would write a new file beside the one the scene is.
+    MOXTSaveTemp::STarget now;
+    if (m_kivFile.empty() || (MOXTSaveTemp::SaveTarget(m_kivFilename, now) && now.path == m_kivFile))
+        return m_kivFilename;
+    return m_kivFile;
 }
 
 std::string CKalmirData::GetKivFilename() const

@@ -187,13 +187,13 @@ bool KalmirController::AskToSaveScene()
                         QStringLiteral("File has been modified."),
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_pMainWindow);
         box.setInformativeText(QStringLiteral("Changes have not yet been saved to:\n") +
-                               QString::fromStdString(m_data->GetKivFilename()) +
+                               QString::fromStdString(m_data->GetKivSaveName()) +
                                QStringLiteral("\n\nSave now?"));
         box.setDefaultButton(QMessageBox::Save);
         const int answer = box.exec();
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Save && !SaveKiv(m_data->GetKivFilename()))
+        if (answer == QMessageBox::Save && !SaveKiv(m_data->GetKivSaveName()))
             return false;
     }
     return true;
@@ -351,7 +351,7 @@ void KalmirController::ReloadKivFile()
         OpenKiv(QString::fromStdString(m_data->GetKivFilename()));
         return;
     }
-    if (m_pScene->GetModified() && SaveKiv(m_data->GetKivFilename()))
+    if (m_pScene->GetModified() && SaveKiv(m_data->GetKivSaveName()))
     {
         OpenKiv(QString::fromStdString(m_data->GetKivFilename()));
         return;
@@ -402,7 +402,7 @@ void KalmirController::OnSaveKIV()
     if (m_data->GetKivFilename().empty())
         OnSaveKIVAs();
     else if (SceneHasChanges(*m_pScene, *m_data))
-        SaveKiv(m_data->GetKivFilename());
+        SaveKiv(m_data->GetKivSaveName());
 }
 
 void KalmirController::OnSaveKIVAs()

@@ -15,6 +15,7 @@
 #include "toolkit/MOXTKernelPath.h"
 #include "toolkit/MOXTArray.h"
 #include "toolkit/MOXTMemoryFileSystem.h"
+#include "toolkit/MOXTSaveTemp.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -123,8 +124,17 @@ bool AddMaterialDialog::MayReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
+    // The question names the file that would be replaced: through a link typed, the file the
+    // link leads to, which the write replaces while the link stays.
+    MOXTSaveTemp::STarget target;
+    const QString replaced = MOXTSaveTemp::SaveTarget(QFile::encodeName(path).toStdString(), target)
+                                 ? KernelPath(QFile::decodeName(QByteArray::fromStdString(target.path)))
+                                 : path;
+    const QString text = replaced == path ? path + QStringLiteral("\nalready exists.")
+                                          : path + QStringLiteral("\nleads to\n") + replaced +
+                                                QStringLiteral("\nwhich already exists.");
     return QMessageBox::question(this, QStringLiteral("Replace File"),
-                                 path + QStringLiteral("\nalready exists.\n\nDo you want to replace it?"),
+                                 text + QStringLiteral("\n\nDo you want to replace it?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -44,27 +44,6 @@ bool appendNew(XMLDocument* doc, tinyxml2::XMLNode* parent, const char* name, co
     return true;
 }
 
-// The XML reader turns a carriage return into a line feed, so one printed as
-// itself would change the value it belongs to at the next load: it is printed
-// as a character reference, which the reader gives back as it was.
-class CReturnKeepingPrinter : public tinyxml2::XMLPrinter
-{
-public:
-    CReturnKeepingPrinter() : XMLPrinter(nullptr, false) {}
-
-protected:
-    void Write(const char* data, size_t size) override
-    {
-        const char* end = data + size;
-        for (const char* cr; (cr = static_cast<const char*>(std::memchr(data, '\r', end - data))); data = cr + 1)
-        {
-            XMLPrinter::Write(data, cr - data);
-            XMLPrinter::Write("&#13;", 5);
-        }
-        XMLPrinter::Write(data, end - data);
-    }
-};
-
 std::mutex g_failureLock;
 MOXPreferences::SSaveFailure g_lastFailure;
 
@@ -141,6 +120,13 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
     if (!m_shared || !m_shared->impl)
         return false;
     MOXPreferencesImpl* impl = m_shared->impl;
+    // A store file gone while the program runs (its folder removed) is what this process last
+    // read from it or wrote to it, not a new empty store: nothing is made on disk until a save.
+    if (takeKnownForGone(true))
+    {
+        m_reloadOnChange = reloadOnChange;
+        return validate(errors);
+    }
     std::string message;
     MOXPreferencesImpl::SFile* file =
         impl->openPreferenceFile(m_name, MOXPreferencesImpl::eRead, m_type, false, message);
@@ -176,6 +162,8 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         delete doc;
         errors += "ERROR: The preference file is not a readable property list: " + detail + "\n";
         m_shared->unreadableOnDisk = true;
+        // The document stays what it was; the file it is compared with at a save is this one.
+        noteInStep(nullptr);
         m_shared->unreadFile = path;
         m_shared->unreadReason = "The file is not a readable property list.";
         if (!m_shared->document)
@@ -187,19 +175,12 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         return false;
     }
 
-    // Text outside every element is not XML the library can read back once
-    // it has escaped it; it carries no settings, so it goes.
-    for (tinyxml2::XMLNode* node = doc->FirstChild(); node;)
-    {
-        tinyxml2::XMLNode* next = node->NextSibling();
-        if (node->ToText())
-            doc->DeleteChild(node);
-        node = next;
-    }
-    keepOpenEmptyForms(doc);
+    tidyRead(doc);
     delete m_shared->document;
     m_shared->document = doc;
     m_shared->unreadableOnDisk = false;
+    const std::string content = printed(doc);
+    noteInStep(&content);
     if (!validate(errors))
     {
         errors += detail;
@@ -245,6 +226,10 @@ bool MOXPreferences::save(bool force)
     }
     if (!force && !m_modified)
         return true;
+    // What another handle saved since this document was read (the editor's pages written at
+    // their OK), or what this process last wrote where the file has gone, is kept: this
+    // handle's own writes go over the store's current content, not over the content it read.
+    rebaseOnCurrent();
     MOXPreferencesImpl* impl = m_shared->impl;
     std::string message;
     MOXPreferencesImpl::SFile* file =
@@ -258,16 +243,15 @@ bool MOXPreferences::save(bool force)
         return failedSave(path, reason);
     }
 
-    CReturnKeepingPrinter printer;
-    m_shared->document->Print(&printer);
-    const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
+    const std::string content = printed(m_shared->document);
+    const size_t size = content.size();
     // Never replace a readable store by one that would not load again.
     XMLDocument check(true, tinyxml2::PRESERVE_WHITESPACE);
     std::string reason;
-    bool written = check.Parse(printer.CStr(), size) == tinyxml2::XML_SUCCESS || size == 0;
+    bool written = check.Parse(content.data(), size) == tinyxml2::XML_SUCCESS || size == 0;
     if (!written)
         reason = "The settings would not read back as a property list.";
-    if (written && (std::fwrite(printer.CStr(), 1, size, file->file) != size || std::ferror(file->file)))
+    if (written && (std::fwrite(content.data(), 1, size, file->file) != size || std::ferror(file->file)))
     {
         written = false;
         reason = reasonOf(errno, "The file could not be written.");
@@ -289,6 +273,7 @@ bool MOXPreferences::save(bool force)
 
     m_shared->unreadableOnDisk = false;
     m_modified = false;
+    noteInStep(&content);
     if (m_reloadOnChange)
         impl->lastModificationTimeHash(m_name, m_type, m_modificationHash);
     return true;
@@ -486,6 +471,8 @@ MOXPreferences::Result MOXPreferences::clearKey(const std::string& key, int leve
         return eNoValue;
     if (level > 0 && value->FirstChildElement())
         return eSuccess;
+    if (level == 0)
+        noteChanged(segments);
     tinyxml2::XMLNode* parent = value->Parent();
     parent->DeleteChild(value);
     parent->DeleteChild(keyElement);
@@ -538,7 +525,13 @@ bool MOXPreferences::reloadIfChanged()
     if (m_modified || !m_reloadOnChange)
         return true;
     MOXHash current = 0;
-    if (!m_shared->impl->lastModificationTimeHash(m_name, m_type, current) || current == m_modificationHash)
+    if (!m_shared->impl->lastModificationTimeHash(m_name, m_type, current))
+    {
+        // Gone: what this process wrote to it since this document was read stands for it.
+        takeKnownForGone(false);
+        return true;
+    }
+    if (current == m_modificationHash)
         return true;
     std::string scratch;
     return load(scratch, true);

@@ -169,6 +169,15 @@ private:
         std::string unreadReason;
         // The last load found no store file: a first start, nothing to tell.
         bool unreadMissing = false;
+        // The store file the document was last in step with (read from it or written to it):
+        // its path, its state then, and the generation of the process's record of its content.
+        std::string inStepFile;
+        bool inStepStateKnown = false;
+        MOXHash inStepState = 0;
+        unsigned long inStepGeneration = 0;
+        // The keys written since, each as its segments: a save lays them over the store's
+        // current content where another handle or program saved meanwhile.
+        std::vector<std::vector<std::string>> changedKeys;
     };
 
     // Handles share one store; giving up a share by hand would leave this
@@ -179,6 +188,23 @@ private:
     bool findEntry(const std::vector<std::string>& segments, tinyxml2::XMLElement*& key,
                    tinyxml2::XMLElement*& value) const;
     bool reloadIfChanged();
+
+    // One record of each store in the process (MOXPreferencesRecord.cpp): what it last read
+    // from or wrote to each store file, so that a file gone while the program runs (its folder
+    // removed) is written again whole, with what every handle saved, and a handle that saves
+    // keeps what others saved since it read.
+    void noteChanged(const std::string& key);
+    void noteChanged(const std::vector<std::string>& segments);
+    /** The document is the file's content now; `content`, its bytes, becomes the record. */
+    void noteInStep(const std::string* content);
+    /** Where the store file is gone, takes the process's record of it as the document: for a
+     *  load (`reading`) whatever the document held, as a read of the file would; otherwise only
+     *  a record newer than a document without writes of its own. True when taken. */
+    bool takeKnownForGone(bool reading);
+    /** Before a save: where the file changed since the document was in step with it, or is gone
+     *  and the record is newer, the document becomes that content with this store's own
+     *  changed keys laid over it. */
+    void rebaseOnCurrent();
     Result lookupForRead(const std::string& key, tinyxml2::XMLElement*& element, bool reload);
     Result findOrCreate(const std::string& key, int typeIndex, tinyxml2::XMLElement*& element);
 

@@ -34,6 +34,15 @@ public:
 
     virtual bool getConfigPath(std::string& directory, MOXPreferences::Type type) const = 0;
 
+    /** The store file's path; empty where no folder can be determined. */
+    virtual std::string storeFile(const std::string& name, MOXPreferences::Type type) const = 0;
+
+    /**
+     * The store was read now without opening its file (the process's record of a file that has
+     * gone): its folder counts as the one read, which a save may make again.
+     */
+    virtual void noteReadWithoutFile(MOXPreferences::Type type) = 0;
+
     /**
      * Opens the store file for reading (creating it from the template when
      * missing, where its links lead) or its temporary file for writing. Never returns null; on

@@ -131,6 +131,19 @@ std::string MOXPreferencesUnix::storeFilePath(const std::string& name, MOXPrefer
     return ok ? directory + c_filePrefix + name + c_fileSuffix : std::string();
 }
 
+std::string MOXPreferencesUnix::storeFile(const std::string& name, MOXPreferences::Type type) const
+{
+    bool ok = false;
+    return storeFilePath(name, type, ok);
+}
+
+void MOXPreferencesUnix::noteReadWithoutFile(MOXPreferences::Type type)
+{
+    std::string directory;
+    if (type == MOXPreferences::eUser && getConfigPath(directory, type))
+        m_readFolder = directory;
+}
+
 MOXPreferencesImpl::SFile* MOXPreferencesUnix::openPreferenceFile(const std::string& name, EMode mode,
                                                                   MOXPreferences::Type type, bool useTemp,
                                                                   std::string& message)

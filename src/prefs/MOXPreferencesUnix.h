@@ -17,6 +17,8 @@ class MOXPreferencesUnix : public MOXPreferencesImpl
 {
 public:
     bool getConfigPath(std::string& directory, MOXPreferences::Type type) const override;
+    std::string storeFile(const std::string& name, MOXPreferences::Type type) const override;
+    void noteReadWithoutFile(MOXPreferences::Type type) override;
     SFile* openPreferenceFile(const std::string& name, EMode mode, MOXPreferences::Type type, bool useTemp,
                               std::string& message) override;
     bool closeFile(SFile* file, bool commit, int& error, std::string* keptCopy = nullptr) override;

@@ -314,6 +314,7 @@ MOXPreferences::Result MOXPreferences::setGenericValue(const std::string& key, c
     if (typeIndex != 3 && typeIndex != 4)
         setText(m_shared->document, element, text, typeIndex);
     m_modified = true;
+    noteChanged(key);
     return eSuccess;
 }
 
@@ -357,6 +358,7 @@ MOXPreferences::Result MOXPreferences::setGenericArrayValue(const std::string& k
         element->InsertEndChild(child);
     }
     m_modified = true;
+    noteChanged(key);
     return eSuccess;
 }
 

@@ -86,6 +86,51 @@ void keepOpenEmptyForms(tinyxml2::XMLNode* node)
     }
 }
 
+void tidyRead(tinyxml2::XMLDocument* document)
+{
+    for (tinyxml2::XMLNode* node = document->FirstChild(); node;)
+    {
+        tinyxml2::XMLNode* next = node->NextSibling();
+        if (node->ToText())
+            document->DeleteChild(node);
+        node = next;
+    }
+    keepOpenEmptyForms(document);
+}
+
+namespace
+{
+// The XML reader turns a carriage return into a line feed, so one printed as
+// itself would change the value it belongs to at the next load: it is printed
+// as a character reference, which the reader gives back as it was.
+class CReturnKeepingPrinter : public tinyxml2::XMLPrinter
+{
+public:
+    CReturnKeepingPrinter() : XMLPrinter(nullptr, false) {}
+
+protected:
+    void Write(const char* data, size_t size) override
+    {
+        const char* end = data + size;
+        for (const char* cr; (cr = static_cast<const char*>(std::memchr(data, '\r', end - data)));
+             data = cr + 1)
+        {
+            XMLPrinter::Write(data, cr - data);
+            XMLPrinter::Write("&#13;", 5);
+        }
+        XMLPrinter::Write(data, end - data);
+    }
+};
+} // namespace
+
+std::string printed(const tinyxml2::XMLDocument* document)
+{
+    CReturnKeepingPrinter printer;
+    document->Print(&printer);
+    const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
+    return std::string(printer.CStr(), size);
+}
+
 void dropEmptyText(tinyxml2::XMLElement* element)
 {
     tinyxml2::XMLNode* first = element->FirstChild();

@@ -4,6 +4,7 @@
 
 namespace tinyxml2
 {
+class XMLDocument;
 class XMLElement;
 class XMLNode;
 } // namespace tinyxml2
@@ -38,4 +39,14 @@ void dropEmptyText(tinyxml2::XMLElement* element);
 
 /** Whether the text is non-empty and made only of XML white space. */
 bool isBlank(const std::string& text);
+
+/**
+ * Puts a document just read in the form the store works on: text outside every element goes
+ * (it carries no settings, and the library could not read it back once escaped), and elements
+ * read as <name></name> keep that form.
+ */
+void tidyRead(tinyxml2::XMLDocument* document);
+
+/** The bytes a save writes for the document (a carriage return as a character reference). */
+std::string printed(const tinyxml2::XMLDocument* document);
 } // namespace MOXPreferencesXml

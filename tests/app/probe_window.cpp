@@ -6,18 +6,33 @@
 // window 1010 x 700) before closing the window as a user would, so the next run
 // finds the saved layout. It prints the window mode and the floating windows too;
 // MOX_PROBE_MODE=1|2|3 then switches the mode through its action, and
-// MOX_PROBE_FLOAT_SIZE=WxH resizes the floating window the mode made.
+// MOX_PROBE_FLOAT_SIZE=WxH resizes the floating window the mode made. With MOX_PROBE_PREFERENCES
+// it opens Tools > Preferences and prints what the editor's pages show; "set" then chooses a
+// font size of 14, a colour for GLSL keywords and a tab size of 6 and presses OK, and
+// "set-remove" also removes ~/.moxconfig before the window closes.
 
 #include "app/KalmirEntry.h"
 #include "app/MOXKalmirWindow.h"
 #include "app/MainWindowForm.h"
+#include "dialogs/PreferencesDialog.h"
 #include "gui_common/AboutBoxDialog.h"
+#include "gui_common/ColourSelectButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +51,70 @@ QString Floating(const QDialog* window)
                         .arg(window->height())
                         .arg(window->isVisible())
                   : QStringLiteral("none");
+}
+
+// Runs `act` on the modal window of type T once it shows (a dialog's exec() blocks its caller).
+template <class T> void WhenModal(const std::function<void(T*)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, act]
+                     {
+                         T* shown = qobject_cast<T*>(QApplication::activeModalWidget());
+                         if (!shown || !shown->isVisible())
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         act(shown);
+                     });
+    timer->start();
+}
+
+// The Editor Colours page's row of GLSL keywords, selected.
+ColourSelectButton* KeywordsForeground(QDialog* dialog)
+{
+    auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("elementsTree"));
+    for (QTreeWidgetItem* mode : tree->findItems(QStringLiteral("GLSL"), Qt::MatchExactly))
+        for (int i = 0; i < mode->childCount(); ++i)
+            if (mode->child(i)->text(0) == QLatin1String("Keywords"))
+                tree->setCurrentItem(mode->child(i));
+    auto* grid = dialog->findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+    return qobject_cast<ColourSelectButton*>(grid->itemAtPosition(0, 1)->widget());
+}
+
+// What the editor's pages of the Preferences dialog show; with `set`, new choices made as a user
+// makes them, then OK.
+void Preferences(MOXKalmirWindow* window, bool set)
+{
+    WhenModal<CPreferencesDialog>(
+        [set](CPreferencesDialog* dialog)
+        {
+            auto* size = dialog->findChild<QComboBox*>(QStringLiteral("fontSizeComboBox"));
+            auto* tabSize = dialog->findChild<QLineEdit*>(QStringLiteral("TabSize"));
+            ColourSelectButton* keywords = KeywordsForeground(dialog);
+            Print("prefs.fontSize", size->currentText());
+            Print("prefs.keywords", keywords->GetColour().name());
+            Print("prefs.tabSize", tabSize->text());
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!set)
+            {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            size->setCurrentText(QStringLiteral("14"));
+            tabSize->setText(QStringLiteral("6"));
+            WhenModal<QColorDialog>(
+                [](QColorDialog* colours)
+                {
+                    colours->setCurrentColor(QColor(0xc0, 0x30, 0x60));
+                    colours->accept();
+                });
+            // Returns once the colour dialog has closed with its choice.
+            keywords->click();
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+    window->Form().actionPreferences->trigger();
 }
 
 void Script(QApplication& app)
@@ -89,6 +168,12 @@ void Script(QApplication& app)
     QDialog* floating = window->FloatingScene() ? window->FloatingScene() : window->FloatingEditor();
     if (floating && size.size() == 2)
         floating->resize(size[0].toInt(), size[1].toInt());
+
+    const QByteArray preferences = qgetenv("MOX_PROBE_PREFERENCES");
+    if (!preferences.isEmpty())
+        Preferences(window, preferences.startsWith("set"));
+    if (preferences == "set-remove")
+        QDir(QDir::homePath() + QStringLiteral("/.moxconfig")).removeRecursively();
 
     if (qgetenv("MOX_PROBE_MOVE") == "1")
     {

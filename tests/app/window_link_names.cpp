@@ -208,3 +208,36 @@ TEST_F(WindowLinkNames, AnEffectFileThatIsALinkReadsItsFilesFromWhereItsFileLies
     Check("Apply Shaders after Save KIV As", QStringLiteral("w/common"));
 }
 } // namespace
+
+// A scene opened through a link, the link removed while the scene is open: Ctrl+S writes the
+// file the scene was read from, where the link led, and makes no new file where the link was;
+// the window then names that file.
+TEST_F(WindowLinkNames, ASaveAfterTheLinkWentWritesTheFileTheSceneWasReadFrom)
+{
+    const QString file = home() + QStringLiteral("/gone/C/bt.kiv");
+    const QString link = home() + QStringLiteral("/gone/X/lk.kiv");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_NO_FATAL_FAILURE(SaveTexturedTeapot(file, home() + QStringLiteral("/gone/C/brick.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../C/bt.kiv"), link));
+
+    C()->OnOpenFile(link);
+    ASSERT_NE(C()->GetScene(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(C()->GetMainScenePanel()));
+    ASSERT_TRUE(QFile::remove(link));
+    C()->GetScene()->SetBackgroundColour(MOXTVec3(0.25f, 0.5f, 0.75f));
+    ASSERT_TRUE(C()->GetScene()->GetModified());
+    CScenePanel* view = C()->GetMainScenePanel();
+    ASSERT_NO_FATAL_FAILURE(FocusIn(view));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_FALSE(C()->GetScene()->GetModified());
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink()) << "nothing where the link was";
+    CMOXTModelKIV saved;
+    ASSERT_EQ(saved.ReadFromFile(QFile::encodeName(file).constData()), 0);
+    EXPECT_EQ(saved.backgroundColour[0], 0.25f);
+    EXPECT_EQ(saved.backgroundColour[2], 0.75f);
+    EXPECT_EQ(C()->GetKalmirData()->GetKivFilename(), file.toStdString());
+    EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral(" - bt.kiv - ")))
+        << m_window->windowTitle().toStdString();
+}

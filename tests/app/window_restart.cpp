@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -114,6 +115,46 @@ TEST_F(WindowRestartTest, ADamagedSavedLayoutLeavesTheBuiltInOne)
     EXPECT_EQ(restarted.at("size"), "1099x893");
     EXPECT_EQ(restarted.at("dock.KIV ExplorerDockWidget"), "1,1");
     EXPECT_EQ(restarted.at("dock.Task ListDockWidget"), "8,1");
+}
+
+// What is chosen in Tools > Preferences (a font size and a colour on the Editor Colours page, a
+// tab size on the Editor Settings page) is in the settings file written at quit and shown by the
+// next start, also where the settings folder was removed while the program ran: the file made
+// again holds every setting of the run, not only those the quit itself writes.
+TEST_F(WindowRestartTest, PreferencesChosenInARunAreShownByTheNextStart)
+{
+    for (const char* road : {"set", "set-remove"})
+    {
+        SCOPED_TRACE(road);
+        ASSERT_TRUE(QDir(Home() + "/.moxconfig").removeRecursively());
+        const auto first = Run(true, {{"MOX_PROBE_PREFERENCES", road}});
+        EXPECT_EQ(first.at("prefs.fontSize"), "10");
+        EXPECT_EQ(first.at("prefs.tabSize"), "4");
+        EXPECT_EQ(first.at("prefs.keywords"), "#0000ff");
+
+        MOXPreferences store("MOXKalmir", MOXPreferences::eUser);
+        std::string errors;
+        ASSERT_TRUE(store.load(errors, false)) << errors;
+        int fontSize = 0, tabSize = 0, keywords = 0;
+        EXPECT_EQ(store.getValue("Editor/FontSize", &fontSize), MOXPreferences::eSuccess);
+        EXPECT_EQ(store.getValue("Editor/TabSize", &tabSize), MOXPreferences::eSuccess);
+        EXPECT_EQ(store.getValue("Colours/GLSLKeywords/Foreground", &keywords), MOXPreferences::eSuccess);
+        EXPECT_EQ(fontSize, 14);
+        EXPECT_EQ(tabSize, 6);
+        EXPECT_EQ(unsigned(keywords), 0xFFC03060u);
+        // What the quit itself writes is there too.
+        bool depthTest = false;
+        EXPECT_EQ(store.getValue("Rendering/DepthTest", &depthTest), MOXPreferences::eSuccess);
+        EXPECT_TRUE(store.keyExists("GeneralState"));
+
+        const auto second = Run(false, {{"MOX_PROBE_PREFERENCES", "show"}});
+        EXPECT_EQ(second.at("prefs.fontSize"), "14");
+        EXPECT_EQ(second.at("prefs.tabSize"), "6");
+        EXPECT_EQ(second.at("prefs.keywords"), "#c03060");
+        // The layout of the first run, saved at its quit, is restored.
+        EXPECT_EQ(second.at("size"), "1010x700");
+        EXPECT_EQ(second.at("dock.KIV ExplorerDockWidget"), "2,1");
+    }
 }
 
 // The real executable, as `make run` starts it: it keeps running with its

@@ -806,8 +806,12 @@ QStringList Names(const QString& folder)
                                   QDir::Name);
 }
 
-QString ReplaceFile(const QString& path)
+// The question names the file that would be replaced: through a link, the file it leads to.
+QString ReplaceFile(const QString& path, const QString& replaced = QString())
 {
+    if (!replaced.isEmpty() && replaced != path)
+        return "Replace File|" + path + "\nleads to\n" + replaced +
+               "\nwhich already exists.\n\nDo you want to replace it?";
     return "Replace File|" + path + "\nalready exists.\n\nDo you want to replace it?";
 }
 
@@ -1106,9 +1110,9 @@ TEST_F(AddMaterialOverFiles, AReplacedFileIsWrittenWhereTheLinksLeadAndAReadOnly
             boxes = OkAnswering(d, c.readOnly ? std::vector<B>{B::Yes, B::Ok} : std::vector<B>{B::Yes});
         }
         ASSERT_FALSE(boxes.isEmpty());
-        EXPECT_EQ(boxes.first(), ReplaceFile(path));
-        const bool saved = boxes.size() == 1;
         const std::string written = moxtest::SaveRuleFile(c, named, file);
+        EXPECT_EQ(boxes.first(), ReplaceFile(path, QFile::decodeName(written.c_str())));
+        const bool saved = boxes.size() == 1;
         moxtest::ExpectSaveRules(c, root, before, written, saved, boxes.last().toStdString());
         EXPECT_EQ(scene->NumberOfMaterials(), saved ? 1 : 0);
         EXPECT_EQ(d->isVisible(), !saved);

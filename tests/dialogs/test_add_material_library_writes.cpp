@@ -160,7 +160,9 @@ TEST_F(AddMaterialLibraryWrites, ATextureOfAnEffectWrittenThroughALinkLandsWhere
 
         auto d = OpenFor("Basic Effect", "Basic Texturing", project + "/working");
         d->findChild<QCheckBox*>("chkCreateTextures")->setChecked(true);
-        QStringList expected{"Replace File|" + project + "/working.jex\nalready exists.\n\nDo you want to replace it?"};
+        // The question names the file the link leads to, which is the one replaced.
+        QStringList expected{"Replace File|" + project + "/working.jex\nleads to\n" + shared +
+                             "/working.jex\nwhich already exists.\n\nDo you want to replace it?"};
         if (c.asksTextures)
             expected << "Replace Textures|These textures already exist:\n\n" + shared + "/" + textureName +
                             "\n\nDo you want to replace them with the library's? No keeps your files, and the "

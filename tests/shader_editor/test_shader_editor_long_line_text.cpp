@@ -1,6 +1,7 @@
 // A long line holds text as authors write it: Japanese, an emoji, letters with combining accents,
 // a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
 // and in a short line of the same words and expects the same text, caret and pixels.
+#include "LongLinePanelSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/FindReplaceDelegate.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -85,23 +86,10 @@ const char* Name(EFont font)
 // A shown panel with a caret that does not blink, uncoloured, with the focus.
 std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, EFont font, int width = 700)
 {
-    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.fsh"));
-    if (font == EFont::Mono)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    else if (font == EFont::Proportional)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    panel->resize(width, 300);
-    panel->SetContent(text.toUtf8());
-    panel->setSyntaxMode(ESyntaxMode::PlainText);
-    QApplication::setCursorFlashTime(0);
-    panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    QApplication::setActiveWindow(panel.get());
-    panel->setFocus();
-    QApplication::processEvents();
-    // Every piece of the long lines measured from the font's shaping.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
-    return panel;
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QFont proportional(QStringLiteral("DejaVu Sans"), 10);
+    return ShownLongLinePanel(text, font == EFont::Mono ? &mono : font == EFont::Proportional ? &proportional : nullptr,
+                              QSize(width, 300), true);
 }
 
 // The two panels of a case: the words on a long line and on a short one, a line after them.
@@ -343,9 +331,6 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         const char* name;
         int start;
         SKeys keys;
-        // Ctrl+Left in a short line of the panel goes to the line's indentation: a word move
-        // there is the text view's own.
-        bool wordLeft = false;
     };
     const std::vector<SCase> cases = {
         {"right over e and its accent", accented, {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
@@ -356,8 +341,8 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"backspace takes the accent alone", afterAccent, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
         {"right over four marks", marks, {{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"word right over the accented word", accented - 3, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
-        {"word left over the accented word", afterAccent + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
-        {"word left over marks", marks + 6, {{Qt::Key_Left, control}, {Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left over the accented word", afterAccent + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
+        {"word left over marks", marks + 6, {{Qt::Key_Left, control}, {Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"word delete after", accented - 3, {{Qt::Key_Delete, control}}},
         {"word delete before", afterAccent, {{Qt::Key_Backspace, control}}},
         {"shift word right", accented - 3, {{Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier}}},
@@ -367,13 +352,13 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"backspace of the pair", pair + 2, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
         {"shift right over the pair", pair, {{Qt::Key_Right, shift}, {Qt::Key_Q, none}}},
         {"word right from the pair", pair, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
-        {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"right over the emoji", At(QString::fromUtf8(u8"😀")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"right over the tab", At(QStringLiteral("\t")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"word right over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
         {"word right over Japanese and the emoji", At(QString::fromUtf8(u8"日本")), {{Qt::Key_Right, control}, {Qt::Key_Right, control}, {Qt::Key_Q, none}}},
         {"word delete over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Delete, control}}},
-        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"word backspace over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Backspace, control}}},
         {"a selection over the pair closed by left", pair, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}, {Qt::Key_Q, none}}},
     };
@@ -381,18 +366,10 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
     {
         SCOPED_TRACE(c.name);
         SPair panels = Panels(EFont::Mono);
-        std::unique_ptr<QPlainTextEdit> plain;
-        if (c.wordLeft)
-        {
-            plain = std::make_unique<QPlainTextEdit>();
-            plain->setFont(panels.shortLine->font());
-            plain->setPlainText(panels.shortLine->toPlainText());
-            plain->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(plain.get()));
-        }
         std::vector<SState> states;
+        // Ctrl+Left goes to the line's indentation in either line, as the panel takes it.
         for (QPlainTextEdit* panel : {static_cast<QPlainTextEdit*>(panels.longLine.get()),
-                                      plain ? plain.get() : static_cast<QPlainTextEdit*>(panels.shortLine.get())})
+                                      static_cast<QPlainTextEdit*>(panels.shortLine.get())})
         {
             SetCaret(*panel, c.start);
             for (const auto& key : c.keys)
