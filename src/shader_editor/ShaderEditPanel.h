@@ -177,9 +177,6 @@ public:
      *  one it left; the view shows the caret. */
     void UndoEdit();
     void RedoEdit();
-    /** Cut and Delete of the selection as one step each (CUndoStep), by every road. */
-    void CutEdit();
-    void DeleteEdit();
     void ZoomContents(EZoomDirection direction);
 
     // Margins and compile information.
@@ -251,10 +248,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    /** The text view's menu, its Undo, Redo, Cut and Delete taking the panel's own. */
+    /** The text view's menu, its Undo and Redo taking UndoEdit and RedoEdit. */
     void contextMenuEvent(QContextMenuEvent* event) override;
-    /** A paste, by whichever road, is one step (CUndoStep). */
-    void insertFromMimeData(const QMimeData* source) override;
     /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
      *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
      *  column decides. */

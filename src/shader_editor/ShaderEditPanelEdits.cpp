@@ -5,7 +5,6 @@
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/UndoStep.h"
 
-#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -186,37 +185,4 @@ bool CShaderEditPanel::InsertTabAsBlanks()
     if (count > 0)
         insertPlainText(QString(count, QLatin1Char(' ')));
     return true;
-}
-
-void CShaderEditPanel::CutEdit()
-{
-    if (isReadOnly() || !textCursor().hasSelection())
-        return;
-    {
-        CUndoStep step(*this);
-        cut();
-    }
-    ensureCursorVisible();
-}
-
-void CShaderEditPanel::DeleteEdit()
-{
-    if (isReadOnly() || !textCursor().hasSelection())
-        return;
-    {
-        CUndoStep step(*this);
-        QTextCursor cursor = textCursor();
-        cursor.removeSelectedText();
-    }
-    ensureCursorVisible();
-}
-
-void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
-{
-    {
-        CUndoStep step(*this);
-        QPlainTextEdit::insertFromMimeData(source);
-    }
-    // The text view showed the caret while the step was still open, before the text was laid out.
-    ensureCursorVisible();
 }

@@ -69,16 +69,13 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    // Undo, Redo and Cut by their keys take the road the menus take.
-    if (!isReadOnly() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
-                          event->matches(QKeySequence::Cut)))
+    // Undo and Redo by their keys take the road the menus take.
+    if (!isReadOnly() && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)))
     {
         if (event->matches(QKeySequence::Undo))
             UndoEdit();
-        else if (event->matches(QKeySequence::Redo))
-            RedoEdit();
         else
-            CutEdit();
+            RedoEdit();
         event->accept();
         return;
     }
@@ -149,13 +146,10 @@ void CShaderEditPanel::RedoEdit()
 void CShaderEditPanel::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu(event->pos());
-    // The menu's Undo, Redo, Cut and Delete take the panel's road, as the keys and the editor's
-    // commands do.
+    // The menu's Undo and Redo take the panel's road, as the keys and the editor's commands do.
     const std::pair<QLatin1String, void (CShaderEditPanel::*)()> roads[] = {
         {QLatin1String("edit-undo"), &CShaderEditPanel::UndoEdit},
         {QLatin1String("edit-redo"), &CShaderEditPanel::RedoEdit},
-        {QLatin1String("edit-cut"), &CShaderEditPanel::CutEdit},
-        {QLatin1String("edit-delete"), &CShaderEditPanel::DeleteEdit},
     };
     for (QAction* action : menu->actions())
     {

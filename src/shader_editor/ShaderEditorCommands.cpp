@@ -58,7 +58,7 @@ void CShaderEditor::OnRedo()
 void CShaderEditor::OnCut()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->CutEdit();
+        panel->cut();
 }
 
 void CShaderEditor::OnCopy()
@@ -76,7 +76,13 @@ void CShaderEditor::OnPaste()
 void CShaderEditor::OnDelete()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->DeleteEdit();
+    {
+        if (!panel->textCursor().hasSelection())
+            return;
+        CUndoStep step(*panel);
+        QTextCursor cursor = panel->textCursor();
+        cursor.removeSelectedText();
+    }
 }
 
 void CShaderEditor::OnSelectAll()

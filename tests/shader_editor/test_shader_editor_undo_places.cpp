@@ -1,19 +1,17 @@
 // Undo and Redo of a command that edits as one step leave the user where the change is. Far down
 // a text in a shown editor, each command (Comment of lines, of part of a line, of lines selected
 // upwards; Uncomment; Tab and Shift+Tab over lines; Replace All and a single Replace from the Find
-// dialog; Cut, Paste over a selection and Delete of one) is undone and redone by every road (the
-// key sent to the widget with the focus, the Edit menu's action, the toolbar's button, the
-// right-click menu): Undo gives back the text, the selection the command was given over and the
-// view as it was; Redo the command's text and the selection it left. What is checked is what the
-// user sees: the status bar's line and column, the selection, the first line in view and the
-// caret within the view.
+// dialog) is undone and redone by every road (the key sent to the widget with the focus, the
+// Edit menu's action, the toolbar's button, the right-click menu): Undo gives back the text, the
+// selection the command was given over and the view as it was; Redo the command's text and the
+// selection it left. What is checked is what the user sees: the status bar's line and column, the
+// selection, the first line in view and the caret within the view.
 #include "FindReplaceFixture.h"
 #include "ShownEditorFixture.h"
 #include "WidgetEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -101,9 +99,6 @@ public:
         m_redo = Action("", &CShaderEditor::OnRedo);
         m_comment = Action("Ctrl+K", &CShaderEditor::OnCommentSelection);
         m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
-        m_cut = Action("Ctrl+X", &CShaderEditor::OnCut);
-        m_paste = Action("Ctrl+V", &CShaderEditor::OnPaste);
-        m_delete = Action("", &CShaderEditor::OnDelete);
         for (QAction* action : {m_undo, m_redo})
         {
             auto* button = new QToolButton(m_window.get());
@@ -199,9 +194,6 @@ public:
     QAction* m_redo = nullptr;
     QAction* m_comment = nullptr;
     QAction* m_uncomment = nullptr;
-    QAction* m_cut = nullptr;
-    QAction* m_paste = nullptr;
-    QAction* m_delete = nullptr;
     std::vector<QToolButton*> m_buttons;
     std::unique_ptr<CFindReplaceDialog> m_dialog;
     int m_opened = 0;
@@ -249,22 +241,6 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
          {78, 4},
          {77, 3},
          [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
-        {"Cut of lines by Ctrl+X",
-         {77, 2},
-         {79, 5},
-         [](UndoPlaces& t) { t.Press(Qt::Key_X, Qt::ControlModifier); }},
-        {"Paste over part of a line by Ctrl+V",
-         {77, 1},
-         {77, 8},
-         [](UndoPlaces& t)
-         {
-             QApplication::clipboard()->setText(QStringLiteral("pasted"));
-             t.Press(Qt::Key_V, Qt::ControlModifier);
-         }},
-        {"Delete of lines selected upwards by the menu",
-         {78, 3},
-         {77, 1},
-         [](UndoPlaces& t) { t.m_delete->trigger(); }},
         {"Replace All of 15 matches",
          {77, 4},
          {77, 4},
