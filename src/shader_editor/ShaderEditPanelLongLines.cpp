@@ -99,17 +99,6 @@ CLongLineLayout::SPreedit PreeditOf(const QTextBlock& block)
 }
 } // namespace
 
-int CShaderEditPanel::PositionAt(const QPoint& point) const
-{
-    const QTextCursor hit = cursorForPosition(point);
-    const QTextBlock block = hit.block();
-    const CLongLineLayout* layout = CLongLineLayout::Of(document());
-    if (!layout || !CLongLineLayout::IsLong(block))
-        return hit.position();
-    const qreal x = point.x() - contentOffset().x() - layout->TextLeft();
-    return block.position() + layout->PositionAtX(block, x);
-}
-
 qreal CShaderEditPanel::LineX(const QTextBlock& block, int positionInBlock) const
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
