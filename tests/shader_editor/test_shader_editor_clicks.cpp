@@ -163,12 +163,16 @@ TEST(ShaderEditorClicks, ClicksAlongARunOfFlagsInALongLineLandBetweenFlags)
         QString line = lead;
         while (line.size() <= CLongLineLayout::c_longLine + 100)
             line += flags;
-        auto panel = ShownPanel(line + QStringLiteral("\nq"), EFont::Mono, 900);
+        // The cuts between pieces lie every 256 units or so: two of them in view.
+        auto panel = ShownPanel(line + QStringLiteral("\nq"), EFont::Mono, 2400);
         ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
         const SWholeLayout whole(*panel);
-        // The cuts between pieces lie every 256 units or so: several of them in view.
-        ClickAlong(*panel, line, -3, panel->viewport()->width(), 1, NearestInTheWholeLine(line, 1), std::cref(whole));
-        for (int x = 20; x < panel->viewport()->width(); x += 37)
+        // Clear of the right edge, where a caret placed would scroll the view.
+        const int right = panel->viewport()->width() - 100;
+        ASSERT_GT(whole.layout.lineAt(0).xToCursor(right), 2 * CLongLineLayout::SLongText::c_piece);
+        ClickAlong(*panel, line, -3, right, 1, NearestInTheWholeLine(line, 1), std::cref(whole));
+        EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
+        for (int x = 20; x < right; x += 37)
         {
             SCOPED_TRACE(x);
             SetCaret(*panel, panel->document()->lastBlock().position());
