@@ -18,7 +18,7 @@ LONG_SEEDS=${WALK_CHECK_LONG_SEEDS:-40}
 LONG_STEPS=${WALK_CHECK_LONG_STEPS:-2000}
 LONG_SECONDS=${WALK_CHECK_LONG_SECONDS:-600}
 JOBS=${JOBS:-$(nproc)}
-WALKS="test_shader_editor_walk app_window_compile_walk"
+WALKS="test_shader_editor_walk test_shader_editor_long_walk app_window_compile_walk"
 
 if [ -z "$FAULTS" ]; then
     echo "walk-check: no fault patches in tests/walk_faults" >&2

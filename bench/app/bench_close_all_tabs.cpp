@@ -23,6 +23,7 @@
 //
 // Every case runs three rounds; the figures are the worst round's. Without a display it restarts
 // itself under Xvfb.
+#include "EventLoopSpin.h"
 #include "ShaderTabFiles.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
@@ -137,19 +138,9 @@ struct SRound
     double stallMs = 0;
 };
 
-// Runs the event loop until done, spinning rather than sleeping between looks, so that neither
-// the time nor the longest wait has a sleep of the wait's own in it.
 bool Spin(const std::function<bool()>& done)
 {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done())
-    {
-        if (bound.elapsed() > c_boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return SpinUntil(done, c_boundMs);
 }
 
 // Triggers the action from the event loop, as the menu does, and times it until no tab of

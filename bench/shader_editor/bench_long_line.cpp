@@ -23,6 +23,7 @@
 // under 200 ms, a millisecond a move, the panel's own work included; a walk of the whole line's
 // places on every move made it 2,300 ms); quality: "caret_at_end" (1 when the last move, past the
 // line's end, left the caret there in both).
+#include "MinifiedShader.h"
 #include "PaintSpy.h"
 #include "StallWatch.h"
 #include "WidgetBenchmarkMain.h"
@@ -56,34 +57,6 @@ namespace
 {
 using namespace editorbench;
 
-// bytes bytes of shader text on one line, or the same bytes with a line end after every 20
-// characters or so (never inside a character).
-QByteArray Text(int bytes, bool oneLine, bool authors)
-{
-    static const QByteArray plain =
-        "vec3 light(vec3 n, vec3 l) { float d = max(dot(n, l), 0.0); return vec3(d) * 0.5; } ";
-    static const QByteArray written = u8"float caf\u00e9 = 1.0; // \u65e5\u672c\u8a9e\u306e\u30b3\u30e1\u30f3\u30c8 "
-                                      u8"\U0001F600\tcafe\u0301 = a\u0301\u0300 * 0.5; ";
-    const QByteArray& unit = authors ? written : plain;
-    QByteArray text;
-    text.reserve(bytes + unit.size());
-    while (text.size() + unit.size() <= bytes)
-        text += unit;
-    text += QByteArray(bytes - text.size(), ' ');
-    if (!oneLine)
-    {
-        // A line end in place of the first blank after every 20 bytes.
-        for (int i = 20; i < text.size(); i += 21)
-        {
-            while (i < text.size() && text[i] != ' ')
-                ++i;
-            if (i < text.size())
-                text[i] = '\n';
-        }
-    }
-    return text;
-}
-
 // What a step costs until the view has painted it and the event loop answers again.
 template <typename Step>
 double Timed(QWidget* painted, Step step)
@@ -116,7 +89,7 @@ void LongLine(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("minified.fsh"));
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Text(bytes, oneLine, authors)) != bytes)
+        if (!file.open(QIODevice::WriteOnly) || file.write(MinifiedShaderText(bytes, oneLine, authors)) != bytes)
         {
             state.SkipWithError("cannot make the file");
             return;

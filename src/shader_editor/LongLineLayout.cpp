@@ -66,6 +66,85 @@ int CharacterStartFrom(const QString& text, int known, int position, int to)
     }
 }
 
+// How far a cut looks for the letters that decide the direction of the characters around it.
+constexpr int c_bidiReach = 64;
+
+// The bidirectional class of the character at i (of a pair of UTF-16 units at either of them).
+QChar::Direction DirectionAt(const QString& text, int i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1)));
+    if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+        return QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), c));
+    return c.direction();
+}
+
+bool Embedding(QChar::Direction d)
+{
+    return d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirPDF ||
+           d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI;
+}
+
+enum class ESide
+{
+    Left,    // resolves as a letter written left to right
+    Right,   // as one written right to left (numbers among such letters too)
+    Unknown, // not within reach, or set by embeddings
+};
+
+// How the characters just before p resolve: by the last letter before them, a number taking the
+// side of the letter before it.
+ESide SideBefore(const QString& text, int p, bool rightToLeft)
+{
+    for (int i = p - 1; i >= std::max(0, p - c_bidiReach); --i)
+    {
+        const QChar::Direction d = DirectionAt(text, i);
+        if (d == QChar::DirL)
+            return ESide::Left;
+        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN)
+            return ESide::Right;
+        // A number goes on to the letter before it.
+        if (Embedding(d))
+            return ESide::Unknown;
+    }
+    if (p > c_bidiReach)
+        return ESide::Unknown;
+    // The line's start stands as a letter of its direction.
+    return rightToLeft ? ESide::Right : ESide::Left;
+}
+
+// How the characters from p on resolve: by the first letter after them. A number first may take
+// the side of a letter before p, which a piece starting at p does not see.
+ESide SideAfter(const QString& text, int p, bool rightToLeft)
+{
+    for (int i = p; i < std::min(int(text.size()), p + c_bidiReach); ++i)
+    {
+        const QChar::Direction d = DirectionAt(text, i);
+        if (d == QChar::DirL)
+            return ESide::Left;
+        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN)
+            return ESide::Right;
+        if (d == QChar::DirEN || Embedding(d))
+            return ESide::Unknown;
+    }
+    if (p + c_bidiReach < text.size())
+        return ESide::Unknown;
+    return rightToLeft ? ESide::Right : ESide::Left;
+}
+
+// Whether pieces cut at p, each laid out alone in the line's direction, order their characters
+// as the whole line does: the characters on either side resolve alike in a piece and in the line
+// when a letter of the line's direction stands on one side (the end of a piece standing as such
+// a letter). A cut inside a run written against the line's direction would reverse its parts.
+bool CutKeepsOrder(const QString& text, int p, bool rightToLeft)
+{
+    if (p <= 0 || p >= text.size())
+        return true;
+    const ESide own = rightToLeft ? ESide::Right : ESide::Left;
+    return SideBefore(text, p, rightToLeft) == own || SideAfter(text, p, rightToLeft) == own;
+}
+
 bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
 {
     const int end = line.PieceEnd(piece);
@@ -117,10 +196,12 @@ void CLongLineLayout::Measure() const
     m_rawFont = QRawFont::fromFont(font);
     m_measuredSpaces = spaces;
     m_measured = true;
-    // Widths measured in another font or to other tab stops are no longer the line's.
+    // Widths measured in another font or to other tab stops are no longer the line's, nor is the
+    // width the long lines take.
     m_texts.clear();
     m_laid.clear();
     m_advances.clear();
+    m_counted = false;
     const QFontMetricsF metrics(font);
     for (int c = 0; c < 128; ++c)
         m_asciiAdvances[c] = metrics.horizontalAdvance(QChar(c));
@@ -190,7 +271,8 @@ int CLongLineLayout::PreviousCharacter(const QString& text, int position)
     return previous < 0 ? from : from + previous;
 }
 
-CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, int from, int to) const
+CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, int from, int to,
+                                                           bool rightToLeft) const
 {
     SLongText::SPiece piece{from, 0, m_ascent, m_lineHeight, true};
     if (to <= from)
@@ -218,13 +300,16 @@ CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, 
     QTextLayout layout(text.mid(from, to - from), m_measuredFont);
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLeadingIncluded(true);
     line.setLineWidth(1.0e7);
     layout.endLayout();
-    piece.width = line.cursorToX(to - from);
+    // The advance of the whole piece: the place after its last character stands elsewhere
+    // where it ends in a run of the other direction.
+    piece.width = line.horizontalAdvance();
     piece.ascent = std::max(m_ascent, line.ascent());
     piece.height = std::max(m_lineHeight, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
     return piece;
@@ -264,7 +349,7 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
         const int end = line.PieceEnd(i);
         const bool tab = end > piece.start && line.text.at(end - 1) == QLatin1Char('\t');
         const int start = piece.start;
-        piece = Shaped(line.text, start, tab ? end - 1 : end);
+        piece = Shaped(line.text, start, tab ? end - 1 : end, line.rightToLeft);
         piece.start = start;
         measured = true;
     }
@@ -280,8 +365,10 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
     return true;
 }
 
-void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const
+void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLeft,
+                          std::vector<SLongText::SPiece>& pieces) const
 {
+    const auto blank = [&](int i) { return text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'); };
     int position = from;
     while (position < to)
     {
@@ -302,19 +389,36 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, std::vector<SLo
             // the font moves closer together is split; else where a character starts.
             int cut = limit;
             for (int i = limit; i < std::min(to, limit + 32); ++i)
-            {
-                if (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))
+                if (blank(i))
                 {
                     cut = i + 1;
-                    tab = text.at(i) == QLatin1Char('\t') ? i : -1;
                     break;
                 }
-            }
             end = CharacterStartFrom(text, position, cut, to);
+            if (!CutKeepsOrder(text, end, rightToLeft))
+            {
+                // That would cut a run written against the line's direction: further on, up to
+                // a tab (which ends a piece), after a blank or else where a character starts.
+                int reach = std::min(to, limit + SLongText::c_piece);
+                for (int i = limit; i < reach; ++i)
+                    if (text.at(i) == QLatin1Char('\t'))
+                        reach = i + 1;
+                int found = -1;
+                for (int i = limit; i < reach && found < 0; ++i)
+                    if (blank(i) && CharacterStartFrom(text, position, i + 1, to) == i + 1 && CutKeepsOrder(text, i + 1, rightToLeft))
+                        found = i + 1;
+                for (int i = CharacterStartFrom(text, position, limit, to); i < reach && found < 0;
+                     i = CharacterStartFrom(text, i, i + 1, to))
+                    if (CutKeepsOrder(text, i, rightToLeft))
+                        found = i;
+                // A run longer than that is cut all the same.
+                if (found >= 0)
+                    end = found;
+            }
             if (end <= position)
                 end = limit;
-            if (tab >= 0 && end != tab + 1)
-                tab = -1;
+            if (text.at(end - 1) == QLatin1Char('\t'))
+                tab = end - 1;
         }
         // Measured when it is shown, or between events: the line's text is in view at once.
         pieces.push_back({position, Estimated(text, position, tab >= 0 ? end - 1 : end), m_ascent, m_lineHeight, false});
@@ -355,11 +459,13 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     auto made = std::make_shared<SLongText>();
     made->text = text;
     made->generation = ++m_generation;
+    made->rightToLeft = RightToLeft(text);
     const int keptSize = kept ? kept->text.size() : -1;
+    // A line that turned its direction is laid out and cut again whole.
     if (!kept || kept->pieces.empty() || from < 0 || removed < 0 || added < 0 || from + removed > keptSize ||
-        keptSize - removed + added != text.size())
+        keptSize - removed + added != text.size() || kept->rightToLeft != made->rightToLeft)
     {
-        Cut(text, 0, text.size(), made->pieces);
+        Cut(text, 0, text.size(), made->rightToLeft, made->pieces);
         Place(*made);
         if (!made->pieces.empty())
             m_measureMore->start();
@@ -368,8 +474,16 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     // The pieces before the piece holding the character before the edit and after the piece
     // holding the character after it keep their widths; those between are cut and measured
     // again (a character there may have taken an accent or lost one).
-    const size_t first = kept->PieceAt(std::max(0, from - 1));
+    size_t first = kept->PieceAt(std::max(0, from - 1));
     size_t last = kept->PieceAt(std::min(from + removed, keptSize - 1));
+    // A cut kept where the edit put letters of the other direction on both sides of it would
+    // reverse a run: the pieces around it are cut again too.
+    for (int i = 0; i < 4 && first > 0 && !CutKeepsOrder(text, kept->pieces[first].start, made->rightToLeft); ++i)
+        --first;
+    for (int i = 0; i < 4 && last + 1 < kept->pieces.size() &&
+                    !CutKeepsOrder(text, kept->pieces[last + 1].start + added - removed, made->rightToLeft);
+         ++i)
+        ++last;
     const int start = kept->pieces[first].start;
     int end = kept->PieceEnd(last) + added - removed;
     // A kept piece's start after the edit may start no character any more: half a flag typed or
@@ -384,7 +498,7 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     }
     made->pieces.reserve(kept->pieces.size() + 4);
     made->pieces.insert(made->pieces.end(), kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
-    Cut(text, start, end, made->pieces);
+    Cut(text, start, end, made->rightToLeft, made->pieces);
     made->measuredUpTo = std::min(kept->measuredUpTo, first);
     for (size_t i = last + 1; i < kept->pieces.size(); ++i)
     {
@@ -395,6 +509,21 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     if (made->measuredUpTo < made->pieces.size())
         m_measureMore->start();
     return made;
+}
+
+bool CLongLineLayout::RightToLeft(const QString& text) const
+{
+    // As the text layout of a short line takes its direction: the option's, or from the line's
+    // first letter that has one.
+    switch (document()->defaultTextOption().textDirection())
+    {
+    case Qt::LeftToRight:
+        return false;
+    case Qt::RightToLeft:
+        return true;
+    default:
+        return text.isRightToLeft();
+    }
 }
 
 std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Text(const QTextBlock& block) const
@@ -467,6 +596,10 @@ QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece) co
 {
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::NoWrap);
+    // The line's direction, not the one its first letter would give the piece; from the piece's
+    // left edge, where it is placed among the others.
+    option.setTextDirection(line.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     if (EndsInTab(line, piece))
         option.setTabs({QTextOption::Tab(line.left[piece + 1] - line.left[piece], QTextOption::LeftTab)});
     return option;
@@ -519,31 +652,29 @@ const QTextLayout& CLongLineLayout::PieceLayout(const SLongText& line, size_t pi
 qreal CLongLineLayout::XAt(const QTextBlock& block, int position) const
 {
     const std::shared_ptr<SLongText> line = Text(block);
-    if (line->pieces.empty() || position <= 0)
+    if (line->pieces.empty())
         return 0;
-    if (position >= line->text.size())
-        return line->Width();
+    position = std::max(0, std::min(position, int(line->text.size())));
+    // Also at a piece's start or the line's end: a run of the other direction there puts the
+    // place at its far side.
     const size_t piece = line->PieceAt(position);
     MeasurePieces(*line, piece, piece);
     const int start = line->pieces[piece].start;
-    if (position == start)
-        return line->left[piece];
-    return line->left[piece] + PieceLayout(*line, piece).lineAt(0).cursorToX(position - start);
+    return line->PieceX(piece) + PieceLayout(*line, piece).lineAt(0).cursorToX(position - start);
 }
 
 int CLongLineLayout::PositionAtX(const QTextBlock& block, qreal x) const
 {
     const std::shared_ptr<SLongText> line = Text(block);
-    if (line->pieces.empty() || x <= 0)
+    if (line->pieces.empty())
         return 0;
-    // The piece at x measured, and the one at x then.
-    size_t piece = line->PieceAtX(x);
+    // The piece at x measured, and the one at x then; beyond the line's ends the piece there
+    // answers, as the text layout answers from the run there.
+    size_t piece = line->PieceDrawnAt(x);
     for (int i = 0; i < 3 && MeasurePieces(*line, piece, piece); ++i)
-        piece = line->PieceAtX(x);
-    if (x >= line->Width())
-        return line->text.size();
+        piece = line->PieceDrawnAt(x);
     const QTextLine laid = PieceLayout(*line, piece).lineAt(0);
-    return line->pieces[piece].start + laid.xToCursor(x - line->left[piece], QTextLine::CursorBetweenCharacters);
+    return line->pieces[piece].start + laid.xToCursor(x - line->PieceX(piece), QTextLine::CursorBetweenCharacters);
 }
 
 void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const QPointF& origin, qreal from,
@@ -553,14 +684,21 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
     const std::shared_ptr<SLongText> line = Text(block);
     if (line->pieces.empty())
         return;
-    // The pieces in view measured, and those in view then.
-    for (int i = 0; i < 4 && MeasurePieces(*line, line->PieceAtX(from), line->PieceAtX(to) + 1); ++i)
+    // The pieces in view measured, and those in view then (in a line written right to left the
+    // first at the right).
+    const auto inView = [&]
+    {
+        const size_t a = line->PieceDrawnAt(from);
+        const size_t b = line->PieceDrawnAt(to);
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    for (int i = 0; i < 4 && MeasurePieces(*line, inView().first, inView().second + 1); ++i)
     {
     }
     const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
     qreal shift = 0;
-    const size_t last = line->PieceAtX(to);
-    for (size_t piece = line->PieceAtX(from); piece <= last; ++piece)
+    const size_t last = inView().second;
+    for (size_t piece = inView().first; piece <= last; ++piece)
     {
         const int start = line->pieces[piece].start;
         const int end = line->PieceEnd(piece);
@@ -581,12 +719,14 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
         }
         // Every piece on the line's baseline.
         const qreal down = line->ascent - std::max(line->pieces[piece].ascent, m_ascent);
-        const QPointF at(origin.x() + line->left[piece] + shift, origin.y() + down);
+        const QPointF at(origin.x() + line->PieceX(piece) + shift, origin.y() + down);
         if (holdsPreedit)
         {
             const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
             own->draw(&painter, at, ranges);
-            shift += own->lineAt(0).naturalTextWidth() - (line->left[piece + 1] - line->left[piece]);
+            // What is composed pushes the pieces after it on in the line's direction.
+            const qreal grown = own->lineAt(0).naturalTextWidth() - (line->left[piece + 1] - line->left[piece]);
+            shift += line->rightToLeft ? 0 : grown;
         }
         else
             PieceLayout(*line, piece).draw(&painter, at, ranges);
@@ -683,6 +823,9 @@ bool CLongLineLayout::TouchesLongLines(const QTextBlock& first, const QTextBlock
 
 void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    // A new font, tab width or shown blanks comes here as a change of the whole text: the kept
+    // widths and layouts of every line go before any is taken over as the line's.
+    Measure();
     const bool known = m_counted;
     const qreal widthBefore = m_longWidth;
     QTextDocument* doc = document();
@@ -754,5 +897,8 @@ std::pair<int, int> CLongLineLayout::ShownPositions(const QPlainTextEdit& editor
     // The view's x 0 stands this far into the line's text.
     const qreal left = editor.horizontalScrollBar()->value() - layout->TextLeft();
     const int width = editor.viewport() ? editor.viewport()->width() : 0;
-    return {block.position() + layout->PositionAtX(block, left), block.position() + layout->PositionAtX(block, left + width)};
+    const int a = layout->PositionAtX(block, left);
+    const int b = layout->PositionAtX(block, left + width);
+    // A line written right to left has its start at the right.
+    return {block.position() + std::min(a, b), block.position() + std::max(a, b)};
 }

@@ -94,6 +94,9 @@ public:
         quint64 generation = 0;
         /** The pieces before this one are measured. */
         size_t measuredUpTo = 0;
+        /** The line's own direction, as a whole line of the text takes it: every piece is laid
+         *  out in it, and in a line written right to left the first piece stands at the right. */
+        bool rightToLeft = false;
 
         int PieceEnd(size_t piece) const
         {
@@ -104,6 +107,10 @@ public:
         /** The piece at x (the first or the last beyond the line's ends). */
         size_t PieceAtX(qreal x) const;
         qreal Width() const { return left.empty() ? 0 : left.back(); }
+        /** The x of the left edge of piece i as it is drawn, from the start of the line's text. */
+        qreal PieceX(size_t piece) const { return rightToLeft ? Width() - left[piece + 1] : left[piece]; }
+        /** The piece drawn at x (the first or the last beyond the line's ends). */
+        size_t PieceDrawnAt(qreal x) const { return PieceAtX(rightToLeft ? Width() - x : x); }
     };
     /** The text and pieces of a block (of any length; kept only for long lines). */
     std::shared_ptr<const SLongText> LongText(const QTextBlock& block) const;
@@ -164,7 +171,7 @@ private:
     QTextOption PieceOption(const SLongText& line, size_t piece) const;
     /** The piece of text from..to (no tab in it but at its end) measured as the font shapes
      *  it. */
-    SLongText::SPiece Shaped(const QString& text, int from, int to) const;
+    SLongText::SPiece Shaped(const QString& text, int from, int to, bool rightToLeft) const;
     /** The sum of the advances of the characters from..to, each alone. */
     qreal Estimated(const QString& text, int from, int to) const;
     /** Measures the pieces first..last of line that are not yet, and places them (unless
@@ -175,8 +182,12 @@ private:
     /** Measures pieces waiting to be for a few milliseconds and asks for more time while any
      *  wait. */
     void MeasureMore();
-    /** Cuts text[from, to) into pieces and measures them, appended to pieces. */
-    void Cut(const QString& text, int from, int to, std::vector<SLongText::SPiece>& pieces) const;
+    /** Cuts text[from, to) into pieces and measures them, appended to pieces; no cut falls
+     *  inside a run written against the line's direction (rightToLeft) where one can be
+     *  avoided, so that each piece orders its text as the whole line does. */
+    void Cut(const QString& text, int from, int to, bool rightToLeft, std::vector<SLongText::SPiece>& pieces) const;
+    /** Whether a text of the document's options is a line written right to left. */
+    bool RightToLeft(const QString& text) const;
     /** The xs of the pieces from piece from on (those before kept), tabs reaching their
      *  stops, and the line's baseline and height. */
     void Place(SLongText& line, size_t from = 0) const;

@@ -298,6 +298,10 @@ private:
         int revision = -1;
     };
     SLongLineEdit m_lastLongEdit;
+    /** Notes a letter the text view is about to type in a short line; the first letter typed
+     *  after it in the line become long joins its undo step (JoinShortTyping, true when done). */
+    void NoteShortTyping(const QKeyEvent* event);
+    bool JoinShortTyping(QTextCursor& cursor, const QString& typed);
     /** The caret's and the anchor's rectangles for an input method by column in a long line
      *  (the text view would place them at the line's start, after laying out the whole line
      *  again for each question); any other question as the text view answers it. */

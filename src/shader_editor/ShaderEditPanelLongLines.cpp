@@ -160,6 +160,65 @@ std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
     return {block.position() + start, block.position() + end};
 }
 
+namespace
+{
+// Whether a key types its text as a letter (not a command), as the text view takes it.
+bool TypesLetter(const QKeyEvent* event)
+{
+    const QString typed = event->text();
+    return !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t')) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The kind of the last edit that stands for a letter the text view types in a short line.
+constexpr int c_shortTyped = 4;
+} // namespace
+
+void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
+{
+    // The text view types the letter as one insertion, the document's revision one on, and joins
+    // it to the letters typed before it. Edits in a long line go in edit blocks (see LongLineKey),
+    // which the document does not join to such a run: the first letter typed after the line
+    // became long is joined by hand.
+    const QTextCursor cursor = textCursor();
+    if (isReadOnly() || !TypesLetter(event) || cursor.hasSelection() || overwriteMode())
+        return;
+    m_lastLongEdit = {c_shortTyped, cursor.position() + event->text().size(), document()->revision() + 1};
+}
+
+bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed)
+{
+    const SLongLineEdit last = m_lastLongEdit;
+    if (last.kind != c_shortTyped || cursor.position() != last.caret || document()->revision() != last.revision ||
+        !document()->isUndoAvailable())
+        return false;
+    // The run the text view typed, taken back and put again with the letter in one edit block,
+    // which the letters after it join: one Undo takes all, as in a short line. The line has just
+    // become long: it is barely longer than the mark.
+    const int number = cursor.blockNumber();
+    const int inBlock = cursor.positionInBlock();
+    const QString before = cursor.block().text();
+    document()->undo();
+    const QTextBlock block = document()->findBlockByNumber(number);
+    const QString after = block.text();
+    const int removed = before.size() - after.size();
+    if (!block.isValid() || removed <= 0 || removed > inBlock || after.left(inBlock - removed) != before.left(inBlock - removed) ||
+        after.mid(inBlock - removed) != before.mid(inBlock))
+    {
+        // Not the typed run: the undo step stays as it was.
+        document()->redo();
+        return false;
+    }
+    cursor = QTextCursor(document());
+    cursor.setPosition(block.position() + inBlock - removed);
+    cursor.beginEditBlock();
+    cursor.insertText(before.mid(inBlock - removed, removed) + typed);
+    cursor.endEditBlock();
+    m_lastLongEdit = {1, cursor.position(), document()->revision()};
+    setTextCursor(cursor);
+    return true;
+}
+
 bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
@@ -268,7 +327,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         return true;
     }
     if (!inLong)
+    {
+        NoteShortTyping(event);
         return false;
+    }
 
     const int start = block.position();
     const int end = start + block.length() - 1;
@@ -308,6 +370,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         return moveTo(step(true, false), keep);
     if (event->matches(QKeySequence::SelectPreviousChar))
         return moveTo(step(false, false), keep);
+    // Ctrl+Left goes to the indentation's end from inside the line's text, as in a short line,
+    // before it is taken as a word move.
+    if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) && MoveToIndentationEnd(event))
+        return true;
     if (event->matches(QKeySequence::MoveToNextWord))
         return moveTo(step(true, true), QTextCursor::MoveAnchor);
     if (event->matches(QKeySequence::MoveToPreviousWord))
@@ -361,9 +427,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
         return edit(cursor.hasSelection() ? 0 : 3, [&] { cursor.deletePreviousChar(); });
     const QString typed = event->text();
-    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t')) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (TypesLetter(event))
     {
+        if (!cursor.hasSelection() && !overwriteMode() && JoinShortTyping(cursor, typed))
+            return true;
         return edit(cursor.hasSelection() || overwriteMode() ? 0 : 1,
             [&]
             {
@@ -519,7 +586,7 @@ void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
             {
                 const QString& text = layout->LongText(block)->text;
                 const int next = CLongLineLayout::NextCharacter(text, caret);
-                w = next > caret ? layout->XAt(block, next) - layout->XAt(block, caret)
+                w = next > caret ? std::abs(layout->XAt(block, next) - layout->XAt(block, caret))
                                  : QFontMetricsF(document()->defaultFont()).horizontalAdvance(QLatin1Char(' '));
             }
             painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight(block)),

@@ -1,6 +1,7 @@
 // Shown panels for clicks, and a walk of clicks along a line with judges of where each lands.
 #pragma once
 
+#include "LongLinePanelSupport.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/SyntaxMode.h"
@@ -32,26 +33,17 @@ inline const char* Name(EFont font)
     return font == EFont::Default ? "default font" : font == EFont::Mono ? "DejaVu Sans Mono" : "DejaVu Sans";
 }
 
-// A shown panel with a caret that does not blink, uncoloured, with the focus.
+// A shown panel with a caret that does not blink, with the focus, uncoloured unless in another
+// mode.
 inline std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, EFont font, int width = 700,
                                                      ESyntaxMode::Type mode = ESyntaxMode::PlainText)
 {
-    auto panel = std::make_unique<CShaderEditPanel>(nullptr, QStringLiteral("x.fsh"));
-    if (font == EFont::Mono)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    else if (font == EFont::Proportional)
-        panel->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    panel->resize(width, 300);
-    panel->SetContent(text.toUtf8());
-    panel->setSyntaxMode(mode);
-    QApplication::setCursorFlashTime(0);
-    panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    QApplication::setActiveWindow(panel.get());
-    panel->setFocus();
-    QApplication::processEvents();
-    // Every piece of the long lines measured from the font's shaping.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QFont proportional(QStringLiteral("DejaVu Sans"), 10);
+    auto panel = ShownLongLinePanel(text, font == EFont::Mono ? &mono : font == EFont::Proportional ? &proportional : nullptr,
+                                    QSize(width, 300), mode == ESyntaxMode::PlainText);
+    if (mode != ESyntaxMode::PlainText)
+        panel->setSyntaxMode(mode);
     return panel;
 }
 

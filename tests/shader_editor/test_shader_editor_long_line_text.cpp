@@ -233,9 +233,6 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         const char* name;
         int start;
         SKeys keys;
-        // Ctrl+Left in a short line of the panel goes to the line's indentation: a word move
-        // there is the text view's own.
-        bool wordLeft = false;
     };
     const std::vector<SCase> cases = {
         {"right over e and its accent", accented, {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
@@ -246,8 +243,8 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"backspace takes the accent alone", afterAccent, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
         {"right over four marks", marks, {{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"word right over the accented word", accented - 3, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
-        {"word left over the accented word", afterAccent + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
-        {"word left over marks", marks + 6, {{Qt::Key_Left, control}, {Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left over the accented word", afterAccent + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
+        {"word left over marks", marks + 6, {{Qt::Key_Left, control}, {Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"word delete after", accented - 3, {{Qt::Key_Delete, control}}},
         {"word delete before", afterAccent, {{Qt::Key_Backspace, control}}},
         {"shift word right", accented - 3, {{Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier}}},
@@ -257,13 +254,13 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
         {"backspace of the pair", pair + 2, {{Qt::Key_Backspace, none}, {Qt::Key_Q, none}}},
         {"shift right over the pair", pair, {{Qt::Key_Right, shift}, {Qt::Key_Q, none}}},
         {"word right from the pair", pair, {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
-        {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left to the pair", pair + 3, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"right over the emoji", At(QString::fromUtf8(u8"😀")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"right over the tab", At(QStringLiteral("\t")), {{Qt::Key_Right, none}, {Qt::Key_Q, none}}},
         {"word right over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Right, control}, {Qt::Key_Q, none}}},
         {"word right over Japanese and the emoji", At(QString::fromUtf8(u8"日本")), {{Qt::Key_Right, control}, {Qt::Key_Right, control}, {Qt::Key_Q, none}}},
         {"word delete over Japanese", At(QString::fromUtf8(u8"日本語")), {{Qt::Key_Delete, control}}},
-        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}, true},
+        {"word left over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Left, control}, {Qt::Key_Q, none}}},
         {"word backspace over Japanese", At(QString::fromUtf8(u8"ト a")) + 1, {{Qt::Key_Backspace, control}}},
         {"a selection over the pair closed by left", pair, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}, {Qt::Key_Q, none}}},
     };
@@ -271,18 +268,10 @@ TEST(ShaderEditorLongLineText, KeysGoOverWholeCharactersAsInAShortLine)
     {
         SCOPED_TRACE(c.name);
         SPair panels = Panels(EFont::Mono);
-        std::unique_ptr<QPlainTextEdit> plain;
-        if (c.wordLeft)
-        {
-            plain = std::make_unique<QPlainTextEdit>();
-            plain->setFont(panels.shortLine->font());
-            plain->setPlainText(panels.shortLine->toPlainText());
-            plain->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(plain.get()));
-        }
         std::vector<SState> states;
+        // Ctrl+Left goes to the line's indentation in either line, as the panel takes it.
         for (QPlainTextEdit* panel : {static_cast<QPlainTextEdit*>(panels.longLine.get()),
-                                      plain ? plain.get() : static_cast<QPlainTextEdit*>(panels.shortLine.get())})
+                                      static_cast<QPlainTextEdit*>(panels.shortLine.get())})
         {
             SetCaret(*panel, c.start);
             for (const auto& key : c.keys)

@@ -3,6 +3,7 @@
 // what the panel paints of the line is its text.
 #include "HighlightTestSupport.h"
 #include "FakeEditorDelegate.h"
+#include "LongLinePanelSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/FindReplaceSearch.h"
 #include "shader_editor/ShaderEditor.h"
@@ -54,20 +55,8 @@ QString OneLine(int characters)
 // text layout draws can be laid over each other.
 std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, const QString& fileName = QStringLiteral("x.vsh"))
 {
-    auto panel = std::make_unique<CShaderEditPanel>(nullptr, fileName);
-    panel->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    panel->resize(640, 240);
-    panel->SetContent(text.toUtf8());
-    // A caret that does not blink is in every grab.
-    QApplication::setCursorFlashTime(0);
-    panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    QApplication::setActiveWindow(panel.get());
-    panel->setFocus();
-    QApplication::processEvents();
-    // Every piece of the long lines measured from the font's shaping.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
-    return panel;
+    const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+    return ShownLongLinePanel(text, &font, QSize(640, 240), false, fileName);
 }
 
 // The advance of a blank in the document's font: every character of these tests' lines in the
@@ -218,7 +207,8 @@ TEST(ShaderEditorLongLines, KeysMoveAndDeleteByCharacterWordAndLine)
         {"word right", 0, {{Qt::Key_Right, Qt::ControlModifier}}, 6, longLine},
         {"word right over a comma", 6, {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}, 12,
          longLine},
-        {"word left", 12, {{Qt::Key_Left, Qt::ControlModifier}}, 10, longLine},
+        // As in a short line: from inside the text to the indentation's end (here the start).
+        {"word left goes to the indentation's end", 12, {{Qt::Key_Left, Qt::ControlModifier}}, 0, longLine},
         {"shift right selects", 2, {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}, 4,
          longLine, 2},
         {"delete", 0, {{Qt::Key_Delete, Qt::NoModifier}}, 0, longLine.mid(1)},

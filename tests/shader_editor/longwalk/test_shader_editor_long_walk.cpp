@@ -1,0 +1,106 @@
+// The long-line walk (see LongLineWalk.h), a few fixed seeds briefly in every run of the tests;
+// MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and MOX_WALK_STEPS choose a
+// long run by hand, MOX_WALK_TRACE=1 prints each step as it starts, MOX_WALK_GRABS (a folder)
+// keeps the two lines of a grab that parted. A failing walk prints its seed
+// and its steps; the same seed gives the same steps.
+#include "../WidgetEnvironment.h"
+#include "LongLineWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_walk"));
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// Walks seed for steps; false when the panel and the whole line parted. walked counts the steps
+// taken, said on stderr with the outcome, so that `make walk-check` tells how far a walk went.
+bool Walk(unsigned seed, int steps, long& walked)
+{
+    LongWalk::CLongWalk walk(seed, steps);
+    const bool held = walk.Run();
+    walked += walk.StepsRun();
+    if (held)
+        fprintf(stderr, "walk seed %u: held\n", seed);
+    else
+        fprintf(stderr, "walk seed %u: failed after %d steps (%ld steps in all)\n", seed, walk.StepsRun(), walked);
+    fflush(stderr);
+    return held;
+}
+
+// The seeds `make test` runs: between them code, Japanese, Hebrew, Arabic, stacked marks, emoji,
+// flags and tabs, files of one line and of several, every step and setting within their first
+// steps.
+TEST(ShaderEditorLongWalk, LongLinesHoldAgainstAWholeLayoutStepByStep)
+{
+    const int steps = EnvironmentNumber("MOX_WALK_STEPS", 150);
+    long walked = 0;
+    if (qEnvironmentVariableIsSet("MOX_WALK_SEED"))
+    {
+        const int first = EnvironmentNumber("MOX_WALK_SEED", 1);
+        const int seeds = EnvironmentNumber("MOX_WALK_SEEDS", 1);
+        for (int seed = first; seed < first + seeds; ++seed)
+            if (!Walk(unsigned(seed), steps, walked))
+            {
+                ADD_FAILURE() << "seed " << seed;
+                break;
+            }
+        return;
+    }
+    for (const unsigned seed : {3u, 19u, 70u, 92u})
+        if (!Walk(seed, steps, walked))
+        {
+            ADD_FAILURE() << "seed " << seed;
+            break;
+        }
+}
+
+// Walks that found a long line parting from the same text laid out whole, replayed to the step
+// that showed it.
+TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
+{
+    struct SReplay
+    {
+        unsigned seed;
+        int steps;
+        const char* what;
+    };
+    const SReplay replays[] = {
+        {70, 2, "a file of one long line without a break at its end, given another font: the kept widths stay"},
+        {27, 4, "a file of one line made long by typing, zoomed out: the kept widths stay"},
+        {2, 0, "right-to-left words in a long line: the pieces take their direction from their first letter"},
+        {59, 0, "a long line that begins right to left: drawn from its left, the caret far from its place"},
+        {92, 13, "Ctrl+Left at a long line's start goes nowhere, where a short line goes to the indentation's end"},
+        {96, 13, "Ctrl+Left inside a long line's text moves one word, where a short line goes to the indentation's end"},
+        {114, 20, "a click on a run of flags in a short line lands a flag on from the nearest place"},
+        {112, 2, "a click in a long line of stacked marks lands thirty places from the nearest"},
+        {162, 23, "a double click just after a mark on a letter in a short line selects the next word"},
+        {214, 38, "a double click on a run of flags in a short line selects nothing"},
+        {314, 1, "a double click on an emoji with a skin tone in a short line selects nothing"},
+        {20, 8, "the first click of a double click scrolls a long line sideways: the second selects another word"},
+        {43, 2, "a long line of emoji and flags is less high than the same text laid out whole: its selection stops 2 px short"},
+        {241, 5, "blanks shown: a long line of a file of several lines does not show them"},
+        {309, 2, "a long line in a proportional font ends 16 px short of the same text laid out whole"},
+        {472, 3, "letters and flags typed in a row at a long line's start are undone in two steps, in one in a short line"},
+        {394, 5, "Shift+Down from a long line after a zoom lands a thousand places from where a whole line's column is"},
+        {9, 30, "a tab typed right after a paste into a long line is undone apart from the paste"},
+        {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
+        {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
+    };
+    for (const SReplay& replay : replays)
+    {
+        long walked = 0;
+        EXPECT_TRUE(Walk(replay.seed, replay.steps, walked)) << "seed " << replay.seed << ": " << replay.what;
+    }
+}
+} // namespace

@@ -1,0 +1,370 @@
+// A long line follows the rules a short line follows, whatever changes while it is shown: a new
+// zoom, tab width or font is taken in a file of one long line; words written right to left are
+// drawn, placed and clicked as the whole line lays them out; Ctrl+Left goes to the indentation's
+// end; letters typed across the long-line mark are undone in one step. Each case is held
+// against the same text in a short line, in a file of two lines, or in a text layout of the
+// whole line with the panel's font and options.
+#include "LongLinePanelSupport.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/LongLineLayout.h"
+#include "shader_editor/ShaderEditController.h"
+#include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderHighlightController.h"
+#include "shader_editor/SyntaxMode.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_line_rules"));
+
+std::unique_ptr<CShaderEditPanel> Shown(const QString& text, const QFont* font = nullptr)
+{
+    return ShownLongLinePanel(text, font, QSize(640, 220), true);
+}
+
+// The text repeated up to length characters.
+QString Repeated(const QString& unit, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += unit;
+    text.truncate(length);
+    return text;
+}
+
+// How many dark pixels each column of the first line of the view holds.
+std::vector<int> InkColumns(const QImage& image, int top, int height)
+{
+    std::vector<int> columns(size_t(image.width()), 0);
+    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            columns[size_t(x)] += qGray(image.pixel(x, y)) < 160;
+    return columns;
+}
+
+// The dark pixels the columns of a differ by from those of b, and their sum in b.
+std::pair<int, int> ColumnDifference(const std::vector<int>& a, const std::vector<int>& b)
+{
+    int differ = 0;
+    int ink = 0;
+    for (size_t x = 0; x < std::min(a.size(), b.size()); ++x)
+    {
+        differ += std::abs(a[x] - b[x]);
+        ink += b[x];
+    }
+    return {differ, ink};
+}
+
+void Click(CShaderEditPanel& panel, const QPoint& at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.viewport(), &release);
+}
+
+// The y of the middle of the first line in the view.
+int FirstLineMiddle(const CShaderEditPanel& panel)
+{
+    return int(panel.document()->documentMargin()) + 6;
+}
+
+void ScrollTo(CShaderEditPanel& panel, int x)
+{
+    panel.horizontalScrollBar()->setValue(x);
+    QApplication::processEvents();
+}
+} // namespace
+
+// Zoom, a tab width and a font set while a file of one long line (a tab in it, no break after
+// it) is shown are taken as in the same text followed by a break: its pixels, the scroll range
+// and where a click lands.
+TEST(ShaderEditorLongLineRules, ASettingThatChangesWidthsIsTakenInAFileOfOneLongLine)
+{
+    CShaderEditController* controller = CShaderEditController::GetController();
+    CShaderHighlightController* highlight = CShaderHighlightController::GetController();
+    const Settings::SEditor settingsBefore = controller->EditorSettings();
+    const QFont fontBefore = highlight->Font();
+    const auto setTabSize = [&](int size)
+    {
+        Settings::SEditor settings = controller->EditorSettings();
+        settings.TabSize = size;
+        controller->SetEditorSettings(settings, EditorMask::TabSize);
+    };
+    const QString line = Repeated(QStringLiteral("\t// tab here vec4 c = texture2D(s, v);"), CLongLineLayout::c_longLine + 400);
+    const struct
+    {
+        const char* what;
+        std::function<void(CShaderEditPanel&)> change;
+        std::function<void()> reset;
+    } cases[] = {
+        {"zoomed in by Meta+wheel",
+         [](CShaderEditPanel& panel)
+         {
+             QWheelEvent wheel(QPointF(50, 20), panel.viewport()->mapToGlobal(QPoint(50, 20)), QPoint(), QPoint(0, 120),
+                               Qt::NoButton, Qt::MetaModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(panel.viewport(), &wheel);
+         },
+         [] {}},
+        {"tab width 9", [&](CShaderEditPanel&) { setTabSize(9); }, [&] { setTabSize(settingsBefore.TabSize); }},
+        {"another font", [&](CShaderEditPanel&) { highlight->OnSetFont(QFont(QStringLiteral("DejaVu Sans"), 12)); },
+         [&] { highlight->OnSetFont(fontBefore); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto alone = Shown(line);
+        auto withBreak = Shown(line + QStringLiteral("\n"));
+        ASSERT_EQ(alone->document()->blockCount(), 1);
+        for (CShaderEditPanel* panel : {alone.get(), withBreak.get()})
+            c.change(*panel);
+        c.reset();
+        for (CShaderEditPanel* panel : {alone.get(), withBreak.get()})
+        {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(alone->document()->defaultFont(), withBreak->document()->defaultFont());
+        EXPECT_EQ(alone->horizontalScrollBar()->maximum(), withBreak->horizontalScrollBar()->maximum())
+            << "the scroll range";
+        for (int scroll : {0, withBreak->horizontalScrollBar()->maximum() / 2, withBreak->horizontalScrollBar()->maximum()})
+        {
+            SCOPED_TRACE(scroll);
+            for (CShaderEditPanel* panel : {alone.get(), withBreak.get()})
+            {
+                panel->clearFocus();
+                ScrollTo(*panel, scroll);
+            }
+            const int height = int(std::ceil(CLongLineLayout::Of(withBreak->document())->LineHeight()));
+            const int top = int(withBreak->document()->documentMargin());
+            const auto shown = InkColumns(alone->viewport()->grab().toImage(), top, height);
+            const auto expected = InkColumns(withBreak->viewport()->grab().toImage(), top, height);
+            const std::pair<int, int> difference = ColumnDifference(shown, expected);
+            ASSERT_GT(difference.second, 200) << "the line shows no text";
+            EXPECT_LE(difference.first, difference.second / 50) << "the pixels of the line";
+            for (int x = 20; x < alone->viewport()->width(); x += 97)
+            {
+                for (CShaderEditPanel* panel : {alone.get(), withBreak.get()})
+                {
+                    Click(*panel, QPoint(x, FirstLineMiddle(*panel)));
+                    ScrollTo(*panel, scroll);
+                }
+                EXPECT_EQ(alone->textCursor().position(), withBreak->textCursor().position()) << "a click at x " << x;
+            }
+        }
+    }
+}
+
+namespace
+{
+// A text layout of the whole line with the panel's font and options, placed from its left
+// edge: what the pieces of a long line are to add up to.
+std::unique_ptr<QTextLayout> WholeLine(const CShaderEditPanel& panel, const QString& text)
+{
+    auto layout = std::make_unique<QTextLayout>(text, panel.document()->defaultFont());
+    QTextOption option = panel.document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1.0e7);
+    layout->endLayout();
+    return layout;
+}
+
+bool WrittenRightToLeft(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+} // namespace
+
+// A long line of words written right to left among code, or starting with them, in Hebrew and
+// in Arabic and in two fonts: each place, the pixels in view at a piece's start and at either
+// end, the scroll range that reaches the line's end and where clicks land are those of the
+// whole line laid out at once.
+TEST(ShaderEditorLongLineRules, WordsWrittenRightToLeftStandAsInTheWholeLine)
+{
+    const int length = 3001;
+    const QString hebrew[] = {QString::fromUtf8(u8"שלום"), QString::fromUtf8(u8"עולם"), QString::fromUtf8(u8"מילה")};
+    const QString arabic[] = {QString::fromUtf8(u8"مرحبا"), QString::fromUtf8(u8"بالعالم"), QString::fromUtf8(u8"كلمة")};
+    // Code with words of the script, several of them one after another, and a line that starts
+    // with them.
+    const auto lineOf = [&](const QString* words, bool startsRightToLeft)
+    {
+        QString text = startsRightToLeft ? QStringLiteral("// ") + words[2] + QStringLiteral("0 ")
+                                         : QStringLiteral("float v = 1.0; // ") + words[0] + QLatin1Char(' ') + words[1] +
+                                               QLatin1Char(' ');
+        for (int i = 1; text.size() < length; ++i)
+            text += QStringLiteral("vec%1 ").arg(i) + words[i % 3] + QString::number(i) + QLatin1Char(' ') +
+                    (i % 4 == 0 ? words[0] + QLatin1Char(' ') + words[1] + QLatin1Char(' ') : QString());
+        text.truncate(length);
+        return text;
+    };
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans"), 10)};
+    for (const QFont& font : fonts)
+        for (const QString* words : {hebrew, arabic})
+            for (bool startsRightToLeft : {false, true})
+            {
+                const QString text = lineOf(words, startsRightToLeft);
+                SCOPED_TRACE(font.family().toStdString() + (words == hebrew ? ", Hebrew" : ", Arabic") +
+                             (startsRightToLeft ? ", the line starts right to left" : ", code first"));
+                auto panel = Shown(text, &font);
+                const QTextBlock block = panel->document()->firstBlock();
+                ASSERT_TRUE(CLongLineLayout::IsLong(block));
+                const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+                const auto whole = WholeLine(*panel, text);
+                const QTextLine reference = whole->lineAt(0);
+                const qreal margin = layout->TextLeft();
+
+                // The line's end in reach: the scroll range is the whole line's width.
+                const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
+                EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
+
+                // Every place between characters where the whole line puts it.
+                QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+                int misplaced = 0;
+                for (int p = 0; p >= 0 && misplaced < 3; p = graphemes.toNextBoundary())
+                {
+                    const qreal x = layout->XAt(block, p);
+                    if (std::abs(x - reference.cursorToX(p)) > 1.0)
+                    {
+                        ++misplaced;
+                        ADD_FAILURE() << "position " << p << " at x " << x << ", in the whole line at "
+                                      << reference.cursorToX(p);
+                    }
+                }
+
+                // The pixels and clicks at the line's start, at pieces that start with a word
+                // written right to left, and at the line's end.
+                std::vector<int> scrolls{0, panel->horizontalScrollBar()->maximum()};
+                const auto kept = layout->LongText(block);
+                int starting = 0;
+                for (size_t piece = 1; piece < kept->pieces.size() && starting < 2; ++piece)
+                    if (WrittenRightToLeft(text.at(kept->pieces[piece].start)))
+                    {
+                        ++starting;
+                        const qreal x = reference.cursorToX(kept->pieces[piece].start);
+                        scrolls.push_back(std::max(0, int(margin + x) - panel->viewport()->width() / 2));
+                    }
+                EXPECT_EQ(starting, 2) << "no piece starts with a word written right to left";
+                for (int scroll : scrolls)
+                {
+                    SCOPED_TRACE("scrolled to " + std::to_string(scroll));
+                    panel->clearFocus();
+                    ScrollTo(*panel, scroll);
+                    ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+                    const int top = int(margin);
+                    const int height = int(std::ceil(layout->LineHeight(block)));
+                    QImage expected(panel->viewport()->size(), QImage::Format_RGB32);
+                    expected.fill(Qt::white);
+                    {
+                        QPainter painter(&expected);
+                        painter.setPen(Qt::black);
+                        // On the line's baseline, as the panel draws it.
+                        whole->draw(&painter, QPointF(margin - scroll, top + layout->LongText(block)->ascent - reference.ascent()));
+                    }
+                    const auto shownInk = InkColumns(panel->viewport()->grab().toImage(), top, height);
+                    const auto expectedInk = InkColumns(expected, top, height);
+                    const std::pair<int, int> difference = ColumnDifference(shownInk, expectedInk);
+                    ASSERT_GT(difference.second, 200) << "the whole line shows no text here";
+                    EXPECT_LE(difference.first, difference.second / 50) << "the pixels of the line";
+
+                    int wrong = 0;
+                    for (int x = 3; x < panel->viewport()->width() && wrong < 3; x += 11)
+                    {
+                        Click(*panel, QPoint(x, FirstLineMiddle(*panel)));
+                        ScrollTo(*panel, scroll);
+                        const int caret = panel->textCursor().position();
+                        const int wanted = reference.xToCursor(x + scroll - margin, QTextLine::CursorBetweenCharacters);
+                        // Two places drawn at one x (where the direction turns) are the same click.
+                        if (std::abs(reference.cursorToX(caret) - reference.cursorToX(wanted)) > 1.0)
+                        {
+                            ++wrong;
+                            ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << ", the whole line at "
+                                          << wanted;
+                        }
+                    }
+                }
+            }
+}
+
+// Ctrl+Left and Ctrl+Shift+Left from inside the text of a long line go to the end of its
+// indentation, as in a short line of the same words.
+TEST(ShaderEditorLongLineRules, CtrlLeftGoesToTheIndentationsEndAsInAShortLine)
+{
+    const QString words = QStringLiteral("    float v = 1.0; // hello world of shaders end");
+    const int after = words.indexOf(QStringLiteral("shaders")) + 7;
+    const QString filler = Repeated(QStringLiteral(" vec3 n = normalize(v);"), 3000 - words.size());
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier})
+    {
+        SCOPED_TRACE(modifiers & Qt::ShiftModifier ? "Ctrl+Shift+Left" : "Ctrl+Left");
+        std::vector<std::pair<int, int>> selections;
+        for (const QString& tail : {filler, QStringLiteral(" x")})
+        {
+            auto panel = Shown(words + tail + QStringLiteral("\nend"));
+            EXPECT_EQ(CLongLineLayout::IsLong(panel->document()->firstBlock()), tail == filler);
+            QTextCursor cursor = panel->textCursor();
+            cursor.setPosition(after);
+            panel->setTextCursor(cursor);
+            QTest::keyClick(panel.get(), Qt::Key_Left, modifiers);
+            selections.emplace_back(panel->textCursor().anchor(), panel->textCursor().position());
+        }
+        EXPECT_EQ(selections[0], selections[1]) << "the long line's anchor and caret, then the short line's";
+        EXPECT_EQ(selections[1], std::make_pair(modifiers & Qt::ShiftModifier ? after : 4, 4));
+    }
+    // A letter typed there goes before the first word.
+    auto panel = Shown(words + filler + QStringLiteral("\nend"));
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(after);
+    panel->setTextCursor(cursor);
+    QTest::keyClick(panel.get(), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClicks(panel.get(), QStringLiteral("M"));
+    EXPECT_EQ(panel->document()->firstBlock().text().left(12).toStdString(), "    Mfloat v");
+}
+
+// Ten letters typed at the end of a line are undone by one Undo, whether the line is long all
+// along, becomes long on the way, or stays short.
+TEST(ShaderEditorLongLineRules, LettersTypedAcrossTheLongLineMarkAreUndoneInOneStep)
+{
+    for (int length : {1960, 1995, 1999, 2000, 2040})
+    {
+        SCOPED_TRACE(length);
+        const QString line = Repeated(QStringLiteral("vec3 n = normalize(v); "), length);
+        const QString text = line + QStringLiteral("\nend");
+        auto panel = Shown(text);
+        QTextCursor cursor = panel->textCursor();
+        cursor.setPosition(length);
+        panel->setTextCursor(cursor);
+        QTest::keyClicks(panel.get(), QStringLiteral("abcdefghij"));
+        ASSERT_EQ(panel->document()->firstBlock().text().toStdString(), (line + QStringLiteral("abcdefghij")).toStdString());
+        QTest::keyClick(panel.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(panel->toPlainText().toStdString(), text.toStdString());
+        EXPECT_EQ(panel->textCursor().position(), length);
+        EXPECT_FALSE(panel->document()->isUndoAvailable()) << "more to undo";
+        // And one Redo types them again.
+        QTest::keyClick(panel.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(panel->document()->firstBlock().text().toStdString(), (line + QStringLiteral("abcdefghij")).toStdString());
+    }
+}
