@@ -347,6 +347,10 @@ private:
      *  of several code points); the hit's wherever no place is drawn nearer, and always in a long
      *  line (PositionAt places a point there). */
     int NearestPlace(const QPoint& point, const QTextCursor& hit) const;
+    /** Sets the cursor a press or a double click in a long line put: the view stays where it is
+     *  while the caret is in view, as it does for a click in a short line, so that the second
+     *  click of a double click falls where the first did. */
+    void SetClickedCursor(const QTextCursor& cursor);
     /** The word a double click at position selects, as the text view selects it. */
     QTextCursor WordAt(int position) const;
     /** A point of the line at height y whose hit test the text view takes to select word at a

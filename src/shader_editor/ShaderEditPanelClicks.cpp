@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -132,6 +133,16 @@ int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) 
     const QString text = block.text();
     return block.position() + NearestDrawnPlace(text, 0, text.size(), hit.positionInBlock(), point.x(),
                                                 [&](int place) { return qreal(qRound(line.cursorToX(place)) + shift); });
+}
+
+void CShaderEditPanel::SetClickedCursor(const QTextCursor& cursor)
+{
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int kept = horizontal->value();
+    setTextCursor(cursor);
+    const int x = int(std::floor(LineX(cursor.block(), cursor.positionInBlock())));
+    if (x >= kept && x + cursorWidth() <= kept + viewport()->width())
+        horizontal->setValue(kept);
 }
 
 QTextCursor CShaderEditPanel::WordAt(int position) const

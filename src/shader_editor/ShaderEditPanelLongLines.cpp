@@ -686,7 +686,7 @@ bool CShaderEditPanel::LongLineMousePress(QMouseEvent* event)
                            (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         m_longDrag = ELongDrag::Characters;
     }
-    setTextCursor(cursor);
+    SetClickedCursor(cursor);
     event->accept();
     return true;
 }
@@ -788,7 +788,7 @@ bool CShaderEditPanel::LongLineMouseDoubleClick(QMouseEvent* event)
     QTextCursor cursor = textCursor();
     cursor.setPosition(word.first);
     cursor.setPosition(word.second, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    SetClickedCursor(cursor);
     m_longDrag = ELongDrag::Words;
     m_longDragWord = word;
     m_longThirdClick.start();
