@@ -19,25 +19,51 @@ namespace
 // How many pieces of long lines keep their layouts: those in view of a few views, and more.
 constexpr size_t c_laidPieces = 48;
 
-// The first place from position on (up to to) where a character starts, found in a window of
-// the text around it: a character (a letter with its accents, an emoji sequence) is far
-// shorter.
-int CharacterStartFrom(const QString& text, int position, int to)
+// Whether a character starts at position whatever comes before the two characters around it: it
+// lies between two characters that no rule of grapheme clusters joins to anything (Latin, Greek,
+// Cyrillic, Hebrew and Arabic letters, kana, CJK ideographs; no mark, joiner, regional indicator,
+// jamo or UTF-16 pair), other than a CR and its LF.
+bool SurelyStarts(const QString& text, int position)
+{
+    if (position <= 0 || position >= text.size())
+        return true;
+    const auto plain = [](ushort c)
+    {
+        return c < 0x300 || (c >= 0x370 && c <= 0x482) || (c >= 0x5D0 && c <= 0x5EA) || (c >= 0x620 && c <= 0x64A) ||
+               (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x4E00 && c <= 0x9FFF);
+    };
+    const ushort before = text.at(position - 1).unicode();
+    const ushort after = text.at(position).unicode();
+    return plain(before) && plain(after) && !(before == '\r' && after == '\n');
+}
+
+// The first place from position on (up to to, where a character starts) where a character
+// starts, known being such a place at or before position. Clusters are found whole from a place
+// where one surely starts, at known or after it: looked for from an arbitrary place before, a run
+// of flags (pairs of regional indicators) would be paired from the wrong half.
+int CharacterStartFrom(const QString& text, int known, int position, int to)
 {
     if (position >= to)
         return to;
-    // Between two ASCII characters other than a CR and its LF a character always starts.
-    if (position > 0 && text.at(position - 1).unicode() < 0x80 && text.at(position).unicode() < 0x80 &&
-        !(text.at(position - 1) == QLatin1Char('\r') && text.at(position) == QLatin1Char('\n')))
+    if (position <= known || SurelyStarts(text, position))
         return position;
-    const int from = std::max(0, position - 8);
-    const int end = std::min(text.size(), position + 64);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
-    finder.setPosition(position - from);
-    if (finder.isAtBoundary())
-        return position;
-    const int next = finder.toNextBoundary();
-    return std::min(to, next < 0 ? end : from + next);
+    int from = position - 1;
+    while (from > known && !SurelyStarts(text, from))
+        --from;
+    // A window after position large enough to hold the cluster there, grown while it is not.
+    for (int window = 64;; window *= 4)
+    {
+        const int end = int(std::min<qint64>(text.size(), qint64(position) + window));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
+        finder.setPosition(position - from);
+        if (finder.isAtBoundary())
+            return position;
+        const int next = finder.toNextBoundary();
+        if (next < 0)
+            return to;
+        if (from + next < end || end >= to || end >= text.size())
+            return std::min(to, from + next);
+    }
 }
 
 // How far a cut looks for the letters that decide the direction of the characters around it.
@@ -368,7 +394,7 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
                     cut = i + 1;
                     break;
                 }
-            end = CharacterStartFrom(text, cut, to);
+            end = CharacterStartFrom(text, position, cut, to);
             if (!CutKeepsOrder(text, end, rightToLeft))
             {
                 // That would cut a run written against the line's direction: further on, up to
@@ -379,9 +405,10 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
                         reach = i + 1;
                 int found = -1;
                 for (int i = limit; i < reach && found < 0; ++i)
-                    if (blank(i) && CharacterStartFrom(text, i + 1, to) == i + 1 && CutKeepsOrder(text, i + 1, rightToLeft))
+                    if (blank(i) && CharacterStartFrom(text, position, i + 1, to) == i + 1 && CutKeepsOrder(text, i + 1, rightToLeft))
                         found = i + 1;
-                for (int i = CharacterStartFrom(text, limit, to); i < reach && found < 0; i = CharacterStartFrom(text, i + 1, to))
+                for (int i = CharacterStartFrom(text, position, limit, to); i < reach && found < 0;
+                     i = CharacterStartFrom(text, i, i + 1, to))
                     if (CutKeepsOrder(text, i, rightToLeft))
                         found = i;
                 // A run longer than that is cut all the same.
@@ -458,7 +485,17 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
          ++i)
         ++last;
     const int start = kept->pieces[first].start;
-    const int end = kept->PieceEnd(last) + added - removed;
+    int end = kept->PieceEnd(last) + added - removed;
+    // A kept piece's start after the edit may start no character any more: half a flag typed or
+    // deleted before it pairs the rest of the run anew. Those pieces are cut again too.
+    for (int known = start; last + 1 < kept->pieces.size();)
+    {
+        const int character = CharacterStartFrom(text, known, end, text.size());
+        if (character == end)
+            break;
+        known = character;
+        end = kept->PieceEnd(++last) + added - removed;
+    }
     made->pieces.reserve(kept->pieces.size() + 4);
     made->pieces.insert(made->pieces.end(), kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
     Cut(text, start, end, made->rightToLeft, made->pieces);

@@ -19,6 +19,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 class CLineNumberArea;
@@ -217,8 +218,9 @@ public:
     const QSet<unsigned int>& markedLines() const { return m_markedLines; }
     int cycleDigits() const { return m_cycleDigits; }
 
-    /** The position of the text under a point of the viewport; in a long line (one the
-     *  document's layout does not lay out, CLongLineLayout) found from its pieces' widths. */
+    /** The place between characters drawn nearest a point of the viewport, where a click there
+     *  lands; in a long line (one the document's layout does not lay out, CLongLineLayout) found
+     *  from its pieces. */
     int PositionAt(const QPoint& point) const;
     /** The line under the caret says what a tab leaves out of its long lines, or is hidden. */
     const QLabel* LongLineNotice() const { return m_pLongLineNotice; }
@@ -347,10 +349,30 @@ private:
     /** Moves a caret the text view put at a point by its hit test to the place between characters
      *  drawn nearest the point, where the two differ in a short line. */
     void KeepClickedCaretNearest(QMouseEvent* event);
-    /** The place in a short line drawn nearest the point where the view's hit test there may be
-     *  thrown away from it (just after a combining mark, inside a cluster drawn as one); else the
-     *  hit's, and always in a long line. */
+    /** The place between characters of a short line drawn nearest the point, where the view's
+     *  hit test there (hit) may be thrown away from it (after a combining mark, inside a cluster
+     *  of several code points); the hit's wherever no place is drawn nearer, and always in a long
+     *  line (PositionAt places a point there). */
     int NearestPlace(const QPoint& point, const QTextCursor& hit) const;
+    /** Sets the cursor a press or a double click in a long line put: the view stays where it is
+     *  while the caret is in view, as it does for a click in a short line, so that the second
+     *  click of a double click falls where the first did. */
+    void SetClickedCursor(const QTextCursor& cursor);
+    /** The word a double click at position selects, as the text view selects it. */
+    QTextCursor WordAt(int position) const;
+    /** A point of the line at height y whose hit test the text view takes to select word at a
+     *  double click (the word at place); none when no place of the word gives it. */
+    std::optional<QPoint> PointSelecting(const QTextCursor& word, int place, int y) const;
+    /** A double click the text view was handed at a stand-in point (its hit test there selects
+     *  the word at the place nearest the click): a third click at the clicked point is handed
+     *  the stand-in too, as the view tells a third click by its distance from the second. */
+    struct SStandIn
+    {
+        QPoint clicked;
+        QPoint point;
+        QElapsedTimer clock;
+    };
+    SStandIn m_standIn;
     /** A double or third click selected by words or by the line: the press and the drag after
      *  it go by those, not by the places between characters. */
     bool m_bClickedByUnits = false;

@@ -99,17 +99,6 @@ CLongLineLayout::SPreedit PreeditOf(const QTextBlock& block)
 }
 } // namespace
 
-int CShaderEditPanel::PositionAt(const QPoint& point) const
-{
-    const QTextCursor hit = cursorForPosition(point);
-    const QTextBlock block = hit.block();
-    const CLongLineLayout* layout = CLongLineLayout::Of(document());
-    if (!layout || !CLongLineLayout::IsLong(block))
-        return hit.position();
-    const qreal x = point.x() - contentOffset().x() - layout->TextLeft();
-    return block.position() + layout->PositionAtX(block, x);
-}
-
 qreal CShaderEditPanel::LineX(const QTextBlock& block, int positionInBlock) const
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
@@ -697,7 +686,7 @@ bool CShaderEditPanel::LongLineMousePress(QMouseEvent* event)
                            (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         m_longDrag = ELongDrag::Characters;
     }
-    setTextCursor(cursor);
+    SetClickedCursor(cursor);
     event->accept();
     return true;
 }
@@ -799,7 +788,7 @@ bool CShaderEditPanel::LongLineMouseDoubleClick(QMouseEvent* event)
     QTextCursor cursor = textCursor();
     cursor.setPosition(word.first);
     cursor.setPosition(word.second, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    SetClickedCursor(cursor);
     m_longDrag = ELongDrag::Words;
     m_longDragWord = word;
     m_longThirdClick.start();

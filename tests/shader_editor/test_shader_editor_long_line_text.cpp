@@ -1,7 +1,7 @@
 // A long line holds text as authors write it: Japanese, an emoji, letters with combining accents,
 // a character of two UTF-16 units, tabs. Each test does the same keys or clicks in a long line
 // and in a short line of the same words and expects the same text, caret and pixels.
-#include "LongLinePanelSupport.h"
+#include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/FindReplaceDelegate.h"
 #include "shader_editor/FindReplaceDialog.h"
@@ -71,27 +71,6 @@ int At(const QString& what, int n = 0)
     return at;
 }
 
-enum class EFont
-{
-    Default, // the editor's own font, as a fresh setting store gives it
-    Mono,
-    Proportional
-};
-
-const char* Name(EFont font)
-{
-    return font == EFont::Default ? "default font" : font == EFont::Mono ? "DejaVu Sans Mono" : "DejaVu Sans";
-}
-
-// A shown panel with a caret that does not blink, uncoloured, with the focus.
-std::unique_ptr<CShaderEditPanel> ShownPanel(const QString& text, EFont font, int width = 700)
-{
-    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
-    const QFont proportional(QStringLiteral("DejaVu Sans"), 10);
-    return ShownLongLinePanel(text, font == EFont::Mono ? &mono : font == EFont::Proportional ? &proportional : nullptr,
-                              QSize(width, 300), true);
-}
-
 // The two panels of a case: the words on a long line and on a short one, a line after them.
 struct SPair
 {
@@ -116,83 +95,6 @@ SPair Panels(EFont font, const QString& before = QString(), const QString& after
 int FillerOf(const QPlainTextEdit& panel, const SPair& pair)
 {
     return &panel == static_cast<const QPlainTextEdit*>(pair.longLine.get()) ? c_longFiller : c_shortFiller;
-}
-
-void SetCaret(QPlainTextEdit& panel, int position, int anchor = -1)
-{
-    // The panel's window in front with the focus, so keys and clicks go to it.
-    QApplication::setActiveWindow(&panel);
-    panel.setFocus();
-    QTextCursor cursor = panel.textCursor();
-    cursor.setPosition(anchor >= 0 ? anchor : position);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    panel.setTextCursor(cursor);
-}
-
-// What a click along a line came to: where the view's hit test puts the point, where the caret
-// went, and how far from the point the nearest grapheme boundary of the line is drawn.
-struct SClickAlong
-{
-    int x;
-    int hit;
-    int caret;
-    int nearest;
-};
-
-// Clicks along the first line of panel, which holds line, from x from up to to by step pixels (a
-// press and a release sent straight to the view, so that no two make a double click), and asks
-// wrong of each click what is wrong with it; three wrong clicks end the walk.
-void ClickAlong(CShaderEditPanel& panel, const QString& line, int from, int to, int step,
-                const std::function<std::string(const SClickAlong&, const std::function<int(int)>&)>& wrong)
-{
-    QWidget* view = panel.viewport();
-    const int y = panel.cursorRect(QTextCursor(panel.document())).center().y();
-    std::vector<int> places{0};
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
-        places.push_back(p);
-    const std::function<int(int)> drawnX = [&](int place)
-    {
-        QTextCursor at(panel.document());
-        at.setPosition(place);
-        return panel.cursorRect(at).center().x();
-    };
-    int failures = 0;
-    for (int x = from; x < to && failures < 3; x += step)
-    {
-        int nearest = std::abs(drawnX(0) - x);
-        for (int place : places)
-            nearest = std::min(nearest, std::abs(drawnX(place) - x));
-        SetCaret(panel, panel.document()->lastBlock().position());
-        const int hit = panel.cursorForPosition(QPoint(x, y)).position();
-        QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &release);
-        const std::string what = wrong({x, hit, panel.textCursor().position(), nearest}, drawnX);
-        if (!what.empty())
-        {
-            ++failures;
-            ADD_FAILURE() << "a click at x " << x << " put the caret at " << panel.textCursor().position() << " drawn at "
-                          << drawnX(panel.textCursor().position()) << ", the view's hit test at " << hit << " drawn at "
-                          << drawnX(hit) << ", the nearest drawn place " << nearest << " px away: " << what;
-        }
-    }
-}
-
-// The judge of a click that must land on the nearest drawn place (within leeway pixels, for the
-// caret measured in the line and drawn in the view), and exactly where the view's hit test is
-// when that is as near.
-std::function<std::string(const SClickAlong&, const std::function<int(int)>&)> OnTheNearestPlace(int leeway)
-{
-    return [leeway](const SClickAlong& c, const std::function<int(int)>& drawnX) -> std::string
-    {
-        if (std::abs(drawnX(c.caret) - c.x) > c.nearest + leeway)
-            return "not the nearest place";
-        if (std::abs(drawnX(c.hit) - c.x) <= c.nearest && c.caret != c.hit)
-            return "not the view's answer, as near";
-        return {};
-    };
 }
 
 // A key as the user gives it: to the widget with the focus.
@@ -519,9 +421,10 @@ TEST(ShaderEditorLongLineText, AClickAfterAMarkOnABlankPlacesTheCaretThere)
     }
 }
 
-// A double click after a mark on a blank selects the word the view's hit test gives, and a third
-// click the whole line, in the last line as in any other.
-TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTheViewDoes)
+// A double click after a mark on a blank selects the word at that place, as the view selects it
+// there (its hit test would take the point for the line's end), and a third click the whole line,
+// in the last line as in any other.
+TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAtThatPlace)
 {
     // Each line with the place just after its last mark on a blank.
     const std::pair<QString, int> lines[] = {
@@ -544,7 +447,7 @@ TEST(ShaderEditorLongLineText, DoubleAndTripleClicksAfterAMarkOnABlankSelectAsTh
                 QTextCursor at(panel->document());
                 at.setPosition(afterMark);
                 const QPoint there = panel->cursorRect(at).center();
-                QTextCursor word = panel->cursorForPosition(there);
+                QTextCursor word = at;
                 word.select(QTextCursor::WordUnderCursor);
                 QWidget* view = panel->viewport();
 
