@@ -1,6 +1,7 @@
 // The editor's random walk over the user's roads (see EditorWalk.h), a few fixed seeds briefly in
 // every run of the tests; MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and
 // MOX_WALK_STEPS choose a long run by hand, MOX_WALK_TRACE=1 prints each step as it starts,
+// MOX_WALK_ROADS=1 prints at the end how many times the walks took each road,
 // MOX_WALK_PAUSE (milliseconds) makes each wait inside a step last that long, as on a loaded
 // machine. A failing walk prints its seed and its steps; the same seed gives the same steps.
 #include "../LongTextSupport.h"
@@ -40,6 +41,17 @@ bool Walk(unsigned seed, int steps, long& walked, int pauseMs = EnvironmentNumbe
     return held;
 }
 
+// How many times the walks took each road, when asked (MOX_WALK_ROADS=1).
+void PrintRoads()
+{
+    if (!qEnvironmentVariableIntValue("MOX_WALK_ROADS"))
+        return;
+    fprintf(stderr, "roads taken:\n");
+    for (const auto& [road, times] : EditorWalk::Roads())
+        fprintf(stderr, "%6d  %s\n", times, road.c_str());
+    fflush(stderr);
+}
+
 // The seeds `make test` runs: together they reach two tabs, a search, a tab behind and a file
 // changed outside within their first steps, and they catch every fault of tests/walk_faults that
 // belongs to the editor (`make walk-check`).
@@ -57,6 +69,7 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
             if (!Walk(unsigned(seed), steps, walked))
                 break;
         }
+        PrintRoads();
         return;
     }
     for (const unsigned seed : {2u, 17u, 18u, 23u})
@@ -64,6 +77,7 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
         if (!Walk(seed, steps, walked))
             break;
     }
+    PrintRoads();
 }
 
 // Walks that once ended in a fault, replayed to the step that showed it:
