@@ -584,16 +584,6 @@ void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::E
          end > start || !with.isEmpty(), {caret, caret}, undoSel, command);
 }
 
-void MoveWith(int& at, int start, int removed, int added)
-{
-    if (at >= start + removed)
-        at -= removed;
-    else if (at > start)
-        at = start;
-    if (at >= start && added > 0)
-        at += added;
-}
-
 std::map<std::string, int>& Roads()
 {
     static std::map<std::string, int> roads;

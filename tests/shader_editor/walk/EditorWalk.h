@@ -8,6 +8,7 @@
 #pragma once
 
 #include "../FakeEditorDelegate.h"
+#include "CommentRule.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -359,9 +360,7 @@ private:
 
 // How many times the walks of this run took each road (MOX_WALK_ROADS=1 prints them).
 std::map<std::string, int>& Roads();
-// The selection moved as the text control moves a cursor when removed characters at start give
-// way to added ones.
-void MoveWith(int& at, int start, int removed, int added);
+using WalkRules::MoveWith;
 
 // The places of what in text, line by line, as the find dialog and the word matching search.
 // From from on: the line that holds it searched on from there, as a step of Next searches.

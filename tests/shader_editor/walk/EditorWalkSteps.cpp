@@ -1,4 +1,5 @@
 #include "EditorWalk.h"
+#include "CommentRule.h"
 
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -913,51 +914,11 @@ void CWalk::Comment(STab& tab, int start, int end)
     m_viewKept = true;
 }
 
-// Uncomment by its rule. Within a line: a selection that begins with /* and ends with */ (four
-// characters at least), or one that /* and */ stand right around, loses the two marks. Over
-// several lines: each line from the selection's first on whose text begins with // loses those
-// two characters, up to the line the selection ends in (not one it ends at the start of). The
-// selection moves with the marks taken out.
+// Uncomment by its rule (CommentRule.h); the selection moves with the marks taken out.
 void CWalk::Uncomment(STab& tab, int start, int end)
 {
-    QString text = tab.text;
     SSel sel = tab.sel;
-    auto remove = [&](int at)
-    {
-        text.remove(at, 2);
-        MoveWith(sel.first, at, 2, 0);
-        MoveWith(sel.second, at, 2, 0);
-    };
-    auto pair = [&text](int at, const char* mark)
-    { return at >= 0 && text.mid(at, 2) == QLatin1String(mark); };
-    if (LineStart(text, start) == LineStart(text, end))
-    {
-        if (pair(start, "/*") && pair(end - 2, "*/") && end - start >= 4)
-        {
-            remove(start);
-            remove(end - 4);
-        }
-        else if (pair(start - 2, "/*") && pair(end, "*/"))
-        {
-            remove(start - 2);
-            remove(end - 2);
-        }
-    }
-    else
-    {
-        for (int at = LineStart(text, start); at < end;)
-        {
-            if (pair(at, "//"))
-            {
-                remove(at);
-                end -= 2;
-            }
-            const int next = text.indexOf(QLatin1Char('\n'), at);
-            if (next < 0)
-                break;
-            at = next + 1;
-        }
-    }
+    const QString text = WalkRules::Uncommented(tab.text, start, end, sel);
     if (m_scope.panel == tab.panel && text != tab.text)
         m_scope.known = false;
     Edit(tab, text, SUndo::Block, start, end, -1, false, sel, std::nullopt, QStringLiteral("Uncomment"));
