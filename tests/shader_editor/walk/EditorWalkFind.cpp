@@ -133,6 +133,17 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
     const QTextCursor now = panel->textCursor();
     const std::pair<int, int> shown{now.anchor(), now.position()};
     std::pair<int, int> expected = from;
+    if (m_trace)
+        Log(QStringLiteral("  search \"%1\"%2%3%4%5 scope %6-%7%8 from %9-%10")
+                .arg(search.what, search.regex ? QStringLiteral(" (expression)") : QString(),
+                     search.matchCase ? QStringLiteral(" (case)") : QString(),
+                     search.whole ? QStringLiteral(" (whole word)") : QString(),
+                     search.inSelection ? QStringLiteral(" (in selection)") : QString())
+                .arg(m_scope.start)
+                .arg(m_scope.end)
+                .arg(m_scope.known ? QString() : QStringLiteral(" (unknown)"))
+                .arg(from.first)
+                .arg(from.second));
     if (search.inSelection)
     {
         if (!m_scope.known || m_scope.panel != panel)
@@ -338,6 +349,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             TypeText(letter);
         }
         m_searchRan = true;
+        ScopeShown();
         break;
     }
     case 3:
@@ -346,6 +358,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Key(Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
         m_searchRan = true;
+        ScopeShown();
         break;
     case 4:
     case 5:
@@ -377,6 +390,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Press(FindButton("findAll"));
         m_findAll = true;
         m_searchRan = true;
+        ScopeShown();
         break;
     case 8:
     {
@@ -385,12 +399,15 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Press(FindButton(option));
         // Wrap around changes only where a step goes.
         m_searchRan = std::string(option) != "optWrapAround";
+        if (m_searchRan)
+            ScopeShown();
         break;
     }
     case 9:
         Log(QStringLiteral("Find: method"));
         Press(search.regex ? FindButton("methodTextual") : FindButton("methodRegEx"));
         m_searchRan = true;
+        ScopeShown();
         break;
     case 10:
     case 11:
@@ -439,6 +456,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             Key(Qt::Key_A, Qt::ControlModifier);
             TypeText(word);
             m_searchRan = true;
+            ScopeShown();
         }
         SetBoxes(QStringLiteral("Replace All"), true);
         const SSearch search = CurrentSearch();
@@ -521,8 +539,5 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         break;
     }
     }
-    // The dialog's own search ran: after a Find All with In selection it gives the scope to the text.
-    if (m_searchRan)
-        ScopeShown();
 }
 } // namespace EditorWalk

@@ -852,6 +852,7 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
         run("Paste", Qt::Key_V);
         if (!m_clipboard.isEmpty())
         {
+            const QString before = tab.text;
             // Text of one line goes in as letters typed do (over a selection, as a step of its own).
             if (m_clipboard.contains(QLatin1Char('\n')))
                 Replace(tab, start, end, m_clipboard);
@@ -859,15 +860,15 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
             {
                 if (end > start)
                     tab.joinable = false;
-                const QString before = tab.text;
                 Replace(tab, start, end, m_clipboard, SUndo::Typed);
-                // Pasted at the very start of the text, the text control's Undo leaves the caret
-                // after the first line's end (it takes back the first line's format with it).
-                if (start == 0 && end == 0 && !tab.undo.empty() && tab.undo.back().before == before)
-                {
-                    const int at = std::min(LineEnd(before, 0) + 1, int(before.size()));
-                    tab.undo.back().undoSel = {at, at};
-                }
+            }
+            // Pasted at the very start of the text, not with a line break first, the text control's
+            // Undo leaves the caret after the first line's end (it takes that line's format back too).
+            if (start == 0 && end == 0 && !m_clipboard.startsWith(QLatin1Char('\n')) && !tab.undo.empty() &&
+                tab.undo.back().before == before)
+            {
+                const int at = std::min(LineEnd(before, 0) + 1, int(before.size()));
+                tab.undo.back().undoSel = {at, at};
             }
         }
         break;
