@@ -358,7 +358,9 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Key(Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
         m_searchRan = true;
-        ScopeShown();
+        // An empty field cleared changes nothing: the dialog does not search.
+        if (!search.what.isEmpty())
+            ScopeShown();
         break;
     case 4:
     case 5:
