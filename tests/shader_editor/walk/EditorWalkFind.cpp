@@ -277,7 +277,6 @@ void CWalk::SetBoxes(const QString& action, bool always)
         Road(QStringLiteral("find: %1 with Wrap around").arg(action));
     if (search.regex)
         Road(QStringLiteral("find: %1 with a regular expression").arg(action));
-    ScopeShown();
 }
 
 // After a Find All with In selection, each search of the dialog gives the tab in front the scope
