@@ -247,7 +247,7 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
 // it differs. Counted as roads: which boxes a search ran with.
 void CWalk::SetBoxes(const QString& action, bool always)
 {
-    if (always || Draw(2) == 0)
+    if (always || Draw(3) != 0)
     {
         for (const char* option : {"optMatchWord", "optMatchCase", "optWrapAround", "optInSelection"})
         {
