@@ -924,7 +924,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     SFileForm& form = m_forms[tab.path];
     if (form.latin1 && std::any_of(tab.text.begin(), tab.text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
     {
-        // A letter Latin-1 has not: asked whether the file may become UTF-8.
+        // A letter Latin-1 has not: asked whether the file may become UTF-8, its tab in front.
+        m_frontKnown = false;
         const int answer = NextSaveAnswer();
         Log(QStringLiteral("  asked to write UTF-8: %1").arg(answer == c_save ? "Save" : "Cancel"));
         if (answer != c_save)

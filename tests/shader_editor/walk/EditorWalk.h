@@ -90,8 +90,8 @@ struct SUndo
     SSel undoSel{0, 0};
     SSel redoSel{0, 0};
     bool command = false;
-    // A part of a step of deletions the document kept apart: which of equal characters beside each
-    // other it took is not in the texts, so the caret its Undo and Redo leave is taken from the view.
+    // A part of a step the document kept apart: which of equal characters beside each other it
+    // took or put in is not in the texts, so the caret its Undo and Redo leave is taken from the view.
     bool selUnknown = false;
     QString what; // the command, for a failure to name
 };

@@ -628,19 +628,13 @@ static void PlaceByTexts(SUndo& step)
         step.to = int(before.size()) - suffix;
 }
 
-// The carets of the two parts of a step the document kept apart: the text control's rule for each.
+// The two parts of a step the document kept apart: where each was made is read from texts that
+// may hold the same characters side by side, so where Undo and Redo leave the caret is taken from
+// the view for them.
 static void CaretsOfParts(SUndo& first, SUndo& last)
 {
-    if (first.kind == SUndo::Typed)
-    {
-        first.redoSel = {first.to, first.to};
-        last.undoSel = {last.from, last.from};
-    }
-    else
-    {
-        first.selUnknown = true;
-        last.selUnknown = true;
-    }
+    first.selUnknown = true;
+    last.selUnknown = true;
 }
 
 void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
