@@ -119,7 +119,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 910106, step 221: a guard of the model, which took the Find dialog opened by Ctrl+F for one
 // still counting when the tab it counted closed at once (its file deleted, No to keeping it);
 // seed 930202, step 158: a click just after a mark on a letter at a line's start put the caret at
-// the line's end (in a monospaced font the text layout's hit test throws the point there too).
+// the line's end (in a monospaced font the text layout's hit test throws the point there too);
+// and, as the walk checks the caret and the selection after every step, Undo of a command that
+// edits as one step leaving the caret at the text's start, not giving back the selection it was
+// given over: seed 780065, step 21 (Comment), seed 776075, step 69 (Tab over lines), seed 9827,
+// step 94 (Comment), seed 1003, step 105 (Uncomment), seed 772090, step 382 (Shift+Tab over lines),
+// seed 100000, step 574 (Replace All), seed 870023, step 854 (Uncomment); the make-test seed 2 at
+// step 40 (Tab over lines).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
