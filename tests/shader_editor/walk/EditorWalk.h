@@ -238,7 +238,8 @@ private:
     void OutsideStep();
     void ReturnStep(STab& tab, CShaderEditPanel* panel);
     void PressReturn(STab& tab, int start, int end);
-    void PutCaret(STab& tab, CShaderEditPanel* panel, int place);
+    // False when the click did not leave the caret there, or a question came up.
+    bool PutCaret(STab& tab, CShaderEditPanel* panel, int place);
     void Comment(STab& tab, int start, int end);
     void Uncomment(STab& tab, int start, int end);
     // The selection read from the view, after a step whose caret the layout decides.

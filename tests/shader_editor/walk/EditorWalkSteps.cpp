@@ -265,7 +265,7 @@ void CWalk::PressReturn(STab& tab, int start, int end)
 
 // The caret put at place: a click where it is shown and drawn apart, else set as a move of the
 // keys would (the walk does not scroll to it).
-void CWalk::PutCaret(STab& tab, CShaderEditPanel* panel, int place)
+bool CWalk::PutCaret(STab& tab, CShaderEditPanel* panel, int place)
 {
     bool shown = false;
     const QPoint point = PointOf(panel, place, &shown);
@@ -282,10 +282,17 @@ void CWalk::PutCaret(STab& tab, CShaderEditPanel* panel, int place)
         caret.setPosition(place);
         panel->setTextCursor(caret);
     }
+    // The click brought the window's look at its files: a question about one ends the step.
+    if (!m_boxes.isEmpty())
+    {
+        Adopt(tab);
+        return false;
+    }
     if (panel->textCursor().position() != place || panel->textCursor().hasSelection())
         m_stepFault = "a click at " + std::to_string(place) + " put the caret at " +
                       std::to_string(panel->textCursor().position());
     tab.sel = {place, place};
+    return m_stepFault.empty();
 }
 
 // Return at the end of, or inside, a line of each kind of indentation: none, blanks, tabs, both.
@@ -353,8 +360,7 @@ void CWalk::ReturnStep(STab& tab, CShaderEditPanel* panel)
     int place = Draw(2) == 0 ? end : leadEnd + Draw(end - leadEnd + 1);
     while (place < end && !GraphemeBoundary(tab.text, place))
         ++place;
-    PutCaret(tab, panel, place);
-    if (!m_stepFault.empty())
+    if (!PutCaret(tab, panel, place))
         return;
     PressReturn(tab, place, place);
 }
