@@ -380,6 +380,14 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         break;
     }
     case 6:
+        // Now and then from the text's start, where Previous has nothing before it and wraps, or not.
+        if (Draw(3) == 0 && FocusPanel(panel))
+        {
+            Log(QStringLiteral("Ctrl+Home"));
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            tab.sel = {0, 0};
+            Road(QStringLiteral("find: Previous from the text's start"));
+        }
         SetBoxes(QStringLiteral("Previous"));
         Log(QStringLiteral("Find: Previous"));
         TakeScopeModel();
