@@ -72,7 +72,7 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
         PrintRoads();
         return;
     }
-    for (const unsigned seed : {2u, 17u, 18u, 23u})
+    for (const unsigned seed : {2u, 17u, 18u, 23u, 28u})
     {
         if (!Walk(seed, steps, walked))
             break;
