@@ -480,6 +480,9 @@ void CWalk::Forget(const STab* tab)
     }
     if (m_caretPanel == panel)
         m_caretPanel = nullptr;
+    // Which tab comes to the front when the one in front closes is the tab bar's choice.
+    if (m_front == panel)
+        m_frontKnown = false;
     m_tabs.erase(std::remove_if(m_tabs.begin(), m_tabs.end(), [tab](const STab& t) { return &t == tab; }),
                  m_tabs.end());
 }
@@ -490,17 +493,19 @@ void CWalk::SetText(STab& tab, const QString& text)
     tab.history.push_back(text);
 }
 
-void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, int to, int insertEnd, bool edited)
+void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, int to, int insertEnd,
+                 bool edited, SSel selAfter, std::optional<SSel> undoSel, const QString& what)
 {
     // Text replaced by the same text is an edit still, one undo takes back.
     if (after == tab.text && !edited)
+    {
+        tab.sel = selAfter;
         return;
+    }
     const int depth = int(tab.undo.size());
-    const bool modified = tab.savedDepth != depth;
     bool join = false;
     // The document joins a letter typed right after the text the last step put in, and
     // Backspace or Delete pressed again next to what the last one took.
-    Q_UNUSED(modified);
     if (tab.joinable && !tab.undo.empty())
     {
         const SUndo& last = tab.undo.back();
@@ -523,27 +528,41 @@ void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, i
             last.from = from;
         else
             last.to += to - from;
+        // Undo of characters deleted in a row puts them back with the caret after them all.
+        if (last.kind == SUndo::Backspace || last.kind == SUndo::Delete)
+            last.undoSel = {last.to, last.to};
+        last.redoSel = selAfter;
     }
     else
     {
         if (tab.savedDepth > depth)
             tab.savedDepth = -1;
-        SUndo step{tab.text, after, kind, from, to, {}, insertEnd};
+        SUndo step;
+        step.before = tab.text;
+        step.after = after;
+        step.kind = kind;
+        step.from = from;
+        step.to = to;
+        step.insertEnd = insertEnd;
         if (kind == SUndo::Typed)
             step.insertEnd = to;
         step.docAfter = commands;
+        step.command = !undoSel;
+        step.undoSel = undoSel ? *undoSel : tab.sel;
+        step.redoSel = selAfter;
+        step.what = what;
         tab.undo.push_back(step);
     }
     tab.redo.clear();
     tab.joinable = true;
+    tab.sel = selAfter;
     SetText(tab, after);
     if (m_counted == tab.panel)
         m_searchRan = true;
-    if (m_lastCommentPanel == tab.panel && kind != SUndo::Block)
-        m_lastComment.reset();
 }
 
-void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind)
+void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind,
+                    const QString& command)
 {
     QString text = tab.text;
     text.replace(start, end - start, with);
@@ -557,22 +576,35 @@ void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::E
         m_placed = {-1, -1};
     }
     const int insertEnd = with.isEmpty() || with.endsWith(QLatin1Char('\n')) ? -1 : start + with.size();
+    const int caret = start + with.size();
+    // Undo of what was typed, pasted or cut puts the caret after the text it puts back.
+    const std::optional<SSel> undoSel =
+        command.isEmpty() ? std::optional<SSel>(SSel{end, end}) : std::optional<SSel>();
     Edit(tab, text, kind, start, kind == SUndo::Typed ? start + with.size() : end, insertEnd,
-         end > start || !with.isEmpty());
+         end > start || !with.isEmpty(), {caret, caret}, undoSel, command);
+}
+
+std::map<std::string, int>& Roads()
+{
+    static std::map<std::string, int> roads;
+    return roads;
+}
+
+void CWalk::Road(const QString& name)
+{
+    ++Roads()[name.toStdString()];
+}
+
+void CWalk::Adopt(STab& tab)
+{
+    if (tab.panel)
+        tab.sel = {tab.panel->textCursor().anchor(), tab.panel->textCursor().position()};
 }
 
 // The find dialog's scope and the selection it placed are cursors of the text: an edit moves them.
 void CWalk::MovedBy(const CShaderEditPanel* panel, int start, int removed, int added)
 {
-    auto move = [&](int& at)
-    {
-        if (at >= start + removed)
-            at -= removed;
-        else if (at > start)
-            at = start;
-        if (at >= start && added > 0)
-            at += added;
-    };
+    auto move = [&](int& at) { MoveWith(at, start, removed, added); };
     if (m_scope.known && m_scope.panel == panel)
     {
         move(m_scope.start);
@@ -606,9 +638,12 @@ void CWalk::Saved(STab& tab)
 void CWalk::OpenFile(const QString& path)
 {
     Log(QStringLiteral("open %1").arg(QFileInfo(path).fileName()));
-    if (TabOfPath(path))
+    if (STab* open = TabOfPath(path))
     {
+        // A file open already: its tab comes to the front, as it was.
         m_editor->OnOpenFile(path);
+        m_front = open->panel;
+        m_frontKnown = true;
         return;
     }
     if (!m_editor->OnOpenFile(path))
@@ -624,6 +659,8 @@ void CWalk::OpenFile(const QString& path)
     SetText(tab, tab.base);
     m_tabs.push_back(tab);
     m_frontNew = true;
+    m_front = tab.panel;
+    m_frontKnown = true;
 }
 
 namespace
@@ -658,6 +695,8 @@ void CWalk::NewTab(const QString& text)
     SetText(tab, text);
     m_tabs.push_back(tab);
     m_frontNew = true;
+    m_front = tab.panel;
+    m_frontKnown = true;
 }
 
 // New Shader from a template: an untitled tab with the template's text, changed from the start.
@@ -691,6 +730,8 @@ void CWalk::NewShader()
     SetText(tab, text);
     m_tabs.push_back(tab);
     m_frontNew = true;
+    m_front = tab.panel;
+    m_frontKnown = true;
 }
 
 bool CCaretRestHold::eventFilter(QObject* watched, QEvent* event)
@@ -782,6 +823,9 @@ void CWalk::ApplyBoxes()
             tab->base = m_disk[tab->path];
             tab->kept = false;
             SetText(*tab, tab->base);
+            // Read afresh: the caret at the start of the text.
+            tab->sel = {0, 0};
+            tab->selKnown = true;
             // Read again: undo goes back over the reading, which the model does not follow.
             tab->undoUnknown = true;
             tab->undo.clear();
@@ -866,6 +910,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     Log(QStringLiteral("  save %1").arg(QFileInfo(tab.path).fileName()));
     if (gone || m_disk[tab.path] != tab.base)
     {
+        // Asked about, the tab comes to the front for its question.
+        m_frontKnown = false;
         const int answer = NextSaveAnswer();
         Log(QStringLiteral("  asked before writing: %1").arg(answer == c_save ? "Save" : "Cancel"));
         if (answer != c_save)
@@ -878,7 +924,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
     SFileForm& form = m_forms[tab.path];
     if (form.latin1 && std::any_of(tab.text.begin(), tab.text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
     {
-        // A letter Latin-1 has not: asked whether the file may become UTF-8.
+        // A letter Latin-1 has not: asked whether the file may become UTF-8, its tab in front.
+        m_frontKnown = false;
         const int answer = NextSaveAnswer();
         Log(QStringLiteral("  asked to write UTF-8: %1").arg(answer == c_save ? "Save" : "Cancel"));
         if (answer != c_save)
@@ -904,6 +951,8 @@ bool CWalk::ModelSave(STab& tab, bool changedKnown)
 
 bool CWalk::ModelSaveAs(STab& tab)
 {
+    // The tab asked about comes to the front.
+    m_frontKnown = false;
     QString path;
     if (m_queuedSaveAs.empty())
         m_delegate.unexpected = std::max(0, m_delegate.unexpected - 1); // cancelled, as the model expects
@@ -974,6 +1023,8 @@ bool CWalk::ModelClose(STab& tab)
 {
     if (Changed(tab))
     {
+        // Asked about, the tab comes to the front for its question.
+        m_frontKnown = false;
         // No answer left: the delegate cancels.
         const int answer = m_queuedClose.empty() ? c_cancel : m_queuedClose.front();
         if (!m_queuedClose.empty())
@@ -1008,6 +1059,12 @@ bool CWalk::Run()
         m_frontNew = false;
         m_caretMoved.clear();
         m_switched = 0;
+        m_undone = false;
+        m_viewStays = false;
+        m_viewKept = false;
+        m_selBefore.clear();
+        for (const STab& tab : m_tabs)
+            m_selBefore[tab.panel] = tab.sel;
         Step();
         Settle();
         const std::string wrong = Check();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "../FakeEditorDelegate.h"
+#include "CommentRule.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -56,6 +57,9 @@ public:
     void IOError(const QString& file, const QString& details) override { saveErrors.append({file, details}); }
 };
 
+// A selection as the user has it: where it began (the anchor) and where the caret stands.
+using SSel = std::pair<int, int>;
+
 // One undo step as the document keeps it: letters typed in a row, or Backspace or Delete pressed
 // in a row, are one step; anything else is a step of its own.
 struct SUndo
@@ -79,6 +83,17 @@ struct SUndo
     // The document's count of undo commands after the step's last edit: where a step left the text
     // as it found it, the count alone tells the whole step taken back from a part of it.
     int docAfter = -1;
+    // Where Undo and Redo of the step leave the caret and the selection. A command that edits as
+    // one step (Comment, Uncomment, Tab over lines, Replace, Replace All) gives back the selection
+    // it was given over, and Redo the one it left; typing and deleting follow the text control's
+    // own rule: Undo puts the caret after the text it puts back, Redo after what it puts in.
+    SSel undoSel{0, 0};
+    SSel redoSel{0, 0};
+    bool command = false;
+    // A part of a step the document kept apart: which of equal characters beside each other it
+    // took or put in is not in the texts, so the caret its Undo and Redo leave is taken from the view.
+    bool selUnknown = false;
+    QString what; // the command, for a failure to name
 };
 
 // How a file is written: the encoding and line ends a save keeps.
@@ -108,6 +123,9 @@ struct STab
     bool joinable = true; // the next edit may join the last undo step
     bool undoUnknown = false; // read again from its file: undo goes back over that
     std::vector<QString> history;
+    SSel sel{0, 0};       // the caret and the selection
+    bool selKnown = true; // false after a step whose caret the layout decides: taken from the view
+    bool seeCaret = true; // the view must show the caret's line: false after a zoom until the caret moves
 };
 
 struct SBox
@@ -168,9 +186,14 @@ private:
     // An edit the user made: the text becomes after, as one undo step of kind or joined to the last.
     // insertEnd: where the last text the edit put in ends, -1 when it ended with a removal or a line
     // break: letters typed right there join the step.
-    void Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, int to, int insertEnd = -1,
-              bool edited = false);
-    void Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind = SUndo::Block);
+    // selAfter: the selection the edit leaves. undoSel: where the text control's Undo puts the caret;
+    // none for a command that edits as one step, whose Undo gives back the selection it was given over.
+    void Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, int to, int insertEnd,
+              bool edited, SSel selAfter, std::optional<SSel> undoSel, const QString& what = QString());
+    // A replacement typed, pasted or cut: the caret ends after what went in. command: one of the
+    // Find dialog's, as one step with the selection rule.
+    void Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind = SUndo::Block,
+                 const QString& command = QString());
     void MovedBy(const CShaderEditPanel* panel, int start, int removed, int added);
     void Saved(STab& tab);
     void OpenFile(const QString& path);
@@ -213,7 +236,16 @@ private:
     void CloseStep(STab& tab);
     void OpenStep();
     void OutsideStep();
+    void ReturnStep(STab& tab, CShaderEditPanel* panel);
+    void PressReturn(STab& tab, int start, int end);
+    // False when the click did not leave the caret there, or a question came up.
+    bool PutCaret(STab& tab, CShaderEditPanel* panel, int place);
     void Comment(STab& tab, int start, int end);
+    void Uncomment(STab& tab, int start, int end);
+    // The selection read from the view, after a step whose caret the layout decides.
+    void Adopt(STab& tab);
+    // A road taken, counted for MOX_WALK_ROADS.
+    void Road(const QString& name);
     void IndentModel(STab& tab, int start, int end, bool in);
 
     // Saves and closes as the model has them.
@@ -227,6 +259,8 @@ private:
     // The find dialog.
     void FindStep(STab& tab, CShaderEditPanel* panel);
     void OpenFind();
+    void SetBoxes(const QString& action, bool always = false);
+    void ScopeShown();
     QAbstractButton* FindButton(const char* name) const;
     QLineEdit* FindField() const;
     void Press(QAbstractButton* button);
@@ -251,6 +285,7 @@ private:
     std::string CheckHighlights(CShaderEditPanel& panel, STab& tab, bool current);
     std::string CheckCount();
     std::string CheckDisk();
+    std::string CheckCaret(STab& tab, bool current);
 
     unsigned m_seed;
     int m_steps;
@@ -314,10 +349,19 @@ private:
     int m_untitled = 0;
     int m_saved = 0;
     std::string m_stepFault;
-    std::optional<std::pair<QString, QString>> m_lastComment; // the text before and after it
-    const CShaderEditPanel* m_lastCommentPanel = nullptr;
-    std::pair<int, int> m_lastCommentSelection; // the selection Comment left
+    // The tab the model has in front, when a step decides it.
+    QPointer<CShaderEditPanel> m_front;
+    bool m_frontKnown = false;
+    // Each tab's selection as the step began: a step that moved the caret shows it.
+    std::map<const CShaderEditPanel*, SSel> m_selBefore;
+    bool m_undone = false;    // the step undid or redid: the view shows the change
+    bool m_viewStays = false; // the step selected the whole text: the view need not follow the caret
+    bool m_viewKept = false;  // a command moved the caret with its edit: the view stays where it was
 };
+
+// How many times the walks of this run took each road (MOX_WALK_ROADS=1 prints them).
+std::map<std::string, int>& Roads();
+using WalkRules::MoveWith;
 
 // The places of what in text, line by line, as the find dialog and the word matching search.
 // From from on: the line that holds it searched on from there, as a step of Next searches.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRegExp>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -160,10 +161,70 @@ std::string CWalk::Check()
         if (panel->document()->isModified())
             m_modifiedBefore.insert(panel);
     }
+    // The tab in front is the one the step brought there, or the one that was.
+    CShaderEditPanel* shownFront = m_editor->CurrentEditPanel();
+    if (m_frontKnown && shownFront != m_front.data())
+    {
+        int modelFront = -1;
+        for (int i = 0; i < m_editor->TabCount(); ++i)
+        {
+            if (m_editor->GetEditPanelAtIndex(i) == m_front.data())
+                modelFront = i;
+        }
+        return "tab " + std::to_string(m_editor->GetEditPanelIndex()) + " is in front, the model has " +
+               (modelFront >= 0 ? "tab " + std::to_string(modelFront) + " (" +
+                                      tabs->tabText(modelFront).toStdString() + ")"
+                                : std::string("none"));
+    }
+    m_front = shownFront;
+    m_frontKnown = true;
     if (std::string wrong = CheckDisk(); !wrong.empty())
         return wrong;
     if (m_find)
         return CheckCount();
+    return {};
+}
+
+// The caret and the selection of each tab are the model's; in the tab in front the view shows the
+// caret's line once the caret moved or an edit was undone or redone.
+std::string CWalk::CheckCaret(STab& tab, bool current)
+{
+    CShaderEditPanel* panel = tab.panel;
+    const QTextCursor caret = panel->textCursor();
+    const SSel shown{caret.anchor(), caret.position()};
+    if (!tab.selKnown)
+    {
+        // A move the layout decides (a line up or down, a page): the view tells where it went.
+        tab.sel = shown;
+        tab.selKnown = true;
+    }
+    if (shown != tab.sel)
+        return "the caret stands at " + std::to_string(shown.second) +
+               (shown.first != shown.second ? " selecting from " + std::to_string(shown.first)
+                                            : std::string(", nothing selected")) +
+               "; the model has it at " + std::to_string(tab.sel.second) +
+               (tab.sel.first != tab.sel.second ? " selecting from " + std::to_string(tab.sel.first)
+                                                : std::string(", nothing selected"));
+    if (!current)
+        return {};
+    const auto before = m_selBefore.find(panel);
+    if (m_viewStays)
+        tab.seeCaret = false;
+    else if (m_viewKept)
+    {
+    }
+    else if (m_undone || before == m_selBefore.end() || before->second != tab.sel)
+        tab.seeCaret = true;
+    if (!tab.seeCaret)
+        return {};
+    const QRect rect = panel->cursorRect();
+    const int middle = rect.center().y();
+    if (middle < 0 || middle >= panel->viewport()->height())
+    {
+        const int line = tab.text.left(tab.sel.second).count(QLatin1Char('\n')) + 1;
+        return "the caret's line " + std::to_string(line) + " is out of view (the first line shown is " +
+               std::to_string(panel->cursorForPosition(QPoint(2, 2)).blockNumber() + 1) + ")";
+    }
     return {};
 }
 
@@ -191,6 +252,8 @@ std::string CWalk::CheckTab(int index, STab& tab, bool current)
         if (!differs && marked && !panel->document()->isModified() && !(!tab.path.isEmpty() && !m_disk.count(tab.path)))
             return "marked, though its text is what was last read or saved";
     }
+    if (std::string wrong = CheckCaret(tab, current); !wrong.empty())
+        return wrong;
     if (panel->font().pointSize() != tab.pointSize)
         return "its text is drawn at " + std::to_string(panel->font().pointSize()) + " points, the zoom gives " +
                std::to_string(tab.pointSize);

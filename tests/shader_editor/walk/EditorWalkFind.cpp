@@ -133,10 +133,25 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
     const QTextCursor now = panel->textCursor();
     const std::pair<int, int> shown{now.anchor(), now.position()};
     std::pair<int, int> expected = from;
+    if (m_trace)
+        Log(QStringLiteral("  search \"%1\"%2%3%4%5 scope %6-%7%8 from %9-%10")
+                .arg(search.what, search.regex ? QStringLiteral(" (expression)") : QString(),
+                     search.matchCase ? QStringLiteral(" (case)") : QString(),
+                     search.whole ? QStringLiteral(" (whole word)") : QString(),
+                     search.inSelection ? QStringLiteral(" (in selection)") : QString())
+                .arg(m_scope.start)
+                .arg(m_scope.end)
+                .arg(m_scope.known ? QString() : QStringLiteral(" (unknown)"))
+                .arg(from.first)
+                .arg(from.second));
     if (search.inSelection)
     {
         if (!m_scope.known || m_scope.panel != panel)
+        {
+            // A scope the model lost (an undo through it): where the search went, the view tells.
+            Adopt(tab);
             return;
+        }
         std::vector<std::pair<int, int>> inRange;
         for (const auto& match : Matches(tab.text, search.what, search.matchCase, search.whole, search.regex))
         {
@@ -225,6 +240,59 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
         m_stepFault = std::string(backward ? "Previous" : "Next") + " selected " + std::to_string(shown.first) + "-" +
                       std::to_string(shown.second) + ", the model " + std::to_string(expected.first) + "-" +
                       std::to_string(expected.second);
+    tab.sel = expected;
+}
+
+// The dialog's boxes set as a user would before a search: each drawn on or off and clicked where
+// it differs. Counted as roads: which boxes a search ran with.
+void CWalk::SetBoxes(const QString& action, bool always)
+{
+    if (always || Draw(3) != 0)
+    {
+        for (const char* option : {"optMatchWord", "optMatchCase", "optWrapAround", "optInSelection"})
+        {
+            // In selection less often: it narrows every search after it.
+            const bool on = std::string(option) == "optInSelection" ? Draw(4) == 0 : Draw(2) == 0;
+            if (FindButton(option)->isChecked() != on)
+            {
+                Log(QStringLiteral("Find: toggle %1").arg(QLatin1String(option)));
+                Press(FindButton(option));
+                if (std::string(option) != "optWrapAround")
+                {
+                    m_searchRan = true;
+                    ScopeShown();
+                }
+            }
+        }
+    }
+    const SSearch search = CurrentSearch();
+    Road(QStringLiteral("find: %1").arg(action));
+    if (search.whole)
+        Road(QStringLiteral("find: %1 with Match whole word").arg(action));
+    if (search.matchCase)
+        Road(QStringLiteral("find: %1 with Match case").arg(action));
+    if (search.inSelection)
+        Road(QStringLiteral("find: %1 with In selection").arg(action));
+    if (FindButton("optWrapAround")->isChecked())
+        Road(QStringLiteral("find: %1 with Wrap around").arg(action));
+    if (search.regex)
+        Road(QStringLiteral("find: %1 with a regular expression").arg(action));
+}
+
+// After a Find All with In selection, each search of the dialog gives the tab in front the scope
+// as its selection, from its start to its end.
+void CWalk::ScopeShown()
+{
+    if (!m_find || !m_findAll || !FindButton("optInSelection")->isChecked())
+        return;
+    STab* tab = Current();
+    if (!tab)
+        return;
+    TakeScopeModel();
+    if (m_scope.known && m_scope.panel == tab->panel)
+        tab->sel = {m_scope.start, m_scope.end};
+    else
+        Adopt(*tab);
 }
 
 void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
@@ -255,7 +323,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
     const QTextCursor caret = panel->textCursor();
     const std::pair<int, int> selection{caret.anchor(), caret.position()};
     const SSearch search = CurrentSearch();
-    switch (Draw(14))
+    switch (Draw(15))
     {
     case 0:
     case 1:
@@ -280,6 +348,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
             TypeText(letter);
         }
         m_searchRan = true;
+        ScopeShown();
         break;
     }
     case 3:
@@ -288,11 +357,15 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Key(Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
         m_searchRan = true;
+        // An empty field cleared changes nothing: the dialog does not search.
+        if (!search.what.isEmpty())
+            ScopeShown();
         break;
     case 4:
     case 5:
     {
         const bool key = Draw(2) == 0;
+        SetBoxes(key ? QStringLiteral("Next (Return)") : QStringLiteral("Next"));
         Log(key ? QStringLiteral("Find: Return in the field") : QStringLiteral("Find: Next"));
         // A step searches by itself: the count stays as it is.
         TakeScopeModel();
@@ -303,20 +376,30 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         }
         else
             Press(FindButton("findNext"));
-        FindNextModel(tab, panel, false, selection);
+        FindNextModel(tab, panel, false, {tab.sel.first, tab.sel.second});
         break;
     }
     case 6:
+        // Now and then from the text's start, where Previous has nothing before it and wraps, or not.
+        if (Draw(3) == 0 && FocusPanel(panel))
+        {
+            Log(QStringLiteral("Ctrl+Home"));
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            tab.sel = {0, 0};
+            Road(QStringLiteral("find: Previous from the text's start"));
+        }
+        SetBoxes(QStringLiteral("Previous"));
         Log(QStringLiteral("Find: Previous"));
         TakeScopeModel();
         Press(FindButton("findPrevious"));
-        FindNextModel(tab, panel, true, selection);
+        FindNextModel(tab, panel, true, {tab.sel.first, tab.sel.second});
         break;
     case 7:
         Log(QStringLiteral("Find: Find All"));
         Press(FindButton("findAll"));
         m_findAll = true;
         m_searchRan = true;
+        ScopeShown();
         break;
     case 8:
     {
@@ -325,12 +408,15 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         Press(FindButton(option));
         // Wrap around changes only where a step goes.
         m_searchRan = std::string(option) != "optWrapAround";
+        if (m_searchRan)
+            ScopeShown();
         break;
     }
     case 9:
         Log(QStringLiteral("Find: method"));
         Press(search.regex ? FindButton("methodTextual") : FindButton("methodRegEx"));
         m_searchRan = true;
+        ScopeShown();
         break;
     case 10:
     case 11:
@@ -338,6 +424,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         // Replace: a selection that is a match of the search becomes "q", then Next.
         if (search.inSelection || search.what.isEmpty())
             break;
+        Road(QStringLiteral("find: Replace"));
         const int start = caret.selectionStart();
         const int end = caret.selectionEnd();
         bool match = false;
@@ -356,7 +443,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         {
             // Replaced, the text is counted again.
             m_searchRan = true;
-            Replace(tab, start, end, QStringLiteral("q"));
+            Replace(tab, start, end, QStringLiteral("q"), SUndo::Block, QStringLiteral("Replace"));
             from = {start + 1, start + 1};
             // The dialog leaves its caret after the replacement, and searches on from there.
             Place(panel, from, tab.text);
@@ -365,7 +452,23 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         break;
     }
     case 12:
+    case 13:
     {
+        // Now and then a word of the texts to find, typed afresh into the field.
+        if (Draw(2) == 0)
+        {
+            const QString word =
+                Pick<QString>({QStringLiteral("c"), QStringLiteral("LINEAR"), QStringLiteral("vec4"),
+                               QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("e")});
+            Log(QStringLiteral("Find: type the word %1").arg(word));
+            focusField();
+            Key(Qt::Key_A, Qt::ControlModifier);
+            TypeText(word);
+            m_searchRan = true;
+            ScopeShown();
+        }
+        SetBoxes(QStringLiteral("Replace All"), true);
+        const SSearch search = CurrentSearch();
         TakeScopeModel();
         if (search.what.isEmpty() || (search.inSelection && (!m_scope.known || m_scope.panel != panel)))
             break;
@@ -380,6 +483,9 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         }
         Press(FindButton("replaceAll"));
         m_searchRan = true;
+        // In selection, the scope is given to the text as its selection, from its start to its end.
+        if (search.inSelection)
+            tab.sel = {m_scope.start, m_scope.end};
         if (matches.empty())
             break;
         QString text = tab.text;
@@ -387,9 +493,13 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         const bool scoped = search.inSelection;
         const int scopeStart = m_scope.start;
         const int scopeWas = m_scope.end;
+        // The user's selection moves with the replacements; In selection gives it the scope.
+        SSel sel = tab.sel;
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
         {
             text.replace(it->first, it->second - it->first, QStringLiteral("q"));
+            MoveWith(sel.first, it->first, it->second - it->first, 1);
+            MoveWith(sel.second, it->first, it->second - it->first, 1);
             // Each replacement moves the selection the dialog placed as it moves a cursor.
             MovedBy(panel, it->first, it->second - it->first, 1);
             shrink += it->second - it->first - 1;
@@ -399,7 +509,11 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         // letters typed right after it join.
         const int lastShrink = matches.back().second - matches.back().first - 1;
         const int insertEnd = matches.back().first - (shrink - lastShrink) + 1;
-        Edit(tab, text, SUndo::Block, 0, 0, insertEnd);
+        if (scoped)
+            sel = {scopeStart, scopeEnd};
+        Edit(tab, text, SUndo::Block, 0, 0, insertEnd, false, sel, std::nullopt,
+             QStringLiteral("Replace All"));
+        m_viewKept = true;
         if (m_scope.panel == panel && m_scope.known)
         {
             if (scoped)

@@ -1,4 +1,5 @@
 #include "EditorWalk.h"
+#include "CommentRule.h"
 
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/ShaderEditor.h"
@@ -150,8 +151,10 @@ void CWalk::Step()
     const int kind = Draw(100);
     if (kind < 4)
         JoinStep(*tab, panel);
-    else if (kind < 12)
+    else if (kind < 10)
         TypeStep(*tab, panel);
+    else if (kind < 12)
+        ReturnStep(*tab, panel);
     else if (kind < 17)
         DeleteStep(*tab, panel, kind % 2 == 0);
     else if (kind < 20)
@@ -197,25 +200,14 @@ void CWalk::TypeStep(STab& tab, CShaderEditPanel* panel)
                                          QStringLiteral("c")});
     if (!ShortLine(tab.text, start) && (!GraphemeBoundary(tab.text, start) || !GraphemeBoundary(tab.text, end)))
         return;
-    Log(QStringLiteral("type \"%1\" over %2-%3")
-            .arg(typed == QLatin1String("\n") ? QStringLiteral("\\n (Return)") : typed)
-            .arg(start)
-            .arg(end));
+    if (typed != QLatin1String("\n"))
+    {
+        Log(QStringLiteral("type \"%1\" over %2-%3").arg(typed).arg(start).arg(end));
+        Road(QStringLiteral("type letters"));
+    }
     if (typed == QLatin1String("\n"))
     {
-        // The new line takes the blanks that begin the line broken, as a step of its own.
-        QString lead;
-        const int lineStart = LineStart(tab.text, start);
-        for (const QChar c : tab.text.mid(lineStart, start - lineStart))
-        {
-            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-                break;
-            lead += c;
-        }
-        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        Replace(tab, start, end, QStringLiteral("\n"));
-        if (!lead.isEmpty())
-            Replace(tab, start + 1, start + 1, lead);
+        PressReturn(tab, start, end);
         return;
     }
     TypeText(typed);
@@ -233,6 +225,144 @@ void CWalk::TypeStep(STab& tab, CShaderEditPanel* panel)
         to = at;
         i += units - 1;
     }
+}
+
+// Return over start-end: a line break, then, as a step of its own, the blanks and tabs that begin
+// the line broken up to the caret. The keypad's Enter and Shift+Return break as Return does.
+void CWalk::PressReturn(STab& tab, int start, int end)
+{
+    QString lead;
+    const int lineStart = LineStart(tab.text, start);
+    for (const QChar c : tab.text.mid(lineStart, start - lineStart))
+    {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            break;
+        lead += c;
+    }
+    const bool blanks = lead.contains(QLatin1Char(' '));
+    const bool tabs = lead.contains(QLatin1Char('\t'));
+    const QString indent = blanks && tabs ? QStringLiteral("blanks and tabs")
+                           : blanks       ? QStringLiteral("blanks")
+                           : tabs         ? QStringLiteral("tabs")
+                                          : QStringLiteral("none");
+    const int road = Draw(3);
+    const QString key = road == 0   ? QStringLiteral("Return")
+                        : road == 1 ? QStringLiteral("keypad Enter")
+                                    : QStringLiteral("Shift+Return");
+    Log(QStringLiteral("%1 over %2-%3, the line indented with %4").arg(key).arg(start).arg(end).arg(indent));
+    Road(QStringLiteral("Return after indentation: ") + indent);
+    Road(QStringLiteral("line break by ") + key);
+    if (road == 0)
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    else if (road == 1)
+        Key(Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
+    else
+        Key(Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+    Replace(tab, start, end, QStringLiteral("\n"));
+    if (!lead.isEmpty())
+        Replace(tab, start + 1, start + 1, lead);
+}
+
+// The caret put at place: a click where it is shown and drawn apart, else set as a move of the
+// keys would (the walk does not scroll to it).
+bool CWalk::PutCaret(STab& tab, CShaderEditPanel* panel, int place)
+{
+    bool shown = false;
+    const QPoint point = PointOf(panel, place, &shown);
+    if (shown && DrawnApart(panel, tab.text, place))
+    {
+        Log(QStringLiteral("click at %1").arg(place));
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::qWait(m_pauseMs);
+    }
+    else
+    {
+        Log(QStringLiteral("caret to %1").arg(place));
+        QTextCursor caret(panel->document());
+        caret.setPosition(place);
+        panel->setTextCursor(caret);
+    }
+    // The click brought the window's look at its files: a question about one ends the step.
+    if (!m_boxes.isEmpty())
+    {
+        Adopt(tab);
+        return false;
+    }
+    if (panel->textCursor().position() != place || panel->textCursor().hasSelection())
+        m_stepFault = "a click at " + std::to_string(place) + " put the caret at " +
+                      std::to_string(panel->textCursor().position());
+    tab.sel = {place, place};
+    return m_stepFault.empty();
+}
+
+// Return at the end of, or inside, a line of each kind of indentation: none, blanks, tabs, both.
+// A kind no line has is made first: its indentation typed at the start of the caret's line.
+void CWalk::ReturnStep(STab& tab, CShaderEditPanel* panel)
+{
+    if (!FocusPanel(panel))
+        return;
+    const int kind = Draw(4);
+    static const QString leads[] = {QString(), QStringLiteral("  "), QStringLiteral("\t"),
+                                    QStringLiteral("\t  ")};
+    auto kindOf = [](const QString& lead)
+    {
+        const bool blanks = lead.contains(QLatin1Char(' '));
+        const bool tabs = lead.contains(QLatin1Char('\t'));
+        return blanks && tabs ? 3 : tabs ? 2 : blanks ? 1 : 0;
+    };
+    std::vector<std::pair<int, int>> lines; // where a line starts, where its indentation ends
+    const QString& text = tab.text;
+    for (int at = 0; at <= text.size();)
+    {
+        const int end = LineEnd(text, at);
+        int lead = at;
+        while (lead < end && (text.at(lead) == QLatin1Char(' ') || text.at(lead) == QLatin1Char('\t')))
+            ++lead;
+        if (kindOf(text.mid(at, lead - at)) == kind && end - at <= c_longLine)
+            lines.emplace_back(at, lead);
+        if (end >= text.size())
+            break;
+        at = end + 1;
+    }
+    if (lines.empty())
+    {
+        if (kind == 0)
+            return;
+        const int at = LineStart(text, tab.sel.second);
+        if (!ShortLine(text, at))
+            return;
+        // Home, then the indentation typed: Tab keys and blanks.
+        Log(QStringLiteral("Home from %1").arg(tab.sel.second));
+        Key(Qt::Key_Home);
+        tab.sel = {at, at};
+        if (panel->textCursor().position() != at || panel->textCursor().hasSelection())
+        {
+            m_stepFault = "Home from " + std::to_string(tab.sel.second) + " put the caret at " +
+                          std::to_string(panel->textCursor().position());
+            return;
+        }
+        const QString& lead = leads[kind];
+        Log(QStringLiteral("type the indentation \"%1\"")
+                .arg(QString(lead).replace(QLatin1Char('\t'), QStringLiteral("\\t"))));
+        for (int i = 0; i < lead.size(); ++i)
+        {
+            if (lead.at(i) == QLatin1Char('\t'))
+                Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            else
+                Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            Replace(tab, at + i, at + i, lead.mid(i, 1), SUndo::Typed);
+        }
+        lines.emplace_back(at, at + lead.size());
+    }
+    const auto [start, leadEnd] = Pick(lines);
+    const int end = LineEnd(tab.text, start);
+    // At the line's end now and then, else anywhere after its indentation.
+    int place = Draw(2) == 0 ? end : leadEnd + Draw(end - leadEnd + 1);
+    while (place < end && !GraphemeBoundary(tab.text, place))
+        ++place;
+    if (!PutCaret(tab, panel, place))
+        return;
+    PressReturn(tab, place, place);
 }
 
 // An indented line joined to the one above it: Backspace at its start, or Delete at the end of
@@ -308,6 +438,7 @@ void CWalk::EdgeStep(STab& tab, CShaderEditPanel* panel)
                       std::to_string(panel->textCursor().position() - start) + " in it";
         return;
     }
+    tab.sel = {end, end};
     // Over the length by one, or back to it.
     const int length = end - start;
     if (length <= c_longLine)
@@ -346,6 +477,10 @@ void CWalk::DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace)
     }
     // The road: the key, or for Delete also the menu's entry.
     const bool menu = !backspace && Draw(3) == 0;
+    Road(QStringLiteral("%1%2%3")
+             .arg(backspace ? "Backspace" : "Delete")
+             .arg(end > start ? " over a selection" : "")
+             .arg(menu ? " (menu)" : ""));
     Log(QStringLiteral("%1 at %2-%3%4")
             .arg(backspace ? "Backspace" : "Delete")
             .arg(start)
@@ -388,17 +523,23 @@ void CWalk::IndentModel(STab& tab, int start, int end, bool in)
     QString text = tab.text;
     int at = LineStart(text, start);
     int insertEnd = -1;
+    // The user's selection moves with the tabs put in or taken out before it.
+    SSel sel = tab.sel;
     while (at < end)
     {
         if (in)
         {
             text.insert(at, QLatin1Char('\t'));
+            MoveWith(sel.first, at, 0, 1);
+            MoveWith(sel.second, at, 0, 1);
             end += 1;
             insertEnd = at + 1;
         }
         else if (at < text.size() && text.at(at) == QLatin1Char('\t'))
         {
             text.remove(at, 1);
+            MoveWith(sel.first, at, 1, 0);
+            MoveWith(sel.second, at, 1, 0);
             end -= 1;
         }
         const int next = text.indexOf(QLatin1Char('\n'), at);
@@ -406,7 +547,9 @@ void CWalk::IndentModel(STab& tab, int start, int end, bool in)
             break;
         at = next + 1;
     }
-    Edit(tab, text, SUndo::Block, start, end, insertEnd);
+    Edit(tab, text, SUndo::Block, start, end, insertEnd, false, sel, std::nullopt,
+         in ? QStringLiteral("Tab over lines") : QStringLiteral("Shift+Tab over lines"));
+    m_viewKept = true;
 }
 
 void CWalk::TabKeyStep(STab& tab, CShaderEditPanel* panel)
@@ -419,6 +562,11 @@ void CWalk::TabKeyStep(STab& tab, CShaderEditPanel* panel)
         const bool lines = Draw(2) == 0;
         Log(lines ? QStringLiteral("Shift+Down") : QStringLiteral("Shift+Right"));
         Key(lines ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier);
+        const int position = tab.sel.second;
+        if (!lines && ShortLine(tab.text, position))
+            tab.sel.second = position < tab.text.size() ? NextGrapheme(tab.text, position) : position;
+        else
+            Adopt(tab);
     }
     const QTextCursor caret = panel->textCursor();
     const int start = caret.selectionStart();
@@ -432,6 +580,12 @@ void CWalk::TabKeyStep(STab& tab, CShaderEditPanel* panel)
         const int count = m_editor->TabCount();
         const int from = m_editor->GetEditPanelIndex();
         Log(QStringLiteral("%1 with %2-%3").arg(back ? "Ctrl+Shift+Tab" : "Ctrl+Tab").arg(start).arg(end));
+        Road(back ? QStringLiteral("switch tab: Ctrl+Shift+Tab") : QStringLiteral("switch tab: Ctrl+Tab"));
+        if (count > 1)
+        {
+            m_front = m_editor->GetEditPanelAtIndex((from + (back ? count - 1 : 1)) % count);
+            m_frontKnown = true;
+        }
         if (back)
             Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         else
@@ -447,6 +601,7 @@ void CWalk::TabKeyStep(STab& tab, CShaderEditPanel* panel)
     }
     const bool back = kind == 1;
     Log(QStringLiteral("%1 at %2-%3").arg(back ? "Shift+Tab" : "Tab").arg(start).arg(end));
+    Road(QStringLiteral("%1%2").arg(back ? "Shift+Tab" : "Tab").arg(selection ? " over lines" : ""));
     if (back)
         Key(Qt::Key_Backtab, Qt::ShiftModifier);
     else
@@ -479,6 +634,15 @@ static void PlaceByTexts(SUndo& step)
         step.to = int(before.size()) - suffix;
 }
 
+// The two parts of a step the document kept apart: where each was made is read from texts that
+// may hold the same characters side by side, so where Undo and Redo leave the caret is taken from
+// the view for them.
+static void CaretsOfParts(SUndo& first, SUndo& last)
+{
+    first.selUnknown = true;
+    last.selUnknown = true;
+}
+
 void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
 {
     // The roads: Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z; the menu's entries.
@@ -488,6 +652,7 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     {
         name = undo ? QStringLiteral("Undo (menu)") : QStringLiteral("Redo (menu)");
         Log(name);
+        Road(name);
         m_actions[undo ? QStringLiteral("Undo") : QStringLiteral("Redo")]->trigger();
     }
     else
@@ -496,6 +661,7 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
             return;
         name = undo ? QStringLiteral("Ctrl+Z") : road == 1 ? QStringLiteral("Ctrl+Y") : QStringLiteral("Ctrl+Shift+Z");
         Log(name);
+        Road(name);
         if (undo)
             Key(Qt::Key_Z, Qt::ControlModifier);
         else if (road == 1)
@@ -517,6 +683,8 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     {
         // Read again from its file: undo may go back over the reading, which is not modelled.
         SetText(tab, now);
+        Adopt(tab);
+        m_undone = true;
         tab.undo.clear();
         tab.redo.clear();
         m_scope.known = m_scope.known && m_scope.panel != panel;
@@ -532,6 +700,16 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     }
     SUndo step = from.back();
     const QString& expected = undo ? step.before : step.after;
+    if (m_trace)
+        Log(QStringLiteral("  model step kind %1 %2-%3 undoSel %4-%5 redoSel %6-%7 joins %8")
+                .arg(int(step.kind))
+                .arg(step.from)
+                .arg(step.to)
+                .arg(step.undoSel.first)
+                .arg(step.undoSel.second)
+                .arg(step.redoSel.first)
+                .arg(step.redoSel.second)
+                .arg(step.joins.size()));
     const auto join = std::find(step.joins.begin(), step.joins.end(), now);
     // A step whose edits left the text as they found it (a paste over the same text) looks taken
     // back whole when only the letters joined to it went: the document's count of commands tells.
@@ -552,6 +730,11 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         last.before = *join;
         PlaceByTexts(first);
         PlaceByTexts(last);
+        if (step.kind == SUndo::Block)
+            tab.selKnown =
+                false; // letters joined to a command: where the part leaves the caret is the text control's
+        else
+            CaretsOfParts(first, last);
         from.pop_back();
         if (undo)
         {
@@ -564,9 +747,13 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
             to.push_back(first);
         }
         SetText(tab, now);
+        if (tab.selKnown)
+            tab.sel = undo ? last.undoSel : first.redoSel;
+        if (first.selUnknown)
+            Adopt(tab);
+        m_undone = true;
         if (m_scope.panel == panel)
             m_scope.known = false;
-        m_lastComment.reset();
         return;
     }
     if (now != expected)
@@ -582,10 +769,32 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
     from.pop_back();
     to.push_back(step);
     SetText(tab, now);
+    m_undone = true;
+    tab.sel = undo ? step.undoSel : step.redoSel;
+    if (step.selUnknown)
+        Adopt(tab);
+    const QTextCursor caret = panel->textCursor();
+    const SSel shown{caret.anchor(), caret.position()};
+    static const char* const kinds[] = {"letters typed", "Backspace", "Delete", "an edit"};
+    if (!step.command && !step.selUnknown && shown != tab.sel)
+        m_stepFault = name.toStdString() + " of " + kinds[step.kind] + " at " + std::to_string(step.from) +
+                      "-" + std::to_string(step.to) + Differ(step.before, step.after) +
+                      " left the caret at " + std::to_string(shown.second) + " (anchor " +
+                      std::to_string(shown.first) + "); the text control's rule puts it at " +
+                      std::to_string(tab.sel.second);
+    if (step.command && shown != tab.sel)
+        m_stepFault = name.toStdString() + " of " + step.what.toStdString() + " left the caret at " +
+                      std::to_string(shown.second) +
+                      (shown.first != shown.second ? " selecting from " + std::to_string(shown.first)
+                                                   : std::string(", nothing selected")) +
+                      "; a command that edits as one step " +
+                      (undo ? "gives back on Undo the selection it was given over: "
+                            : "leaves on Redo the selection it left: ") +
+                      std::to_string(tab.sel.first) + "-" + std::to_string(tab.sel.second) +
+                      " (anchor-caret)";
     // The model does not follow undo through the find dialog's scope.
     if (m_scope.panel == panel)
         m_scope.known = false;
-    m_lastComment.reset();
 }
 
 void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
@@ -605,6 +814,11 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
             Key(key, Qt::ControlModifier);
     };
     const QString road = menu ? QStringLiteral(" (menu)") : QString();
+    Road(QStringLiteral("%1%2")
+             .arg(what == 0   ? "Cut"
+                  : what == 1 ? "Copy"
+                              : "Paste")
+             .arg(menu ? " (menu)" : " (key)"));
     switch (what)
     {
     case 0:
@@ -638,6 +852,7 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
         run("Paste", Qt::Key_V);
         if (!m_clipboard.isEmpty())
         {
+            const QString before = tab.text;
             // Text of one line goes in as letters typed do (over a selection, as a step of its own).
             if (m_clipboard.contains(QLatin1Char('\n')))
                 Replace(tab, start, end, m_clipboard);
@@ -647,24 +862,35 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
                     tab.joinable = false;
                 Replace(tab, start, end, m_clipboard, SUndo::Typed);
             }
+            // Pasted at the very start of the text, not with a line break first, the text control's
+            // Undo leaves the caret after the first line's end (it takes that line's format back too).
+            if (start == 0 && end == 0 && !m_clipboard.startsWith(QLatin1Char('\n')) && !tab.undo.empty() &&
+                tab.undo.back().before == before)
+            {
+                const int at = std::min(LineEnd(before, 0) + 1, int(before.size()));
+                tab.undo.back().undoSel = {at, at};
+            }
         }
         break;
     }
     }
 }
 
-// Comment marks as the editor puts them: /* */ around a selection within a line, // at the
-// start of every line of one over several.
+// Comment marks as the editor puts them: /* */ around a selection within a line, which stays over
+// the text selected; // at the start of every line of one over several, the selection moving with
+// the marks put in before it.
 void CWalk::Comment(STab& tab, int start, int end)
 {
     QString text = tab.text;
     const int lineStart = LineStart(text, start);
     int insertEnd = -1;
+    SSel sel = tab.sel;
     if (text.mid(start, end - start).indexOf(QLatin1Char('\n')) < 0)
     {
         text.insert(end, QStringLiteral("*/"));
         text.insert(start, QStringLiteral("/*"));
         insertEnd = end + 4;
+        sel = {sel.first + 2, sel.second + 2};
     }
     else
     {
@@ -678,122 +904,80 @@ void CWalk::Comment(STab& tab, int start, int end)
             at = next + 1;
         }
         for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+        {
             text.insert(*it, QStringLiteral("//"));
+            MoveWith(sel.first, *it, 0, 2);
+            MoveWith(sel.second, *it, 0, 2);
+        }
         insertEnd = starts.back() + 2 * int(starts.size());
     }
-    const QString before = tab.text;
-    Edit(tab, text, SUndo::Block, start, end, insertEnd);
-    m_lastComment = std::make_pair(before, text);
-    m_lastCommentPanel = tab.panel;
+    Edit(tab, text, SUndo::Block, start, end, insertEnd, false, sel, std::nullopt, QStringLiteral("Comment"));
+    m_viewKept = true;
 }
 
-// Whether after is before with some of its comment marks (//, /*, */) taken out and nothing else.
-static bool MarksTakenOut(const QString& before, const QString& after)
+// Uncomment by its rule (CommentRule.h); the selection moves with the marks taken out.
+void CWalk::Uncomment(STab& tab, int start, int end)
 {
-    if (after.size() > before.size())
-        return false;
-    int head = 0;
-    while (head < after.size() && before.at(head) == after.at(head))
-        ++head;
-    int tail = 0;
-    while (tail < after.size() - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-        ++tail;
-    // The parts that differ, with a little before them: a mark may begin in the common head.
-    head = std::max(0, head - 2);
-    const QString a = before.mid(head, before.size() - tail - head);
-    const QString b = after.mid(head, after.size() - tail - head);
-    // can[i][j]: a from i can become b from j.
-    std::vector<std::vector<char>> can(size_t(a.size()) + 1, std::vector<char>(size_t(b.size()) + 1, 0));
-    can[size_t(a.size())][size_t(b.size())] = 1;
-    for (int i = a.size(); i >= 0; --i)
-    {
-        for (int j = b.size(); j >= 0; --j)
-        {
-            if (i == a.size() && j == b.size())
-                continue;
-            bool ok = i < a.size() && j < b.size() && a.at(i) == b.at(j) && can[size_t(i + 1)][size_t(j + 1)];
-            const QString mark = a.mid(i, 2);
-            if (!ok && (mark == QLatin1String("//") || mark == QLatin1String("/*") || mark == QLatin1String("*/")))
-                ok = can[size_t(i + 2)][size_t(j)];
-            can[size_t(i)][size_t(j)] = ok;
-        }
-    }
-    return can[0][0];
+    SSel sel = tab.sel;
+    const QString text = WalkRules::Uncommented(tab.text, start, end, sel);
+    if (m_scope.panel == tab.panel && text != tab.text)
+        m_scope.known = false;
+    Edit(tab, text, SUndo::Block, start, end, -1, false, sel, std::nullopt, QStringLiteral("Uncomment"));
+    m_viewKept = true;
 }
 
 void CWalk::CommentStep(STab& tab, CShaderEditPanel* panel, bool comment)
 {
     if (!FocusPanel(panel))
         return;
-    // Part of a line, as Shift+End or Shift+Home selects it, now and then first.
-    if (comment && Draw(2) == 0)
+    // Lines, as Shift+Down selects them, or part of a line, as Shift+End or Shift+Home selects it,
+    // now and then first.
+    const int first = Draw(3);
+    if (first == 1)
     {
-        const bool end = Draw(2) == 0;
-        Log(end ? QStringLiteral("Shift+End") : QStringLiteral("Shift+Home"));
-        Key(end ? Qt::Key_End : Qt::Key_Home, Qt::ShiftModifier);
+        const int lines = 1 + Draw(3);
+        Log(QStringLiteral("Shift+Down %1 times").arg(lines));
+        for (int i = 0; i < lines; ++i)
+            Key(Qt::Key_Down, Qt::ShiftModifier);
+        Adopt(tab);
     }
-    const QTextCursor caret = panel->textCursor();
-    const int start = caret.selectionStart();
-    const int end = caret.selectionEnd();
+    else if (comment && first == 0)
+    {
+        const bool toEnd = Draw(2) == 0;
+        Log(toEnd ? QStringLiteral("Shift+End") : QStringLiteral("Shift+Home"));
+        Key(toEnd ? Qt::Key_End : Qt::Key_Home, Qt::ShiftModifier);
+        if (ShortLine(tab.text, tab.sel.second))
+            tab.sel.second = toEnd ? LineEnd(tab.text, tab.sel.second) : LineStart(tab.text, tab.sel.second);
+        else
+            Adopt(tab);
+    }
+    // Plain numbers, read before the command: a cursor of the text would move with its edit.
+    const int start = std::min(tab.sel.first, tab.sel.second);
+    const int end = std::max(tab.sel.first, tab.sel.second);
     const bool menu = Draw(2) == 0;
-    Log(QStringLiteral("%1 %2-%3%4")
-            .arg(comment ? (menu ? "Comment Selection (menu)" : "Ctrl+K") : (menu ? "Uncomment Selection (menu)" : "Ctrl+U"))
-            .arg(start)
-            .arg(end)
-            .arg(""));
+    const QString name =
+        comment ? (menu ? QStringLiteral("Comment Selection (menu)") : QStringLiteral("Ctrl+K"))
+                : (menu ? QStringLiteral("Uncomment Selection (menu)") : QStringLiteral("Ctrl+U"));
+    Log(QStringLiteral("%1 %2-%3").arg(name).arg(tab.sel.first).arg(tab.sel.second));
+    Road(name + (end == start ? QStringLiteral(" with nothing selected")
+                 : tab.text.mid(start, end - start).contains(QLatin1Char('\n'))
+                     ? QStringLiteral(" over lines")
+                     : QStringLiteral(" within a line")));
     if (menu)
         m_actions[comment ? QStringLiteral("Comment Selection") : QStringLiteral("Uncomment Selection")]->trigger();
     else
         Key(comment ? Qt::Key_K : Qt::Key_U, Qt::ControlModifier);
+    // Without a selection neither does anything.
+    if (end == start)
+        return;
     if (comment)
     {
-        if (end > start)
-        {
-            Comment(tab, start, end);
-            m_lastCommentSelection = {panel->textCursor().anchor(), panel->textCursor().position()};
-            if (Draw(2) == 0)
-                m_followUp = 2;
-        }
+        Comment(tab, start, end);
+        if (Draw(2) == 0)
+            m_followUp = 2;
         return;
     }
-    const QString now = panel->toPlainText();
-    if (end == start)
-    {
-        if (now != tab.text)
-            m_stepFault = "Uncomment without a selection changed the text";
-        return;
-    }
-    // Right after a Comment, with the selection it left, Uncomment takes back exactly what it wrote.
-    if (m_lastComment && m_lastCommentPanel == panel && m_lastComment->second == tab.text &&
-        m_lastCommentSelection == std::make_pair(caret.anchor(), caret.position()))
-    {
-        if (now != m_lastComment->first)
-        {
-            m_stepFault = "Uncomment after Comment gave " + Quoted(now) + ", not the text before it " +
-                          Quoted(m_lastComment->first);
-            return;
-        }
-    }
-    else
-    {
-        // Elsewhere only comment marks go: the text is the one before with some marks taken out.
-        if (!MarksTakenOut(tab.text, now))
-        {
-            m_stepFault = "Uncomment changed more than comment marks: " + Quoted(tab.text) + " became " + Quoted(now) +
-                          (m_lastComment ? " (a Comment left " + Quoted(m_lastComment->second) + " selected " +
-                                               std::to_string(m_lastCommentSelection.first) + "-" +
-                                               std::to_string(m_lastCommentSelection.second) + ")"
-                                         : std::string());
-            return;
-        }
-    }
-    m_lastComment.reset();
-    if (now != tab.text)
-    {
-        if (m_scope.panel == panel)
-            m_scope.known = false;
-        Edit(tab, now, SUndo::Block, start, end);
-    }
+    Uncomment(tab, start, end);
 }
 
 void CWalk::MoveStep(STab& tab, CShaderEditPanel* panel)
@@ -828,9 +1012,12 @@ void CWalk::MoveStep(STab& tab, CShaderEditPanel* panel)
             return;
     }
     Log(QStringLiteral("%1 from %2").arg(QLatin1String(move.name)).arg(position));
+    Road(QStringLiteral("move: ") + QLatin1String(move.name));
     if (!move.key)
     {
         m_actions[QStringLiteral("Select All")]->trigger();
+        tab.sel = {0, int(tab.text.size())};
+        m_viewStays = true;
         return;
     }
     Key(move.key, move.modifiers);
@@ -853,6 +1040,40 @@ void CWalk::MoveStep(STab& tab, CShaderEditPanel* panel)
     if (expected >= 0 && (now.position() != expected || now.hasSelection()))
         m_stepFault = std::string(move.name) + " from " + std::to_string(position) + " put the caret at " +
                       std::to_string(now.position()) + ", not " + std::to_string(expected);
+    // Where the move leaves the selection. Up, Down and the pages go where the layout says, and a
+    // move in a long line is its own code's: those the view tells.
+    const bool shift = move.modifiers == Qt::ShiftModifier;
+    const bool shortLine = ShortLine(tab.text, position);
+    const QString& text = tab.text;
+    const int size = int(text.size());
+    if (move.key == Qt::Key_A)
+    {
+        // The whole text selected: no one place of it for the view to show.
+        tab.sel = {0, size};
+        m_viewStays = true;
+    }
+    else if (move.modifiers == Qt::ControlModifier)
+        tab.sel = {expected, expected};
+    else if (expected >= 0)
+        tab.sel = {expected, expected};
+    else if (!shortLine || move.key == Qt::Key_Up || move.key == Qt::Key_Down || move.key == Qt::Key_PageUp ||
+             move.key == Qt::Key_PageDown)
+        Adopt(tab);
+    else
+    {
+        int to = position;
+        if (move.key == Qt::Key_Home)
+            to = LineStart(text, position);
+        else if (move.key == Qt::Key_End)
+            to = LineEnd(text, position);
+        else if (move.key == Qt::Key_Right)
+            to = shift || !caret.hasSelection() ? (position < size ? NextGrapheme(text, position) : position)
+                                                : std::max(caret.anchor(), position);
+        else if (move.key == Qt::Key_Left)
+            to = shift || !caret.hasSelection() ? (position > 0 ? PreviousGrapheme(text, position) : 0)
+                                                : std::min(caret.anchor(), position);
+        tab.sel = {shift ? caret.anchor() : to, to};
+    }
 }
 
 void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
@@ -879,10 +1100,12 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
     {
     case 0:
         Log(QStringLiteral("click at %1").arg(places[0]));
+        Road(QStringLiteral("mouse: click"));
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, a);
         if (panel->textCursor().position() != places[0] || panel->textCursor().hasSelection())
             m_stepFault = "a click at " + std::to_string(places[0]) + " put the caret at " +
                           std::to_string(panel->textCursor().position());
+        tab.sel = {places[0], places[0]};
         break;
     case 1:
     {
@@ -894,6 +1117,8 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
             QTest::qWait(m_pauseMs);
         }
         Log(QStringLiteral("drag from %1 to %2").arg(places[0]).arg(places[1]));
+        Road(QStringLiteral("mouse: drag"));
+        tab.sel = {places[0], places[1]};
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(panel, places[0], &shown));
         // The press may have scrolled the view to the caret.
         const QPoint b = PointOf(panel, places[1], &shown);
@@ -909,6 +1134,8 @@ void CWalk::MouseStep(STab& tab, CShaderEditPanel* panel)
     default:
     {
         Log(QStringLiteral("Shift+click at %1").arg(places[1]));
+        Road(QStringLiteral("mouse: Shift+click"));
+        tab.sel = {before.anchor(), places[1]};
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, b);
         const QTextCursor now = panel->textCursor();
         if (now.anchor() != before.anchor() || now.position() != places[1])
@@ -927,17 +1154,21 @@ void CWalk::ZoomStep(STab& tab, CShaderEditPanel* panel)
     if (Draw(2) == 0)
     {
         Log(in ? QStringLiteral("zoom in") : QStringLiteral("zoom out"));
+        Road(QStringLiteral("zoom: the editor's call"));
         in ? m_editor->OnZoomPanelIn() : m_editor->OnZoomPanelOut();
     }
     else
     {
         Log(in ? QStringLiteral("Meta+wheel up") : QStringLiteral("Meta+wheel down"));
+        Road(QStringLiteral("zoom: Meta+wheel"));
         const QPoint at = panel->viewport()->rect().center();
         QWheelEvent wheel(at, panel->viewport()->mapToGlobal(at), QPoint(), QPoint(0, in ? 120 : -120), Qt::NoButton,
                           Qt::MetaModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(panel->viewport(), &wheel);
     }
     tab.pointSize = std::max(6, std::min(48, tab.pointSize + (in ? 2 : -2)));
+    // The view keeps its first line: the caret may leave it, until it moves.
+    tab.seeCaret = false;
 }
 
 void CWalk::SwitchStep()
@@ -948,22 +1179,32 @@ void CWalk::SwitchStep()
     {
     case 0:
         Log(QStringLiteral("click tab %1").arg(to));
+        Road(QStringLiteral("switch tab: click"));
         ClickTab(to, Qt::LeftButton);
         break;
     case 1:
         Log(QStringLiteral("Ctrl+Tab"));
+        Road(QStringLiteral("switch tab: Ctrl+Tab"));
         if (CShaderEditPanel* panel = m_editor->CurrentEditPanel(); panel && !FocusPanel(panel))
             return;
+        if (count > 1)
+        {
+            m_front = m_editor->GetEditPanelAtIndex((m_editor->GetEditPanelIndex() + 1) % count);
+            m_frontKnown = true;
+        }
         Key(Qt::Key_Tab, Qt::ControlModifier);
         return;
     default:
         Log(QStringLiteral("switch to tab %1").arg(to));
+        Road(QStringLiteral("switch tab: the editor's call"));
         m_editor->ChangePanel(to);
         break;
     }
     if (m_editor->GetEditPanelIndex() != to)
         m_stepFault = "the tab in front is " + std::to_string(m_editor->GetEditPanelIndex()) + ", not " +
                       std::to_string(to);
+    m_front = m_editor->GetEditPanelAtIndex(to);
+    m_frontKnown = true;
 }
 
 void CWalk::SaveStep(STab& tab)
@@ -974,6 +1215,7 @@ void CWalk::SaveStep(STab& tab)
     case 0:
     case 1:
         Log(QStringLiteral("Ctrl+S"));
+        Road(QStringLiteral("save: Ctrl+S"));
         if (!FocusPanel(tab.panel))
             return;
         Key(Qt::Key_S, Qt::ControlModifier);
@@ -981,17 +1223,20 @@ void CWalk::SaveStep(STab& tab)
         break;
     case 2:
         Log(QStringLiteral("Save Shader (menu)"));
+        Road(QStringLiteral("save: Save Shader (menu)"));
         m_actions[QStringLiteral("Save Shader")]->trigger();
         ModelSave(tab);
         break;
     case 3:
         Log(QStringLiteral("Save As"));
+        Road(QStringLiteral("save: Save As"));
         m_editor->OnSaveCurrentTabAs();
         ModelSaveAs(tab);
         break;
     default:
     {
         Log(QStringLiteral("Save All Shaders (menu)"));
+        Road(QStringLiteral("save: Save All Shaders (menu)"));
         std::vector<std::pair<const CShaderEditPanel*, bool>> changed;
         for (const STab& t : m_tabs)
             changed.emplace_back(t.panel, t.panel->HasChanges());
@@ -1015,6 +1260,7 @@ void CWalk::CloseStep(STab& tab)
     {
     case 0:
         Log(QStringLiteral("Ctrl+W"));
+        Road(QStringLiteral("close: Ctrl+W"));
         if (!FocusPanel(tab.panel))
             return;
         Key(Qt::Key_W, Qt::ControlModifier);
@@ -1022,6 +1268,7 @@ void CWalk::CloseStep(STab& tab)
         break;
     case 1:
         Log(QStringLiteral("Close Shader (menu)"));
+        Road(QStringLiteral("close: Close Shader (menu)"));
         m_actions[QStringLiteral("Close Shader")]->trigger();
         ModelClose(tab);
         break;
@@ -1041,6 +1288,7 @@ void CWalk::CloseStep(STab& tab)
         if (Draw(2) == 0)
         {
             Log(QStringLiteral("close button of tab %1").arg(behind));
+            Road(QStringLiteral("close: a tab's close button"));
             QWidget* button = bar->tabButton(behind, QTabBar::RightSide);
             if (!button)
                 button = bar->tabButton(behind, QTabBar::LeftSide);
@@ -1051,6 +1299,7 @@ void CWalk::CloseStep(STab& tab)
         else
         {
             Log(QStringLiteral("middle click on tab %1").arg(behind));
+            Road(QStringLiteral("close: middle click on a tab"));
             ClickTab(behind, Qt::MiddleButton);
         }
         // Asked about, the tab behind comes forward for its question and goes back: the one in
@@ -1073,6 +1322,7 @@ void CWalk::CloseStep(STab& tab)
     case 4:
     {
         Log(QStringLiteral("Close All Shaders (menu)"));
+        Road(QStringLiteral("close: Close All Shaders (menu)"));
         // Closed from the first tab in the bar on, until one stays.
         std::vector<QPointer<CShaderEditPanel>> order;
         for (int i = 0; i < m_editor->TabCount(); ++i)
@@ -1088,6 +1338,7 @@ void CWalk::CloseStep(STab& tab)
     }
     default:
         Log(QStringLiteral("Close"));
+        Road(QStringLiteral("close: the editor's call"));
         m_editor->OnCloseCurrentTab();
         ModelClose(tab);
         break;

@@ -1,6 +1,7 @@
 // The editor's random walk over the user's roads (see EditorWalk.h), a few fixed seeds briefly in
 // every run of the tests; MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and
 // MOX_WALK_STEPS choose a long run by hand, MOX_WALK_TRACE=1 prints each step as it starts,
+// MOX_WALK_ROADS=1 prints at the end how many times the walks took each road,
 // MOX_WALK_PAUSE (milliseconds) makes each wait inside a step last that long, as on a loaded
 // machine. A failing walk prints its seed and its steps; the same seed gives the same steps.
 #include "../LongTextSupport.h"
@@ -40,6 +41,17 @@ bool Walk(unsigned seed, int steps, long& walked, int pauseMs = EnvironmentNumbe
     return held;
 }
 
+// How many times the walks took each road, when asked (MOX_WALK_ROADS=1).
+void PrintRoads()
+{
+    if (!qEnvironmentVariableIntValue("MOX_WALK_ROADS"))
+        return;
+    fprintf(stderr, "roads taken:\n");
+    for (const auto& [road, times] : EditorWalk::Roads())
+        fprintf(stderr, "%6d  %s\n", times, road.c_str());
+    fflush(stderr);
+}
+
 // The seeds `make test` runs: together they reach two tabs, a search, a tab behind and a file
 // changed outside within their first steps, and they catch every fault of tests/walk_faults that
 // belongs to the editor (`make walk-check`).
@@ -57,13 +69,15 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
             if (!Walk(unsigned(seed), steps, walked))
                 break;
         }
+        PrintRoads();
         return;
     }
-    for (const unsigned seed : {2u, 17u, 18u, 23u})
+    for (const unsigned seed : {2u, 17u, 18u, 23u, 28u})
     {
         if (!Walk(seed, steps, walked))
             break;
     }
+    PrintRoads();
 }
 
 // Walks that once ended in a fault, replayed to the step that showed it:
@@ -105,7 +119,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 910106, step 221: a guard of the model, which took the Find dialog opened by Ctrl+F for one
 // still counting when the tab it counted closed at once (its file deleted, No to keeping it);
 // seed 930202, step 158: a click just after a mark on a letter at a line's start put the caret at
-// the line's end (in a monospaced font the text layout's hit test throws the point there too).
+// the line's end (in a monospaced font the text layout's hit test throws the point there too);
+// and, as the walk checks the caret and the selection after every step, Undo of a command that
+// edits as one step leaving the caret at the text's start, not giving back the selection it was
+// given over: seed 780065, step 21 (Comment), seed 776075, step 69 (Tab over lines), seed 9827,
+// step 94 (Comment), seed 1003, step 105 (Uncomment), seed 772090, step 382 (Shift+Tab over lines),
+// seed 100000, step 574 (Replace All), seed 870023, step 854 (Uncomment); the make-test seed 2 at
+// step 40 (Tab over lines).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);

@@ -15,6 +15,7 @@
 #include "../FakeEditorDelegate.h"
 #include "../LongTextSupport.h"
 #include "../WidgetEnvironment.h"
+#include "CommentRule.h"
 #include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditController.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -499,13 +500,15 @@ private:
         case 16:
         {
             Log(QStringLiteral("uncomment %1-%2").arg(start).arg(end));
+            // Plain numbers, read before the command: a cursor of the text moves with its edit.
+            std::pair<int, int> sel{panel->textCursor().anchor(), panel->textCursor().position()};
             m_editor->OnUncommentSelection();
-            // Only comment marks go: the text without them is the same.
+            // The marks the rule names go, and only those.
+            const QString expected = WalkRules::Uncommented(tab->text, start, end, sel);
             const QString now = panel->toPlainText();
-            auto bare = [](QString s)
-            { return s.remove(QStringLiteral("//")).remove(QStringLiteral("/*")).remove(QStringLiteral("*/")); };
-            if (bare(now) != bare(tab->text) || now.size() > tab->text.size())
-                m_stepFault = "uncomment changed more than comment marks";
+            if (now != expected)
+                m_stepFault = "uncomment of " + std::to_string(start) + "-" + std::to_string(end) + " gave \"" +
+                              now.toStdString() + "\", its rule \"" + expected.toStdString() + "\"";
             SetText(*tab, now);
             break;
         }
