@@ -328,6 +328,9 @@ protected:
     // The times an effect in front with a.vsh and b.vsh open and unchanged was made to read the
     // other one.
     int m_chainToggles = 0;
+    // The kinds of step this walk took, and whether it closed a tab behind by its close button.
+    std::set<int> m_kindsTaken;
+    bool m_buttonBehindTaken = false;
     walkedits::CRoads m_roads;
     std::map<QString, std::optional<QByteArray>> m_disk;
     QString m_scene;
@@ -557,6 +560,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
 {
     m_front = nullptr;
     m_chainToggles = 0;
+    m_kindsTaken.clear();
+    m_buttonBehindTaken = false;
     m_seed = seed;
     m_steps.clear();
     m_requested.clear();
@@ -686,7 +691,10 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
 
         STab* front = m_front ? ModelOf(m_front.data()) : nullptr;
         const int inFront = front ? int(front - m_tabs.data()) : 0;
-        // The steps a walk favours early: two effects open, a tab behind, a file changed outside.
+        // Comment and Uncomment are taken in a shader's tab, not the post-process's.
+        const bool commentable = front && !IsEffect(front->file) && front->file != shaderFiles[3];
+        // The steps a walk favours early: two effects open, a tab behind, a file changed outside,
+        // each of the editor's commands, a tab behind closed by its close button.
         const int weights[] = {
             /* open */ EffectTabs() < 2 ? 10 : 3,
             /* type */ 6,
@@ -694,7 +702,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             /* undo to saved */ 3,
             /* save */ 4,
             /* Save All */ 2,
-            /* close */ 2,
+            /* close */ !earlier && !m_buttonBehindTaken && m_tabs.size() >= 2 ? 6 : 2,
             /* Close All */ 1,
             /* switch tabs */ m_tabs.size() > 1 ? 4 : 0,
             /* outside change */ 4,
@@ -707,11 +715,15 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             /* floating mode */ 1,
             /* post-process */ 3,
             /* post-process's target renamed outside */ 1,
-            /* Comment Selection */ earlier ? 0 : 3,
-            /* Uncomment Selection */ earlier ? 0 : 3,
-            /* Undo one step */ earlier ? 0 : 3,
-            /* Redo one step */ earlier ? 0 : 3,
-            /* Replace All */ earlier ? 0 : 3,
+            /* Comment Selection */ earlier || !commentable ? 0 : m_kindsTaken.count(19) ? 3 : 10,
+            /* Uncomment Selection */ earlier || !commentable ? 0
+            : m_kindsTaken.count(19) && !m_kindsTaken.count(20)                ? 10
+                                                                               : 3,
+            /* Undo one step */ earlier || !front || front->index == 0 ? 0 : m_kindsTaken.count(21) ? 3 : 8,
+            /* Redo one step */ earlier || !front || front->index + 1 >= int(front->history.size()) ? 0
+            : m_kindsTaken.count(22)                                                               ? 3
+                                                                                                   : 12,
+            /* Replace All */ earlier ? 0 : 2,
         };
         int total = 0;
         for (int w : weights)
@@ -722,7 +734,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
 
         const bool broken = pick(2) == 0;
         const int lead = pick(4);
-        const int road = pick(3);
+        const int roadDrawn = pick(3);
+        const int road = roadDrawn;
         QString file = files[pick(files.size())];
         // The chain the own marks' check needs, built early: a.vsh and b.vsh open, an effect
         // opened after them (its compile paints the tab of the file it reads), then in front and
@@ -730,7 +743,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
         // effect's compile and come back to its own.
         int chainTo = -1;
         const char* chainSwap = nullptr;
-        if (!earlier && m_chainToggles < 2 && pick(3) != 0)
+        if (!earlier && m_chainToggles < 2 && m_steps.size() < 16 && pick(3) != 0)
         {
             const QString vertices[] = {ShaderPath("a.vsh"), ShaderPath("b.vsh")};
             STab* effect = nullptr;
@@ -971,9 +984,14 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             if (!front)
                 continue;
             // The mouse closes any tab, one behind the tab in front too, by its close button or
-            // a middle click.
-            STab* closing = road == 2 ? &m_tabs[static_cast<size_t>(lead) % m_tabs.size()] : front;
-            const bool button = road == 2 && !earlier && pick(2) == 0;
+            // a middle click; a walk closes a tab behind by its close button early.
+            const bool behindByButton = !earlier && !m_buttonBehindTaken && m_tabs.size() >= 2;
+            const int road = behindByButton ? 2 : roadDrawn;
+            STab* closing = road != 2          ? front
+                            : behindByButton ? &m_tabs[front == &m_tabs[0] ? 1 : 0]
+                                             : &m_tabs[static_cast<size_t>(lead) % m_tabs.size()];
+            const bool button = road == 2 && !earlier && (behindByButton || pick(2) == 0);
+            m_buttonBehindTaken = m_buttonBehindTaken || (button && closing != front);
             const int answer = pick(3);
             m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
             what << "close " << QFileInfo(closing->file).fileName().toStdString() << " by "
@@ -1298,7 +1316,9 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
         {
             // Comment or Uncomment over whole lines of a shader, selected by Shift with Down
             // from the first line's start, or with Up from the start of the line after the last.
-            if (!front || IsEffect(front->file))
+            // Not in the post-process's shader: the view's compile of a shader whose main went
+            // into comments fails, as the model of the view does not tell.
+            if (!front || IsEffect(front->file) || front->file == shaderFiles[3])
                 continue;
             const QString text = front->Text();
             const QStringList lines = text.split(QLatin1Char('\n'));
@@ -1474,6 +1494,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             break;
         }
         }
+        m_kindsTaken.insert(kind);
         if (!ok)
             break;
         if (!SettleCompiles(30000))
