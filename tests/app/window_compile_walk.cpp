@@ -1,15 +1,21 @@
 // A seeded random walk of ordinary commands in the main window, each taken by one of its user's
 // roads drawn at random (its key sent to the widget with the focus, its menu action, the mouse
-// on the tab bar or the Scene Explorer), on scenes whose effects read their shaders from files:
+// on the tab bar, a tab's close button, the Scene Explorer or the Find dialog), on scenes whose effects read their shaders from files:
 // day.jex and dusk.jex read a.vsh or b.vsh, and f.fsh; chain.jex's post-process draws through
 // p.fsh. The steps: typing (so the typing compile runs), a whole text pasted over a selection,
 // Undo back to the saved text, saves, Save All, New Shader saved over a file or under a new
 // name, Close with Save, Discard or Cancel, Close All, switching tabs, changes made outside
 // (read again or not), files deleted outside and put back, F5, Rebuild Shaders, Reload KIV,
-// Close KIV and another scene opened, a floating mode, and a post-process or None chosen.
+// Close KIV and another scene opened, a floating mode, a post-process or None chosen; and the
+// editor's commands that touch compiles: Comment and Uncomment over whole lines, Undo and Redo
+// of one step, Replace All from the Find dialog. The walk favours early what it has not taken
+// yet, and builds early the chain an effect's compile makes: the tab of a file it reads painted
+// with its marks, then the effect turned to another file, so the tab's own marks come back.
 //
 // After each step, once every compile it brought about has ended, the window is checked
-// against an exact model: each tab's file, text and title (" *" while changed), each file on
+// against an exact model: the tab in front, its caret, the selection's anchor and the caret in
+// view (Undo puts them back where the undone step was taken, Redo where it left them); each
+// tab's file, text and title (" *" while changed), each file on
 // disk, the post-process the Scene Explorer names, the menu checks, the Dependency Chain lists
 // and the view draws; and each tab paints the marks and counts a fresh compile of its text
 // gives (the stand-in compiler fails each line holding BROKEN and counts a cycle on each line
@@ -19,8 +25,9 @@
 // again shows.
 //
 // MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and MOX_WALK_STEPS choose
-// long walks; without them a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step as it starts, so a crash
-// keeps its steps. A failing walk prints its seed and its steps; a seed always gives the same
+// long walks; without them a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step
+// as it starts, so a crash keeps its steps; MOX_WALK_ROADS=1 prints how many times the walks
+// took each command by each road. A failing walk prints its seed and its steps; a seed always gives the same
 // steps.
 
 #include "CompileResultsFixture.h"
@@ -1188,6 +1195,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             ui.actionNew_Shader->trigger();
             m_window->OnShowEditor();
             CShaderEditPanel* fresh = editor->CurrentEditPanel();
+            // A new tab holds the program's starting effect, which Undo of the paste gives back.
+            const QString start = fresh ? fresh->toPlainText() : QString();
             const QByteArray text = ShaderText(target, broken, lead);
             QApplication::clipboard()->setText(QString::fromUtf8(text));
             if (!fresh || !Focus(fresh))
@@ -1210,9 +1219,9 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             STab tab;
             tab.panel = fresh;
             tab.file = target;
-            tab.history = {QString(), QString::fromUtf8(text)};
+            tab.history = {start, QString::fromUtf8(text)};
             tab.index = 1;
-            tab.places.push_back({{}, {int(text.size()), int(text.size())}});
+            tab.places.push_back({{int(start.size()), int(start.size())}, {int(text.size()), int(text.size())}});
             tab.place = tab.places.back().second;
             tab.Saved();
             m_disk[target] = text;
@@ -1574,7 +1583,9 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         // Chosen so that between them, within their first steps, they open two effects with a
         // tab behind, close a tab behind with the mouse, change and delete files outside (a
         // change declined), save a new tab over a file an open tab holds, and save a file two
-        // open effects read.
+        // open effects read; with the steps favoured early, they also comment, uncomment, undo,
+        // redo, replace all, close a tab behind by its close button, and turn an effect that
+        // painted an open tab to another file, twice.
         seeds = {25u, 33u};
         steps = 30;
     }
