@@ -55,7 +55,8 @@ struct SEdited
 inline std::vector<int> CoveredLineStarts(const QString& text, int start, int end)
 {
     std::vector<int> starts;
-    int line = text.lastIndexOf(QLatin1Char('\n'), start - 1) + 1;
+    // (lastIndexOf from -1 would search from the text's end.)
+    int line = start == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), start - 1) + 1;
     while (line < end || starts.empty())
     {
         starts.push_back(line);
