@@ -338,6 +338,7 @@ protected:
     // The kinds of step this walk took, and whether it closed a tab behind by its close button.
     std::set<int> m_kindsTaken;
     bool m_buttonBehindTaken = false;
+    bool m_middleBehindTaken = false;
     walkedits::CRoads m_roads;
     std::map<QString, std::optional<QByteArray>> m_disk;
     QString m_scene;
@@ -569,6 +570,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
     m_chainToggles = 0;
     m_kindsTaken.clear();
     m_buttonBehindTaken = false;
+    m_middleBehindTaken = false;
     m_seed = seed;
     m_steps.clear();
     m_requested.clear();
@@ -709,7 +711,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             /* undo to saved */ 3,
             /* save */ 4,
             /* Save All */ 2,
-            /* close */ !earlier && !m_buttonBehindTaken && m_tabs.size() >= 2 ? 6 : 2,
+            /* close */ !earlier && (!m_buttonBehindTaken || !m_middleBehindTaken) && m_tabs.size() >= 2 ? 6 : 2,
             /* Close All */ 1,
             /* switch tabs */ m_tabs.size() > 1 ? 4 : 0,
             /* outside change */ 4,
@@ -992,13 +994,16 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
                 continue;
             // The mouse closes any tab, one behind the tab in front too, by its close button or
             // a middle click; a walk closes a tab behind by its close button early.
-            const bool behindByButton = !earlier && !m_buttonBehindTaken && m_tabs.size() >= 2;
-            const int road = behindByButton ? 2 : roadDrawn;
-            STab* closing = road != 2          ? front
-                            : behindByButton ? &m_tabs[front == &m_tabs[0] ? 1 : 0]
-                                             : &m_tabs[static_cast<size_t>(lead) % m_tabs.size()];
-            const bool button = road == 2 && !earlier && (behindByButton || pick(2) == 0);
+            // A walk closes a tab behind early by its close button, then by a middle click.
+            const bool behindFirst = !earlier && (!m_buttonBehindTaken || !m_middleBehindTaken) && m_tabs.size() >= 2;
+            const bool behindByButton = behindFirst && !m_buttonBehindTaken;
+            const int road = behindFirst ? 2 : roadDrawn;
+            STab* closing = road != 2     ? front
+                            : behindFirst ? &m_tabs[front == &m_tabs[0] ? 1 : 0]
+                                          : &m_tabs[static_cast<size_t>(lead) % m_tabs.size()];
+            const bool button = road == 2 && !earlier && (behindByButton || (!behindFirst && pick(2) == 0));
             m_buttonBehindTaken = m_buttonBehindTaken || (button && closing != front);
+            m_middleBehindTaken = m_middleBehindTaken || (road == 2 && !button && closing != front);
             const int answer = pick(3);
             m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
             what << "close " << QFileInfo(closing->file).fileName().toStdString() << " by "
