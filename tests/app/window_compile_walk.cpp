@@ -1,15 +1,21 @@
 // A seeded random walk of ordinary commands in the main window, each taken by one of its user's
 // roads drawn at random (its key sent to the widget with the focus, its menu action, the mouse
-// on the tab bar or the Scene Explorer), on scenes whose effects read their shaders from files:
+// on the tab bar, a tab's close button, the Scene Explorer or the Find dialog), on scenes whose effects read their shaders from files:
 // day.jex and dusk.jex read a.vsh or b.vsh, and f.fsh; chain.jex's post-process draws through
 // p.fsh. The steps: typing (so the typing compile runs), a whole text pasted over a selection,
 // Undo back to the saved text, saves, Save All, New Shader saved over a file or under a new
 // name, Close with Save, Discard or Cancel, Close All, switching tabs, changes made outside
 // (read again or not), files deleted outside and put back, F5, Rebuild Shaders, Reload KIV,
-// Close KIV and another scene opened, a floating mode, and a post-process or None chosen.
+// Close KIV and another scene opened, a floating mode, a post-process or None chosen; and the
+// editor's commands that touch compiles: Comment and Uncomment over whole lines, Undo and Redo
+// of one step, Replace All from the Find dialog. The walk favours early what it has not taken
+// yet, and builds early the chain an effect's compile makes: the tab of a file it reads painted
+// with its marks, then the effect turned to another file, so the tab's own marks come back.
 //
 // After each step, once every compile it brought about has ended, the window is checked
-// against an exact model: each tab's file, text and title (" *" while changed), each file on
+// against an exact model: the tab in front, its caret, the selection's anchor and the caret in
+// view (Undo puts them back where the undone step was taken, Redo where it left them); each
+// tab's file, text and title (" *" while changed), each file on
 // disk, the post-process the Scene Explorer names, the menu checks, the Dependency Chain lists
 // and the view draws; and each tab paints the marks and counts a fresh compile of its text
 // gives (the stand-in compiler fails each line holding BROKEN and counts a cycle on each line
@@ -19,12 +25,14 @@
 // again shows.
 //
 // MOX_WALK_SEED (the first seed), MOX_WALK_SEEDS (how many from it) and MOX_WALK_STEPS choose
-// long walks; without them a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step as it starts, so a crash
-// keeps its steps. A failing walk prints its seed and its steps; a seed always gives the same
+// long walks; without them a few fixed seeds walk briefly. MOX_WALK_TRACE=1 prints each step
+// as it starts, so a crash keeps its steps; MOX_WALK_ROADS=1 prints how many times the walks
+// took each command by each road. A failing walk prints its seed and its steps; a seed always gives the same
 // steps.
 
 #include "CompileResultsFixture.h"
 #include "ViewPixels.h"
+#include "WindowWalkEdits.h"
 #include "WindowWalkTexts.h"
 
 #include "engine/CScene.h"
@@ -32,9 +40,17 @@
 #include "panels/CSceneTreePanel.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -50,6 +66,7 @@
 #include <vector>
 
 using namespace walktexts;
+using walkedits::SPlace;
 
 namespace
 {
@@ -72,17 +89,37 @@ struct STab
     // Where letters typed next join the last undo step, as the text's own undo merges a run of
     // letters typed in a row; -1 where they start a step of their own.
     int typedEnd = -1;
+    // The caret and the selection's anchor now, and for each undo step where they stood when it
+    // was taken and where it left them: Undo puts them back where the step was taken, Redo
+    // where it left them.
+    SPlace place;
+    std::vector<std::pair<SPlace, SPlace>> places{{}};
 
     const QString& Text() const { return history[static_cast<size_t>(index)]; }
     bool Modified() const { return index != clean || keptOff; }
-    void Edit(const QString& text, int typedAt)
+    void Edit(const QString& text, int typedAt, SPlace before, SPlace after)
     {
         history.resize(static_cast<size_t>(index) + 1);
+        places.resize(static_cast<size_t>(index) + 1);
         if (clean > index)
             clean = -1;
         history.push_back(text);
+        places.push_back({before, after});
         ++index;
         typedEnd = typedAt;
+        place = after;
+    }
+    void Undo()
+    {
+        place = places[static_cast<size_t>(index)].first;
+        --index;
+        typedEnd = -1;
+    }
+    void Redo()
+    {
+        ++index;
+        place = places[static_cast<size_t>(index)].second;
+        typedEnd = -1;
     }
     void Saved()
     {
@@ -92,6 +129,8 @@ struct STab
     void Read(const QString& text)
     {
         history = {text};
+        places = {{}};
+        place = {};
         index = clean = 0;
         keptOff = false;
         typedEnd = -1;
@@ -124,6 +163,15 @@ protected:
             if (tab.file == file)
                 return &tab;
         return nullptr;
+    }
+    // A tab closed: where it was in front, the tab right of it comes in front, or the one left
+    // of it where it was the last.
+    void Closed(size_t at)
+    {
+        const bool wasFront = m_tabs[at].panel == m_front;
+        m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(at));
+        if (wasFront)
+            m_front = m_tabs.empty() ? nullptr : m_tabs[std::min(at, m_tabs.size() - 1)].panel;
     }
     STab* ModelOf(const CShaderEditPanel* panel)
     {
@@ -262,7 +310,11 @@ protected:
                                          });
     }
 
-    bool Walk(unsigned seed, int steps);
+    // `earlier` walks as the walk did before it took the editor's commands, closed tabs by their
+    // close buttons and built its chains: a replay of a seed found then takes the same steps.
+    bool Walk(unsigned seed, int steps, bool earlier = false);
+    bool ReplaceAllByFind(QWidget* dialog, const QString& what, const QString& with, bool matchCase, bool whole,
+                          int expected);
     bool Check(const std::set<QString>& written, bool everyEffect, bool lookAtView);
     void Say(const std::string& what);
 
@@ -278,6 +330,16 @@ protected:
 
     // The model.
     std::vector<STab> m_tabs;
+    // The tab in front.
+    QPointer<CShaderEditPanel> m_front;
+    // The times an effect in front with a.vsh and b.vsh open and unchanged was made to read the
+    // other one.
+    int m_chainToggles = 0;
+    // The kinds of step this walk took, and whether it closed a tab behind by its close button.
+    std::set<int> m_kindsTaken;
+    bool m_buttonBehindTaken = false;
+    bool m_middleBehindTaken = false;
+    walkedits::CRoads m_roads;
     std::map<QString, std::optional<QByteArray>> m_disk;
     QString m_scene;
     bool m_finalChosen = false;
@@ -327,6 +389,24 @@ bool WindowCompileWalkTest::Check(const std::set<QString>& written, bool everyEf
             EXPECT_EQ(ReadBytes(file).toStdString(), bytes->toStdString()) << "the file's bytes";
         }
     }
+    // The tab in front, and in it the caret, the selection's anchor and the caret in view.
+    CShaderEditPanel* shown = editor->CurrentEditPanel();
+    EXPECT_EQ(shown, m_front.data()) << "the tab in front: "
+                                     << (shown ? QFileInfo(shown->GetFileName()).fileName().toStdString() : "none")
+                                     << ", expected "
+                                     << (ModelOf(m_front.data()) ? QFileInfo(ModelOf(m_front.data())->file).fileName().toStdString()
+                                                                 : "none");
+    if (const STab* tab = shown && shown == m_front ? ModelOf(shown) : nullptr)
+    {
+        const QTextCursor caret = shown->textCursor();
+        EXPECT_EQ(caret.position(), tab->place.caret) << "the caret in " << tab->file.toStdString();
+        EXPECT_EQ(caret.anchor(), tab->place.anchor) << "the selection's anchor in " << tab->file.toStdString();
+        const QRect box = shown->cursorRect();
+        EXPECT_TRUE(box.top() >= 0 && box.bottom() <= shown->viewport()->height())
+            << "the caret in view: its box " << box.top() << ".." << box.bottom() << " in a view "
+            << shown->viewport()->height() << " high, first line shown "
+            << shown->cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+    }
     if (::testing::Test::HasFailure())
         return false;
 
@@ -339,7 +419,18 @@ bool WindowCompileWalkTest::Check(const std::set<QString>& written, bool everyEf
         const QString name = open->GetFileName();
         SCOPED_TRACE(name.toStdString());
         editor->ChangePanel(i);
+        // The margins are read line by line, the caret taken to each: the caret, the selection
+        // and the view go back to where the user left them.
+        const QTextCursor left = open->textCursor();
+        const int scrolled = open->verticalScrollBar()->value();
+        const int across = open->horizontalScrollBar()->value();
         const auto painted = PaintedLines(open);
+        QTextCursor back(open->document());
+        back.setPosition(left.anchor());
+        back.setPosition(left.position(), QTextCursor::KeepAnchor);
+        open->setTextCursor(back);
+        open->verticalScrollBar()->setValue(scrolled);
+        open->horizontalScrollBar()->setValue(across);
         std::pair<QList<int>, QList<int>> expected;
         if (!IsEffect(name))
             expected = ShaderMarks(open->toPlainText());
@@ -405,8 +496,81 @@ bool WindowCompileWalkTest::Check(const std::set<QString>& written, bool everyEf
     return !::testing::Test::HasFailure();
 }
 
-bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
+// In the Find dialog shown: the search and its replacement typed, the boxes set by clicks, Replace
+// All pressed and its count read, the dialog closed by its Close button.
+bool WindowCompileWalkTest::ReplaceAllByFind(QWidget* dialog, const QString& what, const QString& with,
+                                             bool matchCase, bool whole, int expected)
 {
+    const auto press = [](QAbstractButton* button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        QPoint at = button->rect().center();
+        if (qobject_cast<QCheckBox*>(button))
+            at = button->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, button).center();
+        else if (qobject_cast<QRadioButton*>(button))
+            at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    const auto type = [](QLineEdit* field, const QString& text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    };
+    auto* find = dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"));
+    auto* replacement = dialog->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"));
+    auto* all = dialog->findChild<QAbstractButton*>(QStringLiteral("replaceAll"));
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!find || !replacement || !all || !box || !box->button(QDialogButtonBox::Close))
+    {
+        ADD_FAILURE() << "the Find dialog lacks its fields or buttons";
+        dialog->close();
+        return false;
+    }
+    type(find, what);
+    type(replacement, with);
+    const std::pair<const char*, bool> boxes[] = {
+        {"methodTextual", true}, {"optMatchCase", matchCase}, {"optMatchWord", whole}, {"optInSelection", false}};
+    for (const auto& [name, on] : boxes)
+        if (auto* option = dialog->findChild<QAbstractButton*>(QLatin1String(name)))
+            if (option->isChecked() != on)
+                press(option);
+    for (const auto& [name, on] : boxes)
+    {
+        auto* option = dialog->findChild<QAbstractButton*>(QLatin1String(name));
+        EXPECT_TRUE(option && option->isChecked() == on) << name << " set by a click";
+    }
+    QString told;
+    whenModal(
+        [&told](QWidget* w)
+        {
+            if (auto* said = qobject_cast<QMessageBox*>(w))
+            {
+                told = said->text();
+                said->button(QMessageBox::Ok) ? said->button(QMessageBox::Ok)->click() : said->accept();
+            }
+            else
+                w->close();
+        },
+        c_waitBoundMs);
+    EXPECT_TRUE(all->isEnabled()) << "Replace All offered";
+    press(all);
+    EXPECT_EQ(told.section(QLatin1Char(' '), 0, 0).toStdString(), std::to_string(expected))
+        << "the count Replace All tells: " << told.toStdString();
+    QTest::mouseClick(box->button(QDialogButtonBox::Close), Qt::LeftButton);
+    return !::testing::Test::HasFailure();
+}
+
+bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
+{
+    m_front = nullptr;
+    m_chainToggles = 0;
+    m_kindsTaken.clear();
+    m_buttonBehindTaken = false;
+    m_middleBehindTaken = false;
     m_seed = seed;
     m_steps.clear();
     m_requested.clear();
@@ -481,20 +645,28 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             STab& tab = m_tabs[at];
             if (tab.Modified() || !m_disk[tab.file])
             {
+                // Asked about, the tab comes in front.
+                m_front = tab.panel;
                 if (answer == QMessageBox::Cancel)
                     return false;
                 if (answer == QMessageBox::Save)
                     saveModel(tab);
             }
-            m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(at));
+            Closed(at);
         }
         return true;
     };
+    // Saving each changed tab; one whose file changed outside since it was read, to other
+    // bytes than its text, is asked about, and comes in front for that.
     const auto saveAllModel = [&]
     {
         for (STab& tab : m_tabs)
             if (tab.Modified())
+            {
+                if (tab.keptOff && m_disk[tab.file] != std::optional<QByteArray>(tab.Text().toUtf8()))
+                    m_front = tab.panel;
                 saveModel(tab);
+            }
     };
     const auto effectsLoaded = [&]
     {
@@ -526,9 +698,12 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         // The user looks at the editor, its page in front where it shares the window with the scene.
         m_window->OnShowEditor();
 
-        STab* front = ModelOf(editor->CurrentEditPanel());
+        STab* front = m_front ? ModelOf(m_front.data()) : nullptr;
         const int inFront = front ? int(front - m_tabs.data()) : 0;
-        // The steps a walk favours early: two effects open, a tab behind, a file changed outside.
+        // Comment and Uncomment are taken in a shader's tab, not the post-process's.
+        const bool commentable = front && !IsEffect(front->file) && front->file != shaderFiles[3];
+        // The steps a walk favours early: two effects open, a tab behind, a file changed outside,
+        // each of the editor's commands, a tab behind closed by its close button.
         const int weights[] = {
             /* open */ EffectTabs() < 2 ? 10 : 3,
             /* type */ 6,
@@ -536,7 +711,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             /* undo to saved */ 3,
             /* save */ 4,
             /* Save All */ 2,
-            /* close */ 2,
+            /* close */ !earlier && (!m_buttonBehindTaken || !m_middleBehindTaken) && m_tabs.size() >= 2 ? 6 : 2,
             /* Close All */ 1,
             /* switch tabs */ m_tabs.size() > 1 ? 4 : 0,
             /* outside change */ 4,
@@ -549,6 +724,15 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             /* floating mode */ 1,
             /* post-process */ 3,
             /* post-process's target renamed outside */ 1,
+            /* Comment Selection */ earlier || !commentable ? 0 : m_kindsTaken.count(19) ? 3 : 10,
+            /* Uncomment Selection */ earlier || !commentable ? 0
+            : m_kindsTaken.count(19) && !m_kindsTaken.count(20)                ? 10
+                                                                               : 3,
+            /* Undo one step */ earlier || !front || front->index == 0 ? 0 : m_kindsTaken.count(21) ? 3 : 8,
+            /* Redo one step */ earlier || !front || front->index + 1 >= int(front->history.size()) ? 0
+            : m_kindsTaken.count(22)                                                               ? 3
+                                                                                                   : 12,
+            /* Replace All */ earlier ? 0 : 2,
         };
         int total = 0;
         for (int w : weights)
@@ -559,8 +743,36 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
 
         const bool broken = pick(2) == 0;
         const int lead = pick(4);
-        const int road = pick(3);
-        const QString file = files[pick(files.size())];
+        const int roadDrawn = pick(3);
+        const int road = roadDrawn;
+        QString file = files[pick(files.size())];
+        // The chain the own marks' check needs, built early: a.vsh and b.vsh open, an effect
+        // opened after them (its compile paints the tab of the file it reads), then in front and
+        // made to read the other file by Replace All, twice, so that each tab's marks go to the
+        // effect's compile and come back to its own.
+        int chainTo = -1;
+        const char* chainSwap = nullptr;
+        if (!earlier && m_chainToggles < 2 && m_steps.size() < 16 && pick(3) != 0)
+        {
+            const QString vertices[] = {ShaderPath("a.vsh"), ShaderPath("b.vsh")};
+            STab* effect = nullptr;
+            for (STab& tab : m_tabs)
+                if (IsEffect(tab.file) && !effect)
+                    effect = &tab;
+            if (!ModelOf(vertices[0]) && m_disk[vertices[0]])
+                kind = 0, file = vertices[0];
+            else if (!ModelOf(vertices[1]) && m_disk[vertices[1]])
+                kind = 0, file = vertices[1];
+            else if (!effect && m_disk[Fx(QStringLiteral("day.jex"))])
+                kind = 0, file = Fx(QStringLiteral("day.jex"));
+            else if (effect && effect != front)
+                kind = 8, chainTo = int(effect - m_tabs.data());
+            else if (effect)
+            {
+                kind = 23;
+                chainSwap = effect->Text().contains(QLatin1String("shaders/a.vsh")) ? "a" : "b";
+            }
+        }
         const QString shown = QFileInfo(file).fileName();
         std::ostringstream what;
         const auto textWords = [&](const QString& f)
@@ -582,6 +794,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             if (!m_disk[file])
                 continue;
             Say("open " + shown.toStdString() + (road == 0 ? " (Open Shader)" : ""));
+            m_roads.Took("open", road == 0 ? "Open Shader's dialog" : "the editor's open");
             AnswerBoxes();
             if (road == 0)
             {
@@ -591,11 +804,14 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             else
                 editor->OnOpenFile(file);
             if (STab* open = ModelOf(file))
-                front = open;
+                m_front = open->panel;
             else
             {
                 STab tab;
                 tab.panel = editor->CurrentEditPanel();
+                if (ModelOf(tab.panel.data()))
+                    tab.panel = nullptr;
+                m_front = tab.panel;
                 tab.file = file;
                 tab.Read(QString::fromUtf8(*m_disk[file]));
                 m_tabs.push_back(tab);
@@ -621,6 +837,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                  << " at the end of line " << line + 1 << " of " << QFileInfo(front->file).fileName().toStdString()
                  << ", the caret placed by " << (road == 2 ? "a click" : "Ctrl+Home, Down and End");
             Say(what.str());
+            m_roads.Took(variant == 2 ? "type a line break and a comment" : "type at a line's end",
+                         road == 2 ? "the caret placed by a click" : "the caret placed by keys");
             CShaderEditPanel* panel = front->panel;
             if (!Focus(panel))
             {
@@ -657,15 +875,20 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             {
                 Key(Qt::Key_Return);
                 text.insert(position, QLatin1Char('\n'));
-                front->Edit(text, -1);
+                front->Edit(text, -1, {position, position}, {position + 1, position + 1});
                 ++position;
             }
             QTest::keyClicks(QApplication::focusWidget(), typed);
             text.insert(position, typed);
+            const SPlace after{position + int(typed.size()), position + int(typed.size())};
             if (front->typedEnd == position && front->index != front->clean)
+            {
                 front->history[static_cast<size_t>(front->index)] = text;
+                front->places[static_cast<size_t>(front->index)].second = after;
+                front->place = after;
+            }
             else
-                front->Edit(text, -1);
+                front->Edit(text, -1, {position, position}, after);
             front->typedEnd = position + typed.size();
             break;
         }
@@ -677,6 +900,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             what << "paste over all of " << QFileInfo(front->file).fileName().toStdString() << textWords(front->file)
                  << " (Select All and Paste by " << roadName[road % 2] << ")";
             Say(what.str());
+            m_roads.Took("paste over all", roadName[road % 2]);
             QApplication::clipboard()->setText(QString::fromUtf8(text));
             if (road % 2 == 0)
             {
@@ -696,7 +920,10 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             }
             // A text pasted whole is one undo step; letters typed right at its end would join it
             // where it ends in letters, not in a line break.
-            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : QString::fromUtf8(text).size());
+            // Undo leaves the caret at the end of the text it gives back.
+            const int was = front->Text().size();
+            const int now = QString::fromUtf8(text).size();
+            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : now, {was, was}, {now, now});
             break;
         }
         case 3:
@@ -706,6 +933,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             what << "undo " << QFileInfo(front->file).fileName().toStdString() << " back to its saved text, "
                  << front->index - front->clean << " steps by " << roadName[road % 2];
             Say(what.str());
+            m_roads.Took("Undo back to the saved text", road % 2 == 0 ? "Ctrl+Z" : "menu");
             if (road % 2 == 0 && !Focus(front->panel))
             {
                 ADD_FAILURE() << "the tab takes no focus";
@@ -718,8 +946,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                     Key(Qt::Key_Z, Qt::ControlModifier);
                 else
                     ui.actionUndo->trigger();
-                --front->index;
-                front->typedEnd = -1;
+                front->Undo();
                 EXPECT_EQ(front->panel->toPlainText(), front->Text())
                     << "Undo gives back the text before the step, " << front->index << " steps from the start";
                 ok = !::testing::Test::HasFailure();
@@ -736,6 +963,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             what << "save " << QFileInfo(front->file).fileName().toStdString() << " by "
                  << (road % 2 == 0 ? "Ctrl+S" : "Save Shader");
             Say(what.str());
+            m_roads.Took("save", road % 2 == 0 ? "Ctrl+S" : "Save Shader");
             AnswerBoxes();
             if (road % 2 == 0)
             {
@@ -755,6 +983,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         }
         case 5:
             Say("Save All");
+            m_roads.Took("Save All", "menu");
             AnswerBoxes();
             ui.actionSave_All_Shaders->trigger();
             saveAllModel();
@@ -763,16 +992,31 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
         {
             if (!front)
                 continue;
-            // The mouse closes any tab, one behind the tab in front too.
-            STab* closing = road == 2 ? &m_tabs[static_cast<size_t>(lead) % m_tabs.size()] : front;
+            // The mouse closes any tab, one behind the tab in front too, by its close button or
+            // a middle click; a walk closes a tab behind by its close button early.
+            // A walk closes a tab behind early by its close button, then by a middle click.
+            const bool behindFirst = !earlier && (!m_buttonBehindTaken || !m_middleBehindTaken) && m_tabs.size() >= 2;
+            const bool behindByButton = behindFirst && !m_buttonBehindTaken;
+            const int road = behindFirst ? 2 : roadDrawn;
+            STab* closing = road != 2     ? front
+                            : behindFirst ? &m_tabs[front == &m_tabs[0] ? 1 : 0]
+                                          : &m_tabs[static_cast<size_t>(lead) % m_tabs.size()];
+            const bool button = road == 2 && !earlier && (behindByButton || (!behindFirst && pick(2) == 0));
+            m_buttonBehindTaken = m_buttonBehindTaken || (button && closing != front);
+            m_middleBehindTaken = m_middleBehindTaken || (road == 2 && !button && closing != front);
             const int answer = pick(3);
             m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
             what << "close " << QFileInfo(closing->file).fileName().toStdString() << " by "
-                 << (road == 0 ? "Ctrl+W"
+                 << (road == 0   ? "Ctrl+W"
                      : road == 1 ? "Close Shader"
-                                 : closing == front ? "a middle click on its tab" : "a middle click on its tab behind")
+                     : button    ? (closing == front ? "its tab's close button" : "its tab's close button, behind")
+                                 : (closing == front ? "a middle click on its tab" : "a middle click on its tab behind"))
                  << " (" << (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") << ")";
             Say(what.str());
+            m_roads.Took("close a tab", road == 0   ? "Ctrl+W"
+                                        : road == 1 ? "Close Shader"
+                                        : button    ? (closing == front ? "close button" : "close button, tab behind")
+                                                    : (closing == front ? "middle click" : "middle click, tab behind"));
             AnswerBoxes();
             if (road == 0)
             {
@@ -790,16 +1034,30 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             {
                 QTabBar* bar = TabBar();
                 const int index = int(closing - m_tabs.data());
-                QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, bar->tabRect(index).center());
+                QWidget* close = bar->tabButton(index, QTabBar::RightSide);
+                if (!close)
+                    close = bar->tabButton(index, QTabBar::LeftSide);
+                if (button && !close)
+                {
+                    ADD_FAILURE() << "the tab has no close button";
+                    ok = false;
+                    break;
+                }
+                if (button)
+                    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+                else
+                    QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, bar->tabRect(index).center());
             }
             if (closing->Modified() || !m_disk[closing->file])
             {
+                // Asked about, the tab comes in front, and stays there after Cancel.
+                m_front = closing->panel;
                 if (m_answer == QMessageBox::Cancel)
                     break;
                 if (m_answer == QMessageBox::Save)
                     saveModel(*closing);
             }
-            m_tabs.erase(m_tabs.begin() + (closing - m_tabs.data()));
+            Closed(static_cast<size_t>(closing - m_tabs.data()));
             break;
         }
         case 7:
@@ -807,6 +1065,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             const int answer = pick(3);
             m_answer = answer == 0 ? QMessageBox::Save : answer == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
             Say(std::string("Close All (") + (answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel") + ")");
+            m_roads.Took("Close All", "menu");
             AnswerBoxes();
             ui.actionClose_All_Shaders->trigger();
             closeAllModel(m_answer, 0);
@@ -818,8 +1077,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 continue;
             const int from = int(front - m_tabs.data());
             const int count = int(m_tabs.size());
-            int to = pick(count);
-            if (road == 2)
+            int to = chainTo >= 0 ? chainTo : pick(count);
+            if (road == 2 || chainTo >= 0)
                 what << "switch to tab " << to + 1 << " by a click on the tab bar";
             else
             {
@@ -827,7 +1086,10 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 what << "switch to tab " << to + 1 << " by " << (road == 0 ? "Ctrl+Tab" : "Ctrl+Shift+Tab");
             }
             Say(what.str());
-            if (road == 2)
+            m_roads.Took("switch tabs", road == 2 || chainTo >= 0 ? "a click on the tab bar"
+                                        : road == 0                ? "Ctrl+Tab"
+                                                                   : "Ctrl+Shift+Tab");
+            if (road == 2 || chainTo >= 0)
             {
                 QTabBar* bar = TabBar();
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(to).center());
@@ -842,8 +1104,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 }
                 Key(Qt::Key_Tab, road == 0 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
             }
-            EXPECT_EQ(editor->CurrentEditPanel(), m_tabs[static_cast<size_t>(to)].panel.data())
-                << "the tab in front";
+            m_front = m_tabs[static_cast<size_t>(to)].panel;
             ok = !::testing::Test::HasFailure();
             break;
         }
@@ -907,7 +1168,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 tab->panel->CheckFileOnDisk();
                 if (m_answer == QMessageBox::No)
                 {
-                    m_tabs.erase(m_tabs.begin() + (tab - m_tabs.data()));
+                    Closed(static_cast<size_t>(tab - m_tabs.data()));
                     tab = nullptr;
                 }
             }
@@ -939,6 +1200,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             ui.actionNew_Shader->trigger();
             m_window->OnShowEditor();
             CShaderEditPanel* fresh = editor->CurrentEditPanel();
+            // A new tab holds the program's starting effect, which Undo of the paste gives back.
+            const QString start = fresh ? fresh->toPlainText() : QString();
             const QByteArray text = ShaderText(target, broken, lead);
             QApplication::clipboard()->setText(QString::fromUtf8(text));
             if (!fresh || !Focus(fresh))
@@ -957,21 +1220,25 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
                 ui.actionSave_Shader->trigger();
             // The tab that held the file goes: one file, one tab.
             if (holder)
-                m_tabs.erase(m_tabs.begin() + (holder - m_tabs.data()));
+                Closed(static_cast<size_t>(holder - m_tabs.data()));
             STab tab;
             tab.panel = fresh;
             tab.file = target;
-            tab.history = {QString(), QString::fromUtf8(text)};
+            tab.history = {start, QString::fromUtf8(text)};
             tab.index = 1;
+            tab.places.push_back({{int(start.size()), int(start.size())}, {int(text.size()), int(text.size())}});
+            tab.place = tab.places.back().second;
             tab.Saved();
             m_disk[target] = text;
             m_tabs.push_back(tab);
+            m_front = fresh;
             if (target.endsWith(QLatin1String(c_newName)) && !files.contains(target))
                 files << target;
             break;
         }
         case 12:
             Say(std::string("F5 by ") + (road % 2 == 0 ? "its key" : "Apply Shaders"));
+            m_roads.Took("Apply Shaders", road % 2 == 0 ? "F5" : "menu");
             AnswerBoxes();
             if (road % 2 == 0 && Focus(m_window.get()))
                 Key(Qt::Key_F5);
@@ -1044,6 +1311,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             QAction* modes[] = {ui.actionTabbed, ui.actionFloating_Scene, ui.actionFloating_Editor};
             const char* names[] = {"Tabbed", "Floating Scene", "Floating Editor"};
             Say(std::string("View > ") + names[road]);
+            m_roads.Took("View mode", names[road]);
             AnswerBoxes();
             modes[road]->trigger();
             Settle();
@@ -1057,6 +1325,153 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             Say(std::string("outside: chain.jex's target ") + (m_finalRenamed ? "renamed" : "named Final again"));
             makeFile(QStringLiteral("fx/chain.jex"), ChainEffect(m_finalRenamed ? "Renamed" : "Final"));
             break;
+        case 19:
+        case 20:
+        {
+            // Comment or Uncomment over whole lines of a shader, selected by Shift with Down
+            // from the first line's start, or with Up from the start of the line after the last.
+            // Not in the post-process's shader: the view's compile of a shader whose main went
+            // into comments fails, as the model of the view does not tell.
+            if (!front || IsEffect(front->file) || front->file == shaderFiles[3])
+                continue;
+            const QString text = front->Text();
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            if (lines.size() < 3)
+                continue;
+            const int first = pick(lines.size() - 2);
+            const int last = std::min(first + 1 + pick(3), int(lines.size()) - 2);
+            const bool backwards = pick(2) == 0;
+            const bool comment = kind == 19;
+            const char* command = comment ? "Comment Selection" : "Uncomment Selection";
+            what << command << " over lines " << first + 1 << " to " << last + 1 << " of "
+                 << QFileInfo(front->file).fileName().toStdString() << ", selected "
+                 << (backwards ? "upwards" : "downwards") << ", by "
+                 << (road % 2 == 0 ? (comment ? "Ctrl+K" : "Ctrl+U") : "its menu entry");
+            Say(what.str());
+            m_roads.Took(command, road % 2 == 0 ? (comment ? "Ctrl+K" : "Ctrl+U") : "menu");
+            if (!Focus(front->panel))
+            {
+                ADD_FAILURE() << "the tab takes no focus";
+                ok = false;
+                break;
+            }
+            int start = 0;
+            for (int i = 0; i < first; ++i)
+                start += lines[i].size() + 1;
+            int end = start;
+            for (int i = first; i <= last; ++i)
+                end += lines[i].size() + 1;
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < (backwards ? last + 1 : first); ++i)
+                Key(Qt::Key_Down);
+            for (int i = first; i <= last; ++i)
+                Key(backwards ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+            const SPlace given = backwards ? SPlace{start, end} : SPlace{end, start};
+            front->place = given;
+            if (road % 2 == 0)
+                Key(comment ? Qt::Key_K : Qt::Key_U, Qt::ControlModifier);
+            else
+                (comment ? ui.actionComment_Selection : ui.actionUncomment_Selection)->trigger();
+            const walkedits::SEdited edited = comment ? walkedits::CommentLines(text, start, end)
+                                                      : walkedits::UncommentLines(text, start, end);
+            if (edited.text != text)
+                front->Edit(edited.text, -1, given, edited.Moved(given));
+            break;
+        }
+        case 21:
+        case 22:
+        {
+            // One step undone or redone, by its key or Edit Shader's entry.
+            const bool undo = kind == 21;
+            if (!front || (undo ? front->index == 0 : front->index + 1 >= int(front->history.size())))
+                continue;
+            what << (undo ? "Undo" : "Redo") << " one step in " << QFileInfo(front->file).fileName().toStdString()
+                 << " by " << (road % 2 == 0 ? (undo ? "Ctrl+Z" : "Ctrl+Shift+Z") : "its menu entry");
+            Say(what.str());
+            m_roads.Took(undo ? "Undo" : "Redo", road % 2 == 0 ? (undo ? "Ctrl+Z" : "Ctrl+Shift+Z") : "menu");
+            if (road % 2 == 0)
+            {
+                if (!Focus(front->panel))
+                {
+                    ADD_FAILURE() << "the tab takes no focus";
+                    ok = false;
+                    break;
+                }
+                Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            else
+                (undo ? ui.actionUndo : ui.actionRedo)->trigger();
+            if (undo)
+                front->Undo();
+            else
+                front->Redo();
+            if (!front->Modified() && !front->keptOff)
+                reread.insert(front->file);
+            break;
+        }
+        case 23:
+        {
+            // Replace All from the Find dialog, opened by Ctrl+F or its menu entry, the caret at
+            // the end of the text (Ctrl+End).
+            if (!front)
+                continue;
+            struct SSearch
+            {
+                const char* what;
+                const char* with;
+                bool wordEdges;
+            };
+            const SSearch searches[] = {{"shaders/a.vsh", "shaders/b.vsh", false},
+                                        {"shaders/b.vsh", "shaders/a.vsh", false},
+                                        {"BROKEN", "/*B*/", true},
+                                        {"/*B*/", "BROKEN", false}};
+            const SSearch& search = chainSwap ? searches[chainSwap[0] == 'a' ? 0 : 1] : searches[pick(4)];
+            const bool matchCase = pick(2) == 0;
+            const bool whole = search.wordEdges && pick(2) == 0;
+            const QString text = front->Text();
+            const walkedits::SEdited edited = walkedits::ReplaceAll(text, QLatin1String(search.what),
+                                                                    QLatin1String(search.with), matchCase, whole);
+            const int count = int(edited.removed.size());
+            what << "Replace All \"" << search.what << "\" by \"" << search.with << "\" in "
+                 << QFileInfo(front->file).fileName().toStdString() << (matchCase ? ", Match case" : "")
+                 << (whole ? ", Match whole word" : "") << ", Find opened by "
+                 << (road % 2 == 0 ? "Ctrl+F" : "its menu entry") << " (" << count << " replaced)";
+            Say(what.str());
+            m_roads.Took("Replace All", std::string(road % 2 == 0 ? "Find by Ctrl+F" : "Find by its menu entry") +
+                                            (matchCase ? ", Match case" : "") + (whole ? ", Match whole word" : ""));
+            if (!Focus(front->panel))
+            {
+                ADD_FAILURE() << "the tab takes no focus";
+                ok = false;
+                break;
+            }
+            Key(Qt::Key_End, Qt::ControlModifier);
+            const SPlace given{int(text.size()), int(text.size())};
+            front->place = given;
+            const bool vertices = ModelOf(ShaderPath("a.vsh")) && !ModelOf(ShaderPath("a.vsh"))->Modified() &&
+                                  ModelOf(ShaderPath("b.vsh")) && !ModelOf(ShaderPath("b.vsh"))->Modified();
+            bool asked = false;
+            whenModal(
+                [&](QWidget* dialog)
+                {
+                    asked = true;
+                    ReplaceAllByFind(dialog, QLatin1String(search.what), QLatin1String(search.with), matchCase,
+                                     whole, count);
+                },
+                c_waitBoundMs);
+            if (road % 2 == 0)
+                Key(Qt::Key_F, Qt::ControlModifier);
+            else
+                ui.actionFind->trigger();
+            stopModalWatchers();
+            EXPECT_TRUE(asked) << "the Find dialog shown";
+            ok = !::testing::Test::HasFailure();
+            if (count > 0)
+                front->Edit(edited.text, -1, given, edited.Moved(given));
+            if (count > 0 && IsEffect(front->file) && vertices && std::string(search.what).rfind("shaders/", 0) == 0)
+                ++m_chainToggles;
+            break;
+        }
         default:
         {
             if (m_scene.isEmpty())
@@ -1093,6 +1508,7 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps)
             break;
         }
         }
+        m_kindsTaken.insert(kind);
         if (!ok)
             break;
         if (!SettleCompiles(30000))
@@ -1172,7 +1588,9 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         // Chosen so that between them, within their first steps, they open two effects with a
         // tab behind, close a tab behind with the mouse, change and delete files outside (a
         // change declined), save a new tab over a file an open tab holds, and save a file two
-        // open effects read.
+        // open effects read; with the steps favoured early, they also comment, uncomment, undo,
+        // redo, replace all, close a tab behind by its close button, and turn an effect that
+        // painted an open tab to another file, twice.
         seeds = {25u, 33u};
         steps = 30;
     }
@@ -1187,6 +1605,8 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         if (!walked)
             break;
     }
+    if (std::getenv("MOX_WALK_ROADS"))
+        m_roads.Print("the roads the walks took (times, command: road):");
 }
 
 // Walks that once ended in a fault, replayed to the step that showed it:
@@ -1202,7 +1622,7 @@ TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
     for (const auto& [seed, steps] : walks)
     {
         SCOPED_TRACE(seed);
-        if (!Walk(seed, steps))
+        if (!Walk(seed, steps, true))
             break;
     }
 }
