@@ -49,10 +49,10 @@ public:
     void SetKivFilename(const std::string& path, const std::string& builtInName) override;
     /** The KIV file name, or empty while a built-in scene is shown. */
     std::string GetKivFilename() const;
-    /** The name a Save of the scene writes by: the KIV file name while it still leads where it
-     *  led when given, otherwise the file it led to then, which the scene was read from (a link
-     *  it was opened by removed or turned elsewhere since). Empty while a built-in scene is
-     *  shown. */
+    /** The name a Save or a Reload of the scene takes: the KIV file name while it still leads
+     *  where it led when given, otherwise the file it led to then, which the scene was read from
+     *  (a link it was opened by, or a linked folder on its way, removed or turned elsewhere
+     *  since). Empty while a built-in scene is shown. */
     std::string GetKivSaveName() const;
     std::string GetBuiltInFilename() const override { return m_builtInName; }
     bool BuiltInScene() const { return !m_builtInName.empty(); }
@@ -242,8 +242,11 @@ private:
     std::string m_kivFilename;
     /// The folder m_kivFilename's names lead from, taken when it was given.
     std::string m_kivFolder;
-    // The file the KIV file name led to when given, every link followed.
+    // The file the KIV file name led to when given, every link of the name followed.
     std::string m_kivFile;
+    // The kernel's own name of that file then, every link on the way followed (a linked folder
+    // too); empty where there was no file.
+    std::string m_kivRead;
     std::string m_startupDirectory;
     ERenderMode m_renderingMode = eRenderEffects;
     int m_selectedNode = -1;

@@ -62,17 +62,27 @@ void CKalmirData::SetKivFilename(const std::string& path, const std::string& bui
     m_kivFolder = MOXTNamesFolder(path);
     MOXTSaveTemp::STarget file;
     m_kivFile = !path.empty() && MOXTSaveTemp::SaveTarget(path, file) ? file.path : path;
+    m_kivRead = path.empty() ? std::string() : MOXTResolvedFile(path).path;
 }
 
 std::string CKalmirData::GetKivSaveName() const
 {
     if (!m_builtInName.empty())
         return std::string();
-    // A name that leads elsewhere now would write a new file beside the one the scene is.
+    // A name that leads elsewhere now would write a new file beside the one the scene is, or
+    // write over another file (a linked folder on its way turned to another folder).
+    const auto leadsToRead = [this](const std::string& name)
+    {
+        if (m_kivRead.empty())
+            return true;
+        const SMOXTFileIdentity now = MOXTResolvedFile(name);
+        return !now.found || now.path == m_kivRead;
+    };
     MOXTSaveTemp::STarget now;
-    if (m_kivFile.empty() || (MOXTSaveTemp::SaveTarget(m_kivFilename, now) && now.path == m_kivFile))
+    if ((m_kivFile.empty() || (MOXTSaveTemp::SaveTarget(m_kivFilename, now) && now.path == m_kivFile)) &&
+        leadsToRead(m_kivFilename))
         return m_kivFilename;
-    return m_kivFile;
+    return leadsToRead(m_kivFile) ? m_kivFile : m_kivRead;
 }
 
 std::string CKalmirData::GetKivFilename() const

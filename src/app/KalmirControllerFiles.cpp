@@ -36,7 +36,8 @@ bool SceneHasChanges(const CScene& scene, const CKalmirData& data)
 {
     if (scene.GetModified())
         return true;
-    const std::string file = data.GetKivFilename();
+    // The file a save writes: a link the scene was opened by removed since leaves it there.
+    const std::string file = data.GetKivSaveName();
     return !file.empty() && !QFileInfo::exists(QString::fromStdString(file));
 }
 
@@ -348,7 +349,8 @@ void KalmirController::ReloadKivFile()
     const std::string builtIn = m_data->GetBuiltInFilename();
     if (builtIn.empty())
     {
-        OpenKiv(QString::fromStdString(m_data->GetKivFilename()));
+        // The file the scene was read from, where the name it was opened by leads elsewhere now.
+        OpenKiv(QString::fromStdString(m_data->GetKivSaveName()));
         return;
     }
     if (m_pScene->GetModified() && SaveKiv(m_data->GetKivSaveName()))

@@ -166,7 +166,7 @@ bool MOXPreferences::load(std::string& errors, bool reloadOnChange)
         noteInStep(nullptr);
         m_shared->unreadFile = path;
         m_shared->unreadReason = "The file is not a readable property list.";
-        if (!m_shared->document)
+        if (!takeKnownForUnreadable() && !m_shared->document)
         {
             m_shared->document = new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
             std::string scratch;

@@ -201,6 +201,10 @@ private:
      *  load (`reading`) whatever the document held, as a read of the file would; otherwise only
      *  a record newer than a document without writes of its own. True when taken. */
     bool takeKnownForGone(bool reading);
+    /** After a load that found the file unreadable, a handle without a document yet (one opened
+     *  now) takes the process's record of the file, so that its save, which keeps the
+     *  unreadable file beside, does not write a store of its own writes alone. True when taken. */
+    bool takeKnownForUnreadable();
     /** Before a save: where the file changed since the document was in step with it, or is gone
      *  and the record is newer, the document becomes that content with this store's own
      *  changed keys laid over it. */

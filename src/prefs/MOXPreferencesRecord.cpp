@@ -216,6 +216,20 @@ bool MOXPreferences::takeKnownForGone(bool reading)
     return true;
 }
 
+bool MOXPreferences::takeKnownForUnreadable()
+{
+    SShared& shared = *m_shared;
+    SKnown known;
+    if (shared.document || m_type != eUser || !knownOtherThan(shared.inStepFile, 0, known))
+        return false;
+    std::unique_ptr<XMLDocument> document = readDocument(known.content);
+    if (!document)
+        return false;
+    shared.document = document.release();
+    shared.inStepGeneration = known.generation;
+    return true;
+}
+
 void MOXPreferences::rebaseOnCurrent()
 {
     SShared& shared = *m_shared;
@@ -227,6 +241,7 @@ void MOXPreferences::rebaseOnCurrent()
     std::unique_ptr<XMLDocument> base;
     unsigned long generation = 0;
     MOXHash state = 0;
+    bool unreadable = false;
     if (impl->lastModificationTimeHash(m_name, m_type, state))
     {
         if (sameFile && shared.inStepStateKnown && state == shared.inStepState)
@@ -248,16 +263,17 @@ void MOXPreferences::rebaseOnCurrent()
             }
             else
             {
-                // What is there now cannot be read: it is kept beside the file, and this
-                // store's own document is written.
+                // What is there now cannot be read: it is kept beside the file, and what this
+                // process last read from it or wrote to it stands for it, as for a file gone.
                 shared.unreadableOnDisk = true;
+                unreadable = true;
             }
         }
         impl->closeFile(read, false, error);
         if (base)
             generation = remember(file, printed(base.get()));
     }
-    else if (m_type == eUser && goneFile(file))
+    if (!base && m_type == eUser && (unreadable || goneFile(file)))
     {
         SKnown known;
         if (knownOtherThan(file, sameFile ? shared.inStepGeneration : 0, known))

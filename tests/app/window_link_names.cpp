@@ -241,3 +241,84 @@ TEST_F(WindowLinkNames, ASaveAfterTheLinkWentWritesTheFileTheSceneWasReadFrom)
     EXPECT_TRUE(m_window->windowTitle().contains(QStringLiteral(" - bt.kiv - ")))
         << m_window->windowTitle().toStdString();
 }
+
+// Whatever becomes of the names on the way to a scene's file while it is open, Ctrl+S writes
+// the file the scene was read from and nothing else, and Ctrl+R reads that file again: no
+// error, no question of changes where there are none (the file is still there), no file where
+// the link was, no other scene written over; the window then names that file.
+TEST_F(WindowLinkNames, SaveAndReloadTakeTheFileTheSceneWasReadFromWhateverTheLinksBecame)
+{
+    const struct
+    {
+        const char* what;
+        bool folderLink; // opened through a linked folder, not a link to the file
+        bool reload;     // Ctrl+R after the change on disk, else Ctrl+S after an edit
+    } roads[] = {
+        {"the link removed, then Reload", false, true},
+        {"the linked folder turned to another folder holding a scene of that name, then Save", true, false},
+        {"the linked folder turned to another folder holding a scene of that name, then Reload", true, true},
+    };
+    int n = 0;
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        const QString base = home() + QStringLiteral("/turn%1").arg(++n);
+        const QString file = base + QStringLiteral("/C/bt.kiv");
+        const QString other = base + QStringLiteral("/D/bt.kiv");
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/C")));
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/D")));
+        ASSERT_NO_FATAL_FAILURE(SaveTexturedTeapot(file, base + QStringLiteral("/C/brick.png")));
+        ASSERT_NO_FATAL_FAILURE(SaveTexturedTeapot(other, base + QStringLiteral("/D/brick.png")));
+        const QByteArray otherBytes = Bytes(other);
+        QByteArray changedBytes;
+        {
+            const QString changedFile = base + QStringLiteral("/C/changed.kiv");
+            CScene changed(file.toStdString());
+            changed.Load();
+            changed.SetBackgroundColour(MOXTVec3(0.25f, 0.5f, 0.75f));
+            changed.SaveKiv(changedFile.toStdString());
+            changedBytes = Bytes(changedFile);
+            ASSERT_FALSE(changedBytes.isEmpty());
+        }
+        const QString link = road.folderLink ? base + QStringLiteral("/L") : base + QStringLiteral("/lk.kiv");
+        ASSERT_TRUE(QFile::link(road.folderLink ? QStringLiteral("C") : QStringLiteral("C/bt.kiv"), link));
+
+        C()->OnOpenFile(road.folderLink ? link + QStringLiteral("/bt.kiv") : link);
+        ASSERT_NE(C()->GetScene(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(C()->GetMainScenePanel()));
+        ASSERT_TRUE(QFile::remove(link));
+        if (road.folderLink)
+        {
+            ASSERT_TRUE(QFile::link(QStringLiteral("D"), link));
+        }
+
+        const MOXTVec3 colour(0.25f, 0.5f, 0.75f);
+        if (road.reload)
+        {
+            // Another program writes the file: its bytes made beforehand, as a save of the
+            // program would name the saved file to the open window.
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(changedBytes), changedBytes.size());
+        }
+        else
+        {
+            C()->GetScene()->SetBackgroundColour(colour);
+        }
+        CNextMessageBoxAnswer answer(QMessageBox::Ok);
+        CScenePanel* view = C()->GetMainScenePanel();
+        ASSERT_NO_FATAL_FAILURE(FocusIn(view));
+        QTest::keyClick(view, road.reload ? Qt::Key_R : Qt::Key_S, Qt::ControlModifier);
+
+        EXPECT_TRUE(answer.Seen().title.isEmpty()) << answer.Seen().text.toStdString();
+        ASSERT_NE(C()->GetScene(), nullptr);
+        EXPECT_FALSE(C()->GetScene()->GetModified());
+        EXPECT_EQ(C()->GetScene()->GetBackgroundColour().z, 0.75f) << "the scene is the file's";
+        CMOXTModelKIV saved;
+        ASSERT_EQ(saved.ReadFromFile(QFile::encodeName(file).constData()), 0);
+        EXPECT_EQ(saved.backgroundColour[2], 0.75f);
+        EXPECT_EQ(Bytes(other), otherBytes) << "the other scene is untouched";
+        EXPECT_EQ(QFileInfo(link).isSymLink(), road.folderLink);
+        EXPECT_EQ(C()->GetKalmirData()->GetKivFilename(), file.toStdString());
+    }
+}

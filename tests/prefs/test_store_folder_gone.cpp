@@ -216,3 +216,47 @@ TEST_F(StoreFolderGone, ReadsAndSavesWithoutChangesMakeNothing)
     }
     EXPECT_FALSE(exists(home() + "/.moxconfig"));
 }
+
+// Another program leaves the store file unreadable while the program runs. What this run
+// saved through any handle, and what the file held when the program started, outlive it: the
+// unreadable file is kept beside as ".corrupt", never read into the settings, never lost.
+TEST_F(StoreFolderGone, AStoreMadeUnreadableMeanwhileKeepsEverySettingOfTheRun)
+{
+    const struct
+    {
+        const char* what;
+        bool otherSavesFirst; // the other handle saves before the file is made unreadable
+    } roads[] = {
+        {"the file made unreadable after the other handle's save", true},
+        {"the file made unreadable before the other handle's load", false},
+    };
+    int n = 0;
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        const std::string name = "Spoilt" + std::to_string(++n);
+        const std::string garbage = "<plist><dict><key>written by another program";
+        P kept = loaded(name);
+        ASSERT_EQ(kept.setValue("Own/Before", 1), P::eSuccess);
+        ASSERT_TRUE(kept.save(false));
+        // A write not saved yet: the kept handle does not read the file again before its save.
+        ASSERT_EQ(kept.setValue("Own/AtQuit", 2), P::eSuccess);
+        if (road.otherSavesFirst)
+            SaveAsAnotherHandle(name, "Editor/FontSize", 14);
+        writeFile(storeFile(name), garbage);
+        if (!road.otherSavesFirst)
+        {
+            P other(name, P::eUser);
+            std::string errors;
+            EXPECT_FALSE(other.load(errors, true)) << "the unreadable file is told";
+            ASSERT_EQ(other.setValue("Editor/FontSize", 14), P::eSuccess);
+            ASSERT_TRUE(other.save(false)) << P::lastSaveFailure().reason;
+        }
+        EXPECT_TRUE(kept.save(false)) << P::lastSaveFailure().reason;
+
+        EXPECT_EQ(Stored(name, "Own/Before"), 1);
+        EXPECT_EQ(Stored(name, "Editor/FontSize"), 14);
+        EXPECT_EQ(Stored(name, "Own/AtQuit"), 2);
+        EXPECT_EQ(readFile(storeFile(name) + ".corrupt"), garbage);
+    }
+}
