@@ -592,6 +592,15 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         }
         layout->setFormats(formats);
     }
+    else if (layout->textOption().flags() & QTextOption::ShowTabsAndSpaces)
+    {
+        // The text layout draws a shown tab's arrow only in a text that carries formats, as
+        // every line of the document does: the piece is given one that changes nothing.
+        QTextLayout::FormatRange whole;
+        whole.start = 0;
+        whole.length = end - start;
+        layout->setFormats({whole});
+    }
     layout->beginLayout();
     QTextLine laid = layout->createLine();
     laid.setLeadingIncluded(true);
