@@ -40,6 +40,45 @@ int CharacterStartFrom(const QString& text, int position, int to)
     return std::min(to, next < 0 ? end : from + next);
 }
 
+// A piece of a long line lays out only its own characters, whose fonts may give it a line
+// lower than the long line's: the selections' backgrounds, which the piece's layout draws as
+// high as its own line, are filled above and below it to the long line's top and bottom, each
+// character's part between its two edges, as a short line's selection fills its whole height.
+void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
+                                const QVector<QTextLayout::FormatRange>& ranges, const QPointF& at, qreal top,
+                                qreal height)
+{
+    if (ranges.isEmpty() || laid.lineCount() < 1)
+        return;
+    const QTextLine line = laid.lineAt(0);
+    const qreal above = at.y() + line.y() - top;
+    const qreal below = top + height - (at.y() + line.y() + line.height());
+    if (above <= 0 && below <= 0)
+        return;
+    const QString text = laid.text();
+    for (const QTextLayout::FormatRange& range : ranges)
+    {
+        if (!range.format.hasProperty(QTextFormat::BackgroundBrush))
+            continue;
+        const QBrush brush = range.format.background();
+        const int end = std::min(range.start + range.length, int(text.size()));
+        for (int i = range.start; i < end;)
+        {
+            const int next = CLongLineLayout::NextCharacter(text, i);
+            int lead = i, trail = i;
+            const qreal a = line.cursorToX(&lead, QTextLine::Leading);
+            const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
+            const qreal left = at.x() + std::min(a, b);
+            const qreal width = std::abs(b - a);
+            if (above > 0)
+                painter.fillRect(QRectF(left, top, width, above), brush);
+            if (below > 0)
+                painter.fillRect(QRectF(left, top + height - below, width, below), brush);
+            i = std::max(next, i + 1);
+        }
+    }
+}
+
 // How far a cut looks for the letters that decide the direction of the characters around it.
 constexpr int c_bidiReach = 64;
 
@@ -701,7 +740,11 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
             shift += line->rightToLeft ? 0 : grown;
         }
         else
-            PieceLayout(*line, piece).draw(&painter, at, ranges);
+        {
+            const QTextLayout& laid = PieceLayout(*line, piece);
+            FillSelectionsToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
+            laid.draw(&painter, at, ranges);
+        }
     }
 }
 
