@@ -350,6 +350,22 @@ qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
     return width;
 }
 
+qreal CLongLineLayout::TabbedAdvance(const QString& text, int from, int to) const
+{
+    QTextLayout layout(text.mid(from, to - from), m_measuredFont);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setTabStopDistance(TabDistance());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1.0e7);
+    layout.endLayout();
+    return line.horizontalAdvance();
+}
+
 bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, bool place) const
 {
     bool measured = false;
@@ -364,6 +380,10 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
         const int start = piece.start;
         piece = Shaped(line.text, start, tab ? end - 1 : end, line.rightToLeft);
         piece.start = start;
+        // In a line written right to left the text layout places tabs by rules of its own,
+        // which a piece laid out alone does not show: there the sum of widths stands.
+        if (tab && !line.rightToLeft)
+            piece.tabEnd = TabbedAdvance(line.text, start, end);
         measured = true;
     }
     if (!measured)
@@ -455,7 +475,12 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
         const SLongText::SPiece& piece = line.pieces[i];
         line.left[i] = x;
         x += piece.width;
-        if (EndsInTab(line, i))
+        // From a stop the piece's tab goes where the text layout sends it, which a sum of widths
+        // cannot tell (it sends a tab a stop further from a little short of one).
+        const bool atStop = i == 0 || EndsInTab(line, i - 1);
+        if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
+            x = line.left[i] + piece.tabEnd;
+        else if (EndsInTab(line, i))
             x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
         // As a short line takes the highest and the lowest of its characters (a piece measured
         // only ever reaches further than its estimate).
