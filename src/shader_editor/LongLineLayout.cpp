@@ -311,15 +311,7 @@ CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, 
     // Laid out as the text layout lays out a short line: shown blanks and tabs in glyphs of
     // their own, other characters from the fonts that have them.
     QTextLayout layout(text.mid(from, to - from), m_measuredFont);
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1.0e7);
-    layout.endLayout();
+    const QTextLine line = LaidAlone(layout, rightToLeft);
     // The advance of the whole piece: the place after its last character stands elsewhere
     // where it ends in a run of the other direction.
     piece.width = line.horizontalAdvance();
@@ -353,17 +345,21 @@ qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
 qreal CLongLineLayout::TabbedAdvance(const QString& text, int from, int to) const
 {
     QTextLayout layout(text.mid(from, to - from), m_measuredFont);
+    return LaidAlone(layout, false).horizontalAdvance();
+}
+
+QTextLine CLongLineLayout::LaidAlone(QTextLayout& layout, bool rightToLeft) const
+{
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setTabStopDistance(TabDistance());
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLeadingIncluded(true);
     line.setLineWidth(1.0e7);
     layout.endLayout();
-    return line.horizontalAdvance();
+    return line;
 }
 
 bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, bool place) const

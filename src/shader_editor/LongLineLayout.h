@@ -179,6 +179,9 @@ private:
     /** The advance of text[from, to), which ends in a tab, laid out alone left to right as a
      *  short line is from a tab stop: its tab reaching the stop the text layout sends it to. */
     qreal TabbedAdvance(const QString& text, int from, int to) const;
+    /** Lays layout out as one line with the document's options in the direction given, as a
+     *  short line of its text; its line. */
+    QTextLine LaidAlone(QTextLayout& layout, bool rightToLeft) const;
     /** The sum of the advances of the characters from..to, each alone. */
     qreal Estimated(const QString& text, int from, int to) const;
     /** Measures the pieces first..last of line that are not yet, and places them (unless
