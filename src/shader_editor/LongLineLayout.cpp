@@ -66,6 +66,45 @@ int CharacterStartFrom(const QString& text, int known, int position, int to)
     }
 }
 
+// A piece of a long line lays out only its own characters, whose fonts may give it a line
+// lower than the long line's: the selections' backgrounds, which the piece's layout draws as
+// high as its own line, are filled above and below it to the long line's top and bottom, each
+// character's part between its two edges, as a short line's selection fills its whole height.
+void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
+                                const QVector<QTextLayout::FormatRange>& ranges, const QPointF& at, qreal top,
+                                qreal height)
+{
+    if (ranges.isEmpty() || laid.lineCount() < 1)
+        return;
+    const QTextLine line = laid.lineAt(0);
+    const qreal above = at.y() + line.y() - top;
+    const qreal below = top + height - (at.y() + line.y() + line.height());
+    if (above <= 0 && below <= 0)
+        return;
+    const QString text = laid.text();
+    for (const QTextLayout::FormatRange& range : ranges)
+    {
+        if (!range.format.hasProperty(QTextFormat::BackgroundBrush))
+            continue;
+        const QBrush brush = range.format.background();
+        const int end = std::min(range.start + range.length, int(text.size()));
+        for (int i = range.start; i < end;)
+        {
+            const int next = CLongLineLayout::NextCharacter(text, i);
+            int lead = i, trail = i;
+            const qreal a = line.cursorToX(&lead, QTextLine::Leading);
+            const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
+            const qreal left = at.x() + std::min(a, b);
+            const qreal width = std::abs(b - a);
+            if (above > 0)
+                painter.fillRect(QRectF(left, top, width, above), brush);
+            if (below > 0)
+                painter.fillRect(QRectF(left, top + height - below, width, below), brush);
+            i = std::max(next, i + 1);
+        }
+    }
+}
+
 // How far a cut looks for the letters that decide the direction of the characters around it.
 constexpr int c_bidiReach = 64;
 
@@ -298,15 +337,7 @@ CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, 
     // Laid out as the text layout lays out a short line: shown blanks and tabs in glyphs of
     // their own, other characters from the fonts that have them.
     QTextLayout layout(text.mid(from, to - from), m_measuredFont);
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1.0e7);
-    layout.endLayout();
+    const QTextLine line = LaidAlone(layout, rightToLeft);
     // The advance of the whole piece: the place after its last character stands elsewhere
     // where it ends in a run of the other direction.
     piece.width = line.horizontalAdvance();
@@ -337,6 +368,26 @@ qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
     return width;
 }
 
+qreal CLongLineLayout::TabbedAdvance(const QString& text, int from, int to) const
+{
+    QTextLayout layout(text.mid(from, to - from), m_measuredFont);
+    return LaidAlone(layout, false).horizontalAdvance();
+}
+
+QTextLine CLongLineLayout::LaidAlone(QTextLayout& layout, bool rightToLeft) const
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1.0e7);
+    layout.endLayout();
+    return line;
+}
+
 bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, bool place) const
 {
     bool measured = false;
@@ -351,6 +402,10 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
         const int start = piece.start;
         piece = Shaped(line.text, start, tab ? end - 1 : end, line.rightToLeft);
         piece.start = start;
+        // In a line written right to left the text layout places tabs by rules of its own,
+        // which a piece laid out alone does not show: there the sum of widths stands.
+        if (tab && !line.rightToLeft)
+            piece.tabEnd = TabbedAdvance(line.text, start, end);
         measured = true;
     }
     if (!measured)
@@ -443,7 +498,12 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
         const SLongText::SPiece& piece = line.pieces[i];
         line.left[i] = x;
         x += piece.width;
-        if (EndsInTab(line, i))
+        // From a stop the piece's tab goes where the text layout sends it, which a sum of widths
+        // cannot tell (it sends a tab a stop further from a little short of one).
+        const bool atStop = i == 0 || EndsInTab(line, i - 1);
+        if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
+            x = line.left[i] + piece.tabEnd;
+        else if (EndsInTab(line, i))
             x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
         // As a short line takes the highest and the lowest of its characters (a piece measured
         // only ever reaches further than its estimate).
@@ -629,6 +689,15 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         }
         layout->setFormats(formats);
     }
+    else if (layout->textOption().flags() & QTextOption::ShowTabsAndSpaces)
+    {
+        // The text layout draws a shown tab's arrow only in a text that carries formats, as
+        // every line of the document does: the piece is given one that changes nothing.
+        QTextLayout::FormatRange whole;
+        whole.start = 0;
+        whole.length = end - start;
+        layout->setFormats({whole});
+    }
     layout->beginLayout();
     QTextLine laid = layout->createLine();
     laid.setLeadingIncluded(true);
@@ -729,7 +798,11 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
             shift += line->rightToLeft ? 0 : grown;
         }
         else
-            PieceLayout(*line, piece).draw(&painter, at, ranges);
+        {
+            const QTextLayout& laid = PieceLayout(*line, piece);
+            FillSelectionsToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
+            laid.draw(&painter, at, ranges);
+        }
     }
 }
 

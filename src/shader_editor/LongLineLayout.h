@@ -80,6 +80,10 @@ public:
             /** Measured from the font's shaping; until then its width is the sum of its
              *  characters' advances, its height the font's. */
             bool measured = false;
+            /** Of a piece ending in a tab: where the text layout takes its tab, from the piece's
+             *  start, when the piece stands at a tab stop (the text layout sends a tab on to the
+             *  next stop from a little short of one); below nought until measured. */
+            qreal tabEnd = -1;
         };
         QString text;
         std::vector<SPiece> pieces;
@@ -172,6 +176,12 @@ private:
     /** The piece of text from..to (no tab in it but at its end) measured as the font shapes
      *  it. */
     SLongText::SPiece Shaped(const QString& text, int from, int to, bool rightToLeft) const;
+    /** The advance of text[from, to), which ends in a tab, laid out alone left to right as a
+     *  short line is from a tab stop: its tab reaching the stop the text layout sends it to. */
+    qreal TabbedAdvance(const QString& text, int from, int to) const;
+    /** Lays layout out as one line with the document's options in the direction given, as a
+     *  short line of its text; its line. */
+    QTextLine LaidAlone(QTextLayout& layout, bool rightToLeft) const;
     /** The sum of the advances of the characters from..to, each alone. */
     qreal Estimated(const QString& text, int from, int to) const;
     /** Measures the pieces first..last of line that are not yet, and places them (unless

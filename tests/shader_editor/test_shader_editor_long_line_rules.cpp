@@ -368,3 +368,65 @@ TEST(ShaderEditorLongLineRules, LettersTypedAcrossTheLongLineMarkAreUndoneInOneS
         EXPECT_EQ(panel->document()->firstBlock().text().toStdString(), (line + QStringLiteral("abcdefghij")).toStdString());
     }
 }
+
+// The text layout sends a tab on to the next stop from a little short of one (" if " in DejaVu
+// Sans 10 ends 1/12 px before a stop of four of its blanks and its tab goes a stop further): a
+// long line's tabs go where the whole line's go, in a proportional font and a fixed one, and the
+// line reaches as far.
+TEST(ShaderEditorLongLineRules, TabsJustShortOfAStopGoWhereTheWholeLinesGo)
+{
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans"), 10), QFont(QStringLiteral("DejaVu Sans Mono"), 10)};
+    // As the preferences set a font: the tab stops follow its blanks.
+    CShaderHighlightController* highlight = CShaderHighlightController::GetController();
+    const QFont fontBefore = highlight->Font();
+    for (const QFont& font : fonts)
+    {
+        highlight->OnSetFont(font);
+        auto probe = Shown(QStringLiteral("x"), &font);
+        // Words of i, x, l and blanks before a tab, the first whose tab the text layout sends a
+        // stop further than the sum of widths would, and one that ends well short of a stop.
+        QString near;
+        const qreal stop = probe->document()->defaultTextOption().tabStopDistance();
+        for (int a = 0; a < 16 && near.isEmpty(); ++a)
+            for (int b = 0; b < 9 && near.isEmpty(); ++b)
+                for (int c = 0; c < 9 && near.isEmpty(); ++c)
+                    for (int d = 0; d < 3 && near.isEmpty(); ++d)
+                    {
+                        const QString unit = QString(a, QLatin1Char('i')) + QString(b, QLatin1Char('x')) +
+                                             QString(c, QLatin1Char('l')) + QString(d, QLatin1Char(' ')) + QLatin1Char('\t');
+                        const auto alone = WholeLine(*probe, unit);
+                        const QTextLine laid = alone->lineAt(0);
+                        if (laid.cursorToX(unit.size()) > (std::floor(laid.cursorToX(unit.size() - 1) / stop) + 1) * stop + 0.5)
+                            near = unit;
+                    }
+        for (const QString& unit : {near, QStringLiteral(" if \t"), QStringLiteral("vec3 x = a;\t\t")})
+        {
+            if (unit.isEmpty())
+                continue;
+            SCOPED_TRACE(font.family().toStdString() + ", \"" + QString(unit).replace(QLatin1Char('\t'), "\\t").toStdString() + "\"");
+            const QString text = Repeated(unit, 2400);
+            auto panel = Shown(text, &font);
+            const QTextBlock block = panel->document()->firstBlock();
+            ASSERT_TRUE(CLongLineLayout::IsLong(block));
+            const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+            const auto whole = WholeLine(*panel, text);
+            const QTextLine reference = whole->lineAt(0);
+            int misplaced = 0;
+            for (int p = 0; p <= text.size() && misplaced < 3; ++p)
+                if (std::abs(layout->XAt(block, p) - reference.cursorToX(p)) > 0.5)
+                {
+                    ++misplaced;
+                    ADD_FAILURE() << "position " << p << " at x " << layout->XAt(block, p) << ", in the whole line at "
+                                  << reference.cursorToX(p);
+                }
+            const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
+            EXPECT_NEAR(reach, 2 * layout->TextLeft() + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
+        }
+        // A proportional font has such a word.
+        if (font.family() == QStringLiteral("DejaVu Sans"))
+        {
+            EXPECT_FALSE(near.isEmpty());
+        }
+    }
+    highlight->OnSetFont(fontBefore);
+}
