@@ -47,7 +47,7 @@ CShaderHighlightController* Highlight()
 /** The settings file to start from. */
 enum class EStore
 {
-    Fresh,    // no file; the controllers hold the defaults
+    Fresh,    // the controllers hold the defaults, the file taken away as while the program runs
     EveryKey, // every key the dialog shows holds a value of the user's, one of them as typed by hand
 };
 
@@ -160,7 +160,14 @@ protected:
         }
         else
         {
-            ASSERT_TRUE(QFile::remove(StoreFile()));
+            // The file goes as a folder removed while the program runs: the process still knows
+            // what it held, and a save writes that again beside its change. A save of what the
+            // store already holds writes nothing, so an earlier case may have left no file.
+            if (QFile::exists(StoreFile()))
+            {
+                removed = dialogtest::FileState(StoreFile()).bytes;
+                ASSERT_TRUE(QFile::remove(StoreFile()));
+            }
         }
     }
 
@@ -265,6 +272,14 @@ protected:
 
     std::unique_ptr<scenefixture::FakeHost> host;
     std::unique_ptr<CPreferencesDialog> dialog;
+    /** What the file held when Prepare took it away. */
+    QByteArray removed;
+
+    /** The keys the store holds for the process before a case's edit, with or without a file. */
+    QMap<QString, QString> StoredBefore(EStore kind) const
+    {
+        return dialogtest::StoredKeys(kind == EStore::Fresh ? removed : dialogtest::FileState(StoreFile()).bytes);
+    }
 };
 
 TEST_F(PreferencesUntouchedTest, OkWithoutAnEditWritesNothing)
@@ -458,8 +473,7 @@ TEST_F(PreferencesUntouchedTest, OneChangedFieldWritesItsKeyAlone)
             SCOPED_TRACE(c.what);
             Prepare(kind);
             const QString before = WholeState();
-            const QMap<QString, QString> stored =
-                dialogtest::StoredKeys(dialogtest::FileState(StoreFile()).bytes);
+            const QMap<QString, QString> stored = StoredBefore(kind);
             QStringList expected = c.keys;
             if (expected.isEmpty())
             {
@@ -512,7 +526,7 @@ TEST_F(PreferencesUntouchedTest, EveryControlChangedAtOnceIsWrittenAndInUse)
     {
         SCOPED_TRACE(NameOf(kind));
         Prepare(kind);
-        const QMap<QString, QString> stored = dialogtest::StoredKeys(dialogtest::FileState(StoreFile()).bytes);
+        const QMap<QString, QString> stored = StoredBefore(kind);
         dialog->show();
         W<QLineEdit>("TabSize")->setText("11");
         W<QCheckBox>("TabAsSpaceCheckbox")->click();
