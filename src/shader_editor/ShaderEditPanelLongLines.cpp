@@ -177,7 +177,8 @@ bool TypesLetter(const QKeyEvent* event)
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
         return false;
     return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
-           (c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate()) || c == QLatin1Char('\t');
+           (c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate()) ||
+           c == QLatin1Char('\t');
 }
 
 // The kinds of the last edit (SLongLineEdit): one that ends in text put in before the caret,
@@ -186,19 +187,25 @@ bool TypesLetter(const QKeyEvent* event)
 constexpr int c_inserted = 1;
 constexpr int c_removed = 2;
 constexpr int c_shortTyped = 4;
+
+// Whether a letter typed right after text pasted before the caret joins the paste's undo step:
+// unless it ended with a line break (or was nothing).
+bool TypingJoinsPaste(const QString& text)
+{
+    const QChar last = text.isEmpty() ? QChar() : text.back();
+    return !text.isEmpty() && last != QLatin1Char('\n') && last != QLatin1Char('\r') &&
+           last != QChar::ParagraphSeparator && last != QChar::LineSeparator;
+}
 } // namespace
 
 void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
 {
     const int revision = document()->revision();
     QPlainTextEdit::insertFromMimeData(source);
-    // Letters typed right after a paste join its undo step, as the text view's own typing does,
-    // unless it ended with a line break.
-    const QString text = source ? source->text() : QString();
-    const QChar last = text.isEmpty() ? QChar() : text.back();
-    if (document()->revision() != revision && !text.isEmpty() && last != QLatin1Char('\n') &&
-        last != QLatin1Char('\r') && last != QChar::ParagraphSeparator && last != QChar::LineSeparator)
-        m_lastLongEdit = {c_inserted, textCursor().position(), document()->revision()};
+    // Letters typed right after a paste join its undo step, as the text view's own typing does.
+    if (document()->revision() != revision && source)
+        m_lastLongEdit = {TypingJoinsPaste(source->text()) ? c_inserted : 0, textCursor().position(),
+                          document()->revision()};
 }
 
 void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
@@ -213,7 +220,8 @@ void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
     // Typed over a selection, the letter ends an edit block of the text view's, which the
     // letters after it join as they would in a short line.
     if (cursor.hasSelection())
-        m_lastLongEdit = {c_inserted, cursor.selectionStart() + event->text().size(), document()->revision() + 1};
+        m_lastLongEdit = {c_inserted, cursor.selectionStart() + event->text().size(),
+                          document()->revision() + 1};
     else if (!overwriteMode())
         m_lastLongEdit = {c_shortTyped, cursor.position() + event->text().size(), document()->revision() + 1};
 }
@@ -457,16 +465,17 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             return true;
         const bool character = deleteNext && position < end;
         return edit(character ? c_removed : 0, character ? c_removed : 0,
-            [&]
-            {
-                cursor.setPosition(to, keep);
-                cursor.removeSelectedText();
-            });
+                    [&]
+                    {
+                        cursor.setPosition(to, keep);
+                        cursor.removeSelectedText();
+                    });
     }
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
     {
         const bool character = !cursor.hasSelection() && position > start;
-        return edit(character ? c_removed : 0, character ? c_removed : 0, [&] { cursor.deletePreviousChar(); });
+        return edit(character ? c_removed : 0, character ? c_removed : 0,
+                    [&] { cursor.deletePreviousChar(); });
     }
     const QString typed = event->text();
     if (TypesLetter(event))
@@ -475,13 +484,13 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
             return true;
         const bool plain = !cursor.hasSelection() && !overwriteMode();
         return edit(plain ? c_inserted : 0, overwriteMode() && !cursor.hasSelection() ? 0 : c_inserted,
-            [&]
-            {
-                // Overwriting takes the character after the caret.
-                if (overwriteMode() && !cursor.hasSelection() && position < end)
-                    cursor.setPosition(step(true, false), keep);
-                cursor.insertText(typed);
-            });
+                    [&]
+                    {
+                        // Overwriting takes the character after the caret.
+                        if (overwriteMode() && !cursor.hasSelection() && position < end)
+                            cursor.setPosition(step(true, false), keep);
+                        cursor.insertText(typed);
+                    });
     }
     return false;
 }
@@ -834,7 +843,9 @@ bool CShaderEditPanel::LongLineMouseRelease(QMouseEvent* event)
             cursor.endEditBlock();
         }
         setTextCursor(cursor);
-        m_lastLongEdit = SLongLineEdit();
+        m_lastLongEdit = {TypingJoinsPaste(data && data->hasText() ? data->text() : QString()) ? c_inserted
+                                                                                               : 0,
+                          cursor.position(), document()->revision()};
         KeepLongCaretInView();
         event->accept();
         return true;

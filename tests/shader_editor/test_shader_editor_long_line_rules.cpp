@@ -14,10 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QPlainTextEdit>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -408,14 +408,16 @@ TEST(ShaderEditorLongLineRules, KeysByCharacterStepOverWholeClustersAsInAShortLi
     {
         const char* what;
         QString text;
-        int caret; // where the caret is put in the text
+        int caret;      // where the caret is put in the text
         bool backspace; // then a Backspace
     };
     const SCase cases[] = {
-        {"flags, one regional indicator taken", QStringLiteral("q ") + flags + QStringLiteral(" r"), 2 + 40, true},
+        {"flags, one regional indicator taken", QStringLiteral("q ") + flags + QStringLiteral(" r"), 2 + 40,
+         true},
         {"flags, from their start", QStringLiteral("q ") + flags + QStringLiteral(" r"), 0, false},
         {"a letter with 80 marks", QStringLiteral("q ") + stacked + QStringLiteral(" r"), 0, false},
-        {"a letter with 80 marks, one taken", QStringLiteral("q ") + stacked + QStringLiteral(" r"), 2 + 60, true},
+        {"a letter with 80 marks, one taken", QStringLiteral("q ") + stacked + QStringLiteral(" r"), 2 + 60,
+         true},
         {"families and skin tones", family, 0, false},
     };
     const QString filler = Repeated(QStringLiteral("vec3 n = normalize(v); "), 2500);
@@ -464,7 +466,8 @@ TEST(ShaderEditorLongLineRules, KeysInALongLineAreUndoneInTheStepsOfAPlainTextVi
         std::function<void(QPlainTextEdit*)> keys;
     };
     const SCase cases[] = {
-        {"letters and flags typed in a row", 0, [&](QPlainTextEdit* to) { type(to, QStringLiteral("= 🇯🇵🇯🇵float")); }},
+        {"letters and flags typed in a row", 0,
+         [&](QPlainTextEdit* to) { type(to, QStringLiteral("= 🇯🇵🇯🇵float")); }},
         {"letters typed over a selection", 5,
          [&](QPlainTextEdit* to)
          {
