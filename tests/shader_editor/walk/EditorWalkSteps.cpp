@@ -496,7 +496,9 @@ void CWalk::DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace)
     }
     if (end > start)
     {
-        Replace(tab, start, end, QString());
+        // The menu's Delete edits as one step: its Undo gives back the selection it was given
+        // over, its Redo the caret it left; the keys' follow the text control's own rule.
+        Replace(tab, start, end, QString(), SUndo::Block, menu ? QStringLiteral("Delete (menu)") : QString());
         return;
     }
     if (backspace)
