@@ -178,6 +178,10 @@ public:
      *  one it left; the view shows the caret. */
     void UndoEdit();
     void RedoEdit();
+    /** Cut and Delete of the selection as one step each (CUndoStep), by every road: Undo gives
+     *  the selection back. Nothing without a selection. */
+    void CutEdit();
+    void DeleteEdit();
     void ZoomContents(EZoomDirection direction);
 
     // Margins and compile information.
