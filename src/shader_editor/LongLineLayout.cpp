@@ -289,12 +289,9 @@ int CLongLineLayout::NextCharacter(const QString& text, int position)
 {
     if (position >= text.size())
         return text.size();
-    const int from = std::max(0, position - 8);
-    const int end = std::min(text.size(), position + 64);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
-    finder.setPosition(position - from);
-    const int next = finder.toNextBoundary();
-    return next < 0 ? end : from + next;
+    // The position may stand inside a cluster (a Backspace takes one regional indicator of a
+    // flag): the clusters are found whole from a place where one surely starts.
+    return CharacterStartFrom(text, 0, std::max(0, position) + 1, text.size());
 }
 
 int CLongLineLayout::PreviousCharacter(const QString& text, int position)
@@ -302,12 +299,14 @@ int CLongLineLayout::PreviousCharacter(const QString& text, int position)
     if (position <= 0)
         return 0;
     position = std::min(position, text.size());
-    const int from = std::max(0, position - 64);
-    const int end = std::min(text.size(), position + 8);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, end - from);
-    finder.setPosition(position - from);
-    const int previous = finder.toPreviousBoundary();
-    return previous < 0 ? from : from + previous;
+    int start = position - 1;
+    while (start > 0 && !SurelyStarts(text, start))
+        --start;
+    int previous = start;
+    for (int next = CharacterStartFrom(text, start, start + 1, text.size()); next < position;
+         next = CharacterStartFrom(text, next, next + 1, text.size()))
+        previous = next;
+    return previous;
 }
 
 CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, int from, int to,

@@ -178,6 +178,10 @@ public:
      *  one it left; the view shows the caret. */
     void UndoEdit();
     void RedoEdit();
+    /** Cut and Delete of the selection as one step each (CUndoStep), by every road: Undo gives
+     *  the selection back. Nothing without a selection. */
+    void CutEdit();
+    void DeleteEdit();
     void ZoomContents(EZoomDirection direction);
 
     // Margins and compile information.
@@ -252,6 +256,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     /** The text view's menu, its Undo and Redo taking UndoEdit and RedoEdit. */
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /** Pastes as the text view does; letters typed right after join the paste's undo step. */
+    void insertFromMimeData(const QMimeData* source) override;
     /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
      *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
      *  column decides. */
@@ -300,7 +306,7 @@ private:
      *  ended joins its undo step, as typing does in any other line. */
     struct SLongLineEdit
     {
-        int kind = 0; // 0 none, 1 inserted, 2 removed after the caret, 3 removed before it
+        int kind = 0; // 0 none, 1 inserted before the caret, 2 removed by Delete or Backspace, 4 typed in a short line
         int caret = -1;
         int revision = -1;
     };
@@ -308,6 +314,9 @@ private:
     /** Notes a letter the text view is about to type in a short line; the first letter typed
      *  after it in the line become long joins its undo step (JoinShortTyping, true when done). */
     void NoteShortTyping(const QKeyEvent* event);
+    /** Takes Delete or Backspace in a line a run of them has just made short into that run's
+     *  undo step; true when done. */
+    bool GoOnRemovingFromLongLine(QKeyEvent* event);
     bool JoinShortTyping(QTextCursor& cursor, const QString& typed);
     /** The caret's and the anchor's rectangles for an input method by column in a long line
      *  (the text view would place them at the line's start, after laying out the whole line

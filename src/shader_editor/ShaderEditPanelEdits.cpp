@@ -186,3 +186,30 @@ bool CShaderEditPanel::InsertTabAsBlanks()
         insertPlainText(QString(count, QLatin1Char(' ')));
     return true;
 }
+
+void CShaderEditPanel::CutEdit()
+{
+    if (isReadOnly() || !textCursor().hasSelection())
+        return;
+    {
+        CUndoStep step(*this);
+        cut();
+    }
+    m_lastLongEdit = SLongLineEdit();
+    ensureCursorVisible();
+    KeepLongCaretInView();
+}
+
+void CShaderEditPanel::DeleteEdit()
+{
+    if (isReadOnly() || !textCursor().hasSelection())
+        return;
+    {
+        CUndoStep step(*this);
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+    }
+    m_lastLongEdit = SLongLineEdit();
+    ensureCursorVisible();
+    KeepLongCaretInView();
+}

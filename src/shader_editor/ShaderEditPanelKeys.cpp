@@ -79,6 +79,20 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Cut, and a selection taken away by Delete or Backspace (with Ctrl too), are one step each
+    // whose Undo gives the selection back, as by the menus.
+    if (!isReadOnly() && textCursor().hasSelection() &&
+        (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Delete) ||
+         event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord) ||
+         (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))))
+    {
+        if (event->matches(QKeySequence::Cut))
+            CutEdit();
+        else
+            DeleteEdit();
+        event->accept();
+        return;
+    }
     // Ctrl+Tab and Ctrl+Shift+Tab switch tabs whatever is selected: they go on to the tab widget.
     if (textCursor().hasSelection() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -150,6 +164,8 @@ void CShaderEditPanel::contextMenuEvent(QContextMenuEvent* event)
     const std::pair<QLatin1String, void (CShaderEditPanel::*)()> roads[] = {
         {QLatin1String("edit-undo"), &CShaderEditPanel::UndoEdit},
         {QLatin1String("edit-redo"), &CShaderEditPanel::RedoEdit},
+        {QLatin1String("edit-cut"), &CShaderEditPanel::CutEdit},
+        {QLatin1String("edit-delete"), &CShaderEditPanel::DeleteEdit},
     };
     for (QAction* action : menu->actions())
     {

@@ -162,17 +162,51 @@ std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
 
 namespace
 {
-// Whether a key types its text as a letter (not a command), as the text view takes it.
+// Whether a key types its text as a letter (not a command), as the text view takes it: a joiner
+// or another format character whatever the modifiers, else anything printable, of private use
+// or a pair of UTF-16 units, and a tab, unless Ctrl (with or without Shift) is held.
 bool TypesLetter(const QKeyEvent* event)
 {
     const QString typed = event->text();
-    return !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t')) &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed.isEmpty())
+        return false;
+    const QChar c = typed.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate()) ||
+           c == QLatin1Char('\t');
 }
 
-// The kind of the last edit that stands for a letter the text view types in a short line.
+// The kinds of the last edit (SLongLineEdit): one that ends in text put in before the caret,
+// which a letter typed there joins; a character taken away after or before the caret with
+// nothing selected, which the next such joins; a letter the text view types in a short line.
+constexpr int c_inserted = 1;
+constexpr int c_removed = 2;
 constexpr int c_shortTyped = 4;
+
+// Whether a letter typed right after text pasted before the caret joins the paste's undo step:
+// unless it ended with a line break (or was nothing).
+bool TypingJoinsPaste(const QString& text)
+{
+    const QChar last = text.isEmpty() ? QChar() : text.back();
+    return !text.isEmpty() && last != QLatin1Char('\n') && last != QLatin1Char('\r') &&
+           last != QChar::ParagraphSeparator && last != QChar::LineSeparator;
+}
 } // namespace
+
+void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
+{
+    const int revision = document()->revision();
+    QPlainTextEdit::insertFromMimeData(source);
+    // Letters typed right after a paste join its undo step, as the text view's own typing does.
+    if (document()->revision() != revision && source)
+        m_lastLongEdit = {TypingJoinsPaste(source->text()) ? c_inserted : 0, textCursor().position(),
+                          document()->revision()};
+}
 
 void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
 {
@@ -181,9 +215,15 @@ void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
     // which the document does not join to such a run: the first letter typed after the line
     // became long is joined by hand.
     const QTextCursor cursor = textCursor();
-    if (isReadOnly() || !TypesLetter(event) || cursor.hasSelection() || overwriteMode())
+    if (isReadOnly() || !TypesLetter(event))
         return;
-    m_lastLongEdit = {c_shortTyped, cursor.position() + event->text().size(), document()->revision() + 1};
+    // Typed over a selection, the letter ends an edit block of the text view's, which the
+    // letters after it join as they would in a short line.
+    if (cursor.hasSelection())
+        m_lastLongEdit = {c_inserted, cursor.selectionStart() + event->text().size(),
+                          document()->revision() + 1};
+    else if (!overwriteMode())
+        m_lastLongEdit = {c_shortTyped, cursor.position() + event->text().size(), document()->revision() + 1};
 }
 
 bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed)
@@ -214,7 +254,7 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     cursor.beginEditBlock();
     cursor.insertText(before.mid(inBlock - removed, removed) + typed);
     cursor.endEditBlock();
-    m_lastLongEdit = {1, cursor.position(), document()->revision()};
+    m_lastLongEdit = {c_inserted, cursor.position(), document()->revision()};
     setTextCursor(cursor);
     return true;
 }
@@ -328,6 +368,8 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     }
     if (!inLong)
     {
+        if (GoOnRemovingFromLongLine(event))
+            return true;
         NoteShortTyping(event);
         return false;
     }
@@ -389,19 +431,23 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     // one places its column through the line's text layout afterwards, and that layout, which
     // the edit has thrown away, is built again over the whole line (a tenth of a second at four
     // megabytes). The text view's caret follows the edit as every cursor does.
-    // Qt merges the undo steps of letters typed one after another, and of characters deleted
-    // one after another; inside an edit block it would not, so the block joins the last one.
-    const auto edit = [&](int kind, auto change)
+    // The undo steps are those of the same keys in a short line. The text view joins a letter
+    // typed right after text put in before the caret (typed, pasted, typed over a selection) to
+    // that text's step, and a character taken away by Delete or Backspace with nothing selected
+    // to the one taken away just before at the same place; anything over a selection, a word
+    // taken away and a line joined are steps of their own, which nothing joins but typing.
+    // Inside an edit block the document joins nothing: the block joins the last one by hand.
+    const auto edit = [&](int joins, int leaves, auto change)
     {
         const SLongLineEdit& last = m_lastLongEdit;
-        if (kind == last.kind && !cursor.hasSelection() && cursor.position() == last.caret &&
+        if (joins != 0 && joins == last.kind && !cursor.hasSelection() && cursor.position() == last.caret &&
             document()->revision() == last.revision && document()->isModified())
             cursor.joinPreviousEditBlock();
         else
             cursor.beginEditBlock();
         change();
         cursor.endEditBlock();
-        m_lastLongEdit = {kind, cursor.position(), document()->revision()};
+        m_lastLongEdit = {leaves, cursor.position(), document()->revision()};
         const QTextCursor shown = textCursor();
         if (shown.position() != cursor.position() || shown.anchor() != cursor.anchor())
             setTextCursor(cursor);
@@ -413,34 +459,65 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     if (deleteNext || deleteWordAfter || deleteWordBefore)
     {
         if (cursor.hasSelection())
-            return edit(0, [&] { cursor.removeSelectedText(); });
+            return edit(0, 0, [&] { cursor.removeSelectedText(); });
         const int to = deleteWordBefore ? step(false, true) : step(true, deleteWordAfter);
         if (to == position)
             return true;
-        return edit(deleteWordBefore ? 3 : 2,
-            [&]
-            {
-                cursor.setPosition(to, keep);
-                cursor.removeSelectedText();
-            });
+        const bool character = deleteNext && position < end;
+        return edit(character ? c_removed : 0, character ? c_removed : 0,
+                    [&]
+                    {
+                        cursor.setPosition(to, keep);
+                        cursor.removeSelectedText();
+                    });
     }
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
-        return edit(cursor.hasSelection() ? 0 : 3, [&] { cursor.deletePreviousChar(); });
+    {
+        const bool character = !cursor.hasSelection() && position > start;
+        return edit(character ? c_removed : 0, character ? c_removed : 0,
+                    [&] { cursor.deletePreviousChar(); });
+    }
     const QString typed = event->text();
     if (TypesLetter(event))
     {
         if (!cursor.hasSelection() && !overwriteMode() && JoinShortTyping(cursor, typed))
             return true;
-        return edit(cursor.hasSelection() || overwriteMode() ? 0 : 1,
-            [&]
-            {
-                // Overwriting takes the character after the caret.
-                if (overwriteMode() && !cursor.hasSelection() && position < end)
-                    cursor.setPosition(step(true, false), keep);
-                cursor.insertText(typed);
-            });
+        const bool plain = !cursor.hasSelection() && !overwriteMode();
+        return edit(plain ? c_inserted : 0, overwriteMode() && !cursor.hasSelection() ? 0 : c_inserted,
+                    [&]
+                    {
+                        // Overwriting takes the character after the caret.
+                        if (overwriteMode() && !cursor.hasSelection() && position < end)
+                            cursor.setPosition(step(true, false), keep);
+                        cursor.insertText(typed);
+                    });
     }
     return false;
+}
+
+bool CShaderEditPanel::GoOnRemovingFromLongLine(QKeyEvent* event)
+{
+    // A run of Delete or Backspace that has just made a long line short goes on in the undo step
+    // it began there, as the same run does in a short line (the text view would begin another
+    // beside the edit block of the long line). A line joined is a step of its own.
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if (isReadOnly() || !(backspace || event->matches(QKeySequence::Delete)))
+        return false;
+    QTextCursor cursor = textCursor();
+    const SLongLineEdit& last = m_lastLongEdit;
+    if (last.kind != c_removed || cursor.hasSelection() || cursor.position() != last.caret ||
+        document()->revision() != last.revision || !document()->isModified() ||
+        (backspace ? cursor.atBlockStart() : cursor.atBlockEnd()))
+        return false;
+    cursor.joinPreviousEditBlock();
+    if (backspace)
+        cursor.deletePreviousChar();
+    else
+        cursor.deleteChar();
+    cursor.endEditBlock();
+    m_lastLongEdit = {c_removed, cursor.position(), document()->revision()};
+    setTextCursor(cursor);
+    return true;
 }
 
 QVariant CShaderEditPanel::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -766,7 +843,9 @@ bool CShaderEditPanel::LongLineMouseRelease(QMouseEvent* event)
             cursor.endEditBlock();
         }
         setTextCursor(cursor);
-        m_lastLongEdit = SLongLineEdit();
+        m_lastLongEdit = {TypingJoinsPaste(data && data->hasText() ? data->text() : QString()) ? c_inserted
+                                                                                               : 0,
+                          cursor.position(), document()->revision()};
         KeepLongCaretInView();
         event->accept();
         return true;

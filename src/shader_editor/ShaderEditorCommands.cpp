@@ -58,7 +58,7 @@ void CShaderEditor::OnRedo()
 void CShaderEditor::OnCut()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-        panel->cut();
+        panel->CutEdit();
 }
 
 void CShaderEditor::OnCopy()
@@ -76,13 +76,7 @@ void CShaderEditor::OnPaste()
 void CShaderEditor::OnDelete()
 {
     if (CShaderEditPanel* panel = CurrentEditPanel())
-    {
-        if (!panel->textCursor().hasSelection())
-            return;
-        CUndoStep step(*panel);
-        QTextCursor cursor = panel->textCursor();
-        cursor.removeSelectedText();
-    }
+        panel->DeleteEdit();
 }
 
 void CShaderEditor::OnSelectAll()

@@ -13,9 +13,11 @@
 #include "shader_editor/SyntaxMode.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -429,4 +431,167 @@ TEST(ShaderEditorLongLineRules, TabsJustShortOfAStopGoWhereTheWholeLinesGo)
         }
     }
     highlight->OnSetFont(fontBefore);
+}
+
+// The caret's places as Right steps from where it stands to the end of the text at offset, then
+// as Left steps from the same place back to the text's start, each from the text's start.
+std::vector<int> CharacterSteps(CShaderEditPanel& panel, int offset, int length)
+{
+    std::vector<int> places;
+    const int from = panel.textCursor().position();
+    for (int guard = 0; panel.textCursor().position() < offset + length && guard < length; ++guard)
+    {
+        QTest::keyClick(&panel, Qt::Key_Right);
+        places.push_back(panel.textCursor().position() - offset);
+    }
+    QTextCursor cursor = panel.textCursor();
+    cursor.setPosition(from);
+    panel.setTextCursor(cursor);
+    for (int guard = 0; panel.textCursor().position() > offset && guard < length; ++guard)
+    {
+        QTest::keyClick(&panel, Qt::Key_Left);
+        places.push_back(panel.textCursor().position() - offset);
+    }
+    return places;
+}
+
+// Right and Left step over whole clusters in a long line as in a short line, from their starts
+// and from inside one: a run of flags after a Backspace took one regional indicator (the caret
+// then stands between the halves of a flag), a letter under more marks than a look-back of a
+// few dozen units reaches, joined families and skin tones far into the line.
+TEST(ShaderEditorLongLineRules, KeysByCharacterStepOverWholeClustersAsInAShortLine)
+{
+    QString flags;
+    for (int i = 0; i < 40; ++i)
+        flags += QStringLiteral("🇯🇵");
+    const QString stacked = QStringLiteral("a") + QString(80, QChar(0x0301)) + QStringLiteral("b");
+    const QString family = QStringLiteral("x 👨‍👩‍👧‍👦👍🏽👩🏽‍💻 y");
+    struct SCase
+    {
+        const char* what;
+        QString text;
+        int caret;      // where the caret is put in the text
+        bool backspace; // then a Backspace
+    };
+    const SCase cases[] = {
+        {"flags, one regional indicator taken", QStringLiteral("q ") + flags + QStringLiteral(" r"), 2 + 40,
+         true},
+        {"flags, from their start", QStringLiteral("q ") + flags + QStringLiteral(" r"), 0, false},
+        {"a letter with 80 marks", QStringLiteral("q ") + stacked + QStringLiteral(" r"), 0, false},
+        {"a letter with 80 marks, one taken", QStringLiteral("q ") + stacked + QStringLiteral(" r"), 2 + 60,
+         true},
+        {"families and skin tones", family, 0, false},
+    };
+    const QString filler = Repeated(QStringLiteral("vec3 n = normalize(v); "), 2500);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<int>> steps;
+        std::vector<std::string> texts;
+        for (const QString& before : {filler, QString()})
+        {
+            auto panel = Shown(before + c.text + QStringLiteral("\nend"));
+            EXPECT_EQ(CLongLineLayout::IsLong(panel->document()->firstBlock()), !before.isEmpty());
+            QTextCursor cursor = panel->textCursor();
+            cursor.setPosition(before.size() + c.caret);
+            panel->setTextCursor(cursor);
+            if (c.backspace)
+                QTest::keyClick(panel.get(), Qt::Key_Backspace);
+            const int length = panel->document()->firstBlock().length() - 1 - before.size();
+            texts.push_back(panel->document()->firstBlock().text().mid(before.size()).toStdString());
+            steps.push_back(CharacterSteps(*panel, before.size(), length));
+        }
+        EXPECT_EQ(texts[0], texts[1]) << "the long line's text, then the short line's";
+        EXPECT_EQ(steps[0], steps[1]) << "the long line's places, then the short line's";
+    }
+}
+
+// Keys in a long line make the undo steps the same keys make in a plain text view, which lays
+// the line out whole: letters and flags typed in a row, letters typed over a selection, a tab
+// typed after a paste, Ctrl+Delete again and again, Delete and Backspace in a row, and a run of
+// Backspace that makes the long line short.
+TEST(ShaderEditorLongLineRules, KeysInALongLineAreUndoneInTheStepsOfAPlainTextView)
+{
+    const auto type = [](QWidget* to, const QString& text)
+    {
+        for (int i = 0; i < text.size(); ++i)
+        {
+            const int units = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+            i += units - 1;
+        }
+    };
+    struct SCase
+    {
+        const char* what;
+        int caret; // from the line's start; negative: from its end
+        std::function<void(QPlainTextEdit*)> keys;
+    };
+    const SCase cases[] = {
+        {"letters and flags typed in a row", 0,
+         [&](QPlainTextEdit* to) { type(to, QStringLiteral("= 🇯🇵🇯🇵float")); }},
+        {"letters typed over a selection", 5,
+         [&](QPlainTextEdit* to)
+         {
+             for (int i = 0; i < 30; ++i)
+                 QTest::keyClick(to, Qt::Key_Right, Qt::ShiftModifier);
+             type(to, QStringLiteral("コメント"));
+         }},
+        {"a tab typed after a paste", 40,
+         [&](QPlainTextEdit* to)
+         {
+             QApplication::clipboard()->setText(QStringLiteral("abc def"));
+             QTest::keyClick(to, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(to, Qt::Key_Tab);
+         }},
+        {"Ctrl+Delete three times", 40,
+         [&](QPlainTextEdit* to)
+         {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(to, Qt::Key_Delete, Qt::ControlModifier);
+         }},
+        {"Delete and Backspace in a row", 40,
+         [&](QPlainTextEdit* to)
+         {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(to, Qt::Key_Delete);
+             for (int i = 0; i < 2; ++i)
+                 QTest::keyClick(to, Qt::Key_Backspace);
+         }},
+        {"Backspace across the long-line mark", -1,
+         [&](QPlainTextEdit* to)
+         {
+             for (int i = 0; i < 8; ++i)
+                 QTest::keyClick(to, Qt::Key_Backspace);
+         }},
+    };
+    const QString line = Repeated(QStringLiteral("vec3 n = normalize(v); "), CLongLineLayout::c_longLine + 4);
+    const QString text = line + QStringLiteral("\nend");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<std::string>> undone;
+        auto panel = Shown(text);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
+        QPlainTextEdit whole;
+        whole.setPlainText(text);
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+        {
+            QTextCursor cursor = view->textCursor();
+            cursor.setPosition(c.caret >= 0 ? c.caret : line.size() + 1 + c.caret);
+            view->setTextCursor(cursor);
+            c.keys(view);
+            // The text after the keys, then after each Undo.
+            std::vector<std::string> texts{view->toPlainText().toStdString()};
+            for (int guard = 0; view->document()->isUndoAvailable() && guard < 20; ++guard)
+            {
+                QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+                texts.push_back(view->toPlainText().toStdString());
+            }
+            undone.push_back(texts);
+        }
+        EXPECT_EQ(undone[0].size(), undone[1].size()) << "the long line's undo steps, then the plain view's";
+        EXPECT_TRUE(undone[0] == undone[1]) << "the texts the undo steps leave differ";
+        EXPECT_EQ(undone[0].back(), text.toStdString());
+    }
 }

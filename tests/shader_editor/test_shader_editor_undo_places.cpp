@@ -99,6 +99,8 @@ public:
         m_redo = Action("", &CShaderEditor::OnRedo);
         m_comment = Action("Ctrl+K", &CShaderEditor::OnCommentSelection);
         m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
+        m_cut = Action("", &CShaderEditor::OnCut);
+        m_delete = Action("", &CShaderEditor::OnDelete);
         for (QAction* action : {m_undo, m_redo})
         {
             auto* button = new QToolButton(m_window.get());
@@ -194,6 +196,8 @@ public:
     QAction* m_redo = nullptr;
     QAction* m_comment = nullptr;
     QAction* m_uncomment = nullptr;
+    QAction* m_cut = nullptr;
+    QAction* m_delete = nullptr;
     std::vector<QToolButton*> m_buttons;
     std::unique_ptr<CFindReplaceDialog> m_dialog;
     int m_opened = 0;
@@ -241,6 +245,17 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
          {78, 4},
          {77, 3},
          [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Cut by Ctrl+X", {77, 2}, {79, 5}, [](UndoPlaces& t) { t.Press(Qt::Key_X, Qt::ControlModifier); }},
+        {"Cut by the Edit menu", {79, 5}, {77, 2}, [](UndoPlaces& t) { t.m_cut->trigger(); }},
+        {"Cut by the right-click menu", {77, 1}, {77, 8},
+         [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Cut")); }},
+        {"Delete of a selection by the key", {78, 4}, {77, 3}, [](UndoPlaces& t) { t.Press(Qt::Key_Delete); }},
+        {"Backspace over a selection", {77, 3}, {78, 4}, [](UndoPlaces& t) { t.Press(Qt::Key_Backspace); }},
+        {"Ctrl+Backspace over a selection", {77, 3}, {77, 9},
+         [](UndoPlaces& t) { t.Press(Qt::Key_Backspace, Qt::ControlModifier); }},
+        {"Delete of a selection by the Edit menu", {77, 3}, {78, 4}, [](UndoPlaces& t) { t.m_delete->trigger(); }},
+        {"Delete of a selection by the right-click menu", {78, 4}, {77, 3},
+         [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Delete")); }},
         {"Replace All of 15 matches",
          {77, 4},
          {77, 4},

@@ -135,6 +135,46 @@ bool CWholeLineView::ToIndentationEnd(bool select)
 
 void CWholeLineView::keyPressEvent(QKeyEvent* event)
 {
+    // Undo of a cut or of a selection taken away gives the selection back, Redo the caret the
+    // edit left, as the panel's one-step commands do; any other step as the text view leaves it.
+    const bool undo = event->matches(QKeySequence::Undo);
+    if (undo || event->matches(QKeySequence::Redo))
+    {
+        const int steps = document()->availableUndoSteps();
+        undo ? QPlainTextEdit::undo() : QPlainTextEdit::redo();
+        const auto kept = m_selections.find(undo ? steps : document()->availableUndoSteps());
+        if (kept != m_selections.end())
+        {
+            const std::pair<int, int> selection = undo ? kept->second.first : kept->second.second;
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(selection.first);
+            cursor.setPosition(selection.second, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    // Kept as numbers: a cursor would move with the edit.
+    const std::pair<int, int> given{textCursor().anchor(), textCursor().position()};
+    const bool takesSelection =
+        textCursor().hasSelection() &&
+        (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Delete) ||
+         event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord) ||
+         (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)));
+    const int revisionBefore = document()->revision();
+    KeyPress(event);
+    if (document()->revision() == revisionBefore)
+        return;
+    // An edit drops the steps Redo had, and its own place if it is a new step.
+    const int steps = document()->availableUndoSteps();
+    m_selections.erase(m_selections.lower_bound(steps), m_selections.end());
+    if (takesSelection)
+        m_selections[steps] = {given, {textCursor().anchor(), textCursor().position()}};
+}
+
+void CWholeLineView::KeyPress(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) &&
         ToIndentationEnd(event->modifiers() & Qt::ShiftModifier))
     {
@@ -829,3 +869,4 @@ std::string CLongWalk::CheckGrab()
     return fault;
 }
 } // namespace LongWalk
+

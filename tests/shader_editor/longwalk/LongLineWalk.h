@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,9 +27,10 @@ class QTextBlock;
 
 namespace LongWalk
 {
-// The reference: a plain text view that lays each line out whole, with the two rules by which the
+// The reference: a plain text view that lays each line out whole, with the rules by which the
 // panel's short lines differ from the view's own keys (Ctrl+Left to the indentation's end, a line
-// broken by Return indented as the one broken).
+// broken by Return indented as the one broken, Undo of a cut or of a selection taken away giving
+// the selection back and Redo the caret it left).
 class CWholeLineView : public QPlainTextEdit
 {
 public:
@@ -43,6 +45,10 @@ protected:
 
 private:
     bool ToIndentationEnd(bool select);
+    void KeyPress(QKeyEvent* event);
+    // The selection given and the caret left by each step that took a selection away, by the
+    // count of undo steps it ends.
+    std::map<int, std::pair<std::pair<int, int>, std::pair<int, int>>> m_selections;
 };
 
 class CLongWalk

@@ -496,7 +496,9 @@ void CWalk::DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace)
     }
     if (end > start)
     {
-        Replace(tab, start, end, QString());
+        // A selection taken away, by the keys or the menu, is one step: its Undo gives back the
+        // selection it was given over, its Redo the caret it left.
+        Replace(tab, start, end, QString(), SUndo::Block, backspace ? QStringLiteral("Backspace") : QStringLiteral("Delete"));
         return;
     }
     if (backspace)
@@ -827,7 +829,8 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
         if (end > start)
         {
             m_clipboard = tab.text.mid(start, end - start);
-            Replace(tab, start, end, QString());
+            // One step whose Undo gives back the selection cut.
+            Replace(tab, start, end, QString(), SUndo::Block, QStringLiteral("Cut"));
         }
         break;
     case 1:
