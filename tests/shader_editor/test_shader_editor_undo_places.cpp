@@ -103,6 +103,7 @@ public:
         m_redo = Action("", &CShaderEditor::OnRedo);
         m_comment = Action("Ctrl+K", &CShaderEditor::OnCommentSelection);
         m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
+        m_delete = Action("", &CShaderEditor::OnDelete);
         for (QAction* action : {m_undo, m_redo})
         {
             auto* button = new QToolButton(m_window.get());
@@ -224,6 +225,7 @@ public:
     QAction* m_redo = nullptr;
     QAction* m_comment = nullptr;
     QAction* m_uncomment = nullptr;
+    QAction* m_delete = nullptr;
     std::vector<QToolButton*> m_buttons;
     std::unique_ptr<CFindReplaceDialog> m_dialog;
     int m_opened = 0;
@@ -280,6 +282,17 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
              EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("15 occurence(s) replaced."));
              dialog->close();
          }},
+        {"Replace All in the selection",
+         {76, 3},
+         {80, 2},
+         [](UndoPlaces& t)
+         {
+             auto dialog = t.FindDialog();
+             Child<QAbstractButton>(dialog.get(), "optInSelection")->click();
+             EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("3 occurence(s) replaced."));
+             dialog->close();
+         }},
+        {"Delete of lines by the menu", {77, 3}, {80, 2}, [](UndoPlaces& t) { t.m_delete->trigger(); }},
         {"Replace of the match found",
          {77, 0},
          {77, 0},
@@ -476,5 +489,32 @@ TEST_F(UndoPlaces, RightClickMenuEntriesFollowWhatCanBeDone)
     ChooseFromRightClickMenu(QStringLiteral("Undo"));
     EXPECT_EQ(Panel()->toPlainText(), QString::fromLatin1(LongShader()));
     EXPECT_FALSE(RightClickMenuEntries()[QStringLiteral("Undo")]);
+}
+
+// Return after an indented line: the break and the lead it takes are two steps, the lead its own
+// as an undoable edit; Undo takes the lead first, then the break, each leaving the caret where
+// the change is; Redo brings them back in turn.
+TEST_F(UndoPlaces, UndoAndRedoOfReturnTakeTheLeadThenTheBreak)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    Select(At(77, 5), At(77, 5));
+    const SShown before = Shown();
+    Press(Qt::Key_Return);
+    const SShown left = Shown();
+    ASSERT_EQ(left.line, QStringLiteral("78"));
+    ASSERT_EQ(left.column, QStringLiteral("2"));
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    SShown broken = Shown();
+    EXPECT_EQ(broken.text, QString(before.text).insert(before.position, QLatin1Char('\n')));
+    EXPECT_EQ(broken.line, QStringLiteral("78"));
+    EXPECT_EQ(broken.column, QStringLiteral("1"));
+    EXPECT_TRUE(broken.caretInView);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), broken);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), left);
 }
 } // namespace
