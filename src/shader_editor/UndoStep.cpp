@@ -2,6 +2,7 @@
 
 #include <QAbstractUndoItem>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -40,15 +41,22 @@ private:
 
 // Runs Undo or Redo and then puts the selection the step asked for, as far as the text reaches.
 // Qt puts the caret at the edit's place only after the step's parts are taken back, so the
-// selection is placed once it is done; the view then shows the caret.
+// selection is placed once it is done; the view then shows the caret. Qt has scrolled the view
+// to where it put the caret on the way, the last part of the step (Redo of a Replace All: the
+// last match, maybe far below): the view goes back to where it stood and moves only as far as
+// the selection asked for needs.
 template <class TTake> void TakeStep(QPlainTextEdit& editor, TTake take)
 {
     std::optional<CUndoStep::SSelection> asked;
+    const int down = editor.verticalScrollBar()->value();
+    const int sideways = editor.horizontalScrollBar()->value();
     g_asked = &asked;
     take();
     g_asked = nullptr;
     if (asked)
     {
+        editor.verticalScrollBar()->setValue(down);
+        editor.horizontalScrollBar()->setValue(sideways);
         const int last = editor.document()->characterCount() - 1;
         QTextCursor cursor = editor.textCursor();
         cursor.setPosition(std::clamp(asked->anchor, 0, last));

@@ -6,11 +6,21 @@
 #include "WindowTestSupport.h"
 
 #include "app/MainWindowForm.h"
+#include "shader_editor/FindReplaceDialog.h"
 #include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/ShaderEditor.h"
+
+#include "../support/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -161,5 +171,70 @@ TEST_F(WindowUndoPlacesTest, UndoAndRedoOfCommentLeaveTheUserWhereTheChangeIsInE
             EXPECT_EQ(Shown(), left) << "Redo gives back the comment and the selection it left";
         }
     }
+}
+
+// Replace All from the Replace dialog in the floating editor, then Undo by the text's right-click
+// menu and Redo by the Edit Shader menu: the text, the selection and the view come back each
+// time, and the tab's change mark goes with the text back to the saved one and comes again.
+TEST_F(WindowUndoPlacesTest, ReplaceAllInTheFloatingEditorUndoneByTheRightClickMenu)
+{
+    const Ui_MainWindow& ui = m_window->Form();
+    QByteArray text;
+    for (int line = 1; line <= 200; ++line)
+        text += QStringLiteral("\tmediump vec4 v%1 = vec4(1.0);\n").arg(line).toLatin1();
+    EnterMode(ui.actionFloating_Editor);
+    ASSERT_TRUE(KalmirController::GetController()->OpenInEditor(makeFile(QStringLiteral("replace.fsh"), text)));
+    m_window->OnShowEditor();
+    Settle();
+    CShaderEditPanel* panel = Panel();
+    ASSERT_NO_FATAL_FAILURE(FocusIn(panel));
+    panel->SetCursorToLine(150, 0);
+    QTextCursor cursor = panel->textCursor();
+    cursor.setPosition(panel->document()->findBlockByNumber(149).position() + 4);
+    panel->setTextCursor(cursor);
+    auto* tabs = m_window->ShaderEditor()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    const QString savedTitle = tabs->tabText(tabs->currentIndex());
+    const SShown before = Shown();
+    ASSERT_GT(before.firstInView, 100);
+
+    SBox message;
+    whenModals({[&](QWidget* w)
+                {
+                    auto* dialog = qobject_cast<CFindReplaceDialog*>(w);
+                    ASSERT_NE(dialog, nullptr);
+                    dialog->findChild<QLineEdit*>(QStringLiteral("findLineEdit"))->setText(QStringLiteral("mediump"));
+                    dialog->findChild<QLineEdit*>(QStringLiteral("replaceLineEdit"))->setText(QStringLiteral("highp"));
+                    QTimer::singleShot(0, dialog->findChild<QAbstractButton*>(QStringLiteral("replaceAll")),
+                                       &QAbstractButton::click);
+                },
+                Answer(message, QMessageBox::Ok), [](QWidget* dialog) { dialog->close(); }});
+    ui.actionReplace->trigger();
+    stopModalWatchers();
+    EXPECT_EQ(message.text, QStringLiteral("200 occurence(s) replaced."));
+    ASSERT_NO_FATAL_FAILURE(FocusIn(panel));
+    const SShown left = Shown();
+    ASSERT_NE(left.text, before.text);
+    EXPECT_NE(tabs->tabText(tabs->currentIndex()), savedTitle) << "the tab is marked changed";
+
+    const QPoint point = panel->cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, panel->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(panel->viewport(), &event);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* undo = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QLatin1String("Undo"))
+            undo = action;
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    menu->close();
+    undo->trigger();
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), savedTitle) << "the saved text again: no change mark";
+
+    ui.actionRedo->trigger();
+    EXPECT_EQ(Shown(), left) << "the replaced text, the caret and the view as Replace All left them";
+    EXPECT_NE(tabs->tabText(tabs->currentIndex()), savedTitle);
 }
 } // namespace

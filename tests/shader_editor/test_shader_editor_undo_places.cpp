@@ -17,7 +17,10 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +29,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -163,6 +167,32 @@ public:
         chosen->trigger();
     }
 
+    // The right-click menu's entries as shown, each with whether it can be chosen; the menu closes.
+    std::map<QString, bool> RightClickMenuEntries()
+    {
+        CShaderEditPanel* panel = Panel();
+        const QPoint point = panel->cursorRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, panel->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(panel->viewport(), &event);
+        std::map<QString, bool> entries;
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+            return entries;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries[action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0)] =
+                    action->isEnabled();
+        menu->close();
+        return entries;
+    }
+
+    // The title of the tab in front.
+    QString TabTitle() const
+    {
+        auto* tabs = m_editor->findChild<QTabWidget*>();
+        return tabs ? tabs->tabText(tabs->currentIndex()) : QString();
+    }
+
     // A Find dialog served by the editor, its find and replace texts filled in.
     std::unique_ptr<CFindReplaceDialog> FindDialog()
     {
@@ -265,6 +295,17 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
              EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("15 occurence(s) replaced."));
              dialog->close();
          }},
+        {"Replace All in the selection",
+         {76, 3},
+         {80, 2},
+         [](UndoPlaces& t)
+         {
+             auto dialog = t.FindDialog();
+             Child<QAbstractButton>(dialog.get(), "optInSelection")->click();
+             EXPECT_EQ(PressReplaceAll(dialog.get()), QStringLiteral("3 occurence(s) replaced."));
+             dialog->close();
+         }},
+        {"Delete of lines by the menu", {77, 3}, {80, 2}, [](UndoPlaces& t) { t.m_delete->trigger(); }},
         {"Replace of the match found",
          {77, 0},
          {77, 0},
@@ -329,5 +370,164 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
             EXPECT_EQ(Shown(), redone) << "Redo gives back the command's text and the selection it left";
         }
     }
+}
+
+// A command that changes nothing leaves no undo step: the user's next Undo takes back the letter
+// typed before it, and the tab is not marked changed by it.
+TEST_F(UndoPlaces, ACommandThatChangesNothingLeavesNoUndoStep)
+{
+    const struct
+    {
+        const char* name;
+        SPlace anchor;
+        SPlace caret;
+        std::function<void(UndoPlaces&)> command;
+    } commands[] = {
+        {"Uncomment of lines without marks", {77, 0}, {79, 3}, [](UndoPlaces& t) { t.Press(Qt::Key_U, Qt::ControlModifier); }},
+        {"Shift+Tab over lines without indentation", {120, 1}, {121, 3}, [](UndoPlaces& t) { t.Press(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Replace All of no match",
+         {77, 4},
+         {77, 4},
+         [](UndoPlaces& t)
+         {
+             auto dialog = t.FindDialog();
+             Child<QLineEdit>(dialog.get(), "findLineEdit")->setText(QStringLiteral("nowhere"));
+             PressReplaceAll(dialog.get());
+             dialog->close();
+         }},
+    };
+    QByteArray text = LongShader();
+    for (const auto& command : commands)
+    {
+        SCOPED_TRACE(command.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const QString saved = Panel()->toPlainText();
+        Select(At(77, 3), At(77, 3));
+        Press(Qt::Key_X);
+        Select(At(command.anchor.line, command.anchor.column), At(command.caret.line, command.caret.column));
+        const SShown before = Shown();
+        command.command(*this);
+        ASSERT_NO_FATAL_FAILURE(Focus());
+        EXPECT_EQ(Panel()->toPlainText(), before.text);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Panel()->toPlainText(), saved) << "the first Undo takes back the typed letter";
+        EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    }
+}
+
+// Several Undos and Redos in a row, across a command and letters typed after it, and after the
+// tab was switched away and back; the tab's change mark follows the text back to the saved one.
+TEST_F(UndoPlaces, UndoAndRedoInARowAcrossCommandsTypingAndTabs)
+{
+    QByteArray text = LongShader();
+    ASSERT_NO_FATAL_FAILURE(Open(text));
+    const QString title = TabTitle();
+    Select(At(77, 2), At(79, 5));
+    const SShown before = Shown();
+    Press(Qt::Key_K, Qt::ControlModifier);
+    const SShown commented = Shown();
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*')));
+    Press(Qt::Key_End);
+    Press(Qt::Key_A);
+    Press(Qt::Key_B);
+    const SShown typed = Shown();
+
+    // Another tab in front, then this one again.
+    ASSERT_NO_FATAL_FAILURE(Open(text));
+    auto* tabs = m_editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(0);
+    ASSERT_NO_FATAL_FAILURE(Focus());
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->toPlainText(), commented.text) << "the letters typed go as one";
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), before) << "then the comment, the selection back";
+    EXPECT_EQ(TabTitle(), title) << "the text is the saved one again";
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), commented);
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*')));
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), typed) << "the letters again, the caret after them";
+}
+
+// Comment and Undo of lines around one over 2,000 characters long.
+TEST_F(UndoPlaces, UndoOfCommentAroundALongLine)
+{
+    QByteArray text = LongShader();
+    QList<QByteArray> lines = text.split('\n');
+    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
+    text = lines.join('\n');
+    ASSERT_NO_FATAL_FAILURE(Open(text));
+    Select(At(77, 2), At(79, 5));
+    const SShown before = Shown();
+    const int sideways = Panel()->horizontalScrollBar()->value();
+    Press(Qt::Key_K, Qt::ControlModifier);
+    const SShown left = Shown();
+    ASSERT_NE(left.text, before.text);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(Panel()->horizontalScrollBar()->value(), sideways);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), left);
+}
+
+// The right-click menu offers what can be done now, and its other entries still act.
+TEST_F(UndoPlaces, RightClickMenuEntriesFollowWhatCanBeDone)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    Select(At(77, 3), At(77, 3));
+    std::map<QString, bool> entries = RightClickMenuEntries();
+    EXPECT_FALSE(entries[QStringLiteral("Undo")]);
+    EXPECT_FALSE(entries[QStringLiteral("Redo")]);
+    EXPECT_FALSE(entries[QStringLiteral("Cut")]);
+    EXPECT_FALSE(entries[QStringLiteral("Copy")]);
+    EXPECT_TRUE(entries[QStringLiteral("Select All")]);
+    Press(Qt::Key_X);
+    entries = RightClickMenuEntries();
+    EXPECT_TRUE(entries[QStringLiteral("Undo")]);
+    Select(At(77, 1), At(77, 5));
+    entries = RightClickMenuEntries();
+    EXPECT_TRUE(entries[QStringLiteral("Cut")]);
+    EXPECT_TRUE(entries[QStringLiteral("Copy")]);
+
+    ChooseFromRightClickMenu(QStringLiteral("Select All"));
+    EXPECT_EQ(Panel()->textCursor().selectedText().size(), Panel()->toPlainText().size());
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    Select(At(90, 0), At(90, 0));
+    ChooseFromRightClickMenu(QStringLiteral("Paste"));
+    EXPECT_TRUE(Panel()->document()->findBlockByNumber(89).text().startsWith(QLatin1String("pasted")));
+    ChooseFromRightClickMenu(QStringLiteral("Undo"));
+    EXPECT_FALSE(Panel()->document()->findBlockByNumber(89).text().startsWith(QLatin1String("pasted")));
+    ChooseFromRightClickMenu(QStringLiteral("Undo"));
+    EXPECT_EQ(Panel()->toPlainText(), QString::fromLatin1(LongShader()));
+    EXPECT_FALSE(RightClickMenuEntries()[QStringLiteral("Undo")]);
+}
+
+// Return after an indented line: the break and the lead it takes are two steps, the lead its own
+// as an undoable edit; Undo takes the lead first, then the break, each leaving the caret where
+// the change is; Redo brings them back in turn.
+TEST_F(UndoPlaces, UndoAndRedoOfReturnTakeTheLeadThenTheBreak)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    Select(At(77, 5), At(77, 5));
+    const SShown before = Shown();
+    Press(Qt::Key_Return);
+    const SShown left = Shown();
+    ASSERT_EQ(left.line, QStringLiteral("78"));
+    ASSERT_EQ(left.column, QStringLiteral("2"));
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    SShown broken = Shown();
+    EXPECT_EQ(broken.text, QString(before.text).insert(before.position, QLatin1Char('\n')));
+    EXPECT_EQ(broken.line, QStringLiteral("78"));
+    EXPECT_EQ(broken.column, QStringLiteral("1"));
+    EXPECT_TRUE(broken.caretInView);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), broken);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), left);
 }
 } // namespace
