@@ -142,6 +142,10 @@ struct SScope
     int start = 0;
     int end = 0;
     bool known = false;
+    bool backward = false; // made from its end back to its start: given back so, the caret at the start
+
+    /** The scope as a selection given back to the text: anchor, caret. */
+    SSel Selection() const { return backward ? SSel{end, start} : SSel{start, end}; }
 };
 
 // Holds back the editor's wait for the caret to rest (a single-shot timer of 100 ms): the caret
