@@ -496,7 +496,8 @@ void CWalk::DeleteStep(STab& tab, CShaderEditPanel* panel, bool backspace)
     }
     if (end > start)
     {
-        Replace(tab, start, end, QString());
+        // The menu's Delete is a command that edits as one step: Undo gives the selection back.
+        Replace(tab, start, end, QString(), SUndo::Block, menu ? QStringLiteral("Delete (menu)") : QString());
         return;
     }
     if (backspace)
