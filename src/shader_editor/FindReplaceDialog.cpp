@@ -36,6 +36,12 @@ bool SameSelection(const QTextCursor& a, const QTextCursor& b)
     return !a.isNull() && !b.isNull() && a.document() == b.document() &&
            a.selectionStart() == b.selectionStart() && a.selectionEnd() == b.selectionEnd();
 }
+
+// Made from its end back to its start: the caret stands at the start.
+bool Backward(const QTextCursor& cursor)
+{
+    return cursor.position() < cursor.anchor();
+}
 } // namespace
 
 CFindReplaceDialog::CFindReplaceDialog(QWidget* parent, const FindOptFlags& options)
@@ -267,15 +273,18 @@ void CFindReplaceDialog::OnTextEdited()
 
 void CFindReplaceDialog::TakeScope(const QPlainTextEdit& target)
 {
-    SetScope(*target.document(), SFindRange::Of(target.textCursor()));
+    const QTextCursor selection = target.textCursor();
+    SetScope(*target.document(), SFindRange::Of(selection), Backward(selection));
     m_placed = QTextCursor();
 }
 
-void CFindReplaceDialog::SetScope(QTextDocument& document, const SFindRange& range)
+void CFindReplaceDialog::SetScope(QTextDocument& document, const SFindRange& range, bool backward)
 {
+    // Given back to the text as its selection, the scope keeps the caret at the end the user left
+    // it: flipped, the caret would jump to the other end unasked.
     m_scope = QTextCursor(&document);
-    m_scope.setPosition(range.start);
-    m_scope.setPosition(range.end, QTextCursor::KeepAnchor);
+    m_scope.setPosition(backward ? range.end : range.start);
+    m_scope.setPosition(backward ? range.start : range.end, QTextCursor::KeepAnchor);
 }
 
 SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const FindOptFlags& options)
@@ -287,8 +296,10 @@ SFindRange CFindReplaceDialog::SearchRange(const QPlainTextEdit& target, const F
     // of this one's, whatever the dialog selected here: given to this tab as its selection, it
     // would make the tab's caret one of another text.
     const QTextCursor current = target.textCursor();
+    // The same text selected the other way round is the user's too: its direction is kept.
     const bool scopeHere = !m_scope.isNull() && m_scope.document() == target.document();
-    if (!scopeHere || (!SameSelection(current, m_scope) && !IsPlaced(current)))
+    const bool sameScope = SameSelection(current, m_scope) && Backward(current) == Backward(m_scope);
+    if (!scopeHere || (!sameScope && !IsPlaced(current)))
         TakeScope(target);
     return SFindRange::Of(m_scope);
 }
@@ -382,12 +393,13 @@ void CFindReplaceDialog::DoReplace(const QString& text, const FindOptFlags& opti
             SFindRange scope = SFindRange::Of(m_scope);
             const bool inScope =
                 !m_scope.isNull() && m_scope.document() == selection.document() && scope.Holds(selection);
+            const bool backward = Backward(m_scope);
             CUndoStep step(*target);
             CFindReplaceSearch::Replace(selection, replacement, scope);
             step.Close();
             // The edit itself would move a scope end that touches the match the wrong way.
             if (inScope)
-                SetScope(*selection.document(), scope);
+                SetScope(*selection.document(), scope, backward);
             if (cursor.isNull())
                 Place(*target, selection);
             Refresh();
@@ -430,9 +442,10 @@ void CFindReplaceDialog::DoReplaceAll(const QString& text, const FindOptFlags& o
         if (HasOption(options, eFindInSelection))
         {
             SFindRange range = SearchRange(*target, options);
+            const bool backward = Backward(m_scope);
             count = CFindReplaceSearch::ReplaceAll(document, text, options, replacement, range);
             step.Close();
-            SetScope(document, range);
+            SetScope(document, range, backward);
             // The user's selection stays selected, over the replaced text.
             target->setTextCursor(m_scope);
             m_placed = QTextCursor();

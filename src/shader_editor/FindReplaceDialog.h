@@ -133,8 +133,8 @@ private:
     FindOptFlags WithOption(unsigned long option) const;
     /** The target's selection becomes the one "In selection" keeps to. */
     void TakeScope(const QPlainTextEdit& target);
-    /** The scope becomes range of document. */
-    void SetScope(QTextDocument& document, const SFindRange& range);
+    /** The scope becomes range of document, its caret at the start when backward, else at the end. */
+    void SetScope(QTextDocument& document, const SFindRange& range, bool backward);
     /** The range the searches keep to: the whole text, or with bit 4 the scope. */
     SFindRange SearchRange(const QPlainTextEdit& target, const FindOptFlags& options);
     /** Makes selection the target's, remembered as the dialog's own. */
@@ -159,7 +159,7 @@ private:
     void ReplaceAndRefresh(const std::function<void()>& replace);
 
     IFindReplaceDelagte* m_delegate = nullptr;
-    /** The user's selection, anchor at its start; edits outside it move it. */
+    /** The user's selection, in the direction the user made it; edits outside it move it. */
     QTextCursor m_scope;
     /** The selection the dialog last gave the target, and the text it held then. */
     QTextCursor m_placed;

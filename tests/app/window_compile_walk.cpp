@@ -1590,8 +1590,10 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
         // change declined), save a new tab over a file an open tab holds, and save a file two
         // open effects read; with the steps favoured early, they also comment, uncomment, undo,
         // redo, replace all, close a tab behind by its close button, and turn an effect that
-        // painted an open tab to another file, twice.
-        seeds = {25u, 33u};
+        // painted an open tab to another file, twice. Seed 42 saves a file that two open effects
+        // read, both then due to compile in one turn, and redoes by Ctrl+Shift+Z; seed 9 redoes
+        // by the menu's entry.
+        seeds = {25u, 33u, 42u, 9u};
         steps = 30;
     }
     else if (steps <= 0)

@@ -93,7 +93,10 @@ TEST_P(InSelectionReplaceAllTest, ReplacesInsideTheSelectionAsOneUndoStep)
     const QString expected = QString::fromUtf8(c.expected);
     EXPECT_EQ(f.Text(), expected);
     const int grown = expected.size() - f.marked.text.size();
-    EXPECT_EQ(f.delegate.Selection(), std::make_pair(f.marked.start, f.marked.end + grown));
+    // The caret stays at the end of the selection the user left it at.
+    const std::pair<int, int> selection{f.marked.start, f.marked.end + grown};
+    EXPECT_EQ(f.delegate.Selection(),
+              c.setup.upwards ? std::make_pair(selection.second, selection.first) : selection);
 
     f.delegate.editor.undo();
     EXPECT_EQ(f.Text(), f.marked.text);
@@ -210,6 +213,45 @@ INSTANTIATE_TEST_SUITE_P(
                     {"replace", {10, 10}, "ab XYZ XYZ ab"},
                     {"replace", {10, 10}}}}),
     [](const testing::TestParamInfo<SStepsCase>& info) { return std::string(info.param.name); });
+
+// After Find All, each search of the dialog gives the user's selection back: made backwards, it
+// stays so, the caret where the user left it, whatever Next, Replace or the find text did between.
+TEST(InSelectionFindAllTest, GivesTheSelectionBackInTheDirectionTheUserMadeIt)
+{
+    const struct
+    {
+        const char* name;
+        bool upwards;
+        std::vector<const char*> presses; // after Find All, before the find text is changed
+        const char* text;                 // the selection marked, after them all
+    } cases[] = {
+        {"Downwards", false, {}, "ab «ab ab» ab"},
+        {"Upwards", true, {}, "ab «ab ab» ab"},
+        {"UpwardsAfterNext", true, {"findNext", "findNext"}, "ab «ab ab» ab"},
+        {"UpwardsAfterReplace", true, {"findNext", "replace"}, "ab «XYZ ab» ab"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SInSelection f({"ab «ab ab» ab", "ab", "XYZ", {}, c.upwards});
+        // Find All goes to a receiver, as the editor's window is.
+        QObject::connect(&f.dialog, &CFindReplaceDialog::findAll, [] {});
+        const SMarked after(c.text);
+        const std::pair<int, int> made = c.upwards ? std::make_pair(f.marked.end, f.marked.start)
+                                                   : std::make_pair(f.marked.start, f.marked.end);
+        const std::pair<int, int> expected =
+            c.upwards ? std::make_pair(after.end, after.start) : std::make_pair(after.start, after.end);
+
+        f.Press("findAll");
+        EXPECT_EQ(f.delegate.Selection(), made);
+        for (const char* press : c.presses)
+            f.Press(press);
+        QTest::keyClick(f.find, Qt::Key_B);
+        QTest::keyClick(f.find, Qt::Key_Backspace);
+        EXPECT_EQ(f.Text(), after.text);
+        EXPECT_EQ(f.delegate.Selection(), expected);
+    }
+}
 
 // The typing search highlights and counts the matches inside the selection only.
 TEST(InSelectionTypingSearchTest, HighlightsInsideTheSelection)

@@ -521,6 +521,7 @@ void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, i
         SUndo& last = tab.undo.back();
         last.docAfter = commands;
         last.joins.push_back(tab.text);
+        last.joinSels.push_back(tab.sel);
         last.after = after;
         if (kind == SUndo::Typed)
             last.insertEnd = to;

@@ -79,6 +79,10 @@ struct SUndo
     // The texts between the edits joined into the step. Whether the document joins them depends
     // on where their characters lie in its own store too: undo may take back only the last ones.
     std::vector<QString> joins;
+    // The selection before each joined edit: where the edits before it left the caret. A part of
+    // an edit that is no typing or deleting (a paste, a command) has no place the texts tell, but
+    // the caret it left is this.
+    std::vector<SSel> joinSels;
     int insertEnd = -1;
     // The document's count of undo commands after the step's last edit: where a step left the text
     // as it found it, the count alone tells the whole step taken back from a part of it.
@@ -142,6 +146,10 @@ struct SScope
     int start = 0;
     int end = 0;
     bool known = false;
+    bool backward = false; // made from its end back to its start: given back so, the caret at the start
+
+    /** The scope as a selection given back to the text: anchor, caret. */
+    SSel Selection() const { return backward ? SSel{end, start} : SSel{start, end}; }
 };
 
 // Holds back the editor's wait for the caret to rest (a single-shot timer of 100 ms): the caret

@@ -73,7 +73,9 @@ void CWalk::OpenFind()
     // The selection of the text in front when the dialog shows is what In selection keeps to.
     if (CShaderEditPanel* panel = m_editor->CurrentEditPanel())
     {
-        m_scope = {panel, panel->textCursor().selectionStart(), panel->textCursor().selectionEnd(), true};
+        const QTextCursor selection = panel->textCursor();
+        m_scope = {panel, selection.selectionStart(), selection.selectionEnd(), true,
+                   selection.position() < selection.anchor()};
         m_placed = {-1, -1};
     }
     m_find->show();
@@ -94,33 +96,40 @@ void CWalk::Place(const CShaderEditPanel* panel, std::pair<int, int> selection, 
     m_placedText = text.mid(selection.first, selection.second - selection.first);
 }
 
-// A search of the dialog with In selection: a selection the user made since becomes its scope.
+// A search of the dialog with In selection: a selection the user made since becomes its scope, in
+// the direction the user made it. The user's selection is the model's, as it was before the
+// search: the one the text shows after it is the dialog's answer, which the checks compare.
 void CWalk::TakeScopeModel()
 {
     if (!m_find || !FindButton("optInSelection")->isChecked())
         return;
     CShaderEditPanel* panel = m_editor->CurrentEditPanel();
-    if (!panel)
+    const STab* tab = panel ? TabOf(panel) : nullptr;
+    if (!tab)
         return;
-    const std::pair<int, int> selection{panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()};
+    const SSel made = tab->sel;
+    const std::pair<int, int> selection = std::minmax(made.first, made.second);
+    const bool backward = made.second < made.first;
     const bool placed = Placed(panel, selection);
     // A scope of another tab is none of this one's: its selection is taken, whatever it is.
     if (m_scope.panel != panel)
     {
-        m_scope = {panel, selection.first, selection.second, true};
+        m_scope = {panel, selection.first, selection.second, true, backward};
         m_placed = {-1, -1};
         return;
     }
     if (!m_scope.known)
     {
         if (!placed)
-            m_scope = {panel, selection.first, selection.second, true};
+            m_scope = {panel, selection.first, selection.second, true, backward};
         return;
     }
-    const bool same = m_scope.panel == panel && selection == std::make_pair(m_scope.start, m_scope.end);
+    // The same text selected the other way round is a selection of the user's too.
+    const bool same = m_scope.panel == panel && selection == std::make_pair(m_scope.start, m_scope.end) &&
+                      backward == m_scope.backward;
     if (!same && !placed)
     {
-        m_scope = {panel, selection.first, selection.second, true};
+        m_scope = {panel, selection.first, selection.second, true, backward};
         m_placed = {-1, -1};
     }
 }
@@ -280,7 +289,7 @@ void CWalk::SetBoxes(const QString& action, bool always)
 }
 
 // After a Find All with In selection, each search of the dialog gives the tab in front the scope
-// as its selection, from its start to its end.
+// as its selection, in the direction the user made it.
 void CWalk::ScopeShown()
 {
     if (!m_find || !m_findAll || !FindButton("optInSelection")->isChecked())
@@ -290,7 +299,7 @@ void CWalk::ScopeShown()
         return;
     TakeScopeModel();
     if (m_scope.known && m_scope.panel == tab->panel)
-        tab->sel = {m_scope.start, m_scope.end};
+        tab->sel = m_scope.Selection();
     else
         Adopt(*tab);
 }
@@ -483,9 +492,9 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         }
         Press(FindButton("replaceAll"));
         m_searchRan = true;
-        // In selection, the scope is given to the text as its selection, from its start to its end.
+        // In selection, the scope is given to the text as its selection, as the user made it.
         if (search.inSelection)
-            tab.sel = {m_scope.start, m_scope.end};
+            tab.sel = m_scope.Selection();
         if (matches.empty())
             break;
         QString text = tab.text;
@@ -510,7 +519,7 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         const int lastShrink = matches.back().second - matches.back().first - 1;
         const int insertEnd = matches.back().first - (shrink - lastShrink) + 1;
         if (scoped)
-            sel = {scopeStart, scopeEnd};
+            sel = m_scope.backward ? SSel{scopeEnd, scopeStart} : SSel{scopeStart, scopeEnd};
         Edit(tab, text, SUndo::Block, 0, 0, insertEnd, false, sel, std::nullopt,
              QStringLiteral("Replace All"));
         m_viewKept = true;

@@ -725,16 +725,26 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         // The document kept the edits from the join on as a step of their own.
         SUndo first = step;
         SUndo last = step;
+        const auto at = join - step.joins.begin();
         first.joins.assign(step.joins.begin(), join);
+        first.joinSels.assign(step.joinSels.begin(), step.joinSels.begin() + at);
         first.after = *join;
         first.docAfter = commands;
         last.joins.assign(join + 1, step.joins.end());
+        last.joinSels.assign(step.joinSels.begin() + at + 1, step.joinSels.end());
         last.before = *join;
         PlaceByTexts(first);
         PlaceByTexts(last);
         if (step.kind == SUndo::Block)
-            tab.selKnown =
-                false; // letters joined to a command: where the part leaves the caret is the text control's
+        {
+            // Letters joined to a paste or a command: where this Undo leaves the caret is the text
+            // control's. The first part ends, and the letters kept apart begin, where the caret
+            // stood when they were typed: Redo of the first part, and Undo of the letters again
+            // later, leave it there.
+            tab.selKnown = false;
+            first.redoSel = step.joinSels[at];
+            last.undoSel = step.joinSels[at];
+        }
         else
             CaretsOfParts(first, last);
         from.pop_back();

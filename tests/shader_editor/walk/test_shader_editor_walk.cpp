@@ -125,7 +125,13 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // given over: seed 780065, step 21 (Comment), seed 776075, step 69 (Tab over lines), seed 9827,
 // step 94 (Comment), seed 1003, step 105 (Uncomment), seed 772090, step 382 (Shift+Tab over lines),
 // seed 100000, step 574 (Replace All), seed 870023, step 854 (Uncomment); the make-test seed 2 at
-// step 40 (Tab over lines).
+// step 40 (Tab over lines);
+// seed 60161, step 245: a guard of the model, which took the menu's Delete over a selection for
+// the text control's own removal, whose Undo leaves a caret: it is a command that edits as one
+// step, and Undo gives the selection back (seeds 9827, 9612, 780065 and 870023 above reach it too);
+// seed 60114, step 159, and seed 60123, step 1034: guards of the model, which after an Undo took
+// back only the letters typed after a paste kept the whole step's places for the parts: Redo of
+// the paste left the caret where the letters began, and so did Undo of the letters again later.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
@@ -133,7 +139,8 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
                                               {9024, 50}, {700016, 366}, {780065, 480}, {772090, 899},
                                               {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
                                               {776075, 1414}, {775085, 519}, {870023, 1534},
-                                              {910106, 222}, {930202, 159}};
+                                              {910106, 222}, {930202, 159}, {60161, 246}, {60114, 160},
+                                              {60123, 1035}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
