@@ -48,18 +48,13 @@ QString StoreFolder()
     return QString::fromStdString(prefs.path());
 }
 
+// The store is cut short by another program before this one starts: written here by hand, since a
+// store this process saved would be known to it and taken in place of the unreadable file.
 void PrepareStore(const QString&)
 {
-    {
-        MOXPreferences prefs(CShaderEditController::getAppName(), MOXPreferences::eUser);
-        std::string error;
-        ASSERT_TRUE(prefs.load(error, true)) << error;
-        prefs.setValue("Editor/TabSize", 9);
-        ASSERT_TRUE(prefs.save(true));
-    }
-    const QStringList files = QDir(StoreFolder()).entryList({QStringLiteral("*.plist")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    QFile file(StoreFolder() + QLatin1Char('/') + files[0]);
+    ASSERT_TRUE(QDir().mkpath(StoreFolder()));
+    QFile file(StoreFolder() + QStringLiteral("/com.talvora.") + QString::fromStdString(CShaderEditController::getAppName()) +
+               QStringLiteral(".plist"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<?xml version=\"1.0\"?>\n<plist><dict><key>Editor</key><dict><key>TabSize</key><integer>9");
 }

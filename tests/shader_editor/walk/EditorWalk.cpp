@@ -314,7 +314,12 @@ void CWalk::ShowWindow()
     // window is mapped, as on a loaded machine, it is refused and never comes: ask again until the
     // window is the active one. The bound only ends a wait that would never end.
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), 120000));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(ActivateWindow());
+}
+
+bool CWalk::ActivateWindow()
+{
+    return QTest::qWaitFor(
         [this]
         {
             if (m_window->isActiveWindow() && m_window->windowHandle()->isActive())
@@ -323,7 +328,7 @@ void CWalk::ShowWindow()
             m_window->activateWindow();
             return false;
         },
-        120000));
+        120000);
 }
 
 QString CWalk::FileName(int i) const

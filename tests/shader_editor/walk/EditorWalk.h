@@ -219,6 +219,8 @@ private:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString());
     void TypeText(const QString& text);
     bool FocusPanel(CShaderEditPanel* panel);
+    /** Makes the walk's window the active one, at the X server too, and waits until it is. */
+    bool ActivateWindow();
     QPoint PointOf(CShaderEditPanel* panel, int position, bool* shown);
     bool Closing() const;
     void FormAsRead(const QString& path);

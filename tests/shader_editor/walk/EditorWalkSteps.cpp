@@ -62,11 +62,15 @@ void CWalk::TypeText(const QString& text)
 // The text takes the keys: a user clicks into it first when the focus is elsewhere.
 bool CWalk::FocusPanel(CShaderEditPanel* panel)
 {
-    if (QApplication::focusWidget() == panel)
+    if (QApplication::focusWidget() == panel && m_window->windowHandle()->isActive())
         return true;
     Log(QStringLiteral("  focus to the text"));
-    if (!m_window->isActiveWindow())
-        QApplication::setActiveWindow(m_window.get());
+    // Qt's idea of the active window alone is not the X server's: a dialog shown a step before
+    // could still take the focus when its late activation arrives, after the key meant for the
+    // text. The window is made the active one at the server and waited for, so any such event
+    // comes now, before the key.
+    if (!ActivateWindow())
+        return false;
     panel->setFocus(Qt::MouseFocusReason);
     return QApplication::focusWidget() == panel;
 }
