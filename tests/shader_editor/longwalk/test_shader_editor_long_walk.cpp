@@ -38,6 +38,24 @@ bool Walk(unsigned seed, int steps, long& walked)
     return held;
 }
 
+// A walk replayed to the step that showed what it found.
+struct SReplay
+{
+    unsigned seed;
+    int steps;
+    const char* what;
+};
+
+template <size_t N>
+void ReplayAll(const SReplay (&replays)[N])
+{
+    for (const SReplay& replay : replays)
+    {
+        long walked = 0;
+        EXPECT_TRUE(Walk(replay.seed, replay.steps, walked)) << "seed " << replay.seed << ": " << replay.what;
+    }
+}
+
 // The seeds `make test` runs: between them code, Japanese, Hebrew, Arabic, stacked marks, emoji,
 // flags and tabs, files of one line and of several, every step and setting within their first
 // steps.
@@ -75,12 +93,6 @@ TEST(ShaderEditorLongWalk, LongLinesHoldAgainstAWholeLayoutStepByStep)
 // that showed it.
 TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
 {
-    struct SReplay
-    {
-        unsigned seed;
-        int steps;
-        const char* what;
-    };
     const SReplay replays[] = {
         {70, 2, "a file of one long line without a break at its end, given another font: the kept widths stay"},
         {27, 4, "a file of one line made long by typing, zoomed out: the kept widths stay"},
@@ -100,33 +112,19 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
     };
-    for (const SReplay& replay : replays)
-    {
-        long walked = 0;
-        EXPECT_TRUE(Walk(replay.seed, replay.steps, walked)) << "seed " << replay.seed << ": " << replay.what;
-    }
+    ReplayAll(replays);
 }
 
 // Walks that found faults not mended yet, each to the step that shows it: run by hand with
 // --gtest_also_run_disabled_tests, and moved up to the replays above once they hold.
 TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
-    struct SReplay
-    {
-        unsigned seed;
-        int steps;
-        const char* what;
-    };
     const SReplay replays[] = {
         {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
         {2, 0, "right-to-left words and tabs in a long line: its reach differs from the whole line's"},
         {59, 0, "a long line that begins right to left: the words around a tab stand in another order"},
         {394, 5, "Shift+Down from a long line after a zoom lands a thousand places from where a whole line's column is"},
     };
-    for (const SReplay& replay : replays)
-    {
-        long walked = 0;
-        EXPECT_TRUE(Walk(replay.seed, replay.steps, walked)) << "seed " << replay.seed << ": " << replay.what;
-    }
+    ReplayAll(replays);
 }
 } // namespace
