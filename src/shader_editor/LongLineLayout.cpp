@@ -105,18 +105,30 @@ void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
     }
 }
 
-// How far a cut looks for the letters that decide the direction of the characters around it.
-constexpr int c_bidiReach = 64;
+// How far a cut looks for the characters that decide the script and direction of those around
+// it; a cut whose deciding characters lie further off is not taken.
+constexpr int c_contextReach = 64;
 
-// The bidirectional class of the character at i (of a pair of UTF-16 units at either of them).
-QChar::Direction DirectionAt(const QString& text, int i)
+// How far a piece grows past its size to reach a cut that changes nothing: a run written against
+// the line's direction, or of characters whose script and direction come from their neighbours,
+// longer than that is cut all the same.
+constexpr int c_pieceGrowth = 16 * CLongLineLayout::SLongText::c_piece;
+
+// The code point at i (of a pair of UTF-16 units at either of them).
+uint CodeAt(const QString& text, int i)
 {
     const QChar c = text.at(i);
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        return QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1)));
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
     if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
-        return QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), c));
-    return c.direction();
+        return QChar::surrogateToUcs4(text.at(i - 1), c);
+    return c.unicode();
+}
+
+// The bidirectional class of the character at i.
+QChar::Direction DirectionAt(const QString& text, int i)
+{
+    return QChar::direction(CodeAt(text, i));
 }
 
 bool Embedding(QChar::Direction d)
@@ -125,63 +137,155 @@ bool Embedding(QChar::Direction d)
            d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI;
 }
 
-enum class ESide
+bool Mark(uint ucs4)
 {
-    Left,    // resolves as a letter written left to right
-    Right,   // as one written right to left (numbers among such letters too)
-    Unknown, // not within reach, or set by embeddings
-};
+    const QChar::Category category = QChar::category(ucs4);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
 
-// How the characters just before p resolve: by the last letter before them, a number taking the
-// side of the letter before it.
-ESide SideBefore(const QString& text, int p, bool rightToLeft)
+// The script the character at i starts or goes on with in the text layout's itemizing, or
+// Script_Common for one that takes the script of the characters before it (blanks, digits,
+// punctuation, emoji, joiners) or of its base (a mark).
+QChar::Script OwnScript(const QString& text, int i)
 {
-    for (int i = p - 1; i >= std::max(0, p - c_bidiReach); --i)
+    const uint ucs4 = CodeAt(text, i);
+    const QChar::Script script = QChar::script(ucs4);
+    return script <= QChar::Script_Common || Mark(ucs4) ? QChar::Script_Common : script;
+}
+
+bool Blank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Whether the script every character of text[p..] gets in a whole line is the one it gets in a
+// piece starting at p (from) that ends at a later cut, and the same of text[from..p) in a piece
+// ending at p. A character of no script of its own takes the script before it, or at the line's
+// start the first one after it: a blank or digit after a word written right to left is shaped
+// in that script's font. A tab is shaped as a tab whatever its script.
+bool CutKeepsScripts(const QString& text, int from, int p)
+{
+    QChar::Script before = QChar::Script_Common;
+    int beforeAt = -1;
+    for (int i = p - 1; i >= std::max(0, p - c_contextReach) && beforeAt < 0; --i)
+        if ((before = OwnScript(text, i)) != QChar::Script_Common)
+            beforeAt = i;
+    // The piece before the cut takes its last script for the characters after it, as the line
+    // does; a piece of tabs alone has none and needs none.
+    if (beforeAt < from)
+        for (int i = from; i < p; ++i)
+            if (text.at(i) != QLatin1Char('\t'))
+                return false;
+    const int reach = std::min(int(text.size()), p + c_contextReach);
+    bool lead = false;
+    for (int i = p; i < reach; ++i)
+    {
+        const QChar::Script script = OwnScript(text, i);
+        if (script != QChar::Script_Common)
+            return !lead || (beforeAt >= 0 && script == before);
+        lead = lead || text.at(i) != QLatin1Char('\t');
+    }
+    // No script follows within reach: characters after the cut shaped as the line's, only when
+    // there are none but tabs up to the line's end.
+    return !lead && reach == text.size();
+}
+
+// Whether the characters on either side of a cut at p (a piece starting at from before it)
+// resolve their directions alike in the whole line and in pieces laid out alone in the line's
+// direction: the letters and numbers that decide the neutrals and numbers around the cut are the
+// ones a piece's start and end stand for, a letter of the line's direction.
+bool CutKeepsDirections(const QString& text, int from, int p, bool rightToLeft)
+{
+    QChar::Direction strong = QChar::DirON;
+    QChar::Direction last = QChar::DirON;
+    int i = p - 1;
+    for (; i >= std::max(0, p - c_contextReach); --i)
     {
         const QChar::Direction d = DirectionAt(text, i);
-        if (d == QChar::DirL)
-            return ESide::Left;
-        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN)
-            return ESide::Right;
-        // A number goes on to the letter before it.
         if (Embedding(d))
-            return ESide::Unknown;
+            return false;
+        const bool number = d == QChar::DirEN || d == QChar::DirAN;
+        const bool letter = d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+        if ((number || letter) && last == QChar::DirON)
+            last = d;
+        if (letter)
+        {
+            strong = d;
+            break;
+        }
     }
-    if (p > c_bidiReach)
-        return ESide::Unknown;
-    // The line's start stands as a letter of its direction.
-    return rightToLeft ? ESide::Right : ESide::Left;
-}
-
-// How the characters from p on resolve: by the first letter after them. A number first may take
-// the side of a letter before p, which a piece starting at p does not see.
-ESide SideAfter(const QString& text, int p, bool rightToLeft)
-{
-    for (int i = p; i < std::min(int(text.size()), p + c_bidiReach); ++i)
+    if (strong == QChar::DirON)
     {
-        const QChar::Direction d = DirectionAt(text, i);
-        if (d == QChar::DirL)
-            return ESide::Left;
-        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN)
-            return ESide::Right;
-        if (d == QChar::DirEN || Embedding(d))
-            return ESide::Unknown;
+        // Nothing deciding within reach: the piece's own start stands as a letter of the line's
+        // direction when it was cut so, or is the line's start.
+        if (i >= from)
+            return false;
+        strong = rightToLeft ? QChar::DirR : QChar::DirL;
     }
-    if (p + c_bidiReach < text.size())
-        return ESide::Unknown;
-    return rightToLeft ? ESide::Right : ESide::Left;
+    if (!rightToLeft)
+        return strong == QChar::DirL && last != QChar::DirAN;
+    if (strong == QChar::DirL)
+        return false;
+    if (strong == QChar::DirR)
+        return true;
+    // After an Arabic letter a number becomes an Arabic one, which takes no currency sign or
+    // separator along: the piece after the cut, which starts as after a Hebrew letter, must
+    // reach a letter before any number.
+    const int reach = std::min(int(text.size()), p + c_contextReach);
+    for (int j = p; j < reach; ++j)
+    {
+        const QChar::Direction d = DirectionAt(text, j);
+        if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL)
+            return true;
+        if (d == QChar::DirEN || Embedding(d))
+            return false;
+    }
+    return reach == text.size();
 }
 
-// Whether pieces cut at p, each laid out alone in the line's direction, order their characters
-// as the whole line does: the characters on either side resolve alike in a piece and in the line
-// when a letter of the line's direction stands on one side (the end of a piece standing as such
-// a letter). A cut inside a run written against the line's direction would reverse its parts.
-bool CutKeepsOrder(const QString& text, int p, bool rightToLeft)
+// Whether pieces cut at p, the one before starting at from, each laid out alone in the line's
+// direction, shape and order their characters as the whole line does: p follows a blank (no
+// pair of letters the font moves together, no joined Arabic letters, no cluster is cut), starts
+// no blank or mark itself, and neither the script nor the direction of any character around it
+// depends on the other side.
+bool CutKeepsOrder(const QString& text, int from, int p, bool rightToLeft)
 {
     if (p <= 0 || p >= text.size())
         return true;
-    const ESide own = rightToLeft ? ESide::Right : ESide::Left;
-    return SideBefore(text, p, rightToLeft) == own || SideAfter(text, p, rightToLeft) == own;
+    // A blank after a blank could take the font of the character before them; after a tab,
+    // which the text layout shapes apart, it starts anew as it does in a piece.
+    if (!Blank(text.at(p - 1)) || text.at(p).isLowSurrogate() ||
+        (text.at(p) == QLatin1Char(' ') && text.at(p - 1) != QLatin1Char('\t')))
+        return false;
+    // After a blank a cluster starts but where a mark, joiner, skin tone or tag extends it.
+    const uint at = CodeAt(text, p);
+    if (Mark(at) || at == 0x200C || at == 0x200D || (at >= 0x1F3FB && at <= 0x1F3FF) || (at >= 0xE0000 && at <= 0xE007F))
+        return false;
+    return CutKeepsScripts(text, from, p) && CutKeepsDirections(text, from, p, rightToLeft);
+}
+
+// Whether a cut at p between two letters of one script that neither joins nor shapes together
+// (Latin, Greek, Cyrillic, Hebrew, kana, CJK), both of the line's direction, changes nothing but
+// a kerning between them: the place to cut a long run without blanks.
+bool CutBetweenLetters(const QString& text, int p, bool rightToLeft)
+{
+    if (p <= 0 || p >= text.size() || !SurelyStarts(text, p))
+        return false;
+    const QChar a = text.at(p - 1);
+    const QChar b = text.at(p);
+    const bool plain = a.unicode() < 0x300 || (a.unicode() >= 0x370 && a.unicode() < 0x530) ||
+                       (a.unicode() >= 0x5D0 && a.unicode() <= 0x5EA) || (a.unicode() >= 0x3041 && a.unicode() <= 0x30FA) ||
+                       (a.unicode() >= 0x4E00 && a.unicode() <= 0x9FFF);
+    const QChar::Direction own = rightToLeft ? QChar::DirR : QChar::DirL;
+    return plain && a.isLetter() && b.isLetter() && a.direction() == own && b.direction() == own &&
+           a.script() == b.script() && !Mark(b.unicode());
+}
+
+// Whether a cut at p, the piece before starting at from, is one Cut takes by choice.
+bool CutHolds(const QString& text, int from, int p, bool rightToLeft)
+{
+    return CutKeepsOrder(text, from, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft);
 }
 
 bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
@@ -396,6 +500,14 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
         SLongText::SPiece& piece = line.pieces[i];
         if (piece.measured)
             continue;
+        if (piece.innerTabs)
+        {
+            // Shaped where it is placed: its tabs reach stops from there.
+            piece.measured = true;
+            piece.phase = -1;
+            measured = true;
+            continue;
+        }
         const int end = line.PieceEnd(i);
         const bool tab = end > piece.start && line.text.at(end - 1) == QLatin1Char('\t');
         const int start = piece.start;
@@ -422,60 +534,45 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
 void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLeft,
                           std::vector<SLongText::SPiece>& pieces) const
 {
-    const auto blank = [&](int i) { return text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'); };
     int position = from;
     while (position < to)
     {
         const int limit = std::min(to, position + SLongText::c_piece);
-        int end = limit;
-        int tab = -1;
-        for (int i = position; i < limit; ++i)
-            if (text.at(i) == QLatin1Char('\t'))
-            {
-                tab = i;
-                break;
-            }
-        if (tab >= 0)
-            end = tab + 1;
-        else if (limit < to)
+        int end = -1;
+        // A tab ends its piece where the text after it is shaped and ordered alike alone.
+        for (int i = position; i < limit && end < 0; ++i)
+            if (text.at(i) == QLatin1Char('\t') && (i + 1 >= to || CutKeepsOrder(text, position, i + 1, rightToLeft)))
+                end = i + 1;
+        if (end < 0 && limit >= to)
+            end = to;
+        if (end < 0)
         {
-            // Cut after a blank near the limit where there is one, so that no pair of letters
-            // the font moves closer together is split; else where a character starts.
-            int cut = limit;
-            for (int i = limit; i < std::min(to, limit + 32); ++i)
-                if (blank(i))
-                {
-                    cut = i + 1;
-                    break;
-                }
-            end = CharacterStartFrom(text, position, cut, to);
-            if (!CutKeepsOrder(text, end, rightToLeft))
-            {
-                // That would cut a run written against the line's direction: further on, up to
-                // a tab (which ends a piece), after a blank or else where a character starts.
-                int reach = std::min(to, limit + SLongText::c_piece);
-                for (int i = limit; i < reach; ++i)
-                    if (text.at(i) == QLatin1Char('\t'))
-                        reach = i + 1;
-                int found = -1;
-                for (int i = limit; i < reach && found < 0; ++i)
-                    if (blank(i) && CharacterStartFrom(text, position, i + 1, to) == i + 1 && CutKeepsOrder(text, i + 1, rightToLeft))
-                        found = i + 1;
-                for (int i = CharacterStartFrom(text, position, limit, to); i < reach && found < 0;
-                     i = CharacterStartFrom(text, i, i + 1, to))
-                    if (CutKeepsOrder(text, i, rightToLeft))
-                        found = i;
-                // A run longer than that is cut all the same.
-                if (found >= 0)
-                    end = found;
-            }
+            // After a blank near the limit; else between two letters there; else further on,
+            // the piece growing over a run whose cut would change it, up to a bound.
+            const int near = std::min(to - 1, limit + 32);
+            for (int p = limit; p <= near && end < 0; ++p)
+                if (CutKeepsOrder(text, position, p, rightToLeft))
+                    end = p;
+            for (int p = limit; p <= near && end < 0; ++p)
+                if (CutBetweenLetters(text, p, rightToLeft))
+                    end = p;
+            const int grown = std::min(to, position + c_pieceGrowth);
+            for (int p = near + 1; p < grown && end < 0; ++p)
+                if (CutKeepsOrder(text, position, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft))
+                    end = p;
+            // A run longer than that is cut all the same, where a character starts.
+            if (end < 0)
+                end = CharacterStartFrom(text, position, limit, to);
             if (end <= position)
                 end = limit;
-            if (text.at(end - 1) == QLatin1Char('\t'))
-                tab = end - 1;
         }
+        const bool endTab = text.at(end - 1) == QLatin1Char('\t');
+        const bool innerTabs = text.midRef(position, end - 1 - position).contains(QLatin1Char('\t'));
         // Measured when it is shown, or between events: the line's text is in view at once.
-        pieces.push_back({position, Estimated(text, position, tab >= 0 ? end - 1 : end), m_ascent, m_lineHeight, false});
+        SLongText::SPiece piece{position, Estimated(text, position, endTab && !innerTabs ? end - 1 : end), m_ascent,
+                                m_lineHeight, false};
+        piece.innerTabs = innerTabs;
+        pieces.push_back(piece);
         position = end;
     }
 }
@@ -483,7 +580,7 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
 void CLongLineLayout::Place(SLongText& line, size_t from) const
 {
     // As the text layout takes a tab, in 64ths of a pixel: on to the next stop past x.
-    const qint64 distance = std::max<qint64>(1, qRound64(TabDistance() * 64));
+    const qint64 distance = TabDistance64();
     if (from == 0 || line.left.size() != line.pieces.size() + 1)
     {
         from = 0;
@@ -494,13 +591,26 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
     qreal x = from < line.left.size() ? line.left[from] : 0;
     for (size_t i = from; i < line.pieces.size(); ++i)
     {
-        const SLongText::SPiece& piece = line.pieces[i];
+        SLongText::SPiece& piece = line.pieces[i];
         line.left[i] = x;
+        if (piece.innerTabs && piece.measured && piece.phase != qRound64(x * 64) % distance)
+        {
+            // Its tabs reach other stops from here: its width is measured again.
+            const std::unique_ptr<QTextLayout> laid = NewPieceLayout(line, i, nullptr);
+            const QTextLine shaped = laid->lineAt(0);
+            piece.width = shaped.horizontalAdvance();
+            piece.ascent = std::max(m_ascent, shaped.ascent());
+            piece.height = std::max(m_lineHeight, shaped.height() + (shaped.leading() < 0 ? std::ceil(shaped.leading()) : 0));
+            piece.phase = qRound64(x * 64) % distance;
+        }
         x += piece.width;
         // From a stop the piece's tab goes where the text layout sends it, which a sum of widths
         // cannot tell (it sends a tab a stop further from a little short of one).
         const bool atStop = i == 0 || EndsInTab(line, i - 1);
-        if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
+        if (piece.innerTabs)
+        {
+        }
+        else if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
             x = line.left[i] + piece.tabEnd;
         else if (EndsInTab(line, i))
             x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
@@ -535,29 +645,48 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     // again (a character there may have taken an accent or lost one).
     size_t first = kept->PieceAt(std::max(0, from - 1));
     size_t last = kept->PieceAt(std::min(from + removed, keptSize - 1));
-    // A cut kept where the edit put letters of the other direction on both sides of it would
-    // reverse a run: the pieces around it are cut again too.
-    for (int i = 0; i < 4 && first > 0 && !CutKeepsOrder(text, kept->pieces[first].start, made->rightToLeft); ++i)
-        --first;
-    for (int i = 0; i < 4 && last + 1 < kept->pieces.size() &&
-                    !CutKeepsOrder(text, kept->pieces[last + 1].start + added - removed, made->rightToLeft);
-         ++i)
-        ++last;
+    // A kept cut whose deciding characters (within reach of it) the edit changed may now shape
+    // or order the text around it otherwise than the whole line: the pieces around it are cut
+    // again too.
+    const int delta = added - removed;
+    for (size_t j = first; j > 0 && kept->pieces[j].start + c_contextReach >= from; --j)
+        if (!CutHolds(text, kept->pieces[j - 1].start, kept->pieces[j].start, made->rightToLeft))
+            first = j - 1;
     const int start = kept->pieces[first].start;
-    int end = kept->PieceEnd(last) + added - removed;
-    // A kept piece's start after the edit may start no character any more: half a flag typed or
-    // deleted before it pairs the rest of the run anew. Those pieces are cut again too.
-    for (int known = start; last + 1 < kept->pieces.size();)
-    {
-        const int character = CharacterStartFrom(text, known, end, text.size());
-        if (character == end)
-            break;
-        known = character;
-        end = kept->PieceEnd(++last) + added - removed;
-    }
     made->pieces.reserve(kept->pieces.size() + 4);
-    made->pieces.insert(made->pieces.end(), kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
-    Cut(text, start, end, made->rightToLeft, made->pieces);
+    // A cut inside a run too long to keep whole (taken by force) holds nowhere: a few pieces
+    // after the edit are cut again at most.
+    const size_t lastAtMost = last + 4;
+    for (;;)
+    {
+        int end = kept->PieceEnd(last) + delta;
+        // A kept piece's start after the edit may start no character any more: half a flag typed
+        // or deleted before it pairs the rest of the run anew. Those pieces are cut again too.
+        for (int known = start; last + 1 < kept->pieces.size();)
+        {
+            const int character = CharacterStartFrom(text, known, end, text.size());
+            if (character == end)
+                break;
+            known = character;
+            end = kept->PieceEnd(++last) + delta;
+        }
+        made->pieces.assign(kept->pieces.begin(), kept->pieces.begin() + qptrdiff(first));
+        Cut(text, start, end, made->rightToLeft, made->pieces);
+        // The kept cuts after the edit within reach of it, from the pieces now before them.
+        size_t changed = 0;
+        int before = made->pieces.empty() ? 0 : made->pieces.back().start;
+        for (size_t j = last + 1; j < kept->pieces.size() &&
+                                  (j == last + 1 || kept->pieces[j].start + delta < from + added + c_contextReach);
+             ++j)
+        {
+            if (!CutHolds(text, before, kept->pieces[j].start + delta, made->rightToLeft))
+                changed = j;
+            before = kept->pieces[j].start + delta;
+        }
+        if (changed == 0 || last >= lastAtMost)
+            break;
+        last = std::min(changed, lastAtMost);
+    }
     made->measuredUpTo = std::min(kept->measuredUpTo, first);
     for (size_t i = last + 1; i < kept->pieces.size(); ++i)
     {
@@ -651,7 +780,12 @@ void CLongLineLayout::MeasureMore()
         m_measureMore->start();
 }
 
-QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece) const
+qint64 CLongLineLayout::TabDistance64() const
+{
+    return std::max<qint64>(1, qRound64(TabDistance() * 64));
+}
+
+QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece, qreal room) const
 {
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::NoWrap);
@@ -659,7 +793,26 @@ QTextOption CLongLineLayout::PieceOption(const SLongText& line, size_t piece) co
     // left edge, where it is placed among the others.
     option.setTextDirection(line.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    if (EndsInTab(line, piece))
+    if (line.pieces[piece].innerTabs)
+    {
+        // The line's stops from the piece's left edge (its start, in a line written right to
+        // left too: the text layout takes a tab from where it stands in the text's order), as
+        // many as its tabs and text can reach. A right tab is what the text layout turns into
+        // a left one in a line written right to left.
+        const int start = line.pieces[piece].start;
+        const int end = line.PieceEnd(piece);
+        const qint64 distance = TabDistance64();
+        const qint64 left = qRound64(line.left[piece] * 64);
+        const int tabs = int(line.text.midRef(start, end - start).count(QLatin1Char('\t')));
+        const qreal wide = 2 * Estimated(line.text, start, end) + 2 * room;
+        const qint64 stops = tabs + qint64(std::ceil(wide * 64 / distance)) + 2;
+        QList<QTextOption::Tab> positions;
+        for (qint64 k = left / distance + 1, n = 0; n < stops; ++k, ++n)
+            positions.append(QTextOption::Tab(qreal(k * distance - left) / 64,
+                                              line.rightToLeft ? QTextOption::RightTab : QTextOption::LeftTab));
+        option.setTabs(positions);
+    }
+    else if (EndsInTab(line, piece))
         option.setTabs({QTextOption::Tab(line.left[piece + 1] - line.left[piece], QTextOption::LeftTab)});
     return option;
 }
@@ -670,7 +823,7 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
     const int start = line.pieces[piece].start;
     const int end = line.PieceEnd(piece);
     auto layout = std::make_unique<QTextLayout>(line.text.mid(start, end - start), m_measuredFont);
-    layout->setTextOption(PieceOption(line, piece));
+    layout->setTextOption(PieceOption(line, piece, preedit ? Estimated(preedit->text, 0, preedit->text.size()) : 0));
     layout->setCacheEnabled(true);
     if (preedit)
     {

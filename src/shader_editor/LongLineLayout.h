@@ -84,6 +84,14 @@ public:
              *  start, when the piece stands at a tab stop (the text layout sends a tab on to the
              *  next stop from a little short of one); below nought until measured. */
             qreal tabEnd = -1;
+            /** Holds a tab before its last character: the piece could not end there without
+             *  shaping or ordering the text after it otherwise than the whole line. Its tabs
+             *  reach the line's stops from where it stands, and its width (with its last tab)
+             *  is measured there. */
+            bool innerTabs = false;
+            /** Of a piece with inner tabs: where it stood between two tab stops when measured,
+             *  in 64ths of a pixel past the stop before it. */
+            qint64 phase = -1;
         };
         QString text;
         std::vector<SPiece> pieces;
@@ -171,8 +179,11 @@ private:
     void Measure() const;
     void Recount() const;
     /** The text option a piece is laid out with: the document's, not wrapped, a tab that ends
-     *  the piece reaching the stop after x left of the piece's start. */
-    QTextOption PieceOption(const SLongText& line, size_t piece) const;
+     *  the piece reaching the stop after x left of the piece's start, tabs inside it the line's
+     *  stops (room: the width of text added to the piece, an input method's). */
+    QTextOption PieceOption(const SLongText& line, size_t piece, qreal room = 0) const;
+    /** The tab stops in 64ths of a pixel as the text layout takes them. */
+    qint64 TabDistance64() const;
     /** The piece of text from..to (no tab in it but at its end) measured as the font shapes
      *  it. */
     SLongText::SPiece Shaped(const QString& text, int from, int to, bool rightToLeft) const;
