@@ -850,12 +850,56 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         whole.length = end - start;
         layout->setFormats({whole});
     }
-    layout->beginLayout();
-    QTextLine laid = layout->createLine();
-    laid.setLeadingIncluded(true);
-    laid.setLineWidth(1.0e7);
-    laid.setPosition(QPointF(0, 0));
-    layout->endLayout();
+    const auto lay = [&]
+    {
+        layout->beginLayout();
+        QTextLine laid = layout->createLine();
+        laid.setLeadingIncluded(true);
+        laid.setLineWidth(1.0e7);
+        laid.setPosition(QPointF(0, 0));
+        layout->endLayout();
+    };
+    lay();
+    if (!line.pieces[piece].innerTabs || preedit)
+        return layout;
+    // The text layout sends a tab on its own stops a stop further from within a 128th of a stop
+    // short of one (its division rounds), which a list of stops does not: such a stop is taken
+    // out of the list, each tab in the text's order.
+    const qint64 distance = TabDistance64();
+    const QString& text = layout->text();
+    for (int from = 0;;)
+    {
+        const QTextLine laid = layout->lineAt(0);
+        int tab = text.indexOf(QLatin1Char('\t'), from);
+        qint64 gap = 0;
+        qreal lead = 0, trail = 0;
+        for (; tab >= 0; tab = text.indexOf(QLatin1Char('\t'), tab + 1))
+        {
+            int a = tab, b = tab;
+            lead = laid.cursorToX(&a, QTextLine::Leading);
+            trail = laid.cursorToX(&b, QTextLine::Trailing);
+            gap = qRound64(std::abs(trail - lead) * 64);
+            if (gap > 0 && 128 * gap <= distance)
+                break;
+        }
+        if (tab < 0)
+            break;
+        // Where it stands in the text's order from the piece's start: in a line written right to
+        // left the text before it stands to its right.
+        const qreal reached = line.rightToLeft ? laid.horizontalAdvance() - std::min(lead, trail) : std::max(lead, trail);
+        QTextOption option = layout->textOption();
+        QList<QTextOption::Tab> stops = option.tabs();
+        const auto nearest = std::min_element(stops.begin(), stops.end(),
+                                              [&](const QTextOption::Tab& x, const QTextOption::Tab& y)
+                                              { return std::abs(x.position - reached) < std::abs(y.position - reached); });
+        if (nearest == stops.end())
+            break;
+        stops.erase(nearest);
+        option.setTabs(stops);
+        layout->setTextOption(option);
+        lay();
+        from = tab + 1;
+    }
     return layout;
 }
 

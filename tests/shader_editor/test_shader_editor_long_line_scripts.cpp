@@ -1,0 +1,181 @@
+// A long line whose right-to-left words are followed by blanks, digits, an emoji or a tab is
+// laid out as the same text laid out whole, wherever its pieces are cut: a character of no
+// script of its own is shaped in the script (and font) of the word before it, and a neutral or
+// number takes its direction from the letters around it, in the whole line as in the pieces.
+// Each case is held against a text layout of the whole line with the panel's font and options:
+// every place between characters, the scroll range, the pixels at each cut and where a click
+// there lands.
+#include "LongLinePanelSupport.h"
+#include "WidgetEnvironment.h"
+#include "shader_editor/LongLineLayout.h"
+#include "shader_editor/ShaderEditPanel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_line_scripts"));
+
+// A text layout of the whole line with the panel's font and options, from its left edge.
+std::unique_ptr<QTextLayout> WholeLine(const CShaderEditPanel& panel, const QString& text)
+{
+    auto layout = std::make_unique<QTextLayout>(text, panel.document()->defaultFont());
+    QTextOption option = panel.document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1.0e7);
+    layout->endLayout();
+    return layout;
+}
+
+// How many dark pixels each column of a band of the image holds.
+std::vector<int> InkColumns(const QImage& image, int top, int height)
+{
+    std::vector<int> columns(size_t(image.width()), 0);
+    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            columns[size_t(x)] += qGray(image.pixel(x, y)) < 160;
+    return columns;
+}
+
+void ScrollTo(CShaderEditPanel& panel, int x)
+{
+    panel.horizontalScrollBar()->setValue(x);
+    QApplication::processEvents();
+}
+
+void Click(CShaderEditPanel& panel, const QPoint& at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.viewport(), &release);
+}
+
+struct SCase
+{
+    const char* what;
+    // Repeated to the line's length; its first letter with a direction sets the line's.
+    const char* unit;
+};
+
+// Units whose lengths do not divide a piece's, so that over a line of several thousand
+// characters every kind of character comes to stand at and around the places a piece would be
+// cut at by length alone.
+const SCase c_cases[] = {
+    {"a Hebrew word, a blank and digits among code", u8"x = 1; // שלום 42 "},
+    {"a Hebrew word, blanks and an emoji", u8"vec2 a; עולם  😀 b "},
+    {"a Hebrew word, a tab and digits", u8"float c;\tמילה\t7 d "},
+    {"an Arabic word, a blank and digits", u8"int i = 0; مرحبا 12 e "},
+    {"an Arabic word, a tab, an emoji and a number", u8"f(); كلمة\t😀 3.5 g "},
+    {"a line starting with a Hebrew word, then blanks, digits and a tab", u8"שלום 12 abc\t "},
+    {"a line starting with an Arabic word, then digits, a tab and an emoji", u8"مرحبا 3 xy\t😀 "},
+    {"a line starting with Hebrew, tabs around code and a number", u8"עולם\t\tif (a) 5\t"},
+};
+} // namespace
+
+TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsStandAsInTheWholeLine)
+{
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Sans"), 10)};
+    for (const QFont& font : fonts)
+        for (const SCase& tried : c_cases)
+        {
+            const QString unit = QString::fromUtf8(tried.unit);
+            QString text;
+            while (text.size() < 3000)
+                text += unit;
+            SCOPED_TRACE(font.family().toStdString() + ", " + tried.what);
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            const QTextBlock block = panel->document()->firstBlock();
+            ASSERT_TRUE(CLongLineLayout::IsLong(block));
+            const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+            const auto whole = WholeLine(*panel, text);
+            const QTextLine reference = whole->lineAt(0);
+            const qreal margin = layout->TextLeft();
+
+            const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
+            EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
+
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+            int misplaced = 0;
+            for (int p = 0; p >= 0 && misplaced < 3; p = graphemes.toNextBoundary())
+            {
+                const qreal x = layout->XAt(block, p);
+                if (std::abs(x - reference.cursorToX(p)) > 0.5)
+                {
+                    ++misplaced;
+                    ADD_FAILURE() << "position " << p << " at x " << x << ", in the whole line at " << reference.cursorToX(p);
+                }
+            }
+
+            // The pixels around the first cuts, and clicks there.
+            const auto kept = layout->LongText(block);
+            for (size_t piece = 1; piece < std::min<size_t>(kept->pieces.size(), 4); ++piece)
+            {
+                const qreal cutX = reference.cursorToX(kept->pieces[piece].start);
+                const int scroll = std::max(0, std::min(panel->horizontalScrollBar()->maximum(),
+                                                        int(margin + cutX) - panel->viewport()->width() / 2));
+                SCOPED_TRACE("around the cut at " + std::to_string(kept->pieces[piece].start));
+                panel->clearFocus();
+                ScrollTo(*panel, scroll);
+                ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+                const int top = int(margin);
+                const int height = int(std::ceil(layout->LineHeight(block)));
+                QImage expected(panel->viewport()->size(), QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                {
+                    QPainter painter(&expected);
+                    painter.setPen(Qt::black);
+                    whole->draw(&painter, QPointF(margin - scroll, top + kept->ascent - reference.ascent()));
+                }
+                const auto shown = InkColumns(panel->viewport()->grab().toImage(), top, height);
+                const auto wanted = InkColumns(expected, top, height);
+                int differ = 0, ink = 0;
+                for (size_t x = 0; x < std::min(shown.size(), wanted.size()); ++x)
+                {
+                    differ += std::abs(shown[x] - wanted[x]);
+                    ink += wanted[x];
+                }
+                ASSERT_GT(ink, 100) << "the whole line shows no text here";
+                EXPECT_LE(differ, ink / 50) << "the pixels of the line";
+
+                int wrong = 0;
+                for (int x = 5; x < panel->viewport()->width() && wrong < 3; x += 23)
+                {
+                    Click(*panel, QPoint(x, int(margin) + 6));
+                    ScrollTo(*panel, scroll);
+                    const int caret = panel->textCursor().position();
+                    const int landing = reference.xToCursor(x + scroll - margin, QTextLine::CursorBetweenCharacters);
+                    // Which edge of a tab a click inside it takes is the click's own rule, not the
+                    // layout's: only clicks on other characters are held here.
+                    if ((landing > 0 && text.at(landing - 1) == QLatin1Char('\t')) ||
+                        (landing < text.size() && text.at(landing) == QLatin1Char('\t')))
+                        continue;
+                    if (std::abs(reference.cursorToX(caret) - reference.cursorToX(landing)) > 1.0)
+                    {
+                        ++wrong;
+                        ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << ", the whole line at " << landing;
+                    }
+                }
+            }
+        }
+}
