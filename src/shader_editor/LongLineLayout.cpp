@@ -860,11 +860,12 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         layout->endLayout();
     };
     lay();
-    if (!line.pieces[piece].innerTabs || preedit)
+    if (!line.pieces[piece].innerTabs || preedit || line.rightToLeft)
         return layout;
     // The text layout sends a tab on its own stops a stop further from within a 128th of a stop
     // short of one (its division rounds), which a list of stops does not: such a stop is taken
-    // out of the list, each tab in the text's order.
+    // out of the list, each tab in the text's order. (In a line written right to left the text
+    // layout's tabs follow rules of their own, not looked into here.)
     const qint64 distance = TabDistance64();
     const QString& text = layout->text();
     for (int from = 0;;)
@@ -875,7 +876,9 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         qreal lead = 0, trail = 0;
         for (; tab >= 0; tab = text.indexOf(QLatin1Char('\t'), tab + 1))
         {
-            int a = tab, b = tab;
+            // The leading edge of the tab, and the trailing edge of the character before the
+            // place after it: the tab's.
+            int a = tab, b = tab + 1;
             lead = laid.cursorToX(&a, QTextLine::Leading);
             trail = laid.cursorToX(&b, QTextLine::Trailing);
             gap = qRound64(std::abs(trail - lead) * 64);
@@ -884,9 +887,8 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         }
         if (tab < 0)
             break;
-        // Where it stands in the text's order from the piece's start: in a line written right to
-        // left the text before it stands to its right.
-        const qreal reached = line.rightToLeft ? laid.horizontalAdvance() - std::min(lead, trail) : std::max(lead, trail);
+        // Where it reaches from the piece's start.
+        const qreal reached = std::max(lead, trail);
         QTextOption option = layout->textOption();
         QList<QTextOption::Tab> stops = option.tabs();
         const auto nearest = std::min_element(stops.begin(), stops.end(),
