@@ -54,16 +54,6 @@ QString Repeated(const QString& unit, int length)
     return text;
 }
 
-// How many dark pixels each column of the first line of the view holds.
-std::vector<int> InkColumns(const QImage& image, int top, int height)
-{
-    std::vector<int> columns(size_t(image.width()), 0);
-    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            columns[size_t(x)] += qGray(image.pixel(x, y)) < 160;
-    return columns;
-}
-
 // The dark pixels the columns of a differ by from those of b, and their sum in b.
 std::pair<int, int> ColumnDifference(const std::vector<int>& a, const std::vector<int>& b)
 {
@@ -179,23 +169,6 @@ TEST(ShaderEditorLongLineRules, ASettingThatChangesWidthsIsTakenInAFileOfOneLong
 
 namespace
 {
-// A text layout of the whole line with the panel's font and options, placed from its left
-// edge: what the pieces of a long line are to add up to.
-std::unique_ptr<QTextLayout> WholeLine(const CShaderEditPanel& panel, const QString& text)
-{
-    auto layout = std::make_unique<QTextLayout>(text, panel.document()->defaultFont());
-    QTextOption option = panel.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1.0e7);
-    layout->endLayout();
-    return layout;
-}
-
 bool WrittenRightToLeft(QChar c)
 {
     return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
@@ -245,18 +218,7 @@ TEST(ShaderEditorLongLineRules, WordsWrittenRightToLeftStandAsInTheWholeLine)
                 EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
 
                 // Every place between characters where the whole line puts it.
-                QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-                int misplaced = 0;
-                for (int p = 0; p >= 0 && misplaced < 3; p = graphemes.toNextBoundary())
-                {
-                    const qreal x = layout->XAt(block, p);
-                    if (std::abs(x - reference.cursorToX(p)) > 1.0)
-                    {
-                        ++misplaced;
-                        ADD_FAILURE() << "position " << p << " at x " << x << ", in the whole line at "
-                                      << reference.cursorToX(p);
-                    }
-                }
+                ExpectPlacesOfWholeLine(*layout, block, text, reference, 1.0);
 
                 // The pixels and clicks at the line's start, at pieces that start with a word
                 // written right to left, and at the line's end.

@@ -31,32 +31,6 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_long_line_scripts"));
 
-// A text layout of the whole line with the panel's font and options, from its left edge.
-std::unique_ptr<QTextLayout> WholeLine(const CShaderEditPanel& panel, const QString& text)
-{
-    auto layout = std::make_unique<QTextLayout>(text, panel.document()->defaultFont());
-    QTextOption option = panel.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1.0e7);
-    layout->endLayout();
-    return layout;
-}
-
-// How many dark pixels each column of a band of the image holds.
-std::vector<int> InkColumns(const QImage& image, int top, int height)
-{
-    std::vector<int> columns(size_t(image.width()), 0);
-    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            columns[size_t(x)] += qGray(image.pixel(x, y)) < 160;
-    return columns;
-}
-
 void ScrollTo(CShaderEditPanel& panel, int x)
 {
     panel.horizontalScrollBar()->setValue(x);
@@ -115,17 +89,7 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
             const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
             EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
 
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-            int misplaced = 0;
-            for (int p = 0; p >= 0 && misplaced < 3; p = graphemes.toNextBoundary())
-            {
-                const qreal x = layout->XAt(block, p);
-                if (std::abs(x - reference.cursorToX(p)) > 0.5)
-                {
-                    ++misplaced;
-                    ADD_FAILURE() << "position " << p << " at x " << x << ", in the whole line at " << reference.cursorToX(p);
-                }
-            }
+            ExpectPlacesOfWholeLine(*layout, block, text, reference, 0.5);
 
             // The pixels around the first cuts, and clicks there.
             const auto kept = layout->LongText(block);
