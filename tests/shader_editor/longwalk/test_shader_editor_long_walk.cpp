@@ -76,10 +76,10 @@ TEST(ShaderEditorLongWalk, LongLinesHoldAgainstAWholeLayoutStepByStep)
         return;
     }
     // Most walks still part from the whole line within their first steps on faults not mended
-    // yet (a blank, digit or emoji after a right-to-left word takes that script's font in a
-    // whole line but the editor's in a piece laid out alone, so widths and tab stops differ; a
-    // double click on a run of flags; Shift+Down after a zoom): the seeds are walked by hand
-    // (MOX_WALK_SEED) until they hold, and each mended fault keeps its replay below.
+    // yet (in a line written right to left a tab inside a piece stops elsewhere than the text
+    // layout's own rules for such tabs put it; widths that part after some edits; a double click
+    // on a run of flags; Shift+Down after a zoom): the seeds are walked by hand (MOX_WALK_SEED)
+    // until they hold, and each mended fault keeps its replay below.
     GTEST_SKIP() << "the make-test seeds 3, 19, 70 and 92 do not hold yet: run them with MOX_WALK_SEED";
     for (const unsigned seed : {3u, 19u, 70u, 92u})
         if (!Walk(seed, steps, walked))
