@@ -584,6 +584,11 @@ TEST_F(UndoPlaces, UndoAndRedoOfReturnTakeTheLeadThenTheBreak)
 // in Undo presses until the text is the one opened, the last giving back the selection.
 TEST_F(UndoPlaces, TypingAndPasteGroupAsTheTextViewGroupsThem)
 {
+    const auto pasteAndType = [](UndoPlaces& t)
+    {
+        t.Press(Qt::Key_V, Qt::ControlModifier);
+        t.Type("ab");
+    };
     const struct
     {
         const char* name;
@@ -595,27 +600,11 @@ TEST_F(UndoPlaces, TypingAndPasteGroupAsTheTextViewGroupsThem)
     } cases[] = {
         {"letters typed at the caret", {77, 3}, {77, 3}, "", [](UndoPlaces& t) { t.Type("abc"); }, 1},
         {"letters typed over a selection", {77, 3}, {78, 4}, "", [](UndoPlaces& t) { t.Type("abc"); }, 1},
-        {"letters typed after a paste", {77, 3}, {77, 3}, "XY",
-         [](UndoPlaces& t)
-         {
-             t.Press(Qt::Key_V, Qt::ControlModifier);
-             t.Type("ab");
-         },
-         1},
-        {"letters typed after a paste over a selection made backwards", {78, 4}, {77, 3}, "XY",
-         [](UndoPlaces& t)
-         {
-             t.Press(Qt::Key_V, Qt::ControlModifier);
-             t.Type("ab");
-         },
+        {"letters typed after a paste", {77, 3}, {77, 3}, "XY", pasteAndType, 1},
+        {"letters typed after a paste over a selection made backwards", {78, 4}, {77, 3}, "XY", pasteAndType,
          1},
         {"letters typed after a paste over a selection that ends in a line break", {77, 3}, {78, 4}, "XY\n",
-         [](UndoPlaces& t)
-         {
-             t.Press(Qt::Key_V, Qt::ControlModifier);
-             t.Type("ab");
-         },
-         2},
+         pasteAndType, 2},
         {"letters typed over a selection, then at another place", {77, 3}, {78, 4}, "",
          [](UndoPlaces& t)
          {

@@ -178,10 +178,12 @@ void CWholeLineView::keyPressEvent(QKeyEvent* event)
     // An edit drops the steps Redo had, and its own place if it is a new step; letters the view
     // joins to the step before keep its place.
     const int steps = document()->availableUndoSteps();
-    m_selections.erase(steps == stepsBefore ? m_selections.upper_bound(steps) : m_selections.lower_bound(steps),
+    const bool joined = steps == stepsBefore;
+    m_selections.erase(joined ? m_selections.upper_bound(steps) : m_selections.lower_bound(steps),
                        m_selections.end());
-    const bool putOver = start != end && (event->matches(QKeySequence::Paste) ||
-                                          toPlainText() == QString(textBefore).replace(start, end - start, event->text()));
+    const bool putOver =
+        start != end && (event->matches(QKeySequence::Paste) ||
+                         toPlainText() == QString(textBefore).replace(start, end - start, event->text()));
     if (takesSelection)
         m_selections[steps] = {given, {textCursor().anchor(), textCursor().position()}};
     else if (putOver)

@@ -649,6 +649,15 @@ static void CaretsOfParts(SUndo& first, SUndo& last)
     last.selUnknown = true;
 }
 
+// The rule by which Undo or Redo of a step that is no command places the caret, for a failure.
+static std::string RuleOf(const SUndo& step, bool undo)
+{
+    if (!step.overSelection)
+        return "the text control's rule puts it at ";
+    return undo ? "typed or pasted over a selection, Undo gives it back: "
+                : "typed or pasted over a selection, Redo puts the caret after the last letter: ";
+}
+
 void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
 {
     // The roads: Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z; the menu's entries.
@@ -805,12 +814,9 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         m_stepFault = name.toStdString() + " of " + kinds[step.kind] + " at " + std::to_string(step.from) +
                       "-" + std::to_string(step.to) + Differ(step.before, step.after) +
                       " left the caret at " + std::to_string(shown.second) + " (anchor " +
-                      std::to_string(shown.first) + "); " +
-                      (step.overSelection && undo ? "typed or pasted over a selection, Undo gives it back: "
-                       : step.overSelection       ? "typed or pasted over a selection, Redo puts the caret after "
-                                                    "the last letter: "
-                                                  : "the text control's rule puts it at ") +
-                      std::to_string(tab.sel.first) + "-" + std::to_string(tab.sel.second) + " (anchor-caret)";
+                      std::to_string(shown.first) + "); " + RuleOf(step, undo) +
+                      std::to_string(tab.sel.first) + "-" + std::to_string(tab.sel.second) +
+                      " (anchor-caret)";
     if (step.command && shown != tab.sel)
         m_stepFault = name.toStdString() + " of " + step.what.toStdString() + " left the caret at " +
                       std::to_string(shown.second) +
