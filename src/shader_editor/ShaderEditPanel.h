@@ -256,8 +256,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     /** The text view's menu, its Undo and Redo taking UndoEdit and RedoEdit. */
     void contextMenuEvent(QContextMenuEvent* event) override;
-    /** Pastes as the text view does; letters typed right after join the paste's undo step. */
+    /** Pastes as the text view does; letters typed right after join the paste's undo step.
+     *  Pasted over a selection, Undo gives the selection back (CUndoStep). */
     void insertFromMimeData(const QMimeData* source) override;
+    /** Text an input method puts in over a selection is one step whose Undo gives the selection
+     *  back, as letters typed over it. */
+    void inputMethodEvent(QInputMethodEvent* event) override;
     /** The text view scrolls sideways to where it thinks a long line's caret is, its start, also
      *  when a cursor set keeps the caret's position (a replace by the find dialog): the caret's
      *  column decides. */
@@ -318,6 +322,8 @@ private:
      *  undo step; true when done. */
     bool GoOnRemovingFromLongLine(QKeyEvent* event);
     bool JoinShortTyping(QTextCursor& cursor, const QString& typed);
+    /** Whether a key types its text as a letter (not a command), as the text view takes it. */
+    static bool TypesLetter(const QKeyEvent* event);
     /** The caret's and the anchor's rectangles for an input method by column in a long line
      *  (the text view would place them at the line's start, after laying out the whole line
      *  again for each question); any other question as the text view answers it. */

@@ -1,16 +1,19 @@
 // The panel's keys: the line breaks typed, Tab and Shift+Tab over a selection, Ctrl+Left to the
-// indentation's end, the long line's own keys, and Undo and Redo by every road (keys, the
-// editor's commands, the right-click menu).
+// indentation's end, the long line's own keys, letters typed or composed over a selection, and
+// Undo and Redo by every road (keys, the editor's commands, the right-click menu).
 #include "shader_editor/ShaderEditPanel.h"
 
 #include "shader_editor/UndoStep.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include <optional>
 #include <utility>
 
 namespace
@@ -135,7 +138,14 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     // Decided by the key, not by being inside its handling: the text control runs Undo, Redo and
     // Paste from their keys in there too, and what they put back or bring is not to be indented.
     m_bBreakKeyTyped = IsLineBreakKey(*event);
-    QPlainTextEdit::keyPressEvent(event);
+    {
+        // A letter typed over a selection: a step whose Undo gives the selection back, which the
+        // letters typed right after it join.
+        std::optional<CUndoStep> overSelection;
+        if (!isReadOnly() && textCursor().hasSelection() && TypesLetter(event))
+            overSelection.emplace(*this, CUndoStep::EKind::Typing);
+        QPlainTextEdit::keyPressEvent(event);
+    }
     m_bBreakKeyTyped = false;
     const int broken = std::exchange(m_brokenLineAt, -1);
     if (broken >= 0)
@@ -143,6 +153,20 @@ void CShaderEditPanel::keyPressEvent(QKeyEvent* event)
     // The text view has scrolled sideways to where it thinks the caret of a long line is, its
     // start: the caret's column decides.
     KeepLongCaretInView();
+}
+
+void CShaderEditPanel::inputMethodEvent(QInputMethodEvent* event)
+{
+    // The text view takes the selection away when the input method commits text, replaces some
+    // or begins composing: over a selection, that is the step Undo gives the selection back by.
+    const QTextCursor cursor = textCursor();
+    const QTextLayout* layout = cursor.block().layout();
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
+                       (layout && event->preeditString() != layout->preeditAreaText());
+    std::optional<CUndoStep> overSelection;
+    if (!isReadOnly() && cursor.hasSelection() && input)
+        overSelection.emplace(*this, CUndoStep::EKind::Typing);
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void CShaderEditPanel::UndoEdit()

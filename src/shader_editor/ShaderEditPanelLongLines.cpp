@@ -5,6 +5,7 @@
 // anything of such a line would lay the whole line out.
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
+#include "shader_editor/UndoStep.h"
 
 #include <QApplication>
 #include <QAbstractTextDocumentLayout>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -160,12 +162,7 @@ std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
     return {block.position() + start, block.position() + end};
 }
 
-namespace
-{
-// Whether a key types its text as a letter (not a command), as the text view takes it: a joiner
-// or another format character whatever the modifiers, else anything printable, of private use
-// or a pair of UTF-16 units, and a tab, unless Ctrl (with or without Shift) is held.
-bool TypesLetter(const QKeyEvent* event)
+bool CShaderEditPanel::TypesLetter(const QKeyEvent* event)
 {
     const QString typed = event->text();
     if (typed.isEmpty())
@@ -181,6 +178,8 @@ bool TypesLetter(const QKeyEvent* event)
            c == QLatin1Char('\t');
 }
 
+namespace
+{
 // The kinds of the last edit (SLongLineEdit): one that ends in text put in before the caret,
 // which a letter typed there joins; a character taken away after or before the caret with
 // nothing selected, which the next such joins; a letter the text view types in a short line.
@@ -201,7 +200,14 @@ bool TypingJoinsPaste(const QString& text)
 void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
 {
     const int revision = document()->revision();
-    QPlainTextEdit::insertFromMimeData(source);
+    {
+        // Pasted over a selection, a step whose Undo gives the selection back. Text the view
+        // takes from the data always goes in there, which takes the selection away.
+        std::optional<CUndoStep> overSelection;
+        if (source && !isReadOnly() && textCursor().hasSelection() && !source->text().isNull())
+            overSelection.emplace(*this, CUndoStep::EKind::Typing);
+        QPlainTextEdit::insertFromMimeData(source);
+    }
     // Letters typed right after a paste join its undo step, as the text view's own typing does.
     if (document()->revision() != revision && source)
         m_lastLongEdit = {TypingJoinsPaste(source->text()) ? c_inserted : 0, textCursor().position(),
@@ -483,6 +489,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         if (!cursor.hasSelection() && !overwriteMode() && JoinShortTyping(cursor, typed))
             return true;
         const bool plain = !cursor.hasSelection() && !overwriteMode();
+        // Typed over a selection, a step whose Undo gives the selection back.
+        std::optional<CUndoStep> overSelection;
+        if (cursor.hasSelection())
+            overSelection.emplace(*this, CUndoStep::EKind::Typing);
         return edit(plain ? c_inserted : 0, overwriteMode() && !cursor.hasSelection() ? 0 : c_inserted,
                     [&]
                     {

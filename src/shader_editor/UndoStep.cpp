@@ -10,16 +10,25 @@
 
 namespace
 {
-// The selection a step undone or redone asks for while Undo or Redo runs; none otherwise.
-std::optional<CUndoStep::SSelection>* g_asked = nullptr;
+// What a step undone or redone asks for: a selection, or the caret where the document's own
+// Undo or Redo put it.
+struct SAsked
+{
+    CUndoStep::SSelection selection;
+    bool byDocument = false;
+};
+
+// What the step undone or redone asks for while Undo or Redo runs; none otherwise.
+std::optional<SAsked>* g_asked = nullptr;
 
 CUndoStep::SSelection SelectionOf(const QTextCursor& cursor)
 {
     return {cursor.anchor(), cursor.position()};
 }
 
-// Kept in the document's undo stack as the last part of a step: it goes with the step, and Qt
-// calls it whenever the step is undone or redone, by whatever road.
+// Kept in the document's undo stack as a part of a step (the last of a command's, the first of
+// typing's): it goes with the step, and Qt calls it whenever the step is undone or redone, by
+// whatever road.
 class CSelectionItem : public QAbstractUndoItem
 {
 public:
@@ -27,12 +36,12 @@ public:
     void undo() override
     {
         if (g_asked)
-            *g_asked = m_record->before;
+            *g_asked = SAsked{m_record->before, false};
     }
     void redo() override
     {
         if (g_asked)
-            *g_asked = m_record->after;
+            *g_asked = SAsked{m_record->after, m_record->afterByDocument};
     }
 
 private:
@@ -47,7 +56,7 @@ private:
 // the selection asked for needs.
 template <class TTake> void TakeStep(QPlainTextEdit& editor, TTake take)
 {
-    std::optional<CUndoStep::SSelection> asked;
+    std::optional<SAsked> asked;
     const int down = editor.verticalScrollBar()->value();
     const int sideways = editor.horizontalScrollBar()->value();
     g_asked = &asked;
@@ -55,36 +64,60 @@ template <class TTake> void TakeStep(QPlainTextEdit& editor, TTake take)
     g_asked = nullptr;
     if (asked)
     {
+        if (asked->byDocument)
+            asked->selection.anchor = asked->selection.position = editor.textCursor().position();
         editor.verticalScrollBar()->setValue(down);
         editor.horizontalScrollBar()->setValue(sideways);
         const int last = editor.document()->characterCount() - 1;
         QTextCursor cursor = editor.textCursor();
-        cursor.setPosition(std::clamp(asked->anchor, 0, last));
-        cursor.setPosition(std::clamp(asked->position, 0, last), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(asked->selection.anchor, 0, last));
+        cursor.setPosition(std::clamp(asked->selection.position, 0, last), QTextCursor::KeepAnchor);
         editor.setTextCursor(cursor);
     }
     editor.ensureCursorVisible();
 }
 } // namespace
 
-CUndoStep::CUndoStep(QPlainTextEdit& editor)
-    : m_editor(&editor), m_block(editor.textCursor()),
+CUndoStep::CUndoStep(QPlainTextEdit& editor, EKind kind)
+    : m_editor(&editor), m_block(editor.textCursor()), m_kind(kind),
       m_commandsBefore(editor.document()->availableUndoSteps()), m_record(std::make_shared<SRecord>())
 {
     m_record->before = SelectionOf(m_block);
+    m_record->afterByDocument = kind == EKind::Typing;
     m_block.beginEditBlock();
+    if (kind == EKind::Typing)
+    {
+        // First in the step: the document joins a letter typed next only to a step that ends in
+        // text put in.
+        editor.document()->appendUndoItem(new CSelectionItem(m_record));
+        m_commandsBefore = editor.document()->availableUndoSteps();
+    }
 }
 
 CUndoStep::~CUndoStep()
 {
     Close();
-    m_record->after = SelectionOf(m_editor->textCursor());
+    if (m_kind == EKind::Command)
+        m_record->after = SelectionOf(m_editor->textCursor());
 }
 
 void CUndoStep::Close()
 {
     if (!std::exchange(m_open, false))
         return;
+    if (m_kind == EKind::Typing)
+    {
+        m_block.endEditBlock();
+        // Nothing went in or out after all: the selections alone would be a step of their own
+        // that changes nothing yet marks the text changed. Taken back, they are gone with it.
+        QTextDocument* document = m_editor->document();
+        if (document->availableUndoSteps() == m_commandsBefore)
+        {
+            document->undo();
+            document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        }
+        return;
+    }
     // Only a step that holds an edit gets the selections: alone, the item would be a step of its
     // own that Undo takes without changing anything.
     if (m_editor->document()->availableUndoSteps() != m_commandsBefore)

@@ -17,11 +17,21 @@ class QPlainTextEdit;
  * closed by Close() or when it goes; the editor's selection when it goes is what Redo gives back,
  * so a command that places the selection after its edit closes the step first, then places it.
  * A step that changed nothing leaves no undo step behind.
+ *
+ * Text typed or pasted over the selection is a step of the kind Typing: the document joins the
+ * letters typed right after it to it, as it joins letters typed after any text put in, so that
+ * one Undo takes them all and gives the selection back; Redo puts the caret after the last of
+ * them, as the text view puts it after any text it puts in again.
  */
 class CUndoStep
 {
 public:
-    explicit CUndoStep(QPlainTextEdit& editor);
+    enum class EKind
+    {
+        Command,
+        Typing
+    };
+    explicit CUndoStep(QPlainTextEdit& editor, EKind kind = EKind::Command);
     ~CUndoStep();
     CUndoStep(const CUndoStep&) = delete;
     CUndoStep& operator=(const CUndoStep&) = delete;
@@ -45,11 +55,15 @@ public:
     {
         SSelection before;
         SSelection after;
+        // Redo leaves the caret where the document's own Redo puts it, after the text put in last,
+        // not after.
+        bool afterByDocument = false;
     };
 
 private:
     QPlainTextEdit* m_editor;
     QTextCursor m_block;
+    EKind m_kind;
     int m_commandsBefore = 0;
     bool m_open = true;
     std::shared_ptr<SRecord> m_record;

@@ -920,10 +920,10 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             }
             // A text pasted whole is one undo step; letters typed right at its end would join it
             // where it ends in letters, not in a line break.
-            // Undo leaves the caret at the end of the text it gives back.
+            // Pasted over the whole text, Undo gives back that selection, the caret at its end.
             const int was = front->Text().size();
             const int now = QString::fromUtf8(text).size();
-            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : now, {was, was}, {now, now});
+            front->Edit(QString::fromUtf8(text), text.endsWith('\n') ? -1 : now, {was, 0}, {now, now});
             break;
         }
         case 3:

@@ -1,7 +1,8 @@
 // Undo and Redo of a command that edits as one step leave the user where the change is. Far down
 // a text in a shown editor, each command (Comment of lines, of part of a line, of lines selected
 // upwards; Uncomment; Tab and Shift+Tab over lines; Replace All and a single Replace from the Find
-// dialog) is undone and redone by every road (the key sent to the widget with the focus, the
+// dialog; Paste, letters typed and text an input method commits over a selection, with the letters
+// typed after them) is undone and redone by every road (the key sent to the widget with the focus, the
 // Edit menu's action, the toolbar's button, the right-click menu): Undo gives back the text, the
 // selection the command was given over and the view as it was; Redo the command's text and the
 // selection it left. What is checked is what the user sees: the status bar's line and column, the
@@ -15,10 +16,12 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -105,6 +108,7 @@ public:
         m_uncomment = Action("Ctrl+U", &CShaderEditor::OnUncommentSelection);
         m_cut = Action("", &CShaderEditor::OnCut);
         m_delete = Action("", &CShaderEditor::OnDelete);
+        m_paste = Action("", &CShaderEditor::OnPaste);
         for (QAction* action : {m_undo, m_redo})
         {
             auto* button = new QToolButton(m_window.get());
@@ -144,6 +148,21 @@ public:
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         Panel()->setTextCursor(cursor);
+    }
+
+    // Types the letters, each as its key sent to the widget with the focus.
+    void Type(const char* letters)
+    {
+        for (const char* c = letters; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    }
+
+    // An input method commits the text where the caret is.
+    void Commit(const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(Panel(), &event);
     }
 
     // Right-clicks the text where the caret is and chooses the entry shown as `entry`.
@@ -228,6 +247,7 @@ public:
     QAction* m_uncomment = nullptr;
     QAction* m_cut = nullptr;
     QAction* m_delete = nullptr;
+    QAction* m_paste = nullptr;
     std::vector<QToolButton*> m_buttons;
     std::unique_ptr<CFindReplaceDialog> m_dialog;
     int m_opened = 0;
@@ -254,6 +274,33 @@ TEST_F(UndoPlaces, UndoAndRedoOfAOneStepCommandLeaveTheUserWhereTheChangeIs)
         // What the user does first, to select what the command is given over.
         std::function<void(UndoPlaces&)> prepare = nullptr;
     } commands[] = {
+        {"Paste over a selection by Ctrl+V", {77, 2}, {79, 5},
+         [](UndoPlaces& t) { t.Press(Qt::Key_V, Qt::ControlModifier); }, {0, 0},
+         [](UndoPlaces&) { QApplication::clipboard()->setText(QStringLiteral("pasted")); }},
+        {"Paste of two lines over a selection made backwards by Shift+Insert", {79, 5}, {77, 2},
+         [](UndoPlaces& t) { t.Press(Qt::Key_Insert, Qt::ShiftModifier); }, {0, 0},
+         [](UndoPlaces&) { QApplication::clipboard()->setText(QStringLiteral("two\nlines")); }},
+        {"Paste over part of a line by the Edit menu, letters typed after", {77, 1}, {77, 8},
+         [](UndoPlaces& t)
+         {
+             t.m_paste->trigger();
+             ASSERT_NO_FATAL_FAILURE(t.Focus());
+             t.Type("ab");
+         },
+         {0, 0}, [](UndoPlaces&) { QApplication::clipboard()->setText(QStringLiteral("pasted")); }},
+        {"Paste over a selection made backwards by the right-click menu", {78, 4}, {77, 3},
+         [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Paste")); }, {0, 0},
+         [](UndoPlaces&) { QApplication::clipboard()->setText(QStringLiteral("pasted")); }},
+        {"Letters typed over a selection", {77, 2}, {79, 5}, [](UndoPlaces& t) { t.Type("abc"); }},
+        {"Letters typed over a selection made backwards, a blank among them", {79, 5}, {77, 2},
+         [](UndoPlaces& t) { t.Type("a c"); }},
+        {"Letters typed over part of a line", {77, 1}, {77, 8}, [](UndoPlaces& t) { t.Type("x"); }},
+        {"Text an input method commits over a selection, letters typed after", {78, 4}, {77, 3},
+         [](UndoPlaces& t)
+         {
+             t.Commit(QStringLiteral("\u00e9t\u00e9"));
+             t.Type("s");
+         }},
         {"Comment of several lines by Ctrl+K",
          {77, 2},
          {79, 5},
@@ -529,5 +576,139 @@ TEST_F(UndoPlaces, UndoAndRedoOfReturnTakeTheLeadThenTheBreak)
     EXPECT_EQ(Shown(), broken);
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Shown(), left);
+}
+
+// Which edits one Undo takes back together is the text view's rule, whether or not they were made
+// over a selection: letters typed in a row, and letters typed right after pasted text that does
+// not end in a line break, are one step; a caret moved elsewhere or a line break ends it. Counted
+// in Undo presses until the text is the one opened, the last giving back the selection.
+TEST_F(UndoPlaces, TypingAndPasteGroupAsTheTextViewGroupsThem)
+{
+    const auto pasteAndType = [](UndoPlaces& t)
+    {
+        t.Press(Qt::Key_V, Qt::ControlModifier);
+        t.Type("ab");
+    };
+    const struct
+    {
+        const char* name;
+        SPlace anchor;
+        SPlace caret;
+        const char* clipboard;
+        std::function<void(UndoPlaces&)> edit;
+        int undos;
+    } cases[] = {
+        {"letters typed at the caret", {77, 3}, {77, 3}, "", [](UndoPlaces& t) { t.Type("abc"); }, 1},
+        {"letters typed over a selection", {77, 3}, {78, 4}, "", [](UndoPlaces& t) { t.Type("abc"); }, 1},
+        {"letters typed after a paste", {77, 3}, {77, 3}, "XY", pasteAndType, 1},
+        {"letters typed after a paste over a selection made backwards", {78, 4}, {77, 3}, "XY", pasteAndType,
+         1},
+        {"letters typed after a paste over a selection that ends in a line break", {77, 3}, {78, 4}, "XY\n",
+         pasteAndType, 2},
+        {"letters typed over a selection, then at another place", {77, 3}, {78, 4}, "",
+         [](UndoPlaces& t)
+         {
+             t.Type("ab");
+             t.Press(Qt::Key_End);
+             t.Type("c");
+         },
+         2},
+        {"letters typed over a selection, then Backspace", {77, 3}, {78, 4}, "",
+         [](UndoPlaces& t)
+         {
+             t.Type("ab");
+             t.Press(Qt::Key_Backspace);
+         },
+         2},
+        {"letters typed over a selection, undone and redone, then more", {77, 3}, {78, 4}, "",
+         [](UndoPlaces& t)
+         {
+             t.Type("ab");
+             t.Press(Qt::Key_Z, Qt::ControlModifier);
+             t.Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+             t.Type("c");
+         },
+         1},
+        {"letters typed over a selection, the caret moved away and back, then more", {77, 3}, {78, 4}, "",
+         [](UndoPlaces& t)
+         {
+             t.Type("ab");
+             t.Press(Qt::Key_Left);
+             t.Press(Qt::Key_Right);
+             t.Type("c");
+         },
+         1},
+    };
+    const QByteArray text = LongShader();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        Select(At(c.anchor.line, c.anchor.column), At(c.caret.line, c.caret.column));
+        const SShown before = Shown();
+        c.edit(*this);
+        ASSERT_NE(Panel()->toPlainText(), before.text);
+        for (int undo = 1; undo < c.undos; ++undo)
+        {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_NE(Panel()->toPlainText(), before.text) << "Undo " << undo << " took back everything";
+        }
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "Undo " << c.undos << " gives back the text and the selection";
+    }
+}
+
+// A paste that puts nothing in (the clipboard holds no text) leaves no undo step: the next Undo
+// takes back the letter typed before, and the tab is not marked changed.
+TEST_F(UndoPlaces, APasteOfNoTextOverASelectionLeavesNoUndoStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    const QString saved = Panel()->toPlainText();
+    Select(At(77, 3), At(77, 3));
+    Press(Qt::Key_X);
+    Select(At(78, 2), At(79, 4));
+    const QString typed = Panel()->toPlainText();
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-not-text"), QByteArray("data"));
+    QApplication::clipboard()->setMimeData(data);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->toPlainText(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->toPlainText(), saved) << "the first Undo takes back the typed letter";
+    EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+}
+
+// In a line over 2,000 characters, letters typed over a selection are one step as in any other
+// line: one Undo takes them back and gives the selection back, Redo puts them in again with the
+// caret after them; a letter typed at another place is a step of its own.
+TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
+{
+    QByteArray text = LongShader();
+    QList<QByteArray> lines = text.split('\n');
+    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
+    text = lines.join('\n');
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "selected backwards" : "selected forwards");
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const int from = At(78, 1500);
+        const int to = At(78, 1510);
+        backwards ? Select(to, from) : Select(from, to);
+        const SShown before = Shown();
+        Type("abc");
+        const SShown typed = Shown();
+        ASSERT_EQ(typed.text, QString(before.text).replace(from, to - from, QStringLiteral("abc")));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "one Undo takes the letters and gives the selection back";
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Shown(), typed);
+        Press(Qt::Key_Home);
+        Type("d");
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Panel()->toPlainText(), typed.text) << "the letter typed elsewhere is a step of its own";
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before);
+    }
 }
 } // namespace

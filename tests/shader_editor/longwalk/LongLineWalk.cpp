@@ -136,7 +136,9 @@ bool CWholeLineView::ToIndentationEnd(bool select)
 void CWholeLineView::keyPressEvent(QKeyEvent* event)
 {
     // Undo of a cut or of a selection taken away gives the selection back, Redo the caret the
-    // edit left, as the panel's one-step commands do; any other step as the text view leaves it.
+    // edit left, as the panel's one-step commands do; so does Undo of letters typed or text pasted
+    // over a selection, whose Redo leaves the caret where the view puts it, after the last letter.
+    // Any other step as the text view leaves it.
     const bool undo = event->matches(QKeySequence::Undo);
     if (undo || event->matches(QKeySequence::Redo))
     {
@@ -146,10 +148,13 @@ void CWholeLineView::keyPressEvent(QKeyEvent* event)
         if (kept != m_selections.end())
         {
             const std::pair<int, int> selection = undo ? kept->second.first : kept->second.second;
-            QTextCursor cursor = textCursor();
-            cursor.setPosition(selection.first);
-            cursor.setPosition(selection.second, QTextCursor::KeepAnchor);
-            setTextCursor(cursor);
+            if (selection.first >= 0)
+            {
+                QTextCursor cursor = textCursor();
+                cursor.setPosition(selection.first);
+                cursor.setPosition(selection.second, QTextCursor::KeepAnchor);
+                setTextCursor(cursor);
+            }
         }
         ensureCursorVisible();
         event->accept();
@@ -162,15 +167,27 @@ void CWholeLineView::keyPressEvent(QKeyEvent* event)
         (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Delete) ||
          event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord) ||
          (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)));
+    const QString textBefore = toPlainText();
+    const int start = textCursor().selectionStart();
+    const int end = textCursor().selectionEnd();
+    const int stepsBefore = document()->availableUndoSteps();
     const int revisionBefore = document()->revision();
     KeyPress(event);
     if (document()->revision() == revisionBefore)
         return;
-    // An edit drops the steps Redo had, and its own place if it is a new step.
+    // An edit drops the steps Redo had, and its own place if it is a new step; letters the view
+    // joins to the step before keep its place.
     const int steps = document()->availableUndoSteps();
-    m_selections.erase(m_selections.lower_bound(steps), m_selections.end());
+    const bool joined = steps == stepsBefore;
+    m_selections.erase(joined ? m_selections.upper_bound(steps) : m_selections.lower_bound(steps),
+                       m_selections.end());
+    const bool putOver =
+        start != end && (event->matches(QKeySequence::Paste) ||
+                         toPlainText() == QString(textBefore).replace(start, end - start, event->text()));
     if (takesSelection)
         m_selections[steps] = {given, {textCursor().anchor(), textCursor().position()}};
+    else if (putOver)
+        m_selections[steps] = {given, {-1, -1}};
 }
 
 void CWholeLineView::KeyPress(QKeyEvent* event)

@@ -29,8 +29,8 @@ namespace LongWalk
 {
 // The reference: a plain text view that lays each line out whole, with the rules by which the
 // panel's short lines differ from the view's own keys (Ctrl+Left to the indentation's end, a line
-// broken by Return indented as the one broken, Undo of a cut or of a selection taken away giving
-// the selection back and Redo the caret it left).
+// broken by Return indented as the one broken, Undo of a cut, of a selection taken away and of
+// text typed or pasted over one giving the selection back and Redo the caret it left).
 class CWholeLineView : public QPlainTextEdit
 {
 public:
@@ -47,7 +47,7 @@ private:
     bool ToIndentationEnd(bool select);
     void KeyPress(QKeyEvent* event);
     // The selection given and the caret left by each step that took a selection away, by the
-    // count of undo steps it ends.
+    // count of undo steps it ends; no caret (-1) where Redo leaves it as the view puts it.
     std::map<int, std::pair<std::pair<int, int>, std::pair<int, int>>> m_selections;
 };
 

@@ -568,8 +568,9 @@ void CWalk::Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, i
 }
 
 void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind,
-                    const QString& command)
+                    const QString& command, bool typedOrPasted)
 {
+    const SSel selected = tab.sel;
     QString text = tab.text;
     text.replace(start, end - start, with);
     MovedBy(tab.panel, start, end - start, with.size());
@@ -583,11 +584,19 @@ void CWalk::Replace(STab& tab, int start, int end, const QString& with, SUndo::E
     }
     const int insertEnd = with.isEmpty() || with.endsWith(QLatin1Char('\n')) ? -1 : start + with.size();
     const int caret = start + with.size();
-    // Undo of what was typed, pasted or cut puts the caret after the text it puts back.
+    // Undo of letters typed or text pasted over a selection gives the selection back; of other
+    // typing, a Return or a paste at the caret, puts the caret after the text it puts back.
+    const bool overSelection = typedOrPasted && command.isEmpty() && end > start;
     const std::optional<SSel> undoSel =
-        command.isEmpty() ? std::optional<SSel>(SSel{end, end}) : std::optional<SSel>();
+        !command.isEmpty() ? std::optional<SSel>() : overSelection ? std::optional<SSel>(selected)
+                                                                   : std::optional<SSel>(SSel{end, end});
+    const size_t steps = tab.undo.size();
     Edit(tab, text, kind, start, kind == SUndo::Typed ? start + with.size() : end, insertEnd,
          end > start || !with.isEmpty(), {caret, caret}, undoSel, command);
+    if (overSelection && tab.undo.size() == steps + 1)
+        tab.undo.back().overSelection = true;
+    else if (overSelection)
+        m_stepFault = "the model joined text typed or pasted over a selection to the step before";
 }
 
 std::map<std::string, int>& Roads()

@@ -89,11 +89,14 @@ struct SUndo
     int docAfter = -1;
     // Where Undo and Redo of the step leave the caret and the selection. A command that edits as
     // one step (Comment, Uncomment, Tab over lines, Replace, Replace All) gives back the selection
-    // it was given over, and Redo the one it left; typing and deleting follow the text control's
-    // own rule: Undo puts the caret after the text it puts back, Redo after what it puts in.
+    // it was given over, and Redo the one it left; so do letters typed and text pasted over a
+    // selection, with the letters typed after them: Undo gives the selection back, Redo puts the
+    // caret after the last letter. Other typing and deleting follow the text control's own rule:
+    // Undo puts the caret after the text it puts back, Redo after what it puts in.
     SSel undoSel{0, 0};
     SSel redoSel{0, 0};
     bool command = false;
+    bool overSelection = false; // typed or pasted over a selection: Undo gives it back
     // A part of a step the document kept apart: which of equal characters beside each other it
     // took or put in is not in the texts, so the caret its Undo and Redo leave is taken from the view.
     bool selUnknown = false;
@@ -199,9 +202,10 @@ private:
     void Edit(STab& tab, const QString& after, SUndo::EKind kind, int from, int to, int insertEnd,
               bool edited, SSel selAfter, std::optional<SSel> undoSel, const QString& what = QString());
     // A replacement typed, pasted or cut: the caret ends after what went in. command: one of the
-    // Find dialog's, as one step with the selection rule.
+    // Find dialog's, as one step with the selection rule. typedOrPasted: letters typed or text
+    // pasted, whose Undo gives back the selection they went over (none: the text control's rule).
     void Replace(STab& tab, int start, int end, const QString& with, SUndo::EKind kind = SUndo::Block,
-                 const QString& command = QString());
+                 const QString& command = QString(), bool typedOrPasted = false);
     void MovedBy(const CShaderEditPanel* panel, int start, int removed, int added);
     void Saved(STab& tab);
     void OpenFile(const QString& path);

@@ -224,7 +224,7 @@ void CWalk::TypeStep(STab& tab, CShaderEditPanel* panel)
         // A letter typed over a selection begins a step the letters after it join.
         if (to > at)
             tab.joinable = false;
-        Replace(tab, at, to, one, SUndo::Typed);
+        Replace(tab, at, to, one, SUndo::Typed, QString(), true);
         at += units;
         to = at;
         i += units - 1;
@@ -649,6 +649,15 @@ static void CaretsOfParts(SUndo& first, SUndo& last)
     last.selUnknown = true;
 }
 
+// The rule by which Undo or Redo of a step that is no command places the caret, for a failure.
+static std::string RuleOf(const SUndo& step, bool undo)
+{
+    if (!step.overSelection)
+        return "the text control's rule puts it at ";
+    return undo ? "typed or pasted over a selection, Undo gives it back: "
+                : "typed or pasted over a selection, Redo puts the caret after the last letter: ";
+}
+
 void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
 {
     // The roads: Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z; the menu's entries.
@@ -751,6 +760,14 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         }
         else
             CaretsOfParts(first, last);
+        if (step.overSelection)
+        {
+            // Undo of the part typed or pasted over the selection gives the selection back, and
+            // its Redo puts the caret after its last letter, where the letters kept apart begin.
+            first.selUnknown = false;
+            first.redoSel = step.joinSels[at];
+        }
+        last.overSelection = false;
         from.pop_back();
         if (undo)
         {
@@ -765,7 +782,8 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         SetText(tab, now);
         if (tab.selKnown)
             tab.sel = undo ? last.undoSel : first.redoSel;
-        if (first.selUnknown)
+        // The part taken back or put in again decides whether its caret is known.
+        if (undo ? last.selUnknown : first.selUnknown)
             Adopt(tab);
         m_undone = true;
         if (m_scope.panel == panel)
@@ -796,8 +814,9 @@ void CWalk::UndoStep(STab& tab, CShaderEditPanel* panel, bool undo)
         m_stepFault = name.toStdString() + " of " + kinds[step.kind] + " at " + std::to_string(step.from) +
                       "-" + std::to_string(step.to) + Differ(step.before, step.after) +
                       " left the caret at " + std::to_string(shown.second) + " (anchor " +
-                      std::to_string(shown.first) + "); the text control's rule puts it at " +
-                      std::to_string(tab.sel.second);
+                      std::to_string(shown.first) + "); " + RuleOf(step, undo) +
+                      std::to_string(tab.sel.first) + "-" + std::to_string(tab.sel.second) +
+                      " (anchor-caret)";
     if (step.command && shown != tab.sel)
         m_stepFault = name.toStdString() + " of " + step.what.toStdString() + " left the caret at " +
                       std::to_string(shown.second) +
@@ -872,12 +891,12 @@ void CWalk::ClipboardStep(STab& tab, CShaderEditPanel* panel)
             const QString before = tab.text;
             // Text of one line goes in as letters typed do (over a selection, as a step of its own).
             if (m_clipboard.contains(QLatin1Char('\n')))
-                Replace(tab, start, end, m_clipboard);
+                Replace(tab, start, end, m_clipboard, SUndo::Block, QString(), true);
             else
             {
                 if (end > start)
                     tab.joinable = false;
-                Replace(tab, start, end, m_clipboard, SUndo::Typed);
+                Replace(tab, start, end, m_clipboard, SUndo::Typed, QString(), true);
             }
             // Pasted at the very start of the text, not with a line break first, the text control's
             // Undo leaves the caret after the first line's end (it takes that line's format back too).
