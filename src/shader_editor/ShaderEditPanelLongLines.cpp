@@ -400,30 +400,33 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         return start + (forward ? CLongLineLayout::NextCharacter(text, at) : CLongLineLayout::PreviousCharacter(text, at));
     };
 
+    // In a line written right to left (its first letter of a direction is), the text view takes
+    // Right and Ctrl+Right for a step back in the text and Left for one on, as they go on screen.
+    const bool rightGoesBack = block.textDirection() == Qt::RightToLeft;
     if (event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::MoveToPreviousChar))
     {
-        const bool forward = event->matches(QKeySequence::MoveToNextChar);
+        const bool forward = event->matches(QKeySequence::MoveToNextChar) != rightGoesBack;
         // A selection closes on its side rather than moving a character on.
         if (cursor.hasSelection())
             return moveTo(forward ? cursor.selectionEnd() : cursor.selectionStart(), QTextCursor::MoveAnchor);
         return moveTo(step(forward, false), QTextCursor::MoveAnchor);
     }
     if (event->matches(QKeySequence::SelectNextChar))
-        return moveTo(step(true, false), keep);
+        return moveTo(step(!rightGoesBack, false), keep);
     if (event->matches(QKeySequence::SelectPreviousChar))
-        return moveTo(step(false, false), keep);
+        return moveTo(step(rightGoesBack, false), keep);
     // Ctrl+Left goes to the indentation's end from inside the line's text, as in a short line,
     // before it is taken as a word move.
     if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) && MoveToIndentationEnd(event))
         return true;
     if (event->matches(QKeySequence::MoveToNextWord))
-        return moveTo(step(true, true), QTextCursor::MoveAnchor);
+        return moveTo(step(!rightGoesBack, true), QTextCursor::MoveAnchor);
     if (event->matches(QKeySequence::MoveToPreviousWord))
-        return moveTo(step(false, true), QTextCursor::MoveAnchor);
+        return moveTo(step(rightGoesBack, true), QTextCursor::MoveAnchor);
     if (event->matches(QKeySequence::SelectNextWord))
-        return moveTo(step(true, true), keep);
+        return moveTo(step(!rightGoesBack, true), keep);
     if (event->matches(QKeySequence::SelectPreviousWord))
-        return moveTo(step(false, true), keep);
+        return moveTo(step(rightGoesBack, true), keep);
 
     if (isReadOnly())
         return false;

@@ -595,3 +595,66 @@ TEST(ShaderEditorLongLineRules, KeysInALongLineAreUndoneInTheStepsOfAPlainTextVi
         EXPECT_EQ(undone[0].back(), text.toStdString());
     }
 }
+
+// Right, Left and Ctrl+Right with and without Shift (Ctrl+Left has the editor's own rule) go in a long line as in a plain text view of
+// the same text: in a line whose first letter of a direction is written right to left, Right goes
+// back in the text and Left on, from its middle, over its ends into the lines around it, and
+// from a selection, which closes on the side the key goes to.
+TEST(ShaderEditorLongLineRules, KeysByCharacterAndWordGoAsInAPlainTextViewInEitherDirection)
+{
+    struct SKey
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const SKey keys[] = {
+        {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    const QString mixed = QString::fromUtf8(u8"שלום עולם vec3 n = normalize(v); מילה 1.0; ");
+    const struct
+    {
+        const char* what;
+        QString line;
+    } lines[] = {
+        {"right to left", Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+        {"right to left after blanks and digits", QStringLiteral("  12 ") + Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+        {"left to right", QStringLiteral("x ") + Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+    };
+    for (const auto& l : lines)
+    {
+        SCOPED_TRACE(l.what);
+        const QString text = QStringLiteral("ab\n") + l.line + QStringLiteral("\ncd");
+        const int start = 3;
+        const int end = start + l.line.size();
+        // Caret and anchor: at the line's start, inside a word, at its end, and a selection.
+        const std::pair<int, int> places[] = {
+            {start, start}, {start + 2, start + 2}, {start + 700, start + 700}, {end, end}, {start + 40, start + 52}, {start + 52, start + 40}};
+        auto panel = Shown(text);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->findBlockByNumber(1)));
+        QPlainTextEdit whole;
+        whole.setPlainText(text);
+        for (const SKey& key : keys)
+            for (const std::pair<int, int>& place : places)
+            {
+                SCOPED_TRACE(QKeySequence(int(key.modifiers) | key.key).toString().toStdString() + " from " +
+                             std::to_string(place.first) + ".." + std::to_string(place.second));
+                std::vector<std::pair<int, int>> went;
+                for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+                {
+                    QTextCursor cursor = view->textCursor();
+                    cursor.setPosition(place.first);
+                    cursor.setPosition(place.second, QTextCursor::KeepAnchor);
+                    view->setTextCursor(cursor);
+                    for (int i = 0; i < 3; ++i)
+                        QTest::keyClick(view, key.key, key.modifiers);
+                    went.emplace_back(view->textCursor().anchor(), view->textCursor().position());
+                }
+                EXPECT_EQ(went[0], went[1]) << "(anchor, caret) in the long line, then in a plain text view";
+            }
+    }
+}

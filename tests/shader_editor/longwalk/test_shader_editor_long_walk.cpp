@@ -111,6 +111,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {9, 30, "a tab typed right after a paste into a long line is undone apart from the paste"},
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
+        {11, 2, "Shift+Right at the end of a long line written right to left goes on to the next line, where a short line goes back"},
     };
     ReplayAll(replays);
 }
