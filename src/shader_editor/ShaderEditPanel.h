@@ -352,6 +352,9 @@ private:
     int PositionAtLineX(const QTextBlock& block, qreal x) const;
     /** The x a move by line or page from the cursor keeps. */
     qreal GoalX(const QTextCursor& cursor) const;
+    /** Keeps the x of a caret just put in a long line for the next move by line or page, as
+     *  the text view keeps it in a short line. */
+    void NoteLongCaretX();
     /** The mouse in a long line: clicks, a third click, drags and the middle button's paste
      *  placed from the line's pieces; true when the event was taken. */
     bool LongLineMousePress(QMouseEvent* event);

@@ -129,7 +129,22 @@ qreal CShaderEditPanel::GoalX(const QTextCursor& cursor) const
     // while the caret stands where that move put it.
     if (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision())
         return m_longGoal.x;
-    return LineX(cursor.block(), cursor.positionInBlock());
+    // The text view keeps in its caret the x (in whole pixels) of the place it was put at,
+    // measured then: a zoom, font, tab width or shown blanks set since leave it as it was. It
+    // measures none in a long line, where the panel keeps it (NoteLongCaretX).
+    const int kept = cursor.verticalMovementX();
+    if (!CLongLineLayout::IsLong(cursor.block()) && kept >= 0)
+        return kept;
+    return int(LineX(cursor.block(), cursor.positionInBlock()));
+}
+
+void CShaderEditPanel::NoteLongCaretX()
+{
+    const QTextCursor cursor = textCursor();
+    if (!CLongLineLayout::Of(document()) || !CLongLineLayout::IsLong(cursor.block()) ||
+        (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision()))
+        return;
+    m_longGoal = {qreal(int(LineX(cursor.block(), cursor.positionInBlock()))), cursor.position(), document()->revision()};
 }
 
 std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
@@ -574,6 +589,7 @@ bool CShaderEditPanel::eventFilter(QObject* watched, QEvent* event)
 
 void CShaderEditPanel::KeepLongCaretInView()
 {
+    NoteLongCaretX();
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();

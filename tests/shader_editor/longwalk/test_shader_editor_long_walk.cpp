@@ -112,6 +112,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
         {11, 2, "Shift+Right at the end of a long line written right to left goes on to the next line, where a short line goes back"},
+        {394, 5, "Shift+Down from a long line after a zoom takes the x the caret is at now, where a short line keeps the x it was put at"},
     };
     ReplayAll(replays);
 }
@@ -124,7 +125,6 @@ TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
         {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
         {2, 0, "right-to-left words and tabs in a long line: its reach differs from the whole line's"},
         {59, 0, "a long line that begins right to left: the words around a tab stand in another order"},
-        {394, 5, "Shift+Down from a long line after a zoom lands a thousand places from where a whole line's column is"},
     };
     ReplayAll(replays);
 }
