@@ -680,6 +680,13 @@ TEST(ShaderEditorLongLineRules, TheSidewaysReachAfterAnEditIsThatOfTheTextItLeft
              QTest::keyClick(&panel, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
              QTest::keyClick(&panel, Qt::Key_Return);
          }},
+        {"a selection from a short line to the end over a long one and a wide short one, replaced by Return",
+         QStringLiteral("ab\ncd\n") + line + QStringLiteral("\n") + line.left(1900) + QStringLiteral("\nef"), 1,
+         [](CShaderEditPanel& panel)
+         {
+             QTest::keyClick(&panel, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             QTest::keyClick(&panel, Qt::Key_Return);
+         }},
         {"a long line broken in two short ones, flags typed after the break",
          line.left(CLongLineLayout::c_longLine + 30), 1500,
          [&](CShaderEditPanel& panel)
