@@ -112,7 +112,9 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {4, 32, "three Ctrl+Delete in a row in a long line are undone otherwise than in a short one"},
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
         {11, 2, "Shift+Right at the end of a long line written right to left goes on to the next line, where a short line goes back"},
-        {394, 5, "Shift+Down from a long line after a zoom takes the x the caret is at now, where a short line keeps the x it was put at"},
+        {394, 8, "Shift+Down from a long line after a zoom takes the x the caret is at now, where a short line keeps the x it was put at; a click thrown to a short line's end scrolls the view there"},
+        {12, 26, "the first click of a double click past a short line's end scrolls the view back: the second selects another word"},
+        {14, 86, "a click on flags in a short line, thrown to its end, scrolls the view: the double click selects another word"},
     };
     ReplayAll(replays);
 }
