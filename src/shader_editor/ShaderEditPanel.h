@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class CLineNumberArea;
 class CShaderHighlighter;
@@ -405,6 +406,15 @@ private:
     /** Scrolls the view back to where it stood before the last press, when that press scrolled
      *  it and event is the next click of a double click at its place. */
     void ScrollBackForNextClick(const QMouseEvent* event);
+    /** Since the text view was handed a double click in a short line: its wait for a third
+     *  click, whose end the panel held back (with the ids of the timers held) while the caret
+     *  stood in a long line. */
+    QElapsedTimer m_shortDoubleClick;
+    std::vector<int> m_heldControlTimers;
+    bool m_bHandingHeldTimers = false;
+    /** Hands the text view the ends of its waits held back once its wait for a third click is
+     *  over, so that a press is not taken for a third click long after. */
+    void HandHeldControlTimers();
     bool LongLineMouseMove(QMouseEvent* event);
     bool LongLineMouseRelease(QMouseEvent* event);
     bool LongLineMouseDoubleClick(QMouseEvent* event);

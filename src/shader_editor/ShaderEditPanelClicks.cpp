@@ -216,6 +216,7 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         m_pressScroll.after = horizontal->value();
         return;
     }
+    HandHeldControlTimers();
     const QTextCursor pressed = cursorForPosition(event->pos());
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && textCursor().hasSelection())
     {
@@ -370,6 +371,8 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
     {
         m_bClickedByUnits = true;
         m_bPressedInSelection = false;
+        m_shortDoubleClick.start();
+        m_heldControlTimers.clear();
     }
 }
 

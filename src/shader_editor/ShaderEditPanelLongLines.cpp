@@ -20,9 +20,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -578,13 +580,36 @@ bool CShaderEditPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the control's own timers reach it here: its caret blink and the short wait for a
     // third click, which the panel answers itself in a long line.
-    if (watched == m_pTextControl && event->type() == QEvent::Timer && CaretInLongLine())
+    if (watched == m_pTextControl && event->type() == QEvent::Timer && CaretInLongLine() && !m_bHandingHeldTimers)
     {
+        // The end of the wait for a third click after a double click in a short line is held
+        // with the blink: the view would go on taking a press there for a third click.
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        if (m_shortDoubleClick.isValid() && m_heldControlTimers.size() < 16 &&
+            std::find(m_heldControlTimers.begin(), m_heldControlTimers.end(), id) == m_heldControlTimers.end())
+            m_heldControlTimers.push_back(id);
         if (!m_pLongCaretBlink->isActive())
             RestartLongCaretBlink();
         return true;
     }
     return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void CShaderEditPanel::HandHeldControlTimers()
+{
+    // The view's wait goes on (its timer fires again) until its end reaches it: held back
+    // again and again while the caret stays in a long line, handed at the first press after.
+    if (!m_shortDoubleClick.isValid() || m_shortDoubleClick.elapsed() < QApplication::doubleClickInterval() ||
+        m_heldControlTimers.empty())
+        return;
+    m_shortDoubleClick.invalidate();
+    m_bHandingHeldTimers = true;
+    for (const int id : std::exchange(m_heldControlTimers, {}))
+    {
+        QTimerEvent timer(id);
+        QCoreApplication::sendEvent(m_pTextControl, &timer);
+    }
+    m_bHandingHeldTimers = false;
 }
 
 void CShaderEditPanel::KeepLongCaretInView()

@@ -5,6 +5,7 @@
 #include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -338,4 +339,42 @@ TEST(ShaderEditorClicks, AClickInAShortLineOfAViewScrolledSidewaysLandsUnderTheM
                 << "a double click past the line's end";
         }
     }
+}
+
+// A double click in a short line, the caret taken into a long line before the wait for a third
+// click is over (Down, or a click there): a click at the same place well after it puts the caret
+// there, as in any line, not taken for a third click that selects the line.
+TEST(ShaderEditorClicks, AClickLongAfterADoubleClickIsNoThirdClickThoughTheCaretWentIntoALongLine)
+{
+    const QString line = QStringLiteral("float alpha = beta + gamma;");
+    const QString text = line + QStringLiteral("\n") + Filler(c_longFiller) + QStringLiteral("\nq");
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(150);
+    for (const bool byClick : {false, true})
+    {
+        SCOPED_TRACE(byClick ? "into the long line by a click" : "into the long line by Down");
+        auto panel = ShownPanel(text, EFont::Mono);
+        QWidget* view = panel->viewport();
+        QTextCursor at(panel->document());
+        at.setPosition(line.indexOf(QStringLiteral("alpha")) + 2);
+        const QPoint word = panel->cursorRect(at).center();
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("alpha"));
+        QTextCursor longLine(panel->document());
+        longLine.setPosition(panel->document()->findBlockByNumber(1).position());
+        if (byClick)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(word.x(), panel->cursorRect(longLine).center().y()), QApplication::doubleClickInterval() / 3);
+        else
+            QTest::keyClick(panel.get(), Qt::Key_Down);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->textCursor().block()));
+        // The wait for a third click over, the view's own timers with it.
+        QElapsedTimer since;
+        since.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return since.elapsed() > 3 * QApplication::doubleClickInterval(); }));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        EXPECT_FALSE(panel->textCursor().hasSelection()) << panel->textCursor().selectedText().toStdString();
+        EXPECT_EQ(panel->textCursor().position(), at.position());
+    }
+    QApplication::setDoubleClickInterval(interval);
 }
