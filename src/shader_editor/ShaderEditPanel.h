@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class CLineNumberArea;
 class CShaderHighlighter;
@@ -358,12 +359,17 @@ private:
     int PositionAtLineX(const QTextBlock& block, qreal x) const;
     /** The x a move by line or page from the cursor keeps. */
     qreal GoalX(const QTextCursor& cursor) const;
+    /** Keeps the x of a caret just put in a long line for the next move by line or page, as
+     *  the text view keeps it in a short line. */
+    void NoteLongCaretX();
     /** The mouse in a long line: clicks, a third click, drags and the middle button's paste
      *  placed from the line's pieces; true when the event was taken. */
     bool LongLineMousePress(QMouseEvent* event);
-    /** Moves a caret the text view put at a point by its hit test to the place between characters
-     *  drawn nearest the point, where the two differ in a short line. */
-    void KeepClickedCaretNearest(QMouseEvent* event);
+    /** Moves a caret the text view put at a point by its hit test (hit, made with the view
+     *  scrolled sideways to scrolled) to the place between characters drawn nearest the point,
+     *  where the two differ in a short line; the view goes back to where the mouse was over if
+     *  it scrolled to show the caret at the hit. */
+    void KeepClickedCaretNearest(QMouseEvent* event, const QTextCursor& hit, int scrolled);
     /** The place between characters of a short line drawn nearest the point, where the view's
      *  hit test there (hit) may be thrown away from it (after a combining mark, inside a cluster
      *  of several code points); the hit's wherever no place is drawn nearer, and always in a long
@@ -393,6 +399,28 @@ private:
     bool m_bClickedByUnits = false;
     /** A plain press in the selection, which the view holds until it knows whether it drags. */
     bool m_bPressedInSelection = false;
+    /** The last press: where, when, and how far the view was scrolled sideways before and
+     *  after it. */
+    struct SPressScroll
+    {
+        QPoint at;
+        int before = 0;
+        int after = 0;
+        QElapsedTimer clock;
+    };
+    SPressScroll m_pressScroll;
+    /** Scrolls the view back to where it stood before the last press, when that press scrolled
+     *  it and event is the next click of a double click at its place. */
+    void ScrollBackForNextClick(const QMouseEvent* event);
+    /** Since the text view was handed a double click in a short line: its wait for a third
+     *  click, whose end the panel held back (with the ids of the timers held) while the caret
+     *  stood in a long line. */
+    QElapsedTimer m_shortDoubleClick;
+    std::vector<int> m_heldControlTimers;
+    bool m_bHandingHeldTimers = false;
+    /** Hands the text view the ends of its waits held back once its wait for a third click is
+     *  over, so that a press is not taken for a third click long after. */
+    void HandHeldControlTimers();
     bool LongLineMouseMove(QMouseEvent* event);
     bool LongLineMouseRelease(QMouseEvent* event);
     bool LongLineMouseDoubleClick(QMouseEvent* event);

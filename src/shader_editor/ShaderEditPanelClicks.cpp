@@ -204,9 +204,20 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_standIn.clock.invalidate();
+    ScrollBackForNextClick(event);
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int scrolled = horizontal->value();
+    m_pressScroll.at = event->pos();
+    m_pressScroll.before = m_pressScroll.after = scrolled;
+    m_pressScroll.clock.start();
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
+    {
+        m_pressScroll.after = horizontal->value();
         return;
+    }
+    HandHeldControlTimers();
+    const QTextCursor pressed = cursorForPosition(event->pos());
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && textCursor().hasSelection())
     {
         // The hit test just after a mark may fall in the selection where the place pressed lies
@@ -235,30 +246,49 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         m_bPressedInSelection = !(event->modifiers() & Qt::ShiftModifier) && m_bClickedByUnits &&
                                 after.anchor() == before.anchor() && after.position() == before.position();
     }
-    KeepClickedCaretNearest(event);
+    KeepClickedCaretNearest(event, pressed, scrolled);
+    m_pressScroll.after = horizontal->value();
 }
 
-void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event)
+void CShaderEditPanel::ScrollBackForNextClick(const QMouseEvent* event)
+{
+    // The first click scrolled the view sideways to show the caret it put past the end of a
+    // short line: the second means the place the first was on, not what came under the mouse.
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (event->button() == Qt::LeftButton && m_pressScroll.clock.isValid() &&
+        m_pressScroll.clock.elapsed() < QApplication::doubleClickInterval() &&
+        (event->pos() - m_pressScroll.at).manhattanLength() < QApplication::startDragDistance() &&
+        m_pressScroll.before != m_pressScroll.after && horizontal->value() == m_pressScroll.after)
+        horizontal->setValue(m_pressScroll.before);
+}
+
+void CShaderEditPanel::KeepClickedCaretNearest(QMouseEvent* event, const QTextCursor& hit, int scrolled)
 {
     // The text layout takes a point just after a combining mark (or inside a cluster drawn as
     // several glyphs) for the line's end or a place further on: a click or a drag there would
-    // throw the caret away.
+    // throw the caret away, and the view would scroll to show it there.
     if (!(event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
         return;
     if (m_bClickedByUnits)
         return;
-    const QTextCursor hit = cursorForPosition(event->pos());
     QTextCursor cursor = textCursor();
     // Only where the view put the caret at its hit: a drag of a selection, or one by words, is
     // left as it goes.
     if (cursor.position() != hit.position())
         return;
+    // The nearest place is measured in the view the mouse was over.
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int shown = horizontal->value();
+    horizontal->setValue(scrolled);
     const int best = NearestPlace(event->pos(), hit);
     if (best == hit.position())
+    {
+        horizontal->setValue(shown);
         return;
+    }
     const bool extend = cursor.hasSelection() || (event->modifiers() & Qt::ShiftModifier);
     cursor.setPosition(best, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
+    SetClickedCursor(cursor);
 }
 
 void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
@@ -266,7 +296,7 @@ void CShaderEditPanel::mouseMoveEvent(QMouseEvent* event)
     if (LongLineMouseMove(event))
         return;
     QPlainTextEdit::mouseMoveEvent(event);
-    KeepClickedCaretNearest(event);
+    KeepClickedCaretNearest(event, cursorForPosition(event->pos()), horizontalScrollBar()->value());
 }
 
 void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
@@ -291,18 +321,21 @@ void CShaderEditPanel::mouseReleaseEvent(QMouseEvent* event)
             return;
         }
     }
+    const QTextCursor released = cursorForPosition(event->pos());
+    const int scrolled = horizontalScrollBar()->value();
     QPlainTextEdit::mouseReleaseEvent(event);
     // Let go without a drag, the view drops the selection at its hit, which may be thrown away
     // from a place after a mark as a press's is.
     if (event->button() == Qt::LeftButton && std::exchange(m_bPressedInSelection, false) && !textCursor().hasSelection())
     {
         m_bClickedByUnits = false;
-        KeepClickedCaretNearest(event);
+        KeepClickedCaretNearest(event, released, scrolled);
     }
 }
 
 void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    ScrollBackForNextClick(event);
     if (LongLineMouseDoubleClick(event))
         return;
     const QTextCursor hit = cursorForPosition(event->pos());
@@ -338,6 +371,8 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
     {
         m_bClickedByUnits = true;
         m_bPressedInSelection = false;
+        m_shortDoubleClick.start();
+        m_heldControlTimers.clear();
     }
 }
 

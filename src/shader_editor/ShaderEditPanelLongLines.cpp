@@ -21,10 +21,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -131,7 +133,22 @@ qreal CShaderEditPanel::GoalX(const QTextCursor& cursor) const
     // while the caret stands where that move put it.
     if (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision())
         return m_longGoal.x;
-    return LineX(cursor.block(), cursor.positionInBlock());
+    // The text view keeps in its caret the x (in whole pixels) of the place it was put at,
+    // measured then: a zoom, font, tab width or shown blanks set since leave it as it was. It
+    // measures none in a long line, where the panel keeps it (NoteLongCaretX).
+    const int kept = cursor.verticalMovementX();
+    if (!CLongLineLayout::IsLong(cursor.block()) && kept >= 0)
+        return kept;
+    return int(LineX(cursor.block(), cursor.positionInBlock()));
+}
+
+void CShaderEditPanel::NoteLongCaretX()
+{
+    const QTextCursor cursor = textCursor();
+    if (!CLongLineLayout::Of(document()) || !CLongLineLayout::IsLong(cursor.block()) ||
+        (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision()))
+        return;
+    m_longGoal = {qreal(int(LineX(cursor.block(), cursor.positionInBlock()))), cursor.position(), document()->revision()};
 }
 
 std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
@@ -406,30 +423,33 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         return start + (forward ? CLongLineLayout::NextCharacter(text, at) : CLongLineLayout::PreviousCharacter(text, at));
     };
 
+    // In a line written right to left (its first letter of a direction is), the text view takes
+    // Right and Ctrl+Right for a step back in the text and Left for one on, as they go on screen.
+    const bool rightGoesBack = block.textDirection() == Qt::RightToLeft;
     if (event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::MoveToPreviousChar))
     {
-        const bool forward = event->matches(QKeySequence::MoveToNextChar);
+        const bool forward = event->matches(QKeySequence::MoveToNextChar) != rightGoesBack;
         // A selection closes on its side rather than moving a character on.
         if (cursor.hasSelection())
             return moveTo(forward ? cursor.selectionEnd() : cursor.selectionStart(), QTextCursor::MoveAnchor);
         return moveTo(step(forward, false), QTextCursor::MoveAnchor);
     }
     if (event->matches(QKeySequence::SelectNextChar))
-        return moveTo(step(true, false), keep);
+        return moveTo(step(!rightGoesBack, false), keep);
     if (event->matches(QKeySequence::SelectPreviousChar))
-        return moveTo(step(false, false), keep);
+        return moveTo(step(rightGoesBack, false), keep);
     // Ctrl+Left goes to the indentation's end from inside the line's text, as in a short line,
     // before it is taken as a word move.
     if (event->key() == Qt::Key_Left && (event->modifiers() & Qt::ControlModifier) && MoveToIndentationEnd(event))
         return true;
     if (event->matches(QKeySequence::MoveToNextWord))
-        return moveTo(step(true, true), QTextCursor::MoveAnchor);
+        return moveTo(step(!rightGoesBack, true), QTextCursor::MoveAnchor);
     if (event->matches(QKeySequence::MoveToPreviousWord))
-        return moveTo(step(false, true), QTextCursor::MoveAnchor);
+        return moveTo(step(rightGoesBack, true), QTextCursor::MoveAnchor);
     if (event->matches(QKeySequence::SelectNextWord))
-        return moveTo(step(true, true), keep);
+        return moveTo(step(!rightGoesBack, true), keep);
     if (event->matches(QKeySequence::SelectPreviousWord))
-        return moveTo(step(false, true), keep);
+        return moveTo(step(rightGoesBack, true), keep);
 
     if (isReadOnly())
         return false;
@@ -570,8 +590,14 @@ bool CShaderEditPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the control's own timers reach it here: its caret blink and the short wait for a
     // third click, which the panel answers itself in a long line.
-    if (watched == m_pTextControl && event->type() == QEvent::Timer && CaretInLongLine())
+    if (watched == m_pTextControl && event->type() == QEvent::Timer && CaretInLongLine() && !m_bHandingHeldTimers)
     {
+        // The end of the wait for a third click after a double click in a short line is held
+        // with the blink: the view would go on taking a press there for a third click.
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        if (m_shortDoubleClick.isValid() && m_heldControlTimers.size() < 16 &&
+            std::find(m_heldControlTimers.begin(), m_heldControlTimers.end(), id) == m_heldControlTimers.end())
+            m_heldControlTimers.push_back(id);
         if (!m_pLongCaretBlink->isActive())
             RestartLongCaretBlink();
         return true;
@@ -579,8 +605,26 @@ bool CShaderEditPanel::eventFilter(QObject* watched, QEvent* event)
     return QPlainTextEdit::eventFilter(watched, event);
 }
 
+void CShaderEditPanel::HandHeldControlTimers()
+{
+    // The view's wait goes on (its timer fires again) until its end reaches it: held back
+    // again and again while the caret stays in a long line, handed at the first press after.
+    if (!m_shortDoubleClick.isValid() || m_shortDoubleClick.elapsed() < QApplication::doubleClickInterval() ||
+        m_heldControlTimers.empty())
+        return;
+    m_shortDoubleClick.invalidate();
+    m_bHandingHeldTimers = true;
+    for (const int id : std::exchange(m_heldControlTimers, {}))
+    {
+        QTimerEvent timer(id);
+        QCoreApplication::sendEvent(m_pTextControl, &timer);
+    }
+    m_bHandingHeldTimers = false;
+}
+
 void CShaderEditPanel::KeepLongCaretInView()
 {
+    NoteLongCaretX();
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();

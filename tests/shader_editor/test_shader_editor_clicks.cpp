@@ -5,6 +5,7 @@
 #include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -248,4 +249,132 @@ TEST(ShaderEditorClicks, ADoubleClickJustAfterAMarkOnALetterSelectsTheWordUnderT
                 QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inside);
                 EXPECT_EQ(selection(), c.word) << "drag over the word";
             }
+}
+
+// In a view scrolled sideways (a long line below makes it wide), a click on a short line lands on
+// the place drawn nearest the mouse and the view stays, also where the view's hit test takes the
+// point for the line's end (after a mark, inside an emoji of several code points); a double click
+// past the end of a short line selects the word at its end, where the first click put the caret,
+// though that click scrolled the view back to show it.
+TEST(ShaderEditorClicks, AClickInAShortLineOfAViewScrolledSidewaysLandsUnderTheMouse)
+{
+    QString line;
+    while (line.size() < 600)
+        line += QString::fromUtf8(u8"no\u0308\u0301p 👍🏽 x 👨‍👩‍👧 ab\u0323\u0302c ");
+    line += QStringLiteral("lastWord");
+    const QString text = line + QStringLiteral("\n") + Filler(c_longFiller) + QStringLiteral("\nq");
+    for (EFont font : {EFont::Default, EFont::Proportional})
+    {
+        SCOPED_TRACE(Name(font));
+        auto panel = ShownPanel(text, font, 700);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->findBlockByNumber(1)));
+        QWidget* view = panel->viewport();
+        QScrollBar* horizontal = panel->horizontalScrollBar();
+        const int y = panel->cursorRect(QTextCursor(panel->document())).center().y();
+        const int scroll = 300;
+        QTextCursor end(panel->document());
+        end.setPosition(line.size());
+        ASSERT_GT(panel->cursorRect(end).x() + horizontal->value(), scroll + view->width() + 100);
+        const auto scrolledTo = [&](int value)
+        {
+            SetCaret(*panel, panel->document()->lastBlock().position());
+            horizontal->setValue(value);
+            QApplication::processEvents();
+        };
+        scrolledTo(scroll);
+        std::vector<std::pair<int, int>> places; // (drawn x in the view, place)
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+        for (int p = 0; p >= 0; p = graphemes.toNextBoundary())
+        {
+            QTextCursor at(panel->document());
+            at.setPosition(p);
+            places.emplace_back(panel->cursorRect(at).center().x(), p);
+        }
+        // Clear of the edges, where the nearest place may stand just out of view.
+        int failures = 0;
+        for (int x = 20; x < view->width() - 40 && failures < 3; ++x)
+        {
+            scrolledTo(scroll);
+            QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &release);
+            const int caret = panel->textCursor().position();
+            int nearest = std::abs(places.front().first - x);
+            int caretX = -100000;
+            for (const auto& place : places)
+            {
+                nearest = std::min(nearest, std::abs(place.first - x));
+                if (place.second == caret)
+                    caretX = place.first;
+            }
+            if (horizontal->value() != scroll || std::abs(caretX - x) > nearest + 1)
+            {
+                ++failures;
+                ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn at " << caretX
+                              << ", the nearest place " << nearest << " px away; the view scrolled to "
+                              << horizontal->value() << " from " << scroll;
+            }
+        }
+
+        // Past the line's end, the view scrolled as far as it goes; the second click with a press
+        // of its own or without.
+        const QPoint past(view->width() / 4, y);
+        for (const bool secondPress : {true, false})
+        {
+            SCOPED_TRACE(secondPress ? "a press, then the double click" : "the double click alone");
+            scrolledTo(horizontal->maximum());
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, past, QApplication::doubleClickInterval() + 50);
+            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons)
+            {
+                QMouseEvent event(type, past, Qt::LeftButton, buttons, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &event);
+            };
+            if (secondPress)
+                send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+            EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                      std::make_pair(int(line.size()) - 8, int(line.size())))
+                << "a double click past the line's end";
+        }
+    }
+}
+
+// A double click in a short line, the caret taken into a long line before the wait for a third
+// click is over (Down, or a click there): a click at the same place well after it puts the caret
+// there, as in any line, not taken for a third click that selects the line.
+TEST(ShaderEditorClicks, AClickLongAfterADoubleClickIsNoThirdClickThoughTheCaretWentIntoALongLine)
+{
+    const QString line = QStringLiteral("float alpha = beta + gamma;");
+    const QString text = line + QStringLiteral("\n") + Filler(c_longFiller) + QStringLiteral("\nq");
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(150);
+    for (const bool byClick : {false, true})
+    {
+        SCOPED_TRACE(byClick ? "into the long line by a click" : "into the long line by Down");
+        auto panel = ShownPanel(text, EFont::Mono);
+        QWidget* view = panel->viewport();
+        QTextCursor at(panel->document());
+        at.setPosition(line.indexOf(QStringLiteral("alpha")) + 2);
+        const QPoint word = panel->cursorRect(at).center();
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("alpha"));
+        QTextCursor longLine(panel->document());
+        longLine.setPosition(panel->document()->findBlockByNumber(1).position());
+        if (byClick)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(word.x(), panel->cursorRect(longLine).center().y()), QApplication::doubleClickInterval() / 3);
+        else
+            QTest::keyClick(panel.get(), Qt::Key_Down);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->textCursor().block()));
+        // The wait for a third click over, the view's own timers with it.
+        QElapsedTimer since;
+        since.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return since.elapsed() > 3 * QApplication::doubleClickInterval(); }));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        EXPECT_FALSE(panel->textCursor().hasSelection()) << panel->textCursor().selectedText().toStdString();
+        EXPECT_EQ(panel->textCursor().position(), at.position());
+    }
+    QApplication::setDoubleClickInterval(interval);
 }

@@ -557,3 +557,180 @@ TEST(ShaderEditorLongLineRules, KeysInALongLineAreUndoneInTheStepsOfAPlainTextVi
         EXPECT_EQ(undone[0].back(), text.toStdString());
     }
 }
+
+// Right, Left and Ctrl+Right with and without Shift (Ctrl+Left has the editor's own rule) go in a long line as in a plain text view of
+// the same text: in a line whose first letter of a direction is written right to left, Right goes
+// back in the text and Left on, from its middle, over its ends into the lines around it, and
+// from a selection, which closes on the side the key goes to.
+TEST(ShaderEditorLongLineRules, KeysByCharacterAndWordGoAsInAPlainTextViewInEitherDirection)
+{
+    struct SKey
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const SKey keys[] = {
+        {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    const QString mixed = QString::fromUtf8(u8"שלום עולם vec3 n = normalize(v); מילה 1.0; ");
+    const struct
+    {
+        const char* what;
+        QString line;
+    } lines[] = {
+        {"right to left", Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+        {"right to left after blanks and digits", QStringLiteral("  12 ") + Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+        {"left to right", QStringLiteral("x ") + Repeated(mixed, CLongLineLayout::c_longLine + 30)},
+    };
+    for (const auto& l : lines)
+    {
+        SCOPED_TRACE(l.what);
+        const QString text = QStringLiteral("ab\n") + l.line + QStringLiteral("\ncd");
+        const int start = 3;
+        const int end = start + l.line.size();
+        // Caret and anchor: at the line's start, inside a word, at its end, and a selection.
+        const std::pair<int, int> places[] = {
+            {start, start}, {start + 2, start + 2}, {start + 700, start + 700}, {end, end}, {start + 40, start + 52}, {start + 52, start + 40}};
+        auto panel = Shown(text);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->findBlockByNumber(1)));
+        QPlainTextEdit whole;
+        whole.setPlainText(text);
+        for (const SKey& key : keys)
+            for (const std::pair<int, int>& place : places)
+            {
+                SCOPED_TRACE(QKeySequence(int(key.modifiers) | key.key).toString().toStdString() + " from " +
+                             std::to_string(place.first) + ".." + std::to_string(place.second));
+                std::vector<std::pair<int, int>> went;
+                for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+                {
+                    QTextCursor cursor = view->textCursor();
+                    cursor.setPosition(place.first);
+                    cursor.setPosition(place.second, QTextCursor::KeepAnchor);
+                    view->setTextCursor(cursor);
+                    for (int i = 0; i < 3; ++i)
+                        QTest::keyClick(view, key.key, key.modifiers);
+                    went.emplace_back(view->textCursor().anchor(), view->textCursor().position());
+                }
+                EXPECT_EQ(went[0], went[1]) << "(anchor, caret) in the long line, then in a plain text view";
+            }
+    }
+}
+
+// The sideways reach after an edit that makes, lengthens, splits or takes away a long line is the
+// reach of a panel opened on the text the edit left.
+TEST(ShaderEditorLongLineRules, TheSidewaysReachAfterAnEditIsThatOfTheTextItLeft)
+{
+    const QString line = Repeated(QStringLiteral("vec3 n = normalize(v); "), CLongLineLayout::c_longLine + 300);
+    const QString flags = QString::fromUtf8(u8"🇩🇪🇮🇱🇫🇷");
+    struct SCase
+    {
+        const char* what;
+        QString text;
+        int caret;
+        std::function<void(CShaderEditPanel&)> keys;
+    };
+    const SCase cases[] = {
+        {"a selection from a short line to the end over a long one, replaced by Return",
+         QStringLiteral("ab\ncd\n") + line + QStringLiteral("\nef"), 4,
+         [](CShaderEditPanel& panel)
+         {
+             QTest::keyClick(&panel, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             QTest::keyClick(&panel, Qt::Key_Return);
+         }},
+        {"a selection from a short line to the end over a long one and a wide short one, replaced by Return",
+         QStringLiteral("ab\ncd\n") + line + QStringLiteral("\n") + line.left(1900) + QStringLiteral("\nef"), 1,
+         [](CShaderEditPanel& panel)
+         {
+             QTest::keyClick(&panel, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             QTest::keyClick(&panel, Qt::Key_Return);
+         }},
+        {"a long line broken in two short ones, flags typed after the break",
+         line.left(CLongLineLayout::c_longLine + 30), 1500,
+         [&](CShaderEditPanel& panel)
+         {
+             QTest::keyClick(&panel, Qt::Key_Return);
+             for (int i = 0; i < flags.size(); i += 2)
+                 QTest::sendKeyEvent(QTest::Click, &panel, Qt::Key_unknown, flags.mid(i, 2), Qt::NoModifier);
+         }},
+        {"a long line made short by Backspace over a selection", QStringLiteral("ab\n") + line, 3 + 40,
+         [](CShaderEditPanel& panel)
+         {
+             for (int i = 0; i < 400; ++i)
+                 QTest::keyClick(&panel, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(&panel, Qt::Key_Backspace);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto panel = Shown(c.text);
+        QTextCursor cursor = panel->textCursor();
+        cursor.setPosition(c.caret);
+        panel->setTextCursor(cursor);
+        c.keys(*panel);
+        QApplication::processEvents();
+        auto fresh = Shown(panel->toPlainText());
+        EXPECT_EQ(panel->horizontalScrollBar()->maximum(), fresh->horizontalScrollBar()->maximum());
+    }
+}
+
+// A move by line after a zoom goes to the x the caret was put at before it, as a plain text view
+// of the same text keeps it in its caret: from a long line to a short one and to a long one,
+// from a short line to a long one, with Shift and without, zoomed in and out.
+TEST(ShaderEditorLongLineRules, AMoveByLineAfterAZoomKeepsTheXTheCaretWasPutAt)
+{
+    const QString line = Repeated(QString::fromUtf8(u8"vec3 n = normalize(v); 🇯🇵 // a\u0301b "), CLongLineLayout::c_longLine + 200);
+    const QString shorter = line.left(1500);
+    struct SCase
+    {
+        const char* what;
+        QString text;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int wheel; // the zoom's wheel turn
+    };
+    const SCase cases[] = {
+        {"Shift+Down from a long line to a short one, zoomed out", line + QStringLiteral("\n") + shorter, 400, Qt::Key_Down,
+         Qt::ShiftModifier, -120},
+        {"Down from a long line to a long one, zoomed in", line + QStringLiteral("\n") + line, 300, Qt::Key_Down,
+         Qt::NoModifier, 120},
+        {"Up from a short line to a long one, zoomed out", line + QStringLiteral("\n") + shorter, int(line.size()) + 1 + 400,
+         Qt::Key_Up, Qt::NoModifier, -120},
+        {"Down twice from a long line through a short one, zoomed out",
+         line + QStringLiteral("\n") + shorter + QStringLiteral("\n") + line, 500, Qt::Key_Down, Qt::NoModifier, -120},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto panel = Shown(c.text);
+        QPlainTextEdit whole;
+        whole.setLineWrapMode(QPlainTextEdit::NoWrap);
+        whole.setFont(panel->font());
+        whole.setPlainText(c.text);
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+        {
+            QTextCursor cursor = view->textCursor();
+            cursor.setPosition(c.caret);
+            view->setTextCursor(cursor);
+        }
+        QWheelEvent wheel(QPointF(50, 20), panel->viewport()->mapToGlobal(QPoint(50, 20)), QPoint(), QPoint(0, c.wheel),
+                          Qt::NoButton, Qt::MetaModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel->viewport(), &wheel);
+        ASSERT_NE(panel->font().pointSize(), whole.font().pointSize());
+        whole.setFont(panel->font());
+        QApplication::processEvents();
+        const int times = QString(c.what).contains(QStringLiteral("twice")) ? 2 : 1;
+        for (int i = 0; i < times; ++i)
+            for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+                QTest::keyClick(view, c.key, c.modifiers);
+        EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()),
+                  std::make_pair(whole.textCursor().anchor(), whole.textCursor().position()))
+            << "(anchor, caret) in the panel, then in a plain text view";
+    }
+}

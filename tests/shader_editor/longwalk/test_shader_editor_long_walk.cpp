@@ -113,6 +113,10 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {1, 7, "letters typed over a selection in a long line are undone apart from the selection they replaced"},
         {2, 0, "right-to-left words and tabs in a long line: its reach differs from the whole line's"},
         {59, 0, "a long line that begins right to left: the words around a tab stand in another order"},
+        {11, 2, "Shift+Right at the end of a long line written right to left goes on to the next line, where a short line goes back"},
+        {394, 8, "Shift+Down from a long line after a zoom takes the x the caret is at now, where a short line keeps the x it was put at; a click thrown to a short line's end scrolls the view there"},
+        {12, 26, "the first click of a double click past a short line's end scrolls the view back: the second selects another word"},
+        {14, 86, "a click on flags in a short line, thrown to its end, scrolls the view: the double click selects another word"},
     };
     ReplayAll(replays);
 }
@@ -123,7 +127,6 @@ TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
     const SReplay replays[] = {
         {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
-        {394, 5, "Shift+Down from a long line after a zoom lands a thousand places from where a whole line's column is"},
     };
     ReplayAll(replays);
 }
