@@ -112,8 +112,22 @@ void CShaderEditPanel::PlaceMargins()
 
 void CShaderEditPanel::resizeEvent(QResizeEvent* event)
 {
+    // The text view keeps its first line where it was: a view made smaller (the window's
+    // arrangement changed, its edge dragged, a notice shown above the text) would leave the
+    // caret the user was looking at out of sight. Lines do not wrap, so the caret's box before
+    // the resize is where the old view showed it.
+    const bool caretShown =
+        m_lastViewSize.isValid() && QRect(QPoint(0, 0), m_lastViewSize).contains(cursorRect());
     QPlainTextEdit::resizeEvent(event);
     PlaceMargins();
+    if (viewport()->size() == m_lastViewSize)
+        return;
+    m_lastViewSize = viewport()->size();
+    if (caretShown && !viewport()->rect().contains(cursorRect()))
+    {
+        ensureCursorVisible();
+        KeepLongCaretInView();
+    }
 }
 
 void CShaderEditPanel::PaintEvent(QPaintEvent* event, EPaintEvent kind)

@@ -1618,9 +1618,11 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 // seed 830001, step 45: Save All's question about one file let an effect's compile start, which
 // read a shader file Save All wrote after the answer; that compile's marks of the old text were
 // then painted in the saved file's tab, and the effect was not compiled again.
+// seed 11001, step 47: View > Tabbed gave the editor the smaller page of a tab and left the
+// caret, on the last line the view showed before, out of view.
 TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
 {
-    const std::pair<unsigned, int> walks[] = {{110u, 27}, {830001u, 45}};
+    const std::pair<unsigned, int> walks[] = {{110u, 27}, {830001u, 45}, {11001u, 47}};
     for (const auto& [seed, steps] : walks)
     {
         SCOPED_TRACE(seed);
