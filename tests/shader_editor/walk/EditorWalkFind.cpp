@@ -242,8 +242,13 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
                 found = true;
             }
         }
+        // A match of the whole text ends the selection searched before: In selection turned on
+        // again takes the selection then.
         if (found)
+        {
+            m_scope.known = false;
             Place(panel, expected, tab.text);
+        }
     }
     if (shown != expected)
         m_stepFault = std::string(backward ? "Previous" : "Next") + " selected " + std::to_string(shown.first) + "-" +
