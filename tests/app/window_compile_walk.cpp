@@ -1622,11 +1622,17 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 // caret, on the last line the view showed before, out of view.
 TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
 {
-    const std::pair<unsigned, int> walks[] = {{110u, 27}, {830001u, 45}, {11001u, 47}};
-    for (const auto& [seed, steps] : walks)
+    // The first two were found before the walk took the editor's commands: they walk as it did.
+    const struct
     {
-        SCOPED_TRACE(seed);
-        if (!Walk(seed, steps, true))
+        unsigned seed;
+        int steps;
+        bool earlier;
+    } walks[] = {{110u, 27, true}, {830001u, 45, true}, {11001u, 47, false}};
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.seed);
+        if (!Walk(walk.seed, walk.steps, walk.earlier))
             break;
     }
 }
