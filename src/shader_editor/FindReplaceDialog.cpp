@@ -370,6 +370,10 @@ bool CFindReplaceDialog::DoFind(const QString& text, const FindOptFlags& options
     }
     if (match.isNull())
         return false;
+    // A match of the whole text is no step within the selection searched before: In selection
+    // turned on afterwards keeps to what is selected then, not to a selection no longer shown.
+    if (!HasOption(options, eFindInSelection))
+        m_scope = QTextCursor();
     Place(*target, match);
     return true;
 }

@@ -491,4 +491,7 @@ private:
     int m_brokenLineAt = -1;
     /** A Return or Enter key is being handled: the only edit whose break is indented. */
     bool m_bBreakKeyTyped = false;
+    /** The text view's size as the last resize left it (none before the first): a caret it
+     *  showed whole is kept in view when the view takes another size. */
+    QSize m_lastViewSize;
 };

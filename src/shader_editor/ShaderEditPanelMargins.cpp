@@ -112,8 +112,27 @@ void CShaderEditPanel::PlaceMargins()
 
 void CShaderEditPanel::resizeEvent(QResizeEvent* event)
 {
+    // The text view keeps its first line where it was: a view made lower (the window's
+    // arrangement changed, its edge dragged, a notice or a scroll bar come into it) would leave
+    // the caret's line the user was looking at out of sight. Lines do not wrap, so the caret's
+    // box before the resize is where the old view showed it. Only its line counts: in a long
+    // line the text view's idea of the caret's column is not where the caret is drawn.
+    const auto lineShown = [this](int height)
+    {
+        const QRect box = cursorRect();
+        return box.top() >= 0 && box.bottom() < height;
+    };
+    const bool caretShown = m_lastViewSize.isValid() && lineShown(m_lastViewSize.height());
     QPlainTextEdit::resizeEvent(event);
     PlaceMargins();
+    if (viewport()->size() == m_lastViewSize)
+        return;
+    m_lastViewSize = viewport()->size();
+    if (caretShown && !lineShown(m_lastViewSize.height()))
+    {
+        ensureCursorVisible();
+        KeepLongCaretInView();
+    }
 }
 
 void CShaderEditPanel::PaintEvent(QPaintEvent* event, EPaintEvent kind)

@@ -1618,13 +1618,21 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 // seed 830001, step 45: Save All's question about one file let an effect's compile start, which
 // read a shader file Save All wrote after the answer; that compile's marks of the old text were
 // then painted in the saved file's tab, and the effect was not compiled again.
+// seed 11001, step 47: View > Tabbed gave the editor the smaller page of a tab and left the
+// caret, on the last line the view showed before, out of view.
 TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
 {
-    const std::pair<unsigned, int> walks[] = {{110u, 27}, {830001u, 45}};
-    for (const auto& [seed, steps] : walks)
+    // The first two were found before the walk took the editor's commands: they walk as it did.
+    const struct
     {
-        SCOPED_TRACE(seed);
-        if (!Walk(seed, steps, true))
+        unsigned seed;
+        int steps;
+        bool earlier;
+    } walks[] = {{110u, 27, true}, {830001u, 45, true}, {11001u, 47, false}};
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.seed);
+        if (!Walk(walk.seed, walk.steps, walk.earlier))
             break;
     }
 }

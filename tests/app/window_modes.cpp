@@ -33,8 +33,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -240,6 +242,90 @@ TEST_F(WindowModesTest, EveryModeKeepsTheSceneViewAndTheEditorTabs)
     EXPECT_EQ(m_window->FloatingScene()->windowTitle(), QStringLiteral("torus.kiv"));
     ASSERT_TRUE(c->CloseCurrentKiv());
     EXPECT_EQ(m_window->FloatingScene()->windowTitle(), QString());
+}
+
+// The View menu's commands give the editor another size. A caret the user saw (typing at
+// the end of a long text leaves it on the view's last line) is still in view after the
+// command, the view moved no more than that needs; a caret the user scrolled away from is not
+// brought back.
+TEST_F(WindowModesTest, TheViewCommandsKeepACaretThatWasInViewInView)
+{
+    QString text;
+    for (int i = 1; i <= 300; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    text += QStringLiteral("the last line");
+    KalmirController* c = Controller();
+    ASSERT_TRUE(c->OpenInEditor(makeFile(QStringLiteral("long.fsh"), text.toUtf8())));
+    CShaderEditor* editor = m_window->ShaderEditor();
+    CShaderEditPanel* panel = editor->CurrentEditPanel();
+    ASSERT_NE(panel, nullptr);
+
+    const Ui_MainWindow& ui = Ui();
+    const struct
+    {
+        const char* name;
+        QAction* from;
+        QAction* to;
+        int pagesUp; // from the text's end, where the caret is typed at
+        bool scrolledAway;
+    } cases[] = {
+        // The editor loses the height of the tab bar.
+        {"the central area to a tab", ui.actionFloating_Scene, ui.actionTabbed, 0, false},
+        {"a floating window to a tab", ui.actionFloating_Editor, ui.actionTabbed, 0, false},
+        {"mid-text, the central area to a tab", ui.actionFloating_Scene, ui.actionTabbed, 3, false},
+        // The editor grows: nothing to scroll (mid-text, where the view is not held at the end).
+        {"a tab to the central area", ui.actionTabbed, ui.actionFloating_Scene, 3, false},
+        {"scrolled away, the central area to a tab", ui.actionFloating_Scene, ui.actionTabbed, 0, true},
+    };
+    // The editor in front: in the tabbed mode, its page chosen on the tab bar.
+    const auto showEditor = [this]
+    {
+        if (!m_window->Tabs()->isVisible() || m_window->Tabs()->currentIndex() == 1)
+            return;
+        QTabBar* bar = m_window->Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        Settle();
+    };
+    const auto firstLineShown = [panel] { return panel->cursorForPosition(QPoint(0, 0)).blockNumber() + 1; };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EnterMode(k.from);
+        showEditor();
+        ASSERT_NO_FATAL_FAILURE(FocusIn(panel));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        for (int i = 0; i < k.pagesUp; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        Settle();
+        ASSERT_TRUE(panel->viewport()->rect().contains(panel->cursorRect())) << "shown before the command";
+        if (k.scrolledAway)
+            panel->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        const int firstBefore = firstLineShown();
+        const int heightBefore = panel->viewport()->height();
+
+        k.to->trigger();
+        Settle();
+        showEditor();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->window()));
+        const QRect box = panel->cursorRect();
+        const int height = panel->viewport()->height();
+        EXPECT_TRUE(panel->isVisible());
+        if (k.scrolledAway)
+        {
+            EXPECT_EQ(firstLineShown(), 1) << "the view where the user scrolled it";
+            EXPECT_GT(box.top(), height) << "the caret left out of view";
+            continue;
+        }
+        EXPECT_TRUE(panel->viewport()->rect().contains(box))
+            << "the caret's box " << box.top() << ".." << box.bottom() << " in a view " << height
+            << " high, first line shown " << firstLineShown();
+        if (height >= heightBefore)
+            EXPECT_EQ(firstLineShown(), firstBefore) << "a view grown keeps its first line";
+        else
+            EXPECT_GE(box.bottom(), height - 2 * panel->fontMetrics().lineSpacing())
+                << "scrolled no further than the caret's line needs";
+    }
 }
 
 TEST_F(WindowModesTest, ClosingAFloatingWindowStoresItsSizeForItsNextTime)

@@ -349,6 +349,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
+// Next with In selection off selects a match of the whole text, outside the selection searched
+// before. In selection turned on again keeps to that match, shown selected, not to the earlier
+// selection the user no longer sees: the count and Replace All find it.
+TEST(InSelectionTurnedOnAgainTest, KeepsToTheMatchAWholeTextSearchSelected)
+{
+    SInSelection f({"ab «xy» ab ab", "ab", "Q", {}});
+    f.WaitForCount();
+    ASSERT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 0"));
+    f.Press("optInSelection");
+    f.Press("findNext");
+    ASSERT_EQ(f.delegate.Selection(), std::make_pair(6, 8));
+
+    f.Press("optInSelection");
+    f.WaitForCount();
+    EXPECT_EQ(Child<QLabel>(&f.dialog, "NumMatchesLabel")->text(), QStringLiteral("Matches: 1"));
+    EXPECT_EQ(f.ReplaceAll(), QStringLiteral("1 occurence(s) replaced."));
+    EXPECT_EQ(f.Text(), QStringLiteral("ab xy Q ab"));
+}
+
 class InSelectionReplacedThenEditedTest : public testing::TestWithParam<SEditCase>
 {
 };

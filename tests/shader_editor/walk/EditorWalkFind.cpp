@@ -242,8 +242,13 @@ void CWalk::FindNextModel(STab& tab, CShaderEditPanel* panel, bool backward, std
                 found = true;
             }
         }
+        // A match of the whole text ends the selection searched before: In selection turned on
+        // again takes the selection then.
         if (found)
+        {
+            m_scope.known = false;
             Place(panel, expected, tab.text);
+        }
     }
     if (shown != expected)
         m_stepFault = std::string(backward ? "Previous" : "Next") + " selected " + std::to_string(shown.first) + "-" +
@@ -502,16 +507,19 @@ void CWalk::FindStep(STab& tab, CShaderEditPanel* panel)
         const bool scoped = search.inSelection;
         const int scopeStart = m_scope.start;
         const int scopeWas = m_scope.end;
-        // The user's selection moves with the replacements; In selection gives it the scope.
+        // The user's selection, and the one the dialog placed, move with the replacements as
+        // cursors do, each replacement in turn from the first: a place the first one leaves
+        // after its "q" may be the start of the next match, which moves it on after its own.
+        // In selection gives the user's selection the scope.
         SSel sel = tab.sel;
-        for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+        for (const auto& [start, end] : matches)
         {
-            text.replace(it->first, it->second - it->first, QStringLiteral("q"));
-            MoveWith(sel.first, it->first, it->second - it->first, 1);
-            MoveWith(sel.second, it->first, it->second - it->first, 1);
-            // Each replacement moves the selection the dialog placed as it moves a cursor.
-            MovedBy(panel, it->first, it->second - it->first, 1);
-            shrink += it->second - it->first - 1;
+            const int at = start - shrink;
+            text.replace(at, end - start, QStringLiteral("q"));
+            MoveWith(sel.first, at, end - start, 1);
+            MoveWith(sel.second, at, end - start, 1);
+            MovedBy(panel, at, end - start, 1);
+            shrink += end - start - 1;
         }
         const int scopeEnd = scopeWas - shrink;
         // The matches are replaced first to last: the step ends with the last "q" put in, which

@@ -131,7 +131,15 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // step, and Undo gives the selection back (seeds 9827, 9612, 780065 and 870023 above reach it too);
 // seed 60114, step 159, and seed 60123, step 1034: guards of the model, which after an Undo took
 // back only the letters typed after a paste kept the whole step's places for the parts: Redo of
-// the paste left the caret where the letters began, and so did Undo of the letters again later.
+// the paste left the caret where the letters began, and so did Undo of the letters again later;
+// seed 95198, step 157: a guard of the model, which moved the user's selection by Replace All's
+// replacements from the last one back, where the document makes them from the first: the caret
+// one replacement left at the start of the next match goes on after that one too;
+// seed 95169, step 701: a line made long by typing brought its notice and the sideways scroll
+// bar into the tab, and the caret's line, at the foot of the view, went out of view;
+// seed 120060, step 416: the same after Undo brought a long line back;
+// seed 60176, step 460: In selection turned on over a match Next had selected in the whole text
+// kept to a selection searched earlier, no longer shown, and counted no match.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
@@ -140,7 +148,8 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
                                               {772027, 1038}, {781213, 439}, {785059, 566}, {776051, 968},
                                               {776075, 1414}, {775085, 519}, {870023, 1534},
                                               {910106, 222}, {930202, 159}, {60161, 246}, {60114, 160},
-                                              {60123, 1035}};
+                                              {60123, 1035}, {95198, 158}, {95169, 702},
+                                              {120060, 417}, {60176, 461}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
