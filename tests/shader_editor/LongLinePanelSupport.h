@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScrollBar>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -89,4 +90,31 @@ inline void ExpectPlacesOfWholeLine(const CLongLineLayout& layout, const QTextBl
             ADD_FAILURE() << "position " << p << " at x " << x << ", in the whole line at " << reference.cursorToX(p);
         }
     }
+}
+
+// A long line shown in a panel held against the same text laid out whole: the line's end is in
+// reach (the scroll range is the whole line's width) and every place between characters stands
+// where the whole line puts it. What the caller checks further (pixels, clicks) is returned.
+struct SWholeLineHeld
+{
+    const CLongLineLayout* layout = nullptr;
+    QTextBlock block;
+    std::unique_ptr<QTextLayout> whole;
+    QTextLine reference;
+    qreal margin = 0;
+};
+
+inline SWholeLineHeld ExpectHeldAsWholeLine(const CShaderEditPanel& panel, const QString& text, qreal tolerance)
+{
+    SWholeLineHeld held;
+    held.block = panel.document()->firstBlock();
+    EXPECT_TRUE(CLongLineLayout::IsLong(held.block));
+    held.layout = CLongLineLayout::Of(panel.document());
+    held.whole = WholeLine(panel, text);
+    held.reference = held.whole->lineAt(0);
+    held.margin = held.layout->TextLeft();
+    const int reach = panel.horizontalScrollBar()->maximum() + panel.viewport()->width();
+    EXPECT_NEAR(reach, 2 * held.margin + held.reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
+    ExpectPlacesOfWholeLine(*held.layout, held.block, text, held.reference, tolerance);
+    return held;
 }

@@ -206,19 +206,15 @@ TEST(ShaderEditorLongLineRules, WordsWrittenRightToLeftStandAsInTheWholeLine)
                 SCOPED_TRACE(font.family().toStdString() + (words == hebrew ? ", Hebrew" : ", Arabic") +
                              (startsRightToLeft ? ", the line starts right to left" : ", code first"));
                 auto panel = Shown(text, &font);
-                const QTextBlock block = panel->document()->firstBlock();
-                ASSERT_TRUE(CLongLineLayout::IsLong(block));
-                const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
-                const auto whole = WholeLine(*panel, text);
-                const QTextLine reference = whole->lineAt(0);
-                const qreal margin = layout->TextLeft();
-
-                // The line's end in reach: the scroll range is the whole line's width.
-                const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
-                EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
-
-                // Every place between characters where the whole line puts it.
-                ExpectPlacesOfWholeLine(*layout, block, text, reference, 1.0);
+                // The line's end in reach and every place between characters where the whole
+                // line puts it.
+                const SWholeLineHeld held = ExpectHeldAsWholeLine(*panel, text, 1.0);
+                ASSERT_TRUE(CLongLineLayout::IsLong(held.block));
+                const QTextBlock& block = held.block;
+                const CLongLineLayout* layout = held.layout;
+                const QTextLine& reference = held.reference;
+                const qreal margin = held.margin;
+                const QTextLayout* whole = held.whole.get();
 
                 // The pixels and clicks at the line's start, at pieces that start with a word
                 // written right to left, and at the line's end.

@@ -79,17 +79,13 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
                 text += unit;
             SCOPED_TRACE(font.family().toStdString() + ", " + tried.what);
             auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
-            const QTextBlock block = panel->document()->firstBlock();
-            ASSERT_TRUE(CLongLineLayout::IsLong(block));
-            const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
-            const auto whole = WholeLine(*panel, text);
-            const QTextLine reference = whole->lineAt(0);
-            const qreal margin = layout->TextLeft();
-
-            const int reach = panel->horizontalScrollBar()->maximum() + panel->viewport()->width();
-            EXPECT_NEAR(reach, 2 * margin + reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
-
-            ExpectPlacesOfWholeLine(*layout, block, text, reference, 0.5);
+            const SWholeLineHeld held = ExpectHeldAsWholeLine(*panel, text, 0.5);
+            ASSERT_TRUE(CLongLineLayout::IsLong(held.block));
+            const CLongLineLayout* layout = held.layout;
+            const QTextLine& reference = held.reference;
+            const qreal margin = held.margin;
+            const QTextBlock& block = held.block;
+            const QTextLayout* whole = held.whole.get();
 
             // The pixels around the first cuts, and clicks there.
             const auto kept = layout->LongText(block);

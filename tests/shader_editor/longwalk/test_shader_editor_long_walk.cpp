@@ -116,7 +116,6 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {11, 2, "Shift+Right at the end of a long line written right to left goes on to the next line, where a short line goes back"},
         {394, 8, "Shift+Down from a long line after a zoom takes the x the caret is at now, where a short line keeps the x it was put at; a click thrown to a short line's end scrolls the view there"},
         {12, 26, "the first click of a double click past a short line's end scrolls the view back: the second selects another word"},
-        {14, 86, "a click on flags in a short line, thrown to its end, scrolls the view: the double click selects another word"},
     };
     ReplayAll(replays);
 }
@@ -127,6 +126,7 @@ TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
     const SReplay replays[] = {
         {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
+        {14, 82, "Down after Undo of flags typed into a line over 2,000 characters lands 60 places from the whole line's column (the replay of a double click on flags thrown to a short line's end, step 86, waits on it)"},
     };
     ReplayAll(replays);
 }

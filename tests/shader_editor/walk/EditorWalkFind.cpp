@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
 
 namespace EditorWalk
 {
@@ -79,7 +82,22 @@ void CWalk::OpenFind()
         m_placed = {-1, -1};
     }
     m_find->show();
-    QApplication::setActiveWindow(m_find.get());
+    // Shown before the X server has mapped it, the dialog is activated only when the map comes,
+    // which on a loaded machine can be after the walk has made its own window active again for
+    // a key meant for the text: the key then goes to the dialog. Wait for the dialog to be the
+    // active window at the server, as a user sees it come to the front, so no activation is left
+    // to come later.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_find.get(), 120000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this]
+        {
+            if (m_find->isActiveWindow() && m_find->windowHandle()->isActive())
+                return true;
+            QApplication::setActiveWindow(m_find.get());
+            m_find->activateWindow();
+            return false;
+        },
+        120000));
 }
 
 bool CWalk::Placed(const CShaderEditPanel* panel, std::pair<int, int> selection)
