@@ -711,4 +711,89 @@ TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
         EXPECT_EQ(Shown(), before);
     }
 }
+// A paste of a clipboard holding an empty text changes nothing, by every road, with or without a
+// selection: the selection stays, there is no undo step (the next Undo takes back the letter
+// typed before) and the tab is not marked changed, as with a clipboard holding no text at all.
+TEST_F(UndoPlaces, APasteOfAnEmptyTextChangesNothing)
+{
+    const auto byKey = [](UndoPlaces& t) { t.Press(Qt::Key_V, Qt::ControlModifier); };
+    const auto byShiftInsert = [](UndoPlaces& t) { t.Press(Qt::Key_Insert, Qt::ShiftModifier); };
+    const auto byMenu = [](UndoPlaces& t) { t.m_paste->trigger(); };
+    const struct
+    {
+        const char* name;
+        SPlace anchor;
+        SPlace caret;
+        std::function<void(UndoPlaces&)> paste;
+    } cases[] = {
+        {"over a selection, by Ctrl+V", {78, 2}, {79, 4}, byKey},
+        {"over a selection made backwards, by Shift+Insert", {79, 4}, {78, 2}, byShiftInsert},
+        {"over part of a line, by the Edit menu", {78, 2}, {78, 6}, byMenu},
+        {"at the caret, by Ctrl+V", {78, 2}, {78, 2}, byKey},
+    };
+    const QByteArray text = LongShader();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const QString saved = Panel()->toPlainText();
+        Select(At(77, 3), At(77, 3));
+        Press(Qt::Key_X);
+        Select(At(c.anchor.line, c.anchor.column), At(c.caret.line, c.caret.column));
+        const SShown typed = Shown();
+        QApplication::clipboard()->setText(QStringLiteral(""));
+        c.paste(*this);
+        ASSERT_NO_FATAL_FAILURE(Focus());
+        EXPECT_EQ(Shown(), typed) << "the text and the selection stay as they were";
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Panel()->toPlainText(), saved) << "the first Undo takes back the typed letter";
+        EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    }
+}
+
+// A letter an input method composes over a selection (first shown as composing text, then
+// committed) is one letter typed over it: one Undo takes it and gives the selection back, Redo
+// puts it in again with the caret after it, and the change mark follows the text.
+TEST_F(UndoPlaces, ALetterComposedOverASelectionIsOneStep)
+{
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "selected backwards" : "selected forwards");
+        ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+        const int from = At(78, 2);
+        const int to = At(79, 4);
+        backwards ? Select(to, from) : Select(from, to);
+        const SShown before = Shown();
+        {
+            QInputMethodEvent composing(QStringLiteral("e"), {});
+            QApplication::sendEvent(Panel(), &composing);
+        }
+        Commit(QString(QChar(0xe9)));
+        const SShown composed = Shown();
+        ASSERT_EQ(composed.text, QString(before.text).replace(from, to - from, QString(QChar(0xe9))));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "one Undo takes the letter and gives the selection back";
+        EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Shown(), composed);
+    }
+}
+
+// The change mark follows Undo and Redo of a paste over a selection with letters typed after it,
+// back to the text as it was opened and forth again.
+TEST_F(UndoPlaces, TheChangeMarkFollowsUndoOfAPasteOverASelection)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    Select(At(79, 5), At(77, 2));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Type("ab");
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+}
 } // namespace
