@@ -796,4 +796,47 @@ TEST_F(UndoPlaces, TheChangeMarkFollowsUndoOfAPasteOverASelection)
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
 }
+// In a line over 2,000 characters, a paste over a selection by every road, with letters typed
+// right after it, is one step as in any other line: one Undo takes paste and letters and gives
+// the selection back in the direction it was made; Redo puts both in again, the caret after the
+// last letter.
+TEST_F(UndoPlaces, PasteOverASelectionInALongLineWithLettersTypedAfter)
+{
+    QByteArray text = LongShader();
+    QList<QByteArray> lines = text.split('\n');
+    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
+    text = lines.join('\n');
+    const struct
+    {
+        const char* name;
+        bool backwards;
+        std::function<void(UndoPlaces&)> paste;
+    } cases[] = {
+        {"Ctrl+V", false, [](UndoPlaces& t) { t.Press(Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert over a selection made backwards", true,
+         [](UndoPlaces& t) { t.Press(Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the Edit menu over a selection made backwards", true, [](UndoPlaces& t) { t.m_paste->trigger(); }},
+        {"the right-click menu", false, [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Paste")); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const int from = At(78, 1500);
+        const int to = At(78, 1510);
+        c.backwards ? Select(to, from) : Select(from, to);
+        const SShown before = Shown();
+        QApplication::clipboard()->setText(QStringLiteral("XY"));
+        c.paste(*this);
+        ASSERT_NO_FATAL_FAILURE(Focus());
+        Type("ab");
+        const SShown typed = Shown();
+        ASSERT_EQ(typed.text, QString(before.text).replace(from, to - from, QStringLiteral("XYab")));
+        EXPECT_EQ(typed.position, from + 4);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "one Undo takes paste and letters and gives the selection back";
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Shown(), typed) << "Redo puts the caret after the last letter";
+    }
+}
 } // namespace
