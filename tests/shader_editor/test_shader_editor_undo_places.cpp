@@ -57,6 +57,14 @@ QByteArray LongShader()
     return text;
 }
 
+// The 200 lines with line 78 made 3,000 characters long.
+QByteArray ShaderWithALongLine78()
+{
+    QList<QByteArray> lines = LongShader().split('\n');
+    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
+    return lines.join('\n');
+}
+
 // What the user sees of the editor: its text, the selection, the status bar's line and column,
 // the first line in view, and whether the caret's line is in view.
 struct SShown
@@ -501,10 +509,7 @@ TEST_F(UndoPlaces, UndoAndRedoInARowAcrossCommandsTypingAndTabs)
 // Comment and Undo of lines around one over 2,000 characters long.
 TEST_F(UndoPlaces, UndoOfCommentAroundALongLine)
 {
-    QByteArray text = LongShader();
-    QList<QByteArray> lines = text.split('\n');
-    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
-    text = lines.join('\n');
+    const QByteArray text = ShaderWithALongLine78();
     ASSERT_NO_FATAL_FAILURE(Open(text));
     Select(At(77, 2), At(79, 5));
     const SShown before = Shown();
@@ -684,10 +689,7 @@ TEST_F(UndoPlaces, APasteOfNoTextOverASelectionLeavesNoUndoStep)
 // caret after them; a letter typed at another place is a step of its own.
 TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
 {
-    QByteArray text = LongShader();
-    QList<QByteArray> lines = text.split('\n');
-    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
-    text = lines.join('\n');
+    const QByteArray text = ShaderWithALongLine78();
     for (const bool backwards : {false, true})
     {
         SCOPED_TRACE(backwards ? "selected backwards" : "selected forwards");
@@ -796,16 +798,14 @@ TEST_F(UndoPlaces, TheChangeMarkFollowsUndoOfAPasteOverASelection)
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
 }
+
 // In a line over 2,000 characters, a paste over a selection by every road, with letters typed
 // right after it, is one step as in any other line: one Undo takes paste and letters and gives
 // the selection back in the direction it was made; Redo puts both in again, the caret after the
 // last letter.
 TEST_F(UndoPlaces, PasteOverASelectionInALongLineWithLettersTypedAfter)
 {
-    QByteArray text = LongShader();
-    QList<QByteArray> lines = text.split('\n');
-    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
-    text = lines.join('\n');
+    const QByteArray text = ShaderWithALongLine78();
     const struct
     {
         const char* name;
