@@ -1226,7 +1226,8 @@ bool WindowCompileWalkTest::Walk(unsigned seed, int steps, bool earlier)
             tab.file = target;
             tab.history = {start, QString::fromUtf8(text)};
             tab.index = 1;
-            tab.places.push_back({{int(start.size()), int(start.size())}, {int(text.size()), int(text.size())}});
+            // Pasted over the whole starting effect: Undo gives back that selection, the caret at its end.
+            tab.places.push_back({{int(start.size()), 0}, {int(text.size()), int(text.size())}});
             tab.place = tab.places.back().second;
             tab.Saved();
             m_disk[target] = text;
@@ -1623,12 +1624,13 @@ TEST_F(WindowCompileWalkTest, EveryTabPaintsAFreshCompileOfItsTextAfterEachStep)
 TEST_F(WindowCompileWalkTest, WalksThatFoundFaults)
 {
     // The first two were found before the walk took the editor's commands: they walk as it did.
+    // Seed 5000: Undo of a paste over the whole text of a new tab, saved over a file open in another.
     const struct
     {
         unsigned seed;
         int steps;
         bool earlier;
-    } walks[] = {{110u, 27, true}, {830001u, 45, true}, {11001u, 47, false}};
+    } walks[] = {{110u, 27, true}, {830001u, 45, true}, {11001u, 47, false}, {5000u, 4, false}};
     for (const auto& walk : walks)
     {
         SCOPED_TRACE(walk.seed);

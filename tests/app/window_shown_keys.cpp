@@ -401,6 +401,48 @@ TEST_F(WindowShownKeysTest, AfterFindClosesTypingGoesOnInTheTextItSearched)
         for (size_t i = 0; i < std::size(closings); ++i)
             closeAndType(mode, i);
 }
+
+// After Find was opened and closed, a click in the text and Return there break the line where
+// the click put the caret, in each window mode: no button of the dialog takes the Return.
+TEST_F(WindowShownKeysTest, ReturnAfterFindAndAClickInTheTextBreaksTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAnimatedSceneAndTab());
+    const Ui_MainWindow& ui = m_window->Form();
+    for (QAction* Ui_MainWindow::*mode : {&Ui_MainWindow::actionFloating_Editor, &Ui_MainWindow::actionTabbed,
+                                          &Ui_MainWindow::actionFloating_Scene})
+    {
+        SCOPED_TRACE((ui.*mode)->objectName().toStdString());
+        EnterMode(ui.*mode);
+        m_window->Tabs()->setCurrentIndex(1);
+        Panel()->SetContent("text");
+        Panel()->moveCursor(QTextCursor::Start);
+        ASSERT_NO_FATAL_FAILURE(FocusIn(Panel()));
+
+        whenModal(
+            [&](QWidget* w)
+            {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                QTest::keyClicks(dialog->focusWidget(), QStringLiteral("ex"));
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+            });
+        QTest::keySequence(Panel(), QKeySequence(QStringLiteral("Ctrl+F"), QKeySequence::PortableText));
+        stopModalWatchers();
+        QWidget* editorWindow = Panel()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editorWindow; }));
+
+        // A click just after "te".
+        QTextCursor at(Panel()->document());
+        at.setPosition(2);
+        const QRect box = Panel()->cursorRect(at);
+        QTest::mouseClick(Panel()->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 1, box.center().y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->hasFocus(); }));
+        ASSERT_EQ(Panel()->textCursor().position(), 2);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTest::keyClicks(nullptr, QStringLiteral("r"));
+        EXPECT_EQ(Panel()->toPlainText(), QStringLiteral("te\nrxt"));
+    }
+}
 } // namespace
 
 namespace

@@ -3,11 +3,14 @@
 // panel). A caret the user scrolled away from is not brought back, and a view that grows keeps
 // its first line.
 #include "LongLinePanelSupport.h"
+#include "ShownEditorFixture.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/ShaderEditPanel.h"
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,4 +108,49 @@ INSTANTIATE_TEST_SUITE_P(
                     SCase{"ScrolledAwayTheCaretIsLeft", 10, 0, true, 0, 200, false},
                     SCase{"TheWindowMadeTallerKeepsTheFirstLine", 10, 2, false, 0, 400, true}),
     [](const testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
+// In the tabbed editor, the window made lower while another tab is in front: the tab the user
+// comes back to shows its caret as it did when it was left, and so does the tab in front.
+class CaretInViewTabsTest : public ShownEditorFixture
+{
+};
+
+TEST_F(CaretInViewTabsTest, ATabBehindKeepsItsCaretInViewWhenTheWindowGotLower)
+{
+    ASSERT_NO_FATAL_FAILURE(Show(640, 600));
+    QByteArray text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("float v%1 = 1.0;\n").arg(i).toLatin1();
+    ASSERT_NO_FATAL_FAILURE(OpenFile(QStringLiteral("behind.fsh"), text));
+    CShaderEditPanel* behind = Panel();
+    // The caret near the view's foot, where a lower view loses it.
+    behind->SetCursorToLine(100, 0);
+    const int lines = behind->viewport()->height() / behind->cursorRect().height();
+    behind->SetCursorToLine(100 + lines / 2 - 2, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(CaretLineShown(*behind));
+    ASSERT_NO_FATAL_FAILURE(OpenFile(QStringLiteral("front.fsh"), text));
+    CShaderEditPanel* front = Panel();
+    ASSERT_NE(front, behind);
+    front->SetCursorToLine(100 + lines / 2 - 2, 0);
+    front->SetCursorToLine(100, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(CaretLineShown(*front));
+
+    const int heightBefore = front->viewport()->height();
+    m_window->resize(640, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front->viewport()->height() < heightBefore - 100; }));
+    EXPECT_TRUE(CaretLineShown(*front)) << "the tab in front";
+
+    auto* tabs = m_editor->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(behind->parentWidget())).center());
+    if (Panel() != behind)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel() == behind && behind->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(CaretLineShown(*behind))
+        << "the caret's box " << behind->cursorRect().top() << ".." << behind->cursorRect().bottom()
+        << " in a view " << behind->viewport()->height() << " high";
+}
 } // namespace

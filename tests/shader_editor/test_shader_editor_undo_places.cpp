@@ -57,6 +57,14 @@ QByteArray LongShader()
     return text;
 }
 
+// The 200 lines with line 78 made 3,000 characters long.
+QByteArray ShaderWithALongLine78()
+{
+    QList<QByteArray> lines = LongShader().split('\n');
+    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
+    return lines.join('\n');
+}
+
 // What the user sees of the editor: its text, the selection, the status bar's line and column,
 // the first line in view, and whether the caret's line is in view.
 struct SShown
@@ -501,10 +509,7 @@ TEST_F(UndoPlaces, UndoAndRedoInARowAcrossCommandsTypingAndTabs)
 // Comment and Undo of lines around one over 2,000 characters long.
 TEST_F(UndoPlaces, UndoOfCommentAroundALongLine)
 {
-    QByteArray text = LongShader();
-    QList<QByteArray> lines = text.split('\n');
-    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
-    text = lines.join('\n');
+    const QByteArray text = ShaderWithALongLine78();
     ASSERT_NO_FATAL_FAILURE(Open(text));
     Select(At(77, 2), At(79, 5));
     const SShown before = Shown();
@@ -684,10 +689,7 @@ TEST_F(UndoPlaces, APasteOfNoTextOverASelectionLeavesNoUndoStep)
 // caret after them; a letter typed at another place is a step of its own.
 TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
 {
-    QByteArray text = LongShader();
-    QList<QByteArray> lines = text.split('\n');
-    lines[77] = "\tfloat long = " + QByteArray(3000, '1') + ";";
-    text = lines.join('\n');
+    const QByteArray text = ShaderWithALongLine78();
     for (const bool backwards : {false, true})
     {
         SCOPED_TRACE(backwards ? "selected backwards" : "selected forwards");
@@ -709,6 +711,132 @@ TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
         EXPECT_EQ(Panel()->toPlainText(), typed.text) << "the letter typed elsewhere is a step of its own";
         Press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Shown(), before);
+    }
+}
+// A paste of a clipboard holding an empty text changes nothing, by every road, with or without a
+// selection: the selection stays, there is no undo step (the next Undo takes back the letter
+// typed before) and the tab is not marked changed, as with a clipboard holding no text at all.
+TEST_F(UndoPlaces, APasteOfAnEmptyTextChangesNothing)
+{
+    const auto byKey = [](UndoPlaces& t) { t.Press(Qt::Key_V, Qt::ControlModifier); };
+    const auto byShiftInsert = [](UndoPlaces& t) { t.Press(Qt::Key_Insert, Qt::ShiftModifier); };
+    const auto byMenu = [](UndoPlaces& t) { t.m_paste->trigger(); };
+    const struct
+    {
+        const char* name;
+        SPlace anchor;
+        SPlace caret;
+        std::function<void(UndoPlaces&)> paste;
+    } cases[] = {
+        {"over a selection, by Ctrl+V", {78, 2}, {79, 4}, byKey},
+        {"over a selection made backwards, by Shift+Insert", {79, 4}, {78, 2}, byShiftInsert},
+        {"over part of a line, by the Edit menu", {78, 2}, {78, 6}, byMenu},
+        {"at the caret, by Ctrl+V", {78, 2}, {78, 2}, byKey},
+    };
+    const QByteArray text = LongShader();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const QString saved = Panel()->toPlainText();
+        Select(At(77, 3), At(77, 3));
+        Press(Qt::Key_X);
+        Select(At(c.anchor.line, c.anchor.column), At(c.caret.line, c.caret.column));
+        const SShown typed = Shown();
+        QApplication::clipboard()->setText(QStringLiteral(""));
+        c.paste(*this);
+        ASSERT_NO_FATAL_FAILURE(Focus());
+        EXPECT_EQ(Shown(), typed) << "the text and the selection stay as they were";
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Panel()->toPlainText(), saved) << "the first Undo takes back the typed letter";
+        EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    }
+}
+
+// A letter an input method composes over a selection (first shown as composing text, then
+// committed) is one letter typed over it: one Undo takes it and gives the selection back, Redo
+// puts it in again with the caret after it, and the change mark follows the text.
+TEST_F(UndoPlaces, ALetterComposedOverASelectionIsOneStep)
+{
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "selected backwards" : "selected forwards");
+        ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+        const int from = At(78, 2);
+        const int to = At(79, 4);
+        backwards ? Select(to, from) : Select(from, to);
+        const SShown before = Shown();
+        {
+            QInputMethodEvent composing(QStringLiteral("e"), {});
+            QApplication::sendEvent(Panel(), &composing);
+        }
+        Commit(QString(QChar(0xe9)));
+        const SShown composed = Shown();
+        ASSERT_EQ(composed.text, QString(before.text).replace(from, to - from, QString(QChar(0xe9))));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "one Undo takes the letter and gives the selection back";
+        EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Shown(), composed);
+    }
+}
+
+// The change mark follows Undo and Redo of a paste over a selection with letters typed after it,
+// back to the text as it was opened and forth again.
+TEST_F(UndoPlaces, TheChangeMarkFollowsUndoOfAPasteOverASelection)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(LongShader()));
+    Select(At(79, 5), At(77, 2));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Type("ab");
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(TabTitle().contains(QLatin1Char('*'))) << TabTitle().toStdString();
+}
+
+// In a line over 2,000 characters, a paste over a selection by every road, with letters typed
+// right after it, is one step as in any other line: one Undo takes paste and letters and gives
+// the selection back in the direction it was made; Redo puts both in again, the caret after the
+// last letter.
+TEST_F(UndoPlaces, PasteOverASelectionInALongLineWithLettersTypedAfter)
+{
+    const QByteArray text = ShaderWithALongLine78();
+    const struct
+    {
+        const char* name;
+        bool backwards;
+        std::function<void(UndoPlaces&)> paste;
+    } cases[] = {
+        {"Ctrl+V", false, [](UndoPlaces& t) { t.Press(Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert over a selection made backwards", true,
+         [](UndoPlaces& t) { t.Press(Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the Edit menu over a selection made backwards", true, [](UndoPlaces& t) { t.m_paste->trigger(); }},
+        {"the right-click menu", false, [](UndoPlaces& t) { t.ChooseFromRightClickMenu(QStringLiteral("Paste")); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(text));
+        const int from = At(78, 1500);
+        const int to = At(78, 1510);
+        c.backwards ? Select(to, from) : Select(from, to);
+        const SShown before = Shown();
+        QApplication::clipboard()->setText(QStringLiteral("XY"));
+        c.paste(*this);
+        ASSERT_NO_FATAL_FAILURE(Focus());
+        Type("ab");
+        const SShown typed = Shown();
+        ASSERT_EQ(typed.text, QString(before.text).replace(from, to - from, QStringLiteral("XYab")));
+        EXPECT_EQ(typed.position, from + 4);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), before) << "one Undo takes paste and letters and gives the selection back";
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Shown(), typed) << "Redo puts the caret after the last letter";
     }
 }
 } // namespace
