@@ -316,6 +316,9 @@ private:
         int revision = -1;
     };
     SLongLineEdit m_lastLongEdit;
+    /** The document's revision right after composing began over a selection (which took the
+     *  selection away as a step of its own), -1 when not: the text then committed joins that step. */
+    int m_composedOverSelection = -1;
     /** Notes a letter the text view is about to type in a short line; the first letter typed
      *  after it in the line become long joins its undo step (JoinShortTyping, true when done). */
     void NoteShortTyping(const QKeyEvent* event);

@@ -163,10 +163,29 @@ void CShaderEditPanel::inputMethodEvent(QInputMethodEvent* event)
     const QTextLayout* layout = cursor.block().layout();
     const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
                        (layout && event->preeditString() != layout->preeditAreaText());
+    // The text committed after composing that began over a selection is one step with the
+    // selection's removal, as a letter typed over it is: one Undo gives the selection back.
+    if (m_composedOverSelection >= 0 && m_composedOverSelection == document()->revision() &&
+        !cursor.hasSelection() && (!event->commitString().isEmpty() || event->replacementLength() > 0))
+    {
+        m_composedOverSelection = -1;
+        QTextCursor join(document());
+        join.joinPreviousEditBlock();
+        QPlainTextEdit::inputMethodEvent(event);
+        join.endEditBlock();
+        return;
+    }
+    // Read before the edit: the document moves every cursor of its text with it.
+    const bool overSelected = !isReadOnly() && cursor.hasSelection() && input;
     std::optional<CUndoStep> overSelection;
-    if (!isReadOnly() && cursor.hasSelection() && input)
+    if (overSelected)
         overSelection.emplace(*this, CUndoStep::EKind::Typing);
     QPlainTextEdit::inputMethodEvent(event);
+    overSelection.reset();
+    m_composedOverSelection = -1;
+    if (overSelected && event->commitString().isEmpty() && !event->preeditString().isEmpty() &&
+        !textCursor().hasSelection())
+        m_composedOverSelection = document()->revision();
 }
 
 void CShaderEditPanel::UndoEdit()
