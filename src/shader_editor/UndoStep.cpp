@@ -115,7 +115,11 @@ void CUndoStep::Close()
         {
             document->undo();
             document->clearUndoRedoStacks(QTextDocument::RedoStack);
+            return;
         }
+        // The text view showed the caret while the block was open, by a layout that did not hold
+        // the edit yet: a paste of several lines left the caret out of view.
+        m_editor->ensureCursorVisible();
         return;
     }
     // Only a step that holds an edit gets the selections: alone, the item would be a step of its

@@ -139,7 +139,9 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // bar into the tab, and the caret's line, at the foot of the view, went out of view;
 // seed 120060, step 416: the same after Undo brought a long line back;
 // seed 60176, step 460: In selection turned on over a match Next had selected in the whole text
-// kept to a selection searched earlier, no longer shown, and counted no match.
+// kept to a selection searched earlier, no longer shown, and counted no match;
+// seed 150064, step 1371: a paste of several lines over a selection, by the menu, left the caret
+// out of view: the view was scrolled to it while the paste's undo step was still open.
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
@@ -149,7 +151,7 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
                                               {776075, 1414}, {775085, 519}, {870023, 1534},
                                               {910106, 222}, {930202, 159}, {60161, 246}, {60114, 160},
                                               {60123, 1035}, {95198, 158}, {95169, 702},
-                                              {120060, 417}, {60176, 461}};
+                                              {120060, 417}, {60176, 461}, {150064, 1372}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
