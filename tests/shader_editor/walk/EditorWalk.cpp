@@ -319,13 +319,18 @@ void CWalk::ShowWindow()
 
 bool CWalk::ActivateWindow()
 {
+    return ActivateWindow(m_window.get());
+}
+
+bool CWalk::ActivateWindow(QWidget* window)
+{
     return QTest::qWaitFor(
-        [this]
+        [window]
         {
-            if (m_window->isActiveWindow() && m_window->windowHandle()->isActive())
+            if (window->isActiveWindow() && window->windowHandle()->isActive())
                 return true;
-            QApplication::setActiveWindow(m_window.get());
-            m_window->activateWindow();
+            QApplication::setActiveWindow(window);
+            window->activateWindow();
             return false;
         },
         120000);

@@ -225,6 +225,8 @@ private:
     bool FocusPanel(CShaderEditPanel* panel);
     /** Makes the walk's window the active one, at the X server too, and waits until it is. */
     bool ActivateWindow();
+    /** Makes window the active one at the X server and waits until it is; false past the bound. */
+    bool ActivateWindow(QWidget* window);
     QPoint PointOf(CShaderEditPanel* panel, int position, bool* shown);
     bool Closing() const;
     void FormAsRead(const QString& path);

@@ -88,16 +88,7 @@ void CWalk::OpenFind()
     // active window at the server, as a user sees it come to the front, so no activation is left
     // to come later.
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_find.get(), 120000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this]
-        {
-            if (m_find->isActiveWindow() && m_find->windowHandle()->isActive())
-                return true;
-            QApplication::setActiveWindow(m_find.get());
-            m_find->activateWindow();
-            return false;
-        },
-        120000));
+    EXPECT_TRUE(ActivateWindow(m_find.get()));
 }
 
 bool CWalk::Placed(const CShaderEditPanel* panel, std::pair<int, int> selection)
