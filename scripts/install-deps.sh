@@ -20,7 +20,7 @@ packages=(
   glslang-dev glslang-tools spirv-tools
   libtinyxml2-dev libpugixml-dev libb64-dev libstb-dev libastcenc-dev
   libegl-dev libsquish-dev
-  locales
+  locales fonts-dejavu-core
   xdg-utils
 )
 
