@@ -1,0 +1,126 @@
+// Drawing a long line: the pieces in view, each on the line's baseline, with the selections and
+// the text being composed.
+#include "shader_editor/LongLineLayout.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A piece of a long line lays out only its own characters, whose fonts may give it a line
+// lower than the long line's: the selections' backgrounds, which the piece's layout draws as
+// high as its own line, are filled above and below it to the long line's top and bottom, each
+// character's part between its two edges, as a short line's selection fills its whole height.
+void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
+                                const QVector<QTextLayout::FormatRange>& ranges, const QPointF& at, qreal top,
+                                qreal height)
+{
+    if (ranges.isEmpty() || laid.lineCount() < 1)
+        return;
+    const QTextLine line = laid.lineAt(0);
+    const qreal above = at.y() + line.y() - top;
+    const qreal below = top + height - (at.y() + line.y() + line.height());
+    if (above <= 0 && below <= 0)
+        return;
+    const QString text = laid.text();
+    for (const QTextLayout::FormatRange& range : ranges)
+    {
+        if (!range.format.hasProperty(QTextFormat::BackgroundBrush))
+            continue;
+        const QBrush brush = range.format.background();
+        const int end = std::min(range.start + range.length, int(text.size()));
+        for (int i = range.start; i < end;)
+        {
+            const int next = CLongLineLayout::NextCharacter(text, i);
+            int lead = i, trail = i;
+            const qreal a = line.cursorToX(&lead, QTextLine::Leading);
+            const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
+            const qreal left = at.x() + std::min(a, b);
+            const qreal width = std::abs(b - a);
+            if (above > 0)
+                painter.fillRect(QRectF(left, top, width, above), brush);
+            if (below > 0)
+                painter.fillRect(QRectF(left, top + height - below, width, below), brush);
+            i = std::max(next, i + 1);
+        }
+    }
+}
+} // namespace
+
+void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const QPointF& origin, qreal from,
+                               qreal to, const QVector<QTextLayout::FormatRange>& selections,
+                               const SPreedit& preedit) const
+{
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty())
+        return;
+    // The pieces in view measured, and those in view then (in a line written right to left the
+    // first at the right).
+    const auto inView = [&]
+    {
+        const size_t a = line->PieceDrawnAt(from);
+        const size_t b = line->PieceDrawnAt(to);
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    for (int i = 0; i < 4 && MeasurePieces(*line, inView().first, inView().second + 1); ++i)
+    {
+    }
+    const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
+    qreal shift = 0;
+    const size_t last = inView().second;
+    for (size_t piece = inView().first; piece <= last; ++piece)
+    {
+        const int start = line->pieces[piece].start;
+        const int end = line->PieceEnd(piece);
+        const bool holdsPreedit = composing && preedit.position >= start &&
+                                  (preedit.position < end || (preedit.position == end && piece + 1 == line->pieces.size()));
+        // The text being composed stands in the text before the characters after it.
+        const int moved = holdsPreedit ? preedit.text.size() : 0;
+        QVector<QTextLayout::FormatRange> ranges;
+        for (QTextLayout::FormatRange range : selections)
+        {
+            const int a = std::max(range.start, start);
+            const int b = std::min(range.start + range.length, end);
+            if (b <= a)
+                continue;
+            range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);
+            range.length = b - a + (holdsPreedit && a <= preedit.position && b > preedit.position ? moved : 0);
+            ranges.append(range);
+        }
+        // Every piece on the line's baseline.
+        const qreal down = line->ascent - std::max(line->pieces[piece].ascent, m_ascent);
+        const QPointF at(origin.x() + line->PieceX(piece) + shift, origin.y() + down);
+        if (holdsPreedit)
+        {
+            const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
+            own->draw(&painter, at, ranges);
+            // What is composed pushes the pieces after it on in the line's direction.
+            const qreal grown = own->lineAt(0).naturalTextWidth() - (line->left[piece + 1] - line->left[piece]);
+            shift += line->rightToLeft ? 0 : grown;
+        }
+        else
+        {
+            const QTextLayout& laid = PieceLayout(*line, piece);
+            FillSelectionsToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
+            laid.draw(&painter, at, ranges);
+        }
+    }
+}
+
+qreal CLongLineLayout::PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const
+{
+    if (preedit.position < 0 || preedit.text.isEmpty() || cursor <= 0)
+        return 0;
+    const std::shared_ptr<SLongText> line = Text(block);
+    if (line->pieces.empty())
+        return 0;
+    const size_t piece = line->PieceAt(preedit.position);
+    MeasurePieces(*line, piece, piece);
+    const std::unique_ptr<QTextLayout> own = NewPieceLayout(*line, piece, &preedit);
+    const int at = preedit.position - line->pieces[piece].start;
+    const QTextLine laid = own->lineAt(0);
+    return laid.cursorToX(at + std::min(cursor, preedit.text.size())) - laid.cursorToX(at);
+}
