@@ -832,36 +832,30 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
     for (int from = 0;;)
     {
         const QTextLine laid = layout->lineAt(0);
-        int tab = text.indexOf(QLatin1Char('\t'), from);
-        qint64 gap = 0;
-        qreal lead = 0, trail = 0;
-        for (; tab >= 0; tab = text.indexOf(QLatin1Char('\t'), tab + 1))
-        {
-            // The leading edge of the tab, and the trailing edge of the character before the
-            // place after it: the tab's.
-            int a = tab, b = tab + 1;
-            lead = laid.cursorToX(&a, QTextLine::Leading);
-            trail = laid.cursorToX(&b, QTextLine::Trailing);
-            gap = qRound64(std::abs(trail - lead) * 64);
-            if (gap > 0 && 128 * gap <= distance)
-                break;
-        }
-        if (tab < 0)
-            break;
-        // Where it reaches from the piece's start.
-        const qreal reached = std::max(lead, trail);
         QTextOption option = layout->textOption();
         QList<QTextOption::Tab> stops = option.tabs();
-        const auto nearest = std::min_element(stops.begin(), stops.end(),
-                                              [&](const QTextOption::Tab& x, const QTextOption::Tab& y)
-                                              { return std::abs(x.position - reached) < std::abs(y.position - reached); });
-        if (nearest == stops.end())
+        // A tab stands at the paragraph's level, after every character before it: its leading
+        // edge is the x the text layout sends it on from, and the list takes it to the first
+        // stop past that x.
+        int tab = text.indexOf(QLatin1Char('\t'), from);
+        auto reached = stops.end();
+        for (; tab >= 0 && reached == stops.end(); tab = text.indexOf(QLatin1Char('\t'), tab + 1))
+        {
+            const qint64 lead = qRound64(laid.cursorToX(tab) * 64);
+            const auto next = std::find_if(stops.begin(), stops.end(), [&](const QTextOption::Tab& stop)
+                                           { return qRound64(stop.position * 64) > lead; });
+            if (next != stops.end() && 128 * (qRound64(next->position * 64) - lead) <= distance)
+            {
+                reached = next;
+                from = tab + 1;
+            }
+        }
+        if (reached == stops.end())
             break;
-        stops.erase(nearest);
+        stops.erase(reached);
         option.setTabs(stops);
         layout->setTextOption(option);
         lay();
-        from = tab + 1;
     }
     return layout;
 }
