@@ -517,9 +517,10 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
             for (int p = limit; p <= near && end < 0; ++p)
                 if (CutBetweenLetters(text, p, rightToLeft))
                     end = p;
+            // The end of the text cut is a cut that holds (the line's end, or a kept one).
             const int grown = std::min(to, position + c_pieceGrowth);
-            for (int p = near + 1; p < grown && end < 0; ++p)
-                if (CutKeepsOrder(text, position, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft))
+            for (int p = near + 1; p <= grown && end < 0; ++p)
+                if (p == to || CutKeepsOrder(text, position, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft))
                     end = p;
             // A run longer than that is cut all the same, where a character starts.
             if (end < 0)

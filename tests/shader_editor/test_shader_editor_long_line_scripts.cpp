@@ -139,3 +139,35 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
             }
         }
 }
+
+// A run written against the line's direction that reaches the line's end, blanks between its
+// words and after its last, has no place where a piece could end without ordering or shaping
+// its text otherwise than the whole line: it is laid out with the pieces it grows into, never
+// cut by length alone (a blank at the line's end alone would be shaped in the editor's font, in
+// the whole line in the run's).
+TEST(ShaderEditorLongLineScripts, ARunAgainstTheLinesDirectionUpToItsEndStandsAsInTheWholeLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* start;
+        const char* word;
+    } cases[] = {
+        {"Hebrew words after code", "x = 1; ", u8"שלום "},
+        {"Arabic words after code", "x = 1; ", u8"مرحبا "},
+        {"code after a Hebrew word", u8"שלום ", "vec3 "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+        // Words enough for a line of two or three thousand characters, the last piece's limit
+        // falling at another place of a word.
+        for (const int words : {460, 531})
+        {
+            QString text = QString::fromUtf8(tried.start);
+            for (int i = 0; i < words; ++i)
+                text += QString::fromUtf8(tried.word);
+            SCOPED_TRACE(std::string(tried.what) + ", " + std::to_string(text.size()) + " characters");
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            ExpectHeldAsWholeLine(*panel, text, 0.5);
+        }
+}
