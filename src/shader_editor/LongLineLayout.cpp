@@ -249,6 +249,14 @@ bool CutHolds(const QString& text, int from, int p, bool rightToLeft)
     return CutKeepsOrder(text, from, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft);
 }
 
+// The stop a tab at x goes to, in 64ths of a pixel, as the text layout takes it on its own stops
+// distance apart: the next one past x, or the one after that from within a 128th of a stop short
+// of one (its division rounds).
+qint64 NextTabStop(qint64 x, qint64 distance)
+{
+    return ((128 * x + distance) / (128 * distance) + 1) * distance;
+}
+
 bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
 {
     const int end = line.PieceEnd(piece);
@@ -575,7 +583,7 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
         else if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
             x = line.left[i] + piece.tabEnd;
         else if (EndsInTab(line, i))
-            x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
+            x = qreal(NextTabStop(qRound64(x * 64), distance)) / 64;
         // As a short line takes the highest and the lowest of its characters (a piece measured
         // only ever reaches further than its estimate).
         line.ascent = std::max(line.ascent, piece.ascent);
@@ -822,12 +830,12 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         layout->endLayout();
     };
     lay();
-    if (!line.pieces[piece].innerTabs || preedit || line.rightToLeft)
+    if (!line.pieces[piece].innerTabs || preedit)
         return layout;
     // The text layout sends a tab on its own stops a stop further from within a 128th of a stop
     // short of one (its division rounds), which a list of stops does not: such a stop is taken
-    // out of the list, each tab in the text's order. (In a line written right to left the text
-    // layout's tabs follow rules of their own, not looked into here.)
+    // out of the list, each tab in the text's order. In a line written right to left too the
+    // text layout takes a tab from the width of the text before it in the text's order.
     const qint64 distance = TabDistance64();
     const QString& text = layout->text();
     for (int from = 0;;)
@@ -835,14 +843,17 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         const QTextLine laid = layout->lineAt(0);
         QTextOption option = layout->textOption();
         QList<QTextOption::Tab> stops = option.tabs();
-        // A tab stands at the paragraph's level, after every character before it: its leading
-        // edge is the x the text layout sends it on from, and the list takes it to the first
-        // stop past that x.
+        // A tab stands at the paragraph's level, after every character before it in the line's
+        // direction: its leading edge is the width the text layout sends it on from (from the
+        // piece's right edge in a line written right to left), and the list takes it to the
+        // first stop past that width.
+        const qreal right = laid.horizontalAdvance();
         int tab = text.indexOf(QLatin1Char('\t'), from);
         auto reached = stops.end();
         for (; tab >= 0 && reached == stops.end(); tab = text.indexOf(QLatin1Char('\t'), tab + 1))
         {
-            const qint64 lead = qRound64(laid.cursorToX(tab) * 64);
+            const qreal x = laid.cursorToX(tab);
+            const qint64 lead = qRound64((line.rightToLeft ? right - x : x) * 64);
             const auto next = std::find_if(stops.begin(), stops.end(), [&](const QTextOption::Tab& stop)
                                            { return qRound64(stop.position * 64) > lead; });
             if (next != stops.end() && 128 * (qRound64(next->position * 64) - lead) <= distance)

@@ -364,8 +364,12 @@ TEST(ShaderEditorLongLineRules, TabsJustShortOfAStopGoWhereTheWholeLinesGo)
         // line's stops, with text after them in the piece.
         const QString japanese = QString::fromUtf8(u8"日本語 \t");
         const QString after = QString::fromUtf8(u8" 影");
+        // In a line written right to left the text layout takes a tab from the width of the text
+        // before it in the text's order, by the same rule: at the end of a piece and inside one.
+        const QString hebrew = QString::fromUtf8(u8"שלום\t");
         for (const QString& unit : {near, QStringLiteral(" if \t"), QStringLiteral("vec3 x = a;\t\t"), japanese + QStringLiteral(" if \t") + after,
-                                    near.isEmpty() ? QString() : japanese + near + after})
+                                    near.isEmpty() ? QString() : japanese + near + after, hebrew + QStringLiteral(" if \t"),
+                                    near.isEmpty() ? QString() : hebrew + near, hebrew + QStringLiteral(" if \t") + after})
         {
             if (unit.isEmpty())
                 continue;
