@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <QElapsedTimer>
 
@@ -205,6 +206,88 @@ bool CutKeepsDirections(const QString& text, int from, int p, bool rightToLeft)
     return reach == text.size();
 }
 
+// Whether no pair of brackets the text layout matches in the whole line (an opening bracket
+// and its closing one, the innermost open one taking a closing one) has one bracket before p,
+// in the piece starting at from, and the other after it, where the directions of the text
+// around them count: a matched pair takes the direction of the text inside it and before it,
+// an unmatched bracket in a piece alone that of its neighbours. Only in a line of letters
+// written right to left within reach of the pair can the two differ.
+bool CutKeepsBrackets(const QString& text, int from, int p, bool rightToLeft)
+{
+    // The text layout matches no more than 63 brackets open at once.
+    constexpr int c_depth = 63;
+    struct SOpen
+    {
+        int at;
+        uint closer;
+    };
+    QVarLengthArray<SOpen, c_depth> open;
+    const auto closes = [&](ushort c) -> int
+    {
+        for (int k = open.size() - 1; k >= 0; --k)
+            if (open[k].closer == c)
+                return k;
+        return -1;
+    };
+    for (int i = from; i < p; ++i)
+    {
+        const ushort c = text.at(i).unicode();
+        const QChar::Category category = QChar::category(uint(c));
+        if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c)
+        {
+            if (open.size() >= c_depth)
+                return true;
+            open.append({i, QChar::mirroredChar(c)});
+        }
+        else if (category == QChar::Punctuation_Close)
+        {
+            const int k = closes(c);
+            if (k >= 0)
+                open.resize(k);
+        }
+    }
+    if (open.isEmpty())
+        return true;
+    const int before = open.size();
+    const int reach = std::min(int(text.size()), p + c_pieceGrowth);
+    for (int j = p; j < reach; ++j)
+    {
+        const ushort c = text.at(j).unicode();
+        const QChar::Category category = QChar::category(uint(c));
+        if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c)
+        {
+            if (open.size() >= c_depth)
+                return true;
+            open.append({j, QChar::mirroredChar(c)});
+        }
+        else if (category == QChar::Punctuation_Close)
+        {
+            const int k = closes(c);
+            if (k < 0)
+                continue;
+            if (k >= before)
+            {
+                open.resize(k);
+                continue;
+            }
+            // A pair across the cut: it counts where a letter written right to left stands
+            // near it.
+            if (rightToLeft)
+                return false;
+            for (int i = std::max(0, open[k].at - c_contextReach); i <= std::min(int(text.size()) - 1, j + c_contextReach); ++i)
+            {
+                const QChar::Direction d = DirectionAt(text, i);
+                if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || Embedding(d))
+                    return false;
+            }
+            open.resize(k);
+            if (k == 0)
+                return true;
+        }
+    }
+    return true;
+}
+
 // Whether pieces cut at p, the one before starting at from, each laid out alone in the line's
 // direction, shape and order their characters as the whole line does: p follows a blank (no
 // pair of letters the font moves together, no joined Arabic letters, no cluster is cut), starts
@@ -223,7 +306,8 @@ bool CutKeepsOrder(const QString& text, int from, int p, bool rightToLeft)
     const uint at = CodeAt(text, p);
     if (Mark(at) || at == 0x200C || at == 0x200D || (at >= 0x1F3FB && at <= 0x1F3FF) || (at >= 0xE0000 && at <= 0xE007F))
         return false;
-    return CutKeepsScripts(text, from, p) && CutKeepsDirections(text, from, p, rightToLeft);
+    return CutKeepsScripts(text, from, p) && CutKeepsDirections(text, from, p, rightToLeft) &&
+           CutKeepsBrackets(text, from, p, rightToLeft);
 }
 
 // Whether a cut at p between two letters of one script that neither joins nor shapes together
@@ -246,7 +330,8 @@ bool CutBetweenLetters(const QString& text, int p, bool rightToLeft)
 // Whether a cut at p, the piece before starting at from, is one Cut takes by choice.
 bool CutHolds(const QString& text, int from, int p, bool rightToLeft)
 {
-    return CutKeepsOrder(text, from, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft);
+    return CutKeepsOrder(text, from, p, rightToLeft) ||
+           (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, from, p, rightToLeft));
 }
 
 // The stop a tab at x goes to, in 64ths of a pixel, as the text layout takes it on its own stops
@@ -523,12 +608,12 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
                 if (CutKeepsOrder(text, position, p, rightToLeft))
                     end = p;
             for (int p = limit; p <= near && end < 0; ++p)
-                if (CutBetweenLetters(text, p, rightToLeft))
+                if (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, position, p, rightToLeft))
                     end = p;
             // The end of the text cut is a cut that holds (the line's end, or a kept one).
             const int grown = std::min(to, position + c_pieceGrowth);
             for (int p = near + 1; p <= grown && end < 0; ++p)
-                if (p == to || CutKeepsOrder(text, position, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft))
+                if (p == to || CutHolds(text, position, p, rightToLeft))
                     end = p;
             // A run longer than that is cut all the same, where a character starts.
             if (end < 0)

@@ -171,3 +171,41 @@ TEST(ShaderEditorLongLineScripts, ARunAgainstTheLinesDirectionUpToItsEndStandsAs
             ExpectHeldAsWholeLine(*panel, text, 0.5);
         }
 }
+
+// A bracket between words written against the line's direction takes the direction of the text
+// inside it in the whole line where a bracket far off closes it, and that of its neighbours where
+// nothing does: a long line cut between the two brackets would turn them (and the text around
+// them) round.
+TEST(ShaderEditorLongLineScripts, BracketsClosedFarOffAroundRightToLeftWordsStandAsInTheWholeLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* before;
+        const char* open;
+        const char* inside;
+        const char* close;
+    } cases[] = {
+        {"a brace between Hebrew words", "x = 1; ", u8"עולם { שלום ", "vec3 a; ", u8"} מילה "},
+        {"a parenthesis between Arabic words", "x = 1; ", u8"مرحبا ( كلمة ", "f(b); ", u8") عالم "},
+        {"a bracket between code in a line written right to left", u8"שלום ", "vec3 [ a ", u8"עולם ", "] b "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+    {
+        // The pair opens a few pieces into the line and closes several pieces further.
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QString::fromUtf8(tried.before);
+        text += QString::fromUtf8(tried.open);
+        for (int i = 0; i < 200; ++i)
+            text += QString::fromUtf8(tried.inside);
+        text += QString::fromUtf8(tried.close);
+        for (int i = 0; i < 100; ++i)
+            text += QString::fromUtf8(tried.before);
+        SCOPED_TRACE(tried.what);
+        ASSERT_GT(text.size(), CLongLineLayout::c_longLine);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        ExpectHeldAsWholeLine(*panel, text, 0.5);
+    }
+}
