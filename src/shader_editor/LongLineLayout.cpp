@@ -222,15 +222,17 @@ bool CutKeepsBrackets(const QString& text, int from, int p, bool rightToLeft)
         uint closer;
     };
     QVarLengthArray<SOpen, c_depth> open;
-    const auto closes = [&](ushort c) -> int
+    // The brackets open at p, below those opened after it.
+    int before = -1;
+    const int reach = std::min(int(text.size()), p + c_pieceGrowth);
+    for (int i = from; i < reach; ++i)
     {
-        for (int k = open.size() - 1; k >= 0; --k)
-            if (open[k].closer == c)
-                return k;
-        return -1;
-    };
-    for (int i = from; i < p; ++i)
-    {
+        if (i == p)
+        {
+            before = open.size();
+            if (before == 0)
+                return true;
+        }
         const ushort c = text.at(i).unicode();
         const QChar::Category category = QChar::category(uint(c));
         if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c)
@@ -238,52 +240,32 @@ bool CutKeepsBrackets(const QString& text, int from, int p, bool rightToLeft)
             if (open.size() >= c_depth)
                 return true;
             open.append({i, QChar::mirroredChar(c)});
+            continue;
         }
-        else if (category == QChar::Punctuation_Close)
+        if (category != QChar::Punctuation_Close)
+            continue;
+        int k = open.size() - 1;
+        while (k >= 0 && open[k].closer != c)
+            --k;
+        if (k < 0)
+            continue;
+        if (i >= p && k < before)
         {
-            const int k = closes(c);
-            if (k >= 0)
-                open.resize(k);
-        }
-    }
-    if (open.isEmpty())
-        return true;
-    const int before = open.size();
-    const int reach = std::min(int(text.size()), p + c_pieceGrowth);
-    for (int j = p; j < reach; ++j)
-    {
-        const ushort c = text.at(j).unicode();
-        const QChar::Category category = QChar::category(uint(c));
-        if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c)
-        {
-            if (open.size() >= c_depth)
-                return true;
-            open.append({j, QChar::mirroredChar(c)});
-        }
-        else if (category == QChar::Punctuation_Close)
-        {
-            const int k = closes(c);
-            if (k < 0)
-                continue;
-            if (k >= before)
-            {
-                open.resize(k);
-                continue;
-            }
             // A pair across the cut: it counts where a letter written right to left stands
             // near it.
             if (rightToLeft)
                 return false;
-            for (int i = std::max(0, open[k].at - c_contextReach); i <= std::min(int(text.size()) - 1, j + c_contextReach); ++i)
+            for (int j = std::max(0, open[k].at - c_contextReach); j <= std::min(int(text.size()) - 1, i + c_contextReach); ++j)
             {
-                const QChar::Direction d = DirectionAt(text, i);
+                const QChar::Direction d = DirectionAt(text, j);
                 if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || Embedding(d))
                     return false;
             }
-            open.resize(k);
             if (k == 0)
                 return true;
+            before = k;
         }
+        open.resize(k);
     }
     return true;
 }
