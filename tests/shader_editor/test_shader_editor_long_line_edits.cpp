@@ -175,6 +175,23 @@ TEST(ShaderEditorLongLineEdits, AKeptTextHeldWhileAnEditComesStaysAsItWas)
     EXPECT_EQ(Kept(*panel), panel->document()->firstBlock().text());
 }
 
+// Inside an edit block the document tells no one of its edits until the block ends: the text
+// kept of the line is not given out meanwhile, even where the edit left the line as long as it
+// was, and is the line's once the block ends.
+TEST(ShaderEditorLongLineEdits, NoKeptTextIsGivenWhileAnEditIsUntold)
+{
+    auto panel = Shown(LongLineText());
+    QTextDocument& document = *panel->document();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setPosition(600);
+    cursor.setPosition(601, QTextCursor::KeepAnchor);
+    cursor.insertText(cursor.selectedText() == QStringLiteral("#") ? QStringLiteral("%") : QStringLiteral("#"));
+    EXPECT_EQ(Kept(*panel), QStringLiteral("(none kept)"));
+    cursor.endEditBlock();
+    EXPECT_EQ(Kept(*panel), document.firstBlock().text());
+}
+
 // A letter typed or overwritten in the long line opens or closes a comment for the line after it,
 // as soon as the typing's colours are done.
 TEST(ShaderEditorLongLineEdits, TheStateALongLineLeavesFollowsEachLetterTyped)
