@@ -7,6 +7,7 @@
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -34,21 +36,14 @@ bool WrittenLeftToRight(const QChar* begin, const QChar* end)
                         });
 }
 
-// Whether text[start, end) holds more than one code point.
-bool SeveralCodePoints(const QString& text, int start, int end)
-{
-    return end - start > 2 || (end - start == 2 && !text.at(start).isHighSurrogate());
-}
-
 // The place between characters of text[from, to] (from and to where characters start) drawn
 // nearest point, drawnX giving where a place is drawn; hit, the place the text layout's hit test
 // gives, keeps the point wherever no place is drawn nearer.
 //
 // In a line written left to right alone places are drawn in their order, and the nearest is found
-// by halves. In a line that holds right-to-left text a place drawn nearer the point may be another
-// run's, not the one clicked: there only the ends of a cluster of several code points under the
-// point are offered, and the place after a mark on a blank (which the hit test takes for the end
-// of the line).
+// by halves. In a line that holds right-to-left text the runs are drawn in another order than
+// they are written, and the text layout's hit test may throw a point far off (to the line's end
+// past a tab or a run of flags beside right-to-left words): every place is measured.
 int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal point,
                       const std::function<qreal(int)>& drawnX)
 {
@@ -76,23 +71,32 @@ int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal poin
             offer(*right);
         return best;
     }
-    for (size_t i = 1; i < places.size() && nearest > 0; ++i)
-    {
-        const int start = places[i - 1];
-        const int end = places[i];
-        if (!SeveralCodePoints(text, start, end))
-            continue;
-        if (text.at(start).isSpace())
-            offer(end);
-        const qreal a = drawnX(start);
-        const qreal b = drawnX(end);
-        if (std::min(a, b) <= point && point <= std::max(a, b))
-        {
-            offer(start);
-            offer(end);
-        }
-    }
+    for (size_t i = 0; i < places.size() && nearest > 0; ++i)
+        offer(places[i]);
     return best;
+}
+// Ends the wait of the text view's control for a third click, the ends held back by the panel
+// (held) forgotten with it.
+void EndViewsWaitForThirdClick(QObject* control, std::vector<int>& held, bool& handing)
+{
+    // The view takes any press at the place of its last double click within the wait for a
+    // third click, though other presses came between: its wait (the one timer of its control
+    // as long as a double click) ends at the first press after the double click.
+    if (!control)
+        return;
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(control->thread());
+    if (!dispatcher)
+        return;
+    const int interval = QApplication::doubleClickInterval();
+    for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(control))
+        if (timer.interval == interval && interval != QApplication::cursorFlashTime() / 2)
+        {
+            held.erase(std::remove(held.begin(), held.end(), timer.timerId), held.end());
+            const bool was = std::exchange(handing, true);
+            QTimerEvent end(timer.timerId);
+            QCoreApplication::sendEvent(control, &end);
+            handing = was;
+        }
 }
 } // namespace
 
@@ -111,13 +115,29 @@ int CShaderEditPanel::PositionAt(const QPoint& point) const
     const std::shared_ptr<const CLongLineLayout::SLongText> line = layout->LongText(block);
     if (line->pieces.empty())
         return block.position() + at;
-    const size_t piece = line->PieceAtX(x);
+    // The piece drawn under the point (in a line written right to left the last piece is drawn
+    // first); a piece drawn beside it may hold a place nearer, when the point is nearer its edge
+    // than the place found.
+    const size_t piece = line->PieceDrawnAt(x);
     const int from = line->pieces[piece].start;
     const int to = line->PieceEnd(piece);
     if (at < from || at > to)
         return block.position() + at;
-    return block.position() +
-           NearestDrawnPlace(line->text, from, to, at, x, [&](int place) { return layout->XAt(block, place); });
+    const auto drawnX = [&](int place) { return layout->XAt(block, place); };
+    int best = NearestDrawnPlace(line->text, from, to, at, x, drawnX);
+    const qreal pieceLeft = line->PieceX(piece);
+    const qreal pieceRight = pieceLeft + line->left[piece + 1] - line->left[piece];
+    for (const size_t beside : {piece - 1, piece + 1})
+    {
+        if (beside >= line->pieces.size())
+            continue;
+        // The piece drawn left of this one is the one before it in a line written left to right.
+        const bool drawnLeft = (beside < piece) != line->rightToLeft;
+        const qreal edge = drawnLeft ? pieceLeft : pieceRight;
+        if (std::abs(x - edge) < std::abs(drawnX(best) - x))
+            best = NearestDrawnPlace(line->text, line->pieces[beside].start, line->PieceEnd(beside), best, x, drawnX);
+    }
+    return block.position() + best;
 }
 
 int CShaderEditPanel::NearestPlace(const QPoint& point, const QTextCursor& hit) const
@@ -188,14 +208,18 @@ std::optional<QPoint> CShaderEditPanel::PointSelecting(const QTextCursor& word, 
 
 void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
 {
+    // A third click is the press right after a double click in a short line (m_standIn is kept
+    // from that double click to the next press), at its place and within the wait.
+    const bool third = m_standIn.clock.isValid() && event->button() == Qt::LeftButton &&
+                       m_standIn.clock.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->pos() - m_standIn.clicked).manhattanLength() < QApplication::startDragDistance();
     // The third click of a double click the view was handed at a stand-in point: the view tells
     // a third click by its distance from there.
-    if (m_standIn.clock.isValid() && event->button() == Qt::LeftButton &&
-        m_standIn.clock.elapsed() < QApplication::doubleClickInterval() &&
-        (event->pos() - m_standIn.clicked).manhattanLength() < QApplication::startDragDistance())
+    if (third && m_standIn.point != m_standIn.clicked)
     {
-        m_standIn.clock.invalidate();
+        // Handed on as the third click at the stand-in point.
         const QPoint shift = m_standIn.point - event->pos();
+        m_standIn.clicked = m_standIn.point;
         QMouseEvent moved(event->type(), event->localPos() + shift, event->windowPos() + shift,
                           event->screenPos() + shift, event->button(), event->buttons(), event->modifiers(),
                           event->source());
@@ -204,6 +228,8 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_standIn.clock.invalidate();
+    if (!third)
+        EndViewsWaitForThirdClick(m_pTextControl, m_heldControlTimers, m_bHandingHeldTimers);
     ScrollBackForNextClick(event);
     QScrollBar* horizontal = horizontalScrollBar();
     const int scrolled = horizontal->value();
@@ -213,6 +239,10 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
     // In a long line the text view would put the caret at the line's start.
     if (LongLineMousePress(event))
     {
+        // The view did not see this press: a Shift+press after it goes on by places, not by
+        // the words of a double click before it.
+        if (event->button() == Qt::LeftButton)
+            m_bClickedByUnits = m_bPressedInSelection = false;
         m_pressScroll.after = horizontal->value();
         return;
     }
@@ -232,7 +262,27 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         }
     }
     const QTextCursor before = textCursor();
-    QPlainTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ShiftModifier && !m_bClickedByUnits)
+    {
+        // The view goes on by the words or the line of its last double or third click until a
+        // plain press of its own puts its caret, which a click in a long line or one let go in
+        // the selection never is: it is handed a plain press here, the anchor kept.
+        const int anchor = before.anchor();
+        QTextCursor cursor = before;
+        cursor.clearSelection();
+        setTextCursor(cursor);
+        QMouseEvent plain(event->type(), event->localPos(), event->windowPos(), event->screenPos(), event->button(),
+                          event->buttons(), Qt::NoModifier, event->source());
+        QPlainTextEdit::mousePressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        cursor = textCursor();
+        const int position = cursor.position();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    else
+        QPlainTextEdit::mousePressEvent(event);
     // A plain press leaves no selection: one left is the line a third click took, or a selection
     // the press may start dragging. A Shift+press goes on by the words or lines of a double or
     // third click before it, as the view extends them.
@@ -337,7 +387,11 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     ScrollBackForNextClick(event);
     if (LongLineMouseDoubleClick(event))
+    {
+        // The view saw no double click: a Shift+press after it goes on by places.
+        m_bClickedByUnits = m_bPressedInSelection = false;
         return;
+    }
     const QTextCursor hit = cursorForPosition(event->pos());
     const int nearest = event->button() == Qt::LeftButton ? NearestPlace(event->pos(), hit) : hit.position();
     if (nearest == hit.position())
@@ -373,8 +427,14 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
         m_bPressedInSelection = false;
         m_shortDoubleClick.start();
         m_heldControlTimers.clear();
+        if (!m_standIn.clock.isValid())
+        {
+            m_standIn.clicked = m_standIn.point = event->pos();
+            m_standIn.clock.start();
+        }
     }
 }
+
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)
 {

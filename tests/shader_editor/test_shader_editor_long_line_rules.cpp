@@ -5,6 +5,7 @@
 // against the same text in a short line, in a file of two lines, or in a text layout of the
 // whole line with the panel's font and options.
 #include "LongLinePanelSupport.h"
+#include "NearestPlaceSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditController.h"
@@ -213,6 +214,7 @@ TEST(ShaderEditorLongLineRules, WordsWrittenRightToLeftStandAsInTheWholeLine)
                 const QTextBlock& block = held.block;
                 const CLongLineLayout* layout = held.layout;
                 const QTextLine& reference = held.reference;
+                const CPlacesDrawn drawnPlaces(reference, text);
                 const qreal margin = held.margin;
                 const QTextLayout* whole = held.whole.get();
 
@@ -257,13 +259,16 @@ TEST(ShaderEditorLongLineRules, WordsWrittenRightToLeftStandAsInTheWholeLine)
                         Click(*panel, QPoint(x, FirstLineMiddle(*panel)));
                         ScrollTo(*panel, scroll);
                         const int caret = panel->textCursor().position();
-                        const int wanted = reference.xToCursor(x + scroll - margin, QTextLine::CursorBetweenCharacters);
-                        // Two places drawn at one x (where the direction turns) are the same click.
-                        if (std::abs(reference.cursorToX(caret) - reference.cursorToX(wanted)) > 1.0)
+                        // On the place the whole line draws nearest the mouse, within rounding to
+                        // whole pixels.
+                        const qreal point = x + scroll - margin;
+                        const qreal nearest = drawnPlaces.NearestDistance(point);
+                        if (std::abs(reference.cursorToX(caret) - point) > nearest + 1.0)
                         {
                             ++wrong;
-                            ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << ", the whole line at "
-                                          << wanted;
+                            ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn "
+                                          << std::abs(reference.cursorToX(caret) - point)
+                                          << " px away, the nearest place of the whole line " << nearest << " px";
                         }
                     }
                 }

@@ -6,6 +6,7 @@
 // every place between characters, the scroll range, the pixels at each cut and where a click
 // there lands.
 #include "LongLinePanelSupport.h"
+#include "NearestPlaceSupport.h"
 #include "WidgetEnvironment.h"
 #include "shader_editor/LongLineLayout.h"
 #include "shader_editor/ShaderEditPanel.h"
@@ -83,6 +84,7 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
             ASSERT_TRUE(CLongLineLayout::IsLong(held.block));
             const CLongLineLayout* layout = held.layout;
             const QTextLine& reference = held.reference;
+            const CPlacesDrawn drawnPlaces(reference, text);
             const qreal margin = held.margin;
             const QTextBlock& block = held.block;
             const QTextLayout* whole = held.whole.get();
@@ -130,10 +132,16 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
                     if ((landing > 0 && text.at(landing - 1) == QLatin1Char('\t')) ||
                         (landing < text.size() && text.at(landing) == QLatin1Char('\t')))
                         continue;
-                    if (std::abs(reference.cursorToX(caret) - reference.cursorToX(landing)) > 1.0)
+                    // On the place the whole line draws nearest the mouse, within rounding to whole
+                    // pixels.
+                    const qreal point = x + scroll - margin;
+                    const qreal nearest = drawnPlaces.NearestDistance(point);
+                    if (std::abs(reference.cursorToX(caret) - point) > nearest + 1.0)
                     {
                         ++wrong;
-                        ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << ", the whole line at " << landing;
+                        ADD_FAILURE() << "a click at x " << x << " put the caret at " << caret << " drawn "
+                                      << std::abs(reference.cursorToX(caret) - point)
+                                      << " px away, the nearest place of the whole line " << nearest << " px";
                     }
                 }
             }

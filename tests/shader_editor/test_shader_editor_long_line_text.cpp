@@ -937,9 +937,10 @@ TEST(ShaderEditorLongLineText, CommandsFarAlongALongLineKeepTheCaretInView)
     }
 }
 
-// Only the point after a combining mark is placed anew: elsewhere, in right-to-left and mixed
-// lines too, a click leaves the caret where the text view's own hit test puts it.
-TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPutsIt)
+// In right-to-left and mixed lines too a click lands on the place drawn nearest the mouse, and
+// where the text view's own hit test is as near, on that: the hit test throws a point beside a
+// word written the other way to a place drawn far from it.
+TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsOnTheNearestPlace)
 {
     const QString lines[] = {
         QString::fromUtf8(u8"abc שלום עולם def"),
@@ -955,9 +956,7 @@ TEST(ShaderEditorLongLineText, AClickInALineOfEitherDirectionLandsWhereTheViewPu
             SCOPED_TRACE(Name(font));
             SCOPED_TRACE(line.toStdString());
             auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
-            ClickAlong(*panel, line, -3, 300, 2,
-                       [](const SClickAlong& c, const std::function<int(int)>&)
-                       { return c.caret != c.hit ? std::string("not the view's answer") : std::string(); });
+            ClickAlong(*panel, line, -3, 300, 2, OnTheNearestPlace(1));
         }
 }
 

@@ -1,0 +1,152 @@
+// Clicks in a row: a Shift+click after a plain click goes on from that click's caret by places,
+// whatever double click came before; a click back at the place of a double click after a click
+// elsewhere is no third click; in lines that mix directions, tabs, flags and emoji a click lands on
+// the place drawn nearest the mouse.
+#include "ClickSupport.h"
+#include "WidgetEnvironment.h"
+
+#include <QTextBlock>
+
+namespace
+{
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_click_runs"));
+
+// Blanks and letters that make a line long.
+QString Filler(int characters)
+{
+    static const QString unit = QStringLiteral(" vec3 n = normalize(v);");
+    QString filler;
+    while (filler.size() < characters)
+        filler += unit;
+    filler.truncate(characters);
+    return filler;
+}
+
+const QString c_short = QStringLiteral("float alpha = beta + gamma;");
+
+// A short line, a long one and a last short one.
+QString ThreeLines()
+{
+    return c_short + QStringLiteral("\n") + Filler(CLongLineLayout::c_longLine + 50) + QStringLiteral("\nq");
+}
+
+// The middle of the caret at position of panel, where a click lands on it.
+QPoint PlaceOf(const CShaderEditPanel& panel, int position)
+{
+    QTextCursor at(panel.document());
+    at.setPosition(position);
+    return panel.cursorRect(at).center();
+}
+
+// Where a click lands on column of the long line: the panel draws it in the same monospaced font
+// as the short line above, at the same x.
+QPoint LongLineColumn(const CShaderEditPanel& panel, int column)
+{
+    return QPoint(PlaceOf(panel, column).x(), PlaceOf(panel, panel.document()->findBlockByNumber(1).position()).y());
+}
+
+std::pair<int, int> Selection(const CShaderEditPanel& panel)
+{
+    return {panel.textCursor().anchor(), panel.textCursor().position()};
+}
+} // namespace
+
+// After a double click on a word of a short line, a plain click that the view never saw (in a
+// long line) or one let go in the selected word puts the caret: a Shift+click in the short line
+// then selects from that caret to the place under the mouse, not by the words of the double click.
+TEST(ShaderEditorClickRuns, AShiftClickAfterAPlainClickGoesOnFromItsCaretByPlaces)
+{
+    const int alpha = c_short.indexOf(QStringLiteral("alpha"));
+    const int gamma = c_short.indexOf(QStringLiteral("gamma"));
+    struct SCase
+    {
+        const char* between;
+        bool inLongLine;
+    };
+    const SCase cases[] = {{"a click in the long line", true}, {"a click let go in the word", false}};
+    for (const SCase& c : cases)
+        for (const bool farther : {true, false})
+        {
+            SCOPED_TRACE(c.between);
+            SCOPED_TRACE(farther ? "Shift+click after the word" : "Shift+click before the word");
+            auto panel = ShownPanel(ThreeLines(), EFont::Mono);
+            QWidget* view = panel->viewport();
+            SetCaret(*panel, panel->document()->lastBlock().position());
+            QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, PlaceOf(*panel, alpha + 1));
+            ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("alpha"));
+            // In the word, too far from the double click for a third click.
+            const QTextBlock longLine = panel->document()->findBlockByNumber(1);
+            const int caret = c.inLongLine ? longLine.position() + 7 : alpha + 4;
+            ASSERT_GE((PlaceOf(*panel, alpha + 4) - PlaceOf(*panel, alpha + 1)).manhattanLength(),
+                      QApplication::startDragDistance());
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              c.inLongLine ? LongLineColumn(*panel, 7) : PlaceOf(*panel, caret));
+            ASSERT_EQ(Selection(*panel), std::make_pair(caret, caret));
+            const int aim = farther ? gamma + 2 : 3;
+            QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, PlaceOf(*panel, aim));
+            EXPECT_EQ(Selection(*panel), std::make_pair(caret, aim));
+        }
+}
+
+// The press right after a double click at its place is a third click and selects the line; one
+// after a click elsewhere in between (within the wait for a third click, which no event loop ends
+// here) puts the caret where it is pressed, in a short line as in a long one.
+TEST(ShaderEditorClickRuns, AClickBackAtADoubleClicksPlaceAfterAnotherIsNoThirdClick)
+{
+    const int alpha = c_short.indexOf(QStringLiteral("alpha"));
+    const int gamma = c_short.indexOf(QStringLiteral("gamma"));
+    enum class EBetween
+    {
+        Nothing,
+        ShortLine,
+        LongLine
+    };
+    const std::pair<EBetween, const char*> cases[] = {{EBetween::Nothing, "no click between"},
+                                                      {EBetween::ShortLine, "a click further along the line"},
+                                                      {EBetween::LongLine, "a click in the long line"}};
+    for (const auto& [between, what] : cases)
+    {
+        SCOPED_TRACE(what);
+        auto panel = ShownPanel(ThreeLines(), EFont::Mono);
+        QWidget* view = panel->viewport();
+        SetCaret(*panel, panel->document()->lastBlock().position());
+        const QPoint word = PlaceOf(*panel, alpha + 2);
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("alpha"));
+        if (between == EBetween::ShortLine)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, PlaceOf(*panel, gamma + 1));
+        else if (between == EBetween::LongLine)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, LongLineColumn(*panel, 7));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+        if (between == EBetween::Nothing)
+            EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                      std::make_pair(0, int(c_short.size()) + 1));
+        else
+            EXPECT_EQ(Selection(*panel), std::make_pair(alpha + 2, alpha + 2));
+    }
+}
+
+// Lines that mix words written right to left with tabs, flags, emoji, Japanese and code: the
+// text layout's hit test throws a point to the line's end or a word away, a click lands on the
+// place drawn nearest the mouse.
+TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace)
+{
+    const QString lines[] = {
+        QString::fromUtf8(u8"\t     😀 עולם🇯🇵🇯🇵🇯🇵🇯🇵     コメント 影 \t 影🇯🇵 日本語 x"),
+        QString::fromUtf8(u8"🇩🇪🇮🇱🇫🇷שלום מילה 👍🏽 vec3"),
+        QString::fromUtf8(u8"return 260 = كلمة مرحبا \t x = 1.0;"),
+        QString::fromUtf8(u8"gl_FragColor  מילה0 מילה1 abó̧ // مرحباの مرحبا"),
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QTextCursor end(panel->document());
+            end.setPosition(line.size());
+            ClickAlong(*panel, line, -3, std::max(panel->cursorRect(end).center().x(), PlaceOf(*panel, 0).x()) + 20, 1,
+                       OnTheNearestPlace(1));
+        }
+}
