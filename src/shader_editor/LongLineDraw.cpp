@@ -2,8 +2,10 @@
 // the text being composed.
 #include "shader_editor/LongLineLayout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -13,22 +15,37 @@
 
 namespace
 {
-// The columns a range's characters take in a piece's line, from the piece's left edge: each
-// character's part between its two edges, as the text layout marks a selection.
-std::vector<std::pair<qreal, qreal>> Columns(const QTextLine& line, const QString& text,
-                                             const QTextLayout::FormatRange& range)
+// The columns a range's characters take in a piece's line (laid at x 0), through the band from
+// top of height, as the text layout marks a selection: each character between its two edges (a
+// tab as wide as it reaches) and every glyph the range holds across its advance (a character of
+// several glyphs, such as people joined into one emoji the font draws apart, is more than its
+// first).
+QPainterPath Columns(const QTextLayout& laid, const QTextLayout::FormatRange& range, qreal x, qreal top,
+                     qreal height)
 {
-    std::vector<std::pair<qreal, qreal>> columns;
+    QPainterPath columns;
+    columns.setFillRule(Qt::WindingFill);
+    const QTextLine line = laid.lineAt(0);
+    const QString text = laid.text();
+    const int from = std::max(range.start, 0);
     const int end = std::min(range.start + range.length, int(text.size()));
-    for (int i = std::max(range.start, 0); i < end;)
+    for (int i = from; i < end;)
     {
         const int next = CLongLineLayout::NextCharacter(text, i);
         int lead = i, trail = i;
         const qreal a = line.cursorToX(&lead, QTextLine::Leading);
         const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
-        columns.emplace_back(std::min(a, b), std::abs(b - a));
+        columns.addRect(QRectF(x + std::min(a, b), top, std::abs(b - a), height));
         i = std::max(next, i + 1);
     }
+    if (end > from)
+        for (const QGlyphRun& run : laid.glyphRuns(from, end - from))
+        {
+            const QVector<QPointF> positions = run.positions();
+            const QVector<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            for (int g = 0; g < positions.size() && g < advances.size(); ++g)
+                columns.addRect(QRectF(x + positions[g].x(), top, advances[g].x(), height));
+        }
     return columns;
 }
 
@@ -51,32 +68,20 @@ QPainterPath Bands(const QTextLine& line, const QPointF& at, qreal top, qreal he
 
 // A piece of a long line lays out only its own characters, whose fonts may give it a line
 // lower than the long line's: the selections' backgrounds, which the piece's layout draws as
-// high as its own line, are filled above and below it to the long line's top and bottom, each
-// character's part between its two edges, as a short line's selection fills its whole height.
+// high as its own line, are filled above and below it to the long line's top and bottom, as a
+// short line's selection fills its whole height.
 void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
                                 const QVector<QTextLayout::FormatRange>& ranges, const QPointF& at, qreal top,
                                 qreal height)
 {
     if (ranges.isEmpty() || laid.lineCount() < 1)
         return;
-    const QTextLine line = laid.lineAt(0);
-    const qreal above = at.y() + line.y() - top;
-    const qreal below = top + height - (at.y() + line.y() + line.height());
-    if (above <= 0 && below <= 0)
+    const QPainterPath bands = Bands(laid.lineAt(0), at, top, height);
+    if (bands.isEmpty())
         return;
     for (const QTextLayout::FormatRange& range : ranges)
-    {
-        if (!range.format.hasProperty(QTextFormat::BackgroundBrush))
-            continue;
-        const QBrush brush = range.format.background();
-        for (const auto& [left, width] : Columns(line, laid.text(), range))
-        {
-            if (above > 0)
-                painter.fillRect(QRectF(at.x() + left, top, width, above), brush);
-            if (below > 0)
-                painter.fillRect(QRectF(at.x() + left, top + height - below, width, below), brush);
-        }
-    }
+        if (range.format.hasProperty(QTextFormat::BackgroundBrush))
+            painter.fillPath(Columns(laid, range, at.x(), top, height).intersected(bands), range.format.background());
 }
 
 // The text layout draws a line with selections only inside the line's own box: a mark or a
@@ -89,8 +94,7 @@ void DrawTextToLineHeight(QPainter& painter, const QTextLayout& laid, const QVec
 {
     if (ranges.isEmpty() || laid.lineCount() < 1)
         return;
-    const QTextLine line = laid.lineAt(0);
-    const QPainterPath bands = Bands(line, at, top, height);
+    const QPainterPath bands = Bands(laid.lineAt(0), at, top, height);
     if (bands.isEmpty())
         return;
     // The columns of each selection that colours its text, through the bands.
@@ -101,10 +105,7 @@ void DrawTextToLineHeight(QPainter& painter, const QTextLayout& laid, const QVec
         if (!range.format.hasProperty(QTextFormat::ForegroundBrush) ||
             range.format.foreground().style() == Qt::NoBrush)
             continue;
-        QPainterPath columns;
-        for (const auto& [left, width] : Columns(line, laid.text(), range))
-            columns.addRect(QRectF(at.x() + left, top, width, height));
-        columns = columns.intersected(bands);
+        const QPainterPath columns = Columns(laid, range, at.x(), top, height).intersected(bands);
         anyColoured = anyColoured.united(columns);
         coloured.emplace_back(QPen(range.format.foreground(), 0), columns);
     }

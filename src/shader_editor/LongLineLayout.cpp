@@ -270,6 +270,21 @@ bool CutKeepsBrackets(const QString& text, int from, int p, bool rightToLeft)
     return true;
 }
 
+// Whether text[at, at + length) holds a bracket or a character written right to left: what
+// decides whether a pair of brackets counts across a cut (CutKeepsBrackets).
+bool TouchesBracketPairs(const QString& text, int at, int length)
+{
+    for (int i = std::max(0, at); i < std::min(int(text.size()), at + length); ++i)
+    {
+        const QChar::Category category = text.at(i).category();
+        const QChar::Direction d = DirectionAt(text, i);
+        if (category == QChar::Punctuation_Open || category == QChar::Punctuation_Close || d == QChar::DirR ||
+            d == QChar::DirAL || d == QChar::DirAN || Embedding(d))
+            return true;
+    }
+    return false;
+}
+
 // Whether pieces cut at p, the one before starting at from, each laid out alone in the line's
 // direction, shape and order their characters as the whole line does: p follows a blank (no
 // pair of letters the font moves together, no joined Arabic letters, no cluster is cut), starts
@@ -686,14 +701,19 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     // or order the text around it otherwise than the whole line: the pieces around it are cut
     // again too.
     const int delta = added - removed;
-    for (size_t j = first; j > 0 && kept->pieces[j].start + c_contextReach >= from; --j)
+    // A bracket typed or taken away, or a letter written right to left, may make or undo a
+    // pair of brackets that counts across a kept cut anywhere within a piece's growth of it.
+    const int reach = TouchesBracketPairs(kept->text, from, removed) || TouchesBracketPairs(text, from, added)
+                          ? c_pieceGrowth
+                          : c_contextReach;
+    for (size_t j = first; j > 0 && kept->pieces[j].start + reach >= from; --j)
         if (!CutHolds(text, kept->pieces[j - 1].start, kept->pieces[j].start, made->rightToLeft))
             first = j - 1;
     const int start = kept->pieces[first].start;
     made->pieces.reserve(kept->pieces.size() + 4);
     // A cut inside a run too long to keep whole (taken by force) holds nowhere: a few pieces
     // after the edit are cut again at most.
-    const size_t lastAtMost = last + 4;
+    const size_t lastAtMost = last + 4 + size_t(reach / SLongText::c_piece);
     for (;;)
     {
         int end = kept->PieceEnd(last) + delta;
@@ -713,7 +733,7 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
         size_t changed = 0;
         int before = made->pieces.empty() ? 0 : made->pieces.back().start;
         for (size_t j = last + 1; j < kept->pieces.size() &&
-                                  (j == last + 1 || kept->pieces[j].start + delta < from + added + c_contextReach);
+                                  (j == last + 1 || kept->pieces[j].start + delta < from + added + reach);
              ++j)
         {
             if (!CutHolds(text, before, kept->pieces[j].start + delta, made->rightToLeft))

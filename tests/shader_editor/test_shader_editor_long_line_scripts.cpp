@@ -217,3 +217,53 @@ TEST(ShaderEditorLongLineScripts, BracketsClosedFarOffAroundRightToLeftWordsStan
         ExpectHeldAsWholeLine(*panel, text, 0.5);
     }
 }
+
+// A bracket typed into a long line pairs with one far off, across pieces cut before it was there:
+// those cuts go as a line opened with the pair would not have them.
+TEST(ShaderEditorLongLineScripts, ABracketTypedPairsAsInTheWholeLineWithOneFarOff)
+{
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        // The text before the place typed at, and after it.
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"an opening brace before a closing one", "{", u8"עולם ", u8" שלום "},
+        {"a closing brace after an opening one", "}", u8"עולם { שלום ", u8" מילה "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+    {
+        const bool opening = QString::fromUtf8(tried.typed) == QStringLiteral("{");
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("x = 1; ");
+        QString inside;
+        for (int i = 0; i < 200; ++i)
+            inside += QStringLiteral("vec3 a; ");
+        // The brace not typed stands far from the place typed at, on the side it closes from.
+        if (opening)
+            text += QString::fromUtf8(tried.open);
+        else
+            text += QString::fromUtf8(tried.open) + inside;
+        const int at = text.size();
+        if (opening)
+            text += QString::fromUtf8(tried.close) + inside + QString::fromUtf8(u8"} מילה ");
+        else
+            text += QString::fromUtf8(tried.close);
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("x = 1; ");
+        SCOPED_TRACE(tried.what);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        QTextCursor cursor = panel->textCursor();
+        cursor.setPosition(at);
+        panel->setTextCursor(cursor);
+        QTest::keyClicks(panel.get(), QString::fromUtf8(tried.typed));
+        text.insert(at, QString::fromUtf8(tried.typed));
+        ASSERT_EQ(panel->toPlainText(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
+        ExpectHeldAsWholeLine(*panel, text, 0.5);
+    }
+}

@@ -1165,53 +1165,57 @@ QPoint UnmatchedShade(const QImage& a, const QImage& b, const QRect& strip)
 } // namespace
 
 // A piece of a long line lower than the line (an emoji of joined people makes the line higher
-// than the font's) with a selection in it: the letters' stacked marks below it, selected or
-// not, are shown down to the line's bottom as in a short line of the same text, not cut off at
-// the piece's own line.
-TEST(ShaderEditorLongLineText, MarksBelowAPieceLowerThanTheLineShowWithASelection)
+// than the font's) with a selection in it is shown to the line's top and bottom as a short line
+// of the same text: the letters' stacked marks below it, selected or not, not cut off at the
+// piece's own line, and a selected emoji of joined people, which the font draws as several
+// glyphs, filled across all of them.
+TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksToTheLinesBottom)
 {
     const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
     const QString family = QString::fromUtf8(u8"\U0001F468\u200D\U0001F469\u200D\U0001F467");
-    // Cedillas stacked under a letter, far enough along the line to stand in a piece of plain
-    // characters.
+    // Cedillas stacked under a letter (four units long).
     const QString marked = QString::fromUtf8(u8"q\u0327\u0327\u0327bc");
-    const QString before = family + QStringLiteral(" ") + Filler(800) + QStringLiteral(" ");
-    const QString text = before + marked + QStringLiteral(" x") + Filler(CLongLineLayout::c_longLine);
-    const int mark = before.size();
     struct SCase
     {
         const char* what;
-        int from, to; // selected, from the marked letter (which is four units long)
+        QString word; // far enough along the line to stand in a piece of plain characters
+        int from, to; // selected, from the word's start
     };
     const SCase cases[] = {
-        {"a selection just after the marked letter", 4, 7},
-        {"the marks selected", -2, 6},
-        {"a selection just before the marked letter", -4, 0},
+        {"a selection just after the marked letter", marked, 4, 7},
+        {"the marks selected", marked, -2, 6},
+        {"a selection just before the marked letter", marked, -4, 0},
+        // After an Arabic word, in whose font it is drawn (a lower one).
+        {"an emoji of joined people selected", QString::fromUtf8(u8"\u0645\u0631\u062D\u0628\u0627 ") + family +
+                                                   QStringLiteral(" b"),
+         6, 6 + int(family.size())},
     };
-    auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
-    auto whole = WholeLineView(*panel, text);
     QWidget parking;
     parking.setFocusPolicy(Qt::StrongFocus);
     parking.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
-    QApplication::setActiveWindow(&parking);
-    parking.setFocus();
-    const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
-    const QTextBlock block = panel->document()->firstBlock();
-    ASSERT_TRUE(CLongLineLayout::IsLong(block));
-    const auto kept = layout->LongText(block);
-    const size_t piece = kept->PieceAt(mark);
-    ASSERT_GT(kept->height, kept->pieces[piece].height) << "the piece with the marks is as high as the line";
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
+        const QString before = family + QStringLiteral(" ") + Filler(800) + QStringLiteral(" ");
+        const QString text = before + c.word + QStringLiteral(" x") + Filler(CLongLineLayout::c_longLine);
+        const int word = before.size();
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        auto whole = WholeLineView(*panel, text);
+        QApplication::setActiveWindow(&parking);
+        parking.setFocus();
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        const QTextBlock block = panel->document()->firstBlock();
+        ASSERT_TRUE(CLongLineLayout::IsLong(block));
+        const auto kept = layout->LongText(block);
+        ASSERT_GT(kept->height, kept->pieces[kept->PieceAt(word)].height) << "the piece is as high as the line";
         for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), whole.get()})
         {
             QTextCursor cursor(view->document());
-            cursor.setPosition(mark + c.from);
-            cursor.setPosition(mark + c.to, QTextCursor::KeepAnchor);
+            cursor.setPosition(word + c.from);
+            cursor.setPosition(word + c.to, QTextCursor::KeepAnchor);
             view->setTextCursor(cursor);
-            view->horizontalScrollBar()->setValue(int(layout->XAt(block, mark)) - 200);
+            view->horizontalScrollBar()->setValue(int(layout->XAt(block, word)) - 200);
         }
         QApplication::processEvents();
         ASSERT_EQ(panel->horizontalScrollBar()->value(), whole->horizontalScrollBar()->value());
