@@ -123,6 +123,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {5040, 136, "a Shift+click after a click let go in a word a double click selected goes on by that word"},
         {5054, 40, "a Shift+click in a short line after a double click and then a click in a long line takes the double click's word for its anchor"},
         {5041, 14, "a click in a long line of Hebrew and Japanese lands twenty places from the nearest"},
+        {60, 37, "a click in a short line after a mark while a selection in another line stood out of view: the view scrolled to the selection's end before the press, which landed 55 px from the nearest place"},
         {5037, 5, "a double click in a long line of Arabic words and marks selects the Arabic word beside the one under the mouse"},
     };
     ReplayAll(replays);
