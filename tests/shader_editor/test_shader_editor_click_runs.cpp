@@ -13,15 +13,10 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_click_runs"));
 
-// Blanks and letters that make a line long.
+// Blanks and letters, as many characters as asked.
 QString Filler(int characters)
 {
-    static const QString unit = QStringLiteral(" vec3 n = normalize(v);");
-    QString filler;
-    while (filler.size() < characters)
-        filler += unit;
-    filler.truncate(characters);
-    return filler;
+    return QStringLiteral(" vec3 n = normalize(v);").repeated(characters).left(characters);
 }
 
 const QString c_short = QStringLiteral("float alpha = beta + gamma;");
