@@ -2,50 +2,127 @@
 // the text being composed.
 #include "shader_editor/LongLineLayout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
+// The columns a range's characters take in a piece's line (laid at x 0), through the band from
+// top of height, as the text layout marks a selection: each character between its two edges (a
+// tab as wide as it reaches) and every glyph the range holds across its advance (a character of
+// several glyphs, such as people joined into one emoji the font draws apart, is more than its
+// first).
+QPainterPath Columns(const QTextLayout& laid, const QTextLayout::FormatRange& range, qreal x, qreal top,
+                     qreal height)
+{
+    QPainterPath columns;
+    columns.setFillRule(Qt::WindingFill);
+    const QTextLine line = laid.lineAt(0);
+    const QString text = laid.text();
+    const int from = std::max(range.start, 0);
+    const int end = std::min(range.start + range.length, int(text.size()));
+    for (int i = from; i < end;)
+    {
+        const int next = CLongLineLayout::NextCharacter(text, i);
+        int lead = i, trail = i;
+        const qreal a = line.cursorToX(&lead, QTextLine::Leading);
+        const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
+        columns.addRect(QRectF(x + std::min(a, b), top, std::abs(b - a), height));
+        i = std::max(next, i + 1);
+    }
+    if (end > from)
+        for (const QGlyphRun& run : laid.glyphRuns(from, end - from))
+        {
+            const QVector<QPointF> positions = run.positions();
+            const QVector<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            for (int g = 0; g < positions.size() && g < advances.size(); ++g)
+                columns.addRect(QRectF(x + positions[g].x(), top, advances[g].x(), height));
+        }
+    return columns;
+}
+
+// The bands of the long line above and below a piece's own line (top, height: the long line's),
+// which the piece's layout knows nothing of; empty when the piece is as high as the line.
+QPainterPath Bands(const QTextLine& line, const QPointF& at, qreal top, qreal height)
+{
+    QPainterPath bands;
+    const qreal above = at.y() + line.y() - top;
+    const qreal below = top + height - (at.y() + line.y() + line.height());
+    // Wide enough for glyphs that reach past the piece's ends.
+    const qreal left = at.x() + std::min(qreal(0), line.naturalTextRect().left()) - 4 * height;
+    const qreal width = std::max(line.naturalTextRect().right(), line.horizontalAdvance()) + 8 * height;
+    if (above > 0)
+        bands.addRect(QRectF(left, top, width, above));
+    if (below > 0)
+        bands.addRect(QRectF(left, top + height - below, width, below));
+    return bands;
+}
+
 // A piece of a long line lays out only its own characters, whose fonts may give it a line
 // lower than the long line's: the selections' backgrounds, which the piece's layout draws as
-// high as its own line, are filled above and below it to the long line's top and bottom, each
-// character's part between its two edges, as a short line's selection fills its whole height.
+// high as its own line, are filled above and below it to the long line's top and bottom, as a
+// short line's selection fills its whole height.
 void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
                                 const QVector<QTextLayout::FormatRange>& ranges, const QPointF& at, qreal top,
                                 qreal height)
 {
     if (ranges.isEmpty() || laid.lineCount() < 1)
         return;
-    const QTextLine line = laid.lineAt(0);
-    const qreal above = at.y() + line.y() - top;
-    const qreal below = top + height - (at.y() + line.y() + line.height());
-    if (above <= 0 && below <= 0)
+    const QPainterPath bands = Bands(laid.lineAt(0), at, top, height);
+    if (bands.isEmpty())
         return;
-    const QString text = laid.text();
+    for (const QTextLayout::FormatRange& range : ranges)
+        if (range.format.hasProperty(QTextFormat::BackgroundBrush))
+            painter.fillPath(Columns(laid, range, at.x(), top, height).intersected(bands), range.format.background());
+}
+
+// The text layout draws a line with selections only inside the line's own box: a mark or a
+// descender of a piece lower than the long line is cut off at the piece's box, where a short
+// line of the same text shows it down to the long line's bottom. The glyphs are drawn again in
+// the bands above and below the piece, each in the colour a short line gives it there (a
+// selection's own where it has one).
+void DrawTextToLineHeight(QPainter& painter, const QTextLayout& laid, const QVector<QTextLayout::FormatRange>& ranges,
+                          const QPointF& at, qreal top, qreal height)
+{
+    if (ranges.isEmpty() || laid.lineCount() < 1)
+        return;
+    const QPainterPath bands = Bands(laid.lineAt(0), at, top, height);
+    if (bands.isEmpty())
+        return;
+    // The columns of each selection that colours its text, through the bands.
+    std::vector<std::pair<QPen, QPainterPath>> coloured;
+    QPainterPath anyColoured;
     for (const QTextLayout::FormatRange& range : ranges)
     {
-        if (!range.format.hasProperty(QTextFormat::BackgroundBrush))
+        if (!range.format.hasProperty(QTextFormat::ForegroundBrush) ||
+            range.format.foreground().style() == Qt::NoBrush)
             continue;
-        const QBrush brush = range.format.background();
-        const int end = std::min(range.start + range.length, int(text.size()));
-        for (int i = range.start; i < end;)
-        {
-            const int next = CLongLineLayout::NextCharacter(text, i);
-            int lead = i, trail = i;
-            const qreal a = line.cursorToX(&lead, QTextLine::Leading);
-            const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
-            const qreal left = at.x() + std::min(a, b);
-            const qreal width = std::abs(b - a);
-            if (above > 0)
-                painter.fillRect(QRectF(left, top, width, above), brush);
-            if (below > 0)
-                painter.fillRect(QRectF(left, top + height - below, width, below), brush);
-            i = std::max(next, i + 1);
-        }
+        const QPainterPath columns = Columns(laid, range, at.x(), top, height).intersected(bands);
+        anyColoured = anyColoured.united(columns);
+        coloured.emplace_back(QPen(range.format.foreground(), 0), columns);
+    }
+    painter.save();
+    painter.setClipPath(bands.subtracted(anyColoured), Qt::IntersectClip);
+    laid.draw(&painter, at);
+    painter.restore();
+    // A later selection is drawn over an earlier one, as the text layout draws them.
+    for (const auto& [pen, columns] : coloured)
+    {
+        if (columns.isEmpty())
+            continue;
+        painter.save();
+        painter.setPen(pen);
+        painter.setClipPath(columns, Qt::IntersectClip);
+        laid.draw(&painter, at);
+        painter.restore();
     }
 }
 } // namespace
@@ -106,6 +183,7 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
             const QTextLayout& laid = PieceLayout(*line, piece);
             FillSelectionsToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
             laid.draw(&painter, at, ranges);
+            DrawTextToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const
 {
@@ -81,8 +82,89 @@ bool CLongLineLayout::TouchesLongLines(const QTextBlock& first, const QTextBlock
     return false;
 }
 
+std::shared_ptr<const CLongLineLayout::SLongText> CLongLineLayout::KeptText(const QTextBlock& block) const
+{
+    // Kept only while this layout has heard of every edit: from the document's contents change
+    // on, those who follow it are told of an edit before documentChanged is.
+    if (!IsLong(block) || block.document()->revision() != m_heardRevision)
+        return nullptr;
+    const auto known = m_texts.constFind(block.blockNumber());
+    if (known == m_texts.constEnd() || known.value()->text.size() != block.length() - 1)
+        return nullptr;
+    return known.value();
+}
+
+QString CLongLineLayout::EditedText(const QTextBlock& block, SLongText& kept, bool sole, int at, int removed,
+                                    int added, bool& unchanged) const
+{
+    QString& before = kept.text;
+    const QTextDocument* doc = block.document();
+    const int start = block.position() + at;
+    // Made from the kept text only where it is the line's before the edit by every sign at hand:
+    // the lengths agree and the characters on both sides of the edit are the document's. An edit
+    // of many characters (a paste, a change of formats over the line) reads the line whole.
+    const bool fits = at >= 0 && removed >= 0 && added >= 0 && added <= 4 * SLongText::c_piece &&
+                      at + removed <= before.size() && before.size() - removed + added == block.length() - 1 &&
+                      (at == 0 || before.at(at - 1) == doc->characterAt(start - 1)) &&
+                      (at + removed == before.size() || before.at(at + removed) == doc->characterAt(start + added));
+    if (!fits)
+    {
+        QString text = block.text();
+        unchanged = text == before;
+        return text;
+    }
+    QString inserted(added, Qt::Uninitialized);
+    for (int i = 0; i < added; ++i)
+        inserted[i] = doc->characterAt(start + i);
+    unchanged = removed == added && QStringView(before).mid(at, removed) == QStringView(inserted);
+    if (unchanged)
+        return before;
+    if (!sole)
+        return QString(before).replace(at, removed, inserted);
+    const int size = before.size();
+    QString edited = std::move(before);
+    edited.replace(at, removed, inserted);
+    // What the pieces' reuse asks of the text before the edit is its length; its characters are
+    // never read again (made without being written: no page of it is touched).
+    before = QString(size, Qt::Uninitialized);
+    return edited;
+}
+
+void CLongLineLayout::TakeLineEdit(const QTextBlock& changed, int at, int removed, int added,
+                                   std::shared_ptr<SLongText> before)
+{
+    if (!before || at < 0)
+        return;
+    bool unchanged = false;
+    const QString text = EditedText(changed, *before, before.use_count() == 1, at, removed, added, unchanged);
+    m_texts.insert(changed.blockNumber(), unchanged ? before : Made(text, before.get(), at, removed, added));
+}
+
+void CLongLineLayout::TakeEditEarly(int from, int removed, int added)
+{
+    // Only an edit inside one long line that leaves the lines as they were: any other is taken
+    // whole by documentChanged, after everyone else has heard of it.
+    QTextDocument* doc = document();
+    const QTextBlock changed = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
+    if (doc->blockCount() != m_blockCount || !changed.isValid() || changed != last || !IsLong(changed))
+        return;
+    Measure();
+    std::shared_ptr<SLongText> before = m_texts.take(changed.blockNumber());
+    TakeLineEdit(changed, from - changed.position(), removed, added, std::move(before));
+    m_taken = {doc->revision(), from, removed, added};
+    m_heardRevision = doc->revision();
+}
+
 void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    // The document is told to this layout when it is set, before anyone who colours its text
+    // follows its contents: this layout hears of each edit first.
+    if (!m_followsContents)
+    {
+        m_followsContents = true;
+        connect(document(), &QTextDocument::contentsChange, this, &CLongLineLayout::TakeEditEarly);
+    }
     // A new font, tab width or shown blanks comes here as a change of the whole text: the kept
     // widths and layouts of every line go before any is taken over as the line's.
     Measure();
@@ -95,12 +177,16 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     // highlighter's colours of each short line of a large text come here one line at a time.
     m_counted = known && doc->blockCount() == m_blockCount && changed.isValid() && last.isValid() &&
                 !TouchesLongLines(changed, last);
+    // The edit the line's text already took, as soon as the document told it.
+    const STakenEdit taken = std::exchange(m_taken, STakenEdit());
+    const bool takenEarly = taken.revision == doc->revision() && taken.from == from && taken.removed == charsRemoved &&
+                            taken.added == charsAdded;
     // The texts kept of the lines changed go; when lines came or went, all (their numbers moved).
     // A long line changed within itself keeps the pieces the edit did not touch.
     std::shared_ptr<SLongText> before;
     if (doc->blockCount() != m_blockCount || !changed.isValid() || !last.isValid())
         m_texts.clear();
-    else
+    else if (!takenEarly)
     {
         if (changed == last)
             before = m_texts.value(changed.blockNumber());
@@ -113,12 +199,9 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     if (changed == last && IsLong(changed) && doc->blockCount() == m_blockCount)
     {
         Measure();
-        const QString text = changed.text();
-        const int at = from - changed.position();
-        if (before && before->text == text)
-            m_texts.insert(changed.blockNumber(), before);
-        else if (before && at >= 0)
-            m_texts.insert(changed.blockNumber(), Made(text, before.get(), at, charsRemoved, charsAdded));
+        if (!takenEarly)
+            TakeLineEdit(changed, from - changed.position(), charsRemoved, charsAdded, std::move(before));
+        m_heardRevision = doc->revision();
         changed.clearLayout();
         changed.setLineCount(changed.isVisible() ? 1 : 0);
         emit updateBlock(changed);
@@ -129,6 +212,7 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     m_blockCount = doc->blockCount();
+    m_heardRevision = doc->revision();
     // The plain layout tells of a new size only when lines came or went: an edit over the
     // whole text (Select All and a paste, Undo of it) or past the end of a long line changes
     // the width the long lines take without it, and the view would scroll to the old width.

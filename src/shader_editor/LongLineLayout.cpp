@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <QElapsedTimer>
 
@@ -205,6 +206,85 @@ bool CutKeepsDirections(const QString& text, int from, int p, bool rightToLeft)
     return reach == text.size();
 }
 
+// Whether no pair of brackets the text layout matches in the whole line (an opening bracket
+// and its closing one, the innermost open one taking a closing one) has one bracket before p,
+// in the piece starting at from, and the other after it, where the directions of the text
+// around them count: a matched pair takes the direction of the text inside it and before it,
+// an unmatched bracket in a piece alone that of its neighbours. Only in a line of letters
+// written right to left within reach of the pair can the two differ.
+bool CutKeepsBrackets(const QString& text, int from, int p, bool rightToLeft)
+{
+    // The text layout matches no more than 63 brackets open at once.
+    constexpr int c_depth = 63;
+    struct SOpen
+    {
+        int at;
+        uint closer;
+    };
+    QVarLengthArray<SOpen, c_depth> open;
+    // The brackets open at p, below those opened after it.
+    int before = -1;
+    const int reach = std::min(int(text.size()), p + c_pieceGrowth);
+    for (int i = from; i < reach; ++i)
+    {
+        if (i == p)
+        {
+            before = open.size();
+            if (before == 0)
+                return true;
+        }
+        const ushort c = text.at(i).unicode();
+        const QChar::Category category = QChar::category(uint(c));
+        if (category == QChar::Punctuation_Open && QChar::mirroredChar(c) != c)
+        {
+            if (open.size() >= c_depth)
+                return true;
+            open.append({i, QChar::mirroredChar(c)});
+            continue;
+        }
+        if (category != QChar::Punctuation_Close)
+            continue;
+        int k = open.size() - 1;
+        while (k >= 0 && open[k].closer != c)
+            --k;
+        if (k < 0)
+            continue;
+        if (i >= p && k < before)
+        {
+            // A pair across the cut: it counts where a letter written right to left stands
+            // near it.
+            if (rightToLeft)
+                return false;
+            for (int j = std::max(0, open[k].at - c_contextReach); j <= std::min(int(text.size()) - 1, i + c_contextReach); ++j)
+            {
+                const QChar::Direction d = DirectionAt(text, j);
+                if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || Embedding(d))
+                    return false;
+            }
+            if (k == 0)
+                return true;
+            before = k;
+        }
+        open.resize(k);
+    }
+    return true;
+}
+
+// Whether text[at, at + length) holds a bracket or a character written right to left: what
+// decides whether a pair of brackets counts across a cut (CutKeepsBrackets).
+bool TouchesBracketPairs(const QString& text, int at, int length)
+{
+    for (int i = std::max(0, at); i < std::min(int(text.size()), at + length); ++i)
+    {
+        const QChar::Category category = text.at(i).category();
+        const QChar::Direction d = DirectionAt(text, i);
+        if (category == QChar::Punctuation_Open || category == QChar::Punctuation_Close || d == QChar::DirR ||
+            d == QChar::DirAL || d == QChar::DirAN || Embedding(d))
+            return true;
+    }
+    return false;
+}
+
 // Whether pieces cut at p, the one before starting at from, each laid out alone in the line's
 // direction, shape and order their characters as the whole line does: p follows a blank (no
 // pair of letters the font moves together, no joined Arabic letters, no cluster is cut), starts
@@ -223,7 +303,8 @@ bool CutKeepsOrder(const QString& text, int from, int p, bool rightToLeft)
     const uint at = CodeAt(text, p);
     if (Mark(at) || at == 0x200C || at == 0x200D || (at >= 0x1F3FB && at <= 0x1F3FF) || (at >= 0xE0000 && at <= 0xE007F))
         return false;
-    return CutKeepsScripts(text, from, p) && CutKeepsDirections(text, from, p, rightToLeft);
+    return CutKeepsScripts(text, from, p) && CutKeepsDirections(text, from, p, rightToLeft) &&
+           CutKeepsBrackets(text, from, p, rightToLeft);
 }
 
 // Whether a cut at p between two letters of one script that neither joins nor shapes together
@@ -246,7 +327,16 @@ bool CutBetweenLetters(const QString& text, int p, bool rightToLeft)
 // Whether a cut at p, the piece before starting at from, is one Cut takes by choice.
 bool CutHolds(const QString& text, int from, int p, bool rightToLeft)
 {
-    return CutKeepsOrder(text, from, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft);
+    return CutKeepsOrder(text, from, p, rightToLeft) ||
+           (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, from, p, rightToLeft));
+}
+
+// The stop a tab at x goes to, in 64ths of a pixel, as the text layout takes it on its own stops
+// distance apart: the next one past x, or the one after that from within a 128th of a stop short
+// of one (its division rounds).
+qint64 NextTabStop(qint64 x, qint64 distance)
+{
+    return ((128 * x + distance) / (128 * distance) + 1) * distance;
 }
 
 bool EndsInTab(const CLongLineLayout::SLongText& line, size_t piece)
@@ -515,11 +605,12 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
                 if (CutKeepsOrder(text, position, p, rightToLeft))
                     end = p;
             for (int p = limit; p <= near && end < 0; ++p)
-                if (CutBetweenLetters(text, p, rightToLeft))
+                if (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, position, p, rightToLeft))
                     end = p;
+            // The end of the text cut is a cut that holds (the line's end, or a kept one).
             const int grown = std::min(to, position + c_pieceGrowth);
-            for (int p = near + 1; p < grown && end < 0; ++p)
-                if (CutKeepsOrder(text, position, p, rightToLeft) || CutBetweenLetters(text, p, rightToLeft))
+            for (int p = near + 1; p <= grown && end < 0; ++p)
+                if (p == to || CutHolds(text, position, p, rightToLeft))
                     end = p;
             // A run longer than that is cut all the same, where a character starts.
             if (end < 0)
@@ -574,7 +665,7 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
         else if (EndsInTab(line, i) && atStop && piece.tabEnd >= 0)
             x = line.left[i] + piece.tabEnd;
         else if (EndsInTab(line, i))
-            x = qreal((qRound64(x * 64) / distance + 1) * distance) / 64;
+            x = qreal(NextTabStop(qRound64(x * 64), distance)) / 64;
         // As a short line takes the highest and the lowest of its characters (a piece measured
         // only ever reaches further than its estimate).
         line.ascent = std::max(line.ascent, piece.ascent);
@@ -610,14 +701,19 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     // or order the text around it otherwise than the whole line: the pieces around it are cut
     // again too.
     const int delta = added - removed;
-    for (size_t j = first; j > 0 && kept->pieces[j].start + c_contextReach >= from; --j)
+    // A bracket typed or taken away, or a letter written right to left, may make or undo a
+    // pair of brackets that counts across a kept cut anywhere within a piece's growth of it.
+    const int reach = TouchesBracketPairs(kept->text, from, removed) || TouchesBracketPairs(text, from, added)
+                          ? c_pieceGrowth
+                          : c_contextReach;
+    for (size_t j = first; j > 0 && kept->pieces[j].start + reach >= from; --j)
         if (!CutHolds(text, kept->pieces[j - 1].start, kept->pieces[j].start, made->rightToLeft))
             first = j - 1;
     const int start = kept->pieces[first].start;
     made->pieces.reserve(kept->pieces.size() + 4);
     // A cut inside a run too long to keep whole (taken by force) holds nowhere: a few pieces
     // after the edit are cut again at most.
-    const size_t lastAtMost = last + 4;
+    const size_t lastAtMost = last + 4 + size_t(reach / SLongText::c_piece);
     for (;;)
     {
         int end = kept->PieceEnd(last) + delta;
@@ -637,7 +733,7 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
         size_t changed = 0;
         int before = made->pieces.empty() ? 0 : made->pieces.back().start;
         for (size_t j = last + 1; j < kept->pieces.size() &&
-                                  (j == last + 1 || kept->pieces[j].start + delta < from + added + c_contextReach);
+                                  (j == last + 1 || kept->pieces[j].start + delta < from + added + reach);
              ++j)
         {
             if (!CutHolds(text, before, kept->pieces[j].start + delta, made->rightToLeft))
@@ -821,47 +917,44 @@ std::unique_ptr<QTextLayout> CLongLineLayout::NewPieceLayout(const SLongText& li
         layout->endLayout();
     };
     lay();
-    if (!line.pieces[piece].innerTabs || preedit || line.rightToLeft)
+    if (!line.pieces[piece].innerTabs || preedit)
         return layout;
     // The text layout sends a tab on its own stops a stop further from within a 128th of a stop
     // short of one (its division rounds), which a list of stops does not: such a stop is taken
-    // out of the list, each tab in the text's order. (In a line written right to left the text
-    // layout's tabs follow rules of their own, not looked into here.)
+    // out of the list, each tab in the text's order. In a line written right to left too the
+    // text layout takes a tab from the width of the text before it in the text's order.
     const qint64 distance = TabDistance64();
     const QString& text = layout->text();
     for (int from = 0;;)
     {
         const QTextLine laid = layout->lineAt(0);
-        int tab = text.indexOf(QLatin1Char('\t'), from);
-        qint64 gap = 0;
-        qreal lead = 0, trail = 0;
-        for (; tab >= 0; tab = text.indexOf(QLatin1Char('\t'), tab + 1))
-        {
-            // The leading edge of the tab, and the trailing edge of the character before the
-            // place after it: the tab's.
-            int a = tab, b = tab + 1;
-            lead = laid.cursorToX(&a, QTextLine::Leading);
-            trail = laid.cursorToX(&b, QTextLine::Trailing);
-            gap = qRound64(std::abs(trail - lead) * 64);
-            if (gap > 0 && 128 * gap <= distance)
-                break;
-        }
-        if (tab < 0)
-            break;
-        // Where it reaches from the piece's start.
-        const qreal reached = std::max(lead, trail);
         QTextOption option = layout->textOption();
         QList<QTextOption::Tab> stops = option.tabs();
-        const auto nearest = std::min_element(stops.begin(), stops.end(),
-                                              [&](const QTextOption::Tab& x, const QTextOption::Tab& y)
-                                              { return std::abs(x.position - reached) < std::abs(y.position - reached); });
-        if (nearest == stops.end())
+        // A tab stands at the paragraph's level, after every character before it in the line's
+        // direction: its leading edge is the width the text layout sends it on from (from the
+        // piece's right edge in a line written right to left), and the list takes it to the
+        // first stop past that width.
+        const qreal right = laid.horizontalAdvance();
+        int tab = text.indexOf(QLatin1Char('\t'), from);
+        auto reached = stops.end();
+        for (; tab >= 0 && reached == stops.end(); tab = text.indexOf(QLatin1Char('\t'), tab + 1))
+        {
+            const qreal x = laid.cursorToX(tab);
+            const qint64 lead = qRound64((line.rightToLeft ? right - x : x) * 64);
+            const auto next = std::find_if(stops.begin(), stops.end(), [&](const QTextOption::Tab& stop)
+                                           { return qRound64(stop.position * 64) > lead; });
+            if (next != stops.end() && 128 * (qRound64(next->position * 64) - lead) <= distance)
+            {
+                reached = next;
+                from = tab + 1;
+            }
+        }
+        if (reached == stops.end())
             break;
-        stops.erase(nearest);
+        stops.erase(reached);
         option.setTabs(stops);
         layout->setTextOption(option);
         lay();
-        from = tab + 1;
     }
     return layout;
 }

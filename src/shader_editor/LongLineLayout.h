@@ -126,6 +126,10 @@ public:
     };
     /** The text and pieces of a block (of any length; kept only for long lines). */
     std::shared_ptr<const SLongText> LongText(const QTextBlock& block) const;
+    /** The text and pieces this layout keeps of a long line, without making them: null when it
+     *  keeps none or may not have heard of an edit of the document yet. Reading a line of
+     *  megabytes from the document copies it whole. */
+    std::shared_ptr<const SLongText> KeptText(const QTextBlock& block) const;
     /** Whether pieces of long lines wait to be measured: they are measured between events, a
      *  few milliseconds at a time, and at once where the line is shown, clicked or edited. */
     bool Measuring() const;
@@ -217,6 +221,36 @@ private:
      *  replaced by added). */
     std::shared_ptr<SLongText> Made(const QString& text, const SLongText* kept, int from, int removed,
                                     int added) const;
+    /** The text of a long line after an edit inside it (at: its place in the line; removed
+     *  characters replaced by added), made from kept, the line's text before it, with the added
+     *  characters read from the document: in place when sole (no one else holds kept), after
+     *  which kept holds only its length. A copy of the whole line from the document after every
+     *  letter typed in a line of megabytes costs more than the rest of the letter's way to the
+     *  screen. Sets unchanged when the edit left the characters as they were (formats only). */
+    QString EditedText(const QTextBlock& block, SLongText& kept, bool sole, int at, int removed, int added,
+                       bool& unchanged) const;
+    /** Takes an edit inside one long line into the text kept of it (drops what it keeps of the
+     *  line when it keeps nothing to make the new text from); before: the text kept before the
+     *  edit, already dropped. */
+    void TakeLineEdit(const QTextBlock& changed, int at, int removed, int added, std::shared_ptr<SLongText> before);
+    /** Whether an edit of from, removed, added is inside one long line that stays one line. */
+    bool InsideLongLine(int from, int removed, int added, QTextBlock& changed) const;
+    /** Hears of an edit as soon as the document tells it (before those who colour the text, who
+     *  then read the line's text from here), rather than after them, as documentChanged does. */
+    void TakeEditEarly(int from, int removed, int added);
+    /** The document's revision when the kept texts last took every edit; -1 when not known. */
+    int m_heardRevision = -1;
+    /** The edit TakeEditEarly took (at the document's revision), which documentChanged then
+     *  finds taken. */
+    struct STakenEdit
+    {
+        int revision = -1;
+        int from = 0;
+        int removed = 0;
+        int added = 0;
+    };
+    STakenEdit m_taken;
+    bool m_followsContents = false;
     /** The layout of one piece, kept for the pieces in view. */
     const QTextLayout& PieceLayout(const SLongText& line, size_t piece) const;
     std::unique_ptr<QTextLayout> NewPieceLayout(const SLongText& line, size_t piece, const SPreedit* preedit) const;

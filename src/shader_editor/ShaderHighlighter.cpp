@@ -242,8 +242,13 @@ void CShaderHighlighter::LeaveUncoloured(QTextBlock block)
     const int number = block.blockNumber();
     const QTextBlock previous = block.previous();
     const int before = block.userState();
+    // The line's text as the layout keeps it, when it has heard of every edit: a copy of a line
+    // of megabytes after every letter typed in it costs more than the rest of the letter's way to
+    // the screen.
+    const CLongLineLayout* lines = CLongLineLayout::Of(document());
+    const std::shared_ptr<const CLongLineLayout::SLongText> kept = lines ? lines->KeptText(block) : nullptr;
     const CShaderHighlightEngine::SBlockResult result =
-        m_engine.StateOnly(block.text(), previous.isValid() ? previous.userState() : -1, m_mode);
+        m_engine.StateOnly(kept ? kept->text : block.text(), previous.isValid() ? previous.userState() : -1, m_mode);
     if (result.stateSet)
         block.setUserState(result.state);
     // Colours it had while it was short go: they would be drawn nowhere and slow its edits.

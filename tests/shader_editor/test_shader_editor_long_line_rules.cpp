@@ -364,7 +364,17 @@ TEST(ShaderEditorLongLineRules, TabsJustShortOfAStopGoWhereTheWholeLinesGo)
                         if (laid.cursorToX(unit.size()) > (std::floor(laid.cursorToX(unit.size() - 1) / stop) + 1) * stop + 0.5)
                             near = unit;
                     }
-        for (const QString& unit : {near, QStringLiteral(" if \t"), QStringLiteral("vec3 x = a;\t\t")})
+        // Among Japanese words no piece can end at the tabs (the blank after each would take
+        // the script before it in the whole line): they stand inside pieces, laid out at the
+        // line's stops, with text after them in the piece.
+        const QString japanese = QString::fromUtf8(u8"日本語 \t");
+        const QString after = QString::fromUtf8(u8" 影");
+        // In a line written right to left the text layout takes a tab from the width of the text
+        // before it in the text's order, by the same rule: at the end of a piece and inside one.
+        const QString hebrew = QString::fromUtf8(u8"שלום\t");
+        for (const QString& unit : {near, QStringLiteral(" if \t"), QStringLiteral("vec3 x = a;\t\t"), japanese + QStringLiteral(" if \t") + after,
+                                    near.isEmpty() ? QString() : japanese + near + after, hebrew + QStringLiteral(" if \t"),
+                                    near.isEmpty() ? QString() : hebrew + near, hebrew + QStringLiteral(" if \t") + after})
         {
             if (unit.isEmpty())
                 continue;

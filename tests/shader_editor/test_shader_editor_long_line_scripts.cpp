@@ -147,3 +147,123 @@ TEST(ShaderEditorLongLineScripts, BlanksDigitsEmojiAndTabsAfterRightToLeftWordsS
             }
         }
 }
+
+// A run written against the line's direction that reaches the line's end, blanks between its
+// words and after its last, has no place where a piece could end without ordering or shaping
+// its text otherwise than the whole line: it is laid out with the pieces it grows into, never
+// cut by length alone (a blank at the line's end alone would be shaped in the editor's font, in
+// the whole line in the run's).
+TEST(ShaderEditorLongLineScripts, ARunAgainstTheLinesDirectionUpToItsEndStandsAsInTheWholeLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* start;
+        const char* word;
+    } cases[] = {
+        {"Hebrew words after code", "x = 1; ", u8"שלום "},
+        {"Arabic words after code", "x = 1; ", u8"مرحبا "},
+        {"code after a Hebrew word", u8"שלום ", "vec3 "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+        // Words enough for a line of two or three thousand characters, the last piece's limit
+        // falling at another place of a word.
+        for (const int words : {460, 531})
+        {
+            QString text = QString::fromUtf8(tried.start);
+            for (int i = 0; i < words; ++i)
+                text += QString::fromUtf8(tried.word);
+            SCOPED_TRACE(std::string(tried.what) + ", " + std::to_string(text.size()) + " characters");
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            ExpectHeldAsWholeLine(*panel, text, 0.5);
+        }
+}
+
+// A bracket between words written against the line's direction takes the direction of the text
+// inside it in the whole line where a bracket far off closes it, and that of its neighbours where
+// nothing does: a long line cut between the two brackets would turn them (and the text around
+// them) round.
+TEST(ShaderEditorLongLineScripts, BracketsClosedFarOffAroundRightToLeftWordsStandAsInTheWholeLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* before;
+        const char* open;
+        const char* inside;
+        const char* close;
+    } cases[] = {
+        {"a brace between Hebrew words", "x = 1; ", u8"עולם { שלום ", "vec3 a; ", u8"} מילה "},
+        {"a parenthesis between Arabic words", "x = 1; ", u8"مرحبا ( كلمة ", "f(b); ", u8") عالم "},
+        {"a bracket between code in a line written right to left", u8"שלום ", "vec3 [ a ", u8"עולם ", "] b "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+    {
+        // The pair opens a few pieces into the line and closes several pieces further.
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QString::fromUtf8(tried.before);
+        text += QString::fromUtf8(tried.open);
+        for (int i = 0; i < 200; ++i)
+            text += QString::fromUtf8(tried.inside);
+        text += QString::fromUtf8(tried.close);
+        for (int i = 0; i < 100; ++i)
+            text += QString::fromUtf8(tried.before);
+        SCOPED_TRACE(tried.what);
+        ASSERT_GT(text.size(), CLongLineLayout::c_longLine);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        ExpectHeldAsWholeLine(*panel, text, 0.5);
+    }
+}
+
+// A bracket typed into a long line pairs with one far off, across pieces cut before it was there:
+// those cuts go as a line opened with the pair would not have them.
+TEST(ShaderEditorLongLineScripts, ABracketTypedPairsAsInTheWholeLineWithOneFarOff)
+{
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        // The text before the place typed at, and after it.
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"an opening brace before a closing one", "{", u8"עולם ", u8" שלום "},
+        {"a closing brace after an opening one", "}", u8"עולם { שלום ", u8" מילה "},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    for (const auto& tried : cases)
+    {
+        const bool opening = QString::fromUtf8(tried.typed) == QStringLiteral("{");
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("x = 1; ");
+        QString inside;
+        for (int i = 0; i < 200; ++i)
+            inside += QStringLiteral("vec3 a; ");
+        // The brace not typed stands far from the place typed at, on the side it closes from.
+        if (opening)
+            text += QString::fromUtf8(tried.open);
+        else
+            text += QString::fromUtf8(tried.open) + inside;
+        const int at = text.size();
+        if (opening)
+            text += QString::fromUtf8(tried.close) + inside + QString::fromUtf8(u8"} מילה ");
+        else
+            text += QString::fromUtf8(tried.close);
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("x = 1; ");
+        SCOPED_TRACE(tried.what);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        QTextCursor cursor = panel->textCursor();
+        cursor.setPosition(at);
+        panel->setTextCursor(cursor);
+        QTest::keyClicks(panel.get(), QString::fromUtf8(tried.typed));
+        text.insert(at, QString::fromUtf8(tried.typed));
+        ASSERT_EQ(panel->toPlainText(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel->document())->Measuring(); }, 10000));
+        ExpectHeldAsWholeLine(*panel, text, 0.5);
+    }
+}

@@ -1125,3 +1125,105 @@ TEST(ShaderEditorLongLineText, AClickInAnyShortLineLandsOnTheNearestDrawnPlace)
             ClickAlong(*panel, c.line, -3, panel->cursorRect(end).center().x() + 30, 1, OnTheNearestPlace(0));
         }
 }
+namespace
+{
+// A plain text view laying the text out whole, in the panel's font: what a long line is held to.
+std::unique_ptr<QPlainTextEdit> WholeLineView(const CShaderEditPanel& panel, const QString& text)
+{
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setWordWrapMode(QTextOption::NoWrap);
+    view->setFont(panel.font());
+    view->setTabStopDistance(panel.tabStopDistance());
+    view->document()->setDefaultTextOption(panel.document()->defaultTextOption());
+    view->resize(panel.size());
+    view->setPlainText(text);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    return view;
+}
+
+// The first pixel of a strip of a with no pixel of b within one pixel either way of about its
+// shade: glyphs drawn alike differ only in their smoothed edges, a glyph cut off or out of place
+// (dark on the background, light on a selection) leaves a shade the other has nowhere near.
+// (-1, -1) when there is none.
+QPoint UnmatchedShade(const QImage& a, const QImage& b, const QRect& strip)
+{
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+        {
+            const int shade = qGray(a.pixel(x, y));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = strip.contains(x + dx, y + dy) && std::abs(qGray(b.pixel(x + dx, y + dy)) - shade) < 96;
+            if (!near)
+                return QPoint(x, y - strip.top());
+        }
+    return QPoint(-1, -1);
+}
+} // namespace
+
+// A piece of a long line lower than the line (an emoji of joined people makes the line higher
+// than the font's) with a selection in it is shown to the line's top and bottom as a short line
+// of the same text: the letters' stacked marks below it, selected or not, not cut off at the
+// piece's own line, and a selected emoji of joined people, which the font draws as several
+// glyphs, filled across all of them.
+TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksToTheLinesBottom)
+{
+    const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QString family = QString::fromUtf8(u8"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    // Cedillas stacked under a letter (four units long).
+    const QString marked = QString::fromUtf8(u8"q\u0327\u0327\u0327bc");
+    struct SCase
+    {
+        const char* what;
+        QString word; // far enough along the line to stand in a piece of plain characters
+        int from, to; // selected, from the word's start
+    };
+    const SCase cases[] = {
+        {"a selection just after the marked letter", marked, 4, 7},
+        {"the marks selected", marked, -2, 6},
+        {"a selection just before the marked letter", marked, -4, 0},
+        // After an Arabic word, in whose font it is drawn (a lower one).
+        {"an emoji of joined people selected", QString::fromUtf8(u8"\u0645\u0631\u062D\u0628\u0627 ") + family +
+                                                   QStringLiteral(" b"),
+         6, 6 + int(family.size())},
+    };
+    QWidget parking;
+    parking.setFocusPolicy(Qt::StrongFocus);
+    parking.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString before = family + QStringLiteral(" ") + Filler(800) + QStringLiteral(" ");
+        const QString text = before + c.word + QStringLiteral(" x") + Filler(CLongLineLayout::c_longLine);
+        const int word = before.size();
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        auto whole = WholeLineView(*panel, text);
+        QApplication::setActiveWindow(&parking);
+        parking.setFocus();
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        const QTextBlock block = panel->document()->firstBlock();
+        ASSERT_TRUE(CLongLineLayout::IsLong(block));
+        const auto kept = layout->LongText(block);
+        ASSERT_GT(kept->height, kept->pieces[kept->PieceAt(word)].height) << "the piece is as high as the line";
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), whole.get()})
+        {
+            QTextCursor cursor(view->document());
+            cursor.setPosition(word + c.from);
+            cursor.setPosition(word + c.to, QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+            view->horizontalScrollBar()->setValue(int(layout->XAt(block, word)) - 200);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(panel->horizontalScrollBar()->value(), whole->horizontalScrollBar()->value());
+        const QImage shown = panel->viewport()->grab().toImage();
+        const QImage expected = whole->viewport()->grab().toImage();
+        const QRect strip(0, int(panel->document()->documentMargin()), std::min(shown.width(), expected.width()),
+                          int(kept->height));
+        EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
+        EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+    }
+}
