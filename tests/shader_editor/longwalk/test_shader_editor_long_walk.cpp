@@ -125,6 +125,9 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {5041, 14, "a click in a long line of Hebrew and Japanese lands twenty places from the nearest"},
         {60, 37, "a click in a short line after a mark while a selection in another line stood out of view: the view scrolled to the selection's end before the press, which landed 55 px from the nearest place"},
         {5037, 5, "a double click in a long line of Arabic words and marks selects the Arabic word beside the one under the mouse"},
+        {5023, 9, "a Shift+click in a long line that begins right to left lands 37 places from the whole line's nearest place: the long line placed that place 118 px from where the whole line draws it"},
+        {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
+        {19, 18, "once a make-test seed: a long line of marks, Japanese and tabs in a file of several lines shows no ink at the bottom row where the whole line has some"},
     };
     ReplayAll(replays);
 }
@@ -134,13 +137,10 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
 TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
     const SReplay replays[] = {
-        {19, 18, "once a make-test seed (walked first in its process: after other walks it holds): a long line of marks, Japanese and tabs in a file of several lines shows no ink at the bottom row where the whole line has some"},
-        {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
         {14, 83, "Down after Undo of flags typed into a line over 2,000 characters lands 60 places from the whole line's column: the x kept for moves by line was taken when the edit was made, from widths of the pieces before the caret not measured yet (the replay of a double click on flags thrown to a short line's end, step 86, waits on it)"},
         {70, 12, "once a make-test seed: a long line reaches 23 px short of the whole line's width"},
         {92, 101, "once a make-test seed: the view scrolls sideways to 7,264 px where the whole text reaches no further than the view"},
         {5043, 54, "Down after a paste over a word double clicked in a long line lands 35 places from the whole line's column: the x kept for moves by line was taken at the paste, from widths not measured yet"},
-        {5023, 9, "a Shift+click in a long line that begins right to left lands 37 places from the whole line's nearest place: the long line places that place 118 px from where the whole line draws it"},
     };
     ReplayAll(replays);
 }
