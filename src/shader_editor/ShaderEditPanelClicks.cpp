@@ -75,6 +75,7 @@ int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal poin
         offer(places[i]);
     return best;
 }
+
 // Ends the wait of the text view's control for a third click, the ends held back by the panel
 // (held) forgotten with it.
 void EndViewsWaitForThirdClick(QObject* control, std::vector<int>& held, bool& handing)
@@ -257,8 +258,14 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         const int nearest = NearestPlace(event->pos(), hit);
         if (nearest != hit.position() && (nearest < cursor.selectionStart() || nearest > cursor.selectionEnd()))
         {
+            // Where the mouse is pressed stays under it: the view would scroll to show the caret
+            // the selection leaves.
+            const int shownX = horizontal->value();
+            const int shownY = verticalScrollBar()->value();
             cursor.clearSelection();
             setTextCursor(cursor);
+            horizontal->setValue(shownX);
+            verticalScrollBar()->setValue(shownY);
         }
     }
     const QTextCursor before = textCursor();
@@ -434,7 +441,6 @@ void CShaderEditPanel::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
 }
-
 
 void CShaderEditPanel::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -5,6 +5,7 @@
 #include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace
@@ -12,15 +13,10 @@ namespace
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new CWidgetAppEnvironment("test_shader_editor_click_runs"));
 
-// Blanks and letters that make a line long.
+// Blanks and letters, as many characters as asked.
 QString Filler(int characters)
 {
-    static const QString unit = QStringLiteral(" vec3 n = normalize(v);");
-    QString filler;
-    while (filler.size() < characters)
-        filler += unit;
-    filler.truncate(characters);
-    return filler;
+    return QStringLiteral(" vec3 n = normalize(v);").repeated(characters).left(characters);
 }
 
 const QString c_short = QStringLiteral("float alpha = beta + gamma;");
@@ -149,4 +145,30 @@ TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace
             ClickAlong(*panel, line, -3, std::max(panel->cursorRect(end).center().x(), PlaceOf(*panel, 0).x()) + 20, 1,
                        OnTheNearestPlace(1));
         }
+}
+
+// A selection out of view in another line, and a click just after a mark on a blank (where the
+// text layout's hit test is the line's end): the caret goes to the place under the mouse and the
+// view stays, not scrolled to the selection's end first and the click taken there.
+TEST(ShaderEditorClickRuns, AClickAfterAMarkLandsUnderTheMouseWhileASelectionStandsOutOfView)
+{
+    const QString first = QString::fromUtf8(u8"x \u0301yz abc");
+    const int afterMark = 3;
+    for (EFont font : {EFont::Default, EFont::Proportional})
+    {
+        SCOPED_TRACE(Name(font));
+        // The first line as wide as the second: the view scrolled to the selection would have
+        // other characters of it under the mouse.
+        auto panel = ShownPanel(first + Filler(400) + QStringLiteral("\n") + Filler(400) + QStringLiteral("\nq"), font);
+        const int second = panel->document()->findBlockByNumber(1).position();
+        SetCaret(*panel, second + 305, second + 300);
+        panel->horizontalScrollBar()->setValue(0);
+        panel->verticalScrollBar()->setValue(0);
+        ASSERT_GT(panel->horizontalScrollBar()->maximum(), 0);
+        const QPoint there = PlaceOf(*panel, afterMark) + QPoint(-1, 0);
+        ASSERT_NE(panel->cursorForPosition(there).position(), afterMark) << "the hit test is right here";
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, there);
+        EXPECT_EQ(Selection(*panel), std::make_pair(afterMark, afterMark));
+        EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
+    }
 }

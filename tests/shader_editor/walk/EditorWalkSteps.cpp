@@ -388,7 +388,9 @@ void CWalk::JoinStep(STab& tab, CShaderEditPanel* panel)
     const int place = backspace ? start : start - 1;
     bool shown = false;
     const QPoint point = PointOf(panel, place, &shown);
-    if (shown)
+    // The end of a line that ends in a tab is drawn where the tab starts: no click tells them
+    // apart.
+    if (shown && DrawnApart(panel, text, place))
     {
         Log(QStringLiteral("click at %1").arg(place));
         QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, point);

@@ -141,7 +141,10 @@ TEST(ShaderEditorWalk, OrdinaryCommandsByEveryRoadKeepTheEditorAsTheModel)
 // seed 60176, step 460: In selection turned on over a match Next had selected in the whole text
 // kept to a selection searched earlier, no longer shown, and counted no match;
 // seed 150064, step 1371: a paste of several lines over a selection, by the menu, left the caret
-// out of view: the view was scrolled to it while the paste's undo step was still open.
+// out of view: the view was scrolled to it while the paste's undo step was still open;
+// seed 140047, step 1055: the walk clicked the end of a line that ends in a tab, drawn where the
+// tab starts, and took the place before the tab for a miss (the walk's model, mended: such a
+// place is put by the keys, as elsewhere where a click cannot tell two places apart).
 TEST(ShaderEditorWalk, WalksThatFoundFaults)
 {
     SetFlags(true, true);
@@ -151,7 +154,7 @@ TEST(ShaderEditorWalk, WalksThatFoundFaults)
                                               {776075, 1414}, {775085, 519}, {870023, 1534},
                                               {910106, 222}, {930202, 159}, {60161, 246}, {60114, 160},
                                               {60123, 1035}, {95198, 158}, {95169, 702},
-                                              {120060, 417}, {60176, 461}, {150064, 1372}};
+                                              {120060, 417}, {60176, 461}, {150064, 1372}, {140047, 1056}};
     for (const auto& [seed, steps] : walks)
     {
         long walked = 0;
