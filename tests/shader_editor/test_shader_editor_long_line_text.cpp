@@ -1227,3 +1227,49 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
         EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
     }
 }
+
+// A long line is as high as a short line of the same text, also in a font whose lines overlap
+// a little (a leading below nought): the lines after it stand where they would after the short
+// line, and the long line's text is drawn as high in it.
+TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
+{
+    // Neither view shows its caret.
+    QWidget parking;
+    parking.setFocusPolicy(Qt::StrongFocus);
+    parking.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Serif"), 8),
+                              QFont(QStringLiteral("DejaVu Sans"), 12)})
+    {
+        SCOPED_TRACE(font.toString().toStdString());
+        // Code only, and the words in several scripts.
+        for (const QString& line :
+             {Filler(CLongLineLayout::c_longLine + 10), Words() + Filler(CLongLineLayout::c_longLine)})
+        {
+            const QString text = line + QStringLiteral("\nfloat a;\nend");
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            auto whole = WholeLineView(*panel, text);
+            QApplication::setActiveWindow(&parking);
+            parking.setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
+            for (int lineNumber : {1, 2})
+            {
+                SCOPED_TRACE(lineNumber);
+                const auto top = [&](QPlainTextEdit& view)
+                {
+                    QTextCursor cursor(view.document());
+                    cursor.setPosition(view.document()->findBlockByNumber(lineNumber).position());
+                    return view.cursorRect(cursor).top();
+                };
+                EXPECT_EQ(top(*panel), top(*whole)) << "the line after the long one";
+            }
+            const QImage shown = panel->viewport()->grab().toImage();
+            const QImage expected = whole->viewport()->grab().toImage();
+            const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20,
+                              int(panel->document()->documentLayout()->blockBoundingRect(panel->document()->firstBlock()).height()));
+            EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
+            EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+        }
+    }
+}
