@@ -1273,3 +1273,71 @@ TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
         }
     }
 }
+
+// Lines are painted top to bottom, a long one in its turn, as the text view paints short ones:
+// the marks a long line lets hang into the line below are covered by that line's selection,
+// and the marks a short line lets stand up into a long line above are drawn over the long
+// line's selection.
+TEST(ShaderEditorLongLineText, LinesArePaintedInTheirOrderAroundALongLine)
+{
+    // The proportional font stacks marks one over another; the monospaced one hangs them low.
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QFont sans(QStringLiteral("DejaVu Sans"), 14);
+    // Marks stacked under and over letters, deep enough to reach into the next line and the
+    // line before.
+    const QString below = QString::fromUtf8(u8"q\u0323\u0327\u0323\u0327 ").repeated(4);
+    const QString above = QString::fromUtf8(u8"A\u0301\u0308\u0302\u0303 ").repeated(4);
+    const QString longEnd = Filler(CLongLineLayout::c_longLine + 10);
+    struct SCase
+    {
+        const char* what;
+        const QFont& font;
+        QString text;
+        int from, to; // selected (the caret at to, short of where the panel scrolls to keep
+                      // some text beyond it in view)
+    };
+    const QString shortSelected = QStringLiteral("float selected = 1.0;");
+    const SCase cases[] = {
+        {"a long line's marks over a selected short line below it", mono,
+         below + longEnd + QLatin1Char('\n') + shortSelected + QStringLiteral("\nend"),
+         int(below.size() + longEnd.size()) + 1, int(below.size() + longEnd.size()) + 1 + int(shortSelected.size())},
+        {"a long line's marks over a selected short line between two long lines", mono,
+         below + longEnd + QLatin1Char('\n') + shortSelected + QLatin1Char('\n') + longEnd + QStringLiteral("\nend"),
+         int(below.size() + longEnd.size()) + 1, int(below.size() + longEnd.size()) + 1 + int(shortSelected.size())},
+        {"a short line's marks under a selected long line above it", sans,
+         QStringLiteral("float above = 1.0;") + longEnd + QLatin1Char('\n') + above + QStringLiteral("b;\nend"), 0, 48},
+        {"a short line's marks under a selected long line with marks of its own", sans,
+         below + longEnd + QLatin1Char('\n') + above + QStringLiteral("b;\nend"), 0, 48},
+    };
+    // Neither view shows its caret.
+    QWidget parking;
+    parking.setFocusPolicy(Qt::StrongFocus);
+    parking.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto panel = ShownLongLinePanel(c.text, &c.font, QSize(640, 220), true);
+        auto whole = WholeLineView(*panel, c.text);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), whole.get()})
+        {
+            QTextCursor cursor(view->document());
+            cursor.setPosition(c.from);
+            cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+        }
+        QApplication::setActiveWindow(&parking);
+        parking.setFocus();
+        QApplication::processEvents();
+        const QImage shown = panel->viewport()->grab().toImage();
+        const QImage expected = whole->viewport()->grab().toImage();
+        // Both lines, and a little of the one after them.
+        const QTextBlock third = panel->document()->findBlockByNumber(2);
+        QTextCursor atThird(panel->document());
+        atThird.setPosition(third.position());
+        const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20, panel->cursorRect(atThird).top() + 4);
+        EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
+        EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+    }
+}
