@@ -666,33 +666,7 @@ void CShaderEditPanel::PaintShortLine(QPainter& painter, const QTextBlock& block
 
     const int blockStart = block.position();
     const int blockLength = block.length();
-    QVector<QTextLayout::FormatRange> selections;
-    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
-    {
-        const int s = selection.cursor.selectionStart() - blockStart;
-        const int e = selection.cursor.selectionEnd() - blockStart;
-        QTextLayout::FormatRange range;
-        range.format = selection.format;
-        if (s < blockLength && e > 0 && e > s)
-        {
-            range.start = s;
-            range.length = e - s;
-            selections.append(range);
-        }
-        else if (!selection.cursor.hasSelection() && selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
-                 block.contains(selection.cursor.position()) && layout->lineCount() > 0)
-        {
-            // A full-width selection needs no selected text, only a place on the line it marks.
-            const QTextLine line = layout->lineForTextPosition(selection.cursor.position() - blockStart);
-            if (!line.isValid())
-                continue;
-            range.start = line.textStart();
-            range.length = line.textLength();
-            if (range.start + range.length == blockLength - 1)
-                ++range.length; // with the line's end
-            selections.append(range);
-        }
-    }
+    QVector<QTextLayout::FormatRange> selections = SelectionsIn(block, context, layout);
 
     const bool editable = !isReadOnly();
     const bool drawCaret = (editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard)) &&
@@ -724,6 +698,43 @@ void CShaderEditPanel::PaintShortLine(QPainter& painter, const QTextBlock& block
             position -= blockStart;
         layout->drawCursor(&painter, at, position, cursorWidth());
     }
+}
+
+QVector<QTextLayout::FormatRange> CShaderEditPanel::SelectionsIn(const QTextBlock& block,
+                                                                const QAbstractTextDocumentLayout::PaintContext& context,
+                                                                const QTextLayout* layout)
+{
+    const int blockStart = block.position();
+    const int blockLength = block.length();
+    QVector<QTextLayout::FormatRange> selections;
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
+    {
+        const int s = selection.cursor.selectionStart() - blockStart;
+        const int e = selection.cursor.selectionEnd() - blockStart;
+        QTextLayout::FormatRange range;
+        range.format = selection.format;
+        if (s < blockLength && e > 0 && e > s)
+        {
+            range.start = s;
+            range.length = e - s;
+            selections.append(range);
+        }
+        else if (layout && !selection.cursor.hasSelection() &&
+                 selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                 block.contains(selection.cursor.position()) && layout->lineCount() > 0)
+        {
+            // A full-width selection needs no selected text, only a place on the line it marks.
+            const QTextLine line = layout->lineForTextPosition(selection.cursor.position() - blockStart);
+            if (!line.isValid())
+                continue;
+            range.start = line.textStart();
+            range.length = line.textLength();
+            if (range.start + range.length == blockLength - 1)
+                ++range.length; // with the line's end
+            selections.append(range);
+        }
+    }
+    return selections;
 }
 
 std::pair<int, int> CShaderEditPanel::VisibleBlocks() const

@@ -309,6 +309,12 @@ private:
      *  selections (full-width ones too), its text and its caret; at is its top left in the view. */
     void PaintShortLine(QPainter& painter, const QTextBlock& block, const QPointF& at, const QRect& clip,
                         qreal maximumWidth, const QAbstractTextDocumentLayout::PaintContext& context);
+    /** The paint context's selections that reach the block, as ranges of it, in their order;
+     *  given the block's own layout, a full-width selection without text also marks the line
+     *  its place is on, as the text view does. */
+    static QVector<QTextLayout::FormatRange> SelectionsIn(const QTextBlock& block,
+                                                          const QAbstractTextDocumentLayout::PaintContext& context,
+                                                          const QTextLayout* layout);
     /** Draws the part of a long line (its top at blockTop in the view) the area reaches, with
      *  the selections on it and the caret. */
     void PaintLongLine(QPainter& painter, const QTextBlock& block, qreal blockTop, const QRect& area,

@@ -671,20 +671,8 @@ void CShaderEditPanel::PaintLongLine(QPainter& painter, const QTextBlock& block,
 
     const int blockStart = block.position();
     const int blockLength = block.length();
-    QVector<QTextLayout::FormatRange> selections;
-    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
-    {
-        const int s = selection.cursor.selectionStart() - blockStart;
-        const int e = selection.cursor.selectionEnd() - blockStart;
-        if (s < blockLength && e > 0 && e > s)
-        {
-            QTextLayout::FormatRange range;
-            range.start = s;
-            range.length = e - s;
-            range.format = selection.format;
-            selections.append(range);
-        }
-    }
+    // A long line has no layout of its own: no full-width selection marks it.
+    const QVector<QTextLayout::FormatRange> selections = SelectionsIn(block, context, nullptr);
     const CLongLineLayout::SPreedit preedit = PreeditOf(block);
     const qreal left = offset.x() + layout->TextLeft();
     layout->DrawLine(painter, block, QPointF(left, blockTop), area.left() - left - 1, area.right() + 1 - left,

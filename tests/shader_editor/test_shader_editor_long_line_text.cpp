@@ -1162,6 +1162,31 @@ QPoint UnmatchedShade(const QImage& a, const QImage& b, const QRect& strip)
         }
     return QPoint(-1, -1);
 }
+
+// A shown window the focus is handed to, so that neither view shows its caret in a grab.
+class CParking : public QWidget
+{
+public:
+    CParking()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+    void TakeFocus()
+    {
+        QApplication::setActiveWindow(this);
+        setFocus();
+        QApplication::processEvents();
+    }
+};
+
+// The panel's grab has every shade of the whole line's through the strip, and the other way.
+void ExpectSameShades(const QImage& shown, const QImage& expected, const QRect& strip)
+{
+    EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
+    EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+}
 } // namespace
 
 // A piece of a long line lower than the line (an emoji of joined people makes the line higher
@@ -1190,10 +1215,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
                                                    QStringLiteral(" b"),
          6, 6 + int(family.size())},
     };
-    QWidget parking;
-    parking.setFocusPolicy(Qt::StrongFocus);
-    parking.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    CParking parking;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -1202,8 +1224,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
         const int word = before.size();
         auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
         auto whole = WholeLineView(*panel, text);
-        QApplication::setActiveWindow(&parking);
-        parking.setFocus();
+        parking.TakeFocus();
         const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
         const QTextBlock block = panel->document()->firstBlock();
         ASSERT_TRUE(CLongLineLayout::IsLong(block));
@@ -1223,8 +1244,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
         const QImage expected = whole->viewport()->grab().toImage();
         const QRect strip(0, int(panel->document()->documentMargin()), std::min(shown.width(), expected.width()),
                           int(kept->height));
-        EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
-        EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+        ExpectSameShades(shown, expected, strip);
     }
 }
 
@@ -1233,11 +1253,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
 // line, and the long line's text is drawn as high in it.
 TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
 {
-    // Neither view shows its caret.
-    QWidget parking;
-    parking.setFocusPolicy(Qt::StrongFocus);
-    parking.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    CParking parking;
     for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Serif"), 8),
                               QFont(QStringLiteral("DejaVu Sans"), 12)})
     {
@@ -1249,9 +1265,7 @@ TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
             const QString text = line + QStringLiteral("\nfloat a;\nend");
             auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
             auto whole = WholeLineView(*panel, text);
-            QApplication::setActiveWindow(&parking);
-            parking.setFocus();
-            QApplication::processEvents();
+            parking.TakeFocus();
             ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
             for (int lineNumber : {1, 2})
             {
@@ -1268,8 +1282,7 @@ TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
             const QImage expected = whole->viewport()->grab().toImage();
             const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20,
                               int(panel->document()->documentLayout()->blockBoundingRect(panel->document()->firstBlock()).height()));
-            EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
-            EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+            ExpectSameShades(shown, expected, strip);
         }
     }
 }
@@ -1309,11 +1322,7 @@ TEST(ShaderEditorLongLineText, LinesArePaintedInTheirOrderAroundALongLine)
         {"a short line's marks under a selected long line with marks of its own", sans,
          below + longEnd + QLatin1Char('\n') + above + QStringLiteral("b;\nend"), 0, 48},
     };
-    // Neither view shows its caret.
-    QWidget parking;
-    parking.setFocusPolicy(Qt::StrongFocus);
-    parking.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    CParking parking;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -1327,9 +1336,7 @@ TEST(ShaderEditorLongLineText, LinesArePaintedInTheirOrderAroundALongLine)
             cursor.setPosition(c.to, QTextCursor::KeepAnchor);
             view->setTextCursor(cursor);
         }
-        QApplication::setActiveWindow(&parking);
-        parking.setFocus();
-        QApplication::processEvents();
+        parking.TakeFocus();
         const QImage shown = panel->viewport()->grab().toImage();
         const QImage expected = whole->viewport()->grab().toImage();
         // Both lines, and a little of the one after them.
@@ -1337,7 +1344,6 @@ TEST(ShaderEditorLongLineText, LinesArePaintedInTheirOrderAroundALongLine)
         QTextCursor atThird(panel->document());
         atThird.setPosition(third.position());
         const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20, panel->cursorRect(atThird).top() + 4);
-        EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
-        EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+        ExpectSameShades(shown, expected, strip);
     }
 }
