@@ -382,8 +382,6 @@ void CLongLineLayout::Measure() const
     line.setLineWidth(1.0e6);
     probe.endLayout();
     m_lineHeight = line.height();
-    if (line.leading() < 0)
-        m_lineHeight += std::ceil(line.leading());
     m_ascent = line.ascent();
     m_tabDistance = tab;
     m_measuredFont = font;
@@ -496,7 +494,7 @@ CLongLineLayout::SLongText::SPiece CLongLineLayout::Shaped(const QString& text, 
     // where it ends in a run of the other direction.
     piece.width = line.horizontalAdvance();
     piece.ascent = std::max(m_ascent, line.ascent());
-    piece.height = std::max(m_lineHeight, line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0));
+    piece.height = std::max(m_lineHeight, line.height());
     return piece;
 }
 
@@ -652,7 +650,7 @@ void CLongLineLayout::Place(SLongText& line, size_t from) const
             const QTextLine shaped = laid->lineAt(0);
             piece.width = shaped.horizontalAdvance();
             piece.ascent = std::max(m_ascent, shaped.ascent());
-            piece.height = std::max(m_lineHeight, shaped.height() + (shaped.leading() < 0 ? std::ceil(shaped.leading()) : 0));
+            piece.height = std::max(m_lineHeight, shaped.height());
             piece.phase = qRound64(x * 64) % distance;
         }
         x += piece.width;

@@ -12,6 +12,7 @@
 #include "toolkit/MOXTJEXParser.h"
 #include "toolkit/MOXTRegularFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -30,6 +33,7 @@
 
 #include <utility>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
 #include <QWheelEvent>
@@ -580,8 +584,11 @@ void CShaderEditPanel::paintEvent(QPaintEvent* event)
     // text, may still wait for their colours.
     const std::pair<int, int> visible = VisibleBlocks();
     m_pSyntaxHighlighter->ColourNow(visible.first, visible.second);
-    QPlainTextEdit::paintEvent(event);
-    PaintLongLines(event);
+    const CLongLineLayout* longLines = CLongLineLayout::Of(document());
+    if (longLines && longLines->LongLines().count > 0)
+        PaintLinesInOrder(event);
+    else
+        QPlainTextEdit::paintEvent(event);
     // Queued: it runs once this paint, and the rest of the window's painted with it, is on
     // the screen.
     if (m_bDiskCheckDue && !m_bDiskCheckQueued)
@@ -589,6 +596,145 @@ void CShaderEditPanel::paintEvent(QPaintEvent* event)
         m_bDiskCheckQueued = true;
         QTimer::singleShot(0, this, &CShaderEditPanel::RunDueDiskCheck);
     }
+}
+
+void CShaderEditPanel::PaintLinesInOrder(QPaintEvent* event)
+{
+    // The text view's own paint draws every line it has laid out, and knows nothing of a long
+    // line; drawing long lines after it would lay them over the lines below. So the lines are
+    // painted here one after another, each as the text view would.
+    QPainter painter(viewport());
+    QPointF offset = contentOffset();
+    const QRect area = event->rect();
+    const QRect viewRect = viewport()->rect();
+    const qreal maximumWidth = document()->documentLayout()->documentSize().width();
+    painter.setBrushOrigin(offset);
+    // The right margin stays clear of full-width selections.
+    QRect clip = area;
+    clip.setRight(std::min(clip.right(), int(offset.x() + std::max(qreal(viewRect.width()), maximumWidth) -
+                                             document()->documentMargin() + cursorWidth())));
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    painter.setPen(context.palette.text().color());
+
+    QTextBlock block = firstVisibleBlock();
+    while (block.isValid())
+    {
+        const QRectF r = blockBoundingRect(block).translated(offset);
+        if (block.isVisible() && r.bottom() >= clip.top() && r.top() <= clip.bottom())
+        {
+            if (CLongLineLayout::IsLong(block))
+            {
+                painter.setClipRect(area);
+                PaintLongLine(painter, block, r.top(), area, context);
+            }
+            else
+            {
+                painter.setClipRect(clip);
+                PaintShortLine(painter, block, offset, clip, maximumWidth, context);
+            }
+        }
+        offset.ry() += r.height();
+        if (block.isVisible() && offset.y() > viewRect.height())
+            break;
+        block = block.next();
+    }
+
+    if (backgroundVisible() && !block.isValid() && offset.y() <= clip.bottom() &&
+        (centerOnScroll() || verticalScrollBar()->maximum() == verticalScrollBar()->minimum()))
+    {
+        painter.setClipRect(clip);
+        painter.fillRect(QRect(QPoint(clip.left(), int(offset.y())), clip.bottomRight()), palette().window());
+    }
+}
+
+void CShaderEditPanel::PaintShortLine(QPainter& painter, const QTextBlock& block, const QPointF& at,
+                                      const QRect& clip, qreal maximumWidth,
+                                      const QAbstractTextDocumentLayout::PaintContext& context)
+{
+    QTextLayout* layout = block.layout();
+    const QRectF r = blockBoundingRect(block).translated(at);
+    const QBrush background = block.blockFormat().background();
+    if (background != Qt::NoBrush)
+    {
+        QRectF contents = r;
+        contents.setWidth(std::max(r.width(), maximumWidth));
+        painter.save();
+        painter.setBrushOrigin(contents.topLeft());
+        painter.fillRect(contents, background);
+        painter.restore();
+    }
+
+    const int blockStart = block.position();
+    const int blockLength = block.length();
+    QVector<QTextLayout::FormatRange> selections = SelectionsIn(block, context, layout);
+
+    const bool editable = !isReadOnly();
+    const bool drawCaret = (editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard)) &&
+                           context.cursorPosition >= blockStart && context.cursorPosition < blockStart + blockLength;
+    bool caretAsBlock = drawCaret && overwriteMode();
+    if (caretAsBlock)
+    {
+        if (context.cursorPosition == blockStart + blockLength - 1)
+            caretAsBlock = false;
+        else
+        {
+            QTextLayout::FormatRange range;
+            range.start = context.cursorPosition - blockStart;
+            range.length = 1;
+            range.format.setForeground(palette().base());
+            range.format.setBackground(palette().text());
+            selections.append(range);
+        }
+    }
+
+    layout->draw(&painter, at, selections, clip);
+    if ((drawCaret && !caretAsBlock) ||
+        (editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty()))
+    {
+        int position = context.cursorPosition;
+        if (position < -1)
+            position = layout->preeditAreaPosition() - (position + 2);
+        else
+            position -= blockStart;
+        layout->drawCursor(&painter, at, position, cursorWidth());
+    }
+}
+
+QVector<QTextLayout::FormatRange> CShaderEditPanel::SelectionsIn(const QTextBlock& block,
+                                                                const QAbstractTextDocumentLayout::PaintContext& context,
+                                                                const QTextLayout* layout)
+{
+    const int blockStart = block.position();
+    const int blockLength = block.length();
+    QVector<QTextLayout::FormatRange> selections;
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
+    {
+        const int s = selection.cursor.selectionStart() - blockStart;
+        const int e = selection.cursor.selectionEnd() - blockStart;
+        QTextLayout::FormatRange range;
+        range.format = selection.format;
+        if (s < blockLength && e > 0 && e > s)
+        {
+            range.start = s;
+            range.length = e - s;
+            selections.append(range);
+        }
+        else if (layout && !selection.cursor.hasSelection() &&
+                 selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                 block.contains(selection.cursor.position()) && layout->lineCount() > 0)
+        {
+            // A full-width selection needs no selected text, only a place on the line it marks.
+            const QTextLine line = layout->lineForTextPosition(selection.cursor.position() - blockStart);
+            if (!line.isValid())
+                continue;
+            range.start = line.textStart();
+            range.length = line.textLength();
+            if (range.start + range.length == blockLength - 1)
+                ++range.length; // with the line's end
+            selections.append(range);
+        }
+    }
+    return selections;
 }
 
 std::pair<int, int> CShaderEditPanel::VisibleBlocks() const

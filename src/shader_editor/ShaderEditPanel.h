@@ -301,9 +301,24 @@ private:
      *  (as the line shows it) and returns true; otherwise returns false and types nothing. */
     bool InsertTabAsBlanks();
     // Long lines (ShaderEditPanelLongLines.cpp): drawn, moved in and clicked by column here.
-    /** Draws the part in view of every long line the event reaches, with the selections on it
-     *  and the caret. */
-    void PaintLongLines(QPaintEvent* event);
+    /** Paints the lines the event reaches top to bottom, as the text view paints them, a long
+     *  line in its turn: what a line lets hang into the next is covered by that line's
+     *  selection, and what the next lets stand up into it is drawn over it. */
+    void PaintLinesInOrder(QPaintEvent* event);
+    /** Paints a line that has a layout of its own as the text view does: its background, its
+     *  selections (full-width ones too), its text and its caret; at is its top left in the view. */
+    void PaintShortLine(QPainter& painter, const QTextBlock& block, const QPointF& at, const QRect& clip,
+                        qreal maximumWidth, const QAbstractTextDocumentLayout::PaintContext& context);
+    /** The paint context's selections that reach the block, as ranges of it, in their order;
+     *  given the block's own layout, a full-width selection without text also marks the line
+     *  its place is on, as the text view does. */
+    static QVector<QTextLayout::FormatRange> SelectionsIn(const QTextBlock& block,
+                                                          const QAbstractTextDocumentLayout::PaintContext& context,
+                                                          const QTextLayout* layout);
+    /** Draws the part of a long line (its top at blockTop in the view) the area reaches, with
+     *  the selections on it and the caret. */
+    void PaintLongLine(QPainter& painter, const QTextBlock& block, qreal blockTop, const QRect& area,
+                       const QAbstractTextDocumentLayout::PaintContext& context);
     /** Moves, types or deletes by character or word in a long line, or moves by line from or
      *  into one; true when the key was taken. */
     bool LongLineKey(QKeyEvent* event);

@@ -654,75 +654,51 @@ void CShaderEditPanel::KeepLongCaretInView()
         horizontal->setValue(x + cursorWidth() + context - width);
 }
 
-void CShaderEditPanel::PaintLongLines(QPaintEvent* event)
+void CShaderEditPanel::PaintLongLine(QPainter& painter, const QTextBlock& block, qreal blockTop, const QRect& area,
+                                     const QAbstractTextDocumentLayout::PaintContext& context)
 {
     const CLongLineLayout* layout = CLongLineLayout::Of(document());
-    if (!layout || layout->LongLines().count == 0)
+    if (!layout)
         return;
-    const QRect area = event->rect();
     const QRect viewRect = viewport()->rect();
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     const QPointF offset = contentOffset();
+    const qreal height = blockBoundingRect(block).height();
+    const QRect strip(viewRect.left(), int(blockTop), viewRect.width(), int(std::ceil(height)));
+    // A caret blink repaints a sliver where the text view thinks the caret is: the whole
+    // strip is painted again, so the caret drawn here blinks too.
+    if (!area.contains(strip.intersected(viewRect)))
+        viewport()->update(strip);
 
-    QPainter painter(viewport());
-    painter.setPen(context.palette.color(QPalette::Text));
-    qreal top = blockBoundingGeometry(firstVisibleBlock()).translated(offset).top();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid() && top <= area.bottom(); block = block.next())
+    const int blockStart = block.position();
+    const int blockLength = block.length();
+    // A long line has no layout of its own: no full-width selection marks it.
+    const QVector<QTextLayout::FormatRange> selections = SelectionsIn(block, context, nullptr);
+    const CLongLineLayout::SPreedit preedit = PreeditOf(block);
+    const qreal left = offset.x() + layout->TextLeft();
+    layout->DrawLine(painter, block, QPointF(left, blockTop), area.left() - left - 1, area.right() + 1 - left,
+                     selections, preedit);
+
+    // The text view hands a caret inside the text being composed as -(its place in it + 2).
+    const int preeditCaret = context.cursorPosition < -1 ? -context.cursorPosition - 2 : 0;
+    int caretPosition = CaretInLongLine() ? (m_bLongCaretShown ? textCursor().position() : -1) : context.cursorPosition;
+    if (!CaretInLongLine() && context.cursorPosition < -1 && block.contains(textCursor().position()))
+        caretPosition = textCursor().position();
+    const int caret = caretPosition - blockStart;
+    if (caretPosition >= 0 && caret >= 0 && caret < blockLength)
     {
-        const qreal height = blockBoundingRect(block).height();
-        const qreal blockTop = top;
-        top += height;
-        if (!block.isVisible() || !CLongLineLayout::IsLong(block) || blockTop + height < area.top())
-            continue;
-        const QRect strip(viewRect.left(), int(blockTop), viewRect.width(), int(std::ceil(height)));
-        // A caret blink repaints a sliver where the text view thinks the caret is: the whole
-        // strip is painted again, so the caret drawn here blinks too.
-        if (!area.contains(strip.intersected(viewRect)))
-            viewport()->update(strip);
-
-        const int blockStart = block.position();
-        const int blockLength = block.length();
-        QVector<QTextLayout::FormatRange> selections;
-        for (const QAbstractTextDocumentLayout::Selection& selection : context.selections)
+        qreal x = left + layout->XAt(block, caret);
+        if (preedit.position == caret)
+            x += layout->PreeditWidth(block, preedit, preeditCaret);
+        qreal w = cursorWidth();
+        if (overwriteMode())
         {
-            const int s = selection.cursor.selectionStart() - blockStart;
-            const int e = selection.cursor.selectionEnd() - blockStart;
-            if (s < blockLength && e > 0 && e > s)
-            {
-                QTextLayout::FormatRange range;
-                range.start = s;
-                range.length = e - s;
-                range.format = selection.format;
-                selections.append(range);
-            }
+            const QString& text = layout->LongText(block)->text;
+            const int next = CLongLineLayout::NextCharacter(text, caret);
+            w = next > caret ? std::abs(layout->XAt(block, next) - layout->XAt(block, caret))
+                             : QFontMetricsF(document()->defaultFont()).horizontalAdvance(QLatin1Char(' '));
         }
-        const CLongLineLayout::SPreedit preedit = PreeditOf(block);
-        const qreal left = offset.x() + layout->TextLeft();
-        layout->DrawLine(painter, block, QPointF(left, blockTop), area.left() - left - 1, area.right() + 1 - left,
-                         selections, preedit);
-
-        // The text view hands a caret inside the text being composed as -(its place in it + 2).
-        const int preeditCaret = context.cursorPosition < -1 ? -context.cursorPosition - 2 : 0;
-        int caretPosition = CaretInLongLine() ? (m_bLongCaretShown ? textCursor().position() : -1) : context.cursorPosition;
-        if (!CaretInLongLine() && context.cursorPosition < -1 && block.contains(textCursor().position()))
-            caretPosition = textCursor().position();
-        const int caret = caretPosition - blockStart;
-        if (caretPosition >= 0 && caret >= 0 && caret < blockLength)
-        {
-            qreal x = left + layout->XAt(block, caret);
-            if (preedit.position == caret)
-                x += layout->PreeditWidth(block, preedit, preeditCaret);
-            qreal w = cursorWidth();
-            if (overwriteMode())
-            {
-                const QString& text = layout->LongText(block)->text;
-                const int next = CLongLineLayout::NextCharacter(text, caret);
-                w = next > caret ? std::abs(layout->XAt(block, next) - layout->XAt(block, caret))
-                                 : QFontMetricsF(document()->defaultFont()).horizontalAdvance(QLatin1Char(' '));
-            }
-            painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight(block)),
-                             overwriteMode() ? QColor(0, 0, 0, 96) : palette().color(QPalette::Text));
-        }
+        painter.fillRect(QRectF(x, blockTop, w, layout->LineHeight(block)),
+                         overwriteMode() ? QColor(0, 0, 0, 96) : palette().color(QPalette::Text));
     }
 }
 

@@ -1162,6 +1162,31 @@ QPoint UnmatchedShade(const QImage& a, const QImage& b, const QRect& strip)
         }
     return QPoint(-1, -1);
 }
+
+// A shown window the focus is handed to, so that neither view shows its caret in a grab.
+class CParking : public QWidget
+{
+public:
+    CParking()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+    void TakeFocus()
+    {
+        QApplication::setActiveWindow(this);
+        setFocus();
+        QApplication::processEvents();
+    }
+};
+
+// The panel's grab has every shade of the whole line's through the strip, and the other way.
+void ExpectSameShades(const QImage& shown, const QImage& expected, const QRect& strip)
+{
+    EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
+    EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+}
 } // namespace
 
 // A piece of a long line lower than the line (an emoji of joined people makes the line higher
@@ -1190,10 +1215,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
                                                    QStringLiteral(" b"),
          6, 6 + int(family.size())},
     };
-    QWidget parking;
-    parking.setFocusPolicy(Qt::StrongFocus);
-    parking.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parking));
+    CParking parking;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -1202,8 +1224,7 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
         const int word = before.size();
         auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
         auto whole = WholeLineView(*panel, text);
-        QApplication::setActiveWindow(&parking);
-        parking.setFocus();
+        parking.TakeFocus();
         const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
         const QTextBlock block = panel->document()->firstBlock();
         ASSERT_TRUE(CLongLineLayout::IsLong(block));
@@ -1223,7 +1244,106 @@ TEST(ShaderEditorLongLineText, APieceLowerThanTheLineShowsItsSelectionAndMarksTo
         const QImage expected = whole->viewport()->grab().toImage();
         const QRect strip(0, int(panel->document()->documentMargin()), std::min(shown.width(), expected.width()),
                           int(kept->height));
-        EXPECT_EQ(UnmatchedShade(shown, expected, strip), QPoint(-1, -1)) << "a shade the whole line has not";
-        EXPECT_EQ(UnmatchedShade(expected, shown, strip), QPoint(-1, -1)) << "a shade of the whole line missing";
+        ExpectSameShades(shown, expected, strip);
+    }
+}
+
+// A long line is as high as a short line of the same text, also in a font whose lines overlap
+// a little (a leading below nought): the lines after it stand where they would after the short
+// line, and the long line's text is drawn as high in it.
+TEST(ShaderEditorLongLineText, ALongLineIsAsHighAsTheSameTextInAShortLine)
+{
+    CParking parking;
+    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Serif"), 8),
+                              QFont(QStringLiteral("DejaVu Sans"), 12)})
+    {
+        SCOPED_TRACE(font.toString().toStdString());
+        // Code only, and the words in several scripts.
+        for (const QString& line :
+             {Filler(CLongLineLayout::c_longLine + 10), Words() + Filler(CLongLineLayout::c_longLine)})
+        {
+            const QString text = line + QStringLiteral("\nfloat a;\nend");
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            auto whole = WholeLineView(*panel, text);
+            parking.TakeFocus();
+            ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
+            for (int lineNumber : {1, 2})
+            {
+                SCOPED_TRACE(lineNumber);
+                const auto top = [&](QPlainTextEdit& view)
+                {
+                    QTextCursor cursor(view.document());
+                    cursor.setPosition(view.document()->findBlockByNumber(lineNumber).position());
+                    return view.cursorRect(cursor).top();
+                };
+                EXPECT_EQ(top(*panel), top(*whole)) << "the line after the long one";
+            }
+            const QImage shown = panel->viewport()->grab().toImage();
+            const QImage expected = whole->viewport()->grab().toImage();
+            const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20,
+                              int(panel->document()->documentLayout()->blockBoundingRect(panel->document()->firstBlock()).height()));
+            ExpectSameShades(shown, expected, strip);
+        }
+    }
+}
+
+// Lines are painted top to bottom, a long one in its turn, as the text view paints short ones:
+// the marks a long line lets hang into the line below are covered by that line's selection,
+// and the marks a short line lets stand up into a long line above are drawn over the long
+// line's selection.
+TEST(ShaderEditorLongLineText, LinesArePaintedInTheirOrderAroundALongLine)
+{
+    // The proportional font stacks marks one over another; the monospaced one hangs them low.
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    const QFont sans(QStringLiteral("DejaVu Sans"), 14);
+    // Marks stacked under and over letters, deep enough to reach into the next line and the
+    // line before.
+    const QString below = QString::fromUtf8(u8"q\u0323\u0327\u0323\u0327 ").repeated(4);
+    const QString above = QString::fromUtf8(u8"A\u0301\u0308\u0302\u0303 ").repeated(4);
+    const QString longEnd = Filler(CLongLineLayout::c_longLine + 10);
+    struct SCase
+    {
+        const char* what;
+        const QFont& font;
+        QString text;
+        int from, to; // selected (the caret at to, short of where the panel scrolls to keep
+                      // some text beyond it in view)
+    };
+    const QString shortSelected = QStringLiteral("float selected = 1.0;");
+    const SCase cases[] = {
+        {"a long line's marks over a selected short line below it", mono,
+         below + longEnd + QLatin1Char('\n') + shortSelected + QStringLiteral("\nend"),
+         int(below.size() + longEnd.size()) + 1, int(below.size() + longEnd.size()) + 1 + int(shortSelected.size())},
+        {"a long line's marks over a selected short line between two long lines", mono,
+         below + longEnd + QLatin1Char('\n') + shortSelected + QLatin1Char('\n') + longEnd + QStringLiteral("\nend"),
+         int(below.size() + longEnd.size()) + 1, int(below.size() + longEnd.size()) + 1 + int(shortSelected.size())},
+        {"a short line's marks under a selected long line above it", sans,
+         QStringLiteral("float above = 1.0;") + longEnd + QLatin1Char('\n') + above + QStringLiteral("b;\nend"), 0, 48},
+        {"a short line's marks under a selected long line with marks of its own", sans,
+         below + longEnd + QLatin1Char('\n') + above + QStringLiteral("b;\nend"), 0, 48},
+    };
+    CParking parking;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto panel = ShownLongLinePanel(c.text, &c.font, QSize(640, 220), true);
+        auto whole = WholeLineView(*panel, c.text);
+        ASSERT_TRUE(CLongLineLayout::IsLong(panel->document()->firstBlock()));
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), whole.get()})
+        {
+            QTextCursor cursor(view->document());
+            cursor.setPosition(c.from);
+            cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+        }
+        parking.TakeFocus();
+        const QImage shown = panel->viewport()->grab().toImage();
+        const QImage expected = whole->viewport()->grab().toImage();
+        // Both lines, and a little of the one after them.
+        const QTextBlock third = panel->document()->findBlockByNumber(2);
+        QTextCursor atThird(panel->document());
+        atThird.setPosition(third.position());
+        const QRect strip(0, 0, std::min(shown.width(), expected.width()) - 20, panel->cursorRect(atThird).top() + 4);
+        ExpectSameShades(shown, expected, strip);
     }
 }
