@@ -12,7 +12,15 @@
 QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const
 {
     if (!IsLong(block))
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    {
+        // The plain layout lays a line out when it is first asked for its place: its width is
+        // known from then on.
+        const bool unlaid = block.isValid() && block.layout() && block.layout()->lineCount() == 0;
+        const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+        if (unlaid)
+            TakeShortLineWidth(block);
+        return rect;
+    }
     if (!block.isVisible())
         return QRectF();
     qreal height = LineHeight(block);
@@ -54,12 +62,83 @@ CLongLineLayout::SLongLines CLongLineLayout::LongLines() const
     return m_longLines;
 }
 
+qreal CLongLineLayout::ShortLineWidth(const QTextBlock& block) const
+{
+    const QTextLayout* laid = block.layout();
+    if (IsLong(block) || !laid || laid->lineCount() == 0)
+        return 0;
+    qreal widest = 0;
+    for (int i = 0; i < laid->lineCount(); ++i)
+        widest = std::max(widest, laid->lineAt(i).naturalTextWidth());
+    // As the plain layout counts a line's block: the margin on both sides.
+    return widest + 2 * document()->documentMargin();
+}
+
+void CLongLineLayout::TakeShortLineWidth(const QTextBlock& block) const
+{
+    if (m_shortWidthStale)
+        return;
+    const qreal width = ShortLineWidth(block);
+    if (width > m_shortWidth)
+    {
+        m_shortWidth = width;
+        m_shortWidestBlock = block.blockNumber();
+        TellWidth();
+    }
+    else if (block.blockNumber() == m_shortWidestBlock && width < m_shortWidth)
+    {
+        m_shortWidthStale = true;
+        TellWidth();
+    }
+}
+
+qreal CLongLineLayout::ShortLinesWidth() const
+{
+    if (!m_shortWidthStale)
+        return m_shortWidth;
+    // Only the layouts there are: a line never laid out has not been shown, and laying out every
+    // line of a large text at an edit would cost far more than this walk over the blocks.
+    m_shortWidthStale = false;
+    m_shortWidth = 0;
+    m_shortWidestBlock = -1;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    {
+        const qreal width = ShortLineWidth(block);
+        if (width > m_shortWidth)
+        {
+            m_shortWidth = width;
+            m_shortWidestBlock = block.blockNumber();
+        }
+    }
+    return m_shortWidth;
+}
+
 QSizeF CLongLineLayout::documentSize() const
 {
+    // The height is the plain layout's; its width is not taken, as it keeps the widest line's
+    // width after that line shrank or went.
     QSizeF size = QPlainTextDocumentLayout::documentSize();
     Recount();
-    size.setWidth(std::max(size.width(), m_longWidth));
+    size.setWidth(std::max(ShortLinesWidth(), m_longWidth));
     return size;
+}
+
+void CLongLineLayout::TellWidth() const
+{
+    auto* self = const_cast<CLongLineLayout*>(this);
+    if (self->m_sizePending)
+        return;
+    self->m_sizePending = true;
+    // Told once the edit is whole: the view moved from inside the edit would hand its searches'
+    // highlights of the text before it to the editor.
+    QMetaObject::invokeMethod(
+        self,
+        [self]
+        {
+            self->m_sizePending = false;
+            emit self->documentSizeChanged(self->documentSize());
+        },
+        Qt::QueuedConnection);
 }
 
 bool CLongLineLayout::TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const
@@ -202,15 +281,27 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
         if (!takenEarly)
             TakeLineEdit(changed, from - changed.position(), charsRemoved, charsAdded, std::move(before));
         m_heardRevision = doc->revision();
+        // It may have been the widest short line before the edit made it long.
+        if (changed.blockNumber() == m_shortWidestBlock)
+            m_shortWidthStale = true;
         changed.clearLayout();
         changed.setLineCount(changed.isVisible() ? 1 : 0);
         emit updateBlock(changed);
         Recount();
         if (!known || m_longWidth != widthBefore)
             emit documentSizeChanged(documentSize());
+        else if (m_shortWidthStale)
+            TellWidth();
         return;
     }
+    const bool sameLines = doc->blockCount() == m_blockCount && changed.isValid() && changed == last;
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    // Within one line the plain layout lays it out again at once; an edit over several drops the
+    // layouts of the lines it touched and moves the numbers of those after them.
+    if (sameLines)
+        TakeShortLineWidth(changed);
+    else
+        m_shortWidthStale = true;
     m_blockCount = doc->blockCount();
     m_heardRevision = doc->revision();
     // The plain layout tells of a new size only when lines came or went: an edit over the
@@ -219,16 +310,6 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     // Told once the edit is whole: the view moved from inside the edit would hand its
     // searches' highlights of the text before it to the editor.
     Recount();
-    if (m_longWidth != widthBefore && !m_sizePending)
-    {
-        m_sizePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this]
-            {
-                m_sizePending = false;
-                emit documentSizeChanged(documentSize());
-            },
-            Qt::QueuedConnection);
-    }
+    if (m_longWidth != widthBefore || m_shortWidthStale)
+        TellWidth();
 }

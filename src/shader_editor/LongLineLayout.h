@@ -270,6 +270,20 @@ private:
     /** Whether first..last hold a long line, or did when the long lines were counted. */
     bool TouchesLongLines(const QTextBlock& first, const QTextBlock& last) const;
     mutable qreal m_longWidth = 0;
+    /** The width a short line's block takes as laid out now (its widest line of text and the
+     *  margins on both sides); 0 for a line without a layout. */
+    qreal ShortLineWidth(const QTextBlock& block) const;
+    /** Takes the width of a short line just laid out into the widest known. */
+    void TakeShortLineWidth(const QTextBlock& block) const;
+    /** The widest short line among those laid out, found again when it may have shrunk or gone:
+     *  the plain layout keeps the width of its widest line after the line shrank within a larger
+     *  edit or was deleted. */
+    qreal ShortLinesWidth() const;
+    mutable qreal m_shortWidth = 0;
+    mutable int m_shortWidestBlock = -1;
+    mutable bool m_shortWidthStale = true;
+    /** Tells the view the document's width, once the edit that changed it is whole. */
+    void TellWidth() const;
     mutable QHash<int, std::shared_ptr<SLongText>> m_texts;
     /** The advance of each character met so far, alone. */
     mutable QHash<uint, qreal> m_advances;

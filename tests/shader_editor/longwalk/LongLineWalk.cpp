@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -581,6 +582,49 @@ void CLongWalk::BreakStep()
     Both([&](QWidget* to) { Key(to, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
 }
 
+std::vector<SPanelLine> PanelLines(const QTextDocument& panel)
+{
+    std::vector<SPanelLine> lines;
+    lines.reserve(size_t(panel.blockCount()));
+    for (QTextBlock block = panel.firstBlock(); block.isValid(); block = block.next())
+    {
+        SPanelLine line;
+        line.laid = CLongLineLayout::IsLong(block) || (block.layout() && block.layout()->lineCount() > 0);
+        if (!CLongLineLayout::IsLong(block) && block.layout())
+            line.formats = block.layout()->formats();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+qreal WholeLineWidth(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats)
+{
+    const QTextDocument* doc = block.document();
+    QTextLayout layout(block.text(), doc->defaultFont());
+    layout.setTextOption(doc->defaultTextOption());
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(qreal(INT_MAX));
+    layout.endLayout();
+    // A line's block is as wide as its text with the document's margin on both sides.
+    return (line.isValid() ? line.naturalTextWidth() : 0) + 2 * doc->documentMargin();
+}
+
+int WholeReach(const QTextDocument& document, const std::vector<SPanelLine>& lines, int viewportWidth)
+{
+    qreal widest = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
+    {
+        const size_t number = size_t(block.blockNumber());
+        if (number < lines.size() && lines[number].laid)
+            widest = std::max(widest, WholeLineWidth(block, lines[number].formats));
+    }
+    // As a plain text view sets its range from the document's width.
+    return std::max(0, int(widest) - viewportWidth);
+}
+
 std::vector<int> CLongWalk::NearestPlaces(const QTextBlock& block, qreal x) const
 {
     std::vector<std::pair<qreal, int>> places;
@@ -792,9 +836,12 @@ std::string CLongWalk::Check()
                (m_panel->document()->isUndoAvailable() ? "yes" : "no") + ", redo " +
                (m_panel->document()->isRedoAvailable() ? "yes" : "no") + ")";
 
-    // The sideways reach: a line as wide in both.
+    // The sideways reach: as far as the widest line the text holds now needs. The reference's
+    // own range is not taken: it keeps the width of a line that shrank or went, leaves out the
+    // lines it has not laid out, and measures a line with the colours of an older text.
     const int reach = m_panel->horizontalScrollBar()->maximum();
-    const int wholeReach = m_reference->horizontalScrollBar()->maximum();
+    const std::vector<SPanelLine> lines = PanelLines(*m_panel->document());
+    const int wholeReach = WholeReach(*m_reference->document(), lines, m_reference->viewport()->width());
     // The panel leaves room for the caret after the line's end, two pixels at most.
     if (reach < wholeReach || reach > wholeReach + 2)
         return "the view scrolls sideways to " + std::to_string(reach) + " px where a whole line reaches " +
@@ -802,13 +849,12 @@ std::string CLongWalk::Check()
 
     // The panel's short lines carry its highlighter's formats (in plain text too), which part the
     // shaping of a line where they meet: the whole line is given the same, a long one none.
-    for (QTextBlock block = m_panel->document()->firstBlock(); block.isValid(); block = block.next())
+    for (QTextBlock block = m_reference->document()->firstBlock(); block.isValid(); block = block.next())
     {
-        QTextLayout* laid = m_reference->document()->findBlockByNumber(block.blockNumber()).layout();
-        const QVector<QTextLayout::FormatRange> formats =
-            CLongLineLayout::IsLong(block) || !block.layout() ? QVector<QTextLayout::FormatRange>() : block.layout()->formats();
-        if (laid && laid->formats() != formats)
-            laid->setFormats(formats);
+        QTextLayout* laid = block.layout();
+        const size_t number = size_t(block.blockNumber());
+        if (laid && number < lines.size() && laid->formats() != lines[number].formats)
+            laid->setFormats(lines[number].formats);
     }
     QApplication::processEvents();
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 
 class CShaderEditPanel;
 class QTextBlock;
+class QTextDocument;
 
 namespace LongWalk
 {
@@ -50,6 +52,23 @@ private:
     // count of undo steps it ends; no caret (-1) where Redo leaves it as the view puts it.
     std::map<int, std::pair<std::pair<int, int>, std::pair<int, int>>> m_selections;
 };
+
+/** A line of the panel's text as the walk's model takes it: the formats its highlighter set
+ *  (none for a long line, which is drawn without them), and whether the panel has laid it out
+ *  (a long line always is): a line never shown is not measured, in a large text it would cost
+ *  the layout of every line. */
+struct SPanelLine
+{
+    QVector<QTextLayout::FormatRange> formats;
+    bool laid = false;
+};
+std::vector<SPanelLine> PanelLines(const QTextDocument& panel);
+/** The width a plain text view's block gives the line laid out whole, now, in the document's
+ *  font and text option with the formats given: its text and the margins on both sides. */
+qreal WholeLineWidth(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats);
+/** How far a view viewportWidth wide scrolls sideways to show the widest line of the document
+ *  laid out whole, each line (by number) with the panel's formats, among the lines it laid out. */
+int WholeReach(const QTextDocument& document, const std::vector<SPanelLine>& lines, int viewportWidth);
 
 class CLongWalk
 {

@@ -3,12 +3,17 @@
 // long run by hand, MOX_WALK_TRACE=1 prints each step as it starts, MOX_WALK_GRABS (a folder)
 // keeps the two lines of a grab that parted. A failing walk prints its seed
 // and its steps; the same seed gives the same steps.
+#include "../LongLinePanelSupport.h"
 #include "../WidgetEnvironment.h"
 #include "LongLineWalk.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace
@@ -86,11 +91,107 @@ TEST(ShaderEditorLongWalk, LongLinesHoldAgainstAWholeLayoutStepByStep)
         }
 }
 
+// The sideways reach after an edit takes away or shrinks the widest line: as far as a plain text
+// view of the text left, laid out fresh, scrolls (and the walk's model of it agrees with that
+// view), never to the width of a line that is gone.
+TEST(ShaderEditorLongWalk, ReachFollowsTheWidestLineLeft)
+{
+    const QString wide = QStringLiteral("vec4 colour = texture2D(tex, uv) * tint;").repeated(12);
+    const QString tabbed = QStringLiteral("\t\t\t\t\t\t\t\tfloat x = 1.0; // ").repeated(6);
+    struct SCase
+    {
+        const char* what;
+        QString text;
+        std::function<void(QWidget*)> keys;
+    };
+    const auto down = [](QWidget* to, int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            QTest::keyClick(to, Qt::Key_Down);
+    };
+    const SCase cases[] = {
+        {"the widest line selected whole and deleted", "a\n" + wide + "\nbb\nccc\n",
+         [&](QWidget* to)
+         {
+             down(to, 1);
+             QTest::keyClick(to, Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(to, Qt::Key_Delete);
+         }},
+        {"the widest line cut from its middle to the next line's start", "a\n" + wide + "\nbb\nccc\n",
+         [&](QWidget* to)
+         {
+             down(to, 1);
+             for (int i = 0; i < 5; ++i)
+                 QTest::keyClick(to, Qt::Key_Right, Qt::ControlModifier);
+             QTest::keyClick(to, Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(to, Qt::Key_Home, Qt::ShiftModifier);
+             QTest::keyClick(to, Qt::Key_X, Qt::ControlModifier);
+         }},
+        {"the tabs of the widest line deleted with the line before's end", "int a;\n" + tabbed + "\nbb\n",
+         [&](QWidget* to)
+         {
+             QTest::keyClick(to, Qt::Key_End);
+             for (int i = 0; i < 9; ++i)
+                 QTest::keyClick(to, Qt::Key_Delete);
+         }},
+        {"the widest line's text taken out within it", "a\n" + wide + "\nbb\n",
+         [&](QWidget* to)
+         {
+             down(to, 1);
+             QTest::keyClick(to, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClick(to, Qt::Key_Backspace);
+         }},
+        {"the last of several lines, the widest, deleted with Backspace", "a\nbb\n" + wide,
+         [&](QWidget* to)
+         {
+             down(to, 2);
+             QTest::keyClick(to, Qt::Key_Home);
+             QTest::keyClick(to, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClick(to, Qt::Key_Delete);
+             QTest::keyClick(to, Qt::Key_Backspace);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto panel = ShownLongLinePanel(c.text, nullptr, QSize(500, 300), true);
+        ASSERT_GT(panel->horizontalScrollBar()->maximum(), 0);
+        c.keys(panel.get());
+        QApplication::processEvents();
+
+        // A plain text view of the text left, laid out fresh in the same font and options.
+        QPlainTextEdit fresh;
+        fresh.setLineWrapMode(QPlainTextEdit::NoWrap);
+        fresh.document()->setDefaultFont(panel->document()->defaultFont());
+        fresh.document()->setDefaultTextOption(panel->document()->defaultTextOption());
+        fresh.setPlainText(panel->toPlainText());
+        fresh.resize(500, 300);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        QApplication::processEvents();
+        std::vector<LongWalk::SPanelLine> unformatted(size_t(fresh.document()->blockCount()));
+        for (LongWalk::SPanelLine& line : unformatted)
+            line.laid = true;
+        EXPECT_EQ(LongWalk::WholeReach(*fresh.document(), unformatted, fresh.viewport()->width()),
+                  fresh.horizontalScrollBar()->maximum());
+
+        const int expected = LongWalk::WholeReach(*fresh.document(), LongWalk::PanelLines(*panel->document()),
+                                                  panel->viewport()->width());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->horizontalScrollBar()->maximum() <= expected + 2; }, 5000));
+        EXPECT_GE(panel->horizontalScrollBar()->maximum(), expected);
+        EXPECT_LE(panel->horizontalScrollBar()->maximum(), expected + 2);
+    }
+}
+
 // Walks that found a long line parting from the same text laid out whole, replayed to the step
 // that showed it.
 TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
 {
     const SReplay replays[] = {
+        {5050, 67, "the widest short line is deleted: the view still scrolls sideways to its width"},
+        {5004, 4, "a tab deleted from the widest short line within a larger edit: the view scrolls to the width it had"},
+        {92, 101, "once a make-test seed: the view scrolls sideways to 7,264 px after the wide line was deleted, where the text left reaches no further than the view"},
+        {70, 12, "once a make-test seed: the reach of a line just made long was taken against the whole line laid out with the colours of its short text"},
         {70, 2, "a file of one long line without a break at its end, given another font: the kept widths stay"},
         {27, 4, "a file of one line made long by typing, zoomed out: the kept widths stay"},
         {92, 13, "Ctrl+Left at a long line's start goes nowhere, where a short line goes to the indentation's end"},
@@ -138,8 +239,6 @@ TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
     const SReplay replays[] = {
         {14, 83, "Down after Undo of flags typed into a line over 2,000 characters lands 60 places from the whole line's column: the x kept for moves by line was taken when the edit was made, from widths of the pieces before the caret not measured yet (the replay of a double click on flags thrown to a short line's end, step 86, waits on it)"},
-        {70, 12, "once a make-test seed: a long line reaches 23 px short of the whole line's width"},
-        {92, 101, "once a make-test seed: the view scrolls sideways to 7,264 px where the whole text reaches no further than the view"},
         {5043, 54, "Down after a paste over a word double clicked in a long line lands 35 places from the whole line's column: the x kept for moves by line was taken at the paste, from widths not measured yet"},
     };
     ReplayAll(replays);
