@@ -165,7 +165,9 @@ void CShaderEditPanel::IndentBrokenLine(int position)
     }
     if (lead.isEmpty())
         return;
-    CUndoStep step(*this);
+    // Text put in, as the letters the user types next: the document joins them to it, so one Undo
+    // takes the lead with them, as it takes any text put in with the letters typed after it.
+    CUndoStep step(*this, CUndoStep::EKind::Typing);
     QTextCursor insert = textCursor();
     for (const QChar c : lead)
         insert.insertText(QString(c));
