@@ -173,6 +173,9 @@ void CShaderEditPanel::IndentBrokenLine(int position)
         insert.insertText(QString(c));
     step.Close();
     setTextCursor(insert);
+    // In a long line too (whose letters go in edit blocks of their own): the kind of an edit that
+    // ends in text put in before the caret, which a letter typed there joins.
+    m_lastLongEdit = {1, insert.position(), document()->revision()};
 }
 
 bool CShaderEditPanel::InsertTabAsBlanks()

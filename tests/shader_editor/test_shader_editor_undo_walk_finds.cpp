@@ -82,6 +82,9 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterTheBreaksBlanksAreOneStepWithThem)
         {"a word typed over a selection, then the break", QStringLiteral(" ab cd\nxy"), 4,
          {Key(Qt::Key_End, Qt::ShiftModifier), Type("Z"), Key(Qt::Key_Return), Type("qr")},
          {Key(Qt::Key_End, Qt::ShiftModifier), Type("Z"), Key(Qt::Key_Return), Type(" qr")}},
+        // The line after the break is long: its letters go in edit blocks of their own.
+        {"a long line broken, its rest still long", QStringLiteral("\tab ") + QString(2100, QLatin1Char('x')), 4,
+         {Key(Qt::Key_Return), Type("qr")}, {Key(Qt::Key_Return), Key(Qt::Key_Tab), Type("qr")}},
     };
     for (const SCase& c : cases)
     {
