@@ -165,12 +165,17 @@ void CShaderEditPanel::IndentBrokenLine(int position)
     }
     if (lead.isEmpty())
         return;
-    CUndoStep step(*this);
+    // Text put in, as the letters the user types next: the document joins them to it, so one Undo
+    // takes the lead with them, as it takes any text put in with the letters typed after it.
+    CUndoStep step(*this, CUndoStep::EKind::Typing);
     QTextCursor insert = textCursor();
     for (const QChar c : lead)
         insert.insertText(QString(c));
     step.Close();
     setTextCursor(insert);
+    // In a long line too (whose letters go in edit blocks of their own): the kind of an edit that
+    // ends in text put in before the caret, which a letter typed there joins.
+    m_lastLongEdit = {1, insert.position(), document()->revision()};
 }
 
 bool CShaderEditPanel::InsertTabAsBlanks()
