@@ -268,9 +268,19 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     if (!block.isValid() || removed <= 0 || removed > inBlock || after.left(inBlock - removed) != before.left(inBlock - removed) ||
         after.mid(inBlock - removed) != before.mid(inBlock))
     {
-        // Not the typed run: the undo step stays as it was.
+        // More than the typed run: the letters were joined to an edit block (typed or pasted over
+        // a selection, the lead of a broken line), which the letter joins as the document would.
         document()->redo();
-        return false;
+        cursor = QTextCursor(document());
+        cursor.setPosition(block.position() + inBlock);
+        if (cursor.block().blockNumber() != number || cursor.block().text() != before)
+            return false;
+        cursor.joinPreviousEditBlock();
+        cursor.insertText(typed);
+        cursor.endEditBlock();
+        m_lastLongEdit = {c_inserted, cursor.position(), document()->revision()};
+        setTextCursor(cursor);
+        return true;
     }
     cursor = QTextCursor(document());
     cursor.setPosition(block.position() + inBlock - removed);

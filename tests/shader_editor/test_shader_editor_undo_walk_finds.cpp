@@ -6,6 +6,7 @@
 #include "LongLinePanelSupport.h"
 #include "WidgetEnvironment.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -98,6 +99,37 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterTheBreaksBlanksAreOneStepWithThem)
         view.setFocus();
         const std::vector<QString> inView = TextsAfterEachStep(view, c.caret, c.viewKeys);
         EXPECT_EQ(inPanel, inView);
+    }
+}
+// Letters typed over a selection of a long line that make it short, then long again, are one
+// step: one Undo gives the selection back, as in a text view that lays every line out alike.
+TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreOneStep)
+{
+    const FKeys selectWord = [](QWidget* to)
+    {
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(to, Qt::Key_Right, Qt::ShiftModifier);
+    };
+    // 2,003 characters: the word's four taken away and one typed make 2,000, the next 2,001.
+    const QString longLine = QString(1996, QLatin1Char('x')) + QStringLiteral(" word z");
+    const std::vector<SCase> cases = {
+        {"typed", longLine + QStringLiteral("\nxy"), 1997, {selectWord, Type("123")}, {selectWord, Type("123")}},
+        {"pasted, then typed", longLine, 1997,
+         {selectWord, Key(Qt::Key_V, Qt::ControlModifier), Type("45")},
+         {selectWord, Key(Qt::Key_V, Qt::ControlModifier), Type("45")}},
+    };
+    QApplication::clipboard()->setText(QStringLiteral("1"));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto panel = ShownLongLinePanel(c.text, nullptr, QSize(600, 300), true);
+        const std::vector<QString> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys);
+        QPlainTextEdit view;
+        view.setPlainText(c.text);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        EXPECT_EQ(inPanel, TextsAfterEachStep(view, c.caret, c.viewKeys));
     }
 }
 } // namespace
