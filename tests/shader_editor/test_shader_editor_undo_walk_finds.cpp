@@ -69,6 +69,24 @@ std::vector<QString> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const
     return texts;
 }
 
+// Each case's keys to the panel and to a plain text view of the same text: the texts after every
+// step, Undo and Redo agree.
+void ExpectTheViewsTexts(const std::vector<SCase>& cases)
+{
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto panel = ShownLongLinePanel(c.text, nullptr, QSize(600, 300), true);
+        const std::vector<QString> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys);
+        QPlainTextEdit view;
+        view.setPlainText(c.text);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        EXPECT_EQ(inPanel, TextsAfterEachStep(view, c.caret, c.viewKeys));
+    }
+}
+
 // Letters typed right after the blanks a broken line is given join them, as letters typed after
 // any text put in do: one Undo takes the blanks with them, the next the break.
 TEST(ShaderEditorUndoWalkFinds, LettersAfterTheBreaksBlanksAreOneStepWithThem)
@@ -87,19 +105,7 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterTheBreaksBlanksAreOneStepWithThem)
         {"a long line broken, its rest still long", QStringLiteral("\tab ") + QString(2100, QLatin1Char('x')), 4,
          {Key(Qt::Key_Return), Type("qr")}, {Key(Qt::Key_Return), Key(Qt::Key_Tab), Type("qr")}},
     };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        auto panel = ShownLongLinePanel(c.text, nullptr, QSize(600, 300), true);
-        const std::vector<QString> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys);
-        QPlainTextEdit view;
-        view.setPlainText(c.text);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.setFocus();
-        const std::vector<QString> inView = TextsAfterEachStep(view, c.caret, c.viewKeys);
-        EXPECT_EQ(inPanel, inView);
-    }
+    ExpectTheViewsTexts(cases);
 }
 // Letters typed over a selection of a long line that make it short, then long again, are one
 // step: one Undo gives the selection back, as in a text view that lays every line out alike.
@@ -119,17 +125,6 @@ TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreO
          {selectWord, Key(Qt::Key_V, Qt::ControlModifier), Type("45")}},
     };
     QApplication::clipboard()->setText(QStringLiteral("1"));
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        auto panel = ShownLongLinePanel(c.text, nullptr, QSize(600, 300), true);
-        const std::vector<QString> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys);
-        QPlainTextEdit view;
-        view.setPlainText(c.text);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.setFocus();
-        EXPECT_EQ(inPanel, TextsAfterEachStep(view, c.caret, c.viewKeys));
-    }
+    ExpectTheViewsTexts(cases);
 }
 } // namespace
