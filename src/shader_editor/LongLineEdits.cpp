@@ -277,7 +277,6 @@ void CLongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded
     // instead. Edits over several lines only drop the layouts of the lines they touch.
     if (changed == last && IsLong(changed) && doc->blockCount() == m_blockCount)
     {
-        Measure();
         if (!takenEarly)
             TakeLineEdit(changed, from - changed.position(), charsRemoved, charsAdded, std::move(before));
         m_heardRevision = doc->revision();

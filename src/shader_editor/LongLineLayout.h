@@ -233,8 +233,6 @@ private:
      *  line when it keeps nothing to make the new text from); before: the text kept before the
      *  edit, already dropped. */
     void TakeLineEdit(const QTextBlock& changed, int at, int removed, int added, std::shared_ptr<SLongText> before);
-    /** Whether an edit of from, removed, added is inside one long line that stays one line. */
-    bool InsideLongLine(int from, int removed, int added, QTextBlock& changed) const;
     /** Hears of an edit as soon as the document tells it (before those who colour the text, who
      *  then read the line's text from here), rather than after them, as documentChanged does. */
     void TakeEditEarly(int from, int removed, int added);
