@@ -380,6 +380,11 @@ private:
     /** Keeps the x of a caret just put in a long line for the next move by line or page, as
      *  the text view keeps it in a short line. */
     void NoteLongCaretX();
+    /** Measures the pieces of a long line not measured yet that the x of a position in it
+     *  stands on (unless the line is being measured whole). */
+    void MeasureLongLineBefore(const QTextBlock& block, int positionInBlock) const;
+    /** Whether the x a move by line from the cursor keeps is the one the panel keeps. */
+    bool KeepsGoalX(const QTextCursor& cursor) const;
     /** The mouse in a long line: clicks, a third click, drags and the middle button's paste
      *  placed from the line's pieces; true when the event was taken. */
     bool LongLineMousePress(QMouseEvent* event);
@@ -479,6 +484,8 @@ private:
         qreal row = 0;
     };
     SLongGoal m_longGoal;
+    /** The document's revision when the caret's x was last noted (NoteLongCaretX). */
+    int m_caretXRevision = -1;
     QString m_fileName;
     QDateTime m_lastModified;
     QByteArray m_fileBytes;

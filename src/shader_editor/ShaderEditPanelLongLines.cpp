@@ -31,6 +31,10 @@
 
 namespace
 {
+// The most pieces of a long line measured at once for the caret's x: an edit leaves a few
+// unmeasured around it.
+constexpr size_t c_longCaretMeasuredAtMost = 64;
+
 // The characters a word move of the text view stops at besides blanks.
 bool IsWordSeparator(QChar c)
 {
@@ -88,6 +92,33 @@ int PreviousWord(const QString& text, int position)
     return i;
 }
 
+// Whether the text view takes the caret's x again at the key, whether or not the caret moves:
+// at moves by character or word, to a line's, block's or the text's ends, and at the keys that
+// take text away (when it may edit).
+bool TakesCaretXAgain(const QKeyEvent* event, bool readOnly)
+{
+    static const QKeySequence::StandardKey moves[] = {
+        QKeySequence::MoveToNextChar,       QKeySequence::MoveToPreviousChar,    QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,   QKeySequence::MoveToNextWord,        QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord,       QKeySequence::SelectPreviousWord,    QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,      QKeySequence::SelectStartOfLine,     QKeySequence::SelectEndOfLine,
+        QKeySequence::MoveToStartOfBlock,   QKeySequence::MoveToEndOfBlock,      QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock,     QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+    };
+    static const QKeySequence::StandardKey removals[] = {QKeySequence::Delete, QKeySequence::DeleteEndOfWord,
+                                                         QKeySequence::DeleteStartOfWord};
+    for (const QKeySequence::StandardKey key : moves)
+        if (event->matches(key))
+            return true;
+    if (readOnly)
+        return false;
+    for (const QKeySequence::StandardKey key : removals)
+        if (event->matches(key))
+            return true;
+    return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+}
+
 // The text an input method is composing in block, at its place, with the formats the text
 // view gave it.
 CLongLineLayout::SPreedit PreeditOf(const QTextBlock& block)
@@ -127,28 +158,73 @@ int CShaderEditPanel::PositionAtLineX(const QTextBlock& block, qreal x) const
     return block.position() + (line.isValid() ? line.xToCursor(x) : 0);
 }
 
+bool CShaderEditPanel::KeepsGoalX(const QTextCursor& cursor) const
+{
+    return m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision();
+}
+
 qreal CShaderEditPanel::GoalX(const QTextCursor& cursor) const
 {
     // Kept from the caret's place before the last move by line, as the text view keeps it,
     // while the caret stands where that move put it.
-    if (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision())
+    if (KeepsGoalX(cursor))
         return m_longGoal.x;
-    // The text view keeps in its caret the x (in whole pixels) of the place it was put at,
-    // measured then: a zoom, font, tab width or shown blanks set since leave it as it was. It
+    // The text view keeps in its caret the x of the place it was put at, measured then: a zoom,
+    // font, tab width or shown blanks set since leave it as it was. It keeps it unrounded but
+    // tells it in whole pixels, which is all that is known of it once the widths changed. It
     // measures none in a long line, where the panel keeps it (NoteLongCaretX).
+    const qreal x = LineX(cursor.block(), cursor.positionInBlock());
     const int kept = cursor.verticalMovementX();
-    if (!CLongLineLayout::IsLong(cursor.block()) && kept >= 0)
+    if (!CLongLineLayout::IsLong(cursor.block()) && kept >= 0 && kept != int(x))
         return kept;
-    return int(LineX(cursor.block(), cursor.positionInBlock()));
+    return x;
+}
+
+void CShaderEditPanel::MeasureLongLineBefore(const QTextBlock& block, int positionInBlock) const
+{
+    const CLongLineLayout* layout = CLongLineLayout::Of(document());
+    const std::shared_ptr<const CLongLineLayout::SLongText> line = layout ? layout->KeptText(block) : nullptr;
+    if (!line || line->measuredUpTo >= line->pieces.size())
+        return;
+    // Left to right only the pieces before the caret's move it; right to left the line's end
+    // stands at the left, and every piece does.
+    const size_t end = line->rightToLeft ? line->pieces.size() : line->PieceAt(positionInBlock) + 1;
+    std::vector<int> starts;
+    for (size_t i = line->measuredUpTo; i < end; ++i)
+        if (!line->pieces[i].measured)
+        {
+            // A line still measured whole (just opened, or in another font) would hold the key
+            // up for as long: its estimate stands.
+            if (starts.size() == c_longCaretMeasuredAtMost)
+                return;
+            starts.push_back(line->pieces[i].start);
+        }
+    // Asking a piece's place measures it and places the pieces after it.
+    for (const int start : starts)
+        layout->XAt(block, start);
 }
 
 void CShaderEditPanel::NoteLongCaretX()
 {
     const QTextCursor cursor = textCursor();
-    if (!CLongLineLayout::Of(document()) || !CLongLineLayout::IsLong(cursor.block()) ||
-        (m_longGoal.position == cursor.position() && m_longGoal.revision == document()->revision()))
+    const int revision = document()->revision();
+    const bool edited = std::exchange(m_caretXRevision, revision) != revision;
+    if (!CLongLineLayout::Of(document()) || KeepsGoalX(cursor))
         return;
-    m_longGoal = {qreal(int(LineX(cursor.block(), cursor.positionInBlock()))), cursor.position(), document()->revision()};
+    if (!CLongLineLayout::IsLong(cursor.block()))
+    {
+        // After an edit the text view takes the x where its caret stands, but not after an edit
+        // the panel makes with a cursor of its own (a selection taken away as one undo step),
+        // which moves the view's caret and leaves it the x it had.
+        if (edited)
+            m_longGoal = {LineX(cursor.block(), cursor.positionInBlock()), cursor.position(), revision};
+        return;
+    }
+    // The text view takes the x with the whole line's true widths when the caret is put there,
+    // and keeps it through a later zoom, font or tab width: the pieces an edit cut again, which
+    // are measured between events, are measured now.
+    MeasureLongLineBefore(cursor.block(), cursor.positionInBlock());
+    m_longGoal = {LineX(cursor.block(), cursor.positionInBlock()), cursor.position(), document()->revision()};
 }
 
 std::pair<int, int> CShaderEditPanel::LongLineWord(int position) const
@@ -306,12 +382,22 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
     if (up || down)
     {
         const QTextBlock target = up ? block.previous() : block.next();
-        if (!inLong && !CLongLineLayout::IsLong(target))
-            return false;
         const QTextCursor::MoveMode mode =
             (event->matches(QKeySequence::SelectPreviousLine) || event->matches(QKeySequence::SelectNextLine))
                 ? QTextCursor::KeepAnchor
                 : QTextCursor::MoveAnchor;
+        // Between short lines the text view moves by the x its caret keeps, unless the x kept
+        // is the panel's (a move from a long line left the caret here, where the view's caret
+        // keeps the x it landed at).
+        if (!inLong && !CLongLineLayout::IsLong(target) && !KeepsGoalX(cursor))
+        {
+            // The view tells its x in whole pixels only: where its move lands, the x it keeps
+            // is kept unrounded for a move on into a long line.
+            QTextCursor moved = cursor;
+            if (moved.movePosition(up ? QTextCursor::Up : QTextCursor::Down, mode))
+                m_longGoal = {GoalX(cursor), moved.position(), document()->revision()};
+            return false;
+        }
         // With no line to go to, a move leaves the caret where it is and a selection reaches the
         // line's start or end, as in a short line.
         if (!target.isValid() && mode == QTextCursor::MoveAnchor)
@@ -325,6 +411,10 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         cursor.setPosition(position, mode);
         setTextCursor(cursor);
         m_longGoal = {x, cursor.position(), document()->revision()};
+        // A selection taken to the line's start or end takes the x there, as a move by
+        // character does.
+        if (!target.isValid())
+            m_longGoal.position = -1;
         return true;
     }
     const bool pageUp = event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage);
@@ -399,6 +489,11 @@ bool CShaderEditPanel::LongLineKey(QKeyEvent* event)
         m_longGoal = {x, cursor.position(), document()->revision(), true, row};
         return true;
     }
+    // The text view takes the caret's x again at a key that moves by character, word or to an
+    // end, or takes text away, also where the caret stays (at the text's end or start): the x
+    // the panel keeps is dropped.
+    if (TakesCaretXAgain(event, isReadOnly()))
+        m_longGoal.position = -1;
     if (!inLong)
     {
         if (GoOnRemovingFromLongLine(event))

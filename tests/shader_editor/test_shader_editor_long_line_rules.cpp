@@ -745,3 +745,153 @@ TEST(ShaderEditorLongLineRules, AMoveByLineAfterAZoomKeepsTheXTheCaretWasPutAt)
             << "(anchor, caret) in the panel, then in a plain text view";
     }
 }
+
+namespace
+{
+// Each piece of the panel's long lines measured, as after a pause in typing.
+void Settle(const CShaderEditPanel& panel)
+{
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CLongLineLayout::Of(panel.document())->Measuring(); }, 10000));
+}
+
+// A plain text view of the panel's text in its font and options, which lays every line out whole.
+void HoldAsWhole(QPlainTextEdit& whole, const CShaderEditPanel& panel, const QString& text)
+{
+    whole.setLineWrapMode(QPlainTextEdit::NoWrap);
+    whole.setFont(panel.font());
+    whole.document()->setDefaultTextOption(panel.document()->defaultTextOption());
+    whole.setPlainText(text);
+}
+} // namespace
+
+// A move by line goes to the x a plain text view of the same text keeps in its caret, whatever
+// put the caret where it stands: an edit that cut a long line again before the caret, whose
+// pieces are measured after it; a key at the text's end that leaves the caret there, after a
+// zoom; a selection taken to the last line's end; a selection taken away in a short line; a
+// move on from a short line to which a long line's x was carried.
+TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    CShaderHighlightController* highlight = CShaderHighlightController::GetController();
+    const QFont fontBefore = highlight->Font();
+    highlight->OnSetFont(font);
+    const QString code = Repeated(QStringLiteral("vec3 n = normalize(v); float d = dot(n, l); "), CLongLineLayout::c_longLine + 400);
+    const QString other = Repeated(QStringLiteral("gl_FragColor = vec4(mix(a, b, 0.25), 1.0); "), CLongLineLayout::c_longLine + 300);
+    const QString shortLine = QStringLiteral("float value = mix(first, second, 0.5);");
+    // Flags, Arabic words and stacked marks, which the font shapes far from the sum of their
+    // characters' advances alone.
+    const QString shaped = Repeated(QString::fromUtf8(u8"🇯🇵🇩🇪 كلمة مرحبا a\u0301\u0323b "), 900);
+    // The view zoomed in: the plain view takes the panel's font after it.
+    const auto zoom = [](QPlainTextEdit* view, CShaderEditPanel& panel)
+    {
+        if (view != &panel)
+        {
+            view->setFont(panel.font());
+            return;
+        }
+        QWheelEvent wheel(QPointF(50, 20), panel.viewport()->mapToGlobal(QPoint(50, 20)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::MetaModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel.viewport(), &wheel);
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    { return [=](QPlainTextEdit* view, CShaderEditPanel&) { QTest::keyClick(view, k, modifiers); }; };
+    using FStep = std::function<void(QPlainTextEdit*, CShaderEditPanel&)>;
+    struct SCase
+    {
+        const char* what;
+        QString text;
+        int caret;
+        std::vector<FStep> steps; // the panel settles after each
+    };
+    const int lastLong = int(code.size()) + 1;
+    const SCase cases[] = {
+        {"Down after flags, Arabic and marks pasted before the caret in a long line", code + "\n" + other, 1000,
+         {[&](QPlainTextEdit* view, CShaderEditPanel&)
+          {
+              QApplication::clipboard()->setText(shaped);
+              QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+          },
+          key(Qt::Key_Down)}},
+        {"Up after Ctrl+Delete at the end of the text, a long line, zoomed in", code + "\n" + other,
+         int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_Delete, Qt::ControlModifier), key(Qt::Key_Up)}},
+        {"Up after Delete at the end of the text, a long line, zoomed in", code + "\n" + other,
+         int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_Delete), key(Qt::Key_Up)}},
+        {"Up after End at the end of the text, a long line, zoomed in", code + "\n" + other,
+         int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_End), key(Qt::Key_Up)}},
+        {"Up after Right at the end of the text, a long line, zoomed in", code + "\n" + other,
+         int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_Right), key(Qt::Key_Up)}},
+        {"Up after Shift+Down in the last line, a long one, took the selection to its end", code + "\n" + other,
+         lastLong + 300, {key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Up)}},
+        {"Down after Backspace took a selection away in a short line, into a long line", shortLine + "\n" + code, 6,
+         {key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_Backspace), key(Qt::Key_Down)}},
+        {"Down after Backspace took a selection away in a short line, into a short line",
+         shortLine + "\n" + shortLine + shortLine + "\n" + code, 6,
+         {key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_Backspace), key(Qt::Key_Down)}},
+        {"Down from a long line through a short line to a longer short one", code + "\nint a;\n" + shortLine + shortLine, 150,
+         {key(Qt::Key_Down), key(Qt::Key_Down)}},
+        {"Up from a short line through a short line to a long one", code + "\nint a;\n" + shortLine + shortLine,
+         int(code.size()) + 8 + 60, {key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Down), key(Qt::Key_Down)}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto panel = Shown(c.text, &font);
+        QPlainTextEdit whole;
+        HoldAsWhole(whole, *panel, c.text);
+        for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+        {
+            QTextCursor cursor = view->textCursor();
+            cursor.setPosition(c.caret);
+            view->setTextCursor(cursor);
+        }
+        for (const FStep& step : c.steps)
+        {
+            step(panel.get(), *panel);
+            Settle(*panel);
+            step(&whole, *panel);
+        }
+        EXPECT_EQ(whole.toPlainText(), panel->toPlainText());
+        EXPECT_EQ(std::make_pair(panel->textCursor().anchor(), panel->textCursor().position()),
+                  std::make_pair(whole.textCursor().anchor(), whole.textCursor().position()))
+            << "(anchor, caret) in the panel, then in a plain text view";
+    }
+    highlight->OnSetFont(fontBefore);
+}
+
+// The text view keeps the x of its caret unrounded: a move by line from any place of a short line
+// into a long one, up or down, lands where a plain text view's does, also where the x falls
+// between two pixels.
+TEST(ShaderEditorLongLineRules, AMoveFromAShortLineIntoALongOneTakesTheXUnrounded)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    CShaderHighlightController* highlight = CShaderHighlightController::GetController();
+    const QFont fontBefore = highlight->Font();
+    highlight->OnSetFont(font);
+    const QString line = Repeated(QString::fromUtf8(u8"vec3 n = normalize(v); 影 ~ mix(a, b, 0.25); "), CLongLineLayout::c_longLine + 200);
+    const QString shortLine = QStringLiteral("float wide = clamp(dot(n, l), 0.0, 1.0); // lit");
+    const QString text = line + "\n" + shortLine + "\n" + line;
+    auto panel = Shown(text, &font);
+    QPlainTextEdit whole;
+    HoldAsWhole(whole, *panel, text);
+    const int start = int(line.size()) + 1;
+    std::vector<std::string> parted;
+    for (const Qt::Key k : {Qt::Key_Down, Qt::Key_Up})
+        for (int p = start; p <= start + shortLine.size(); ++p)
+        {
+            std::vector<int> landed;
+            for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
+            {
+                QTextCursor cursor = view->textCursor();
+                cursor.setPosition(p);
+                view->setTextCursor(cursor);
+                QTest::keyClick(view, k);
+                landed.push_back(view->textCursor().position());
+            }
+            if (landed[0] != landed[1])
+                parted.push_back((k == Qt::Key_Down ? "Down from " : "Up from ") + std::to_string(p) + " to " +
+                                 std::to_string(landed[0]) + ", in a plain text view to " + std::to_string(landed[1]));
+        }
+    EXPECT_TRUE(parted.empty()) << parted.size() << " moves parted, the first: " << (parted.empty() ? "" : parted.front());
+    highlight->OnSetFont(fontBefore);
+}
