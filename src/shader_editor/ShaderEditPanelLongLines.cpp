@@ -93,8 +93,8 @@ int PreviousWord(const QString& text, int position)
 }
 
 // Whether the text view takes the caret's x again at the key, whether or not the caret moves:
-// at moves by character or word, to a line's, block's or the text's ends, and at the keys that
-// take text away (when it may edit).
+// at moves by character or word, to a line's, block's or the text's ends, Select All, and at the
+// keys that take text away (when it may edit).
 bool TakesCaretXAgain(const QKeyEvent* event, bool readOnly)
 {
     static const QKeySequence::StandardKey moves[] = {
@@ -104,7 +104,7 @@ bool TakesCaretXAgain(const QKeyEvent* event, bool readOnly)
         QKeySequence::MoveToEndOfLine,      QKeySequence::SelectStartOfLine,     QKeySequence::SelectEndOfLine,
         QKeySequence::MoveToStartOfBlock,   QKeySequence::MoveToEndOfBlock,      QKeySequence::SelectStartOfBlock,
         QKeySequence::SelectEndOfBlock,     QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll,
     };
     static const QKeySequence::StandardKey removals[] = {QKeySequence::Delete, QKeySequence::DeleteEndOfWord,
                                                          QKeySequence::DeleteStartOfWord};

@@ -821,6 +821,8 @@ TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
          int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_End), key(Qt::Key_Up)}},
         {"Up after Right at the end of the text, a long line, zoomed in", code + "\n" + other,
          int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_Right), key(Qt::Key_Up)}},
+        {"Up after Select All at the end of the text, a long line, zoomed in", code + "\n" + other,
+         int(code.size() + 1 + other.size()), {zoom, key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_Up)}},
         {"Up after Shift+Down in the last line, a long one, took the selection to its end", code + "\n" + other,
          lastLong + 300, {key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Up)}},
         {"Down after Backspace took a selection away in a short line, into a long line", shortLine + "\n" + code, 6,
