@@ -827,6 +827,8 @@ TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
          lastLong + 300, {key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Up)}},
         {"Down after Backspace took a selection away in a short line, into a long line", shortLine + "\n" + code, 6,
          {key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_Backspace), key(Qt::Key_Down)}},
+        {"Down after a selection cut from a short line, into a long line", shortLine + "\n" + code, 6,
+         {key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_X, Qt::ControlModifier), key(Qt::Key_Down)}},
         {"Down after Backspace took a selection away in a short line, into a short line",
          shortLine + "\n" + shortLine + shortLine + "\n" + code, 6,
          {key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_Backspace), key(Qt::Key_Down)}},
