@@ -7,6 +7,10 @@
 
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -171,4 +175,87 @@ TEST(ShaderEditorClickRuns, AClickAfterAMarkLandsUnderTheMouseWhileASelectionSta
         EXPECT_EQ(Selection(*panel), std::make_pair(afterMark, afterMark));
         EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
     }
+}
+
+// An emoji joined of several (a woman with a skin tone and a laptop) is drawn as more than one
+// glyph where the font has none for the whole: the text layout's hit test then answers places
+// inside it, drawn where its end is. A click lands between characters, on the place drawn
+// nearest the mouse, never inside the emoji, in a line written either way.
+TEST(ShaderEditorClickRuns, AClickOnAJoinedEmojiLandsBesideItNeverInside)
+{
+    const QString lines[] = {
+        QString::fromUtf8(u8"76 ة if עולם عالم 👩🏽‍💻 מילה 👩🏽‍💻 عا"),
+        QString::fromUtf8(u8"float x = 1.0; 👩🏽‍💻 vec3 👨‍👩‍👧 n"),
+        QString::fromUtf8(u8"שלום 👨‍👩‍👧👩🏽‍💻 מילה"),
+    };
+    for (EFont font : {EFont::Default, EFont::Proportional})
+        for (const QString& line : lines)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(line.toStdString());
+            std::vector<int> places{0};
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
+                places.push_back(p);
+            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
+            QTextCursor end(panel->document());
+            end.setPosition(line.size());
+            const auto onTheNearestPlace = OnTheNearestPlace(1);
+            ClickAlong(*panel, line, -3, std::max(panel->cursorRect(end).center().x(), PlaceOf(*panel, 0).x()) + 20, 1,
+                       [&](SClickAlong c, const std::function<int(int)>& drawnX) -> std::string
+                       {
+                           const auto isPlace = [&](int at) { return std::binary_search(places.begin(), places.end(), at); };
+                           if (!isPlace(c.caret))
+                               return "inside a cluster";
+                           // A hit inside the emoji is no answer to keep, however near it is drawn.
+                           if (!isPlace(c.hit))
+                               c.hit = c.caret;
+                           return onTheNearestPlace(c, drawnX);
+                       });
+        }
+}
+
+// A Shift+click with the caret out of view (along its line, or in a line above or below the
+// view) selects from the caret to the place under the mouse, and the view stays: it is not
+// scrolled to the caret first and the click taken where that brought other text.
+TEST(ShaderEditorClickRuns, AShiftClickWithTheCaretOutOfViewSelectsToThePlaceUnderTheMouse)
+{
+    QStringList text{c_short + Filler(600)};
+    for (int i = 1; i < 60; ++i)
+        text << c_short;
+    const int alpha = c_short.indexOf(QStringLiteral("alpha"));
+    struct SCase
+    {
+        const char* what;
+        int caretLine;
+        int caretColumn;
+        int firstLineShown;
+        int clickedLine;
+    };
+    const SCase cases[] = {
+        {"the caret far along a wide line, the view at the lines' start", 0, 550, 0, 3},
+        {"the caret in a line below the view", 50, 4, 0, 2},
+        {"the caret in a line above the view", 1, 4, 40, 42},
+    };
+    for (EFont font : {EFont::Mono, EFont::Proportional})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(c.what);
+            auto panel = ShownPanel(text.join(QLatin1Char('\n')), font);
+            const int caret = panel->document()->findBlockByNumber(c.caretLine).position() + c.caretColumn;
+            SetCaret(*panel, caret);
+            // As a walk of wheel or bar leaves the view: elsewhere than the caret.
+            panel->horizontalScrollBar()->setValue(0);
+            panel->verticalScrollBar()->setValue(c.firstLineShown);
+            QApplication::processEvents();
+            const int aim = panel->document()->findBlockByNumber(c.clickedLine).position() + alpha + 2;
+            const QPoint point = PlaceOf(*panel, aim);
+            ASSERT_TRUE(panel->viewport()->rect().contains(point));
+            ASSERT_FALSE(panel->viewport()->rect().contains(PlaceOf(*panel, caret))) << "the caret is in view";
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+            EXPECT_EQ(Selection(*panel), std::make_pair(caret, aim));
+            EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(panel->verticalScrollBar()->value(), c.firstLineShown);
+        }
 }
