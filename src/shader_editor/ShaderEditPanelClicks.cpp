@@ -52,11 +52,12 @@ int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal poin
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
     for (int place = characters.toNextBoundary(); place > 0; place = characters.toNextBoundary())
         places.push_back(from + place);
-    // A hit inside a cluster (between the glyphs an emoji sequence falls into where the font has
-    // no one glyph for it) is no place the caret may stand: any place drawn is taken before it.
+    // A hit inside a cluster of the text (between the glyphs an emoji sequence falls into where
+    // the font has no one glyph for it) is no place the caret may stand: any place drawn is taken
+    // before it. A hit outside text[from, to] is a place already found in a piece beside it.
+    const bool inCluster = hit > from && hit < to && !std::binary_search(places.begin(), places.end(), hit);
     int best = hit;
-    qreal nearest = std::binary_search(places.begin(), places.end(), hit) ? std::abs(drawnX(hit) - point)
-                                                                          : std::numeric_limits<qreal>::infinity();
+    qreal nearest = inCluster ? std::numeric_limits<qreal>::infinity() : std::abs(drawnX(hit) - point);
     const auto offer = [&](int place)
     {
         const qreal d = std::abs(drawnX(place) - point);
