@@ -1,16 +1,13 @@
 // Clicks in a row: a Shift+click after a plain click goes on from that click's caret by places,
 // whatever double click came before; a click back at the place of a double click after a click
 // elsewhere is no third click; in lines that mix directions, tabs, flags and emoji a click lands on
-// the place drawn nearest the mouse.
+// the place drawn nearest the mouse, never inside an emoji; a Shift+click with the caret out of view
+// selects to the place under the mouse.
 #include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
-
-#include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -129,7 +126,10 @@ TEST(ShaderEditorClickRuns, AClickBackAtADoubleClicksPlaceAfterAnotherIsNoThirdC
 
 // Lines that mix words written right to left with tabs, flags, emoji, Japanese and code: the
 // text layout's hit test throws a point to the line's end or a word away, a click lands on the
-// place drawn nearest the mouse.
+// place drawn nearest the mouse. An emoji joined of several (a woman with a skin tone and a
+// laptop, a family) is drawn as more than one glyph where the font has none for the whole, and the
+// hit test then answers places inside it, drawn where its end is: a click lands beside it, never
+// inside.
 TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace)
 {
     const QString lines[] = {
@@ -137,6 +137,9 @@ TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace
         QString::fromUtf8(u8"🇩🇪🇮🇱🇫🇷שלום מילה 👍🏽 vec3"),
         QString::fromUtf8(u8"return 260 = كلمة مرحبا \t x = 1.0;"),
         QString::fromUtf8(u8"gl_FragColor  מילה0 מילה1 abó̧ // مرحباの مرحبا"),
+        QString::fromUtf8(u8"76 ة if עולם عالم 👩🏽‍💻 מילה 👩🏽‍💻 عا"),
+        QString::fromUtf8(u8"float x = 1.0; 👩🏽‍💻 vec3 👨‍👩‍👧 n"),
+        QString::fromUtf8(u8"שלום 👨‍👩‍👧👩🏽‍💻 מילה"),
     };
     for (EFont font : {EFont::Default, EFont::Proportional})
         for (const QString& line : lines)
@@ -175,44 +178,6 @@ TEST(ShaderEditorClickRuns, AClickAfterAMarkLandsUnderTheMouseWhileASelectionSta
         EXPECT_EQ(Selection(*panel), std::make_pair(afterMark, afterMark));
         EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
     }
-}
-
-// An emoji joined of several (a woman with a skin tone and a laptop) is drawn as more than one
-// glyph where the font has none for the whole: the text layout's hit test then answers places
-// inside it, drawn where its end is. A click lands between characters, on the place drawn
-// nearest the mouse, never inside the emoji, in a line written either way.
-TEST(ShaderEditorClickRuns, AClickOnAJoinedEmojiLandsBesideItNeverInside)
-{
-    const QString lines[] = {
-        QString::fromUtf8(u8"76 ة if עולם عالم 👩🏽‍💻 מילה 👩🏽‍💻 عا"),
-        QString::fromUtf8(u8"float x = 1.0; 👩🏽‍💻 vec3 👨‍👩‍👧 n"),
-        QString::fromUtf8(u8"שלום 👨‍👩‍👧👩🏽‍💻 מילה"),
-    };
-    for (EFont font : {EFont::Default, EFont::Proportional})
-        for (const QString& line : lines)
-        {
-            SCOPED_TRACE(Name(font));
-            SCOPED_TRACE(line.toStdString());
-            std::vector<int> places{0};
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-            for (int p = graphemes.toNextBoundary(); p > 0; p = graphemes.toNextBoundary())
-                places.push_back(p);
-            auto panel = ShownPanel(line + QStringLiteral("\nq"), font);
-            QTextCursor end(panel->document());
-            end.setPosition(line.size());
-            const auto onTheNearestPlace = OnTheNearestPlace(1);
-            ClickAlong(*panel, line, -3, std::max(panel->cursorRect(end).center().x(), PlaceOf(*panel, 0).x()) + 20, 1,
-                       [&](SClickAlong c, const std::function<int(int)>& drawnX) -> std::string
-                       {
-                           const auto isPlace = [&](int at) { return std::binary_search(places.begin(), places.end(), at); };
-                           if (!isPlace(c.caret))
-                               return "inside a cluster";
-                           // A hit inside the emoji is no answer to keep, however near it is drawn.
-                           if (!isPlace(c.hit))
-                               c.hit = c.caret;
-                           return onTheNearestPlace(c, drawnX);
-                       });
-        }
 }
 
 // A Shift+click with the caret out of view (along its line, or in a line above or below the
