@@ -235,6 +235,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {7011, 101, "the walk's whole-line view could not be scrolled as far as the panel after a zoom: its range stayed at 9,334 px where its own text reached 74,305"},
         {6036, 60, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
         {6039, 88, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
+        {7039, 109, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range stayed at 1,992 px"},
     };
     ReplayAll(replays);
 }
