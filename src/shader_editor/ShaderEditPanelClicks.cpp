@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -51,8 +52,12 @@ int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal poin
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
     for (int place = characters.toNextBoundary(); place > 0; place = characters.toNextBoundary())
         places.push_back(from + place);
+    // A hit inside a cluster of the text (between the glyphs an emoji sequence falls into where
+    // the font has no one glyph for it) is no place the caret may stand: any place drawn is taken
+    // before it. A hit outside text[from, to] is a place already found in a piece beside it.
+    const bool inCluster = hit > from && hit < to && !std::binary_search(places.begin(), places.end(), hit);
     int best = hit;
-    qreal nearest = std::abs(drawnX(hit) - point);
+    qreal nearest = inCluster ? std::numeric_limits<qreal>::infinity() : std::abs(drawnX(hit) - point);
     const auto offer = [&](int place)
     {
         const qreal d = std::abs(drawnX(place) - point);
@@ -74,6 +79,16 @@ int NearestDrawnPlace(const QString& text, int from, int to, int hit, qreal poin
     for (size_t i = 0; i < places.size() && nearest > 0; ++i)
         offer(places[i]);
     return best;
+}
+
+// Puts cursor in view, which is left scrolled as it stands.
+void SetCursorInPlace(QPlainTextEdit& view, const QTextCursor& cursor)
+{
+    const int shownX = view.horizontalScrollBar()->value();
+    const int shownY = view.verticalScrollBar()->value();
+    view.setTextCursor(cursor);
+    view.horizontalScrollBar()->setValue(shownX);
+    view.verticalScrollBar()->setValue(shownY);
 }
 
 // Ends the wait of the text view's control for a third click, the ends held back by the panel
@@ -260,12 +275,8 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         {
             // Where the mouse is pressed stays under it: the view would scroll to show the caret
             // the selection leaves.
-            const int shownX = horizontal->value();
-            const int shownY = verticalScrollBar()->value();
             cursor.clearSelection();
-            setTextCursor(cursor);
-            horizontal->setValue(shownX);
-            verticalScrollBar()->setValue(shownY);
+            SetCursorInPlace(*this, cursor);
         }
     }
     const QTextCursor before = textCursor();
@@ -277,7 +288,9 @@ void CShaderEditPanel::mousePressEvent(QMouseEvent* event)
         const int anchor = before.anchor();
         QTextCursor cursor = before;
         cursor.clearSelection();
-        setTextCursor(cursor);
+        // Where the mouse is pressed stays under it: the view would scroll to show the caret
+        // out of view, and the press would land on whatever that brought under the mouse.
+        SetCursorInPlace(*this, cursor);
         QMouseEvent plain(event->type(), event->localPos(), event->windowPos(), event->screenPos(), event->button(),
                           event->buttons(), Qt::NoModifier, event->source());
         QPlainTextEdit::mousePressEvent(&plain);

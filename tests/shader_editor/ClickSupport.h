@@ -59,13 +59,16 @@ inline void SetCaret(QPlainTextEdit& panel, int position, int anchor = -1)
 }
 
 // What a click along a line came to: where the view's hit test puts the point, where the caret
-// went, and how far from the point the nearest grapheme boundary of the line is drawn.
+// went, how far from the point the nearest grapheme boundary of the line is drawn, and whether the
+// hit and the caret are such boundaries (the places between characters) or inside a cluster.
 struct SClickAlong
 {
     int x;
     int hit;
     int caret;
     int nearest;
+    bool hitBetween;
+    bool caretBetween;
 };
 
 // Clicks along the first line of panel, which holds line, from x from up to to by step pixels (a
@@ -110,7 +113,9 @@ inline void ClickAlong(CShaderEditPanel& panel, const QString& line, int from, i
         QCoreApplication::sendEvent(view, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view, &release);
-        const std::string what = wrong({x, hit, panel.textCursor().position(), nearest}, drawnX);
+        const int caret = panel.textCursor().position();
+        const auto between = [&](int at) { return std::binary_search(places.begin(), places.end(), at); };
+        const std::string what = wrong({x, hit, caret, nearest, between(hit), between(caret)}, drawnX);
         if (!what.empty())
         {
             ++failures;
@@ -121,16 +126,20 @@ inline void ClickAlong(CShaderEditPanel& panel, const QString& line, int from, i
     }
 }
 
-// The judge of a click that must land on the nearest drawn place (within leeway pixels, for the
-// caret measured in the line and drawn in the view), and exactly where the view's hit test is
-// when that is as near.
+// The judge of a click that must land between characters on the nearest drawn place (within
+// leeway pixels, for the caret measured in the line and drawn in the view), and exactly where the
+// view's hit test is when that is such a place and as near: a hit inside a cluster (a conjunct, an
+// emoji joined of several drawn as several glyphs) may be drawn where the cluster's edge is, but
+// the caret never stands there.
 inline std::function<std::string(const SClickAlong&, const std::function<int(int)>&)> OnTheNearestPlace(int leeway)
 {
     return [leeway](const SClickAlong& c, const std::function<int(int)>& drawnX) -> std::string
     {
+        if (!c.caretBetween)
+            return "inside a cluster";
         if (std::abs(drawnX(c.caret) - c.x) > c.nearest + leeway)
             return "not the nearest place";
-        if (std::abs(drawnX(c.hit) - c.x) <= c.nearest && c.caret != c.hit)
+        if (c.hitBetween && std::abs(drawnX(c.hit) - c.x) <= c.nearest && c.caret != c.hit)
             return "not the view's answer, as near";
         return {};
     };

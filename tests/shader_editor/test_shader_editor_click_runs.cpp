@@ -1,7 +1,8 @@
 // Clicks in a row: a Shift+click after a plain click goes on from that click's caret by places,
 // whatever double click came before; a click back at the place of a double click after a click
 // elsewhere is no third click; in lines that mix directions, tabs, flags and emoji a click lands on
-// the place drawn nearest the mouse.
+// the place drawn nearest the mouse, never inside an emoji; a Shift+click with the caret out of view
+// selects to the place under the mouse.
 #include "ClickSupport.h"
 #include "WidgetEnvironment.h"
 
@@ -125,7 +126,10 @@ TEST(ShaderEditorClickRuns, AClickBackAtADoubleClicksPlaceAfterAnotherIsNoThirdC
 
 // Lines that mix words written right to left with tabs, flags, emoji, Japanese and code: the
 // text layout's hit test throws a point to the line's end or a word away, a click lands on the
-// place drawn nearest the mouse.
+// place drawn nearest the mouse. An emoji joined of several (a woman with a skin tone and a
+// laptop, a family) is drawn as more than one glyph where the font has none for the whole, and the
+// hit test then answers places inside it, drawn where its end is: a click lands beside it, never
+// inside.
 TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace)
 {
     const QString lines[] = {
@@ -133,6 +137,9 @@ TEST(ShaderEditorClickRuns, AClickInALineOfMixedDirectionsLandsOnTheNearestPlace
         QString::fromUtf8(u8"🇩🇪🇮🇱🇫🇷שלום מילה 👍🏽 vec3"),
         QString::fromUtf8(u8"return 260 = كلمة مرحبا \t x = 1.0;"),
         QString::fromUtf8(u8"gl_FragColor  מילה0 מילה1 abó̧ // مرحباの مرحبا"),
+        QString::fromUtf8(u8"76 ة if עולם عالم 👩🏽‍💻 מילה 👩🏽‍💻 عا"),
+        QString::fromUtf8(u8"float x = 1.0; 👩🏽‍💻 vec3 👨‍👩‍👧 n"),
+        QString::fromUtf8(u8"שלום 👨‍👩‍👧👩🏽‍💻 מילה"),
     };
     for (EFont font : {EFont::Default, EFont::Proportional})
         for (const QString& line : lines)
@@ -171,4 +178,49 @@ TEST(ShaderEditorClickRuns, AClickAfterAMarkLandsUnderTheMouseWhileASelectionSta
         EXPECT_EQ(Selection(*panel), std::make_pair(afterMark, afterMark));
         EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
     }
+}
+
+// A Shift+click with the caret out of view (along its line, or in a line above or below the
+// view) selects from the caret to the place under the mouse, and the view stays: it is not
+// scrolled to the caret first and the click taken where that brought other text.
+TEST(ShaderEditorClickRuns, AShiftClickWithTheCaretOutOfViewSelectsToThePlaceUnderTheMouse)
+{
+    QStringList text{c_short + Filler(600)};
+    for (int i = 1; i < 60; ++i)
+        text << c_short;
+    const int alpha = c_short.indexOf(QStringLiteral("alpha"));
+    struct SCase
+    {
+        const char* what;
+        int caretLine;
+        int caretColumn;
+        int firstLineShown;
+        int clickedLine;
+    };
+    const SCase cases[] = {
+        {"the caret far along a wide line, the view at the lines' start", 0, 550, 0, 3},
+        {"the caret in a line below the view", 50, 4, 0, 2},
+        {"the caret in a line above the view", 1, 4, 40, 42},
+    };
+    for (EFont font : {EFont::Mono, EFont::Proportional})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(Name(font));
+            SCOPED_TRACE(c.what);
+            auto panel = ShownPanel(text.join(QLatin1Char('\n')), font);
+            const int caret = panel->document()->findBlockByNumber(c.caretLine).position() + c.caretColumn;
+            SetCaret(*panel, caret);
+            // As a walk of wheel or bar leaves the view: elsewhere than the caret.
+            panel->horizontalScrollBar()->setValue(0);
+            panel->verticalScrollBar()->setValue(c.firstLineShown);
+            QApplication::processEvents();
+            const int aim = panel->document()->findBlockByNumber(c.clickedLine).position() + alpha + 2;
+            const QPoint point = PlaceOf(*panel, aim);
+            ASSERT_TRUE(panel->viewport()->rect().contains(point));
+            ASSERT_FALSE(panel->viewport()->rect().contains(PlaceOf(*panel, caret))) << "the caret is in view";
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+            EXPECT_EQ(Selection(*panel), std::make_pair(caret, aim));
+            EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(panel->verticalScrollBar()->value(), c.firstLineShown);
+        }
 }

@@ -866,14 +866,21 @@ std::string CLongWalk::Check()
     if (std::abs(x - wholeX) > 0.75)
         return "the caret at " + std::to_string(shown.position()) + " is drawn at x " + std::to_string(x) +
                " where a whole line draws it at " + std::to_string(wholeX) + " in " + Quoted(text, shown.position());
-    return CheckGrab();
+    return CheckGrab(wholeReach);
 }
 
-std::string CLongWalk::CheckGrab()
+std::string CLongWalk::CheckGrab(int reach)
 {
     // Neither shows its caret while the grab is made: the caret's place is checked above.
     Focus(m_parking.get());
     QApplication::processEvents();
+    // The reference's bar stops short of the reach checked above where its range is stale: it
+    // counts only the lines it has laid out in view since the last font or edit, where the
+    // panel's long lines are always measured, and is not always set again when a line widens. The
+    // reach held against fresh layouts is given to it, so that both are shown from the same x.
+    QScrollBar* bar = m_reference->horizontalScrollBar();
+    if (bar->maximum() < reach)
+        bar->setMaximum(reach);
     SyncReferenceScroll();
     // The panel leaves room for the caret after the line's end, where the whole line has none:
     // both are shown from where the whole line can go.

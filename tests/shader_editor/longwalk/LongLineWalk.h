@@ -124,7 +124,9 @@ private:
 
     // Checks.
     std::string Check();
-    std::string CheckGrab();
+    /** The ink of the caret's line in both views shown from the same x, reach being the
+     *  sideways reach already checked against fresh layouts. */
+    std::string CheckGrab(int reach);
     /** The places of the line in the reference drawn nearest x (within rounding to whole pixels). */
     std::vector<int> NearestPlaces(const QTextBlock& block, qreal x) const;
     void SyncReferenceScroll();

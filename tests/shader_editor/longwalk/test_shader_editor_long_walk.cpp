@@ -229,6 +229,13 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {5023, 9, "a Shift+click in a long line that begins right to left lands 37 places from the whole line's nearest place: the long line placed that place 118 px from where the whole line draws it"},
         {3, 0, "a blank after a right-to-left word takes that script's font in the whole line, the editor's in a piece alone: the widths part and a tab goes a stop further"},
         {19, 18, "once a make-test seed: a long line of marks, Japanese and tabs in a file of several lines shows no ink at the bottom row where the whole line has some"},
+        {7055, 76, "a click beside an emoji of a woman with a skin tone and a laptop, between Hebrew and Arabic words in a short line, puts the caret inside the emoji"},
+        {7044, 116, "a Shift+click with the caret out of view scrolls the view to the caret first and lands in another line"},
+        {7001, 95, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out the long lines it had not laid out in view"},
+        {7011, 101, "the walk's whole-line view could not be scrolled as far as the panel after a zoom: its range stayed at 9,334 px where its own text reached 74,305"},
+        {6036, 60, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
+        {6039, 88, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
+        {7039, 109, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range stayed at 1,992 px"},
     };
     ReplayAll(replays);
 }
