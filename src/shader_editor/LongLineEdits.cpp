@@ -15,7 +15,18 @@ QRectF CLongLineLayout::blockBoundingRect(const QTextBlock& block) const
     {
         // The plain layout lays a line out when it is first asked for its place: its width is
         // known from then on.
-        const bool unlaid = block.isValid() && block.layout() && block.layout()->lineCount() == 0;
+        QTextLayout* laid = block.isValid() ? block.layout() : nullptr;
+        // Inside an edit block the document tells no layout of its edits until the block ends,
+        // and a line joined to the next keeps the layout of its old text, which has no line at a
+        // place past the old end: the text view, keeping its caret in view before then, would
+        // read that line unchecked. Laid out again from the text as it is.
+        if (laid && laid->lineCount() > 0)
+        {
+            const QTextLine last = laid->lineAt(laid->lineCount() - 1);
+            if (last.textStart() + last.textLength() != block.length() - 1 + laid->preeditAreaText().size())
+                laid->clearLayout();
+        }
+        const bool unlaid = laid && laid->lineCount() == 0;
         const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
         if (unlaid)
             TakeShortLineWidth(block);

@@ -236,6 +236,14 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {6036, 60, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
         {6039, 88, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range left out a long line it had not laid out in view"},
         {7039, 109, "the walk's whole-line view could not be scrolled as far as the panel to compare the caret's line: its range stayed at 1,992 px"},
+        {8087, 156, "a letter typed over a selected line break, after a zoom, crashed the editor: the line it joined kept the layout of its old text while the text view kept the caret in view"},
+        {14, 83, "Down after Undo of flags typed into a line over 2,000 characters lands 60 places from the whole line's column: the x kept for moves by line was taken when the edit was made, from widths of the pieces before the caret not measured yet"},
+        {5043, 54, "Down after a paste over a word double clicked in a long line lands 35 places from the whole line's column: the x kept for moves by line was taken at the paste, from widths not measured yet"},
+        {7041, 58, "Down after flags, Arabic and marks pasted before the caret in a long line lands 51 places from the whole line's column"},
+        {7046, 89, "a move by line after an edit in a long line lands 4 places from the whole line's column"},
+        {7006, 76, "Shift+Right at the text's end after a zoom keeps the old x for the next move by line, where the text view takes it again"},
+        {7010, 103, "a move by line after a selection taken away in a short line goes by the x from before the edit"},
+        {14, 87, "a double click on flags thrown to a short line's end, after Down from a long line"},
     };
     ReplayAll(replays);
 }
@@ -245,8 +253,7 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
 TEST(ShaderEditorLongWalk, DISABLED_WalksOfFaultsStillOpen)
 {
     const SReplay replays[] = {
-        {14, 83, "Down after Undo of flags typed into a line over 2,000 characters lands 60 places from the whole line's column: the x kept for moves by line was taken when the edit was made, from widths of the pieces before the caret not measured yet (the replay of a double click on flags thrown to a short line's end, step 86, waits on it)"},
-        {5043, 54, "Down after a paste over a word double clicked in a long line lands 35 places from the whole line's column: the x kept for moves by line was taken at the paste, from widths not measured yet"},
+        {8076, 9, "Down from a long line into a short one whose place at the kept x falls inside a joined family emoji: the text layout's hit test puts it at the short line's end, the panel's at a piece's end, both about 870 px from the x"},
     };
     ReplayAll(replays);
 }
