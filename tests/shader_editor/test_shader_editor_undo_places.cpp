@@ -713,6 +713,82 @@ TEST_F(UndoPlaces, TypingOverASelectionInALongLine)
         EXPECT_EQ(Shown(), before);
     }
 }
+// Letters typed or pasted over a selection that takes line breaks away join the lines it ends in,
+// the caret going past where the first of them ended. With that line above the view, the text
+// view kept the caret in view by the layout of the line's old text and crashed. Over one break
+// and several, one Undo gives the lines and the selection back.
+TEST_F(UndoPlaces, LettersTypedOverALineBreakJoinTheLines)
+{
+    const struct
+    {
+        const char* name;
+        int fromLine, fromColumn, toLine, toColumn;
+    } cases[] = {
+        {"the break alone", 90, 22, 91, 0},
+        {"the line's last letter", 90, 21, 90, 22},
+        {"the break and the next line's start", 90, 22, 91, 5},
+        {"from a line's middle over two breaks", 90, 10, 92, 3},
+        {"the break of the line before the long one", 77, 25, 78, 0},
+    };
+    const struct
+    {
+        const char* name;
+        bool backwards, paste, zoomOut, firstLineAboveView;
+    } ways[] = {
+        {"typed, selected forwards", false, false, false, false},
+        {"pasted, selected backwards", true, true, false, false},
+        {"typed after a zoom", false, false, true, false},
+        {"typed with the first line above the view", false, false, false, true},
+        {"pasted with the first line above the view", true, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            ASSERT_NO_FATAL_FAILURE(Open(ShaderWithALongLine78()));
+            const int from = At(c.fromLine, c.fromColumn);
+            const int to = At(c.toLine, c.toColumn);
+            way.backwards ? Select(to, from) : Select(from, to);
+            if (way.zoomOut)
+            {
+                QWidget* view = Panel()->viewport();
+                const QPoint point(view->width() / 2, view->height() / 2);
+                QWheelEvent wheel(point, view->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::MetaModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view, &wheel);
+            }
+            if (way.firstLineAboveView)
+                Panel()->verticalScrollBar()->setValue(c.fromLine);
+            QApplication::processEvents();
+            const SShown before = Shown();
+            if (way.paste)
+            {
+                QApplication::clipboard()->setText(QStringLiteral("xyz"));
+                Press(Qt::Key_V, Qt::ControlModifier);
+            }
+            else
+                Type("xyz");
+            const SShown typed = Shown();
+            ASSERT_EQ(typed.text, QString(before.text).replace(from, to - from, QStringLiteral("xyz")));
+            EXPECT_EQ(typed.position, from + 3);
+            EXPECT_EQ(typed.line, QString::number(c.fromLine));
+            EXPECT_TRUE(typed.caretInView);
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            const SShown undone = Shown();
+            if (way.firstLineAboveView)
+            {
+                // The view goes where the change is, which the user had scrolled away from.
+                EXPECT_EQ(undone.text, before.text);
+                EXPECT_EQ(undone.anchor, before.anchor);
+                EXPECT_EQ(undone.position, before.position);
+                EXPECT_TRUE(undone.caretInView);
+            }
+            else
+                EXPECT_EQ(undone, before) << "one Undo takes the letters and gives the lines and the selection back";
+        }
+    }
+}
 // A paste of a clipboard holding an empty text changes nothing, by every road, with or without a
 // selection: the selection stays, there is no undo step (the next Undo takes back the letter
 // typed before) and the tab is not marked changed, as with a clipboard holding no text at all.
