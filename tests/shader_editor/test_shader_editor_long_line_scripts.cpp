@@ -267,3 +267,60 @@ TEST(ShaderEditorLongLineScripts, ABracketTypedPairsAsInTheWholeLineWithOneFarOf
         ExpectHeldAsWholeLine(*panel, text, 0.5);
     }
 }
+
+// A piece of a long line lower than the line (people joined into one emoji elsewhere in the line
+// take the editor's font's line higher)
+// has its selection filled down to the line's bottom and up to its top as the text view fills a
+// whole line's, over every character: tabs (which reach their stops), runs written right to
+// left, blanks and clusters of several glyphs alike.
+TEST(ShaderEditorLongLineScripts, ASelectionFillsTheLinesWholeHeightOverAPieceLowerThanTheLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"code and tabs", "    return x;\t\t= y \t"},
+        {"Hebrew words around tabs", u8"עולם \t מילה \t x "},
+        {"an Arabic word, a tab and digits", u8"f(); كلمة\t 35 "},
+        {"flags and skin tones among tabs", u8"a \t🇯🇵🇯🇵 \t👍🏽 b "},
+    };
+    for (const auto& tried : cases)
+    {
+        // The emoji stands in the first piece alone, after a letter whose script gives it the
+        // editor's font: the pieces in view are lower than the line.
+        QString text = QString::fromUtf8(u8"x 👨‍👩‍👧 ");
+        while (text.size() < 3000)
+            text += QString::fromUtf8(tried.unit);
+        SCOPED_TRACE(tried.what);
+        auto panel = ShownLongLinePanel(text, nullptr, QSize(640, 220), true);
+        QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(panel->textCursor().selectedText(), text);
+        const SWholeLineHeld held = ExpectHeldAsWholeLine(*panel, text, 0.5);
+        const auto kept = held.layout->LongText(held.block);
+        ASSERT_GT(kept->pieces.size(), 6u);
+        ASSERT_EQ(kept->height, held.reference.height()) << "the line's height";
+        ASSERT_LT(kept->pieces[3].height, kept->height) << "a piece in view as high as the line";
+        // The selection as the text view hands it to a line it draws.
+        QTextLayout::FormatRange selected;
+        selected.start = 0;
+        selected.length = text.size() + 1;
+        selected.format.setBackground(panel->palette().brush(QPalette::Highlight));
+        selected.format.setForeground(panel->palette().brush(QPalette::HighlightedText));
+        for (const int scroll : {1200, 2333})
+        {
+            SCOPED_TRACE("scrolled to " + std::to_string(scroll));
+            ScrollTo(*panel, scroll);
+            panel->clearFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+            const QImage shown = panel->viewport()->grab().toImage();
+            const QImage wanted = WholeLineShown(*panel, held, {selected});
+            const QRect strip(0, int(held.margin), panel->viewport()->width(), int(std::ceil(kept->height)));
+            const QPoint extra = InkApart(shown, wanted, strip);
+            EXPECT_EQ(extra, QPoint(-1, -1)) << "ink where the whole line has none";
+            const QPoint missing = InkApart(wanted, shown, strip);
+            EXPECT_EQ(missing, QPoint(-1, -1)) << "no ink where the whole line has some";
+        }
+    }
+}
