@@ -161,6 +161,19 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
     {
     }
     const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
+    // The text view keeps its right margin clear: what a short line draws past the widest line's
+    // end and the caret's width there (marks hung after the last letter) is cut off, and so is
+    // what the long line draws there. The text being composed widens the line it stands in.
+    qreal widest = std::max(line->Width(), ShortLinesWidth() - 2 * TextLeft());
+    for (const std::shared_ptr<SLongText>& other : qAsConst(m_texts))
+        widest = std::max(widest, other->Width());
+    painter.save();
+    if (!composing)
+    {
+        constexpr int c_far = 1 << 24;
+        painter.setClipRect(QRect(QPoint(-c_far, -c_far), QPoint(int(origin.x() + widest + cursorWidth()), c_far)),
+                            Qt::IntersectClip);
+    }
     qreal shift = 0;
     const size_t last = inView().second;
     for (size_t piece = inView().first; piece <= last; ++piece)
@@ -201,6 +214,7 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
             DrawTextToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
         }
     }
+    painter.restore();
 }
 
 qreal CLongLineLayout::PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -160,4 +161,30 @@ inline QImage WholeLineShown(const CShaderEditPanel& panel, const SWholeLineHeld
     held.whole->draw(&painter, QPointF(held.margin - scroll, held.margin + kept->ascent - held.reference.ascent()),
                      selections);
     return image;
+}
+
+// A plain text view of the panel's text laid out whole, in the panel's font, tab stops and text
+// options, its viewport as large as the panel's, shown: how the same text looks in short lines'
+// hands.
+inline std::unique_ptr<QPlainTextEdit> WholeTextView(const CShaderEditPanel& panel)
+{
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setWordWrapMode(QTextOption::NoWrap);
+    view->setFont(panel.document()->defaultFont());
+    view->document()->setDefaultFont(panel.document()->defaultFont());
+    view->document()->setDocumentMargin(panel.document()->documentMargin());
+    view->setPlainText(panel.toPlainText());
+    QTextOption option = view->document()->defaultTextOption();
+    option.setFlags(panel.document()->defaultTextOption().flags());
+    option.setTabStopDistance(panel.document()->defaultTextOption().tabStopDistance());
+    view->document()->setDefaultTextOption(option);
+    view->setVerticalScrollBarPolicy(panel.verticalScrollBarPolicy());
+    view->resize(panel.size());
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->resize(view->size() + panel.viewport()->size() - view->viewport()->size());
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewport()->size(), panel.viewport()->size());
+    return view;
 }

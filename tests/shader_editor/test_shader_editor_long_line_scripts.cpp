@@ -324,3 +324,45 @@ TEST(ShaderEditorLongLineScripts, ASelectionFillsTheLinesWholeHeightOverAPieceLo
         }
     }
 }
+
+// Marks a font hangs after the last letter of a line, past the line's end, are cut off there by
+// the text view, which keeps its right margin clear (up to the caret's width): the end of a
+// long line shows them as the same text does in a plain text view.
+TEST(ShaderEditorLongLineScripts, MarksHungPastALongLinesEndAreCutOffAsAtAShortLinesEnd)
+{
+    const struct
+    {
+        const char* what;
+        const char* end;
+        int pointSize;
+    } cases[] = {
+        {"an o with a dot below, a cedilla and a diaeresis", u8"normalize(v); abọ̧̈", 8},
+        {"an a with a circumflex, a tilde, a grave and a diaeresis", u8"x = 1; abẫ̀̈", 10},
+        // Not at the line's end, they are shown whole.
+        {"the same marks before a last word", u8"normalize(v); abọ̧̈ x", 8},
+    };
+    for (const auto& tried : cases)
+    {
+        SCOPED_TRACE(tried.what);
+        QString text;
+        while (text.size() < 3000)
+            text += QStringLiteral("vec3 a = b; ");
+        text += QString::fromUtf8(tried.end);
+        QFont font = CShaderEditPanel(nullptr, QStringLiteral("x.fsh")).document()->defaultFont();
+        font.setPointSize(tried.pointSize);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        panel->clearFocus();
+        auto view = WholeTextView(*panel);
+        const int scroll = view->horizontalScrollBar()->maximum();
+        ScrollTo(*panel, scroll);
+        view->horizontalScrollBar()->setValue(scroll);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+        const QImage shown = panel->viewport()->grab().toImage();
+        const QImage wanted = view->viewport()->grab().toImage();
+        const qreal height = CLongLineLayout::Of(panel->document())->LineHeight(panel->document()->firstBlock());
+        const QRect strip(0, 0, panel->viewport()->width(), int(std::ceil(height)) + 8);
+        EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
+        EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+    }
+}
