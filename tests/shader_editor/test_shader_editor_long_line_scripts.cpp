@@ -366,3 +366,30 @@ TEST(ShaderEditorLongLineScripts, MarksHungPastALongLinesEndAreCutOffAsAtAShortL
         EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
     }
 }
+
+// A run of letters without blanks is cut between two letters, which the font must shape as it
+// shapes each alone: a ligature (f and l drawn as one glyph) or a kerning (A and V drawn closer)
+// across the cut would be lost, and every place after it would stand a fraction of a pixel off
+// the whole line's, more at each such cut.
+TEST(ShaderEditorLongLineScripts, LettersTheFontJoinsOrKernsStayTogetherInARunWithoutBlanks)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"f and l, f and i", "floatfieldfloor"},
+        {"kerned capitals", "AVATARTypeWAVY"},
+    };
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif"})
+        for (const auto& tried : cases)
+        {
+            SCOPED_TRACE(std::string(family) + ", " + tried.what);
+            const QFont font{QString::fromLatin1(family), 10};
+            QString text;
+            while (text.size() < 4000)
+                text += QString::fromUtf8(tried.unit);
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            ExpectHeldAsWholeLine(*panel, text, 0.5);
+        }
+}
