@@ -185,10 +185,13 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
         // The text being composed stands in the text before the characters after it.
         const int moved = holdsPreedit ? preedit.text.size() : 0;
         QVector<QTextLayout::FormatRange> ranges;
+        // The line's break, after the last piece: a selection that holds it marks it there as
+        // the text layout marks a short line's.
+        const int reach = piece + 1 == line->pieces.size() ? end + 1 : end;
         for (QTextLayout::FormatRange range : selections)
         {
             const int a = std::max(range.start, start);
-            const int b = std::min(range.start + range.length, end);
+            const int b = std::min(range.start + range.length, reach);
             if (b <= a)
                 continue;
             range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);

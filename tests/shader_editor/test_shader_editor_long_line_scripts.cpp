@@ -393,3 +393,48 @@ TEST(ShaderEditorLongLineScripts, LettersTheFontJoinsOrKernsStayTogetherInARunWi
             ExpectHeldAsWholeLine(*panel, text, 0.5);
         }
 }
+
+// A selection that holds a long line's break marks it past the line's end as the text view marks
+// a short line's, when a wider line below leaves room for the mark; a line written right to left
+// shows it where the text view does.
+TEST(ShaderEditorLongLineScripts, ASelectedLineBreakIsMarkedAfterALongLinesEnd)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"code", "vec3 a = b; "},
+        {"Hebrew words", u8"שלום עולם 12 "},
+    };
+    for (const auto& tried : cases)
+    {
+        SCOPED_TRACE(tried.what);
+        QString first, second;
+        while (first.size() < 2500)
+            first += QString::fromUtf8(tried.unit);
+        while (second.size() < 3500)
+            second += QString::fromUtf8(tried.unit);
+        auto panel = ShownLongLinePanel(first + QLatin1Char('\n') + second, nullptr, QSize(640, 220), true);
+        QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
+        panel->clearFocus();
+        auto view = WholeTextView(*panel);
+        view->selectAll();
+        view->clearFocus();
+        const QTextBlock block = panel->document()->firstBlock();
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        const qreal end = layout->TextLeft() + layout->XAt(block, block.length() - 1);
+        const int scroll = std::max(0, int(end) - panel->viewport()->width() / 2);
+        ScrollTo(*panel, scroll);
+        view->horizontalScrollBar()->setValue(scroll);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+        ASSERT_EQ(view->horizontalScrollBar()->value(), scroll);
+        const QImage shown = panel->viewport()->grab().toImage();
+        const QImage wanted = view->viewport()->grab().toImage();
+        const QRect strip(0, int(layout->TextLeft()), panel->viewport()->width(),
+                          int(std::ceil(layout->LineHeight(block))));
+        EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
+        EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+    }
+}
