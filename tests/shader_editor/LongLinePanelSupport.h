@@ -188,3 +188,23 @@ inline std::unique_ptr<QPlainTextEdit> WholeTextView(const CShaderEditPanel& pan
     EXPECT_EQ(view->viewport()->size(), panel.viewport()->size());
     return view;
 }
+
+// Fails where a strip of what the panel shows holds ink the wanted image has not within a pixel,
+// or lacks ink the wanted image has.
+inline void ExpectSameInk(const QImage& shown, const QImage& wanted, const QRect& strip)
+{
+    EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
+    EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+}
+
+// The panel and a plain text view of its text (WholeTextView) both scrolled sideways to scroll:
+// the strip of the panel's viewport shows the ink of the view's.
+inline void ExpectShownAsTextView(CShaderEditPanel& panel, QPlainTextEdit& view, int scroll, const QRect& strip)
+{
+    panel.horizontalScrollBar()->setValue(scroll);
+    view.horizontalScrollBar()->setValue(scroll);
+    QApplication::processEvents();
+    ASSERT_EQ(panel.horizontalScrollBar()->value(), scroll);
+    ASSERT_EQ(view.horizontalScrollBar()->value(), scroll);
+    ExpectSameInk(panel.viewport()->grab().toImage(), view.viewport()->grab().toImage(), strip);
+}

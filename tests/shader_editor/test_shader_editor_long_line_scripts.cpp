@@ -317,10 +317,7 @@ TEST(ShaderEditorLongLineScripts, ASelectionFillsTheLinesWholeHeightOverAPieceLo
             const QImage shown = panel->viewport()->grab().toImage();
             const QImage wanted = WholeLineShown(*panel, held, {selected});
             const QRect strip(0, int(held.margin), panel->viewport()->width(), int(std::ceil(kept->height)));
-            const QPoint extra = InkApart(shown, wanted, strip);
-            EXPECT_EQ(extra, QPoint(-1, -1)) << "ink where the whole line has none";
-            const QPoint missing = InkApart(wanted, shown, strip);
-            EXPECT_EQ(missing, QPoint(-1, -1)) << "no ink where the whole line has some";
+            ExpectSameInk(shown, wanted, strip);
         }
     }
 }
@@ -353,17 +350,9 @@ TEST(ShaderEditorLongLineScripts, MarksHungPastALongLinesEndAreCutOffAsAtAShortL
         auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
         panel->clearFocus();
         auto view = WholeTextView(*panel);
-        const int scroll = view->horizontalScrollBar()->maximum();
-        ScrollTo(*panel, scroll);
-        view->horizontalScrollBar()->setValue(scroll);
-        QApplication::processEvents();
-        ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
-        const QImage shown = panel->viewport()->grab().toImage();
-        const QImage wanted = view->viewport()->grab().toImage();
         const qreal height = CLongLineLayout::Of(panel->document())->LineHeight(panel->document()->firstBlock());
         const QRect strip(0, 0, panel->viewport()->width(), int(std::ceil(height)) + 8);
-        EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
-        EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+        ExpectShownAsTextView(*panel, *view, view->horizontalScrollBar()->maximum(), strip);
     }
 }
 
@@ -424,17 +413,8 @@ TEST(ShaderEditorLongLineScripts, ASelectedLineBreakIsMarkedAfterALongLinesEnd)
         const QTextBlock block = panel->document()->firstBlock();
         const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
         const qreal end = layout->TextLeft() + layout->XAt(block, block.length() - 1);
-        const int scroll = std::max(0, int(end) - panel->viewport()->width() / 2);
-        ScrollTo(*panel, scroll);
-        view->horizontalScrollBar()->setValue(scroll);
-        QApplication::processEvents();
-        ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
-        ASSERT_EQ(view->horizontalScrollBar()->value(), scroll);
-        const QImage shown = panel->viewport()->grab().toImage();
-        const QImage wanted = view->viewport()->grab().toImage();
         const QRect strip(0, int(layout->TextLeft()), panel->viewport()->width(),
                           int(std::ceil(layout->LineHeight(block))));
-        EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
-        EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+        ExpectShownAsTextView(*panel, *view, std::max(0, int(end) - panel->viewport()->width() / 2), strip);
     }
 }
