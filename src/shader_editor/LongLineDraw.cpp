@@ -2,7 +2,7 @@
 // the text being composed.
 #include "shader_editor/LongLineLayout.h"
 
-#include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -15,37 +15,52 @@
 
 namespace
 {
-// The columns a range's characters take in a piece's line (laid at x 0), through the band from
-// top of height, as the text layout marks a selection: each character between its two edges (a
-// tab as wide as it reaches) and every glyph the range holds across its advance (a character of
-// several glyphs, such as people joined into one emoji the font draws apart, is more than its
-// first).
-QPainterPath Columns(const QTextLayout& laid, const QTextLayout::FormatRange& range, qreal x, qreal top,
-                     qreal height)
+// The columns the text layout marks for a range in a piece's line drawn at `at` (its own
+// selection region, which it fills only as high as the piece's line), through the band from top
+// of height. The region is read back from the text layout's own drawing of one row of it, on the
+// painter's pixel grid: the text layout marks a tab, a run written against the line's direction,
+// the trailing blanks and a cluster of several glyphs by rules of its own, and rounds each mark
+// out to whole pixels from where it stands on the device, which nothing short of its drawing
+// tells.
+QPainterPath Columns(const QPainter& painter, const QTextLayout& laid, QTextLayout::FormatRange range,
+                     const QPointF& at, qreal top, qreal height)
 {
     QPainterPath columns;
-    columns.setFillRule(Qt::WindingFill);
     const QTextLine line = laid.lineAt(0);
-    const QString text = laid.text();
-    const int from = std::max(range.start, 0);
-    const int end = std::min(range.start + range.length, int(text.size()));
-    for (int i = from; i < end;)
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate)
+        return columns;
+    // Wide enough for marks past the piece's ends (blanks a line written right to left keeps
+    // beyond its text, glyphs reaching out).
+    const qreal from = std::min(qreal(0), line.naturalTextRect().left()) - 4 * height;
+    const qreal to = std::max(line.naturalTextRect().right(), line.horizontalAdvance()) + 4 * height;
+    const qreal deviceLeft = std::floor(at.x() + device.dx() + from);
+    const int width = int(std::ceil(to - from)) + 2;
+    QImage row(width, 1, QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::transparent);
     {
-        const int next = CLongLineLayout::NextCharacter(text, i);
-        int lead = i, trail = i;
-        const qreal a = line.cursorToX(&lead, QTextLine::Leading);
-        const qreal b = line.cursorToX(&trail, QTextLine::Trailing);
-        columns.addRect(QRectF(x + std::min(a, b), top, std::abs(b - a), height));
-        i = std::max(next, i + 1);
+        QPainter marking(&row);
+        marking.setPen(QPen(Qt::transparent));
+        range.format.setBackground(QColor(Qt::black));
+        range.format.setForeground(QColor(Qt::transparent));
+        // The middle of the piece's line on the row, each x as far from the row's first pixel
+        // as it stands from the painter's pixel there.
+        const QPointF rowAt(at.x() + device.dx() - deviceLeft, -line.y() - std::floor(line.height() / 2));
+        laid.draw(&marking, rowAt, {range});
     }
-    if (end > from)
-        for (const QGlyphRun& run : laid.glyphRuns(from, end - from))
+    const QRgb* pixels = reinterpret_cast<const QRgb*>(row.constScanLine(0));
+    for (int x = 0; x < width;)
+    {
+        if (qAlpha(pixels[x]) == 0)
         {
-            const QVector<QPointF> positions = run.positions();
-            const QVector<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-            for (int g = 0; g < positions.size() && g < advances.size(); ++g)
-                columns.addRect(QRectF(x + positions[g].x(), top, advances[g].x(), height));
+            ++x;
+            continue;
         }
+        const int first = x;
+        while (x < width && qAlpha(pixels[x]) != 0)
+            ++x;
+        columns.addRect(QRectF(deviceLeft + first - device.dx(), top, x - first, height));
+    }
     return columns;
 }
 
@@ -81,7 +96,7 @@ void FillSelectionsToLineHeight(QPainter& painter, const QTextLayout& laid,
         return;
     for (const QTextLayout::FormatRange& range : ranges)
         if (range.format.hasProperty(QTextFormat::BackgroundBrush))
-            painter.fillPath(Columns(laid, range, at.x(), top, height).intersected(bands), range.format.background());
+            painter.fillPath(Columns(painter, laid, range, at, top, height).intersected(bands), range.format.background());
 }
 
 // The text layout draws a line with selections only inside the line's own box: a mark or a
@@ -105,7 +120,7 @@ void DrawTextToLineHeight(QPainter& painter, const QTextLayout& laid, const QVec
         if (!range.format.hasProperty(QTextFormat::ForegroundBrush) ||
             range.format.foreground().style() == Qt::NoBrush)
             continue;
-        const QPainterPath columns = Columns(laid, range, at.x(), top, height).intersected(bands);
+        const QPainterPath columns = Columns(painter, laid, range, at, top, height).intersected(bands);
         anyColoured = anyColoured.united(columns);
         coloured.emplace_back(QPen(range.format.foreground(), 0), columns);
     }
@@ -146,6 +161,19 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
     {
     }
     const bool composing = preedit.position >= 0 && !preedit.text.isEmpty();
+    // The text view keeps its right margin clear: what a short line draws past the widest line's
+    // end and the caret's width there (marks hung after the last letter) is cut off, and so is
+    // what the long line draws there. The text being composed widens the line it stands in.
+    qreal widest = std::max(line->Width(), ShortLinesWidth() - 2 * TextLeft());
+    for (const std::shared_ptr<SLongText>& other : qAsConst(m_texts))
+        widest = std::max(widest, other->Width());
+    painter.save();
+    if (!composing)
+    {
+        constexpr int c_far = 1 << 24;
+        painter.setClipRect(QRect(QPoint(-c_far, -c_far), QPoint(int(origin.x() + widest + cursorWidth()), c_far)),
+                            Qt::IntersectClip);
+    }
     qreal shift = 0;
     const size_t last = inView().second;
     for (size_t piece = inView().first; piece <= last; ++piece)
@@ -157,10 +185,13 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
         // The text being composed stands in the text before the characters after it.
         const int moved = holdsPreedit ? preedit.text.size() : 0;
         QVector<QTextLayout::FormatRange> ranges;
+        // The line's break, after the last piece: a selection that holds it marks it there as
+        // the text layout marks a short line's.
+        const int reach = piece + 1 == line->pieces.size() ? end + 1 : end;
         for (QTextLayout::FormatRange range : selections)
         {
             const int a = std::max(range.start, start);
-            const int b = std::min(range.start + range.length, end);
+            const int b = std::min(range.start + range.length, reach);
             if (b <= a)
                 continue;
             range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);
@@ -186,6 +217,7 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
             DrawTextToLineHeight(painter, laid, ranges, at, origin.y(), line->height);
         }
     }
+    painter.restore();
 }
 
 qreal CLongLineLayout::PreeditWidth(const QTextBlock& block, const SPreedit& preedit, int cursor) const

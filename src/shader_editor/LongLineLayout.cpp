@@ -1,6 +1,7 @@
 #include "shader_editor/LongLineLayout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -307,9 +308,9 @@ bool CutKeepsOrder(const QString& text, int from, int p, bool rightToLeft)
            CutKeepsBrackets(text, from, p, rightToLeft);
 }
 
-// Whether a cut at p between two letters of one script that neither joins nor shapes together
-// (Latin, Greek, Cyrillic, Hebrew, kana, CJK), both of the line's direction, changes nothing but
-// a kerning between them: the place to cut a long run without blanks.
+// Whether p lies between two letters of one script that do not join (Latin, Greek, Cyrillic,
+// Hebrew, kana, CJK), both of the line's direction: the place to cut a long run without blanks
+// where the font shapes the two apart (no kerning, no ligature between them: CutHolds).
 bool CutBetweenLetters(const QString& text, int p, bool rightToLeft)
 {
     if (p <= 0 || p >= text.size() || !SurelyStarts(text, p))
@@ -324,11 +325,13 @@ bool CutBetweenLetters(const QString& text, int p, bool rightToLeft)
            a.script() == b.script() && !Mark(b.unicode());
 }
 
-// Whether a cut at p, the piece before starting at from, is one Cut takes by choice.
-bool CutHolds(const QString& text, int from, int p, bool rightToLeft)
+// Whether a cut at p, the piece before starting at from, is one Cut takes by choice; apart(p):
+// whether the font shapes the letters on either side of p as it shapes each alone.
+template <typename Apart>
+bool CutHolds(const QString& text, int from, int p, bool rightToLeft, const Apart& apart)
 {
     return CutKeepsOrder(text, from, p, rightToLeft) ||
-           (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, from, p, rightToLeft));
+           (CutBetweenLetters(text, p, rightToLeft) && apart(p) && CutKeepsBrackets(text, from, p, rightToLeft));
 }
 
 // The stop a tab at x goes to, in 64ths of a pixel, as the text layout takes it on its own stops
@@ -393,6 +396,7 @@ void CLongLineLayout::Measure() const
     m_texts.clear();
     m_laid.clear();
     m_advances.clear();
+    m_shapedApart.clear();
     m_counted = false;
     const QFontMetricsF metrics(font);
     for (int c = 0; c < 128; ++c)
@@ -520,6 +524,35 @@ qreal CLongLineLayout::Estimated(const QString& text, int from, int to) const
     return width;
 }
 
+bool CLongLineLayout::ShapedApart(const QString& text, int p) const
+{
+    const QChar a = text.at(p - 1);
+    const QChar b = text.at(p);
+    const uint key = uint(a.unicode()) << 16 | b.unicode();
+    const auto known = m_shapedApart.constFind(key);
+    if (known != m_shapedApart.constEnd())
+        return known.value();
+    // The glyphs of the two laid out together, and of each alone: a ligature takes other glyphs,
+    // a kerning another advance.
+    const auto shaped = [&](const QString& letters, qreal& advance)
+    {
+        QTextLayout layout(letters, m_measuredFont);
+        advance = LaidAlone(layout, a.direction() == QChar::DirR).horizontalAdvance();
+        QVector<quint32> glyphs;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            glyphs += run.glyphIndexes();
+        std::sort(glyphs.begin(), glyphs.end());
+        return glyphs;
+    };
+    qreal together = 0, first = 0, second = 0;
+    const QVector<quint32> pair = shaped(QString(a) + b, together);
+    QVector<quint32> each = shaped(QString(a), first) + shaped(QString(b), second);
+    std::sort(each.begin(), each.end());
+    const bool apart = pair == each && qRound64(together * 64) == qRound64((first + second) * 64);
+    m_shapedApart.insert(key, apart);
+    return apart;
+}
+
 qreal CLongLineLayout::TabbedAdvance(const QString& text, int from, int to) const
 {
     QTextLayout layout(text.mid(from, to - from), m_measuredFont);
@@ -583,6 +616,7 @@ bool CLongLineLayout::MeasurePieces(SLongText& line, size_t first, size_t last, 
 void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLeft,
                           std::vector<SLongText::SPiece>& pieces) const
 {
+    const auto apart = [&](int p) { return ShapedApart(text, p); };
     int position = from;
     while (position < to)
     {
@@ -603,12 +637,13 @@ void CLongLineLayout::Cut(const QString& text, int from, int to, bool rightToLef
                 if (CutKeepsOrder(text, position, p, rightToLeft))
                     end = p;
             for (int p = limit; p <= near && end < 0; ++p)
-                if (CutBetweenLetters(text, p, rightToLeft) && CutKeepsBrackets(text, position, p, rightToLeft))
+                if (CutBetweenLetters(text, p, rightToLeft) && ShapedApart(text, p) &&
+                    CutKeepsBrackets(text, position, p, rightToLeft))
                     end = p;
             // The end of the text cut is a cut that holds (the line's end, or a kept one).
             const int grown = std::min(to, position + c_pieceGrowth);
             for (int p = near + 1; p <= grown && end < 0; ++p)
-                if (p == to || CutHolds(text, position, p, rightToLeft))
+                if (p == to || CutHolds(text, position, p, rightToLeft, apart))
                     end = p;
             // A run longer than that is cut all the same, where a character starts.
             if (end < 0)
@@ -701,11 +736,12 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
     const int delta = added - removed;
     // A bracket typed or taken away, or a letter written right to left, may make or undo a
     // pair of brackets that counts across a kept cut anywhere within a piece's growth of it.
+    const auto apart = [&](int p) { return ShapedApart(text, p); };
     const int reach = TouchesBracketPairs(kept->text, from, removed) || TouchesBracketPairs(text, from, added)
                           ? c_pieceGrowth
                           : c_contextReach;
     for (size_t j = first; j > 0 && kept->pieces[j].start + reach >= from; --j)
-        if (!CutHolds(text, kept->pieces[j - 1].start, kept->pieces[j].start, made->rightToLeft))
+        if (!CutHolds(text, kept->pieces[j - 1].start, kept->pieces[j].start, made->rightToLeft, apart))
             first = j - 1;
     const int start = kept->pieces[first].start;
     made->pieces.reserve(kept->pieces.size() + 4);
@@ -734,7 +770,7 @@ std::shared_ptr<CLongLineLayout::SLongText> CLongLineLayout::Made(const QString&
                                   (j == last + 1 || kept->pieces[j].start + delta < from + added + reach);
              ++j)
         {
-            if (!CutHolds(text, before, kept->pieces[j].start + delta, made->rightToLeft))
+            if (!CutHolds(text, before, kept->pieces[j].start + delta, made->rightToLeft, apart))
                 changed = j;
             before = kept->pieces[j].start + delta;
         }

@@ -197,6 +197,9 @@ private:
     /** Lays layout out as one line with the document's options in the direction given, as a
      *  short line of its text; its line. */
     QTextLine LaidAlone(QTextLayout& layout, bool rightToLeft) const;
+    /** Whether the font shapes the two letters around p as it shapes each alone (no ligature,
+     *  no kerning joins them): a cut between them changes nothing. */
+    bool ShapedApart(const QString& text, int p) const;
     /** The sum of the advances of the characters from..to, each alone. */
     qreal Estimated(const QString& text, int from, int to) const;
     /** Measures the pieces first..last of line that are not yet, and places them (unless
@@ -285,6 +288,9 @@ private:
     mutable QHash<int, std::shared_ptr<SLongText>> m_texts;
     /** The advance of each character met so far, alone. */
     mutable QHash<uint, qreal> m_advances;
+    /** Whether each pair of letters met at a cut (the first's UTF-16 unit above the second's) is
+     *  shaped apart. */
+    mutable QHash<uint, bool> m_shapedApart;
     mutable qreal m_asciiAdvances[128] = {};
     QTimer* m_measureMore = nullptr;
     mutable quint64 m_generation = 0;

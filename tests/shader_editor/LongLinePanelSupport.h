@@ -9,6 +9,11 @@
 #include <QFont>
 #include <QScrollBar>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -117,4 +122,89 @@ inline SWholeLineHeld ExpectHeldAsWholeLine(const CShaderEditPanel& panel, const
     EXPECT_NEAR(reach, 2 * held.margin + held.reference.horizontalAdvance() + 1, 2.0) << "the scroll range";
     ExpectPlacesOfWholeLine(*held.layout, held.block, text, held.reference, tolerance);
     return held;
+}
+
+// The first dark pixel of a strip of image a with no dark pixel of b within one pixel either way,
+// or (-1, -1): glyphs and marks placed alike differ only in how their edges are smoothed, one a
+// pixel or more out of place (or missing) leaves ink where the other has none.
+inline QPoint InkApart(const QImage& a, const QImage& b, const QRect& strip)
+{
+    const auto dark = [&](const QImage& image, int x, int y)
+    { return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128; };
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+        {
+            if (!dark(a, x, y))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = strip.contains(x + dx, y + dy) && dark(b, x + dx, y + dy);
+            if (!near)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
+
+// What the panel's viewport would show of its first line (a long one) laid out whole, scrolled
+// to the panel's place, with the selections given drawn as the text view draws them: the
+// panel's background, the line on the long line's baseline.
+inline QImage WholeLineShown(const CShaderEditPanel& panel, const SWholeLineHeld& held,
+                             const QVector<QTextLayout::FormatRange>& selections)
+{
+    QImage image(panel.viewport()->size(), QImage::Format_RGB32);
+    image.fill(panel.viewport()->palette().color(QPalette::Base));
+    QPainter painter(&image);
+    painter.setPen(panel.palette().color(QPalette::Text));
+    const auto kept = held.layout->LongText(held.block);
+    const qreal scroll = panel.horizontalScrollBar()->value();
+    held.whole->draw(&painter, QPointF(held.margin - scroll, held.margin + kept->ascent - held.reference.ascent()),
+                     selections);
+    return image;
+}
+
+// A plain text view of the panel's text laid out whole, in the panel's font, tab stops and text
+// options, its viewport as large as the panel's, shown: how the same text looks in short lines'
+// hands.
+inline std::unique_ptr<QPlainTextEdit> WholeTextView(const CShaderEditPanel& panel)
+{
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setWordWrapMode(QTextOption::NoWrap);
+    view->setFont(panel.document()->defaultFont());
+    view->document()->setDefaultFont(panel.document()->defaultFont());
+    view->document()->setDocumentMargin(panel.document()->documentMargin());
+    view->setPlainText(panel.toPlainText());
+    QTextOption option = view->document()->defaultTextOption();
+    option.setFlags(panel.document()->defaultTextOption().flags());
+    option.setTabStopDistance(panel.document()->defaultTextOption().tabStopDistance());
+    view->document()->setDefaultTextOption(option);
+    view->setVerticalScrollBarPolicy(panel.verticalScrollBarPolicy());
+    view->resize(panel.size());
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->resize(view->size() + panel.viewport()->size() - view->viewport()->size());
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewport()->size(), panel.viewport()->size());
+    return view;
+}
+
+// Fails where a strip of what the panel shows holds ink the wanted image has not within a pixel,
+// or lacks ink the wanted image has.
+inline void ExpectSameInk(const QImage& shown, const QImage& wanted, const QRect& strip)
+{
+    EXPECT_EQ(InkApart(shown, wanted, strip), QPoint(-1, -1)) << "ink where the whole line has none";
+    EXPECT_EQ(InkApart(wanted, shown, strip), QPoint(-1, -1)) << "no ink where the whole line has some";
+}
+
+// The panel and a plain text view of its text (WholeTextView) both scrolled sideways to scroll:
+// the strip of the panel's viewport shows the ink of the view's.
+inline void ExpectShownAsTextView(CShaderEditPanel& panel, QPlainTextEdit& view, int scroll, const QRect& strip)
+{
+    panel.horizontalScrollBar()->setValue(scroll);
+    view.horizontalScrollBar()->setValue(scroll);
+    QApplication::processEvents();
+    ASSERT_EQ(panel.horizontalScrollBar()->value(), scroll);
+    ASSERT_EQ(view.horizontalScrollBar()->value(), scroll);
+    ExpectSameInk(panel.viewport()->grab().toImage(), view.viewport()->grab().toImage(), strip);
 }

@@ -267,3 +267,154 @@ TEST(ShaderEditorLongLineScripts, ABracketTypedPairsAsInTheWholeLineWithOneFarOf
         ExpectHeldAsWholeLine(*panel, text, 0.5);
     }
 }
+
+// A piece of a long line lower than the line (people joined into one emoji elsewhere in the line
+// take the editor's font's line higher)
+// has its selection filled down to the line's bottom and up to its top as the text view fills a
+// whole line's, over every character: tabs (which reach their stops), runs written right to
+// left, blanks and clusters of several glyphs alike.
+TEST(ShaderEditorLongLineScripts, ASelectionFillsTheLinesWholeHeightOverAPieceLowerThanTheLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"code and tabs", "    return x;\t\t= y \t"},
+        {"Hebrew words around tabs", u8"עולם \t מילה \t x "},
+        {"an Arabic word, a tab and digits", u8"f(); كلمة\t 35 "},
+        {"flags and skin tones among tabs", u8"a \t🇯🇵🇯🇵 \t👍🏽 b "},
+    };
+    for (const auto& tried : cases)
+    {
+        // The emoji stands in the first piece alone, after a letter whose script gives it the
+        // editor's font: the pieces in view are lower than the line.
+        QString text = QString::fromUtf8(u8"x 👨‍👩‍👧 ");
+        while (text.size() < 3000)
+            text += QString::fromUtf8(tried.unit);
+        SCOPED_TRACE(tried.what);
+        auto panel = ShownLongLinePanel(text, nullptr, QSize(640, 220), true);
+        QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(panel->textCursor().selectedText(), text);
+        const SWholeLineHeld held = ExpectHeldAsWholeLine(*panel, text, 0.5);
+        const auto kept = held.layout->LongText(held.block);
+        ASSERT_GT(kept->pieces.size(), 6u);
+        ASSERT_EQ(kept->height, held.reference.height()) << "the line's height";
+        ASSERT_LT(kept->pieces[3].height, kept->height) << "a piece in view as high as the line";
+        // The selection as the text view hands it to a line it draws.
+        QTextLayout::FormatRange selected;
+        selected.start = 0;
+        selected.length = text.size() + 1;
+        selected.format.setBackground(panel->palette().brush(QPalette::Highlight));
+        selected.format.setForeground(panel->palette().brush(QPalette::HighlightedText));
+        for (const int scroll : {1200, 2333})
+        {
+            SCOPED_TRACE("scrolled to " + std::to_string(scroll));
+            ScrollTo(*panel, scroll);
+            panel->clearFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(panel->horizontalScrollBar()->value(), scroll);
+            const QImage shown = panel->viewport()->grab().toImage();
+            const QImage wanted = WholeLineShown(*panel, held, {selected});
+            const QRect strip(0, int(held.margin), panel->viewport()->width(), int(std::ceil(kept->height)));
+            ExpectSameInk(shown, wanted, strip);
+        }
+    }
+}
+
+// Marks a font hangs after the last letter of a line, past the line's end, are cut off there by
+// the text view, which keeps its right margin clear (up to the caret's width): the end of a
+// long line shows them as the same text does in a plain text view.
+TEST(ShaderEditorLongLineScripts, MarksHungPastALongLinesEndAreCutOffAsAtAShortLinesEnd)
+{
+    const struct
+    {
+        const char* what;
+        const char* end;
+        int pointSize;
+    } cases[] = {
+        {"an o with a dot below, a cedilla and a diaeresis", u8"normalize(v); abọ̧̈", 8},
+        {"an a with a circumflex, a tilde, a grave and a diaeresis", u8"x = 1; abẫ̀̈", 10},
+        // Not at the line's end, they are shown whole.
+        {"the same marks before a last word", u8"normalize(v); abọ̧̈ x", 8},
+    };
+    for (const auto& tried : cases)
+    {
+        SCOPED_TRACE(tried.what);
+        QString text;
+        while (text.size() < 3000)
+            text += QStringLiteral("vec3 a = b; ");
+        text += QString::fromUtf8(tried.end);
+        QFont font = CShaderEditPanel(nullptr, QStringLiteral("x.fsh")).document()->defaultFont();
+        font.setPointSize(tried.pointSize);
+        auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+        panel->clearFocus();
+        auto view = WholeTextView(*panel);
+        const qreal height = CLongLineLayout::Of(panel->document())->LineHeight(panel->document()->firstBlock());
+        const QRect strip(0, 0, panel->viewport()->width(), int(std::ceil(height)) + 8);
+        ExpectShownAsTextView(*panel, *view, view->horizontalScrollBar()->maximum(), strip);
+    }
+}
+
+// A run of letters without blanks is cut between two letters, which the font must shape as it
+// shapes each alone: a ligature (f and l drawn as one glyph) or a kerning (A and V drawn closer)
+// across the cut would be lost, and every place after it would stand a fraction of a pixel off
+// the whole line's, more at each such cut.
+TEST(ShaderEditorLongLineScripts, LettersTheFontJoinsOrKernsStayTogetherInARunWithoutBlanks)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"f and l, f and i", "floatfieldfloor"},
+        {"kerned capitals", "AVATARTypeWAVY"},
+    };
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif"})
+        for (const auto& tried : cases)
+        {
+            SCOPED_TRACE(std::string(family) + ", " + tried.what);
+            const QFont font{QString::fromLatin1(family), 10};
+            QString text;
+            while (text.size() < 4000)
+                text += QString::fromUtf8(tried.unit);
+            auto panel = ShownLongLinePanel(text, &font, QSize(640, 220), true);
+            ExpectHeldAsWholeLine(*panel, text, 0.5);
+        }
+}
+
+// A selection that holds a long line's break marks it past the line's end as the text view marks
+// a short line's, when a wider line below leaves room for the mark; a line written right to left
+// shows it where the text view does.
+TEST(ShaderEditorLongLineScripts, ASelectedLineBreakIsMarkedAfterALongLinesEnd)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = {
+        {"code", "vec3 a = b; "},
+        {"Hebrew words", u8"שלום עולם 12 "},
+    };
+    for (const auto& tried : cases)
+    {
+        SCOPED_TRACE(tried.what);
+        QString first, second;
+        while (first.size() < 2500)
+            first += QString::fromUtf8(tried.unit);
+        while (second.size() < 3500)
+            second += QString::fromUtf8(tried.unit);
+        auto panel = ShownLongLinePanel(first + QLatin1Char('\n') + second, nullptr, QSize(640, 220), true);
+        QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
+        panel->clearFocus();
+        auto view = WholeTextView(*panel);
+        view->selectAll();
+        view->clearFocus();
+        const QTextBlock block = panel->document()->firstBlock();
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        const qreal end = layout->TextLeft() + layout->XAt(block, block.length() - 1);
+        const QRect strip(0, int(layout->TextLeft()), panel->viewport()->width(),
+                          int(std::ceil(layout->LineHeight(block))));
+        ExpectShownAsTextView(*panel, *view, std::max(0, int(end) - panel->viewport()->width() / 2), strip);
+    }
+}
