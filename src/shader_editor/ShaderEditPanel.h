@@ -19,6 +19,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -341,6 +342,12 @@ private:
      *  undo step; true when done. */
     bool GoOnRemovingFromLongLine(QKeyEvent* event);
     bool JoinShortTyping(QTextCursor& cursor, const QString& typed);
+    /** The edits of LongLineKey in a long line (ShaderEditPanelLongEdits.cpp): Delete, Backspace
+     *  and letters typed, at the cursor given, step(forward, word) giving where a move by
+     *  character or word from the caret ends; true when the key was taken. */
+    bool LongLineEditKey(QKeyEvent* event, QTextCursor& cursor, const std::function<int(bool forward, bool word)>& step);
+    /** Notes text just pasted before the caret: letters typed right after it join its step. */
+    void NotePasted(const QString& text);
     /** Whether a key types its text as a letter (not a command), as the text view takes it. */
     static bool TypesLetter(const QKeyEvent* event);
     /** The caret's and the anchor's rectangles for an input method by column in a long line
