@@ -4,12 +4,17 @@
 #include "shader_editor/ShaderEditPanel.h"
 #include "shader_editor/UndoStep.h"
 
+#include <QAbstractUndoItem>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -28,11 +33,130 @@ bool TypingJoinsPaste(const QString& text)
     return !text.isEmpty() && last != QLatin1Char('\n') && last != QLatin1Char('\r') &&
            last != QChar::ParagraphSeparator && last != QChar::LineSeparator;
 }
+// Where the character before position starts, as the document takes it away by Backspace: a pair
+// of UTF-16 units whole, anything else by its unit.
+int CharacterBefore(const QTextDocument* document, int position, int lineStart)
+{
+    return position - 2 >= lineStart && document->characterAt(position - 1).isLowSurrogate() &&
+                   document->characterAt(position - 2).isHighSurrogate()
+               ? position - 2
+               : position - 1;
+}
+
+// Kept in the document's undo stack as a part of a step of a long line: told when the step is
+// undone or redone, by whatever road.
+class CLongEditItem : public QAbstractUndoItem
+{
+public:
+    explicit CLongEditItem(std::function<void(bool undone)> told) : m_told(std::move(told)) {}
+    void undo() override { m_told(true); }
+    void redo() override { m_told(false); }
+
+private:
+    std::function<void(bool undone)> m_told;
+};
 } // namespace
+
+bool CShaderEditPanel::LongEditJoins(int kind, const QTextCursor& cursor) const
+{
+    // The document joins an edit to the command before it only while the text differs from the
+    // one last saved, and the same kind of edit going on from where the last ended.
+    const SLongLineEdit& last = m_lastLongEdit;
+    return kind == last.kind && !cursor.hasSelection() && cursor.position() == last.caret &&
+           document()->revision() == last.revision && document()->isModified();
+}
+
+bool CShaderEditPanel::LongTextJoinsAt(int boundary) const
+{
+    // The document keeps the text put in one after another end to end: it joins the removal of
+    // a character to that of the one beside it only where they went in one after the other.
+    // Known here are the places where text put in or taken away in a long line meets the text
+    // beside it; anywhere else the text is taken as it came.
+    return m_longSeams.revision != document()->revision() ||
+           !std::binary_search(m_longSeams.at.begin(), m_longSeams.at.end(), boundary);
+}
+
+void CShaderEditPanel::NoteLongChange(int revisionBefore, int at, int removed, int added, bool goesOn)
+{
+    SLongSeams& seams = m_longSeams;
+    if (seams.revision != revisionBefore)
+        seams.at.clear();
+    std::vector<int> moved;
+    moved.reserve(seams.at.size() + 2);
+    for (const int boundary : seams.at)
+    {
+        if (boundary < at)
+            moved.push_back(boundary);
+        else if (boundary > at + removed)
+            moved.push_back(boundary - removed + added);
+    }
+    // The text before and after a removal, and text put in and the text beside it, went into the
+    // text apart; letters typed on from the letters before them went in right after them.
+    if (!goesOn)
+        moved.push_back(at);
+    if (added > 0)
+        moved.push_back(at + added);
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    seams.at = std::move(moved);
+    seams.revision = document()->revision();
+}
+
+CShaderEditPanel::SUndoneLongEdit CShaderEditPanel::LongEditNow() const
+{
+    SUndoneLongEdit now;
+    now.depth = document()->availableUndoSteps();
+    if (m_lastLongEdit.revision == document()->revision())
+        now.edit = m_lastLongEdit;
+    now.seamsKnown = m_longSeams.revision == document()->revision();
+    if (now.seamsKnown)
+        now.seams = m_longSeams.at;
+    return now;
+}
+
+void CShaderEditPanel::KeepLongEditWithStep(SUndoneLongEdit before, bool inserts)
+{
+    // Undo of the step gives back what the edits made next join, as Undo in a short line gives
+    // back the command before the step: a run of characters taken away; a run of text put in
+    // only when the step put in nothing (what is put in goes after all text ever put in, where
+    // the step put its own).
+    if (before.edit.kind != c_removed && (inserts || before.edit.kind != c_inserted))
+        before.edit.kind = 0;
+    QPointer<CShaderEditPanel> panel(this);
+    auto record = std::make_shared<const SUndoneLongEdit>(std::move(before));
+    document()->appendUndoItem(new CLongEditItem(
+        [panel, record](bool undone)
+        {
+            if (!panel)
+                return;
+            if (undone)
+                panel->m_undoneLongEdit = *record;
+            else
+                panel->m_undoneLongEdit.depth = -1;
+        }));
+}
+
+void CShaderEditPanel::TakeUndoneLongEdit()
+{
+    SUndoneLongEdit& undone = m_undoneLongEdit;
+    if (undone.depth < 0)
+        return;
+    // Only while the text is as Undo left it: no edit since, which would have dropped Redo.
+    if (undone.depth == document()->availableUndoSteps() && document()->isRedoAvailable())
+    {
+        m_lastLongEdit = undone.edit;
+        m_lastLongEdit.revision = document()->revision();
+        if (undone.seamsKnown)
+            m_longSeams = {undone.seams, document()->revision()};
+    }
+    undone.depth = -1;
+}
 
 void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
 {
     const int revision = document()->revision();
+    const int from = textCursor().selectionStart();
+    const int removed = textCursor().selectionEnd() - from;
     {
         // Pasted over a selection, a step whose Undo gives the selection back. Text the view
         // takes from the data always goes in there, which takes the selection away.
@@ -43,13 +167,18 @@ void CShaderEditPanel::insertFromMimeData(const QMimeData* source)
     }
     // Letters typed right after a paste join its undo step, as the text view's own typing does.
     if (document()->revision() != revision && source)
+    {
+        NoteLongChange(revision, from, removed, std::max(0, textCursor().position() - from), false);
         m_lastLongEdit = {TypingJoinsPaste(source->text()) ? c_inserted : 0, textCursor().position(),
                           document()->revision()};
+    }
 }
 
 void CShaderEditPanel::NotePasted(const QString& text)
 {
-    m_lastLongEdit = {TypingJoinsPaste(text) ? c_inserted : 0, textCursor().position(), document()->revision()};
+    const int caret = textCursor().position();
+    NoteLongChange(-1, caret - int(text.size()), 0, int(text.size()), false);
+    m_lastLongEdit = {TypingJoinsPaste(text) ? c_inserted : 0, caret, document()->revision()};
 }
 
 void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
@@ -100,6 +229,7 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
         cursor.insertText(typed);
         cursor.endEditBlock();
         m_lastLongEdit = {c_inserted, cursor.position(), document()->revision()};
+        m_longSeams.revision = -1;
         setTextCursor(cursor);
         return true;
     }
@@ -109,6 +239,7 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     cursor.insertText(before.mid(inBlock - removed, removed) + typed);
     cursor.endEditBlock();
     m_lastLongEdit = {c_inserted, cursor.position(), document()->revision()};
+    m_longSeams = {{block.position() + inBlock - removed, cursor.position()}, document()->revision()};
     setTextCursor(cursor);
     return true;
 }
@@ -116,62 +247,102 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
 bool CShaderEditPanel::LongLineEditKey(QKeyEvent* event, QTextCursor& cursor,
                                        const std::function<int(bool forward, bool word)>& step)
 {
+    if (isReadOnly())
+        return false;
+    TakeUndoneLongEdit();
     const QTextBlock block = cursor.block();
     const int start = block.position();
     const int end = start + block.length() - 1;
     const int position = cursor.position();
     const QTextCursor::MoveMode keep = QTextCursor::KeepAnchor;
-    if (isReadOnly())
-        return false;
+    // Before anything of the step goes in: what Undo of the step comes back to.
+    const SUndoneLongEdit before = LongEditNow();
+    const int revision = document()->revision();
     // Every edit of a long line is made here inside an edit block: a cursor that edits outside
     // one places its column through the line's text layout afterwards, and that layout, which
     // the edit has thrown away, is built again over the whole line (a tenth of a second at four
     // megabytes). The text view's caret follows the edit as every cursor does.
-    // The undo steps are those of the same keys in a short line. The text view joins a letter
-    // typed right after text put in before the caret (typed, pasted, typed over a selection) to
-    // that text's step, and a character taken away by Delete or Backspace with nothing selected
-    // to the one taken away just before at the same place; anything over a selection, a word
-    // taken away and a line joined are steps of their own, which nothing joins but typing.
+    // The undo steps are those of the same keys in a short line, where the document joins an
+    // insertion or a removal to the command before it by its own rule (see LongEditJoins).
     // Inside an edit block the document joins nothing: the block joins the last one by hand.
-    const auto edit = [&](int joins, int leaves, auto change)
+    const auto edit = [&](bool joins, bool inserts, auto change)
     {
-        const SLongLineEdit& last = m_lastLongEdit;
-        if (joins != 0 && joins == last.kind && !cursor.hasSelection() && cursor.position() == last.caret &&
-            document()->revision() == last.revision && document()->isModified())
+        // A new step is opened from the text's start: a cursor that opens a step elsewhere has
+        // Undo of it put the caret back there, where the text view's Undo puts it after the text
+        // given back.
+        QTextCursor opening(document());
+        if (joins)
             cursor.joinPreviousEditBlock();
         else
+        {
+            opening.beginEditBlock();
+            KeepLongEditWithStep(before, inserts);
             cursor.beginEditBlock();
+        }
         change();
         cursor.endEditBlock();
-        m_lastLongEdit = {leaves, cursor.position(), document()->revision()};
+        if (!joins)
+            opening.endEditBlock();
         const QTextCursor shown = textCursor();
         if (shown.position() != cursor.position() || shown.anchor() != cursor.anchor())
             setTextCursor(cursor);
         return true;
     };
+    const SLongLineEdit last = m_lastLongEdit;
+    const bool removalJoins = LongEditJoins(c_removed, cursor);
     const bool deleteNext = event->matches(QKeySequence::Delete);
     const bool deleteWordAfter = event->matches(QKeySequence::DeleteEndOfWord);
     const bool deleteWordBefore = event->matches(QKeySequence::DeleteStartOfWord);
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if (cursor.hasSelection() && (deleteNext || deleteWordAfter || deleteWordBefore || backspace))
+    {
+        const int from = cursor.selectionStart();
+        const int to = cursor.selectionEnd();
+        edit(false, false, [&] { cursor.removeSelectedText(); });
+        NoteLongChange(revision, from, to - from, 0, false);
+        m_lastLongEdit = {0, cursor.position(), document()->revision()};
+        return true;
+    }
     if (deleteNext || deleteWordAfter || deleteWordBefore)
     {
-        if (cursor.hasSelection())
-            return edit(0, 0, [&] { cursor.removeSelectedText(); });
         const int to = deleteWordBefore ? step(false, true) : step(true, deleteWordAfter);
         if (to == position)
             return true;
+        const int from = std::min(position, to);
+        const int until = std::max(position, to);
         const bool character = deleteNext && position < end;
-        return edit(character ? c_removed : 0, character ? c_removed : 0,
-                    [&]
-                    {
-                        cursor.setPosition(to, keep);
-                        cursor.removeSelectedText();
-                    });
+        // A character taken away after the caret joins the run before it where it went into the
+        // text right after the run's last (or before its first, for a run of Backspace).
+        const bool joins = character && removalJoins && last.joinsAfter;
+        const SLongLineEdit left = {character ? c_removed : 0, position, 0, LongTextJoinsAt(until),
+                                    joins ? last.joinsBefore : LongTextJoinsAt(position)};
+        edit(joins, false,
+             [&]
+             {
+                 cursor.setPosition(to, keep);
+                 cursor.removeSelectedText();
+             });
+        NoteLongChange(revision, from, until - from, 0, false);
+        m_lastLongEdit = left;
+        m_lastLongEdit.caret = cursor.position();
+        m_lastLongEdit.revision = document()->revision();
+        return true;
     }
-    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
+    if (backspace)
     {
-        const bool character = !cursor.hasSelection() && position > start;
-        return edit(character ? c_removed : 0, character ? c_removed : 0,
-                    [&] { cursor.deletePreviousChar(); });
+        if (position == 0)
+            return true;
+        const bool character = position > start;
+        const int from = character ? CharacterBefore(document(), position, start) : position - 1;
+        const bool joins = character && removalJoins && last.joinsBefore;
+        const SLongLineEdit left = {character ? c_removed : 0, from, 0,
+                                    joins ? last.joinsAfter : LongTextJoinsAt(position), LongTextJoinsAt(from)};
+        edit(joins, false, [&] { cursor.deletePreviousChar(); });
+        NoteLongChange(revision, from, position - from, 0, false);
+        m_lastLongEdit = left;
+        m_lastLongEdit.caret = cursor.position();
+        m_lastLongEdit.revision = document()->revision();
+        return true;
     }
     const QString typed = event->text();
     if (TypesLetter(event))
@@ -179,18 +350,31 @@ bool CShaderEditPanel::LongLineEditKey(QKeyEvent* event, QTextCursor& cursor,
         if (!cursor.hasSelection() && !overwriteMode() && JoinShortTyping(cursor, typed))
             return true;
         const bool plain = !cursor.hasSelection() && !overwriteMode();
+        const bool overwrites = !cursor.hasSelection() && overwriteMode();
+        const bool joins = plain && LongEditJoins(c_inserted, cursor);
+        const int from = cursor.selectionStart();
+        int removed = cursor.selectionEnd() - from;
         // Typed over a selection, a step whose Undo gives the selection back.
         std::optional<CUndoStep> overSelection;
         if (cursor.hasSelection())
             overSelection.emplace(*this, CUndoStep::EKind::Typing);
-        return edit(plain ? c_inserted : 0, overwriteMode() && !cursor.hasSelection() ? 0 : c_inserted,
-                    [&]
-                    {
-                        // Overwriting takes the character after the caret.
-                        if (overwriteMode() && !cursor.hasSelection() && position < end)
-                            cursor.setPosition(step(true, false), keep);
-                        cursor.insertText(typed);
-                    });
+        edit(joins, true,
+             [&]
+             {
+                 // Overwriting takes the character after the caret.
+                 if (overwrites && position < end)
+                 {
+                     cursor.setPosition(step(true, false), keep);
+                     removed = cursor.position() - position;
+                 }
+                 cursor.insertText(typed);
+             });
+        overSelection.reset();
+        NoteLongChange(revision, from, removed, cursor.position() - from, joins);
+        // Overwritten, a character taken away and one put in: a letter typed next begins anew.
+        const bool overwrote = overwrites && removed > 0;
+        m_lastLongEdit = {overwrote ? 0 : c_inserted, cursor.position(), document()->revision()};
+        return true;
     }
     return false;
 }
@@ -203,19 +387,33 @@ bool CShaderEditPanel::GoOnRemovingFromLongLine(QKeyEvent* event)
     const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     if (isReadOnly() || !(backspace || event->matches(QKeySequence::Delete)))
         return false;
+    TakeUndoneLongEdit();
     QTextCursor cursor = textCursor();
-    const SLongLineEdit& last = m_lastLongEdit;
-    if (last.kind != c_removed || cursor.hasSelection() || cursor.position() != last.caret ||
-        document()->revision() != last.revision || !document()->isModified() ||
+    const SLongLineEdit last = m_lastLongEdit;
+    if (!LongEditJoins(c_removed, cursor) || !(backspace ? last.joinsBefore : last.joinsAfter) ||
         (backspace ? cursor.atBlockStart() : cursor.atBlockEnd()))
         return false;
+    const int revision = document()->revision();
+    const int position = cursor.position();
+    // The characters the text view would take: one before the caret, a pair of UTF-16 units
+    // whole; a letter with its accents after it.
+    QTextCursor taken = cursor;
+    if (backspace)
+        taken.setPosition(CharacterBefore(document(), position, cursor.block().position()));
+    else
+        taken.movePosition(QTextCursor::NextCharacter);
+    const int from = std::min(position, taken.position());
+    const int until = std::max(position, taken.position());
+    const bool afterJoins = backspace ? last.joinsAfter : LongTextJoinsAt(until);
+    const bool beforeJoins = backspace ? LongTextJoinsAt(from) : last.joinsBefore;
     cursor.joinPreviousEditBlock();
     if (backspace)
         cursor.deletePreviousChar();
     else
         cursor.deleteChar();
     cursor.endEditBlock();
-    m_lastLongEdit = {c_removed, cursor.position(), document()->revision()};
+    NoteLongChange(revision, from, until - from, 0, false);
+    m_lastLongEdit = {c_removed, cursor.position(), document()->revision(), afterJoins, beforeJoins};
     setTextCursor(cursor);
     return true;
 }
