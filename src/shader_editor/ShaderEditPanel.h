@@ -20,6 +20,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -352,8 +353,15 @@ private:
         std::vector<int> seams;
         bool seamsKnown = false;
         int depth = -1;
+        /** Given back by Redo rather than Undo. */
+        bool redone = false;
     };
     SUndoneLongEdit m_undoneLongEdit;
+    /** What the last step made in a long line left, which Redo of it gives back. */
+    std::shared_ptr<SUndoneLongEdit> m_longStepLeft;
+    /** Notes what the last step made in a long line has left after an edit of it, made when the
+     *  document had depthBefore undo commands. */
+    void NoteLongStepLeft(int depthBefore);
     /** Whether an edit of the kind at the cursor joins the undo step of the last edit. */
     bool LongEditJoins(int kind, const QTextCursor& cursor) const;
     /** Whether the characters on either side of a boundary went into the text one right after

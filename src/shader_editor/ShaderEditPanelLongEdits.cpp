@@ -119,21 +119,32 @@ void CShaderEditPanel::KeepLongEditWithStep(SUndoneLongEdit before, bool inserts
     // Undo of the step gives back what the edits made next join, as Undo in a short line gives
     // back the command before the step: a run of characters taken away; a run of text put in
     // only when the step put in nothing (what is put in goes after all text ever put in, where
-    // the step put its own).
+    // the step put its own). Redo gives back what the step left, when no step came after it.
     if (before.edit.kind != c_removed && (inserts || before.edit.kind != c_inserted))
         before.edit.kind = 0;
     QPointer<CShaderEditPanel> panel(this);
-    auto record = std::make_shared<const SUndoneLongEdit>(std::move(before));
+    auto undone = std::make_shared<const SUndoneLongEdit>(std::move(before));
+    auto redone = std::make_shared<SUndoneLongEdit>();
+    m_longStepLeft = redone;
     document()->appendUndoItem(new CLongEditItem(
-        [panel, record](bool undone)
+        [panel, undone, redone](bool undo)
         {
             if (!panel)
                 return;
-            if (undone)
-                panel->m_undoneLongEdit = *record;
-            else
-                panel->m_undoneLongEdit.depth = -1;
+            panel->m_undoneLongEdit = undo ? *undone : *redone;
+            panel->m_undoneLongEdit.redone = !undo;
+            panel->m_longStepLeft.reset();
         }));
+}
+
+void CShaderEditPanel::NoteLongStepLeft(int depthBefore)
+{
+    // A step just made, or the one last noted, still the last in the document's undo stack.
+    if (!m_longStepLeft || (m_longStepLeft->depth >= 0 && m_longStepLeft->depth != depthBefore))
+        return;
+    *m_longStepLeft = LongEditNow();
+    if (m_longStepLeft->edit.kind == c_shortTyped)
+        m_longStepLeft->edit.kind = 0;
 }
 
 void CShaderEditPanel::TakeUndoneLongEdit()
@@ -141,8 +152,9 @@ void CShaderEditPanel::TakeUndoneLongEdit()
     SUndoneLongEdit& undone = m_undoneLongEdit;
     if (undone.depth < 0)
         return;
-    // Only while the text is as Undo left it: no edit since, which would have dropped Redo.
-    if (undone.depth == document()->availableUndoSteps() && document()->isRedoAvailable())
+    // Only while the text is as Undo or Redo left it: no edit since, which would have dropped
+    // Redo or come after the step.
+    if (undone.depth == document()->availableUndoSteps() && document()->isRedoAvailable() != undone.redone)
     {
         m_lastLongEdit = undone.edit;
         m_lastLongEdit.revision = document()->revision();
@@ -258,6 +270,18 @@ bool CShaderEditPanel::LongLineEditKey(QKeyEvent* event, QTextCursor& cursor,
     // Before anything of the step goes in: what Undo of the step comes back to.
     const SUndoneLongEdit before = LongEditNow();
     const int revision = document()->revision();
+    // After it, what Redo of the step gives back.
+    struct SNoteLeft
+    {
+        CShaderEditPanel* panel;
+        int revision;
+        int depth;
+        ~SNoteLeft()
+        {
+            if (panel->document()->revision() != revision)
+                panel->NoteLongStepLeft(depth);
+        }
+    } noteLeft{this, revision, before.depth};
     // Every edit of a long line is made here inside an edit block: a cursor that edits outside
     // one places its column through the line's text layout afterwards, and that layout, which
     // the edit has thrown away, is built again over the whole line (a tenth of a second at four
@@ -394,6 +418,7 @@ bool CShaderEditPanel::GoOnRemovingFromLongLine(QKeyEvent* event)
         (backspace ? cursor.atBlockStart() : cursor.atBlockEnd()))
         return false;
     const int revision = document()->revision();
+    const int depth = document()->availableUndoSteps();
     const int position = cursor.position();
     // The characters the text view would take: one before the caret, a pair of UTF-16 units
     // whole; a letter with its accents after it.
@@ -414,6 +439,7 @@ bool CShaderEditPanel::GoOnRemovingFromLongLine(QKeyEvent* event)
     cursor.endEditBlock();
     NoteLongChange(revision, from, until - from, 0, false);
     m_lastLongEdit = {c_removed, cursor.position(), document()->revision(), afterJoins, beforeJoins};
+    NoteLongStepLeft(depth);
     setTextCursor(cursor);
     return true;
 }

@@ -208,4 +208,21 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterUndoOfARemovalJoinTheRunBeforeIt)
     };
     ExpectTheViewsTexts(cases, true);
 }
+
+// Letters typed right after Redo of letters join them, as in the text view, unless text went in
+// after them before they were undone: the view puts what is typed after all text ever put in.
+TEST(ShaderEditorUndoWalkFinds, LettersAfterRedoOfLettersJoinThemWhenNothingWentInSince)
+{
+    const QString line = QStringLiteral("float a = b;") + QString(2100, QLatin1Char('x'));
+    const FKeys undo = Key(Qt::Key_Z, Qt::ControlModifier);
+    const FKeys redo = Key(Qt::Key_Y, Qt::ControlModifier);
+    const std::vector<SCase> cases = {
+        Same("letters", line, 5, {Type("abc"), undo, redo, Type("d")}),
+        Same("letters after a Delete", line, 5, {Key(Qt::Key_Delete), Type("abc"), undo, undo, redo, redo, Type("d")}),
+        Same("letters, then one typed elsewhere and undone", line, 5,
+             {Type("abc"), Key(Qt::Key_Home), Type("q"), undo, undo, redo, Type("d")}),
+        Same("a run of Delete", line, 5, {Key(Qt::Key_Delete), Key(Qt::Key_Delete), undo, redo, Key(Qt::Key_Delete)}),
+    };
+    ExpectTheViewsTexts(cases, true);
+}
 } // namespace
