@@ -355,7 +355,13 @@ private:
         int depth = -1;
         /** Given back by Redo rather than Undo. */
         bool redone = false;
+        /** m_longCommandsAdded when the step was last edited. */
+        int commandsAdded = -1;
     };
+    /** The undo commands the document has added since the panel began counting them (in the
+     *  document m_commandsCountedIn). */
+    int m_longCommandsAdded = 0;
+    const QTextDocument* m_commandsCountedIn = nullptr;
     SUndoneLongEdit m_undoneLongEdit;
     /** What the last step made in a long line left, which Redo of it gives back. */
     std::shared_ptr<SUndoneLongEdit> m_longStepLeft;

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -24,6 +25,8 @@ namespace
 constexpr int c_inserted = 1;
 constexpr int c_removed = 2;
 constexpr int c_shortTyped = 4;
+// The places kept where text put in or taken away in a long line meets the text beside it.
+constexpr std::size_t c_seamsKept = 64;
 
 // Whether a letter typed right after text pasted before the caret joins the paste's undo step:
 // unless it ended with a line break (or was nothing).
@@ -96,6 +99,14 @@ void CShaderEditPanel::NoteLongChange(int revisionBefore, int at, int removed, i
         moved.push_back(at);
     if (added > 0)
         moved.push_back(at + added);
+    // Each undo step keeps a copy: only those nearest the edit are kept, the text elsewhere then
+    // taken as it came.
+    if (moved.size() > c_seamsKept)
+    {
+        std::nth_element(moved.begin(), moved.begin() + c_seamsKept, moved.end(),
+                         [at](int a, int b) { return std::abs(a - at) < std::abs(b - at); });
+        moved.resize(c_seamsKept);
+    }
     std::sort(moved.begin(), moved.end());
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     seams.at = std::move(moved);
@@ -122,6 +133,11 @@ void CShaderEditPanel::KeepLongEditWithStep(SUndoneLongEdit before, bool inserts
     // the step put its own). Redo gives back what the step left, when no step came after it.
     if (before.edit.kind != c_removed && (inserts || before.edit.kind != c_inserted))
         before.edit.kind = 0;
+    if (m_commandsCountedIn != document())
+    {
+        m_commandsCountedIn = document();
+        connect(document(), &QTextDocument::undoCommandAdded, this, [this] { ++m_longCommandsAdded; });
+    }
     QPointer<CShaderEditPanel> panel(this);
     auto undone = std::make_shared<const SUndoneLongEdit>(std::move(before));
     auto redone = std::make_shared<SUndoneLongEdit>();
@@ -133,6 +149,7 @@ void CShaderEditPanel::KeepLongEditWithStep(SUndoneLongEdit before, bool inserts
                 return;
             panel->m_undoneLongEdit = undo ? *undone : *redone;
             panel->m_undoneLongEdit.redone = !undo;
+            panel->m_undoneLongEdit.commandsAdded = redone->commandsAdded;
             panel->m_longStepLeft.reset();
         }));
 }
@@ -143,6 +160,7 @@ void CShaderEditPanel::NoteLongStepLeft(int depthBefore)
     if (!m_longStepLeft || (m_longStepLeft->depth >= 0 && m_longStepLeft->depth != depthBefore))
         return;
     *m_longStepLeft = LongEditNow();
+    m_longStepLeft->commandsAdded = m_longCommandsAdded;
     if (m_longStepLeft->edit.kind == c_shortTyped)
         m_longStepLeft->edit.kind = 0;
 }
@@ -156,6 +174,10 @@ void CShaderEditPanel::TakeUndoneLongEdit()
     // Redo or come after the step.
     if (undone.depth == document()->availableUndoSteps() && document()->isRedoAvailable() != undone.redone)
     {
+        // Text put in goes after all text ever put in: letters typed next join letters typed
+        // before the step undone only when no step came after it, which put in text there too.
+        if (!undone.redone && undone.edit.kind == c_inserted && undone.commandsAdded != m_longCommandsAdded)
+            undone.edit.kind = 0;
         m_lastLongEdit = undone.edit;
         m_lastLongEdit.revision = document()->revision();
         if (undone.seamsKnown)

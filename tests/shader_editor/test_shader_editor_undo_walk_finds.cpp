@@ -196,6 +196,13 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterUndoOfARemovalJoinTheRunBeforeIt)
         Same("a word taken back", line, 5,
              {Type(" abc"), Key(Qt::Key_Backspace, Qt::ControlModifier), undo, Type("d")}),
         Same("Delete after the letters", line, 5, {Type("abc"), Key(Qt::Key_Delete), undo, Type("d")}),
+        // A letter typed elsewhere after the removal, then undone with it: what is typed next goes
+        // in after that letter, apart from the run.
+        Same("Backspace, then a letter typed elsewhere, both undone", line, 5,
+             {Type("abc"), Key(Qt::Key_Backspace), Key(Qt::Key_Home), Type("q"), undo, undo, Type("d")}),
+        Same("a letter typed over a selection, the word taken back, a letter typed elsewhere, all undone", line, 5,
+             {Key(Qt::Key_Right, Qt::ShiftModifier), Type("abc"), Key(Qt::Key_Backspace, Qt::ControlModifier),
+              Key(Qt::Key_Home), Type("q"), undo, undo, Type("d")}),
         // Undo of letters typed elsewhere: what is typed next goes in after them, apart.
         Same("letters typed elsewhere", line, 5,
              {Type("abc"), Key(Qt::Key_Home), Type("q"), undo,
