@@ -36,6 +36,7 @@ bool TypingJoinsPaste(const QString& text)
     return !text.isEmpty() && last != QLatin1Char('\n') && last != QLatin1Char('\r') &&
            last != QChar::ParagraphSeparator && last != QChar::LineSeparator;
 }
+
 // Where the character before position starts, as the document takes it away by Backspace: a pair
 // of UTF-16 units whole, anything else by its unit.
 int CharacterBefore(const QTextDocument* document, int position, int lineStart)
@@ -137,6 +138,8 @@ void CShaderEditPanel::KeepLongEditWithStep(SUndoneLongEdit before, bool inserts
     {
         m_commandsCountedIn = document();
         connect(document(), &QTextDocument::undoCommandAdded, this, [this] { ++m_longCommandsAdded; });
+        // Another document may come at its address.
+        connect(document(), &QObject::destroyed, this, [this] { m_commandsCountedIn = nullptr; });
     }
     QPointer<CShaderEditPanel> panel(this);
     auto undone = std::make_shared<const SUndoneLongEdit>(std::move(before));
@@ -236,8 +239,8 @@ void CShaderEditPanel::NoteShortTyping(const QKeyEvent* event)
 bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed)
 {
     const SLongLineEdit last = m_lastLongEdit;
-    if (last.kind != c_shortTyped || cursor.position() != last.caret || document()->revision() != last.revision ||
-        !document()->isUndoAvailable())
+    if (last.kind != c_shortTyped || cursor.position() != last.caret ||
+        document()->revision() != last.revision || !document()->isUndoAvailable())
         return false;
     // The run the text view typed, taken back and put again with the letter in one edit block,
     // which the letters after it join: one Undo takes all, as in a short line. The line has just
@@ -249,7 +252,8 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     const QTextBlock block = document()->findBlockByNumber(number);
     const QString after = block.text();
     const int removed = before.size() - after.size();
-    if (!block.isValid() || removed <= 0 || removed > inBlock || after.left(inBlock - removed) != before.left(inBlock - removed) ||
+    if (!block.isValid() || removed <= 0 || removed > inBlock ||
+        after.left(inBlock - removed) != before.left(inBlock - removed) ||
         after.mid(inBlock - removed) != before.mid(inBlock))
     {
         // More than the typed run: the letters were joined to an edit block (typed or pasted over
@@ -382,7 +386,8 @@ bool CShaderEditPanel::LongLineEditKey(QKeyEvent* event, QTextCursor& cursor,
         const int from = character ? CharacterBefore(document(), position, start) : position - 1;
         const bool joins = character && removalJoins && last.joinsBefore;
         const SLongLineEdit left = {character ? c_removed : 0, from, 0,
-                                    joins ? last.joinsAfter : LongTextJoinsAt(position), LongTextJoinsAt(from)};
+                                    joins ? last.joinsAfter : LongTextJoinsAt(position),
+                                    LongTextJoinsAt(from)};
         edit(joins, false, [&] { cursor.deletePreviousChar(); });
         NoteLongChange(revision, from, position - from, 0, false);
         m_lastLongEdit = left;

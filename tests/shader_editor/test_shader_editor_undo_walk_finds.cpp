@@ -64,7 +64,7 @@ std::string Shown(const QString& text)
 // The text after the keys, then after each Undo until there is none, then after each Redo until
 // there is none; with the caret's place after each where asked.
 std::vector<std::string> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const std::vector<FKeys>& keys,
-                                        bool withCaret = false)
+                                            bool withCaret = false)
 {
     const auto shown = [&editor, withCaret]
     {
