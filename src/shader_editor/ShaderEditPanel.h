@@ -19,6 +19,8 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -329,8 +331,57 @@ private:
         int kind = 0; // 0 none, 1 inserted before the caret, 2 removed by Delete or Backspace, 4 typed in a short line
         int caret = -1;
         int revision = -1;
+        /** Of a run of removals: whether a character taken away after the caret (Delete) or
+         *  before it (Backspace) joins it, having gone into the text right after or before the run. */
+        bool joinsAfter = true;
+        bool joinsBefore = true;
     };
     SLongLineEdit m_lastLongEdit;
+    /** The places of a long line where text put in or taken away there by the panel meets the
+     *  text beside it, in order, while the document's revision is the one kept. */
+    struct SLongSeams
+    {
+        std::vector<int> at;
+        int revision = -1;
+    };
+    SLongSeams m_longSeams;
+    /** What the edits of a long line join, as it was before a step of its own (depth: the
+     *  document's undo commands then), given back when Undo takes the step; depth -1 when none. */
+    struct SUndoneLongEdit
+    {
+        SLongLineEdit edit;
+        std::vector<int> seams;
+        bool seamsKnown = false;
+        int depth = -1;
+        /** Given back by Redo rather than Undo. */
+        bool redone = false;
+        /** m_longCommandsAdded when the step was last edited. */
+        int commandsAdded = -1;
+    };
+    /** The undo commands the document has added since the panel began counting them (in the
+     *  document m_commandsCountedIn). */
+    int m_longCommandsAdded = 0;
+    const QTextDocument* m_commandsCountedIn = nullptr;
+    SUndoneLongEdit m_undoneLongEdit;
+    /** What the last step made in a long line left, which Redo of it gives back. */
+    std::shared_ptr<SUndoneLongEdit> m_longStepLeft;
+    /** Notes what the last step made in a long line has left after an edit of it, made when the
+     *  document had depthBefore undo commands. */
+    void NoteLongStepLeft(int depthBefore);
+    /** Whether an edit of the kind at the cursor joins the undo step of the last edit. */
+    bool LongEditJoins(int kind, const QTextCursor& cursor) const;
+    /** Whether the characters on either side of a boundary went into the text one right after
+     *  the other, as far as the panel knows (m_longSeams). */
+    bool LongTextJoinsAt(int boundary) const;
+    /** Notes an edit of a long line (removed characters at at, then added), made while the
+     *  document's revision was revisionBefore; goesOn: typed on from the letters before it. */
+    void NoteLongChange(int revisionBefore, int at, int removed, int added, bool goesOn);
+    /** What the edits of a long line join now. */
+    SUndoneLongEdit LongEditNow() const;
+    /** Puts into the step being made what Undo of it gives back (before, made before the step). */
+    void KeepLongEditWithStep(SUndoneLongEdit before, bool inserts);
+    /** Takes what Undo gave back, while the text is as Undo left it. */
+    void TakeUndoneLongEdit();
     /** The document's revision right after composing began over a selection (which took the
      *  selection away as a step of its own), -1 when not: the text then committed joins that step. */
     int m_composedOverSelection = -1;
@@ -341,6 +392,12 @@ private:
      *  undo step; true when done. */
     bool GoOnRemovingFromLongLine(QKeyEvent* event);
     bool JoinShortTyping(QTextCursor& cursor, const QString& typed);
+    /** The edits of LongLineKey in a long line (ShaderEditPanelLongEdits.cpp): Delete, Backspace
+     *  and letters typed, at the cursor given, step(forward, word) giving where a move by
+     *  character or word from the caret ends; true when the key was taken. */
+    bool LongLineEditKey(QKeyEvent* event, QTextCursor& cursor, const std::function<int(bool forward, bool word)>& step);
+    /** Notes text just pasted before the caret: letters typed right after it join its step. */
+    void NotePasted(const QString& text);
     /** Whether a key types its text as a letter (not a command), as the text view takes it. */
     static bool TypesLetter(const QKeyEvent* event);
     /** The caret's and the anchor's rectangles for an input method by column in a long line

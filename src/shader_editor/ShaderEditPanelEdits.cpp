@@ -196,10 +196,14 @@ void CShaderEditPanel::CutEdit()
 {
     if (isReadOnly() || !textCursor().hasSelection())
         return;
+    const int revision = document()->revision();
+    const int from = textCursor().selectionStart();
+    const int removed = textCursor().selectionEnd() - from;
     {
         CUndoStep step(*this);
         cut();
     }
+    NoteLongChange(revision, from, removed, 0, false);
     m_lastLongEdit = SLongLineEdit();
     ensureCursorVisible();
     KeepLongCaretInView();
@@ -209,11 +213,15 @@ void CShaderEditPanel::DeleteEdit()
 {
     if (isReadOnly() || !textCursor().hasSelection())
         return;
+    const int revision = document()->revision();
+    const int from = textCursor().selectionStart();
+    const int removed = textCursor().selectionEnd() - from;
     {
         CUndoStep step(*this);
         QTextCursor cursor = textCursor();
         cursor.removeSelectedText();
     }
+    NoteLongChange(revision, from, removed, 0, false);
     m_lastLongEdit = SLongLineEdit();
     ensureCursorVisible();
     KeepLongCaretInView();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -45,17 +46,38 @@ struct SCase
     std::vector<FKeys> viewKeys;
 };
 
-// The text after the keys, then after each Undo until there is none, then after each Redo until
-// there is none.
-std::vector<QString> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const std::vector<FKeys>& keys)
+// A text as a failure shows it: runs of the same letter told by their length.
+std::string Shown(const QString& text)
 {
+    QString shown;
+    for (int i = 0; i < text.size();)
+    {
+        int run = 1;
+        while (i + run < text.size() && text.at(i + run) == text.at(i))
+            ++run;
+        shown += run < 50 ? text.mid(i, run) : QStringLiteral("<%1 x%2>").arg(text.at(i)).arg(run);
+        i += run;
+    }
+    return shown.toStdString();
+}
+
+// The text after the keys, then after each Undo until there is none, then after each Redo until
+// there is none; with the caret's place after each where asked.
+std::vector<std::string> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const std::vector<FKeys>& keys,
+                                            bool withCaret = false)
+{
+    const auto shown = [&editor, withCaret]
+    {
+        return Shown(withCaret ? QStringLiteral("%1 @%2").arg(editor.toPlainText()).arg(editor.textCursor().position())
+                               : editor.toPlainText());
+    };
     QTextCursor cursor = editor.textCursor();
     cursor.setPosition(caret);
     editor.setTextCursor(cursor);
-    std::vector<QString> texts;
+    std::vector<std::string> texts;
     for (const FKeys& key : keys)
         key(&editor);
-    texts.push_back(editor.toPlainText());
+    texts.push_back(shown());
     for (const bool undo : {true, false})
     {
         const FKeys& take = undo ? c_undo : c_redo;
@@ -63,7 +85,7 @@ std::vector<QString> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const
         while ((undo ? editor.document()->isUndoAvailable() : editor.document()->isRedoAvailable()) && left-- > 0)
         {
             take(&editor);
-            texts.push_back(QStringLiteral("%1: ").arg(undo ? "undo" : "redo") + editor.toPlainText());
+            texts.push_back((undo ? "undo: " : "redo: ") + shown());
         }
     }
     return texts;
@@ -71,19 +93,19 @@ std::vector<QString> TextsAfterEachStep(QPlainTextEdit& editor, int caret, const
 
 // Each case's keys to the panel and to a plain text view of the same text: the texts after every
 // step, Undo and Redo agree.
-void ExpectTheViewsTexts(const std::vector<SCase>& cases)
+void ExpectTheViewsTexts(const std::vector<SCase>& cases, bool withCaret = false)
 {
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         auto panel = ShownLongLinePanel(c.text, nullptr, QSize(600, 300), true);
-        const std::vector<QString> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys);
+        const std::vector<std::string> inPanel = TextsAfterEachStep(*panel, c.caret, c.panelKeys, withCaret);
         QPlainTextEdit view;
         view.setPlainText(c.text);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.setFocus();
-        EXPECT_EQ(inPanel, TextsAfterEachStep(view, c.caret, c.viewKeys));
+        EXPECT_EQ(inPanel, TextsAfterEachStep(view, c.caret, c.viewKeys, withCaret));
     }
 }
 
@@ -126,5 +148,88 @@ TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreO
     };
     QApplication::clipboard()->setText(QStringLiteral("1"));
     ExpectTheViewsTexts(cases);
+}
+
+// The keys of a case that are the same for the panel and the text view.
+SCase Same(const char* name, const QString& text, int caret, const std::vector<FKeys>& keys)
+{
+    return {name, text, caret, keys, keys};
+}
+
+// Delete and Backspace at one place in a long line are one step where the characters they take
+// went into the text one right after the other, and steps apart where they went in apart (text
+// pasted or typed there, then the line's own text beside it): as in a short line, Undo gives
+// back what each step took and puts the caret after it.
+TEST(ShaderEditorUndoWalkFinds, RemovalsJoinWhereTheirCharactersWentInTogether)
+{
+    const QString line = QStringLiteral("float a = b;") + QString(2100, QLatin1Char('x')) + QStringLiteral(" ab cd");
+    const FKeys paste = Key(Qt::Key_V, Qt::ControlModifier);
+    const std::vector<SCase> cases = {
+        Same("the line's own text, Delete then Backspace", line, 5,
+             {Key(Qt::Key_Delete), Key(Qt::Key_Delete), Key(Qt::Key_Backspace)}),
+        Same("pasted, then Delete of the line's text, then Backspace of the paste", line, 5,
+             {paste, Key(Qt::Key_Delete), Key(Qt::Key_Delete), Key(Qt::Key_Backspace), Key(Qt::Key_Backspace)}),
+        Same("typed, then Backspace of a letter, then Delete of the line's text", line, 5,
+             {Type("qrs"), Key(Qt::Key_Backspace), Key(Qt::Key_Delete), Key(Qt::Key_Delete)}),
+        Same("typed, then Delete and Backspace inside the typed letters", line, 5,
+             {Type("qrs"), Key(Qt::Key_Left), Key(Qt::Key_Delete), Key(Qt::Key_Backspace)}),
+        Same("a run of Delete over a letter typed into the line", line, 6,
+             {Type("q"), Key(Qt::Key_Left), Key(Qt::Key_Left), Key(Qt::Key_Delete), Key(Qt::Key_Delete),
+              Key(Qt::Key_Delete)}),
+        Same("a run of Backspace over a letter typed into the line", line, 6,
+             {Type("q"), Key(Qt::Key_Right), Key(Qt::Key_Backspace), Key(Qt::Key_Backspace), Key(Qt::Key_Backspace)}),
+        Same("a flag taken by Delete, then Backspace", QStringLiteral("ab\U0001F1EF\U0001F1F5cd") + line, 2,
+             {Key(Qt::Key_Delete), Key(Qt::Key_Backspace)}),
+    };
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    ExpectTheViewsTexts(cases, true);
+}
+
+// Letters typed right after Undo of a removal join the letters typed before it, as the text
+// view joins them: the command before the removal is the last again, and it ends where they go.
+TEST(ShaderEditorUndoWalkFinds, LettersAfterUndoOfARemovalJoinTheRunBeforeIt)
+{
+    const QString line = QStringLiteral("float a = b;") + QString(2100, QLatin1Char('x'));
+    const FKeys undo = Key(Qt::Key_Z, Qt::ControlModifier);
+    const std::vector<SCase> cases = {
+        Same("Backspace", line, 5, {Type("abc"), Key(Qt::Key_Backspace), undo, Type("d")}),
+        Same("a word taken back", line, 5,
+             {Type(" abc"), Key(Qt::Key_Backspace, Qt::ControlModifier), undo, Type("d")}),
+        Same("Delete after the letters", line, 5, {Type("abc"), Key(Qt::Key_Delete), undo, Type("d")}),
+        // A letter typed elsewhere after the removal, then undone with it: what is typed next goes
+        // in after that letter, apart from the run.
+        Same("Backspace, then a letter typed elsewhere, both undone", line, 5,
+             {Type("abc"), Key(Qt::Key_Backspace), Key(Qt::Key_Home), Type("q"), undo, undo, Type("d")}),
+        Same("a letter typed over a selection, the word taken back, a letter typed elsewhere, all undone", line, 5,
+             {Key(Qt::Key_Right, Qt::ShiftModifier), Type("abc"), Key(Qt::Key_Backspace, Qt::ControlModifier),
+              Key(Qt::Key_Home), Type("q"), undo, undo, Type("d")}),
+        // Undo of letters typed elsewhere: what is typed next goes in after them, apart.
+        Same("letters typed elsewhere", line, 5,
+             {Type("abc"), Key(Qt::Key_Home), Type("q"), undo,
+              [](QWidget* to)
+              {
+                  for (int i = 0; i < 8; ++i)
+                      QTest::keyClick(to, Qt::Key_Right);
+              },
+              Type("d")}),
+    };
+    ExpectTheViewsTexts(cases, true);
+}
+
+// Letters typed right after Redo of letters join them, as in the text view, unless text went in
+// after them before they were undone: the view puts what is typed after all text ever put in.
+TEST(ShaderEditorUndoWalkFinds, LettersAfterRedoOfLettersJoinThemWhenNothingWentInSince)
+{
+    const QString line = QStringLiteral("float a = b;") + QString(2100, QLatin1Char('x'));
+    const FKeys undo = Key(Qt::Key_Z, Qt::ControlModifier);
+    const FKeys redo = Key(Qt::Key_Y, Qt::ControlModifier);
+    const std::vector<SCase> cases = {
+        Same("letters", line, 5, {Type("abc"), undo, redo, Type("d")}),
+        Same("letters after a Delete", line, 5, {Key(Qt::Key_Delete), Type("abc"), undo, undo, redo, redo, Type("d")}),
+        Same("letters, then one typed elsewhere and undone", line, 5,
+             {Type("abc"), Key(Qt::Key_Home), Type("q"), undo, undo, redo, Type("d")}),
+        Same("a run of Delete", line, 5, {Key(Qt::Key_Delete), Key(Qt::Key_Delete), undo, redo, Key(Qt::Key_Delete)}),
+    };
+    ExpectTheViewsTexts(cases, true);
 }
 } // namespace
