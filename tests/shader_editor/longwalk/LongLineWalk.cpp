@@ -145,8 +145,10 @@ void CWholeLineView::keyPressEvent(QKeyEvent* event)
     {
         const int steps = document()->availableUndoSteps();
         undo ? QPlainTextEdit::undo() : QPlainTextEdit::redo();
+        // Undo or Redo with nothing left to do leaves the caret where the user put it since.
+        const bool did = document()->availableUndoSteps() != steps;
         const auto kept = m_selections.find(undo ? steps : document()->availableUndoSteps());
-        if (kept != m_selections.end())
+        if (did && kept != m_selections.end())
         {
             const std::pair<int, int> selection = undo ? kept->second.first : kept->second.second;
             if (selection.first >= 0)
@@ -443,6 +445,7 @@ bool CLongWalk::Run()
         m_fault = Check();
     for (m_step = 0; m_step < m_steps && m_fault.empty(); ++m_step)
     {
+        m_revisionBefore = m_reference->document()->revision();
         Step();
         Settle();
         if (m_fault.empty())
@@ -849,12 +852,16 @@ std::string CLongWalk::Check()
 
     // The panel's short lines carry its highlighter's formats (in plain text too), which part the
     // shaping of a line where they meet: the whole line is given the same, a long one none.
+    bool caretLineRecoloured = false;
     for (QTextBlock block = m_reference->document()->firstBlock(); block.isValid(); block = block.next())
     {
         QTextLayout* laid = block.layout();
         const size_t number = size_t(block.blockNumber());
         if (laid && number < lines.size() && laid->formats() != lines[number].formats)
+        {
             laid->setFormats(lines[number].formats);
+            caretLineRecoloured |= block == whole.block();
+        }
     }
     QApplication::processEvents();
 
@@ -863,10 +870,34 @@ std::string CLongWalk::Check()
     const QRectF caret = CaretRect(m_panel.get());
     const qreal x = caret.x() + m_panel->horizontalScrollBar()->value();
     const qreal wholeX = m_reference->LineXOfRect(CaretRect(m_reference.get()));
+    // The reference edits before the panel, so an edit in this step took the x kept for moves by
+    // line from its line shaped with the colours of the text before; the panel's line had its own
+    // colours by then. Taken again, as the same text laid out whole with them gives it, now that
+    // asking for the caret's place has laid the line out again.
+    if (caretLineRecoloured && m_reference->document()->revision() != m_revisionBefore)
+        RetakeReferenceLineX();
     if (std::abs(x - wholeX) > 0.75)
         return "the caret at " + std::to_string(shown.position()) + " is drawn at x " + std::to_string(x) +
                " where a whole line draws it at " + std::to_string(wholeX) + " in " + Quoted(text, shown.position());
     return CheckGrab(wholeReach);
+}
+
+void CLongWalk::RetakeReferenceLineX()
+{
+    QTextCursor cursor = m_reference->textCursor();
+    // No x kept: the next move by line takes it from the line as it is then.
+    if (cursor.verticalMovementX() < 0)
+        return;
+    const QTextLayout* laid = cursor.block().layout();
+    const QTextLine line = laid ? laid->lineForTextPosition(cursor.positionInBlock()) : QTextLine();
+    if (!line.isValid())
+        return;
+    // Whole pixels, as the text cursor keeps it.
+    const int x = int(line.cursorToX(cursor.positionInBlock()));
+    if (x == cursor.verticalMovementX())
+        return;
+    cursor.setVerticalMovementX(x);
+    m_reference->setTextCursor(cursor);
 }
 
 std::string CLongWalk::CheckGrab(int reach)

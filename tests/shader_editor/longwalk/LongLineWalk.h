@@ -130,6 +130,8 @@ private:
     /** The places of the line in the reference drawn nearest x (within rounding to whole pixels). */
     std::vector<int> NearestPlaces(const QTextBlock& block, qreal x) const;
     void SyncReferenceScroll();
+    /** Takes the x the reference's caret keeps for moves by line again from its line as laid out now. */
+    void RetakeReferenceLineX();
 
     unsigned m_seed;
     int m_steps;
@@ -150,5 +152,7 @@ private:
     bool m_doubleClicked = false;
     QPoint m_doubleClickAt;
     std::string m_fault;
+    // The reference's revision before the step now taken: whether the step edited it.
+    int m_revisionBefore = -1;
 };
 } // namespace LongWalk

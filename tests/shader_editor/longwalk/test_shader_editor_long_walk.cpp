@@ -244,6 +244,11 @@ TEST(ShaderEditorLongWalk, WalksThatFoundFaults)
         {7006, 76, "Shift+Right at the text's end after a zoom keeps the old x for the next move by line, where the text view takes it again"},
         {7010, 103, "a move by line after a selection taken away in a short line goes by the x from before the edit"},
         {14, 87, "a double click on flags thrown to a short line's end, after Down from a long line"},
+        {7002, 83, "the walk's whole-line view took the x kept for moves by line at a paste from its line shaped with the colours of the text before: Down from a right-to-left line landed 17 places from the panel's caret"},
+        {8114, 146, "the walk's whole-line view took the x kept for moves by line at an Undo from its line shaped with the colours of the text before: Down landed a place from the panel's caret"},
+        {7012, 132, "the walk's whole-line view put back the caret a cut left when Redo, after a click, had nothing to redo"},
+        {8033, 87, "the walk's whole-line view put back the caret an edit left when Redo, after a click, had nothing to redo"},
+        {8040, 115, "the walk's whole-line view put back the caret an edit left when Redo, after a double click, had nothing to redo"},
     };
     ReplayAll(replays);
 }
