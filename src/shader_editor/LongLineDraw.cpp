@@ -185,18 +185,33 @@ void CLongLineLayout::DrawLine(QPainter& painter, const QTextBlock& block, const
         // The text being composed stands in the text before the characters after it.
         const int moved = holdsPreedit ? preedit.text.size() : 0;
         QVector<QTextLayout::FormatRange> ranges;
-        // The line's break, after the last piece: a selection that holds it marks it there as
-        // the text layout marks a short line's.
-        const int reach = piece + 1 == line->pieces.size() ? end + 1 : end;
+        // The line's break: a selection that holds it is marked at the right end of the line's
+        // text, whatever its direction, as the text layout marks a short line's. That is the
+        // end of the last piece in a line written left to right, where the piece marks it as
+        // its own break; in one written right to left, the right end of the first piece, which
+        // is given a mark past its text alone.
+        const bool lastMarksBreak = !line->rightToLeft || line->pieces.size() == 1;
+        const int reach = piece + 1 == line->pieces.size() && lastMarksBreak ? end + 1 : end;
+        const bool firstMarksBreak = !lastMarksBreak && piece == 0;
         for (QTextLayout::FormatRange range : selections)
         {
+            const bool holdsBreak = range.start <= line->text.size() && range.start + range.length > line->text.size();
+            const QTextLayout::FormatRange whole = range;
             const int a = std::max(range.start, start);
             const int b = std::min(range.start + range.length, reach);
-            if (b <= a)
-                continue;
-            range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);
-            range.length = b - a + (holdsPreedit && a <= preedit.position && b > preedit.position ? moved : 0);
-            ranges.append(range);
+            if (b > a)
+            {
+                range.start = a - start + (holdsPreedit && a > preedit.position ? moved : 0);
+                range.length = b - a + (holdsPreedit && a <= preedit.position && b > preedit.position ? moved : 0);
+                ranges.append(range);
+            }
+            if (firstMarksBreak && holdsBreak)
+            {
+                QTextLayout::FormatRange mark = whole;
+                mark.start = end - start + moved;
+                mark.length = 1;
+                ranges.append(mark);
+            }
         }
         // Every piece on the line's baseline.
         const qreal down = line->ascent - std::max(line->pieces[piece].ascent, m_ascent);

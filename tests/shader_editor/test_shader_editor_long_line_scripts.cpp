@@ -418,3 +418,44 @@ TEST(ShaderEditorLongLineScripts, ASelectedLineBreakIsMarkedAfterALongLinesEnd)
         ExpectShownAsTextView(*panel, *view, std::max(0, int(end) - panel->viewport()->width() / 2), strip);
     }
 }
+
+// A selected break of a line written right to left is marked at the right end of its text, as the
+// text view marks a short one's, not at the right of the last piece (the left end of the line),
+// whether the selection holds the line's last letters too or starts at the break.
+TEST(ShaderEditorLongLineScripts, ASelectedBreakOfARightToLeftLineIsMarkedAtTheRightEndOfItsText)
+{
+    QString first, second;
+    while (first.size() < 2500)
+        first += QString::fromUtf8(u8"שלום עולם 12 ");
+    while (second.size() < 3500)
+        second += QStringLiteral("vec3 a = b; ");
+    for (const int before : {0, 3})
+    {
+        SCOPED_TRACE(std::to_string(before) + " letters before the break selected");
+        auto panel = ShownLongLinePanel(first + QLatin1Char('\n') + second, nullptr, QSize(640, 220), true);
+        auto view = WholeTextView(*panel);
+        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(panel.get()), view.get()})
+        {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(first.size() - before);
+            cursor.setPosition(first.size() + 3, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+            edit->clearFocus();
+        }
+        ASSERT_EQ(panel->textCursor().selectedText(), view->textCursor().selectedText());
+        const QTextBlock block = panel->document()->firstBlock();
+        const CLongLineLayout* layout = CLongLineLayout::Of(panel->document());
+        ASSERT_GT(layout->LongText(block)->pieces.size(), 2u);
+        const QRect strip(0, int(layout->TextLeft()), panel->viewport()->width(),
+                          int(std::ceil(layout->LineHeight(block))));
+        // The right edge of the last piece (where its own layout would mark its break), the line's
+        // left end, and its right end, where the first piece stands.
+        const int lastPieceRight = int(layout->XAt(block, layout->LongText(block)->pieces.back().start));
+        for (const int scroll : {std::max(0, lastPieceRight - panel->viewport()->width() / 2), 0,
+                                 view->horizontalScrollBar()->maximum()})
+        {
+            SCOPED_TRACE("scrolled to " + std::to_string(scroll));
+            ExpectShownAsTextView(*panel, *view, scroll, strip);
+        }
+    }
+}
