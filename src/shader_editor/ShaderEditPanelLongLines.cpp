@@ -220,6 +220,14 @@ void CShaderEditPanel::NoteLongCaretX()
             m_longGoal = {LineX(cursor.block(), cursor.positionInBlock()), cursor.position(), revision};
         return;
     }
+    // A caret the view never placed (where opening the text left it) keeps the x it was made
+    // with, which it measures nowhere else in a long line: in a line written right to left
+    // that is the line's end, not the place it stands at.
+    if (cursor.verticalMovementX() >= 0)
+    {
+        m_longGoal = {qreal(cursor.verticalMovementX()), cursor.position(), revision};
+        return;
+    }
     // The text view takes the x with the whole line's true widths when the caret is put there,
     // and keeps it through a later zoom, font or tab width: the pieces an edit cut again, which
     // are measured between events, are measured now.
