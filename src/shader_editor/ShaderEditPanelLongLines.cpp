@@ -883,12 +883,15 @@ void CShaderEditPanel::UpdateLongLineNotice()
 bool CShaderEditPanel::LongLineMousePress(QMouseEvent* event)
 {
     m_longDrag = ELongDrag::None;
+    // Only the press right after a double click may be its third click: any press, in whatever
+    // line, ends the wait, as it does after a double click in a short line.
+    const bool third = event->button() == Qt::LeftButton && m_longThirdClick.isValid() &&
+                       m_longThirdClick.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->pos() - m_longThirdClickAt).manhattanLength() < QApplication::startDragDistance();
+    m_longThirdClick.invalidate();
     if (event->button() != Qt::LeftButton || !CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
         return false;
     QTextCursor cursor = textCursor();
-    const bool third = m_longThirdClick.isValid() && m_longThirdClick.elapsed() < QApplication::doubleClickInterval() &&
-                       (event->pos() - m_longThirdClickAt).manhattanLength() < QApplication::startDragDistance();
-    m_longThirdClick.invalidate();
     if (third)
     {
         // A third click selects the line with its end, as in any other line, and a drag from
