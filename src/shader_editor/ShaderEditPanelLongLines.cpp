@@ -220,12 +220,14 @@ void CShaderEditPanel::NoteLongCaretX()
             m_longGoal = {LineX(cursor.block(), cursor.positionInBlock()), cursor.position(), revision};
         return;
     }
-    // A caret the view never placed (where opening the text left it) keeps the x it was made
-    // with, which it measures nowhere else in a long line: in a line written right to left
-    // that is the line's end, not the place it stands at.
-    if (cursor.verticalMovementX() >= 0)
+    // A caret the view never placed (where opening the text left it, nothing edited since)
+    // keeps the x 0 it was made with, which it measures nowhere else in a long line: in a line
+    // written right to left that is the line's end, not the place it stands at. An edit by a
+    // cursor of the panel's own moves it and leaves it that x, where the view's own edit would
+    // take it again.
+    if (cursor.verticalMovementX() == 0 && !document()->isUndoAvailable() && !document()->isRedoAvailable())
     {
-        m_longGoal = {qreal(cursor.verticalMovementX()), cursor.position(), revision};
+        m_longGoal = {0, cursor.position(), revision};
         return;
     }
     // The text view takes the x with the whole line's true widths when the caret is put there,
