@@ -220,6 +220,16 @@ void CShaderEditPanel::NoteLongCaretX()
             m_longGoal = {LineX(cursor.block(), cursor.positionInBlock()), cursor.position(), revision};
         return;
     }
+    // A caret the view never placed (where opening the text left it, nothing edited since)
+    // keeps the x 0 it was made with, which it measures nowhere else in a long line: in a line
+    // written right to left that is the line's end, not the place it stands at. An edit by a
+    // cursor of the panel's own moves it and leaves it that x, where the view's own edit would
+    // take it again.
+    if (cursor.verticalMovementX() == 0 && !document()->isUndoAvailable() && !document()->isRedoAvailable())
+    {
+        m_longGoal = {0, cursor.position(), revision};
+        return;
+    }
     // The text view takes the x with the whole line's true widths when the caret is put there,
     // and keeps it through a later zoom, font or tab width: the pieces an edit cut again, which
     // are measured between events, are measured now.
@@ -682,12 +692,15 @@ void CShaderEditPanel::UpdateLongLineNotice()
 bool CShaderEditPanel::LongLineMousePress(QMouseEvent* event)
 {
     m_longDrag = ELongDrag::None;
+    // Only the press right after a double click may be its third click: any press, in whatever
+    // line, ends the wait, as it does after a double click in a short line.
+    const bool third = event->button() == Qt::LeftButton && m_longThirdClick.isValid() &&
+                       m_longThirdClick.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->pos() - m_longThirdClickAt).manhattanLength() < QApplication::startDragDistance();
+    m_longThirdClick.invalidate();
     if (event->button() != Qt::LeftButton || !CLongLineLayout::IsLong(cursorForPosition(event->pos()).block()))
         return false;
     QTextCursor cursor = textCursor();
-    const bool third = m_longThirdClick.isValid() && m_longThirdClick.elapsed() < QApplication::doubleClickInterval() &&
-                       (event->pos() - m_longThirdClickAt).manhattanLength() < QApplication::startDragDistance();
-    m_longThirdClick.invalidate();
     if (third)
     {
         // A third click selects the line with its end, as in any other line, and a drag from

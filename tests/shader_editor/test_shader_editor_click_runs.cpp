@@ -88,7 +88,8 @@ TEST(ShaderEditorClickRuns, AShiftClickAfterAPlainClickGoesOnFromItsCaretByPlace
 
 // The press right after a double click at its place is a third click and selects the line; one
 // after a click elsewhere in between (within the wait for a third click, which no event loop ends
-// here) puts the caret where it is pressed, in a short line as in a long one.
+// here) puts the caret where it is pressed, whether the double click and the clicks are in a short
+// line or a long one.
 TEST(ShaderEditorClickRuns, AClickBackAtADoubleClicksPlaceAfterAnotherIsNoThirdClick)
 {
     const int alpha = c_short.indexOf(QStringLiteral("alpha"));
@@ -100,28 +101,33 @@ TEST(ShaderEditorClickRuns, AClickBackAtADoubleClicksPlaceAfterAnotherIsNoThirdC
         LongLine
     };
     const std::pair<EBetween, const char*> cases[] = {{EBetween::Nothing, "no click between"},
-                                                      {EBetween::ShortLine, "a click further along the line"},
+                                                      {EBetween::ShortLine, "a click in the short line"},
                                                       {EBetween::LongLine, "a click in the long line"}};
-    for (const auto& [between, what] : cases)
-    {
-        SCOPED_TRACE(what);
-        auto panel = ShownPanel(ThreeLines(), EFont::Mono);
-        QWidget* view = panel->viewport();
-        SetCaret(*panel, panel->document()->lastBlock().position());
-        const QPoint word = PlaceOf(*panel, alpha + 2);
-        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
-        ASSERT_EQ(panel->textCursor().selectedText(), QStringLiteral("alpha"));
-        if (between == EBetween::ShortLine)
-            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, PlaceOf(*panel, gamma + 1));
-        else if (between == EBetween::LongLine)
-            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, LongLineColumn(*panel, 7));
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
-        if (between == EBetween::Nothing)
-            EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
-                      std::make_pair(0, int(c_short.size()) + 1));
-        else
-            EXPECT_EQ(Selection(*panel), std::make_pair(alpha + 2, alpha + 2));
-    }
+    for (const bool inLong : {false, true})
+        for (const auto& [between, what] : cases)
+        {
+            SCOPED_TRACE(std::string(inLong ? "double click in the long line, " : "double click in the short line, ") +
+                         what);
+            auto panel = ShownPanel(ThreeLines(), EFont::Mono);
+            QWidget* view = panel->viewport();
+            SetCaret(*panel, panel->document()->lastBlock().position());
+            const QTextBlock line = panel->document()->findBlockByNumber(inLong ? 1 : 0);
+            // "alpha" in the short line, "vec3" in the long one, pressed at its third letter.
+            const int pressed = line.position() + (inLong ? 3 : alpha + 2);
+            const QPoint word = inLong ? LongLineColumn(*panel, 3) : PlaceOf(*panel, pressed);
+            QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, word);
+            ASSERT_EQ(panel->textCursor().selectedText(), inLong ? QStringLiteral("vec3") : QStringLiteral("alpha"));
+            if (between == EBetween::ShortLine)
+                QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, PlaceOf(*panel, gamma + 1));
+            else if (between == EBetween::LongLine)
+                QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, LongLineColumn(*panel, 40));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+            if (between == EBetween::Nothing)
+                EXPECT_EQ(std::make_pair(panel->textCursor().selectionStart(), panel->textCursor().selectionEnd()),
+                          std::make_pair(line.position(), line.position() + line.length()));
+            else
+                EXPECT_EQ(Selection(*panel), std::make_pair(pressed, pressed));
+        }
 }
 
 // Lines that mix words written right to left with tabs, flags, emoji, Japanese and code: the

@@ -801,10 +801,12 @@ TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
     {
         const char* what;
         QString text;
-        int caret;
+        int caret; // -1: where opening the text left it
         std::vector<FStep> steps; // the panel settles after each
     };
     const int lastLong = int(code.size()) + 1;
+    // Written right to left (its first letter is): its end stands at the left.
+    const QString hebrew = Repeated(QStringLiteral("\u05E9\u05DC\u05D5\u05DD n = return \t"), CLongLineLayout::c_longLine + 300);
     const SCase cases[] = {
         {"Down after flags, Arabic and marks pasted before the caret in a long line", code + "\n" + other, 1000,
          {[&](QPlainTextEdit* view, CShaderEditPanel&)
@@ -836,6 +838,10 @@ TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
          {key(Qt::Key_Down), key(Qt::Key_Down)}},
         {"Up from a short line through a short line to a long one", code + "\nint a;\n" + shortLine + shortLine,
          int(code.size()) + 8 + 60, {key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Down), key(Qt::Key_Down)}},
+        {"Shift+Down from the start of a long line written right to left, as the text was opened",
+         hebrew + "\n" + hebrew.left(1991) + "\n", -1, {key(Qt::Key_Down, Qt::ShiftModifier)}},
+        {"Down from the start of a long line written right to left, put there", hebrew + "\n" + hebrew.left(1991) + "\n",
+         0, {key(Qt::Key_Down)}},
     };
     for (const SCase& c : cases)
     {
@@ -845,6 +851,8 @@ TEST(ShaderEditorLongLineRules, AMoveByLineGoesToTheXAPlainTextViewKeeps)
         HoldAsWhole(whole, *panel, c.text);
         for (QPlainTextEdit* view : {static_cast<QPlainTextEdit*>(panel.get()), &whole})
         {
+            if (c.caret < 0)
+                break;
             QTextCursor cursor = view->textCursor();
             cursor.setPosition(c.caret);
             view->setTextCursor(cursor);
