@@ -248,6 +248,18 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     const int number = cursor.blockNumber();
     const int inBlock = cursor.positionInBlock();
     const QString before = cursor.block().text();
+    // The Undo and Redo here are the panel's own, not the user's: what the steps they go through
+    // tell is not taken up by the next key, and the step left goes on being noted.
+    struct SOwnUndo
+    {
+        CShaderEditPanel* panel;
+        std::shared_ptr<SUndoneLongEdit> stepLeft;
+        ~SOwnUndo()
+        {
+            panel->m_undoneLongEdit.depth = -1;
+            panel->m_longStepLeft = std::move(stepLeft);
+        }
+    } ownUndo{this, m_longStepLeft};
     document()->undo();
     const QTextBlock block = document()->findBlockByNumber(number);
     const QString after = block.text();
