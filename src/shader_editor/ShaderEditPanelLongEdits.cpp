@@ -260,11 +260,13 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
             panel->m_longStepLeft = std::move(stepLeft);
         }
     } ownUndo{this, m_longStepLeft};
+    const int characters = document()->characterCount();
     document()->undo();
     const QTextBlock block = document()->findBlockByNumber(number);
     const QString after = block.text();
     const int removed = before.size() - after.size();
-    if (!block.isValid() || removed <= 0 || removed > inBlock ||
+    // Undo may give back more than the line shows: a line break taken by a letter typed over it.
+    if (!block.isValid() || removed <= 0 || removed > inBlock || characters - document()->characterCount() != removed ||
         after.left(inBlock - removed) != before.left(inBlock - removed) ||
         after.mid(inBlock - removed) != before.mid(inBlock))
     {

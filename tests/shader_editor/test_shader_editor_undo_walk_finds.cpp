@@ -169,6 +169,7 @@ TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreO
     ExpectTheViewsTexts(cases);
 }
 
+
 // The keys of a case that are the same for the panel and the text view.
 SCase Same(const char* name, const QString& text, int caret, const std::vector<FKeys>& keys)
 {
@@ -250,5 +251,19 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterRedoOfLettersJoinThemWhenNothingWent
         Same("a run of Delete", line, 5, {Key(Qt::Key_Delete), Key(Qt::Key_Delete), undo, redo, Key(Qt::Key_Delete)}),
     };
     ExpectTheViewsTexts(cases, true);
+}
+
+// Letters typed over a line break, the line made long by them, take the break with them: one
+// Undo gives it back, and no letter brings another.
+TEST(ShaderEditorUndoWalkFinds, LettersTypedOverALineBreakThatMakeTheLineLongAreOneStep)
+{
+    const QString line = QString(1998, QLatin1Char('x'));
+    const std::vector<SCase> cases = {
+        Same("the break at the text's end", line + QStringLiteral("\n"), 1999,
+             {Key(Qt::Key_Left, Qt::ShiftModifier), Type("abcd")}),
+        Same("the break before a short line", line + QStringLiteral("\nyz"), 1999,
+             {Key(Qt::Key_Left, Qt::ShiftModifier), Type("abcd")}),
+    };
+    ExpectTheViewsTexts(cases);
 }
 } // namespace
