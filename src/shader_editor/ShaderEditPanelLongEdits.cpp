@@ -248,11 +248,25 @@ bool CShaderEditPanel::JoinShortTyping(QTextCursor& cursor, const QString& typed
     const int number = cursor.blockNumber();
     const int inBlock = cursor.positionInBlock();
     const QString before = cursor.block().text();
+    // The Undo and Redo here are the panel's own, not the user's: what the steps they go through
+    // tell is not taken up by the next key, and the step left goes on being noted.
+    struct SOwnUndo
+    {
+        CShaderEditPanel* panel;
+        std::shared_ptr<SUndoneLongEdit> stepLeft;
+        ~SOwnUndo()
+        {
+            panel->m_undoneLongEdit.depth = -1;
+            panel->m_longStepLeft = std::move(stepLeft);
+        }
+    } ownUndo{this, m_longStepLeft};
+    const int characters = document()->characterCount();
     document()->undo();
     const QTextBlock block = document()->findBlockByNumber(number);
     const QString after = block.text();
     const int removed = before.size() - after.size();
-    if (!block.isValid() || removed <= 0 || removed > inBlock ||
+    // Undo may give back more than the line shows: a line break taken by a letter typed over it.
+    if (!block.isValid() || removed <= 0 || removed > inBlock || characters - document()->characterCount() != removed ||
         after.left(inBlock - removed) != before.left(inBlock - removed) ||
         after.mid(inBlock - removed) != before.mid(inBlock))
     {

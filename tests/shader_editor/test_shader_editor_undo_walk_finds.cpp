@@ -28,6 +28,21 @@ FKeys Type(const QString& text)
     return [text](QWidget* to) { QTest::keyClicks(to, text); };
 }
 
+// Typed as a keyboard sends it: a character beyond the basic plane in one key, with its pair of
+// UTF-16 units as the key's text.
+FKeys TypeCharacters(const QString& text)
+{
+    return [text](QWidget* to)
+    {
+        for (int i = 0; i < text.size(); ++i)
+        {
+            const int units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+            i += units - 1;
+        }
+    };
+}
+
 FKeys Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     return [key, modifiers](QWidget* to) { QTest::keyClick(to, key, modifiers); };
@@ -142,6 +157,10 @@ TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreO
     const QString longLine = QString(1996, QLatin1Char('x')) + QStringLiteral(" word z");
     const std::vector<SCase> cases = {
         {"typed", longLine + QStringLiteral("\nxy"), 1997, {selectWord, Type("123")}, {selectWord, Type("123")}},
+        // Letters typed on after the line is long again join the same step.
+        {"typed on", longLine, 1997, {selectWord, Type("12345")}, {selectWord, Type("12345")}},
+        {"flags typed on", longLine, 1997, {selectWord, TypeCharacters(QStringLiteral("1 \U0001F1EF\U0001F1F5\U0001F1EF"))},
+         {selectWord, TypeCharacters(QStringLiteral("1 \U0001F1EF\U0001F1F5\U0001F1EF"))}},
         {"pasted, then typed", longLine, 1997,
          {selectWord, Key(Qt::Key_V, Qt::ControlModifier), Type("45")},
          {selectWord, Key(Qt::Key_V, Qt::ControlModifier), Type("45")}},
@@ -149,6 +168,7 @@ TEST(ShaderEditorUndoWalkFinds, LettersThatTakeALineAcrossTheLongMarkAndBackAreO
     QApplication::clipboard()->setText(QStringLiteral("1"));
     ExpectTheViewsTexts(cases);
 }
+
 
 // The keys of a case that are the same for the panel and the text view.
 SCase Same(const char* name, const QString& text, int caret, const std::vector<FKeys>& keys)
@@ -231,5 +251,19 @@ TEST(ShaderEditorUndoWalkFinds, LettersAfterRedoOfLettersJoinThemWhenNothingWent
         Same("a run of Delete", line, 5, {Key(Qt::Key_Delete), Key(Qt::Key_Delete), undo, redo, Key(Qt::Key_Delete)}),
     };
     ExpectTheViewsTexts(cases, true);
+}
+
+// Letters typed over a line break, the line made long by them, take the break with them: one
+// Undo gives it back, and no letter brings another.
+TEST(ShaderEditorUndoWalkFinds, LettersTypedOverALineBreakThatMakeTheLineLongAreOneStep)
+{
+    const QString line = QString(1998, QLatin1Char('x'));
+    const std::vector<SCase> cases = {
+        Same("the break at the text's end", line + QStringLiteral("\n"), 1999,
+             {Key(Qt::Key_Left, Qt::ShiftModifier), Type("abcd")}),
+        Same("the break before a short line", line + QStringLiteral("\nyz"), 1999,
+             {Key(Qt::Key_Left, Qt::ShiftModifier), Type("abcd")}),
+    };
+    ExpectTheViewsTexts(cases);
 }
 } // namespace
